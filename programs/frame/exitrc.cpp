@@ -1,0 +1,67 @@
+#include "exitrc.h"
+
+#include <cstdio>
+#include <string>
+
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+std::function<void(int)>& writeBackHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+}  // namespace
+
+int exitStatus(int returnCode) { return (returnCode == 0 || returnCode == 1) ? 0 : 1; }
+
+void setExitWriteBack(std::function<void(int)> hook) { writeBackHook() = std::move(hook); }
+
+void EXITRC(int ircode) {
+  if (writeBackHook()) writeBackHook()(ircode);
+  FileUnits::instance().closeRange(10, UNITNR.LU999);
+  throw ProgramExit{ircode};
+}
+
+int runProgram(const std::function<void()>& body) {
+  int status = 0;
+  try {
+    body();
+  } catch (const ProgramExit& e) {
+    status = e.status();
+  }
+  FileUnits::instance().closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999);
+  return status;
+}
+
+void ALCERR(int status, const std::string& variable, const std::initializer_list<long>& sizes,
+            const std::string& routine) {
+  if (status == 0) return;
+  if (UNITNR.LUERR == 0) UNITNR.LUERR = 6;
+  std::string sizeText = "(";
+  bool first = true;
+  for (long s : sizes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5ld", s);
+    if (!first) sizeText += ", ";
+    sizeText += buf;
+    first = false;
+  }
+  sizeText += ")";
+  char statusText[32];
+  std::snprintf(statusText, sizeof statusText, "%6d", status);
+  const std::string indent(16, ' ');
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED");
+  writeLine(lu, indent + "VARIABLE NAME : " + variable.substr(0, variable.find_last_not_of(' ') + 1));
+  writeLine(lu, indent + "SIZE OF ARRAY : " + sizeText);
+  writeLine(lu, indent + "PGM./SUBR.    : " + routine.substr(0, routine.find_last_not_of(' ') + 1));
+  writeLine(lu, indent + "ERROR STATUS  : " + statusText);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+}  // namespace tl

@@ -1,0 +1,65 @@
+// Record formatter: fixed-column records from Fortran edit-descriptor layouts.
+//
+// Layouts are written as the file descriptions print them, e.g.
+//   tl::fmt::write("(F20.8,6(I2,4D12.4))", {t, 1, a, b, c, d, ...});
+// Supported: Iw, Iw.m, Fw.d, Ew.d, Dw.d, Aw, A, nX, quoted literals, '/',
+// repeat counts, parenthesised groups and format reversion.  A number too wide
+// for its field is written as w asterisks.  Reading ignores blanks in numeric
+// fields (an all-blank field reads as 0) and applies d implied decimals to a
+// field without a decimal point.
+#pragma once
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tl::fmt {
+
+// One output item: integers, reals and texts.
+using Value = std::variant<long long, double, std::string>;
+// One input target.
+using Target = std::variant<int*, long long*, double*, float*, std::string*>;
+
+// Builds the value list from any mix of integers, reals, texts and vectors/arrays of them.
+class Values {
+ public:
+  Values() = default;
+  template <class... A>
+  Values(const A&... a) { (add(a), ...); }
+  const std::vector<Value>& items() const { return v_; }
+
+  void add(int x) { v_.emplace_back(static_cast<long long>(x)); }
+  void add(long x) { v_.emplace_back(static_cast<long long>(x)); }
+  void add(long long x) { v_.emplace_back(x); }
+  void add(double x) { v_.emplace_back(x); }
+  void add(float x) { v_.emplace_back(static_cast<double>(x)); }
+  void add(const std::string& s) { v_.emplace_back(s); }
+  void add(const char* s) { v_.emplace_back(std::string(s)); }
+  void add(char c) { v_.emplace_back(std::string(1, c)); }
+  template <class T>
+  void add(const std::vector<T>& xs) { for (const auto& x : xs) add(x); }
+  template <class T, std::size_t N>
+  void add(const T (&xs)[N]) { for (const auto& x : xs) add(x); }
+
+ private:
+  std::vector<Value> v_;
+};
+
+// Writes VALUES through LAYOUT; returns one text per record ('/' and format
+// reversion start a new record).  Throws std::invalid_argument for a layout it
+// cannot parse or an item that does not match its descriptor.
+std::vector<std::string> writeRecords(std::string_view layout, const Values& values);
+
+// The same, records joined with '\n' (convenient for single-record layouts).
+std::string write(std::string_view layout, const Values& values);
+
+// Reads TARGETS from RECORDS through LAYOUT ('/' moves to the next record).
+// Returns 0 on success, -1 when the records run out, >0 when a field holds no
+// valid number.
+int readRecords(std::string_view layout, const std::vector<std::string>& records,
+                const std::vector<Target>& targets);
+
+// Reads one record.
+int read(std::string_view layout, const std::string& record, const std::vector<Target>& targets);
+
+}  // namespace tl::fmt

@@ -1,0 +1,9 @@
+#include "unitnr.h"
+
+namespace tl {
+
+UnitNumbers UNITNR;
+
+void fillUnitNumbers() { UNITNR = UnitNumbers(); }
+
+}  // namespace tl
