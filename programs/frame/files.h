@@ -1,0 +1,29 @@
+// File names by keyword, named-reference expansion and file opening.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// GTFLNA: NAME := first value of KEYWORD cut to LENGTH (32 or 80 characters);
+// IRC 0 when a non-blank name was found, else 1.  FLAG 1 (required): a missing
+// or blank name writes " *** SR GTFLNA: File name not found or blank" and ends the
+// run with return code 2.  Named references are left for OPNFIL to expand.
+void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc,
+            std::size_t length = 32);
+
+// RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.
+void RPLENVAR(int mode, std::string& text);
+
+// OPNFIL: opens NAME (references expanded) on UNIT with the status word
+// ("UNKNOWN", "OLD", "SCRATCH", "NEW" = "UNKNOWN"), form word ("FORMATTED",
+// "UNFORMATTED", "BINARY" = "UNFORMATTED") and action word ("READONLY" or
+// blank).  IOSTAT 0 on success; does not report failures itself.
+void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
+            const std::string& action, const std::string& spare, int& iostat);
+
+// OPNERR: nothing for IOSTAT 0; otherwise " *** SR OPNERR: OPEN FAILED" with the
+// detail lines on LFNERR (0 = console) and EXITRC(2).
+void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std::string& routine);
+
+}  // namespace tl

@@ -1,0 +1,37 @@
+// Command line and keyword reader of the computation programs.
+//
+// Texts: the library's fixed-length blank-padded texts are std::string values
+// without their trailing blanks, cut to the length the routine gives (names 32,
+// lines and values 255); "a blank value" is the empty string.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// Remembers the process's command-line arguments (called by each program's main()).
+void setCommandLine(int argc, const char* const* argv);
+void setCommandLine(const std::vector<std::string>& arguments);  // arguments after the program path
+
+// CMDLIN: the arguments joined with single blanks, left-adjusted (the input file name).
+void CMDLIN(std::string& text);
+
+// RDLINE: next significant line (at most 255 characters) of UNIT: blank lines and
+// lines whose first character is '#', '!' or '*' are skipped; OPTION 1
+// left-adjusts first.  "EOF" at the end of the file or on a read error.
+std::string RDLINE(int unit, int option);
+
+// READKEYS: values of KEYWORD from the input file (read and cached on the first
+// call, or anew when FILENAME is given).  IRC 0 when found, 1 otherwise (one
+// blank value and the not-found message, except for SYSINP and DUMMY_KEY).
+// A blank keyword gives the input file name, "*" the names of all keywords.
+void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
+              const std::string* fileName = nullptr);
+
+// KEYEXI: true when KEYWORD is in the input file.
+bool KEYEXI(const std::string& keyword);
+
+// Forgets the cached input file (start of a new in-process run).
+void resetKeyReader();
+
+}  // namespace tl
