@@ -1,0 +1,123 @@
+// Record formatter: writing and reading rules on hand-picked cases (the bulk
+// comparison with gfortran is in test_fmt_gfortran.cpp).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "fmt.h"
+
+using tl::fmt::read;
+using tl::fmt::readRecords;
+using tl::fmt::Values;
+using tl::fmt::write;
+using tl::fmt::writeRecords;
+using Records = std::vector<std::string>;
+
+TEST(FmtWrite, SingleDescriptors) {
+  const struct {
+    const char* layout;
+    Values v;
+    const char* expected;
+  } cases[] = {
+      {"(I5)", {42}, "   42"},
+      {"(I3)", {-99}, "-99"},
+      {"(I2)", {-100}, "**"},
+      {"(I5.3)", {-5}, " -005"},
+      {"(I2.2)", {7}, "07"},
+      {"(I4.0)", {0}, "    "},
+      {"(I4.4)", {2024}, "2024"},
+      {"(F8.3)", {3.14159}, "   3.142"},
+      {"(F5.2)", {0.125}, " 0.12"},  // exact tie: to even
+      {"(F5.2)", {-0.001}, "-0.00"},
+      {"(F4.2)", {-0.5}, "-.50"},
+      {"(F5.0)", {2.5}, "   2."},
+      {"(F5.0)", {-0.4}, "  -0."},
+      {"(F1.0)", {0.4}, "*"},
+      {"(F8.2)", {1e300}, "********"},
+      {"(F10.3)", {7}, "     7.000"},  // integers are accepted by real descriptors
+      {"(E10.4)", {1.2345}, "0.1234E+01"},
+      {"(E9.4)", {1.2345}, ".1234E+01"},
+      {"(D12.4)", {1e-5}, "  0.1000D-04"},
+      {"(E10.3)", {1e100}, " 0.100+101"},
+      {"(E12.4E3)", {1.5e200}, " 0.1500E+201"},
+      {"(E12.4)", {0.0}, "  0.0000E+00"},
+      {"(E12.4)", {-0.0}, " -0.0000E+00"},
+      {"(D10.3)", {9.9996}, " 0.100D+02"},
+      {"(E4.2)", {1.0}, "****"},
+      {"(A3)", {"abcdef"}, "abc"},
+      {"(A5)", {"ab"}, "ab   "},
+      {"(A)", {"xyz"}, "xyz"},
+      {"(3X,A1)", {"q"}, "   q"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, write(c.layout, c.v)) << c.layout;
+}
+
+TEST(FmtWrite, NonFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ("Inf", write("(F3.0)", {inf}));
+  EXPECT_EQ("-Inf", write("(F4.1)", {-inf}));
+  EXPECT_EQ("***", write("(F3.1)", {-inf}));
+  EXPECT_EQ("    Infinity", write("(E12.4)", {inf}));
+  EXPECT_EQ("-Infinity", write("(F9.3)", {-inf}));
+  EXPECT_EQ("         NaN", write("(E12.4)", {nan}));
+  EXPECT_EQ("**", write("(F2.0)", {nan}));
+}
+
+TEST(FmtWrite, LiteralsGroupsAndRecords) {
+  EXPECT_EQ(" *** SR SETTIM: ILLEGAL METHOD =         7", write("(' *** SR SETTIM: ILLEGAL METHOD =',I10)", {7}));
+  EXPECT_EQ("it's \"q\"", write("('it''s ',\"\"\"q\"\"\")", {}));
+  EXPECT_EQ(" " + std::string(76, '-'), write("(' ',76('-'))", {}));
+  EXPECT_EQ((Records{"", "", "TITLE"}), writeRecords("(//A)", {"TITLE"}));
+  EXPECT_EQ((Records{"x", ""}), writeRecords("(A1/)", {"x"}));
+  EXPECT_EQ((Records{" SV 5      1.00000      2.00000      3.00000"}),
+            writeRecords("(' SV',I2,3(1X,F12.5))", {5, 1.0, 2.0, 3.0}));
+  // Trailing nX writes nothing; output stops at the first data descriptor without an item.
+  EXPECT_EQ("  5", write("(I3,2X)", {5}));
+  EXPECT_EQ(" X=  5 Y=", write("(' X=',I3,' Y=',I3)", {5}));
+  EXPECT_EQ("", write("(I3)", {}));
+  // Colon stops before the literal when no item is left.
+  EXPECT_EQ("  1", write("(I3,:,' more')", {1}));
+}
+
+TEST(FmtWrite, Reversion) {
+  EXPECT_EQ((Records{" 1  2", "  3  4  5", "  6  7  8", "  9 10"}),
+            writeRecords("(2(I2,1X),/,(3I3))", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  // Reversion takes the last top-level group with its repeat count.
+  EXPECT_EQ((Records{" 1  2   3  4   5", "  6   7  8   9", " 10"}),
+            writeRecords("(I2,2(I3,I4))", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  // Without a group the whole layout is used again.
+  EXPECT_EQ((Records{"  1  2", "  3"}), writeRecords("(2I3)", {1, 2, 3}));
+  EXPECT_EQ((Records{" I=   1 1.00 2.00", "        3.00"}),
+            writeRecords("(' I=',I4,2F5.2/100(7X,20F5.2/))", {1, 1.0, 2.0, 3.0}));
+}
+
+TEST(FmtWrite, LongRecordsAreWhole) {
+  std::vector<double> v(102, 1.5);
+  std::string rec = write("(F12.6,I2,102D20.10)", {2.0, 3, v});
+  EXPECT_EQ(12u + 2u + 102u * 20u, rec.size());
+  EXPECT_EQ("    2.000000 3", rec.substr(0, 14));
+  EXPECT_EQ("    0.1500000000D+01", rec.substr(rec.size() - 20));
+}
+
+TEST(FmtWrite, ValuesFromArraysAndMixedItems) {
+  double a[4] = {1, 2, 3, 4};
+  std::vector<int> n = {1, 2};
+  EXPECT_EQ("         10.00000000 1  0.1000D+01  0.2000D+01  0.3000D+01  0.4000D+01 2",
+            write("(F20.8,6(I2,4D12.4))", {10.0, n[0], a, n[1]}));
+}
+
+TEST(FmtWrite, BadLayoutsAndItems) {
+  for (const char* l : {"I5", "(I5", "(Q5)", "(F5)", "(E10.0)", "(I0)", "('abc", "(I5))", "(3'x')", "(1P,E10.3)"})
+    EXPECT_THROW(write(l, {1}), std::invalid_argument) << l;
+  EXPECT_THROW(write("(I5)", {1.5}), std::invalid_argument);
+  EXPECT_THROW(write("(F5.1)", {"x"}), std::invalid_argument);
+  EXPECT_THROW(write("(A5)", {1}), std::invalid_argument);
+  EXPECT_THROW(write("('no data')", {1}), std::invalid_argument);
+}
+
+TEST(FmtWrite, LowerCaseAndBlanksInLayout) {
+  EXPECT_EQ("   42  1.50", write("( i5 , f6.2 )", {42, 1.5}));
+}
