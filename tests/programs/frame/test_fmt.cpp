@@ -121,3 +121,127 @@ TEST(FmtWrite, BadLayoutsAndItems) {
 TEST(FmtWrite, LowerCaseAndBlanksInLayout) {
   EXPECT_EQ("   42  1.50", write("( i5 , f6.2 )", {42, 1.5}));
 }
+
+TEST(FmtRead, NumericFields) {
+  // Blanks are ignored, an all-blank field is 0, no decimal point means d implied decimals.
+  const struct {
+    const char* layout;
+    const char* record;
+    double expected;
+  } reals[] = {
+      {"(F10.3)", "   1234567", 1234.567},
+      {"(F10.3)", "  1 234 5 ", 12.345},
+      {"(F10.3)", "      1.5 ", 1.5},
+      {"(F10.3)", "          ", 0.0},
+      {"(F10.3)", "", 0.0},  // short record: padded with blanks
+      {"(F6.2)", "  -125", -1.25},
+      {"(F6.0)", "    12", 12.0},
+      {"(D12.4)", "  0.1500D+01", 1.5},
+      {"(D12.4)", "  0.1500d+01", 1.5},
+      {"(E12.4)", "  0.1500E-01", 0.015},
+      {"(E12.4)", "      1.5E2 ", 150.0},
+      {"(E12.4)", "     1.0+05 ", 1.0e5},
+      {"(E12.4)", "     1.0-05 ", 1.0e-5},
+      {"(F8.2)", "    15D1", 1.5},  // implied decimals, then the exponent
+      {"(F8.2)", "   15E-1", 0.015},
+      {"(F20.0)", "  0.1", 0.1},
+      {"(D25.15)", "  0.123456789012345D+308", 0.123456789012345e308},
+      {"(E10.3)", "  1.5E-320", 1.5e-320},
+      {"(F5.1)", "+.5  ", 0.5},
+      {"(F5.1)", "-5.  ", -5.0},
+  };
+  for (const auto& c : reals) {
+    double x = -999;
+    EXPECT_EQ(0, read(c.layout, c.record, {&x})) << c.layout << " [" << c.record << "]";
+    EXPECT_EQ(c.expected, x) << c.layout << " [" << c.record << "]";
+  }
+  const struct {
+    const char* record;
+    long long expected;
+  } ints[] = {{"   42", 42}, {" -  7", -7}, {"     ", 0}, {"1 2 3", 123}, {"+0042", 42}};
+  for (const auto& c : ints) {
+    long long n = -999;
+    EXPECT_EQ(0, read("(I5)", c.record, {&n})) << c.record;
+    EXPECT_EQ(c.expected, n) << c.record;
+  }
+  long long big = 0;
+  EXPECT_EQ(0, read("(I20)", "-9223372036854775808", {&big}));
+  EXPECT_EQ(std::numeric_limits<long long>::min(), big);
+  float f = 0;
+  EXPECT_EQ(0, read("(F8.3)", "  2.5   ", {&f}));
+  EXPECT_EQ(2.5f, f);
+}
+
+TEST(FmtRead, InvalidFieldsGiveThePositionOfTheItem) {
+  for (const char* rec : {"  12a", "1.2.3", "  1E ", "   --1", "    +", "    .", " 1E+ ", "1.5Q+X"}) {
+    double x = 7;
+    int n = 0;
+    EXPECT_EQ(2, read("(I2,F6.1)", std::string("12") + rec, {&n, &x})) << rec;
+    EXPECT_EQ(12, n) << rec;
+    EXPECT_EQ(7, x) << rec;  // the failing target is left as it was
+  }
+  int i = 5;
+  EXPECT_EQ(1, read("(I12)", " 99999999999", {&i}));  // does not fit an int
+  EXPECT_EQ(5, i);
+  EXPECT_EQ(1, read("(I3)", "1.0", {&i}));
+  double d = 0;
+  EXPECT_EQ(1, read("(D10.3)", " 1.5D+400", {&d}));
+  float f = 0;
+  EXPECT_EQ(1, read("(E10.3)", " 1.5E+100", {&f}));
+}
+
+TEST(FmtRead, TextsSkipsRecordsAndReversion) {
+  std::string a, b, c;
+  int n = 0;
+  double x = 0;
+  // Aw takes the columns as they stand (trailing blanks dropped); nX skips.
+  EXPECT_EQ(0, read("(A3,2X,A5,I3)", " ab  xy z 17", {&a, &b, &n}));
+  EXPECT_EQ(" ab", a);
+  EXPECT_EQ("xy z", b);
+  EXPECT_EQ(17, n);
+  EXPECT_EQ(0, read("(A10,A5)", "short", {&a, &b}));
+  EXPECT_EQ("short", a);
+  EXPECT_EQ("", b);
+  EXPECT_EQ(0, read("(2X,A)", "  rest of it  ", {&a}));
+  EXPECT_EQ("rest of it", a);
+  // A layout used for writing can read back: its literals skip their columns.
+  EXPECT_EQ(0, read("(' SV',I2,1X,F12.5)", write("(' SV',I2,1X,F12.5)", {7, -3.25}), {&n, &x}));
+  EXPECT_EQ(7, n);
+  EXPECT_EQ(-3.25, x);
+
+  // '/' moves to the next record; running out of records gives -1.
+  EXPECT_EQ(0, readRecords("(A80/' ',I3)", {"TITLE", "  42"}, {&a, &n}));
+  EXPECT_EQ("TITLE", a);
+  EXPECT_EQ(42, n);
+  EXPECT_EQ(-1, readRecords("(A80/I3)", {"TITLE"}, {&a, &n}));
+  EXPECT_EQ(-1, readRecords("(I3)", {}, {&n}));
+  // Reversion: targets left at the end of the layout continue on the next record.
+  int v[5] = {};
+  EXPECT_EQ(0, readRecords("(I2,(2I3))", {" 1  2  3", "  4  5"}, {&v[0], &v[1], &v[2], &v[3], &v[4]}));
+  EXPECT_EQ(1, v[0]);
+  EXPECT_EQ(3, v[2]);
+  EXPECT_EQ(5, v[4]);
+  EXPECT_EQ(-1, readRecords("(2I3)", {"  1  2"}, {&v[0], &v[1], &v[2]}));
+  // Round trip of a long record (wider than 255 columns).
+  std::vector<double> w(12);
+  for (std::size_t k = 0; k < w.size(); ++k) w[k] = -1.0 / (k + 3.0);
+  std::string rec = write("(F20.8,2(I2,5D25.15))", {123.5, 1, w[0], w[1], w[2], w[3], w[4], 2, w[5], w[6], w[7], w[8], w[9]});
+  ASSERT_GT(rec.size(), 255u);
+  double t = 0, r[10];
+  int i1 = 0, i2 = 0;
+  EXPECT_EQ(0, read("(F20.8,2(I2,5D25.15))", rec,
+                    {&t, &i1, &r[0], &r[1], &r[2], &r[3], &r[4], &i2, &r[5], &r[6], &r[7], &r[8], &r[9]}));
+  EXPECT_EQ(123.5, t);
+  EXPECT_EQ(2, i2);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(w[k], r[k], 1e-15) << k;
+}
+
+TEST(FmtRead, TargetMismatchThrows) {
+  int n = 0;
+  double x = 0;
+  std::string s;
+  EXPECT_THROW(read("(F5.1)", "  1.0", {&n}), std::invalid_argument);
+  EXPECT_THROW(read("(I5)", "    1", {&x}), std::invalid_argument);
+  EXPECT_THROW(read("(I5)", "    1", {&s}), std::invalid_argument);
+  EXPECT_THROW(read("(A5)", "    1", {&x}), std::invalid_argument);
+}
