@@ -482,7 +482,9 @@ bool parseInteger(const std::string& field, long long& out) {
 
 // Real field: blanks ignored, all-blank reads 0; mantissa with optional point
 // (none: d implied decimals); exponent E, D or Q with optional sign, or a bare
-// signed exponent (1.0+05).
+// signed exponent (1.0+05).  Unlike gfortran, a number beyond the range of
+// doubles (which gfortran reads as Infinity), an exponent beyond 9999 and a
+// mantissa without digits are no valid number.
 bool parseReal(const std::string& field, int d, double& out) {
   std::string s = noBlanks(field);
   if (s.empty()) {
@@ -517,7 +519,8 @@ bool parseReal(const std::string& field, int d, double& out) {
     if (i >= s.size()) return false;
     for (; i < s.size(); ++i) {
       if (!digit(s[i])) return false;
-      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      exponent = exponent * 10 + (s[i] - '0');
+      if (exponent > 9999) return false;  // far beyond any double: a damaged field
     }
     if (eneg) exponent = -exponent;
   }
