@@ -533,24 +533,34 @@ bool parseReal(const std::string& field, int d, double& out) {
   return true;
 }
 
+// Records come either from a list (a record is looked at only when a field
+// needs it) or one at a time from a source (every '/' and every reversion
+// fetches the next record, as a Fortran READ consumes them).
 struct ReadVisitor {
-  const std::vector<std::string>& records;
+  ReadVisitor(const std::vector<std::string>* r, const RecordSource* s, const std::vector<Target>& t)
+      : records(r), source(s), targets(t) {}
+  const std::vector<std::string>* records;
+  const RecordSource* source;
   const std::vector<Target>& targets;
   std::size_t rec = 0;
   std::size_t pos = 0;
+  std::string current;
 
   int newRecord() {
-    ++rec;
     pos = 0;
+    if (source) return (*source)(current) ? 0 : -1;
+    ++rec;
     return 0;
   }
   void skip(int n) { pos += static_cast<std::size_t>(n); }
   // A literal in a layout used for reading skips its columns.
   void literal(const std::string& s) { pos += s.size(); }
+  bool haveRecord() const { return source || rec < records->size(); }
+  const std::string& record() const { return source ? current : (*records)[rec]; }
 
   // The next W columns (W < 0: the rest of the record), blank-padded.
   std::string take(int w) {
-    const std::string& r = records[rec];
+    const std::string& r = record();
     std::string f = pos < r.size() ? r.substr(pos, w < 0 ? std::string::npos : static_cast<std::size_t>(w)) : "";
     if (w >= 0) {
       f.resize(static_cast<std::size_t>(w), ' ');
@@ -567,7 +577,7 @@ struct ReadVisitor {
   }
 
   int data(const Node& n, std::size_t index) {
-    if (rec >= records.size()) return -1;
+    if (!haveRecord()) return -1;
     const Target& t = targets[index];
     int bad = static_cast<int>(index) + 1;
     std::string f = take(n.w);
@@ -628,7 +638,14 @@ std::string write(std::string_view layout, const Values& values) {
 int readRecords(std::string_view layout, const std::vector<std::string>& records, const std::vector<Target>& targets) {
   const Layout& l = layoutFor(layout);
   if (records.empty()) return -1;
-  ReadVisitor v{records, targets};
+  ReadVisitor v{&records, nullptr, targets};
+  return Walker<ReadVisitor>(l, targets.size(), v).run();
+}
+
+int readFrom(std::string_view layout, const RecordSource& next, const std::vector<Target>& targets) {
+  const Layout& l = layoutFor(layout);
+  ReadVisitor v{nullptr, &next, targets};
+  if (!next(v.current)) return -1;
   return Walker<ReadVisitor>(l, targets.size(), v).run();
 }
 
