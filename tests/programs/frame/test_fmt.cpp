@@ -72,6 +72,8 @@ TEST(FmtWrite, LiteralsGroupsAndRecords) {
   EXPECT_EQ(" " + std::string(76, '-'), write("(' ',76('-'))", {}));
   EXPECT_EQ((Records{"", "", "TITLE"}), writeRecords("(//A)", {"TITLE"}));
   EXPECT_EQ((Records{"x", ""}), writeRecords("(A1/)", {"x"}));
+  EXPECT_EQ((Records{"a", "", "b"}), writeRecords("(A1,2/A1)", {"a", "b"}));
+  EXPECT_EQ((Records{"/* a", "/* b", "/* c"}), writeRecords("(2('/* ',A1,/),'/* ',A1)", {"a", "b", "c"}));
   EXPECT_EQ((Records{" SV 5      1.00000      2.00000      3.00000"}),
             writeRecords("(' SV',I2,3(1X,F12.5))", {5, 1.0, 2.0, 3.0}));
   // Trailing nX writes nothing; output stops at the first data descriptor without an item.
