@@ -11,7 +11,6 @@
 //   and NaN as gfortran writes them.
 #include "fmt.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -526,7 +525,6 @@ bool parseReal(const std::string& field, int d, double& out) {
   }
   long scale = exponent - (point ? fraction : d);
   std::string text = (neg ? "-" : "") + digits + "e" + std::to_string(scale);
-  errno = 0;
   double v = std::strtod(text.c_str(), nullptr);
   if (std::isinf(v)) return false;
   out = v;
