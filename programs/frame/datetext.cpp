@@ -6,6 +6,7 @@
 
 #include "calendar.h"
 #include "exitrc.h"
+#include "fmt.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -33,8 +34,6 @@ DateFields fields(double mjd) {
   return f;
 }
 
-std::string i2(long long v) { return formatI(v, 2, 2); }
-
 }  // namespace
 
 void SYSDTM(std::array<int, 8>& c) {
@@ -56,8 +55,8 @@ void SYSDTM(std::array<int, 8>& c) {
 void RUNDTM(const std::array<int, 8>& c, std::string& runDate, std::string& runTime) {
   static const char months[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
   const int m = c[1] >= 1 && c[1] <= 12 ? c[1] : 1;
-  runDate = i2(c[2]) + "-" + std::string(months + 3 * (m - 1), 3) + "-" + i2(c[0] % 100);
-  runTime = i2(c[4]) + ":" + i2(c[5]);
+  runDate = fmt::write("(I2.2,'-',A3,'-',I2.2)", {c[2], std::string(months + 3 * (m - 1), 3), c[0] % 100});
+  runTime = fmt::write("(I2.2,':',I2.2)", {c[4], c[5]});
 }
 
 void RUNDTM(std::string& runDate, std::string& runTime) {
@@ -71,8 +70,8 @@ std::string EPOTXT(int count, const double* epochs) {
   std::string text(static_cast<std::size_t>(19 * count - 2), ' ');
   for (int i = 0; i < count; ++i) {
     const DateFields f = fields(epochs[i]);
-    const std::string t = i2(f.year % 100) + "-" + i2(f.month) + "-" + i2(f.day) + formatI(f.hour, 3, 2) + ":" +
-                          i2(f.minute) + ":" + i2(f.second);
+    const std::string t = fmt::write("(I2.2,'-',I2.2,'-',I2.2,I3.2,':',I2.2,':',I2.2)",
+                                     {f.year % 100, f.month, f.day, f.hour, f.minute, f.second});
     text.replace(static_cast<std::size_t>(19 * i), 17, t);
   }
   return text;
@@ -82,12 +81,12 @@ std::string WINTXT(int layout, int count, const double* epochs) {
   if (count <= 0) return std::string();
   std::string text(static_cast<std::size_t>(21 * count - 2), ' ');
   if (layout != 1 && layout != 2) return text;
-  const std::string dash = layout == 1 ? "-" : " ", colon = layout == 1 ? ":" : " ";
+  const char* form = layout == 1 ? "(I4.4,'-',I2.2,'-',I2.2,I3.2,':',I2.2,':',I2.2)"
+                                 : "(I4.4,' ',I2.2,' ',I2.2,I3.2,' ',I2.2,' ',I2.2)";
   for (int i = 0; i < count; ++i) {
     if (epochs[i] == 0.0 || epochs[i] == 1.0e20) continue;
     const DateFields f = fields(epochs[i]);
-    const std::string t = formatI(f.year, 4, 4) + dash + i2(f.month) + dash + i2(f.day) + formatI(f.hour, 3, 2) +
-                          colon + i2(f.minute) + colon + i2(f.second);
+    const std::string t = fmt::write(form, {f.year, f.month, f.day, f.hour, f.minute, f.second});
     text.replace(static_cast<std::size_t>(21 * i), 19, t);
   }
   return text;
@@ -113,11 +112,9 @@ void ST2TIM(int reserved, int count, const std::string& text, double* epochs) {
       epochs[i] = i == 0 ? 0.0 : 1.0e20;
       continue;
     }
-    // (I4,5(1X,I2)): year, month, day, hour, minute, second.
+    // Year, month, day, hour, minute, second; the character between the fields is skipped.
     long long v[6] = {0, 0, 0, 0, 0, 0};
-    if (!readIntField(date.substr(0, 4), v[0])) fail();
-    for (int k = 1; k < 6; ++k)
-      if (!readIntField(date.substr(static_cast<std::size_t>(5 + 3 * (k - 1)), 2), v[k])) fail();
+    if (fmt::read("(I4,5(1X,I2))", date, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]}) != 0) fail();
     epochs[i] = DATMJD(static_cast<int>(v[0]), static_cast<int>(v[1]),
                        v[2] + v[3] / 24.0 + v[4] / 1440.0 + v[5] / 86400.0);
   }

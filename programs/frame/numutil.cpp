@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "files.h"
+#include "fmt.h"
 #include "keys.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -36,8 +37,8 @@ void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& st
     double p = 0.0;
     status = best < 1.0e-10 ? 1 : 0;
     if (status != 0) {
-      writeLine(UNITNR.LUERR, " *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:" + formatI(static_cast<long long>(s), 5) +
-                                  "   PIVOT:" + formatI(static_cast<long long>(k), 5));
+      writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
+                                         {static_cast<long long>(s), static_cast<long long>(k)}));
     } else {
       p = 1.0 / Q(k, k);
     }

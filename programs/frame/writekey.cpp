@@ -6,6 +6,7 @@
 
 #include "exitrc.h"
 #include "files.h"
+#include "fmt.h"
 #include "freefmt.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -29,23 +30,25 @@ std::string leftAdjusted(const std::string& s) {
 }
 
 // A value as written: Q, the opening mark, the value, the closing mark, Q.
-std::string writtenValue(const std::string& value, const std::string& q) {
+fmt::Values writtenValue(const std::string& value, const std::string& q) {
   const std::string v = leftAdjusted(value);
   const std::string open = (q == "\"" || (!v.empty() && v.front() == '"')) ? "" : "\"";
   const std::string close = (q == "\"" || (!v.empty() && v.back() == '"')) ? "" : "\"";
-  return q + open + v + close + q;
+  return fmt::Values(q, open, v, close, q);
 }
 
-// Keyword line and value lines: "(A,1X,I5,2X,5A)" for one value, else "(A,1X,I5)"
-// and one "(2X,5A)" line per value.
+// Keyword line and value lines of one block.
 void writeBlock(std::vector<std::string>& out, const t_key& key, std::size_t n, const std::string& q) {
   const std::string name = trimRight(key.name);
   if (n == 1) {
-    out.push_back(name + " " + formatI(1, 5) + "  " + writtenValue(key.value[0], q));
+    fmt::Values items(name, 1);
+    const fmt::Values value = writtenValue(key.value[0], q);
+    for (const auto& v : value.items()) items.add(std::get<std::string>(v));
+    out.push_back(fmt::write("(A,1X,I5,2X,5A)", items));
     return;
   }
-  out.push_back(name + " " + formatI(static_cast<long long>(n), 5));
-  for (std::size_t j = 0; j < n; ++j) out.push_back("  " + writtenValue(key.value[j], q));
+  out.push_back(fmt::write("(A,1X,I5)", {name, static_cast<long long>(n)}));
+  for (std::size_t j = 0; j < n; ++j) out.push_back(fmt::write("(2X,5A)", writtenValue(key.value[j], q)));
 }
 
 void openingError(const std::string& fileName) {
