@@ -11,7 +11,6 @@
 //   and NaN as gfortran writes them.
 #include "fmt.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -482,7 +481,9 @@ bool parseInteger(const std::string& field, long long& out) {
 
 // Real field: blanks ignored, all-blank reads 0; mantissa with optional point
 // (none: d implied decimals); exponent E, D or Q with optional sign, or a bare
-// signed exponent (1.0+05).
+// signed exponent (1.0+05).  Unlike gfortran, a number beyond the range of
+// doubles (which gfortran reads as Infinity), an exponent beyond 9999 and a
+// mantissa without digits are no valid number.
 bool parseReal(const std::string& field, int d, double& out) {
   std::string s = noBlanks(field);
   if (s.empty()) {
@@ -517,37 +518,47 @@ bool parseReal(const std::string& field, int d, double& out) {
     if (i >= s.size()) return false;
     for (; i < s.size(); ++i) {
       if (!digit(s[i])) return false;
-      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      exponent = exponent * 10 + (s[i] - '0');
+      if (exponent > 9999) return false;  // far beyond any double: a damaged field
     }
     if (eneg) exponent = -exponent;
   }
   long scale = exponent - (point ? fraction : d);
   std::string text = (neg ? "-" : "") + digits + "e" + std::to_string(scale);
-  errno = 0;
   double v = std::strtod(text.c_str(), nullptr);
   if (std::isinf(v)) return false;
   out = v;
   return true;
 }
 
+// Records come either from a list (a record is looked at only when a field
+// needs it) or one at a time from a source (every '/' and every reversion
+// fetches the next record, as a Fortran READ consumes them).
 struct ReadVisitor {
-  const std::vector<std::string>& records;
+  ReadVisitor(const std::vector<std::string>* r, const RecordSource* s, const std::vector<Target>& t)
+      : records(r), source(s), targets(t) {}
+  const std::vector<std::string>* records;
+  const RecordSource* source;
   const std::vector<Target>& targets;
   std::size_t rec = 0;
   std::size_t pos = 0;
+  std::string current;
 
   int newRecord() {
-    ++rec;
     pos = 0;
+    if (source) return (*source)(current) ? 0 : -1;
+    ++rec;
     return 0;
   }
   void skip(int n) { pos += static_cast<std::size_t>(n); }
   // A literal in a layout used for reading skips its columns.
   void literal(const std::string& s) { pos += s.size(); }
+  bool haveRecord() const { return source || rec < records->size(); }
+  const std::string& record() const { return source ? current : (*records)[rec]; }
 
   // The next W columns (W < 0: the rest of the record), blank-padded.
   std::string take(int w) {
-    const std::string& r = records[rec];
+    const std::string& r = record();
     std::string f = pos < r.size() ? r.substr(pos, w < 0 ? std::string::npos : static_cast<std::size_t>(w)) : "";
     if (w >= 0) {
       f.resize(static_cast<std::size_t>(w), ' ');
@@ -564,7 +575,7 @@ struct ReadVisitor {
   }
 
   int data(const Node& n, std::size_t index) {
-    if (rec >= records.size()) return -1;
+    if (!haveRecord()) return -1;
     const Target& t = targets[index];
     int bad = static_cast<int>(index) + 1;
     std::string f = take(n.w);
@@ -625,7 +636,14 @@ std::string write(std::string_view layout, const Values& values) {
 int readRecords(std::string_view layout, const std::vector<std::string>& records, const std::vector<Target>& targets) {
   const Layout& l = layoutFor(layout);
   if (records.empty()) return -1;
-  ReadVisitor v{records, targets};
+  ReadVisitor v{&records, nullptr, targets};
+  return Walker<ReadVisitor>(l, targets.size(), v).run();
+}
+
+int readFrom(std::string_view layout, const RecordSource& next, const std::vector<Target>& targets) {
+  const Layout& l = layoutFor(layout);
+  ReadVisitor v{nullptr, &next, targets};
+  if (!next(v.current)) return -1;
   return Walker<ReadVisitor>(l, targets.size(), v).run();
 }
 

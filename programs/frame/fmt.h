@@ -21,6 +21,7 @@
 // padded with blanks); A without width takes the rest of the record.  nX and
 // literals skip their columns, '/' goes to the next record.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,10 @@ class Values {
   void add(int x) { v_.emplace_back(static_cast<long long>(x)); }
   void add(long x) { v_.emplace_back(static_cast<long long>(x)); }
   void add(long long x) { v_.emplace_back(x); }
+  void add(unsigned x) { v_.emplace_back(static_cast<long long>(x)); }
+  void add(unsigned long x) { v_.emplace_back(static_cast<long long>(x)); }
+  void add(unsigned long long x) { v_.emplace_back(static_cast<long long>(x)); }
+  void add(std::string_view s) { v_.emplace_back(std::string(s)); }
   void add(double x) { v_.emplace_back(x); }
   void add(float x) { v_.emplace_back(static_cast<double>(x)); }
   void add(const std::string& s) { v_.emplace_back(s); }
@@ -77,5 +82,15 @@ int readRecords(std::string_view layout, const std::vector<std::string>& records
 
 // Reads one record.
 int read(std::string_view layout, const std::string& record, const std::vector<Target>& targets);
+
+// Fetches the next record into its argument; false when there is none.
+using RecordSource = std::function<bool(std::string&)>;
+
+// Reads TARGETS through LAYOUT from records fetched from NEXT, as many as a
+// Fortran READ consumes: the first one, then one at every '/' and at every
+// reversion, e.g.
+//   tl::fmt::readFrom("(A80/I5)", [&](std::string& r) { return readLine(unit, r); }, {&title, &n});
+// Returns as readRecords (-1: a record was missing).
+int readFrom(std::string_view layout, const RecordSource& next, const std::vector<Target>& targets);
 
 }  // namespace tl::fmt

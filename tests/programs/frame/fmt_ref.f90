@@ -10,6 +10,10 @@
 !              1: r(1), then per k: i(k), r(4k-2..4k+1)
 !              2: per k: i(k), r(k)
 !              3: all integers, then all reals
+!   Q n len    reading: n fields of LEN columns, one per line, each read as a
+!              real (binary64) through the layout; written as the bits in 16
+!              hexadecimal digits and 1 when the read failed, else 0
+!   J n len    the same, read as a default (32-bit) integer
 ! followed in each case by one line holding the layout.  Each case's records
 ! are written to OUT followed by a line '@@'.
 program fmt_ref
@@ -21,6 +25,8 @@ program fmt_ref
   real(8) :: rv(maxn)
   character(len=1) :: kind
   integer :: n, i, k, j, ios, alen, id, ni, nr
+  integer :: ival
+  real(8) :: x
 
   call get_command_argument(1, cases)
   call get_command_argument(2, out)
@@ -39,6 +45,11 @@ program fmt_ref
         rv(i) = transfer(bits, 1.0d0)
       end do
     case ('A')
+      read(line(2:), *) n, alen
+      do i = 1, n
+        read(10, '(A)') av(i)
+      end do
+    case ('Q', 'J')
       read(line(2:), *) n, alen
       do i = 1, n
         read(10, '(A)') av(i)
@@ -63,6 +74,20 @@ program fmt_ref
       write(11, trim(layout)) (rv(i), i = 1, n)
     case ('A')
       write(11, trim(layout)) (av(i)(1:alen), i = 1, n)
+    case ('Q')
+      do i = 1, n
+        x = 0
+        read(av(i)(1:alen), trim(layout), iostat=ios) x
+        if (ios /= 0) x = 0
+        write(11, '(Z16.16,1X,I1)') transfer(x, 1_8), merge(1, 0, ios /= 0)
+      end do
+    case ('J')
+      do i = 1, n
+        ival = 0
+        read(av(i)(1:alen), trim(layout), iostat=ios) ival
+        if (ios /= 0) ival = 0
+        write(11, '(Z16.16,1X,I1)') int(ival, 8), merge(1, 0, ios /= 0)
+      end do
     case ('M')
       select case (id)
       case (1)

@@ -72,6 +72,8 @@ TEST(FmtWrite, LiteralsGroupsAndRecords) {
   EXPECT_EQ(" " + std::string(76, '-'), write("(' ',76('-'))", {}));
   EXPECT_EQ((Records{"", "", "TITLE"}), writeRecords("(//A)", {"TITLE"}));
   EXPECT_EQ((Records{"x", ""}), writeRecords("(A1/)", {"x"}));
+  EXPECT_EQ((Records{"a", "", "b"}), writeRecords("(A1,2/A1)", {"a", "b"}));
+  EXPECT_EQ((Records{"/* a", "/* b", "/* c"}), writeRecords("(2('/* ',A1,/),'/* ',A1)", {"a", "b", "c"}));
   EXPECT_EQ((Records{" SV 5      1.00000      2.00000      3.00000"}),
             writeRecords("(' SV',I2,3(1X,F12.5))", {5, 1.0, 2.0, 3.0}));
   // Trailing nX writes nothing; output stops at the first data descriptor without an item.
@@ -244,4 +246,34 @@ TEST(FmtRead, TargetMismatchThrows) {
   EXPECT_THROW(read("(I5)", "    1", {&x}), std::invalid_argument);
   EXPECT_THROW(read("(I5)", "    1", {&s}), std::invalid_argument);
   EXPECT_THROW(read("(A5)", "    1", {&x}), std::invalid_argument);
+}
+
+TEST(FmtRead, FromARecordSourceConsumesAsAFortranRead) {
+  const Records file = {"TITLE LINE", "   42", "  1  2", "  3  4", "tail"};
+  std::size_t next = 0;
+  tl::fmt::RecordSource src = [&](std::string& r) {
+    if (next >= file.size()) return false;
+    r = file[next++];
+    return true;
+  };
+  std::string title;
+  int n = 0;
+  EXPECT_EQ(0, tl::fmt::readFrom("(A80/I5)", src, {&title, &n}));
+  EXPECT_EQ("TITLE LINE", title);
+  EXPECT_EQ(42, n);
+  EXPECT_EQ(2u, next);
+  // Reversion fetches the next record; a trailing '/' consumes one more.
+  int v[4] = {};
+  EXPECT_EQ(0, tl::fmt::readFrom("(2I3)", src, {&v[0], &v[1], &v[2], &v[3]}));
+  EXPECT_EQ(4, v[3]);
+  EXPECT_EQ(4u, next);
+  EXPECT_EQ(-1, tl::fmt::readFrom("(A4/)", src, {&title}));
+  EXPECT_EQ("tail", title);
+  EXPECT_EQ(-1, tl::fmt::readFrom("(A4)", src, {&title}));
+}
+
+TEST(FmtWrite, UnsignedAndViewItems) {
+  std::size_t n = 12;
+  std::string_view name = "NAME";
+  EXPECT_EQ("  12NAME", write("(I4,A4)", {n, name}));
 }

@@ -379,3 +379,162 @@ TEST_F(FmtGfortran, RecordsAreByteIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+// A numeric field of W columns: mostly valid numbers in the forms data files
+// hold (signs, implied decimals, exponents E/D/Q or a bare signed exponent,
+// blanks anywhere), some all-blank and some spoilt by a stray character.
+std::string randomField(int w, bool integer, std::mt19937_64& rng) {
+  std::uniform_int_distribution<int> pct(0, 99);
+  std::uniform_int_distribution<int> dig('0', '9');
+  auto digits = [&](int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += static_cast<char>(dig(rng));
+    return s;
+  };
+  for (;;) {
+    std::string s;
+    if (pct(rng) < 4) return std::string(static_cast<std::size_t>(w), ' ');
+    int p = pct(rng);
+    if (p < 20) s += '-';
+    else if (p < 30) s += '+';
+    s += digits(std::uniform_int_distribution<int>(integer ? 1 : 0, std::min(w, 19))(rng));
+    if (!integer && pct(rng) < 60) {
+      s += '.';
+      s += digits(std::uniform_int_distribution<int>(0, 16)(rng));
+    }
+    if (s.find_first_of("0123456789") == std::string::npos) s += digits(1);
+    if (!integer && pct(rng) < 45) {
+      int f = pct(rng);
+      const char* letters = "EeDdQ";
+      if (f < 80) s += letters[f % 5];
+      int g = pct(rng);
+      if (f >= 80 || g < 40) s += (g % 2) ? '-' : '+';
+      s += digits(std::uniform_int_distribution<int>(1, 3)(rng));
+    }
+    for (int k = 0, n = pct(rng) < 20 ? 2 : 0; k < n; ++k)
+      s.insert(std::uniform_int_distribution<std::size_t>(0, s.size())(rng), 1, ' ');
+    if (pct(rng) < 8) {  // spoil it
+      const char junk[] = {'x', '.', '-', '+', 'E', '/'};
+      s[std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng)] = junk[pct(rng) % 6];
+    }
+    if (static_cast<int>(s.size()) > w) continue;
+    std::size_t left = std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(w) - s.size())(rng);
+    return std::string(left, ' ') + s + std::string(static_cast<std::size_t>(w) - s.size() - left, ' ');
+  }
+}
+
+// The mantissa holds no digit ("." , "+", "-E5"): gfortran reads such a field
+// as 0, the formatter rejects it as no number.
+bool mantissaWithoutDigits(const std::string& field) {
+  for (char c : field) {
+    if (c >= '0' && c <= '9') return false;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') return true;
+    if ((c == '+' || c == '-') && field.find_first_of("0123456789") != std::string::npos &&
+        field.find_first_not_of(' ') != field.find(c))
+      return true;
+  }
+  return field.find_first_not_of(' ') != std::string::npos;
+}
+
+// The exponent is beyond 9999 (gfortran accepts some of those).
+bool hugeExponent(const std::string& field) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  std::size_t i = s.find_first_of("EeDdQq");
+  if (i == std::string::npos) {
+    i = s.find_first_of("+-", 1);
+    if (i == std::string::npos) return false;
+  } else {
+    ++i;
+  }
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] == '0') ++i;
+  std::size_t n = 0;
+  while (i + n < s.size() && s[i + n] >= '0' && s[i + n] <= '9') ++n;
+  return n > 4 || (n == 4 && s.compare(i, 4, "9999") > 0);
+}
+
+}  // namespace
+
+TEST_F(FmtGfortran, ReadingAgreesOnValuesAndErrors) {
+  const std::string src = std::string(TL_SOURCE_DIR) + "/tests/programs/frame/fmt_ref.f90";
+  const fs::path exe = dir_ / "fmt_ref";
+  std::string compile = shellQuote(fc_) + " -o " + shellQuote(exe.string()) + " " + shellQuote(src) + " > " +
+                        shellQuote((dir_ / "compile.log").string()) + " 2>&1";
+  ASSERT_EQ(0, std::system(compile.c_str())) << "compiling the reference program failed: " << compile;
+
+  struct ReadCase {
+    bool integer;
+    int w, d;
+    std::string layout;
+    std::vector<std::string> fields;
+  };
+  std::mt19937_64 rng(987654321);
+  std::vector<ReadCase> cases;
+  const struct {
+    char letter;
+    int w, d;
+  } descs[] = {{'F', 10, 3}, {'F', 8, 0}, {'F', 12, 5}, {'D', 25, 15}, {'E', 12, 4}, {'D', 12, 4},
+               {'F', 20, 8}, {'F', 6, 2}, {'E', 20, 10}, {'I', 5, 0},  {'I', 10, 0}, {'I', 12, 0}, {'I', 3, 0}};
+  for (const auto& d : descs) {
+    ReadCase c{d.letter == 'I', d.w, d.d, "", {}};
+    c.layout = "(" + std::string(1, d.letter) + std::to_string(d.w) + (c.integer ? "" : "." + std::to_string(d.d)) + ")";
+    for (int k = 0; k < 400; ++k) c.fields.push_back(randomField(d.w, c.integer, rng));
+    cases.push_back(c);
+  }
+  {
+    std::ofstream os(dir_ / "cases.txt");
+    for (const auto& c : cases) {
+      os << (c.integer ? "J " : "Q ") << c.fields.size() << ' ' << c.w << '\n';
+      for (const auto& f : c.fields) os << f << '\n';
+      os << c.layout << '\n';
+    }
+  }
+  std::string run = shellQuote(exe.string()) + " " + shellQuote((dir_ / "cases.txt").string()) + " " +
+                    shellQuote((dir_ / "out.txt").string());
+  ASSERT_EQ(0, std::system(run.c_str())) << run;
+
+  std::ifstream in(dir_ / "out.txt");
+  std::size_t compared = 0, errors = 0, mismatches = 0;
+  for (const auto& c : cases) {
+    for (const auto& f : c.fields) {
+      std::string line;
+      ASSERT_TRUE(std::getline(in, line));
+      std::uint64_t bits = std::stoull(line.substr(0, 16), nullptr, 16);
+      bool refFailed = line.substr(17) == "1";
+      double refValue;
+      std::memcpy(&refValue, &bits, sizeof refValue);
+      int rc;
+      double ours = 0;
+      if (c.integer) {
+        int n = 0;
+        rc = tl::fmt::read(c.layout, f, {&n});
+        ours = n;
+        refValue = static_cast<double>(static_cast<std::int32_t>(bits));
+      } else {
+        rc = tl::fmt::read(c.layout, f, {&ours});
+      }
+      ++compared;
+      bool expectFail = refFailed;
+      // Where the formatter is deliberately stricter than gfortran: a number
+      // beyond the range of doubles (gfortran gives Infinity), a mantissa
+      // without digits and an exponent beyond 9999.
+      if (!refFailed && !c.integer && (!std::isfinite(refValue) || mantissaWithoutDigits(f) || hugeExponent(f)))
+        expectFail = true;
+      if (expectFail) ++errors;
+      bool same = expectFail ? rc > 0 : (rc == 0 && std::memcmp(&ours, &refValue, sizeof ours) == 0);
+      if (!same && ++mismatches <= 30)
+        ADD_FAILURE() << c.layout << " [" << f << "] ours rc=" << rc << " value " << ours
+                      << ", gfortran failed=" << refFailed << " value " << refValue;
+    }
+    std::string sep;
+    ASSERT_TRUE(std::getline(in, sep));
+    ASSERT_EQ("@@", sep);
+  }
+  EXPECT_EQ(0u, mismatches);
+  EXPECT_GT(errors, 100u);
+  std::printf("compared %zu reads with gfortran (%zu rejected fields)\n", compared, errors);
+}
