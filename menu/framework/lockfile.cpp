@@ -11,8 +11,8 @@
 
 namespace {
 QStringList& lockList() {
-  static QStringList list;
-  return list;
+  static QStringList* list = new QStringList;  // never destroyed, see menuConf()
+  return *list;
 }
 
 QString lockPath(const QString& name) { return name + QStringLiteral("_lk"); }

@@ -12,8 +12,9 @@
 QString rootDir;
 
 t_menuconf& menuConf() {
-  static t_menuconf conf;
-  return conf;
+  // Never destroyed: files that close at process exit still find their configuration.
+  static t_menuconf* conf = new t_menuconf;
+  return *conf;
 }
 
 namespace {

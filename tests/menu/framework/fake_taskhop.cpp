@@ -21,6 +21,27 @@ std::string quotedValue(const std::string& line) {
   return a == std::string::npos || b <= a ? std::string() : line.substr(a + 1, b - a - 1);
 }
 bool begins(const std::string& line, const std::string& head) { return line.compare(0, head.size(), head) == 0; }
+
+// Quoted strings of TEXT in order.
+std::vector<std::string> quotedStrings(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t a = text.find('"'); a != std::string::npos;) {
+    const std::size_t b = text.find('"', a + 1);
+    if (b == std::string::npos) break;
+    out.push_back(text.substr(a + 1, b - a - 1));
+    a = text.find('"', b + 1);
+  }
+  return out;
+}
+
+// Named references "${NAME}" of PATH replaced from the ENVIRONMENT pairs, as the programs do.
+std::string expand(std::string path, const std::vector<std::string>& env) {
+  for (std::size_t i = 0; i + 1 < env.size(); i += 2) {
+    const std::string ref = "${" + env[i] + "}";
+    for (std::size_t at; (at = path.find(ref)) != std::string::npos;) path.replace(at, ref.size(), env[i + 1]);
+  }
+  return path;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,14 +54,22 @@ int main(int argc, char** argv) {
   }
   if (const char* log = std::getenv("FAKE_TASKHOP_LOG")) {
     std::ofstream out(log);
-    out << "ARGC " << argc << "\n";
+    out << "ARGC " << argc << "\n" << "FILE " << file << "\n";
     for (const std::string& l : lines) out << l << "\n";
   }
   std::string action, errorFile;
-  for (const std::string& l : lines) {
+  std::vector<std::string> env;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
     if (begins(l, "TASKHOP_ACTION ")) action = quotedValue(l);
     if (begins(l, "SYSERR ")) errorFile = quotedValue(l);
+    if (begins(l, "ENVIRONMENT ")) {
+      for (const std::string& q : quotedStrings(l)) env.push_back(q);
+      for (std::size_t k = i + 1; k < lines.size() && begins(lines[k], "  \""); ++k)
+        for (const std::string& q : quotedStrings(lines[k])) env.push_back(q);
+    }
   }
+  errorFile = expand(errorFile, env);
   if (action == "NOTHING") return 0;
 
   std::string code = "0";
