@@ -62,7 +62,9 @@ QValidator::State t_myspinbox::validate(QString& input, int& pos) const {
   QString body = input;
   if (!prefix().isEmpty() && body.startsWith(prefix())) body.remove(0, prefix().length());
   if (!suffix().isEmpty() && body.endsWith(suffix())) body.chop(suffix().length());
-  body.trimmed().toLongLong(&ok, 10);
+  body = body.trimmed();
+  if (body == QLatin1String("-") || body == QLatin1String("+")) return QValidator::Intermediate;
+  body.toLongLong(&ok, 10);
   return ok ? QValidator::Intermediate : QValidator::Invalid;
 }
 
@@ -154,7 +156,8 @@ t_uniline::t_uniline(t_canvas* canvas, QList<t_uniline*>* rows, t_keyword* key, 
   hide();
   const int h = canvas->fontHeight();
   const int c = canvas->charWidth();
-  const QString tmpl = key->fieldText().mid(1, key->fieldText().length() - 2);
+  // The field text is the panel text between '>' and '<' less one character at each end.
+  const QString tmpl = key->fieldText();
   template_ = tmpl;
 
   bool shortOfValues = false;

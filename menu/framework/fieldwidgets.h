@@ -50,6 +50,7 @@ public:
   t_myspinbox(int minimum, int maximum, int step, QWidget* parent, const QString& name);
   // Takes over the typed text, correcting and warning as described above. Not re-entered.
   void interpretText();
+  QLineEdit* editor() const { return lineEdit(); }
 
 protected:
   QValidator::State validate(QString& input, int& pos) const override;
