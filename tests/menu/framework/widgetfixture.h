@@ -40,6 +40,8 @@ void whenShown(std::function<void(T*)> action) {
       }
     }
     if (clock->elapsed() > 5000) {
+      // Never leave a test blocked in a modal dialog that did not show the awaited widget.
+      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       timer->stop();
       timer->deleteLater();
       delete clock;
