@@ -1,6 +1,7 @@
 #include "exitrc.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "unitnr.h"
@@ -31,6 +32,14 @@ int runProgram(const std::function<void()>& body) {
     body();
   } catch (const ProgramExit& e) {
     status = e.status();
+  } catch (const std::exception& e) {
+    // A failure that no routine reported (memory exhausted, for example): report
+    // it and end with the error status instead of aborting.
+    const int lu = UNITNR.LUERR > 0 ? UNITNR.LUERR : 6;
+    writeLine(lu, "");
+    writeLine(lu, std::string(" *** SR EXITRC: RUN ENDED BY AN UNEXPECTED ERROR: ") + e.what());
+    writeLine(lu, "");
+    status = exitStatus(2);
   }
   FileUnits::instance().closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999);
   return status;
