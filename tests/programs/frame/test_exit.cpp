@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "exitrc.h"
 #include "unitnr.h"
@@ -85,7 +86,7 @@ TEST(Exitrc, UnexpectedErrorIsReportedNotACrash) {
 }
 
 TEST(Units, RecordsLongerThan255CharactersAreWrittenWhole) {
-  auto path = (std::filesystem::temp_directory_path() / "tl_units_long.txt").string();
+  auto path = (std::filesystem::temp_directory_path() / ("tl_units_long_" + std::to_string(getpid()) + ".txt")).string();
   auto& fu = FileUnits::instance();
   ASSERT_EQ(0, fu.open(20, path, OpenSpec()));
   const std::string record(320, '7');
