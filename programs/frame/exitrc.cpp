@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -52,15 +53,12 @@ void ALCERR(int status, const std::string& variable, const std::initializer_list
   std::string sizeText = "(";
   bool first = true;
   for (long s : sizes) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%5ld", s);
     if (!first) sizeText += ", ";
-    sizeText += buf;
+    sizeText += formatI(s, 5);  // asterisks when wider than the field
     first = false;
   }
   sizeText += ")";
-  char statusText[32];
-  std::snprintf(statusText, sizeof statusText, "%6d", status);
+  const std::string statusText = formatI(status, 6);
   const std::string indent(16, ' ');
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");

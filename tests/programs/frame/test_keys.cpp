@@ -246,7 +246,7 @@ TEST_F(Readkeys, AbsurdValueCountIsAFailedCreation) {
   EXPECT_EQ(1, run([] { values("HUGE"); }));
   EXPECT_EQ("\n *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"
             "                VARIABLE NAME : keys(ikey)%value\n"
-            "                SIZE OF ARRAY : (999999999)\n"
+            "                SIZE OF ARRAY : (*****)\n"
             "                PGM./SUBR.    : readkeys\n"
             "                ERROR STATUS  :      1\n\n",
             out());
