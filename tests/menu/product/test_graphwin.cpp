@@ -287,17 +287,22 @@ TEST_F(GraphWin, ExecRunsUntilNextQuit) {
   const QString f = writeFile("e.res", {"1 2", "2 3"});
   t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "e", {}, "", "", 0, 0, true, {}, {}, 1);
   bool wasVisible = false;
+  bool printDialogSeen = false;
   QTimer::singleShot(0, [&] {
     wasVisible = w.isVisible() && w.isModal();
     // A cancelled print dialog prints nothing and the window stays.
     QTimer::singleShot(0, [&] {
       if (QWidget* dlg = QApplication::activeModalWidget())
-        if (dlg != &w) static_cast<QDialog*>(dlg)->reject();
+        if (dlg != &w) {
+          printDialogSeen = true;
+          static_cast<QDialog*>(dlg)->reject();
+        }
       QTimer::singleShot(0, [&] { w.quitButton()->click(); });
     });
     w.printButton()->click();
   });
   EXPECT_EQ(w.exec(), int(QDialog::Rejected));
   EXPECT_TRUE(wasVisible);
+  EXPECT_TRUE(printDialogSeen);
   EXPECT_FALSE(w.isVisible());
 }
