@@ -138,14 +138,16 @@ t_graphwin::t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* 
     : QDialog(parent) {
   setModal(true);
   init(title, nCurves, curveNames, xTitle, yTitle, rightAxis, rightTitle, style);
-  if (x && (y || nCurves_ == 0)) {
+  nPoints = std::max(0, nPoints);
+  if (nPoints == 0 || (x && (y || nCurves_ == 0))) {
     hasData_ = true;
-    nPoints_ = std::max(0, nPoints);
-    x_ = QVector<double>(x, x + nPoints_);
+    nPoints_ = nPoints;
+    if (nPoints_ > 0) x_ = QVector<double>(x, x + nPoints_);
     y_.resize(nCurves_);
-    for (int i = 0; i < nCurves_; ++i)
-      if (y[i]) y_[i] = QVector<double>(y[i], y[i] + nPoints_);
+    for (int i = 0; i < nCurves_; ++i) {
+      if (nPoints_ > 0 && y[i]) y_[i] = QVector<double>(y[i], y[i] + nPoints_);
       else y_[i] = QVector<double>(nPoints_, 0.0);
+    }
   }
 }
 
