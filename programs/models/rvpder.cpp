@@ -14,6 +14,9 @@
 #include "elements.h"
 #include "exitrc.h"
 
+#if __has_include("dimtst.h")
+#include "dimtst.h"
+#else
 // TEMPORARY until the framework's dimension tests are on main.
 #include "msgfield.h"
 #include "unitnr.h"
@@ -48,6 +51,7 @@ void DIMTST(int, int, int, const std::string& caller, const std::string& dim, co
 }
 }  // namespace
 }  // namespace tl
+#endif
 
 namespace tl {
 
