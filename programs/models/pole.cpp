@@ -3,12 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "calendar.h"
 #include "exitrc.h"
 #include "files.h"
 #include "fmt.h"
+#include "freefmt.h"
 #include "m2util.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -37,20 +37,20 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 
 bool blankAt(const std::string& line, std::size_t col) { return col > line.size() || line[col - 1] == ' '; }
 
-// Free-format items of a line (blank or comma separated; exponent E or D).
+// Free-format reading of N numbers (exponent letter E or D).
 bool readFree(const std::string& line, double* out, int n) {
-  std::string s = line;
-  for (char& c : s) {
-    if (c == ',') c = ' ';
-    if (c == 'D' || c == 'd') c = 'E';
-  }
-  std::istringstream in(s);
+  const FreeItems items = splitFree(line, static_cast<std::size_t>(n));
+  if (static_cast<int>(items.items.size()) < n) return false;
   for (int i = 0; i < n; ++i) {
-    std::string item;
-    if (!(in >> item)) return false;
+    const FreeItem& item = items.items[i];
+    if (item.null || item.quoted) return false;
+    std::string text = item.text;
+    for (char& c : text) {
+      if (c == 'D' || c == 'd') c = 'E';
+    }
     char* end = nullptr;
-    out[i] = std::strtod(item.c_str(), &end);
-    if (end == item.c_str() || *end != '\0') return false;
+    out[i] = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') return false;
   }
   return true;
 }

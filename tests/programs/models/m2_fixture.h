@@ -15,6 +15,7 @@
 
 #include "arctables.h"
 #include "exitrc.h"
+#include "framestate.h"
 #include "jplephem.h"
 #include "keys.h"
 #include "pole.h"
@@ -40,13 +41,12 @@ class Fixture : public ::testing::Test {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/tl_m2_XXXXXX";
     dir_ = mkdtemp(tmpl);
-    tl::FileUnits::instance().reset();
-    tl::fillUnitNumbers();
+    tl::resetFrameState();
     tl::FileUnits::instance().setConsole(&in_, &out_);
     resetAll();
   }
   void TearDown() override {
-    tl::FileUnits::instance().reset();
+    tl::resetFrameState();
     resetAll();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -73,9 +73,9 @@ class Fixture : public ::testing::Test {
   void setKeys(const std::map<std::string, std::string>& keys) {
     std::ostringstream s;
     s << "ENVIRONMENT  3\n";
-    s << "  \"\"D\"  \"" << dir_ << "\"\"\n";
-    s << "  \"\"B\"  \"" << TL_MODELS_DATA_DIR << "\"\"\n";
-    s << "  \"\"S\"  \"" << tltest::sharedDataDir() << "\"\"\n\n";
+    s << "  \"D\"  \"" << dir_ << "\"\n";
+    s << "  \"B\"  \"" << TL_MODELS_DATA_DIR << "\"\n";
+    s << "  \"S\"  \"" << tltest::sharedDataDir() << "\"\n\n";
     for (const auto& [k, v] : keys) s << k << "  1  \"" << v << "\"\n\n";
     const std::string inp = writeFile("TEST.INP", s.str());
     tl::resetKeyReader();
