@@ -393,7 +393,9 @@ void FK4TO5(const double r0[3], const double rate0[3], double par0, double rv0, 
   double v[6];
   for (int i = 0; i < 3; ++i) {
     v[i] = r0[i] - a[i] + dot * r0[i];
-    v[3 + i] = (kVf * par0 * rv0 * r0[i] + rate0[i]) * kAs - ad[i] + dotd * r0[i];
+    // Rates in arcseconds per century: the given rate is in radians per century, the
+    // radial-velocity term (parallax in arcseconds) is in those units already.
+    v[3 + i] = kVf * par0 * rv0 * r0[i] + rate0[i] * kAs - ad[i] + dotd * r0[i];
   }
   double w[6];
   for (int i = 0; i < 6; ++i) {
