@@ -1,0 +1,34 @@
+#include "m2util.h"
+
+#include "dates.h"
+#include "fmt.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl::m2 {
+
+void message(std::initializer_list<std::string> lines) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  for (const auto& l : lines) writeLine(lu, l);
+  writeLine(lu, "");
+}
+
+std::string epochText(double t) {
+  std::string text;
+  const double e[1] = {t};
+  EPOTXT(1, e, text);
+  return text;
+}
+
+std::string epochText(double t1, double t2) {
+  std::string text;
+  const double e[2] = {t1, t2};
+  EPOTXT(2, e, text);
+  return text;
+}
+
+std::string field(const char* layout, double value) { return fmt::write(layout, {value}); }
+std::string field(const char* layout, int value) { return fmt::write(layout, {value}); }
+
+}  // namespace tl::m2
