@@ -22,6 +22,35 @@ void RPLENVAR(int mode, std::string& text);
 void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
             const std::string& action, const std::string& spare, int& iostat);
 
+// OPNFIL without the expansion of named references: opens the input file itself,
+// whose name comes from the command line and is taken as it stands.
+void openFileUnexpanded(int unit, const std::string& name, const std::string& status,
+                        const std::string& form, const std::string& action, int& iostat);
+
+// inqFile by unit: the file connected to UNIT ("" when none) and whether it is connected.
+struct UnitInquiry {
+  bool exists = true;   // every unit number exists
+  bool open = false;    // a file is connected
+  std::string name;     // the connected file's name
+};
+UnitInquiry inqFile(int unit);
+
+// inqFile by name: NAME (references expanded, mode 2) exists / is connected / on which unit.
+struct FileInquiry {
+  bool exists = false;
+  bool open = false;
+  int unit = -1;        // the unit holding the file, -1 when none
+};
+FileInquiry inqFile(const std::string& name);
+
+// Saved state of RPLENVAR: the ENVIRONMENT table, read at the first dollar sign of a run.
+struct EnvironmentTable {
+  bool read = false;
+  std::vector<std::string> values;  // ENVIRONMENT value lines as READKEYS returns them
+};
+EnvironmentTable& environmentTable();
+void resetEnvironmentTable();
+
 // OPNERR: nothing for IOSTAT 0; otherwise " *** SR OPNERR: OPEN FAILED" with the
 // detail lines on LFNERR (0 = console) and EXITRC(2).
 void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std::string& routine);

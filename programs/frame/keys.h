@@ -9,6 +9,21 @@
 
 namespace tl {
 
+// One keyword as the programs hold it: name (at most 32 characters) and values
+// (at most 255 characters each), in file order.
+struct t_key {
+  std::string name;
+  std::vector<std::string> value;
+};
+
+// Saved state of the keyword reader: the current input file and its keywords.
+struct KeyReaderState {
+  std::string inputFile;     // name of the file last read
+  std::vector<t_key> keys;   // one element per keyword line, in file order
+  bool firstCall = true;     // the input file has not been read yet
+};
+KeyReaderState& keyReaderState();
+
 // Remembers the process's command-line arguments (called by each program's main()).
 void setCommandLine(int argc, const char* const* argv);
 void setCommandLine(const std::vector<std::string>& arguments);  // arguments after the program path

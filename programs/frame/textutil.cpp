@@ -1,5 +1,8 @@
 #include "textutil.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tl {
 
 void UPPERC(std::string& text) {
@@ -51,6 +54,50 @@ std::string padTo(const std::string& text, std::size_t length) {
   std::string out = text.substr(0, length);
   out.append(length - out.size(), ' ');
   return out;
+}
+
+}  // namespace tl
+
+namespace tl {
+
+std::string formatI(long long v, int w, int m) {
+  std::string digits = std::to_string(v < 0 ? -static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+  if (static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  if (m == 0 && v == 0 && w > 0) digits = "0";
+  if (v < 0) digits.insert(0, 1, '-');
+  if (static_cast<int>(digits.size()) > w) return std::string(w > 0 ? static_cast<std::size_t>(w) : 0, '*');
+  return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
+}
+
+std::string numberText(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+
+void equalLength(std::string& a, std::string& b, std::size_t atLeast) {
+  std::size_t n = std::max({a.size(), b.size(), atLeast});
+  a.insert(0, n - a.size(), ' ');
+  b.insert(0, n - b.size(), ' ');
+}
+
+bool readIntField(const std::string& field, long long& v) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  v = 0;
+  if (s.empty()) return true;
+  std::size_t i = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size()) return false;
+  long long x = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    if (x > (std::numeric_limits<long long>::max() - 9) / 10) return false;
+    x = x * 10 + (s[i] - '0');
+  }
+  v = negative ? -x : x;
+  return true;
 }
 
 }  // namespace tl

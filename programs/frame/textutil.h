@@ -16,3 +16,21 @@ std::string trimRight(const std::string& text);
 std::string padTo(const std::string& text, std::size_t length);
 
 }  // namespace tl
+
+namespace tl {
+
+// Integer V in a field of W characters, at least M digits (leading zeros), right-aligned;
+// W asterisks when it does not fit (the fixed-column rule of the programs' records).
+std::string formatI(long long v, int w, int m = 0);
+
+// Shortest form of V behind one blank: " 12", "-3" (the number texts of the messages).
+std::string numberText(long long v);
+
+// Left-pads the shorter of two texts with blanks to the length of the longer one.
+void equalLength(std::string& a, std::string& b, std::size_t atLeast = 0);
+
+// Reads an integer field (Iw): blanks are ignored, an all-blank field is 0, an
+// optional sign then digits.  False when the field holds anything else.
+bool readIntField(const std::string& field, long long& v);
+
+}  // namespace tl

@@ -1,0 +1,236 @@
+#include "files.h"
+
+#include <filesystem>
+
+#include "exitrc.h"
+#include "freefmt.h"
+#include "keys.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+constexpr std::size_t kLine = 255;
+
+std::string cut(const std::string& s, std::size_t n) { return trimRight(s.substr(0, n)); }
+
+// Status, form and action words: upper-cased, compared over 20 characters.
+std::string openWord(const std::string& w) {
+  std::string u = trimRight(w.substr(0, 20));
+  UPPERC(u);
+  return u;
+}
+
+[[noreturn]] void unknownWord(int unit, const std::string& word, const std::string& name) {
+  const int lu = 6;  // console, whatever the message unit is
+  writeLine(lu, "");
+  writeLine(lu, " SR OPNFIL: UNKNOWN KEYWORD    : " + padTo(word, 20));
+  writeLine(lu, "            LOGICAL FILENUMBER : " + formatI(unit, 2));
+  writeLine(lu, "            FILENAME           : " + padTo(name, kLine));
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+void openWork(int unit, const std::string& work, const std::string& status, const std::string& form,
+              const std::string& action, int& iostat) {
+  // A file connected to another unit is closed there first, so it is read again
+  // from its beginning.
+  auto& fu = FileUnits::instance();
+  if (!work.empty()) {
+    int holder = fu.unitOfFile(work);
+    if (holder >= 0) fu.close(holder);
+  }
+
+  OpenSpec spec;
+  std::string st = openWord(status);
+  if (st == "NEW" || st.empty()) {
+    spec.status = "UNKNOWN";
+  } else if (st == "UNKNOWN" || st == "SCRATCH" || st == "OLD") {
+    spec.status = st;
+  } else {
+    unknownWord(unit, st, work);
+  }
+  std::string fo = openWord(form);
+  if (fo == "FORMATTED" || fo.empty()) {
+    spec.form = UnitForm::Formatted;
+  } else if (fo == "UNFORMATTED" || fo == "BINARY") {
+    spec.form = UnitForm::Unformatted;
+  } else {
+    unknownWord(unit, fo, work);
+  }
+  std::string ac = openWord(action);
+  if (ac == "READONLY") {
+    spec.readonly = true;
+  } else if (!ac.empty()) {
+    unknownWord(unit, ac, work);
+  }
+  if (work.empty() && spec.status != "SCRATCH") {
+    iostat = IOS_NOFILE;
+    return;
+  }
+  iostat = fu.open(unit, work, spec);
+  if (iostat != IOS_OK && ac.empty() && spec.status != "SCRATCH") {
+    // Without an action word the run time's default applies: read and write,
+    // else read only (a write-protected file can still be read).
+    OpenSpec ro = spec;
+    ro.readonly = true;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(work, ec) && fu.open(unit, work, ro) == IOS_OK) iostat = IOS_OK;
+  }
+}
+
+void reportReference(int mode, const std::string& message) {
+  if (mode != 1 && mode != 2) return;
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, std::string(mode == 2 ? " *** SR RPLENVAR: " : " ### SR RPLENVAR: ") + message);
+  writeLine(lu, "");
+  if (mode == 2) EXITRC(2);
+}
+
+}  // namespace
+
+EnvironmentTable& environmentTable() {
+  static EnvironmentTable table;
+  return table;
+}
+
+void resetEnvironmentTable() { environmentTable() = EnvironmentTable(); }
+
+void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, std::size_t length) {
+  if (trimRight(keyword) == "DEFNAM") return;
+  name.clear();
+  if (flag == 1 || KEYEXI(keyword)) {
+    std::vector<std::string> values;
+    int rc = 1;
+    READKEYS(keyword, values, rc);
+    if (!values.empty()) name = cut(values[0], length);
+  }
+  if (trimRight(name).empty()) {
+    name.clear();
+    irc = 1;
+    if (flag == 1) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR GTFLNA: File name not found or blank");
+      writeLine(lu, std::string(16, ' ') + "Keyword:  " + trimRight(keyword));
+      writeLine(lu, "");
+      EXITRC(2);
+    }
+  } else {
+    irc = 0;
+  }
+}
+
+void RPLENVAR(int mode, std::string& text) {
+  text = cut(text, kLine);
+  std::size_t i = 0;  // 0-based scan position
+  while (i + 1 < text.size()) {
+    std::size_t dollar = text.find('$', i);
+    if (dollar == std::string::npos) break;
+    EnvironmentTable& env = environmentTable();
+    if (!env.read) {
+      env.read = true;
+      int irc = 1;
+      READKEYS("ENVIRONMENT", env.values, irc);
+      if (irc != 0) env.values.clear();
+    }
+    std::string name;
+    std::size_t end;  // last character of the reference
+    if (dollar + 1 < text.size() && text[dollar + 1] == '{') {
+      std::size_t close = text.find('}', dollar + 1);
+      if (close == std::string::npos) {
+        reportReference(mode, "\"}\" is missing in: " + trimRight(text));
+        i = dollar + 2;
+        continue;
+      }
+      name = text.substr(dollar + 2, close - dollar - 2);
+      end = close;
+    } else {
+      name = dollar + 1 < text.size() ? text.substr(dollar + 1, 1) : std::string();
+      end = dollar + 1;
+    }
+    if (trimRight(name).empty()) {
+      i = end + 1;
+      continue;
+    }
+    bool found = false;
+    std::string value;
+    for (const std::string& line : env.values) {
+      FreeItems it = splitFree(line, 2);
+      if (it.items.size() < 2 && !it.slash) continue;
+      std::string n = it.items.empty() ? std::string() : it.items[0].text;
+      if (trimRight(n.substr(0, kLine)) == trimRight(name)) {
+        value = it.items.size() >= 2 && !it.items[1].null ? trimRight(it.items[1].text) : std::string();
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      reportReference(mode, "Variable " + trimRight(name) + " not resolved in: " + trimRight(text));
+      i = end + 1;
+      continue;
+    }
+    std::string after = end + 1 < text.size() ? trimRight(text.substr(end + 1)) : std::string();
+    text = cut(text.substr(0, dollar) + value + after, kLine);
+    i = dollar + value.size();
+  }
+}
+
+UnitInquiry inqFile(int unit) {
+  UnitInquiry q;
+  q.name = FileUnits::instance().fileName(unit);
+  q.open = FileUnits::instance().isOpen(unit);
+  return q;
+}
+
+FileInquiry inqFile(const std::string& name) {
+  FileInquiry q;
+  std::string work = cut(name, kLine);
+  LFTADJ(work);
+  work = trimRight(work);
+  RPLENVAR(2, work);
+  if (work.empty()) return q;
+  std::error_code ec;
+  q.exists = std::filesystem::exists(work, ec);
+  q.unit = FileUnits::instance().unitOfFile(work);
+  q.open = q.unit >= 0;
+  return q;
+}
+
+void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
+            const std::string& action, const std::string& spare, int& iostat) {
+  std::string work = cut(name, kLine);
+  LFTADJ(work);
+  work = trimRight(work);
+  RPLENVAR(2, work);
+  openWork(unit, work, status, form, action, iostat);
+}
+
+void openFileUnexpanded(int unit, const std::string& name, const std::string& status,
+                        const std::string& form, const std::string& action, int& iostat) {
+  std::string work = cut(name, kLine);
+  LFTADJ(work);
+  openWork(unit, trimRight(work), status, form, action, iostat);
+}
+
+void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std::string& routine) {
+  const int rest = iostat % 256;
+  if (rest == 0) return;
+  const int lu = lfnerr == 0 ? 6 : lfnerr;
+  std::string r = trimRight(routine).substr(0, 10);
+  const std::string indent(16, ' ');
+  writeLine(lu, "");
+  writeLine(lu, " *** SR OPNERR: OPEN FAILED");
+  writeLine(lu, indent + "FILE NAME : " + trimRight(name));
+  writeLine(lu, indent + "PGM./SUBR.: " + std::string(10 - r.size(), ' ') + r);
+  writeLine(lu, indent + "IOSTAT    : " + formatI(rest, 6));
+  writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+}  // namespace tl

@@ -1,0 +1,17 @@
+#include "framestate.h"
+
+#include "files.h"
+#include "keys.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+void resetFrameState() {
+  FileUnits::instance().reset();
+  resetKeyReader();
+  resetEnvironmentTable();
+  fillUnitNumbers();
+}
+
+}  // namespace tl

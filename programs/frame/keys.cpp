@@ -1,0 +1,243 @@
+#include "keys.h"
+
+#include <new>
+
+#include "exitrc.h"
+#include "files.h"
+#include "freefmt.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+constexpr std::size_t kLine = 255;  // lines and values
+constexpr std::size_t kName = 32;   // keyword names
+
+std::vector<std::string>& commandArguments() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+std::string cut(const std::string& s, std::size_t n) { return trimRight(s.substr(0, n)); }
+
+// Fixed values: a value framed by '#' becomes the text between; in a raw table
+// line every quoted column framed by '#' loses its frame.
+void unframe(std::string& v) {
+  v = trimRight(v);
+  std::size_t L = v.size();
+  if (L >= 2 && v[0] == '#' && v[L - 1] == '#') v = trimRight(v.substr(1, L - 2));
+  // 1-based positions below, as the rule is stated.
+  auto at = [&v](std::size_t pos) { return v[pos - 1]; };
+  std::size_t j = 1;
+  while (true) {
+    L = v.size();
+    if (L < 3 || j > L - 3) break;
+    if (at(j) == '"' && at(j + 1) == '#') {
+      std::size_t next = j + 1;
+      for (std::size_t k = j + 2; k + 1 <= L; ++k) {
+        if (at(k) == '"') break;
+        if (at(k) == '#' && at(k + 1) == '"') {
+          v.erase(k - 1, 1);  // closing '#'
+          v.erase(j, 1);      // opening '#' (position j+1)
+          v = trimRight(v);
+          next = k - 1;       // the closing double quote
+          break;
+        }
+      }
+      j = next;
+    } else {
+      ++j;
+    }
+  }
+}
+
+[[noreturn]] void decodingError(const std::string& line) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, "*** SR READKEYS: Error decoding keyword line");
+  writeLine(lu, "                 panel: " + trimRight(keyReaderState().inputFile));
+  writeLine(lu, "                 line : " + trimRight(line));
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+bool isEof(const std::string& line) { return line.compare(0, 3, "EOF") == 0; }
+
+// Name and count of a keyword line; a decoding error ends the run.
+void decodeKeywordLine(const std::string& line, std::string& name, long long& count) {
+  FreeItems it = splitFree(line, 2);
+  if (it.items.size() < 2 || it.items[0].null || !freeInteger(it.items[1], count)) decodingError(line);
+  name = it.items[0].text;
+}
+
+void readInputFile(const std::string& fileName) {
+  KeyReaderState& st = keyReaderState();
+  st.inputFile = cut(fileName, kLine);
+  const int lu = UNITNR.LU999;
+  int ios = 0;
+  openFileUnexpanded(lu, st.inputFile, "OLD", "FORMATTED", "READONLY", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, st.inputFile, "readkeys");
+
+  // First pass: count and check the keyword lines.
+  std::size_t nkeys = 0;
+  for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
+    std::string name;
+    long long n = 0;
+    decodeKeywordLine(line, name, n);
+    ++nkeys;
+    for (long long i = 0; i < n && n >= 2; ++i) RDLINE(lu, 1);
+  }
+
+  std::vector<t_key> keys;
+  try {
+    keys.reserve(nkeys);
+  } catch (const std::bad_alloc&) {
+    ALCERR(1, "keys", {static_cast<long>(nkeys)}, "readkeys");
+  }
+
+  // Second pass: names and values.
+  FileUnits::instance().rewind(lu);
+  for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
+    std::string name;
+    long long n = 0;
+    decodeKeywordLine(line, name, n);
+    t_key key;
+    key.name = cut(name, kName);
+    std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
+    try {
+      key.value.assign(size, std::string());
+    } catch (const std::bad_alloc&) {
+      ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
+    }
+    if (n == 1) {
+      int first = 0;
+      if (CNTCHR("\"", line, first) <= 2) {
+        FreeItems it = splitFree(line, 3);
+        // A count of 1 with nothing behind it has no value to read.
+        if (it.items.size() < 3 && !it.slash) decodingError(line);
+        if (it.items.size() >= 3 && !it.items[2].null) key.value[0] = cut(it.items[2].text, kLine);
+      } else {
+        key.value[0] = cut(line.substr(static_cast<std::size_t>(first) - 1), kLine);
+      }
+    } else if (n >= 2) {
+      for (long long i = 0; i < n; ++i) {
+        std::string v = RDLINE(lu, 1);
+        int first = 0;
+        if (CNTCHR("\"", v, first) <= 2) {
+          FreeItems it = splitFree(v, 1);
+          std::string text;
+          if (!it.items.empty() && !it.items[0].null) text = it.items[0].text;
+          key.value[static_cast<std::size_t>(i)] = cut(text, kLine);
+        } else {
+          key.value[static_cast<std::size_t>(i)] = cut(v, kLine);
+        }
+      }
+    }
+    if (n >= 1)
+      for (auto& v : key.value) unframe(v);
+    keys.push_back(std::move(key));
+  }
+  closeUnit(lu);
+  st.keys = std::move(keys);
+  st.firstCall = false;
+}
+
+}  // namespace
+
+KeyReaderState& keyReaderState() {
+  static KeyReaderState state;
+  return state;
+}
+
+void resetKeyReader() { keyReaderState() = KeyReaderState(); }
+
+void setCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  setCommandLine(args);
+}
+
+void setCommandLine(const std::vector<std::string>& arguments) { commandArguments() = arguments; }
+
+void CMDLIN(std::string& text) {
+  // All arguments joined by single blanks, then left-adjusted; the cut to 255
+  // characters comes after the join so that a name of 255 characters stays whole.
+  text.clear();
+  bool first = true;
+  for (const std::string& arg : commandArguments()) {
+    std::string a = trimRight(arg.substr(0, kLine));
+    text = first ? a : trimRight(text) + " " + a;
+    text = text.substr(0, kLine);
+    first = false;
+  }
+  LFTADJ(text);
+  text = trimRight(text);
+}
+
+std::string RDLINE(int unit, int option) {
+  std::string line;
+  while (true) {
+    if (!readLine(unit, line)) return "EOF";
+    line = line.substr(0, kLine);
+    if (option == 1) LFTADJ(line);
+    line = trimRight(line);
+    if (line.empty() || line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
+    return line;
+  }
+}
+
+void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
+              const std::string* fileName) {
+  KeyReaderState& st = keyReaderState();
+  if (fileName) {
+    readInputFile(*fileName);
+  } else if (st.firstCall) {
+    std::string name;
+    CMDLIN(name);
+    readInputFile(name);
+  }
+
+  keyValue.assign(1, std::string());
+  irc = 1;
+  const std::string key = trimRight(keyword);
+  if (key.empty()) {
+    keyValue[0] = st.inputFile;
+    irc = 0;
+    return;
+  }
+  if (key == "*") {
+    keyValue.clear();
+    for (const t_key& k : st.keys) keyValue.push_back(k.name);
+    irc = 0;
+    return;
+  }
+  for (const t_key& k : st.keys) {
+    if (k.name == key) {
+      irc = 0;
+      keyValue = k.value;
+    }
+  }
+  if (irc == 1 && key != "SYSINP" && key != "DUMMY_KEY") {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " *** SR READKEYS: Keyword \"" + key + "\" not found.");
+    writeLine(lu, std::string(18, ' ') + "Input file name:  " + trimRight(st.inputFile));
+    writeLine(lu, "");
+  }
+}
+
+bool KEYEXI(const std::string& keyword) {
+  std::vector<std::string> names;
+  int irc = 1;
+  READKEYS("*", names, irc);
+  if (irc != 0) return false;
+  const std::string key = trimRight(keyword);
+  for (const std::string& n : names)
+    if (n == key) return true;
+  return false;
+}
+
+}  // namespace tl

@@ -1,0 +1,150 @@
+#include "sysfiles.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exitrc.h"
+#include "files.h"
+#include "keys.h"
+#include "options.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+constexpr std::size_t kSysName = 32;  // system-file names are taken as 32 characters
+
+std::string expanded(const std::string& name) {
+  std::string work = name;
+  LFTADJ(work);
+  work = trimRight(work);
+  RPLENVAR(2, work);
+  return work;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+std::string inputFileName() {
+  std::vector<std::string> v;
+  int irc = 1;
+  READKEYS("", v, irc);
+  return v.empty() ? std::string() : v[0];
+}
+
+// A system file is emptied at the start of a run; never the input file itself
+// nor a file that another unit holds (SYSINP, for example).
+void guardAgainstLoss(const std::string& keyword, const std::string& name, int ownUnit, int messageUnit) {
+  const std::string file = expanded(name);
+  int holder = FileUnits::instance().unitOfFile(file);
+  if (!sameFile(file, inputFileName()) && (holder < 0 || holder == ownUnit)) return;
+  const std::string indent(16, ' ');
+  writeLine(messageUnit, "");
+  writeLine(messageUnit, " *** SR OPNSYS: SYSTEM FILE IS THE INPUT FILE OR A FILE IN USE");
+  writeLine(messageUnit, indent + "KEYWORD   : " + keyword);
+  writeLine(messageUnit, indent + "FILE NAME : " + trimRight(name));
+  writeLine(messageUnit, "");
+  EXITRC(2);
+}
+
+void openChecked(int unit, const std::string& name, const char* status, int messageUnit) {
+  int ios = 0;
+  OPNFIL(unit, name, status, "", "", "", ios);
+  OPNERR(messageUnit, unit, ios, name, "OPNSYS");
+}
+
+// Deletes an existing file NAME through UNIT and starts it anew.
+void startAnew(int unit, const std::string& name, int messageUnit) {
+  if (inqFile(name).exists) {
+    openChecked(unit, name, "UNKNOWN", messageUnit);
+    closeUnit(unit, true);
+  }
+  openChecked(unit, name, "NEW", messageUnit);
+}
+
+}  // namespace
+
+void OPNSYS() {
+  int errors = 0;
+  int irc = 0;
+
+  // Input file replacing the console input.
+  std::string sysinp;
+  GTFLNA(0, "SYSINP", sysinp, irc, kSysName);
+  if (irc == 0) openChecked(UNITNR.LUINP, sysinp, "OLD", UNITNR.LUERR);
+
+  // Program output.
+  std::string sysout;
+  GTFLNA(0, "SYSOUT", sysout, irc, kSysName);
+  const bool haveOutput = irc == 0;
+  if (haveOutput) {
+    UNITNR.LUOUT = UNITNR.LU998;
+    guardAgainstLoss("SYSOUT", sysout, UNITNR.LUOUT, UNITNR.LUERR);
+    startAnew(UNITNR.LUOUT, sysout, UNITNR.LUERR);
+  }
+
+  // Message file, separate or merged into the program output.
+  auto separate = [&](const std::string& syserr) {
+    if (haveOutput && sameFile(expanded(syserr), FileUnits::instance().fileName(UNITNR.LUOUT))) {
+      UNITNR.LUERR = UNITNR.LUOUT;  // the same file as the output: merged
+      return;
+    }
+    const int previous = UNITNR.LUERR;
+    UNITNR.LUERR = UNITNR.LU997;
+    guardAgainstLoss("SYSERR", syserr, UNITNR.LUERR, previous);
+    startAnew(UNITNR.LUERR, syserr, previous);
+  };
+  if (KEYEXI("ERRMRG")) {
+    bool merged = false;
+    CKOPTB(1, {"ERRMRG"}, "OPNSYS", "Merge program messages into output", errors, merged);
+    if (merged) {
+      UNITNR.LUERR = UNITNR.LUOUT;
+    } else {
+      std::string syserr;
+      GTFLNA(1, "SYSERR", syserr, irc, kSysName);
+      if (trimRight(syserr) == "SYSOUT") {
+        UNITNR.LUERR = UNITNR.LUOUT;
+      } else {
+        separate(syserr);
+      }
+    }
+  } else {
+    std::string syserr;
+    GTFLNA(0, "SYSERR", syserr, irc, kSysName);
+    if (irc != 0 || trimRight(syserr) == "SYSOUT") {
+      UNITNR.LUERR = UNITNR.LUOUT;
+    } else {
+      separate(syserr);
+    }
+  }
+
+  // A name of the default form (ending in a run number) where a name of the
+  // user's choice was asked for.
+  const std::string out = trimRight(sysout);
+  if (haveOutput && out.size() > 1 && KEYEXI("SYSODEF")) {
+    long long number = 0;
+    const bool numeric = readIntField(out.substr(out.size() - 2), number);
+    bool defaultName = false;
+    CKOPTB(1, {"SYSODEF"}, "OPNSYS", "Use default name for program output", errors, defaultName);
+    if (!defaultName && numeric) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " ### SR OPNSYS: Special program output requested, but default file name found.");
+      writeLine(lu, std::string(16, ' ') + "Program output: " + out);
+      writeLine(lu, "");
+    }
+  }
+
+  if (errors != 0) EXITRC(2);
+}
+
+}  // namespace tl

@@ -1,0 +1,54 @@
+// The constants module and its table of recognised names.
+#include "constants.h"
+
+#include <cstdlib>
+
+namespace tl {
+
+Consts CONSTS;
+
+const ConstName CONST_NAMES[24] = {
+    {"C     ", &Consts::C},      {"GM    ", &Consts::GM},     {"GMS   ", &Consts::GMS},
+    {"GMM   ", &Consts::GMM},    {"AE    ", &Consts::AE},     {"OMEGA ", &Consts::OMEGA},
+    {"ET-UTC", &Consts::ETUTC},  {"FREQ1 ", &Consts::FREQ1},  {"FREQ2 ", &Consts::FREQ2},
+    {"FREQP ", &Consts::FREQP},  {"FREQG1", &Consts::FREQG1}, {"FREQG2", &Consts::FREQG2},
+    {"DFRQG1", &Consts::DFRQG1}, {"DFRQG2", &Consts::DFRQG2}, {"FREQGP", &Consts::FREQGP},
+    {"CONRE ", &Consts::CONRE},  {"FACTEC", &Consts::FACTEC}, {"P0    ", &Consts::P0},
+    {"WGTPHA", &Consts::WGTPHA}, {"WGTCOD", &Consts::WGTCOD}, {"HREF  ", &Consts::HREF},
+    {"PREF  ", &Consts::PREF},   {"TREF  ", &Consts::TREF},   {"HUMREF", &Consts::HUMREF},
+};
+
+bool decodeConstValue(const std::string& field, double& value) {
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  std::size_t j = i;
+  while (j < n && field[j] != ' ' && field[j] != ',') ++j;
+  const std::string item = field.substr(i, j - i);
+  if (item.empty()) return false;
+  // [+-] digits [. digits] | [+-] . digits, then optionally E/D [+-] digits.
+  std::string s;
+  std::size_t k = 0;
+  if (item[k] == '+' || item[k] == '-') s += item[k++];
+  int mantissaDigits = 0;
+  while (k < item.size() && item[k] >= '0' && item[k] <= '9') { s += item[k++]; ++mantissaDigits; }
+  if (k < item.size() && item[k] == '.') {
+    s += item[k++];
+    while (k < item.size() && item[k] >= '0' && item[k] <= '9') { s += item[k++]; ++mantissaDigits; }
+  }
+  if (mantissaDigits == 0) return false;
+  if (k < item.size()) {
+    const char e = item[k];
+    if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
+    s += 'E';
+    ++k;
+    if (k < item.size() && (item[k] == '+' || item[k] == '-')) s += item[k++];
+    int expDigits = 0;
+    while (k < item.size() && item[k] >= '0' && item[k] <= '9') { s += item[k++]; ++expDigits; }
+    if (expDigits == 0 || k != item.size()) return false;
+  }
+  value = std::strtod(s.c_str(), nullptr);
+  return true;
+}
+
+}  // namespace tl

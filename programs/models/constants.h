@@ -1,0 +1,61 @@
+// Physical constants of the computation programs.
+//
+// CONSTS is the one constants module of a run.  DEFCON fills it from the
+// constants file named under the keyword CONST: no value is written into the
+// code, and a constant the file does not supply stays 0.
+//
+// What the programs rely on (units as the file gives them; positions in metres):
+//   PI     4*atan(1), set when DEFCON starts
+//   DATE   run date, 9 characters ("05-MAR-04"), TIME run time, 5 characters ("09:07")
+//   C      speed of light (m/s)           GM, GMS, GMM  Earth, Sun, Moon (m^3/s^2)
+//   AE     Earth's equatorial radius (m)  OMEGA         Earth rotation rate (rad/s)
+//   ETUTC  ephemeris time minus UTC (FITKEP sets it itself while processing)
+// The satellite force model overwrites GM and AE with the gravity field's values.
+// The remaining names are read and stored for completeness.
+#pragma once
+#include <string>
+
+namespace tl {
+
+struct Consts {
+  double PI = 0.0;
+  std::string DATE;  // 9 characters
+  std::string TIME;  // 5 characters
+  double C = 0.0, GM = 0.0, GMS = 0.0, GMM = 0.0, AE = 0.0, OMEGA = 0.0, ETUTC = 0.0;
+  double FREQ1 = 0.0, FREQ2 = 0.0, FREQP = 0.0, FREQG1 = 0.0, FREQG2 = 0.0;
+  double DFRQG1 = 0.0, DFRQG2 = 0.0, FREQGP = 0.0;
+  double CONRE = 0.0, FACTEC = 0.0, P0 = 0.0;
+  double WGTPHA = 0.0, WGTCOD = 0.0;
+  double HREF = 0.0, PREF = 0.0, TREF = 0.0, HUMREF = 0.0;
+
+  // Everything back to 0 and blank (start of a new in-process run, tests).
+  void reset() { *this = Consts(); }
+};
+
+// The constants module of the running program.
+extern Consts CONSTS;
+
+// One recognised name of the constants file (6 characters, blanks included) and its member.
+struct ConstName {
+  const char* name;
+  double Consts::*member;
+};
+// The 24 recognised names, in the order of the file description.
+extern const ConstName CONST_NAMES[24];
+
+// DEFCON: sets PI, DATE and TIME, zeroes the 24 values, then reads the file of
+// the keyword CONST (required) record by record as (A6,3X,A16): a record whose
+// 6-character name is one of CONST_NAMES gets its value decoded free-format
+// (integer, fixed point, or exponent with E or D; the first item of the field);
+// a later record of the same name wins.  A value that cannot be decoded writes
+// " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:" and the record as
+// (1X,A6,3X,A16) on LUERR and ends the run (EXITRC 2); a missing keyword and a
+// failed open end it through GTFLNA and OPNERR.
+void DEFCON();
+
+// Free-format decoding of one constants-file value field: the first item (ended
+// by a blank or a comma) as a double.  False when there is no item or it is not
+// a number.  Exposed for tests.
+bool decodeConstValue(const std::string& field, double& value);
+
+}  // namespace tl

@@ -1,0 +1,254 @@
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "framefixture.h"
+#include "unitnr.h"
+#include "units.h"
+
+using namespace tl;
+using Strings = std::vector<std::string>;
+
+using Gtflna = FrameTest;
+
+TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
+  std::string path = input(
+      "CONST 1 \"${D}/CONST.DAT\"\n\n"
+      "LONG 1 \"/a/very/long/directory/name/and/a/file.txt\"\n\n"
+      "BLANK 1 \"\"\n\n"
+      "NOVAL -1\n");
+  std::string name = "x";
+  int irc = -1;
+  ASSERT_EQ(0, run([&] {
+    GTFLNA(1, "CONST", name, irc);
+    EXPECT_EQ("${D}/CONST.DAT", name);  // references are left for the open
+    EXPECT_EQ(0, irc);
+    GTFLNA(0, "LONG", name, irc);
+    EXPECT_EQ("/a/very/long/directory/name/and/", name);
+    GTFLNA(0, "LONG", name, irc, 80);
+    EXPECT_EQ("/a/very/long/directory/name/and/a/file.txt", name);
+    GTFLNA(0, "MISSING", name, irc);
+    EXPECT_EQ("", name);
+    EXPECT_EQ(1, irc);
+    GTFLNA(0, "BLANK", name, irc);
+    EXPECT_EQ(1, irc);
+    GTFLNA(0, "NOVAL", name, irc);
+    EXPECT_EQ(1, irc);
+    name = "kept";
+    irc = 7;
+    GTFLNA(1, "DEFNAM", name, irc);
+    EXPECT_EQ("kept", name);
+    EXPECT_EQ(7, irc);
+  }));
+  EXPECT_EQ("", out());  // optional lookups are silent
+
+  EXPECT_EQ(1, run([&] { GTFLNA(1, "MISSING", name, irc); }));
+  EXPECT_EQ("\n *** SR READKEYS: Keyword \"MISSING\" not found.\n" + std::string(18, ' ') +
+                "Input file name:  " + path +
+                "\n\n\n *** SR GTFLNA: File name not found or blank\n                Keyword:  MISSING\n\n",
+            out());
+  clearOut();
+  EXPECT_EQ(1, run([&] { GTFLNA(1, "BLANK", name, irc); }));
+  EXPECT_EQ("\n *** SR GTFLNA: File name not found or blank\n                Keyword:  BLANK\n\n", out());
+}
+
+using Rplenvar = FrameTest;
+
+TEST_F(Rplenvar, ExpandsFromTheEnvironmentKeyword) {
+  input(
+      "ENVIRONMENT 4\n"
+      "  \"D\"  \"/data\"\n"
+      "  \"LONGNAME\"  \"/x\"\n"
+      "  \"EMPTY\"  \"\"\n"
+      "  \"X\"  \"${D}\"\n");
+  const struct { const char* in; const char* out; } cases[] = {
+      {"${LONGNAME}/a${D}/b", "/x/a/data/b"},  // the first value is shorter than its reference
+      {"$D/file", "/data/file"},                // one-character name
+      {"${X}/f", "${D}/f"},                     // a reference inside a value is not expanded again
+      {"a${}b", "a${}b"},                       // blank name: unchanged
+      {"end$", "end$"},
+      {"${EMPTY}tail", "tail"},
+      {"plain/name", "plain/name"},
+  };
+  ASSERT_EQ(0, run([&] {
+    for (const auto& c : cases) {
+      std::string t = c.in;
+      RPLENVAR(2, t);
+      EXPECT_EQ(c.out, t) << c.in;
+    }
+  }));
+  EXPECT_EQ("", out());
+}
+
+TEST_F(Rplenvar, MissingBraceAndUnresolvedName) {
+  input("ENVIRONMENT 1 \"D /data\"\n");
+  std::string t = "${D/x";
+  ASSERT_EQ(0, run([&] { RPLENVAR(1, t); }));
+  EXPECT_EQ("${D/x", t);
+  EXPECT_EQ("\n ### SR RPLENVAR: \"}\" is missing in: ${D/x\n\n", out());
+  clearOut();
+  t = "$Q/x";
+  ASSERT_EQ(0, run([&] { RPLENVAR(1, t); }));
+  EXPECT_EQ("\n ### SR RPLENVAR: Variable Q not resolved in: $Q/x\n\n", out());
+  clearOut();
+  ASSERT_EQ(0, run([&] { RPLENVAR(0, t); }));
+  EXPECT_EQ("", out());
+  EXPECT_EQ(1, run([&] { RPLENVAR(2, t); }));
+  EXPECT_EQ("\n *** SR RPLENVAR: Variable Q not resolved in: $Q/x\n\n", out());
+  clearOut();
+  t = "${D";
+  EXPECT_EQ(1, run([&] { RPLENVAR(2, t); }));
+  EXPECT_EQ("\n *** SR RPLENVAR: \"}\" is missing in: ${D\n\n", out());
+  // An unquoted value line holding a slash: the value item is cut at the slash.
+  clearOut();
+  t = "$D";
+  ASSERT_EQ(0, run([&] { RPLENVAR(2, t); }));
+  EXPECT_EQ("", t);
+}
+
+TEST_F(Rplenvar, MissingEnvironmentKeywordIsReportedOnce) {
+  std::string path = input("OTHER 1 \"x\"\n");
+  std::string a = "${A}", b = "${B}";
+  RPLENVAR(0, a);
+  RPLENVAR(0, b);
+  EXPECT_EQ("\n *** SR READKEYS: Keyword \"ENVIRONMENT\" not found.\n" + std::string(18, ' ') +
+                "Input file name:  " + path + "\n\n",
+            out());
+}
+
+using Opnfil = FrameTest;
+
+TEST_F(Opnfil, WordsStatusFormAndAction) {
+  std::string env = (dir / "sub").string();
+  std::filesystem::create_directories(env);
+  input("ENVIRONMENT 1 \"S\" \"" + env + "\"\n");
+  auto& fu = FileUnits::instance();
+  int ios = -1;
+  ASSERT_EQ(0, run([&] {
+    OPNFIL(20, "  ${S}/new.txt", "new", "formatted", "", "", ios);  // words are upper-cased
+    EXPECT_EQ(0, ios);
+    EXPECT_EQ(env + "/new.txt", fu.fileName(20));
+    writeLine(20, "line one");
+    // The same file on another unit: closed on 20 first, read from the beginning.
+    OPNFIL(21, "${S}/new.txt", "OLD", "", "readonly", "", ios);
+    EXPECT_EQ(0, ios);
+    EXPECT_FALSE(fu.isOpen(20));
+    std::string line;
+    EXPECT_TRUE(readLine(21, line));
+    EXPECT_EQ("line one", line);
+    // Status NEW on an existing file opens it at its beginning.
+    OPNFIL(22, "${S}/new.txt", "NEW", "", "", "", ios);
+    EXPECT_EQ(0, ios);
+    EXPECT_FALSE(fu.isOpen(21));
+    EXPECT_TRUE(readLine(22, line));
+    EXPECT_EQ("line one", line);
+    OPNFIL(23, "${S}/missing.txt", "OLD", "", "", "", ios);
+    EXPECT_NE(0, ios);
+    EXPECT_FALSE(fu.isOpen(23));
+    // BINARY is UNFORMATTED.
+    OPNFIL(24, "${S}/rec.bin", "UNKNOWN", "BINARY", "", "", ios);
+    EXPECT_EQ(0, ios);
+    double x = 1.25;
+    fu.writeRecord(24, &x, sizeof x);
+    OPNFIL(25, "${S}/rec.bin", "OLD", "UNFORMATTED", "READONLY", "", ios);
+    std::vector<char> rec;
+    EXPECT_TRUE(fu.readRecord(25, rec));
+    EXPECT_EQ(sizeof x, rec.size());
+    OPNFIL(26, "", "SCRATCH", "", "", "", ios);
+    EXPECT_EQ(0, ios);
+  }));
+  EXPECT_EQ("", out());
+}
+
+TEST_F(Opnfil, UnknownWordOnTheConsole) {
+  input("X 1 \"x\"\n");
+  std::string name = (dir / "f.txt").string();
+  UNITNR.LUERR = 997;  // the message goes to the console whatever the message unit
+  int ios = 0;
+  EXPECT_EQ(1, run([&] { OPNFIL(999, name, "OLD", "", "READ", "", ios); }));
+  EXPECT_EQ("\n SR OPNFIL: UNKNOWN KEYWORD    : READ                \n"
+            "            LOGICAL FILENUMBER : **\n"
+            "            FILENAME           : " + name + std::string(255 - name.size(), ' ') + "\n\n",
+            out());
+  clearOut();
+  EXPECT_EQ(1, run([&] { OPNFIL(12, name, "OLDE", "", "", "", ios); }));
+  EXPECT_NE(std::string::npos, out().find("UNKNOWN KEYWORD    : OLDE                \n"
+                                          "            LOGICAL FILENUMBER : 12\n"));
+  clearOut();
+  EXPECT_EQ(1, run([&] { OPNFIL(12, name, "OLD", "TEXT", "", "", ios); }));
+  EXPECT_NE(std::string::npos, out().find("UNKNOWN KEYWORD    : TEXT"));
+}
+
+TEST_F(Opnfil, UnresolvedReferenceEndsTheRun) {
+  input("ENVIRONMENT 1 \"A\" \"/a\"\n");
+  int ios = 0;
+  EXPECT_EQ(1, run([&] { OPNFIL(20, "${NOPE}/x", "OLD", "", "", "", ios); }));
+  EXPECT_EQ("\n *** SR RPLENVAR: Variable NOPE not resolved in: ${NOPE}/x\n\n", out());
+  clearOut();
+  // A dollar sign not followed by '{' names a one-character variable.
+  EXPECT_EQ(1, run([&] { OPNFIL(20, "/home/$work/x", "OLD", "", "", "", ios); }));
+  EXPECT_EQ("\n *** SR RPLENVAR: Variable w not resolved in: /home/$work/x\n\n", out());
+}
+
+using Opnerr = FrameTest;
+
+TEST_F(Opnerr, ReportLayout) {
+  UNITNR.LUERR = 6;
+  EXPECT_EQ(0, run([] { OPNERR(6, 11, 0, "x", "R"); }));
+  EXPECT_EQ(0, run([] { OPNERR(6, 11, 512, "x", "R"); }));  // remainder 0 counts as success
+  EXPECT_EQ("", out());
+  EXPECT_EQ(1, run([] { OPNERR(0, 998, 2, "${OUT}/LOWDYN.OUT  ", "OPNSYS"); }));
+  EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
+            "                FILE NAME : ${OUT}/LOWDYN.OUT\n"
+            "                PGM./SUBR.:     OPNSYS\n"
+            "                IOSTAT    :      2\n"
+            "                FILE UNIT :    998\n\n",
+            out());
+  clearOut();
+  EXPECT_EQ(1, run([] { OPNERR(6, 1234567, -258, "f", "A_VERY_LONG_ROUTINE"); }));
+  EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
+            "                FILE NAME : f\n"
+            "                PGM./SUBR.: A_VERY_LON\n"
+            "                IOSTAT    :     -2\n"
+            "                FILE UNIT : ******\n\n",
+            out());
+}
+
+TEST_F(Opnerr, MessageUnitIsAFile) {
+  input("X 1 \"x\"\n");
+  std::string log = (dir / "err.log").string();
+  int ios = 0;
+  EXPECT_EQ(1, run([&] {
+    OPNFIL(997, log, "UNKNOWN", "", "", "", ios);
+    OPNERR(997, 11, 29, "data.txt", "RDDATA");
+  }));
+  EXPECT_EQ("", out());
+  EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
+            "                FILE NAME : data.txt\n"
+            "                PGM./SUBR.:     RDDATA\n"
+            "                IOSTAT    :     29\n"
+            "                FILE UNIT :     11\n\n",
+            contents(log));
+}
+
+using InqFile = FrameTest;
+
+TEST_F(InqFile, ByUnitAndByName) {
+  input("ENVIRONMENT 1 \"H\" \"" + dir.string() + "\"\n");
+  std::string f = file("here.txt", "x\n");
+  int ios = 0;
+  ASSERT_EQ(0, run([&] {
+    FileInquiry q = inqFile("${H}/here.txt");
+    EXPECT_TRUE(q.exists);
+    EXPECT_FALSE(q.open);
+    OPNFIL(40, f, "OLD", "", "", "", ios);
+    q = inqFile("${H}/here.txt");
+    EXPECT_TRUE(q.open);
+    EXPECT_EQ(40, q.unit);
+    EXPECT_FALSE(inqFile("${H}/gone.txt").exists);
+    UnitInquiry u = inqFile(40);
+    EXPECT_TRUE(u.open);
+    EXPECT_EQ(f, u.name);
+    EXPECT_FALSE(inqFile(41).open);
+  }));
+}

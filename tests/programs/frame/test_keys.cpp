@@ -1,0 +1,242 @@
+#include <string>
+#include <vector>
+
+#include "framefixture.h"
+#include "freefmt.h"
+#include "keys.h"
+#include "unitnr.h"
+#include "units.h"
+
+using namespace tl;
+using Strings = std::vector<std::string>;
+
+namespace {
+Strings values(const std::string& keyword, int* status = nullptr) {
+  Strings v{"stale", "list"};
+  int irc = -5;
+  READKEYS(keyword, v, irc);
+  if (status) *status = irc;
+  return v;
+}
+}  // namespace
+
+TEST(FreeFormat, ItemsSeparatorsQuotesAndSlash) {
+  FreeItems it = splitFree("NAME,  2 \"a \"\"b\"\" c\" 'x''y' plain/rest");
+  ASSERT_EQ(5u, it.items.size());
+  EXPECT_EQ("NAME", it.items[0].text);
+  EXPECT_EQ("2", it.items[1].text);
+  EXPECT_EQ("a \"b\" c", it.items[2].text);
+  EXPECT_EQ("x'y", it.items[3].text);
+  EXPECT_EQ("plain", it.items[4].text);
+  EXPECT_TRUE(it.slash);
+
+  it = splitFree("a,,b 3*7 2*");
+  ASSERT_EQ(8u, it.items.size());
+  EXPECT_TRUE(it.items[1].null);
+  EXPECT_EQ("b", it.items[2].text);
+  EXPECT_EQ("7", it.items[3].text);
+  EXPECT_EQ("7", it.items[5].text);
+  EXPECT_TRUE(it.items[6].null && it.items[7].null);
+
+  long long n = 0;
+  const struct { const char* text; bool ok; long long value; } ints[] = {
+      {"12", true, 12}, {"+4", true, 4}, {"-7", true, -7}, {"1.5", false, 0}, {"abc", false, 0},
+      {"1e1", false, 0}, {"-", false, 0}, {"\"5\"", false, 0}};
+  for (const auto& c : ints) {
+    FreeItems one = splitFree(c.text, 1);
+    ASSERT_EQ(1u, one.items.size()) << c.text;
+    EXPECT_EQ(c.ok, freeInteger(one.items[0], n)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.value, n) << c.text;
+    }
+  }
+}
+
+using CommandLine = FrameTest;
+
+TEST_F(CommandLine, JoinsArgumentsWithSingleBlanks) {
+  std::string text = "old";
+  setCommandLine(Strings{});
+  CMDLIN(text);
+  EXPECT_EQ("", text);
+  setCommandLine(Strings{"/home/a user/My", "Files/LOWDYN.INP"});
+  CMDLIN(text);
+  EXPECT_EQ("/home/a user/My Files/LOWDYN.INP", text);
+  const char* argv[] = {"/bin/LOWDYN", "C:\\X", "Y.INP"};
+  setCommandLine(3, argv);
+  CMDLIN(text);
+  EXPECT_EQ("C:\\X Y.INP", text);
+  setCommandLine(Strings{std::string(300, 'a')});
+  CMDLIN(text);
+  EXPECT_EQ(255u, text.size());
+}
+
+using Rdline = FrameTest;
+
+TEST_F(Rdline, SkipsBlankAndCommentLinesAndCutsAt255) {
+  std::string longLine(300, 'x');
+  std::string path = file("lines.txt",
+                          "\n   \n# comment\n! bang\n* star\n  # indented\nfirst\r\n  second  \n" + longLine + "\n");
+  int ios = 0;
+  ASSERT_EQ(0, FileUnits::instance().open(30, path, OpenSpec()));
+  EXPECT_EQ("  # indented", RDLINE(30, 0));  // option 0 tests the line as read
+  EXPECT_EQ("first", RDLINE(30, 0));
+  EXPECT_EQ("  second", RDLINE(30, 0));
+  EXPECT_EQ(std::string(255, 'x'), RDLINE(30, 0));
+  EXPECT_EQ("EOF", RDLINE(30, 0));
+  EXPECT_EQ("EOF", RDLINE(30, 1));
+  FileUnits::instance().rewind(30);
+  EXPECT_EQ("first", RDLINE(30, 1));  // option 1: the indented '#' line is a comment
+  EXPECT_EQ("second", RDLINE(30, 1));
+  EXPECT_EQ("EOF", RDLINE(31, 1));    // a unit without a file
+  (void)ios;
+}
+
+using Readkeys = FrameTest;
+
+TEST_F(Readkeys, ValueRules) {
+  input(
+      "! comment lines and blank lines may stand anywhere\n"
+      "TWOWORDS 1 \"two words\"\n\n"
+      "UNQUOTED 1 two words\n"
+      "ZERO 0\n"
+      "NEGATIVE -1\n"
+      "PAIR 2\n"
+      "# a comment between keyword and values\n"
+      "  \"a\"\n"
+      "\n"
+      "  \"#b#\"\n"
+      "TABLE 1 \"x\" \"#y#\" \"#\"\n"
+      "TABLE2 2\n"
+      "  \"x\"  \"#y#\"  \"#\"\n"
+      "  \"#p q#\" \"##\" \"r\"\n"
+      "HASHES 2\n"
+      "  \"##\"\n"
+      "  \"#\"\n"
+      "RAW 1 \"one\" \"two\"\n"
+      "FIXED 1 \"#fixed value#\"\n"
+      "  DOUBLE 1 'it''s'\n"
+      "* star comment\n"
+      "SHORT 3\n"
+      "  \"v1\"\n");
+  const struct { const char* key; Strings expected; } cases[] = {
+      {"TWOWORDS", {"two words"}},
+      {"UNQUOTED", {"two"}},
+      {"ZERO", {""}},
+      {"NEGATIVE", {}},
+      {"PAIR", {"a", "b"}},
+      {"TABLE", {"\"x\" \"y\" \"#\""}},  // six quotes: raw from the first quote, frames removed
+      {"TABLE2", {"\"x\"  \"y\"  \"#\"", "\"p q\" \"\" \"r\""}},
+      {"HASHES", {"", "#"}},
+      {"RAW", {"\"one\" \"two\""}},
+      {"FIXED", {"fixed value"}},
+      {"DOUBLE", {"it's"}},
+      {"SHORT", {"v1", "EOF", "EOF"}},
+  };
+  ASSERT_EQ(0, run([&] {
+    for (const auto& c : cases) {
+      int irc = -1;
+      EXPECT_EQ(c.expected, values(c.key, &irc)) << c.key;
+      EXPECT_EQ(0, irc) << c.key;
+    }
+  }));
+  EXPECT_EQ("", out());
+}
+
+TEST_F(Readkeys, SpecialRequestsDuplicatesAndLongNames) {
+  std::string path = input(
+      "DUP 1 \"first\"\n\n"
+      "A_NAME_OF_MORE_THAN_32_CHARACTERS_X 1 \"long\"\n\n"
+      "DUP 1 \"second\"\n\n"
+      "# BEGIN_PANEL the panel section is skipped\n"
+      "# END_PANEL\n");
+  int irc = -1;
+  EXPECT_EQ(Strings{path}, values("", &irc));
+  EXPECT_EQ(0, irc);
+  EXPECT_EQ((Strings{"DUP", "A_NAME_OF_MORE_THAN_32_CHARACTER", "DUP"}), values("*", &irc));
+  EXPECT_EQ(Strings{"second"}, values("DUP"));
+  EXPECT_EQ(Strings{"long"}, values("A_NAME_OF_MORE_THAN_32_CHARACTER"));
+  EXPECT_EQ(Strings{""}, values("A_NAME_OF_MORE_THAN_32_CHARACTERS_X", &irc));
+  EXPECT_EQ(1, irc);
+  EXPECT_TRUE(KEYEXI("DUP"));
+  EXPECT_TRUE(KEYEXI("DUP   "));
+  EXPECT_FALSE(KEYEXI("DU"));
+}
+
+TEST_F(Readkeys, NotFoundMessageEveryTimeButNotForSysinpAndDummy) {
+  std::string path = input("ONE 1 \"1\"\n");
+  int irc = 0;
+  EXPECT_EQ(Strings{""}, values("MISSING", &irc));
+  EXPECT_EQ(1, irc);
+  const std::string message = "\n *** SR READKEYS: Keyword \"MISSING\" not found.\n" + std::string(18, ' ') +
+                              "Input file name:  " + path + "\n\n";
+  EXPECT_EQ(message, out());
+  values("MISSING  ");
+  EXPECT_EQ(message + message, out());
+  clearOut();
+  values("SYSINP", &irc);
+  EXPECT_EQ(1, irc);
+  values("DUMMY_KEY");
+  EXPECT_EQ("", out());
+}
+
+TEST_F(Readkeys, EofLineEndsTheKeywordSection) {
+  input("A 1 \"a\"\n  EOF_KEY 1 \"x\"\nB 1 \"b\"\n");
+  EXPECT_EQ(Strings{"A"}, values("*"));
+}
+
+TEST_F(Readkeys, EmptyFileAndRereadOnFileName) {
+  std::string empty = input("");
+  EXPECT_EQ(Strings{}, values("*"));
+  EXPECT_EQ(Strings{empty}, values(""));
+  std::string other = file("OTHER.INP", "K 1 \"v\"\n");
+  Strings v;
+  int irc = 1;
+  READKEYS("", v, irc, &other);
+  EXPECT_EQ(Strings{other}, v);
+  EXPECT_EQ(Strings{"v"}, values("K"));
+}
+
+TEST_F(Readkeys, DecodingErrorsEndTheRun) {
+  const char* lines[] = {"NAME", "NAME abc", "NAME 1.5", "NAME / 3", "NAME 1", "\"QUOTED NAME\""};
+  for (const char* bad : lines) {
+    resetFrameState();
+    FileUnits::instance().setConsole(&keyboard, &console);
+    clearOut();
+    std::string path = input(std::string("GOOD 1 \"g\"\n\n   ") + bad + "   \n");
+    int status = run([] { values("GOOD"); });
+    EXPECT_EQ(1, status) << bad;
+    EXPECT_EQ(std::string("\n*** SR READKEYS: Error decoding keyword line\n                 panel: ") + path +
+                  "\n                 line : " + bad + "\n\n",
+              out())
+        << bad;
+    EXPECT_FALSE(unitOpen(UNITNR.LU999));
+  }
+}
+
+TEST_F(Readkeys, MissingOrUnreadableInputFile) {
+  const std::string missing = (dir / "NONE.INP").string();
+  setCommandLine(Strings{missing});
+  EXPECT_EQ(1, run([] { values("X"); }));
+  EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
+            "                FILE NAME : " + missing + "\n"
+            "                PGM./SUBR.:   readkeys\n"
+            "                IOSTAT    :      2\n"
+            "                FILE UNIT :    999\n\n",
+            out());
+  // A folder in place of the file cannot be read either.
+  resetFrameState();
+  FileUnits::instance().setConsole(&keyboard, &console);
+  clearOut();
+  setCommandLine(Strings{dir.string()});
+  EXPECT_EQ(1, run([] { values("X"); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED"));
+}
+
+TEST_F(Readkeys, InputFileNameWithDollarIsTakenAsItStands) {
+  std::filesystem::create_directories(dir / "$work");
+  std::string path = file("$work/T.INP", "K 1 \"v\"\n");
+  setCommandLine(Strings{path});
+  EXPECT_EQ(Strings{"v"}, values("K"));
+  EXPECT_EQ("", out());
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "calendar.h"
+#include "exitrc.h"
+#include "unitnr.h"
+#include "units.h"
+
+#if __has_include(<erfa.h>)
+#include <erfa.h>
+#define TL_HAVE_ERFA 1
+#endif
+
+using namespace tl;
+
+namespace {
+const double kPi = 3.14159265358979323846;
+}
+
+TEST(Calendar, MjddatReferenceDates) {
+  const struct { double mjd; int y, m; double d; } cases[] = {
+      {51544.5, 2000, 1, 1.5}, {0.0, 1858, 11, 17.0}, {51603.0, 2000, 2, 29.0},
+      {51604.0, 2000, 3, 1.0}, {44244.0, 1980, 1, 6.0}, {15019.5, 1899, 12, 31.5}, {15020.0, 1900, 1, 1.0},
+      {33281.9234, 1949, 12, 31.9234}, {88128.0, 2100, 3, 1.0}, {88127.0, 2100, 2, 28.0}};
+  for (const auto& c : cases) {
+    int y = 0, m = 0;
+    double d = 0;
+    MJDDAT(c.mjd, y, m, d);
+    EXPECT_EQ(c.y, y) << c.mjd;
+    EXPECT_EQ(c.m, m) << c.mjd;
+    EXPECT_NEAR(c.d, d, 1e-9) << c.mjd;
+  }
+  EXPECT_DOUBLE_EQ(51544.5, DATMJD(2000, 1, 1.5));
+  EXPECT_DOUBLE_EQ(51544.0, DATMJD(1999, 13, 1.0));  // month 13 is the month after December
+  EXPECT_DOUBLE_EQ(51574.0, DATMJD(2000, 1, 31.0));
+  EXPECT_DOUBLE_EQ(51574.0, DATMJD(2000, 2, 0.0));   // day 0: last day of the month before
+  EXPECT_DOUBLE_EQ(51575.0, DATMJD(2000, 1, 32.0));  // counted on from the month's start
+}
+
+#ifdef TL_HAVE_ERFA
+// Every day from MJD 0 to 2200, compared with ERFA's Gregorian calendar.
+TEST(Calendar, AgreesWithErfaDayByDay) {
+  int compared = 0;
+  for (int day = 0; day <= 124000; ++day) {
+    const double mjd = day + 0.25;
+    int y = 0, m = 0;
+    double d = 0;
+    MJDDAT(mjd, y, m, d);
+    int ey = 0, em = 0, ed = 0;
+    double ef = 0;
+    ASSERT_EQ(0, eraJd2cal(2400000.5, mjd, &ey, &em, &ed, &ef));
+    ASSERT_EQ(ey, y) << mjd;
+    ASSERT_EQ(em, m) << mjd;
+    ASSERT_NEAR(ed + ef, d, 1e-9) << mjd;
+    double djm0 = 0, djm = 0;
+    ASSERT_EQ(0, eraCal2jd(y, m, static_cast<int>(d), &djm0, &djm));
+    ASSERT_DOUBLE_EQ(djm + 0.25, DATMJD(y, m, d)) << mjd;
+    ++compared;
+  }
+  EXPECT_EQ(124001, compared);
+}
+
+// Greenwich mean sidereal time against ERFA's IAU 1982 model over a century.
+TEST(Calendar, GmstraAgreesWithErfa) {
+  double worst = 0;
+  for (double mjd = 33282.0; mjd < 69807.0; mjd += 7.3127) {
+    double a = GMSTRA(mjd);
+    double b = eraGmst82(2400000.5, mjd);
+    double diff = std::remainder(a - b, 2 * kPi);
+    worst = std::max(worst, std::fabs(diff));
+    ASSERT_GE(a, 0.0);
+    ASSERT_LT(a, 2 * kPi);
+  }
+  EXPECT_LT(worst, 1e-10);  // radians, about 2 microseconds of time
+}
+#endif
+
+TEST(Calendar, GmstraAtJ2000) {
+  EXPECT_NEAR((24110.54841 + 43200.0) * kPi / 43200.0, GMSTRA(51544.5), 1e-12);
+  EXPECT_NEAR(4.8949612, GMSTRA(51544.5), 1e-7);
+}
+
+TEST(Calendar, RadgmsFieldsAndSign) {
+  char sign = '?';
+  int d = -1, m = -1;
+  double s = -1;
+  RADGMS(1, -kPi / 4, sign, d, m, s);
+  EXPECT_EQ('-', sign);
+  EXPECT_EQ(45, d);
+  EXPECT_EQ(0, m);
+  EXPECT_GE(s, 0.0);
+  EXPECT_LT(s, 1e-9);
+  RADGMS(0, kPi, sign, d, m, s);
+  EXPECT_EQ(' ', sign);
+  EXPECT_EQ(12, d);
+  EXPECT_EQ(0, m);
+  EXPECT_LT(s, 1e-9);
+  sign = 'k';
+  RADGMS(3, 51544.75, sign, d, m, s);
+  EXPECT_EQ('k', sign);  // type 3 leaves the sign alone
+  EXPECT_EQ(18, d);
+  EXPECT_EQ(0, m);
+  EXPECT_LT(s, 1e-9);
+  // 3599.9999995 s of time: the offset carries it to one full hour.
+  RADGMS(0, 3599.9999995 * kPi / 43200.0, sign, d, m, s);
+  EXPECT_EQ(1, d);
+  EXPECT_EQ(0, m);
+  EXPECT_LT(s, 1e-6);
+  // Gon: 123.4567 gon.
+  RADGMS(2, 123.4567 * kPi / 200.0, sign, d, m, s);
+  EXPECT_EQ(123, d);
+  EXPECT_EQ(45, m);
+  EXPECT_NEAR(67.0, s, 1e-6);
+  // 12 h 34 m 56.789 s of a day.
+  RADGMS(3, 0.5 + (34 * 60 + 56.789) / 86400.0, sign, d, m, s);
+  EXPECT_EQ(12, d);
+  EXPECT_EQ(34, m);
+  EXPECT_NEAR(56.789, s, 1e-6);
+}
+
+TEST(Calendar, DmsradDegreesAndHours) {
+  double x = 0;
+  DMSRAD(0, ' ', 12, 0, 0.0, x);
+  EXPECT_NEAR(kPi, x, 1e-15);
+  DMSRAD(5, '-', 45, 0, 0.0, x);  // any type but 0 means degrees
+  EXPECT_NEAR(-kPi / 4, x, 1e-15);
+  DMSRAD(1, ' ', 10, 30, 36.0, x);
+  EXPECT_NEAR((10.51) * kPi / 180, x, 1e-15);
+  // Round trip through RADGMS.
+  char sign = ' ';
+  int d = 0, m = 0;
+  double s = 0;
+  RADGMS(1, -1.2345, sign, d, m, s);
+  DMSRAD(1, sign, d, m, s, x);
+  EXPECT_NEAR(-1.2345, x, 1e-12);
+}
+
+TEST(Calendar, RadgmsIllegalTypeEndsTheRun) {
+  fillUnitNumbers();
+  std::ostringstream out;
+  FileUnits::instance().setConsole(nullptr, &out);
+  char sign = ' ';
+  int d = 0, m = 0;
+  double s = 0;
+  EXPECT_EQ(1, runProgram([&] { RADGMS(4, 1.0, sign, d, m, s); }));
+  EXPECT_EQ("\n *** SR RADGMS: ILLEGAL TRANSFORMATION TYPE\n                TRANS. TYPE: 4\n\n", out.str());
+  FileUnits::instance().reset();
+}
