@@ -13,7 +13,7 @@
 #include "fmt.h"
 #include "keys.h"
 #include "satinfo.h"
-#include "sunpos.h"
+#include "sunmoon.h"
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
@@ -470,10 +470,13 @@ void SENOFF(const std::string& NAME, double& EPOCH, const double D[3], int MODE,
             const double STATE[6], double OUT[3]) {
   int svn = 0;
   GTSENSAT(NAME, EPOCH, svn);
-  double off[3], u1[3], u2[3];
-  const std::vector<int> svns{svn};
-  const std::vector<std::string> names{NAME};
-  GTOFFUNI(1, svns.data(), names.data(), EPOCH, off, u1, u2);
+  double offs[1][3], u1s[1][3], u2s[1][3];
+  const int svns[1] = {svn};
+  const std::string names[1] = {NAME};
+  GTOFFUNI(1, svns, names, EPOCH, offs, u1s, u2s);
+  double* off = offs[0];
+  const double* u1 = u1s[0];
+  const double* u2 = u2s[0];
   double a[3][3];
   ATTITUDE(svn, EPOCH, STATE, 0, a);
   if (MODE == 0 || MODE == 2) {

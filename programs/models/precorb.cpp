@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "datetext.h"
 #include "exitrc.h"
 #include "files.h"
 #include "fmt.h"

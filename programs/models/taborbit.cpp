@@ -18,8 +18,6 @@
 
 namespace tl {
 
-int REFSYS = 2;
-
 RdtfilState& RdtfilState::instance() {
   static RdtfilState state;
   return state;

@@ -20,11 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace tl {
+#include "refsys.h"
 
-// Reference system of the orbit being processed: 1 = B1950.0, 2 = J2000.0.
-// LOWDYN's main program sets 2; RDTFIL sets it from the file.
-extern int REFSYS;
+namespace tl {
 
 // One record of the auxiliary work file written by RDTFIL (unformatted, 40
 // bytes: two 4-byte integers and four doubles, without padding).
@@ -63,7 +61,7 @@ struct RdtfilState {
 //   TLAST    out: last epoch of the file, MJD
 //   NREC     in/out: count of copied records
 // Every position in the window is written as a TabAuxRecord on the work unit
-// UNITNR.LUWORK.  Sets REFSYS from the file.
+// UNITNR.LUWORK.  Sets REFSYS (refsys.h) from the file.
 void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND, double& SPACING,
             std::vector<int>& SVNS, std::string& TITLE, double& TLAST, long& NREC);
 
