@@ -1,6 +1,6 @@
 #include "m2util.h"
 
-#include "dates.h"
+#include "datetext.h"
 #include "fmt.h"
 #include "unitnr.h"
 #include "units.h"
@@ -15,17 +15,13 @@ void message(std::initializer_list<std::string> lines) {
 }
 
 std::string epochText(double t) {
-  std::string text;
   const double e[1] = {t};
-  EPOTXT(1, e, text);
-  return text;
+  return EPOTXT(1, e);
 }
 
 std::string epochText(double t1, double t2) {
-  std::string text;
   const double e[2] = {t1, t2};
-  EPOTXT(2, e, text);
-  return text;
+  return EPOTXT(2, e);
 }
 
 std::string field(const char* layout, double value) { return fmt::write(layout, {value}); }
