@@ -2,7 +2,7 @@
 // (r_E = R*N*P*r with pole values and sidereal time) with and without the grid
 // caches of PRECMT and NUTAMT, and with the arc table of MOSUPN.
 //
-// Usage: bench_earthframe [HOURS]   (at most 140 hours stay inside one pole-file
+// Usage: tl_bench_earthframe [HOURS]   (at most 140 hours stay inside one pole-file
 // window; needs the pole file made by tools/make-test-data.sh)
 #include <chrono>
 #include <cmath>
