@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exitrc.h"
+#include "keys.h"
 #include "refsys.h"
 #include "taborbit.h"
 #include "unitnr.h"
@@ -301,6 +302,35 @@ TEST_F(TabOrbit, SatelliteCountLimits) {
   EXPECT_NE(r3.run.messages.find(" *** SR RDTFIL: DATA LINES IN A TAB. ORBIT FILE WITHOUT SATELLITES"),
             std::string::npos)
       << r3.run.messages;
+}
+
+// Time flag 2: the file's UTC epochs become GPS time (GPS-UTC of the pole file);
+// the window is tested on the file's own epochs.
+TEST_F(TabOrbit, UtcEpochsToGpsTime) {
+  {
+    std::ofstream o("taborbit_test.pol");
+    o << "POLE FILE FOR TABULAR ORBIT TESTS\n\n";
+    o << " MJD    X-POLE   Y-POLE   UT1-UTC\n";
+    o << "         (\")      (\")      (S)\n";
+    for (int d = 51542; d <= 51547; ++d) {
+      char b[80];
+      std::snprintf(b, sizeof b, "%5d.%8.4f%9.4f%10.5f%8.0f", d, 0.05, 0.35, 0.355, 13.0);
+      o << b << "\n";
+    }
+  }
+  {
+    std::ofstream o("taborbit_test.inp");
+    o << "POLE 1 \"taborbit_test.pol\"\n";
+  }
+  tl::setCommandLine(std::vector<std::string>{"taborbit_test.inp"});
+  tl::resetKeyReader();
+  TabFile f = sixLines();
+  std::vector<int> svns;
+  Result r = read(f.text(), MJD0 + 30.0 / 86400.0, MJD0 + 60.0 / 86400.0, svns, 0, 1, 2);
+  ASSERT_EQ(r.run.status, 0) << r.run.messages;
+  ASSERT_EQ(r.records.size(), 4u);
+  EXPECT_NEAR(r.records[0].epoch, 1.0 + 43.0 / 86400.0, 1e-10);
+  EXPECT_NEAR(r.records[3].epoch, 1.0 + 73.0 / 86400.0, 1e-10);
 }
 
 TEST_F(TabOrbit, UnreadableLinesStop) {
