@@ -4,6 +4,7 @@
 #include "keys.h"
 #include "unitnr.h"
 #include "units.h"
+#include "writekey.h"
 
 namespace tl {
 
@@ -12,6 +13,7 @@ void resetFrameState() {
   resetKeyReader();
   resetEnvironmentTable();
   fillUnitNumbers();
+  resetWriteBack();
 }
 
 }  // namespace tl

@@ -76,6 +76,11 @@ void FileUnits::close(int unit, bool deleteFile) {
 
 bool FileUnits::isOpen(int unit) const { return units_.count(unit) != 0; }
 
+bool FileUnits::good(int unit) const {
+  auto it = units_.find(unit);
+  return it != units_.end() && !it->second->stream.bad() && !it->second->stream.fail();
+}
+
 std::string FileUnits::fileName(int unit) const {
   auto it = units_.find(unit);
   return it == units_.end() ? std::string() : it->second->name;

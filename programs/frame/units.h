@@ -42,6 +42,8 @@ class FileUnits {
   // Disconnects UNIT; deletes its file when asked (scratch files always).
   void close(int unit, bool deleteFile = false);
   bool isOpen(int unit) const;
+  // False when a write or read on UNIT has failed (a full disk, for example).
+  bool good(int unit) const;
   std::string fileName(int unit) const;      // "" when not connected
   int unitOfFile(const std::string& name) const;  // unit holding that file, or -1
   std::vector<int> openUnits() const;

@@ -1,0 +1,59 @@
+#include "diffeq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dqlcol.h"
+#include "exitrc.h"
+#include "files.h"
+#include "sysfiles.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+void DIFFEQ() {
+  fillUnitNumbers();
+  OPNSYS();
+
+  DiffeqOptions o;
+  RDDFQR(o);
+
+  // Result file (no header).  The name is taken whole (up to a value line).
+  std::string name;
+  int irc = 0, iostat = 0;
+  GTFLNA(1, "RESULT", name, irc, 255);
+  OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", iostat);
+  OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, name, "DIFFEQ");
+
+  ProblemOptions po;
+  po.type = o.ityp;
+  po.tleft = o.tleft;
+  po.tright = o.tright;
+  po.besselPointer = o.besselPointer;
+  po.legendreDegree = o.legendreDegree;
+  po.errorT0 = o.errorT0;
+  po.errorQ = o.errorQ;
+  const TestProblem pb = setupProblem(po);
+  if (pb.type != 0) {
+    const int n = o.integrationOrder;
+    // DQLCOL refuses degrees outside 0..40 before it touches the arrays.
+    const int nAlloc = std::clamp(n, 0, DQLCOL_MAXN);
+    const int nunk = pb.d * (nAlloc + 1);
+    std::vector<double> amat(static_cast<std::size_t>(nunk) * nunk), bvec(nunk);
+    std::vector<double> wcoe(static_cast<std::size_t>(pb.d) * pb.d * (pb.q + 1)), fvec(pb.d);
+    std::vector<double> coef(nunk);
+    double tmid = 0, h = 0;
+    DQLCOL(pb.coefficients, pb.tleft, pb.tright, o.collocEpoch, pb.q, pb.d, n, pb.tcond.data(),
+           pb.kcond.data(), pb.ycond.data(), amat.data(), bvec.data(), wcoe.data(), fvec.data(), tmid,
+           h, coef.data());
+    PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
+    RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
+    if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
+  }
+  EXITRC(0);
+}
+
+}  // namespace tl

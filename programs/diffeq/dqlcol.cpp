@@ -1,0 +1,203 @@
+#include "dqlcol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "exitrc.h"
+#include "fmt.h"
+#include "gaussleg.h"
+#include "matutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+void writeRecords(int unit, std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
+}
+
+// Factorials 0!..40!.
+const std::vector<double>& factorials() {
+  static const std::vector<double> fact = [] {
+    std::vector<double> f(DQLCOL_MAXN + 1);
+    for (int i = 0; i <= DQLCOL_MAXN; ++i) f[i] = FACTRL(i);
+    return f;
+  }();
+  return fact;
+}
+
+// x^k by repeated multiplication (x^0 = 1).
+double power(double x, int k) {
+  double p = 1.0;
+  for (int i = 0; i < k; ++i) p *= x;
+  return p;
+}
+
+}  // namespace
+
+double FACTRL(int n) {
+  double f = 1.0;
+  for (int i = 2; i <= n; ++i) f *= i;
+  return f;
+}
+
+void MATVEC(int n, const double* a, const double* b, double* x) {
+  for (int i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (int j = n - 1; j >= 0; --j) sum += a[static_cast<long>(j) * n + i] * b[j];
+    x[i] = sum;
+  }
+}
+
+void SETTIM(int method, int npt, double* tau) {
+  const double pi = 4.0 * std::atan(1.0);
+  if (npt == 1) {
+    tau[0] = 0.0;
+    return;
+  }
+  if (method == 1) {
+    for (int i = 1; i <= npt; ++i) tau[i - 1] = 2.0 * (i - 1) / (npt - 1) - 1.0;
+  } else if (method == 2) {
+    for (int k = 1; k <= npt; ++k) tau[npt - k] = std::cos((k - 0.5) * pi / npt);
+  } else if (method == 3) {
+    if (npt > GAUSS_LEGENDRE_MAXPOINTS) {
+      writeRecords(UNITNR.LUERR,
+                   "(//' SR SETTIM : ILLEGAL DEGREE FOR METHOD 3','             LEGAL DEGREE: 0-30'//)");
+      EXITRC(2);
+    }
+    if (npt <= 0) return;
+    const GaussLegendreRule& rule = gaussLegendre(npt);
+    std::copy(rule.nodes.begin(), rule.nodes.end(), tau);
+  } else {
+    writeRecords(UNITNR.LUERR, "(' SR SETTIM: ILLEGAL METHOD =',I10)", {method});
+    EXITRC(0);
+  }
+}
+
+void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
+            const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
+            double* wcoe, double* fvec, double& tmid, double& h, double* coef) {
+  if (n > DQLCOL_MAXN) {
+    writeRecords(UNITNR.LUOUT,
+                 "(' SR DQLCOL: ACTUAL Q:              ',I5/'            GT MAXIMUM IN DQLCOL  :',I5/)",
+                 {n, DQLCOL_MAXN});
+    EXITRC(0);
+  }
+  if (d > DQLCOL_MAXD) {
+    writeRecords(UNITNR.LUOUT,
+                 "(' SR DQLCOL: ACTUAL D              :',I5/'            GT MAXIMUM IN DQLCOL  :',I5/)",
+                 {d, DQLCOL_MAXD});
+    EXITRC(0);
+  }
+  // Fewer unknowns than condition rows: the system cannot be set up.
+  if (n < q - 1) {
+    writeRecords(UNITNR.LUERR,
+                 "(/' *** SR DQLCOL: DEGREE OF POLYNOMIAL:',I5/'                 BELOW ORDER - 1     :',I5/)",
+                 {n, q - 1});
+    EXITRC(2);
+  }
+  for (int i = 0; i < q; ++i) {
+    if (kcond[i] < 0) {
+      writeRecords(UNITNR.LUERR,
+                   "(/' *** SR DQLCOL: NEGATIVE DERIVATIVE ORDER IN CONDITION',I3,':',I5/)",
+                   {i + 1, kcond[i]});
+      EXITRC(2);
+    }
+  }
+  const std::vector<double>& fact = factorials();
+  const int npt = n - q + 1;
+  std::vector<double> tau(std::max(npt, 1));
+  SETTIM(method, npt, tau.data());
+  tmid = (tleft + tright) / 2;
+  h = (tright - tleft) / 2;
+  const int nunk = d * (n + 1);
+  std::fill(amat, amat + static_cast<long>(nunk) * nunk, 0.0);
+  std::fill(bvec, bvec + nunk, 0.0);
+  const long dd = static_cast<long>(d) * d;
+  // 1-based accessors of the column-major arrays.
+  auto A = [amat, nunk](int r, int c) -> double& { return amat[static_cast<long>(c - 1) * nunk + (r - 1)]; };
+  auto W = [wcoe, d, dd](int j, int m, int l1) -> double& {
+    return wcoe[(j - 1) + static_cast<long>(d) * (m - 1) + dd * (l1 - 1)];
+  };
+  for (int j = 1; j <= d; ++j)
+    for (int m = 1; m <= d; ++m) W(j, m, q + 1) = j == m ? 1.0 : 0.0;
+
+  // Condition rows.
+  for (int i = 1; i <= q; ++i) {
+    const double t = (tcond[i - 1] - tmid) / h;
+    const int k = kcond[i - 1];
+    for (int j = 1; j <= d; ++j) {
+      const int r = (i - 1) * d + j;
+      bvec[r - 1] = ycond[(j - 1) + static_cast<long>(d) * (i - 1)] * power(h, k);
+      for (int nn = k; nn <= n; ++nn)
+        for (int m = 1; m <= d; ++m)
+          A(r, nn * d + m) = fact[nn] / fact[nn - k] * power(t, nn - k) * W(j, m, q + 1);
+    }
+  }
+  // Collocation rows.
+  for (int s = 1; s <= npt; ++s) {
+    const double ts = tau[s - 1];
+    fct(d, q, ts * h + tmid, wcoe, fvec);
+    for (int j = 1; j <= d; ++j) {
+      const int r = (q + s - 1) * d + j;
+      bvec[r - 1] = fvec[j - 1];
+      for (int nn = 0; nn <= n; ++nn) {
+        for (int l = 0; l <= std::min(nn, q); ++l) {
+          double c = fact[nn] / fact[nn - l] * power(ts, nn - l) / power(h, l);
+          if (l != q) c = -c;
+          for (int m = 1; m <= d; ++m) A(r, nn * d + m) += c * W(j, m, l + 1);
+        }
+      }
+    }
+  }
+  std::vector<int> lw(nunk), mw(nunk);
+  double det = 0.0;
+  MATINV(amat, nunk, det, lw.data(), mw.data());
+  if (det == 0.0) {
+    // A singular system has no solution; the partly transformed matrix is no inverse.
+    writeRecords(UNITNR.LUERR,
+                 "(/' *** SR DQLCOL: COLLOCATION SYSTEM SINGULAR, NO SOLUTION'/"
+                 "'                 NUMBER OF UNKNOWNS:',I5/)",
+                 {nunk});
+    EXITRC(2);
+  }
+  MATVEC(nunk, amat, bvec, coef);
+}
+
+void YPOL(int nder, int q, int neq, double h, double* fact, double t, const double* coef,
+          double* out) {
+  if (q > DQLCOL_MAXN) {
+    writeRecords(UNITNR.LUERR,
+                 "(/' *** SR YPOL: POLYNOMIAL DEGREE TOO LARGE'/14X,'POLYNOMIAL DEGREE:',I3/"
+                 "14X,'MAX. POLY. DEGREE:',I3/)",
+                 {q, DQLCOL_MAXN});
+    EXITRC(2);
+  }
+  // The caller's table is filled on every call (it is cheap and then always complete).
+  fact[0] = 1.0;
+  for (int i = 1; i <= q; ++i) fact[i] = i * fact[i - 1];
+  double p[DQLCOL_MAXN + 1];
+  double g = t / h;
+  p[0] = 1.0;
+  const double tiny = 2.2250738585072014e-308;
+  for (int i = 1; i <= q; ++i) {
+    if (std::fabs(p[i - 1]) < std::fabs(g) * tiny) g = 0.0;
+    p[i] = g * p[i - 1];
+  }
+  const int kmax = std::min(nder, q);
+  for (int k = 0; k <= kmax; ++k) {
+    const double hk = power(h, k);
+    for (int j = 0; j < neq; ++j) {
+      double sum = fact[k] * coef[static_cast<long>(k) * neq + j];
+      for (int i = q; i >= k + 1; --i)
+        sum += fact[i] / fact[i - k] * coef[static_cast<long>(i) * neq + j] * p[i - k];
+      out[static_cast<long>(k) * neq + j] = sum / hk;
+    }
+  }
+}
+
+}  // namespace tl

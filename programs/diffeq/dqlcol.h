@@ -1,0 +1,53 @@
+// Collocation solver of DIFFEQ: a linear system of D ordinary differential
+// equations of order Q,
+//   y^(Q)(t) = sum_{l<Q} A_l(t) y^(l)(t) + f(t),
+// on [TLEFT, TRIGHT] by one polynomial of degree N per component, fixed by Q
+// conditions and by the equation at N-Q+1 collocation epochs.
+#pragma once
+#include <functional>
+
+namespace tl {
+
+constexpr int DQLCOL_MAXN = 40;  // largest degree
+constexpr int DQLCOL_MAXD = 20;  // largest dimension
+
+// DQLFCT(D, Q, T, WCOE, FVEC): coefficients at epoch T.  WCOE(D, D, Q+1) column-major:
+// WCOE(j, m, l+1) (at [(j-1) + D(m-1) + D*D*l]) is the coefficient of the l-th
+// derivative of component m in equation j, l = 0..Q-1; FVEC(D) the known term.
+using DqlFct = std::function<void(int d, int q, double t, double* wcoe, double* fvec)>;
+
+// FACTRL: n! as a double (1 for n <= 1).
+double FACTRL(int n);
+
+// MATVEC: X(i) = sum_j A(i,j) B(j) for the N x N matrix A (column-major), summed
+// from j = N down to 1.
+void MATVEC(int n, const double* a, const double* b, double* x);
+
+// SETTIM(METHOD, NPT, TAU): NPT normalised collocation epochs in [-1, 1], ascending:
+// 1 equidistant (both ends included), 2 Chebyshev zeros, 3 Legendre roots (NPT <= 30).
+// NPT = 1 gives the midpoint 0 whatever METHOD is; NPT <= 0 gives none.
+// Legendre with NPT > 30: message and return code 2.  Another METHOD: message
+// " SR SETTIM: ILLEGAL METHOD =..." and the run stops (exit status 0).
+void SETTIM(int method, int npt, double* tau);
+
+// DQLCOL(FCT, TLEFT, TRIGHT, METHOD, Q, D, N, TCOND, KCOND, YCOND, AMAT, BVEC,
+//        WCOE, FVEC, TMID, H, COEF)
+//   TCOND(Q) epochs, KCOND(Q) derivative orders, YCOND(D, Q) values of the conditions:
+//   d^k y_j/dt^k (TCOND(i)) = YCOND(j, i), k = KCOND(i), for every component j.
+//   AMAT(NUNK, NUNK), BVEC(NUNK) work arrays, NUNK = D(N+1); WCOE(D, D, Q+1), FVEC(D).
+//   out: TMID = (TLEFT+TRIGHT)/2, H = (TRIGHT-TLEFT)/2, COEF(D, 0:N) with
+//   y_m(t) = sum_n COEF(m, n) tau^n, tau = (t - TMID)/H.
+// N > 40 or D > 20: message on LUOUT and the run stops (exit status 0).
+// N < Q-1 (fewer unknowns than conditions), a negative derivative order in a
+// condition and a singular collocation system: message on LUERR and return code 2.
+void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
+            const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
+            double* wcoe, double* fvec, double& tmid, double& h, double* coef);
+
+// YPOL(NDER, Q, NEQ, H, FACT, T, COEF, OUT): derivatives of order 0..min(NDER, Q) of
+// sum_{i=0..Q} COEF(j, i) (T/H)^i for j = 1..NEQ; FACT(0:Q) receives the factorials;
+// OUT(NEQ, 0:min(NDER, Q)).  Q > 40: message and return code 2.
+void YPOL(int nder, int q, int neq, double h, double* fact, double t, const double* coef,
+          double* out);
+
+}  // namespace tl

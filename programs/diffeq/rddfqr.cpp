@@ -1,0 +1,159 @@
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "diffeq.h"
+#include "exitrc.h"
+#include "fmt.h"
+#include "freefmt.h"
+#include "keys.h"
+#include "options.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+const char* const kCaller = "RDDFQR";
+
+void writeRecords(int unit, std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
+}
+
+// First value of KEYWORD (READKEYS reports a missing keyword).
+std::string firstValue(const std::string& keyword, int& irc) {
+  std::vector<std::string> values;
+  READKEYS(keyword, values, irc);
+  return values.empty() ? std::string() : values.front();
+}
+
+// Integer option in free format; a value that is no integer is reported by the
+// framework's option check and ends the run.
+int readInteger(const std::string& keyword, const std::string& description) {
+  std::vector<std::string> values;
+  int irc = 0, errors = 0, result = 0;
+  READKEYS(keyword, values, irc);
+  CkoptiArgs args;
+  args.singleResult = &result;
+  // Only the first value is used; the others are not checked.
+  std::vector<std::string> first(values.begin(), values.begin() + (values.empty() ? 0 : 1));
+  CKOPTI(1, keyword, first, kCaller, description, irc, errors, args);
+  if (errors != 0) EXITRC(2);
+  return result;
+}
+
+// A real number in free format: optional sign, digits with an optional decimal
+// point, optional exponent with E, D or Q.
+bool parseReal(const std::string& text, double& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  std::string c = text.substr(0, i);
+  if (i < n) {
+    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (e != 'E' && e != 'D' && e != 'Q') return false;
+    std::size_t j = i + 1, expDigits = 0;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, ++expDigits;
+    if (expDigits == 0 || j != n) return false;
+    c += 'E' + text.substr(i + 1);
+  }
+  value = std::strtod(c.c_str(), nullptr);
+  return true;
+}
+
+double readReal(const std::string& keyword) {
+  int irc = 0;
+  const std::string value = firstValue(keyword, irc);
+  if (irc != 0) EXITRC(2);  // READKEYS has reported the missing keyword
+  const FreeItems items = splitFree(value, 1);
+  double x = 0.0;
+  if (!items.items.empty() && !items.items[0].null && !items.items[0].quoted &&
+      parseReal(items.items[0].text, x))
+    return x;
+  std::vector<std::string> input;
+  int dummy = 0;
+  READKEYS("", input, dummy);
+  const std::string indent(16, ' ');
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR RDDFQR: A real number is expected for keyword \"" + trimRight(keyword) + "\"");
+  writeLine(lu, indent + "Input file:  " + (input.empty() ? std::string() : trimRight(input[0])));
+  writeLine(lu, indent + "Called by:   " + kCaller);
+  writeLine(lu, indent + "Bad value:   \" " + trimRight(value) + " \"");
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+}  // namespace
+
+void RDDFQR(DiffeqOptions& o) {
+  static const char* const types[] = {"EXP",      "COS",  "BESSEL", "EXP(COS)", "LEGENDRE",
+                                      "BESSEL(1ST_ORDER)", "COS(1ST_ORDER)", "PLEMO_EXAMPLE",
+                                      "dY/dt=cos(t)", "ERROR_COLL"};
+  int irc = 0;
+  o.ityp = 0;
+  const std::string type = trimRight(firstValue("PROBLEM_TYP", irc));
+  for (int i = 0; i < 10; ++i)
+    if (type == types[i]) {
+      o.ityp = i + 1;
+      break;
+    }
+
+  o.integrationOrder = readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial");
+
+  if (o.ityp == 5) {
+    o.tleft = -1.0;
+    o.tright = 1.0;
+  } else if (o.ityp == 8) {
+    o.tleft = -1.0;
+    o.tright = 0.0;
+  } else {
+    o.tleft = 0.0;
+    o.tright = readReal("TRIGHT");
+  }
+
+  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points");
+
+  o.collocEpoch = 0;
+  const std::string epoch = trimRight(firstValue("COLLOC_EPOCH", irc));
+  if (epoch == "EQUIDISTANT") o.collocEpoch = 1;
+  else if (epoch == "CHEBYSHEV") o.collocEpoch = 2;
+  else if (epoch == "LEGENDRE") o.collocEpoch = 3;
+
+  if (o.ityp == 3) o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function");
+  if (o.ityp == 6) o.besselPointer = 0;
+
+  if (o.ityp == 5) {
+    o.legendreDegree = readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial");
+    if (o.integrationOrder != o.legendreDegree) {
+      writeRecords(UNITNR.LUERR, "(//' SR RDDFQR: Q=',I3,' SET TO DEGREE OF LEG POL=',I3)",
+                   {o.integrationOrder, o.legendreDegree});
+      o.integrationOrder = o.legendreDegree;
+    }
+  }
+
+  if (o.ityp == 10) {
+    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function");
+    o.errorQ = readInteger("ERROR_Q", "Degree of the error function");
+  }
+
+  if (o.collocEpoch == 1 && (o.ityp == 3 || o.ityp == 5 || o.ityp == 6 || o.ityp == 8)) {
+    writeRecords(UNITNR.LUERR,
+                 "(//' SR RDDFQR: PROCESSING TERMINATED DUE'/'            INTEGRABLE SINGULARITIES'/"
+                 "'            USE CHEBYSHEV OR LEGENDRE'//)");
+    EXITRC(2);
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,109 @@
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "diffeq.h"
+#include "fmt.h"
+#include "poleva.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+void writeRecords(int unit, std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
+}
+
+}  // namespace
+
+void PRTCOE(int lu, int n, int d, const double* coef) {
+  for (int c = 1; c <= d; ++c) {
+    writeRecords(lu,
+                 "(//' COLUMN-NR',I3,' OF',I3,' COLUMNS'/' --------------------------'/"
+                 "'   I      COEFFICIENT'/)",
+                 {c, d});
+    for (int i = 0; i <= n; ++i)
+      writeRecords(lu, "(I4,D25.15)", {i, coef[static_cast<long>(i) * d + (c - 1)]});
+  }
+}
+
+void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h,
+            const double* coef, const ExaSol& exasol) {
+  writeRecords(UNITNR.LUOUT,
+               "(//' TEST OF NUMERICAL INTEGRATION'/' -----------------------------'/"
+               "' Problem Type        = ',I5/' Interval Boundaries =',2F20.8/"
+               "' Order of Development=',I5/' Dimension of System =',I5/"
+               "' Number of Argument Values for Comparison=',I5//"
+               "'    Argument i   Solution (Num. Int)      Error'/)",
+               {ityp, ta, tb, n, d, p});
+  std::vector<double> y(2 * static_cast<std::size_t>(d));
+  for (int k = 0; k < p; ++k) {
+    // A single point (P = 1) is the start of the interval.
+    const double frac = p > 1 ? static_cast<double>(k) / (p - 1) : 0.0;
+    const double t = ta + (tb - ta) * frac;
+    const double yex = exasol(t);
+    POLEVA(2, n, d, t - tmid, h, coef, y.data());
+    writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
+    for (int i = 1; i <= d; ++i) writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, i, y[i - 1]});
+  }
+}
+
+void errorReport(const DiffeqOptions& o, int n, double tmid, double h, const double* coef) {
+  const double pi = 4.0 * std::atan(1.0);
+  // Error function and its derivative at one epoch.
+  const double tleft = -o.errorT0;
+  const double ts = o.errorT0 != 0 ? tleft + o.errorT0 + 1 : tleft + o.errorQ - 2;
+  double eps[2];
+  POLEVA(2, n, 1, ts - tmid, h, coef, eps);
+  writeRecords(UNITNR.LUOUT, "(//' TIME   = ',F12.1/' EPS    = ',D12.4/' EPSDOT = ',D12.4)",
+               {ts, eps[0], eps[1]});
+
+  // Amplification of the derivatives at perigee and apogee.
+  const int deg = 20;
+  const double e = static_cast<double>(0.048f);
+  std::vector<double> rp(2 * (deg + 1)), ra(2 * (deg + 1));
+  KEPDER(deg, e, 0.0, rp.data());
+  KEPDER(deg, e, pi, ra.data());
+  writeRecords(UNITNR.LUOUT,
+               "(/' AMPLIFICATION OF DERIVATIVES, E=',F10.4/' ------------------------------------------'/"
+               "'         I                     PERIGEE','                      APOGEE')",
+               {e});
+  for (int i = 0; i <= deg; ++i) {
+    const double ap = std::sqrt(rp[2 * i] * rp[2 * i] + rp[2 * i + 1] * rp[2 * i + 1]);
+    const double aa = std::sqrt(ra[2 * i] * ra[2 * i] + ra[2 * i + 1] * ra[2 * i + 1]);
+    writeRecords(UNITNR.LUOUT, "(I10,'  &',F25.3,'  &',F25.3,' \\\\')", {i, ap, aa});
+  }
+
+  // Amplification in the semi-major axis over one revolution.
+  const double step = static_cast<double>(0.025f);
+  double ek[6], sum[6][deg + 1] = {};
+  std::vector<double> r(2 * (deg + 1));
+  for (int k = 0; k < 6; ++k) {
+    ek[k] = k * step;
+    for (int j = 1; j <= 200; ++j) {
+      const double m = (2 * j - 2) * pi / 200;
+      double ea = m;
+      for (int it = 0; it < 4; ++it) ea = m + ek[k] * std::sin(ea);
+      KEPDER(deg, ek[k], ea, r.data());
+      for (int i = 1; i <= deg; ++i) {
+        const int base = (i % 2) ? 1 : 0;  // odd orders with r', even with r
+        sum[k][i] += r[2 * base] * r[2 * i] + r[2 * base + 1] * r[2 * i + 1];
+      }
+    }
+  }
+  fmt::Values head;
+  for (double x : ek) head.add(static_cast<float>(x));
+  writeRecords(UNITNR.LUOUT,
+               "(/' AMPLIFICATION IN A OVER REVOLUTION, E='/' -------------------------------------------------'/"
+               "'I',2X,6('      e=',F10.3)/)",
+               head);
+  for (int i = 1; i <= deg; ++i) {
+    fmt::Values row(i);
+    for (int k = 0; k < 6; ++k) row.add(sum[k][i] / 200);
+    writeRecords(UNITNR.LUOUT, "(I3,6(' & ',F15.3),' \\\\')", row);
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,92 @@
+#include "gtfile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "exitrc.h"
+#include "freefmt.h"
+#include "keys.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+constexpr int kMaxColumns = 5;
+
+// One line as a list-directed write prints a text followed by an integer.
+std::string listLine(const std::string& text, long long number) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%12lld", number);
+  return " " + text + buf;
+}
+}  // namespace
+
+void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& fileCount,
+            std::vector<std::string>& fileNames, std::size_t nameLength) {
+  if (columnCount > kMaxColumns) {
+    writeLine(UNITNR.LUERR, listLine(" *** gtfile: too many columns: ", columnCount));
+    EXITRC(2);
+  }
+  const std::string base = trimRight(keyword);
+  std::vector<std::string> ext(kMaxColumns + 1, "."), dir(kMaxColumns + 1, ".");
+  for (int n = 2; n <= columnCount; ++n) {
+    const std::string key = base + "_EXT_COL_" + std::to_string(n);
+    std::vector<std::string> v;
+    int irc = 1;
+    READKEYS(key, v, irc);
+    if (irc == 0) {
+      FreeItems it = splitFree(v.empty() ? std::string() : v[0], 1);
+      if (it.items.empty() || it.items[0].null) {
+        // A blank extension cannot be read: stop with a message naming the keyword.
+        writeLine(UNITNR.LUERR, "");
+        writeLine(UNITNR.LUERR, " *** gtfile: no extension found for keyword: " + key);
+        writeLine(UNITNR.LUERR, "");
+        EXITRC(2);
+      }
+      ext[static_cast<std::size_t>(n)] = trimRight(it.items[0].text.substr(0, 3));
+    }
+  }
+  for (int n = 2; n <= columnCount; ++n) {
+    std::vector<std::string> v;
+    int irc = 1;
+    READKEYS(base + "_PTH_COL_" + std::to_string(n), v, irc);
+    if (irc == 0) dir[static_cast<std::size_t>(n)] = trimRight(v.empty() ? std::string() : v[0].substr(0, 32));
+  }
+
+  std::vector<std::string> files;
+  int irc = 1;
+  READKEYS(keyword, files, irc);
+  fileCount = static_cast<int>(files.size());
+  if (files.empty() || trimRight(files[0]).empty()) fileCount = 0;
+  if (fileCount > maxFiles) {
+    writeLine(UNITNR.LUERR, listLine(" *** gtfile: too many files: " + keyword, fileCount));
+    EXITRC(2);
+  }
+  const std::size_t cols = static_cast<std::size_t>(columnCount > 0 ? columnCount : 0);
+  const std::size_t needed = static_cast<std::size_t>(std::max(maxFiles, fileCount)) * cols;
+  if (fileNames.size() < needed) fileNames.resize(needed);
+
+  for (int f = 0; f < fileCount; ++f) {
+    const std::string v = trimRight(files[static_cast<std::size_t>(f)]);
+    const std::size_t row = static_cast<std::size_t>(f) * cols;
+    const std::size_t dot = v.find_last_of('.');
+    const std::size_t d = dot == std::string::npos ? 0 : dot + 1;  // characters up to and including the dot
+    std::vector<std::string> name(cols);
+    name[0] = v;
+    for (std::size_t n = 2; n <= cols; ++n) {
+      name[n - 1] = ext[n] == "." ? std::string() : v.substr(0, d) + ext[n];
+    }
+    const std::size_t slash = v.find_last_of("/\\");
+    const std::size_t s = slash == std::string::npos ? 0 : slash + 1;
+    for (std::size_t n = 2; n <= cols; ++n) {
+      if (dir[n] == ".") continue;
+      const std::string& c = name[n - 1];
+      name[n - 1] = dir[n] + (s < c.size() ? c.substr(s) : std::string());
+    }
+    for (std::size_t n = 0; n < cols; ++n) fileNames[row + n] = trimRight(name[n].substr(0, nameLength));
+  }
+}
+
+}  // namespace tl

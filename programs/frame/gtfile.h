@@ -1,0 +1,19 @@
+// File lists from keyword tables.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// gtfile: file-name table of the list keyword KEYWORD with COLUMNCOUNT (1..5)
+// columns.  Column 1 holds the selected files (one value each); column n >= 2 the
+// companion file with the extension of KEYWORD_EXT_COL_n (blank when that is ".")
+// and, when KEYWORD_PTH_COL_n is set, in that directory.  FILENAMES holds row
+// after row: the columns of file f at (f-1)*COLUMNCOUNT ... f*COLUMNCOUNT-1; it is
+// enlarged to MAXFILES*COLUMNCOUNT entries when smaller.  Names are cut to
+// NAMELENGTH characters.  Too many columns or files end the run (return code 2).
+void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& fileCount,
+            std::vector<std::string>& fileNames, std::size_t nameLength = 32);
+
+}  // namespace tl

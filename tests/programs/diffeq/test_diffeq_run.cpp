@@ -1,0 +1,308 @@
+// DIFFEQ from the input file to the program output and the RESULT file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "diffeqfixture.h"
+#include "testdata.h"
+
+namespace {
+
+struct Run : DiffeqTest {};
+
+// Every problem with every kind of epochs: equidistant epochs are refused where
+// the coefficients are singular at the interval ends; all other runs reproduce
+// the exact solution to the given bound.
+TEST_F(Run, AllProblemsAndEpochKinds) {
+  struct Case {
+    const char* type;
+    const char* tright;
+    const char* order;
+    double equidistant, chebyshev, legendre;  // bounds of |error|; 0: refused
+  };
+  const Case cases[] = {
+      {"EXP", "10.0", "22", 1e-11, 1e-13, 1e-13},
+      {"COS", "10.0", "24", 1e-9, 1e-13, 1e-13},
+      {"BESSEL", "10.0", "24", 0, 1e-12, 1e-12},
+      {"EXP(COS)", "3.0", "24", 1e-9, 1e-12, 1e-12},
+      {"LEGENDRE", "", "7", 0, 1e-13, 1e-13},
+      {"BESSEL(1ST_ORDER)", "10.0", "24", 0, 1e-12, 1e-12},
+      {"COS(1ST_ORDER)", "10.0", "24", 1e-9, 1e-13, 1e-13},
+      {"PLEMO_EXAMPLE", "", "20", 0, 1e-13, 1e-13},
+      {"dY/dt=cos(t)", "10.0", "20", 1e-8, 1e-10, 1e-10},
+  };
+  for (const Case& c : cases) {
+    const char* epochs[] = {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"};
+    const double bounds[] = {c.equidistant, c.chebyshev, c.legendre};
+    for (int k = 0; k < 3; ++k) {
+      auto opts = keys();
+      opts["PROBLEM_TYP"] = c.type;
+      opts["TRIGHT"] = c.tright;
+      opts["INTEGRATION_ORDER"] = c.order;
+      opts["COLLOC_EPOCH"] = epochs[k];
+      opts["POINTS_TABULAR"] = "101";
+      const int status = run(opts);
+      if (bounds[k] == 0) {
+        EXPECT_EQ(status, 1) << c.type << " " << epochs[k];
+        EXPECT_EQ(out(), "\n\n SR RDDFQR: PROCESSING TERMINATED DUE\n"
+                         "            INTEGRABLE SINGULARITIES\n"
+                         "            USE CHEBYSHEV OR LEGENDRE\n\n\n");
+        continue;
+      }
+      EXPECT_EQ(status, 0) << c.type << " " << epochs[k] << "\n" << out();
+      int records = 0;
+      EXPECT_LT(maxError(&records), bounds[k]) << c.type << " " << epochs[k];
+      EXPECT_EQ(records, 101) << c.type << " " << epochs[k];
+    }
+  }
+  // The collocation error vanishes when the equidistant epochs are the zeros of g.
+  for (const char* epoch : {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"}) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = "ERROR_COLL";
+    opts["INTEGRATION_ORDER"] = "10";
+    opts["COLLOC_EPOCH"] = epoch;
+    ASSERT_EQ(run(opts), 0) << epoch;
+    int records = 0;
+    const double e = maxError(&records);
+    EXPECT_EQ(records, 11);
+    if (std::string(epoch) == "EQUIDISTANT") EXPECT_LT(e, 1e-15);
+    else EXPECT_GT(e, 1e-3);  // the error function itself
+  }
+}
+
+TEST_F(Run, CosineWithTwentyChebyshevEpochs) {
+  auto opts = keys();
+  opts["INTEGRATION_ORDER"] = "21";  // 21 - 2 + 1 = 20 epochs
+  opts["POINTS_TABULAR"] = "1001";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_LT(maxError(), 1e-10);
+}
+
+TEST_F(Run, ReportAndResultLayouts) {
+  auto opts = keys();
+  opts["PROBLEM_TYP"] = "COS(1ST_ORDER)";
+  opts["INTEGRATION_ORDER"] = "12";
+  opts["TRIGHT"] = "2.0";
+  opts["POINTS_TABULAR"] = "3";
+  ASSERT_EQ(run(opts), 0);
+  const auto l = lines(out());
+  // Two coefficient blocks of degrees 0..12.
+  ASSERT_GE(l.size(), 56u);
+  EXPECT_EQ(l[0], "");
+  EXPECT_EQ(l[1], "");
+  EXPECT_EQ(l[2], " COLUMN-NR  1 OF  2 COLUMNS");
+  EXPECT_EQ(l[3], " --------------------------");
+  EXPECT_EQ(l[4], "   I      COEFFICIENT");
+  EXPECT_EQ(l[5], "");
+  EXPECT_EQ(l[6].size(), 29u);
+  EXPECT_EQ(l[6].substr(0, 4), "   0");
+  EXPECT_EQ(l[18].substr(0, 4), "  12");
+  EXPECT_EQ(l[21], " COLUMN-NR  2 OF  2 COLUMNS");
+  EXPECT_EQ(l[38], "");
+  EXPECT_EQ(l[39], "");
+  EXPECT_EQ(l[40], " TEST OF NUMERICAL INTEGRATION");
+  EXPECT_EQ(l[41], " -----------------------------");
+  EXPECT_EQ(l[42], " Problem Type        =     7");
+  EXPECT_EQ(l[43], " Interval Boundaries =          0.00000000          2.00000000");
+  EXPECT_EQ(l[44], " Order of Development=   12");
+  EXPECT_EQ(l[45], " Dimension of System =    2");
+  EXPECT_EQ(l[46], " Number of Argument Values for Comparison=    3");
+  EXPECT_EQ(l[47], "");
+  EXPECT_EQ(l[48], "    Argument i   Solution (Num. Int)      Error");
+  EXPECT_EQ(l[49], "");
+  // Two lines per argument: component 1 (cos t) and component 2 (-sin t).
+  ASSERT_EQ(l.size(), 56u);
+  EXPECT_EQ(l[50], "    0.000000 1    0.1000000000D+01");
+  EXPECT_EQ(l[51].substr(0, 14), "    0.000000 2");
+  EXPECT_EQ(l[52], "    1.000000 1    0.5403023059D+00");
+  EXPECT_EQ(l[53], "    1.000000 2   -0.8414709848D+00");
+  EXPECT_EQ(l[55], "    2.000000 2   -0.9092974268D+00");
+  // One RESULT record per argument: (F20.10,2D24.10).
+  const auto r = lines(result());
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[1].substr(0, 44), "        1.0000000000        0.5403023059D+00");
+  for (const auto& rec : r) {
+    EXPECT_EQ(rec.size(), 68u);
+    EXPECT_EQ(rec[rec.size() - 4], 'D');
+  }
+}
+
+TEST_F(Run, ComparisonPointCounts) {
+  auto opts = keys();
+  opts["POINTS_TABULAR"] = "0";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_EQ(result(), "");
+  EXPECT_EQ(lines(out()).back(), "");
+  EXPECT_NE(out().find(" Number of Argument Values for Comparison=    0"), std::string::npos);
+  opts["POINTS_TABULAR"] = "-4";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_EQ(result(), "");
+  // A single point is the start of the interval.
+  opts["POINTS_TABULAR"] = "1";
+  ASSERT_EQ(run(opts), 0);
+  ASSERT_EQ(lines(result()).size(), 1u);
+  EXPECT_EQ(lines(result())[0].substr(0, 20), "        0.0000000000");
+}
+
+TEST_F(Run, OptionDecoding) {
+  auto opts = keys();
+  // The whole value is compared: EXP(COS) is problem 4.
+  opts["PROBLEM_TYP"] = "EXP(COS)";
+  opts["TRIGHT"] = "2.0D0";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_NE(out().find(" Problem Type        =     4"), std::string::npos);
+  EXPECT_NE(out().find(" Interval Boundaries =          0.00000000          2.00000000"),
+            std::string::npos);
+  // LEGENDRE: the degree replaces INTEGRATION_ORDER, with a warning; TRIGHT is not read.
+  opts = keys();
+  opts["PROBLEM_TYP"] = "LEGENDRE";
+  opts["INTEGRATION_ORDER"] = "10";
+  opts["LEGENDRE_DEGREE"] = "6";
+  opts["TRIGHT"] = "";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_EQ(out().substr(0, 61), "\n\n SR RDDFQR: Q= 10 SET TO DEGREE OF LEG POL=  6\n\n\n COLUMN-NR");
+  EXPECT_NE(out().find(" Order of Development=    6"), std::string::npos);
+  EXPECT_NE(out().find(" Interval Boundaries =         -1.00000000          1.00000000"),
+            std::string::npos);
+  EXPECT_EQ(out().find("READKEYS"), std::string::npos);
+  EXPECT_LT(maxError(), 1e-13);
+  // BESSEL(1ST_ORDER) takes order 0 whatever BESSEL_POINTER says.
+  opts = keys();
+  opts["PROBLEM_TYP"] = "BESSEL(1ST_ORDER)";
+  opts["BESSEL_POINTER"] = "3";
+  opts["INTEGRATION_ORDER"] = "24";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_LT(maxError(), 1e-12);
+  // PLEMO_EXAMPLE ignores TRIGHT: [-1, 0].
+  opts = keys();
+  opts["PROBLEM_TYP"] = "PLEMO_EXAMPLE";
+  opts["TRIGHT"] = "bad";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_NE(out().find(" Interval Boundaries =         -1.00000000          0.00000000"),
+            std::string::npos);
+}
+
+TEST_F(Run, BadOptionValues) {
+  auto opts = keys();
+  opts["INTEGRATION_ORDER"] = "twenty";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR CKOPTI: An integer string is expected for keyword \"INTEGRATION_ORDER\""),
+            std::string::npos);
+  EXPECT_EQ(result(), "");
+  opts = keys();
+  opts["TRIGHT"] = "1.0.0";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR RDDFQR: A real number is expected for keyword \"TRIGHT\""),
+            std::string::npos);
+  EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
+  // A missing numeric keyword: the reader's message, then the end of the run.
+  opts = keys();
+  opts["POINTS_TABULAR"] = "";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR READKEYS: Keyword \"POINTS_TABULAR\" not found."), std::string::npos);
+  // An unknown problem type computes nothing, silently.
+  opts = keys();
+  opts["PROBLEM_TYP"] = "exp";
+  EXPECT_EQ(run(opts), 0);
+  EXPECT_EQ(out(), "");
+  EXPECT_TRUE(std::filesystem::exists(path("DIFFEQ.RES")));
+  EXPECT_EQ(result(), "");
+  // An unknown kind of epochs: the epoch routine's message, status 0.
+  opts = keys();
+  opts["COLLOC_EPOCH"] = "GAUSS";
+  EXPECT_EQ(run(opts), 0);
+  EXPECT_EQ(out(), " SR SETTIM: ILLEGAL METHOD =         0\n");
+  // No RESULT keyword.
+  opts = keys();
+  opts["RESULT"] = "";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR GTFLNA: File name not found or blank"), std::string::npos);
+  // Negative Bessel order.
+  opts = keys();
+  opts["PROBLEM_TYP"] = "BESSEL";
+  opts["BESSEL_POINTER"] = "-1";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find("BESSEL_POINTER MUST NOT BE NEGATIVE"), std::string::npos);
+}
+
+TEST_F(Run, DegreeLimits) {
+  // Degree 40 is solved and listed, but the comparison evaluates degrees up to 39.
+  auto opts = keys();
+  opts["INTEGRATION_ORDER"] = "40";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find("  40 "), std::string::npos);
+  EXPECT_NE(out().find("\n\n MAXIMUM POLYNOMIAL DEGREE Q= 40 TOO HIGH\n\n\n"), std::string::npos);
+  EXPECT_EQ(out().find("TEST OF NUMERICAL INTEGRATION"), out().rfind("TEST OF NUMERICAL INTEGRATION"));
+  EXPECT_EQ(result(), "");
+  opts["INTEGRATION_ORDER"] = "41";
+  EXPECT_EQ(run(opts), 0);
+  EXPECT_EQ(out(), " SR DQLCOL: ACTUAL Q:                 41\n"
+                   "            GT MAXIMUM IN DQLCOL  :   40\n\n");
+}
+
+TEST_F(Run, ErrorFunctionReport) {
+  auto opts = keys();
+  opts["PROBLEM_TYP"] = "ERROR_COLL";
+  opts["INTEGRATION_ORDER"] = "10";
+  opts["ERROR_T0"] = "0";
+  opts["ERROR_Q"] = "4";
+  opts["POINTS_TABULAR"] = "3";
+  ASSERT_EQ(run(opts), 0);
+  const std::string o = out();
+  EXPECT_NE(o.find("\n\n TIME   =          2.0\n EPS    = "), std::string::npos);
+  EXPECT_NE(o.find("\n AMPLIFICATION OF DERIVATIVES, E=    0.0480\n"
+                   " ------------------------------------------\n"
+                   "         I                     PERIGEE                      APOGEE\n"
+                   "         0  &                    0.952  &                    1.048 \\\\\n"
+                   "         1  &                    1.049  &                    0.953 \\\\\n"),
+            std::string::npos);
+  EXPECT_NE(o.find("\n AMPLIFICATION IN A OVER REVOLUTION, E=\n"
+                   " -------------------------------------------------\n"
+                   "I        e=     0.000      e=     0.025      e=     0.050      e=     0.075"
+                   "      e=     0.100      e=     0.125\n\n"),
+            std::string::npos);
+  // The circular column repeats 1, -1, -1, 1.
+  const auto l = lines(o);
+  int row = 0;
+  for (const auto& line : l) {
+    if (line.size() == 3 + 6 * 18 + 3 && line.substr(3, 3) == " & ") {
+      ++row;
+      const char* expect[] = {"1.000", "-1.000", "-1.000", "1.000"};
+      EXPECT_EQ(line.substr(6, 15).substr(15 - std::string(expect[(row - 1) % 4]).size()),
+                expect[(row - 1) % 4])
+          << line;
+      EXPECT_EQ(line.substr(line.size() - 3), " \\\\");
+    }
+  }
+  EXPECT_EQ(row, 20);
+  // The comparison of problem 10 runs one unit beyond the interval when T0 = q - 2.
+  opts["ERROR_T0"] = "2";
+  ASSERT_EQ(run(opts), 0);
+  EXPECT_NE(out().find(" Interval Boundaries =         -2.00000000          1.00000000"),
+            std::string::npos);
+  EXPECT_NE(out().find("\n\n TIME   =          1.0\n"), std::string::npos);
+}
+
+// The executable on the bundled example input file, run from a copy of the example root.
+TEST_F(Run, ExampleInputFile) {
+  const std::string exe = tltest::binDir() + "/DIFFEQ";
+  const std::string example = tltest::sourceDir() + "/examples/root/INP/DIFFEQ.INP";
+  ASSERT_TRUE(std::filesystem::exists(exe));
+  ASSERT_TRUE(std::filesystem::exists(example));
+  std::filesystem::create_directories(dir / "INP");
+  std::filesystem::create_directories(dir / "OUT");
+  std::filesystem::copy_file(example, dir / "INP" / "DIFFEQ.INP");
+  const std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' '" + path("INP/DIFFEQ.INP") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto r = lines(contents(path("OUT/DIFFEQ.RES")));
+  EXPECT_EQ(r.size(), 101u);
+  const std::string listing = contents(path("OUT/DIFFEQ.OUT"));
+  EXPECT_NE(listing.find(" TEST OF NUMERICAL INTEGRATION"), std::string::npos);
+  EXPECT_EQ(listing.find("***"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Special functions, Keplerian derivatives and the set-up of the test problems.
+// The C++17 special functions of the standard library serve as independent
+// implementations of J_n and P_n.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "problems.h"
+
+namespace {
+
+TEST(Bessjn, AgreesWithTheStandardLibrary) {
+  EXPECT_EQ(tl::BESSJN(0, 0.0), 1.0);
+  EXPECT_EQ(tl::BESSJN(3, 0.0), 0.0);
+  EXPECT_EQ(tl::BESSJN(40, 1.0), 0.0);  // no term within the factorial table
+  for (int n : {0, 1, 2, 5}) {
+    for (double x : {0.1, 1.0, 3.7, 10.0}) {
+      // The alternating series loses about three digits at x = 10.
+      EXPECT_NEAR(tl::BESSJN(n, x), std::cyl_bessel_j(n, x), x < 5 ? 1e-15 : 5e-13) << n << " " << x;
+    }
+  }
+}
+
+TEST(Legval, RootsAndPowerSeriesAgreeWithTheStandardLibrary) {
+  for (int n : {0, 1, 2, 6, 7, 13, 30, 35}) {
+    const tl::Legendre p(n);
+    EXPECT_NEAR(p(1.0), 1.0, 1e-13) << n;
+    EXPECT_NEAR(p(-1.0), n % 2 ? -1.0 : 1.0, 1e-13) << n;
+    for (double t : {-0.93, -0.5, 0.0, 0.31, 0.77}) {
+      EXPECT_NEAR(p(t), std::legendre(n, t), 1e-13) << n << " " << t;
+    }
+  }
+}
+
+// Position on a Kepler ellipse (a = 1, n = 1) at mean anomaly M.
+void keplerPosition(double e, double m, double& x, double& y) {
+  double ea = m;
+  for (int i = 0; i < 60; ++i) ea -= (ea - e * std::sin(ea) - m) / (1 - e * std::cos(ea));
+  x = std::cos(ea) - e;
+  y = std::sqrt(1 - e * e) * std::sin(ea);
+}
+
+TEST(Kepder, CircularMotion) {
+  std::vector<double> r(2 * 21);
+  tl::KEPDER(20, 0.0, 0.0, r.data());
+  const double expect[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  // Rounding in the auxiliary series grows with k! in the highest orders.
+  for (int k = 0; k <= 20; ++k) {
+    const double tol = k <= 8 ? 1e-14 : 1e-8;
+    EXPECT_NEAR(r[2 * k], expect[k % 4][0], tol) << k;
+    EXPECT_NEAR(r[2 * k + 1], expect[k % 4][1], tol) << k;
+  }
+}
+
+TEST(Kepder, TaylorSeriesFollowsTheEllipse) {
+  // sum_k R(:,k) h^k/k! reproduces the position a little later on the orbit.
+  for (double e : {0.048, 0.3, 0.7}) {
+    for (double ea : {0.0, 1.0, M_PI}) {
+      std::vector<double> r(2 * 21);
+      tl::KEPDER(20, e, ea, r.data());
+      const double m0 = ea - e * std::sin(ea);
+      double x0, y0;
+      keplerPosition(e, m0, x0, y0);
+      EXPECT_NEAR(r[0], x0, 1e-15);
+      EXPECT_NEAR(r[1], y0, 1e-15);
+      const double h = e < 0.5 ? 0.05 : 0.01;
+      double sx = 0, sy = 0, fact = 1;
+      for (int k = 0; k <= 20; ++k) {
+        if (k > 0) fact *= k;
+        sx += r[2 * k] * std::pow(h, k) / fact;
+        sy += r[2 * k + 1] * std::pow(h, k) / fact;
+      }
+      double x1, y1;
+      keplerPosition(e, m0 + h, x1, y1);
+      EXPECT_NEAR(sx, x1, 1e-13) << e << " " << ea;
+      EXPECT_NEAR(sy, y1, 1e-13) << e << " " << ea;
+    }
+  }
+}
+
+TEST(Problems, ConditionsOfTheCatalogue) {
+  tl::ProblemOptions o;
+  o.tleft = 0;
+  o.tright = 5;
+  o.type = 3;
+  o.besselPointer = 2;
+  tl::TestProblem p = tl::setupProblem(o);
+  EXPECT_EQ(p.q, 2);
+  EXPECT_EQ(p.kcond, (std::vector<int>{0, 2}));
+  EXPECT_EQ(p.ycond, (std::vector<double>{0.0, 0.25}));
+  EXPECT_NEAR(p.exact(1.5), std::cyl_bessel_j(2, 1.5), 1e-14);
+  o.type = 5;
+  o.legendreDegree = 3;
+  o.tleft = -1;
+  o.tright = 1;
+  p = tl::setupProblem(o);
+  EXPECT_EQ(p.tcond, (std::vector<double>{-1, 1}));
+  EXPECT_EQ(p.ycond, (std::vector<double>{-1, 1}));
+  o.type = 8;
+  o.tleft = -1;
+  o.tright = 0;
+  p = tl::setupProblem(o);
+  EXPECT_EQ(p.tcond, (std::vector<double>{-1, 0}));
+  EXPECT_EQ(p.kcond, (std::vector<int>{0, 1}));
+  // f8 is the second derivative of the exact solution.
+  double w[3], f[1];
+  for (double t : {-0.8, -0.3}) {
+    p.coefficients(1, 2, t, w, f);
+    const double h = 1e-4;
+    const double d2 = (p.exact(t + h) - 2 * p.exact(t) + p.exact(t - h)) / (h * h);
+    EXPECT_NEAR(f[0], d2, 1e-6) << t;
+  }
+  o.type = 6;
+  o.tleft = 0;
+  o.tright = 4;
+  p = tl::setupProblem(o);
+  double w2[2 * 2 * 2], f2[2];
+  p.coefficients(2, 1, 2.0, w2, f2);
+  EXPECT_EQ(w2[0], 0.0);   // (1,1)
+  EXPECT_EQ(w2[2], 1.0);   // (1,2)
+  EXPECT_EQ(w2[1], -1.0);  // (2,1)
+  EXPECT_EQ(w2[3], -0.5);  // (2,2) = -1/t
+  o.type = 11;
+  EXPECT_EQ(tl::setupProblem(o).type, 0);
+}
+
+TEST(Problems, ErrorFunctionOfTheCollocation) {
+  tl::ProblemOptions o;
+  o.type = 10;
+  o.errorT0 = 0;
+  o.errorQ = 4;
+  tl::TestProblem p = tl::setupProblem(o);
+  EXPECT_EQ(p.tleft, 0.0);
+  EXPECT_EQ(p.tright, 2.0);
+  EXPECT_EQ(p.compareEnd, 2.0);
+  double w[3], f[1];
+  for (double t : {0.5, 1.0, 2.7}) {
+    p.coefficients(1, 2, t, w, f);
+    EXPECT_NEAR(f[0], t * (t - 1) * (t - 2) / 6 * (1 + t / 4), 1e-15) << t;
+  }
+  // T0 = EQ - 2: the comparison runs one unit beyond the interval; no factor (1 + t/..).
+  o.errorT0 = 3;
+  o.errorQ = 5;
+  p = tl::setupProblem(o);
+  EXPECT_EQ(p.tleft, -3.0);
+  EXPECT_EQ(p.tright, 0.0);
+  EXPECT_EQ(p.compareEnd, 1.0);
+  p.coefficients(1, 2, 0.5, w, f);
+  EXPECT_NEAR(f[0], (0.5 + 3) * (0.5 + 2) * (0.5 + 1) * 0.5 / 24, 1e-15);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <string>
+#include <vector>
+
+#include "exitrc.h"
+#include "framefixture.h"
+#include "keys.h"
+#include "writekey.h"
+
+using namespace tl;
+using Strings = std::vector<std::string>;
+
+namespace {
+const std::string kFile =
+    "! comment of A\n"
+    "  A 1 \"old\"\n"
+    "## widget = lineedit\n"
+    "# old\n"
+    "\n"
+    "   ! indented comment stays\n"
+    "  OTHER   2\n"
+    "    \"v1\"\n"
+    "    \"v2\"\n"
+    "\n"
+    "SEL 1 \"f1\"\n"
+    "## widget = selwin; path = PTH_X\n"
+    "# f1\n"
+    "\n"
+    "UNI 1 \"\"\n"
+    "## widget = uniline\n"
+    "\n"
+    "#OLD lineedit X Y 1\n"
+    "POS 1 \"p\"\n"
+    "\n"
+    "# BEGIN_PANEL NO_CONDITION\n"
+    "  # a = POS\n"
+    "# END_PANEL\n";
+}  // namespace
+
+using WriteKey = FrameTest;
+
+TEST_F(WriteKey, RewritesBlocksInPlace) {
+  std::string f = file("K.INP", kFile);
+  int status = -1;
+  writeKey(f,
+           {{"A", {"new"}},
+            {"SEL", {"f1", "\"f2\"", "f3"}},
+            {"UNI", {""}},
+            {"OTHER", {"  "}},
+            {"NEWKEY", {"n1", "\"n2\""}},
+            {"NEWBLANK", {""}}},
+           0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(
+      "! comment of A\n"
+      "A     1  \"new\"\n"
+      "## widget = lineedit\n"
+      "\n"
+      "   ! indented comment stays\n"
+      "OTHER     0\n"
+      "\n"
+      "SEL     3\n"
+      "  \"f1\"\n"
+      "  \"f2\"\n"
+      "  \"f3\"\n"
+      "## widget = selwin; path = PTH_X\n"
+      "  # SELECTED\n"
+      "\n"
+      "UNI     1  \"\"\n"
+      "## widget = uniline\n"
+      "\n"
+      "#OLD lineedit X Y 1\n"
+      "POS 1 \"p\"\n"
+      "\n"
+      "\n"
+      "NEWKEY     2\n"
+      "  \"n1\"\n"
+      "  \"n2\"\n"
+      "\n"
+      "NEWBLANK     1  \"\"\n"
+      "\n"
+      "# BEGIN_PANEL NO_CONDITION\n"
+      "  # a = POS\n"
+      "# END_PANEL\n",
+      contents(f));
+  EXPECT_EQ("", out());
+  // Nothing but the file itself is left in the folder (the temporary file is gone).
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() != "K.INP" ? 1 : 0;
+  EXPECT_EQ(0, entries);
+}
+
+TEST_F(WriteKey, QuoteFlagAndDescriptionLines) {
+  std::string f = file("Q.INP",
+                       "K 1 \"a\"\n"
+                       "# old positional description\n"
+                       "## later item\n"
+                       "# display value\n"
+                       "\n"
+                       "S 2\n"
+                       "  \"x\"\n"
+                       "  \"y\"\n"
+                       "## widget = selwin\n"
+                       "# SELECTED\n");
+  int status = -1;
+  writeKey(f, {{"K", {"\"q\""}}, {"S", {"one"}}}, 1, status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("K     1  \"\"q\"\"\n"
+            "# old positional description\n"
+            "## later item\n"
+            "\n"
+            "S     1  \"one\"\n"
+            "## widget = selwin\n"
+            "\n",
+            contents(f));
+  writeKey(f, {{"K", {"\"q\""}}}, 0, status);
+  EXPECT_EQ("K     1  \"q\"\n", contents(f).substr(0, 13));
+  // Each rewrite adds one empty line after the keyword section.
+  EXPECT_EQ("## widget = selwin\n\n\n", contents(f).substr(contents(f).size() - 21));
+}
+
+TEST_F(WriteKey, BlockWithoutEmptyLineSwallowsTheNext) {
+  std::string f = file("S.INP",
+                       "A 1 \"a\"\n"
+                       "B 1 \"b\"\n"
+                       "## widget = lineedit\n"
+                       "\n"
+                       "C 1 \"c\"\n");
+  int status = -1;
+  writeKey(f, {{"A", {"z"}}}, 0, status);
+  EXPECT_EQ("A     1  \"z\"\n## widget = lineedit\n\nC 1 \"c\"\n\n", contents(f));
+}
+
+TEST_F(WriteKey, NewFileAndFailures) {
+  std::string f = (dir / "NEW.INP").string();
+  int status = -1;
+  writeKey(f, {{"TASKHOP_RESULT", {"done"}}}, 0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("\nTASKHOP_RESULT     1  \"done\"\n\n", contents(f));
+
+  writeKey(dir.string(), {{"X", {"x"}}}, 0, status);
+  EXPECT_EQ(2, status);
+  EXPECT_EQ(" #** writeKey: error opening " + dir.string() + "\n", out());
+  clearOut();
+  const std::string nowhere = (dir / "no" / "such" / "F.INP").string();
+  writeKey(nowhere, {{"X", {"x"}}}, 0, status);
+  EXPECT_EQ(2, status);
+  EXPECT_EQ(" #** writeKey: error writing " + nowhere + "\n", out());
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+using WriteBack = FrameTest;
+
+TEST_F(WriteBack, ReturnCodeIntoTheWriteBackFile) {
+  const struct { int rc; const char* value; int status; } cases[] = {{0, "0", 0}, {1, "0", 0}, {2, "2", 1}, {3, "2", 1}};
+  for (const auto& c : cases) {
+    std::string f = file("AUX.INP", "TASKHOP_ACTION 1 \"go\"\n\nTASKHOP_IRCODE 1 \"9\"\n## widget = comment\n\n");
+    input("K 1 \"v\"\n");
+    setWriteBack("TASKHOP", f);
+    EXPECT_EQ(c.status, run([&] { EXITRC(c.rc); }));
+    EXPECT_EQ("TASKHOP_ACTION 1 \"go\"\n\nTASKHOP_IRCODE     1  \"" + std::string(c.value) +
+                  "\"\n## widget = comment\n\n\n",
+              contents(f))
+        << c.rc;
+    resetWriteBack();
+  }
+  EXPECT_EQ("", out());
+}
+
+TEST_F(WriteBack, SkippedWithoutTheKeywordOrTheFileOrRunpgm) {
+  const std::string text = "TASKHOP_ACTION 1 \"go\"\n";
+  std::string f = file("AUX.INP", text);
+  setWriteBack("TASKHOP", f);
+  EXPECT_EQ(1, run([] { EXITRC(2); }));
+  EXPECT_EQ(text, contents(f));
+  setWriteBack("TASKHOP", (dir / "missing.INP").string());
+  EXPECT_EQ(0, run([] { EXITRC(0); }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.INP"));
+  std::string g = file("AUX2.INP", "TASKHOP_IRCODE 1 \"9\"\n");
+  setWriteBack("OTHER", g);
+  EXPECT_EQ(1, run([] { EXITRC(2); }));
+  EXPECT_EQ("TASKHOP_IRCODE 1 \"9\"\n", contents(g));
+}
