@@ -78,7 +78,16 @@ struct TabFile {
   }
 };
 
-const double MJD0 = 51544.0;  // 2000-01-01 00:00
+const double MJD0 = 51544.0;
+
+// A file name of at most 32 characters, different for every test (ctest runs
+// the tests of one executable in parallel in the same folder).
+std::string testFile(const std::string& stem, const std::string& ext) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string full = std::string(info->test_suite_name()) + "." + info->name();
+  return stem + std::to_string(std::hash<std::string>{}(full) % 1000000) + ext;
+}
+  // 2000-01-01 00:00
 
 class TabOrbit : public ::testing::Test {
  protected:
@@ -135,8 +144,8 @@ class TabOrbit : public ::testing::Test {
     return res;
   }
 
-  const std::string tab_ = "taborbit_test.tab";
-  const std::string aux_ = "taborbit_test.aux";
+  const std::string tab_ = testFile("tab", ".tab");
+  const std::string aux_ = testFile("tab", ".aux");
 };
 
 TabFile sixLines() {
@@ -308,7 +317,7 @@ TEST_F(TabOrbit, SatelliteCountLimits) {
 // the window is tested on the file's own epochs.
 TEST_F(TabOrbit, UtcEpochsToGpsTime) {
   {
-    std::ofstream o("taborbit_test.pol");
+    std::ofstream o(testFile("tab", ".pol"));
     o << "POLE FILE FOR TABULAR ORBIT TESTS\n\n";
     o << " MJD    X-POLE   Y-POLE   UT1-UTC\n";
     o << "         (\")      (\")      (S)\n";
@@ -319,10 +328,10 @@ TEST_F(TabOrbit, UtcEpochsToGpsTime) {
     }
   }
   {
-    std::ofstream o("taborbit_test.inp");
-    o << "POLE 1 \"taborbit_test.pol\"\n";
+    std::ofstream o(testFile("tab", ".inp"));
+    o << "POLE 1 \"" << testFile("tab", ".pol") << "\"\n";
   }
-  tl::setCommandLine(std::vector<std::string>{"taborbit_test.inp"});
+  tl::setCommandLine(std::vector<std::string>{testFile("tab", ".inp")});
   tl::resetKeyReader();
   TabFile f = sixLines();
   std::vector<int> svns;
