@@ -205,6 +205,7 @@ TEST_F(TabOrbit, FreeFormatNumberLines) {
   const auto pos = text.find(spacingLine);
   ASSERT_NE(pos, std::string::npos);
   text.replace(pos, spacingLine.size(), "  3.0E1,\n 3   spacing and epochs\n");
+  text += "\n   \n";  // blank lines at the end
   std::vector<int> svns;
   Result r = read(text, MJD0 - 1, MJD0 + 1, svns);
   ASSERT_EQ(r.run.status, 0) << r.run.messages;
