@@ -1,0 +1,13 @@
+// Process start of the program runner and of the auxiliary-program call.
+#pragma once
+#include <QString>
+
+// Starts PROGRAM (its path without the extension ".EXE"; named references expanded) with
+// ARGUMENTS (expanded) as its one argument, at raised priority where permitted, and unless
+// NOWAIT waits for it, asking every 10 ms whether it still runs. The program is executed from
+// exactly that path: no shell, no search path, so that text in the arguments can never
+// change what runs. SHOW (console window shown or hidden) has no effect on Linux, where the
+// program shares the menu's terminal. Returns 0 when the process was created, 1 when not;
+// then the command line, a line break and "crepro: CreateProcess Error <errno>" are shown.
+// The exit status of the program is not looked at.
+int crepro(const QString& program, const QString& arguments, bool noWait, bool show);

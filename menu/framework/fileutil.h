@@ -1,0 +1,68 @@
+// Path, word-list and whole-file helpers shared by all parts of the menu, and the line
+// reader of the keyword files.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The platform's directory separator ('/' on Linux, '\' on Windows).
+QChar dirSeparator();
+
+// File name after the last '/' or '\', without surrounding white space; with NOEXTENSION the
+// extension is dropped first (stripExtension).
+QString stripPath(const QString& path, bool noExtension = false);
+
+// Splits PATH at the first '.' after its last '/' or '\' (or anywhere when it has none):
+// returns the text before it and puts the text after it into EXTENSION, both without
+// surrounding white space. Without such a '.', returns PATH stripped and an empty extension.
+QString stripExtension(const QString& path, QString* extension = nullptr);
+
+// Text before the last '/' or '\' (without it); empty when PATH has no separator.
+QString pathDir(const QString& path);
+
+// Replaces LIST by the columns of a line of quoted columns: split at every run of a double
+// quote, white space and a double quote; a part framed by '#' (at least two characters)
+// loses the frame; every double quote is removed. Empty parts stay.
+void splitQuoted(const QString& text, QStringList& list);
+
+// Words of TEXT split at runs of white space (empty words dropped), or splitQuoted when the
+// text holds a double quote.
+void splitWords(const QString& text, QStringList& list);
+
+// Copies SOURCE to TARGET byte for byte (named references expanded in both), creating the
+// target's directory (one level) when missing. Returns false on success and true on failure
+// ("Could not read file ", "Could not write into file "); a failed copy leaves an existing
+// target as it was.
+bool copyFile(const QString& source, const QString& target);
+
+// Whole file (named references expanded) as 8-bit text up to its first zero byte; empty
+// with "Could not read file " when it cannot be read.
+QString readFile(const QString& name);
+
+// PATH with the first occurrence of the root directory replaced by "${TL}". The occurrence
+// must stand at path-separator boundaries: at the start of the text or after a separator,
+// and followed by a separator or the end of the text (so that a root /opt/tl never matches
+// inside /opt/tl2). The root is taken without trailing separators; an empty root or a root
+// that is only a separator replaces nothing. CASEINSENSITIVE compares ignoring case.
+QString replaceRootByTL(const QString& path, const QString& root, bool caseInsensitive = false);
+
+// A wildcard text contains '*', or '?', or both '[' and ']'.
+bool isWildcardText(const QString& text);
+
+// Decimal integer at the start of TEXT after leading white space (optional sign); 0 when
+// there is none. OK (optional) tells whether digits were found.
+int leadingInt(const QString& text, bool* ok = nullptr);
+
+// The lines of a keyword file read as 8-bit text (Latin-1). A line ends at a line feed;
+// a carriage return before it belongs to the line end.
+class t_linestream {
+public:
+  explicit t_linestream(const QByteArray& bytes);
+  bool atEnd() const { return pos_ >= lines_.size(); }
+  // Next line, unchanged; a null string at the end.
+  QString readLine();
+
+private:
+  QStringList lines_;
+  int pos_ = 0;
+};

@@ -1,0 +1,254 @@
+#include "inpfile.h"
+
+#include "fileutil.h"
+#include "keyword.h"
+#include "lockfile.h"
+#include "menuconf.h"
+#include "menuvars.h"
+#include "message.h"
+#include "panel.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+
+t_inpfile::t_inpfile(const QString& name, int menuId) : name_(expandEnvVars(name)), menuId_(menuId) { open(); }
+
+t_inpfile::~t_inpfile() {
+  qDeleteAll(panels_);
+  qDeleteAll(keywords_);
+  if (!name_.isEmpty() && holdsLock(name_)) unlockFile(name_);
+}
+
+void t_inpfile::open() {
+  qDeleteAll(panels_);
+  qDeleteAll(keywords_);
+  panels_.clear();
+  keywords_.clear();
+  current_ = -1;
+  QFile file(name_);
+  if (name_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    showMessage(QStringLiteral("Cannot open INP file ") + name_);
+    openState_ = 1;
+    return;
+  }
+  openState_ = 0;
+  t_linestream in(file.readAll());
+  file.close();
+
+  QString line;
+  bool panelAhead = false;
+  while (!in.atEnd()) {
+    line = in.readLine().trimmed();
+    if (line.isEmpty()) continue;
+    if (line.contains(QLatin1String("BEGIN_PANEL"))) {
+      panelAhead = true;
+      break;
+    }
+    keywords_ << new t_keyword(line, in, this);
+  }
+  int number = 0;
+  while (panelAhead) {
+    panels_ << new t_panel(line, in, keywords_, ++number);
+    panelAhead = false;
+    while (!in.atEnd()) {
+      line = in.readLine();
+      if (line.contains(QLatin1String("BEGIN_PANEL"))) {
+        panelAhead = true;
+        break;
+      }
+    }
+  }
+}
+
+QString t_inpfile::name() const { return openState_ == 1 ? QString() : name_; }
+
+t_keyword* t_inpfile::findKeyword(const QString& name) const {
+  for (t_keyword* k : keywords_)
+    if (k->name() == name) return k;
+  return nullptr;
+}
+
+QString t_inpfile::value(const QString& name) const {
+  const t_keyword* k = findKeyword(name);
+  return k ? k->value().trimmed() : QString();
+}
+
+t_panel* t_inpfile::firstPanel() {
+  current_ = 0;
+  return currentPanel();
+}
+
+t_panel* t_inpfile::nextPanel() {
+  if (current_ < panels_.size()) ++current_;
+  return currentPanel();
+}
+
+t_panel* t_inpfile::prevPanel() {
+  if (current_ >= 0) --current_;
+  return currentPanel();
+}
+
+t_panel* t_inpfile::currentPanel() const {
+  return current_ >= 0 && current_ < panels_.size() ? panels_.at(current_) : nullptr;
+}
+
+bool t_inpfile::findPanel(t_panel* panel) {
+  const int at = panels_.indexOf(panel);
+  if (at < 0) return false;
+  current_ = at;
+  return true;
+}
+
+bool t_inpfile::hasPanels() const {
+  if (!panels_.isEmpty()) return true;
+  showMessage(QStringLiteral("No panels found in ") + name_);
+  return false;
+}
+
+bool t_inpfile::write(const QString& name) {
+  if (openState_ != 0) {
+    // Nothing was read: writing would replace the file by an empty one.
+    showMessage(QStringLiteral("Cannot write into file ") + name);
+    return false;
+  }
+  QSaveFile out(expandEnvVars(name));
+  if (!out.open(QIODevice::WriteOnly)) {
+    showMessage(QStringLiteral("Cannot write into file ") + name);
+    return false;
+  }
+  if (!resolveKeys(true)) {
+    out.cancelWriting();
+    return false;
+  }
+  QString text;
+  QTextStream ts(&text);
+  for (t_keyword* k : keywords_) k->write(ts);
+  for (t_panel* p : panels_) p->write(ts);
+  ts.flush();
+  const QByteArray bytes = text.toLatin1();
+  if (out.write(bytes) != bytes.size() || !out.commit()) {
+    out.cancelWriting();
+    showMessage(QStringLiteral("Cannot write into file ") + name);
+    return false;
+  }
+  return true;
+}
+
+bool t_inpfile::save() {
+  QString target = name_;
+  t_menuconf& conf = menuConf();
+  const QString from = expandEnvVars(conf.value(QStringLiteral("PTH_INP")));
+  if (!from.isEmpty()) {
+    const int at = target.indexOf(from);
+    if (at >= 0) target.replace(at, from.length(), expandEnvVars(conf.value(QStringLiteral("PTH_INP_OUT"))));
+  }
+  return write(target);
+}
+
+bool t_inpfile::resolveKeys(bool advance) {
+  t_menuconf& conf = menuConf();
+  const bool outer = conf.resolving();
+  if (outer && conf.resolutionFailed()) {
+    resolutionFailed_ = true;
+    return false;
+  }
+  if (!outer) conf.takeResolutionFailure();
+  conf.setResolving(true);
+  sysoutName_.clear();
+  syserrName_.clear();
+  const bool ok = resolveSteps(advance);
+  conf.setResolving(outer);
+  resolutionFailed_ = !ok;
+  if (!ok && !outer) showMessage(conf.takeResolutionFailure());
+  return ok;
+}
+
+bool t_inpfile::resolveSteps(bool advance) {
+  t_menuconf& conf = menuConf();
+  // Pointed keywords first, each at most once.
+  QSet<t_keyword*> handled;
+  for (t_keyword* k : keywords_) {
+    const QString pointer = k->description().pointer();
+    if (pointer.isEmpty()) continue;
+    if (k->description().widget() == QLatin1String("selwin")) {
+      const QString shown = k->displayValue().trimmed();
+      if (!shown.contains(QLatin1Char('*')) && !shown.contains(QLatin1Char('?')) && shown != QLatin1String("$first"))
+        continue;
+    }
+    t_keyword* target = findKeyword(pointer);
+    if (!target || handled.contains(target)) continue;
+    handled.insert(target);
+    target->updateValues(true, true);
+    if (conf.resolutionFailed()) return false;
+  }
+
+  const t_keyword* sysodef = findKeyword(QStringLiteral("SYSODEF"));
+  const t_keyword* errmrg = findKeyword(QStringLiteral("ERRMRG"));
+  for (t_keyword* k : keywords_) {
+    if (k->updateIfSave() || !k->description().hasTaskhop()) k->updateValues(false, true);
+    if (conf.resolutionFailed()) return false;
+    k->evalValues();
+    if (conf.resolutionFailed()) return false;
+
+    if (k->name() == QLatin1String("SYSOUT")) {
+      if (sysodef) {
+        const bool keep = sysodef->value().trimmed() != QLatin1String("1") && !k->displayValue().trimmed().isEmpty();
+        if (!keep) k->setValue(outputName(advance));
+      } else if (k->displayValue().trimmed().isEmpty()) {
+        k->setValue(outputName(advance));
+        k->setDisplayValues(QStringList(QString()));
+      }
+      sysoutName_ = k->value();
+    } else if (k->name() == QLatin1String("SYSERR")) {
+      if (errmrg) {
+        if (errmrg->value().trimmed() == QLatin1String("0")) syserrName_ = k->value();
+      } else if (!k->values().isEmpty()) {
+        syserrName_ = k->value();
+      }
+    }
+  }
+  return true;
+}
+
+QString t_inpfile::outputName(bool advance) {
+  t_menuconf& conf = menuConf();
+  const QString program = stripPath(name_, true);
+  const bool parentTool = program == QLatin1String("GORLAN") || program == QLatin1String("VESTIK");
+  const QString base = conf.directory(parentTool ? QStringLiteral("PTH_OUT") : QStringLiteral("DIR_OUT")) + program;
+  const QString failed = base + QStringLiteral(".XXX");
+  const QString counter = expandEnvVars(base + QStringLiteral(".J"));
+  if (!lockFile(counter, conf.counterLockAttempts(), conf.counterLockPause())) return failed;
+
+  QFile file(counter);
+  if (!file.open(QIODevice::ReadWrite)) {
+    showMessage(QStringLiteral("Cannot Open File ") + counter);
+    unlockFile(counter);
+    return failed;
+  }
+  const QByteArray content = file.readAll();
+  file.close();
+  int n = 0;
+  if (!content.isEmpty()) {
+    n = leadingInt(QString::fromLatin1(content));
+    if (!advance) n -= 1;
+  }
+  const int m = qBound(0, conf.value(QStringLiteral("MAXJOBNUM")).toInt(), 999);
+  const QString extension = m <= 99 ? QString::asprintf(".L%2.2d", n) : QString::asprintf(".%3.3d", n);
+
+  if (!conf.findKeywordSilently(QStringLiteral("EDIT_KEYWORD"))) {
+    ++n;
+    if (n > m) n = 0;
+    QSaveFile out(counter);
+    const QByteArray line = QString::asprintf(" %3d     NEXT OUTPUT-FILE EXTENSION\n", n).toLatin1();
+    if (!out.open(QIODevice::WriteOnly) || out.write(line) != line.size() || !out.commit()) {
+      // The counter did not advance: handing out the extension would repeat it next time.
+      showMessage(QStringLiteral("Cannot Open File ") + counter);
+      unlockFile(counter);
+      return failed;
+    }
+  }
+  unlockFile(counter);
+  return base + extension;
+}

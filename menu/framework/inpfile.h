@@ -1,0 +1,78 @@
+// One keyword file in memory: a program input file shown as panels, a menu file, or the
+// auxiliary program's answer file. Owns its keywords and panels, writes the file back after
+// resolving the keyword values, and names the program output file from a job counter.
+#pragma once
+#include <QList>
+#include <QString>
+
+class t_keyword;
+class t_panel;
+
+class t_inpfile {
+public:
+  // Reads the file NAME (named references expanded). MENUID identifies the menu entry that
+  // opened it; -1 for menu files, the session table and the auxiliary program's answer.
+  t_inpfile(const QString& name, int menuId);
+  // Deletes keywords and panels and releases the lock this process holds on the file's name.
+  virtual ~t_inpfile();
+  t_inpfile(const t_inpfile&) = delete;
+  t_inpfile& operator=(const t_inpfile&) = delete;
+
+  // Reads keyword blocks and panels; "Cannot open INP file " and open state 1 on failure.
+  void open();
+
+  // File name, or empty when the file could not be read.
+  QString name() const;
+  // File name as stored (named references expanded), also when reading failed.
+  const QString& fileName() const { return name_; }
+  int openState() const { return openState_; }
+  int menuId() const { return menuId_; }
+  // True when reading failed or the last resolution of the keywords failed.
+  bool errorState() const { return openState_ != 0 || resolutionFailed_; }
+
+  virtual t_keyword* findKeyword(const QString& name) const;
+  // First value of the keyword without surrounding white space; empty when missing.
+  virtual QString value(const QString& name) const;
+
+  const QList<t_keyword*>& keywords() const { return keywords_; }
+  const QList<t_panel*>& panels() const { return panels_; }
+
+  // Panel iteration from a current position (null past either end).
+  t_panel* firstPanel();
+  t_panel* nextPanel();
+  t_panel* prevPanel();
+  t_panel* currentPanel() const;
+  // Makes PANEL the current one; false when the file does not hold it.
+  bool findPanel(t_panel* panel);
+  // True when the file has a panel; otherwise "No panels found in " and false.
+  bool hasPanels() const;
+
+  // Resolves the keyword values and writes the whole file under NAME (named references
+  // expanded), atomically: a failed resolution or write reports itself, returns false and
+  // leaves the file on disk as it was.
+  bool write(const QString& name);
+  // write() under the file's own name with the directory of PTH_INP replaced by PTH_INP_OUT.
+  bool save();
+  // Prepares all keyword values for writing and records the SYSOUT and SYSERR names. ADVANCE
+  // advances the job counter. False when an auxiliary program failed (reported once by the
+  // outermost resolution); the keywords not yet handled keep their values.
+  bool resolveKeys(bool advance);
+  // Program output file name: output directory, program name and the next job extension.
+  QString outputName(bool advance);
+
+  const QString& sysoutName() const { return sysoutName_; }
+  const QString& syserrName() const { return syserrName_; }
+
+private:
+  bool resolveSteps(bool advance);
+
+  int openState_ = 0;
+  QString name_;
+  QList<t_keyword*> keywords_;
+  QList<t_panel*> panels_;
+  int current_ = -1;
+  QString sysoutName_;
+  QString syserrName_;
+  int menuId_;
+  bool resolutionFailed_ = false;
+};

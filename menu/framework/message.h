@@ -1,0 +1,38 @@
+// The menu's one message function and the small interface through which the core asks the
+// user something. The widget layer implements t_userInterface with message boxes; tests
+// install a scripted one (t_scriptedUi, scriptui.h).
+#pragma once
+#include <QString>
+
+// What the core needs of the user-interface layer. Every call is modal: it returns when
+// the user has answered.
+class t_userInterface {
+public:
+  enum answer { Yes, No, Cancel };
+
+  virtual ~t_userInterface();
+
+  // Modal box captioned "Message" with the information icon and TEXT; with USEFONT the box
+  // uses the menu's small font. The mouse cursor is the arrow cursor while it is shown.
+  virtual void messageBox(const QString& text, bool useFont) = 0;
+
+  // Warning box captioned CAPTION with TEXT and the buttons Yes (default) and No, or with
+  // WITHCANCEL Yes (default), No and Cancel (escape).
+  virtual answer question(const QString& caption, const QString& text, bool withCancel) = 0;
+
+  // Warning box "Check Panel" with TEXT and the buttons "Back" (default and escape) and
+  // "Ignore"; returns 4 for Back and 3 for Ignore.
+  virtual int checkPanel(const QString& text) = 0;
+
+  // Busy (wait) cursor on or off around slow operations; calls nest.
+  virtual void setBusy(bool on);
+};
+
+// The interface in use (not owned); null until the widget layer or a test installs one.
+void setUserInterface(t_userInterface* ui);
+t_userInterface* userInterface();
+
+// The message function. Silent mode: nothing. Console mode: TEXT and a line break on
+// standard output. Otherwise the modal box of the installed interface (without one, the
+// text goes to standard error so that nothing is lost).
+void showMessage(const QString& text, bool useFont = false);

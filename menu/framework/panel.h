@@ -1,0 +1,60 @@
+// One panel of an input file (its raw lines, field placement and visibility condition) and
+// the condition language shared with the activeif and updateifsave attributes.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+class t_keyword;
+class t_linestream;
+
+// Appends the terms of a condition (a panel head line, or an activeif/updateifsave text):
+// keyword names, operators, values ("_" stands for the empty value) and the connectors
+// between terms. '#' and "BEGIN_PANEL" count as blanks.
+void readCondition(const QString& line, QStringList& names, QStringList& operators, QStringList& values,
+                   QStringList& connectors);
+
+// Truth of a condition given the current value of every term's keyword ("*": the term is
+// true). Terms combine left to right without precedence: "OR" or, any other connector and.
+// An unknown operator is reported ("Unknown operator: ") and its term counts as true.
+bool evalCondition(const QStringList& current, const QStringList& operators, const QStringList& values,
+                   const QStringList& connectors);
+
+class t_panel {
+public:
+  // Reads the panel that begins with HEADLINE from IN (body lines up to END_PANEL) and
+  // places its fields on the keywords of KEYWORDS; NUMBER counts from 1.
+  t_panel(const QString& headLine, t_linestream& in, const QList<t_keyword*>& keywords, int number);
+
+  // Two empty lines, then every raw line and a line break.
+  QTextStream& write(QTextStream& out) const;
+  // Updates the condition's keywords and evaluates the condition on their display values.
+  bool isVisible() const;
+
+  int number() const { return number_; }
+  int width() const { return width_; }
+  int fieldCount() const { return fieldCount_; }
+  const QStringList& lines() const { return lines_; }
+  // Field names of the panel that name no keyword of the file, each after one blank.
+  const QString& namesNotFound() const { return notFound_; }
+  const QList<t_keyword*>& conditionKeywords() const { return condKeys_; }
+  const QStringList& conditionOperators() const { return operators_; }
+  const QStringList& conditionValues() const { return values_; }
+  const QStringList& conditionConnectors() const { return connectors_; }
+
+private:
+  void layoutLine(int index, const QList<t_keyword*>& keywords);
+
+  int number_;
+  int width_ = 0;
+  int fieldCount_ = 0;
+  QStringList lines_;
+  QList<t_keyword*> condKeys_;
+  QStringList operators_;
+  QStringList values_;
+  QStringList connectors_;
+  QString notFound_;
+};
+
+inline QTextStream& operator<<(QTextStream& out, const t_panel& panel) { return panel.write(out); }

@@ -1,0 +1,29 @@
+#include "scriptui.h"
+
+t_scriptedUi::t_scriptedUi() { setUserInterface(this); }
+
+t_scriptedUi::~t_scriptedUi() {
+  if (userInterface() == this) setUserInterface(nullptr);
+}
+
+void t_scriptedUi::messageBox(const QString& text, bool) { messages << text; }
+
+t_userInterface::answer t_scriptedUi::question(const QString& caption, const QString& text, bool) {
+  questions << caption + "|" + text;
+  return answers.isEmpty() ? Yes : answers.takeFirst();
+}
+
+int t_scriptedUi::checkPanel(const QString& text) {
+  checkTexts << text;
+  return checkAnswers.isEmpty() ? 3 : checkAnswers.takeFirst();
+}
+
+void t_scriptedUi::setBusy(bool on) { busyDepth += on ? 1 : -1; }
+
+void t_scriptedUi::clear() {
+  messages.clear();
+  questions.clear();
+  checkTexts.clear();
+  answers.clear();
+  checkAnswers.clear();
+}

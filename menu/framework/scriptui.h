@@ -1,0 +1,27 @@
+// A user interface for tests: it records every message and question and answers from
+// queues prepared by the test (default answers when a queue is empty).
+#pragma once
+#include "message.h"
+
+#include <QList>
+#include <QStringList>
+
+class t_scriptedUi : public t_userInterface {
+public:
+  t_scriptedUi();            // installs itself as the interface in use
+  ~t_scriptedUi() override;  // uninstalls itself when it is still the one in use
+
+  void messageBox(const QString& text, bool useFont) override;
+  answer question(const QString& caption, const QString& text, bool withCancel) override;
+  int checkPanel(const QString& text) override;
+  void setBusy(bool on) override;
+
+  QStringList messages;             // texts of messageBox, in order
+  QStringList questions;            // caption + "|" + text of every question
+  QStringList checkTexts;           // texts of checkPanel
+  QList<answer> answers;            // next answers to questions (default Yes)
+  QList<int> checkAnswers;          // next answers to checkPanel (default 3, Ignore)
+  int busyDepth = 0;                // current nesting of setBusy(true)
+
+  void clear();
+};

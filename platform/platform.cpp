@@ -1,0 +1,228 @@
+// Linux implementation of the platform services (POSIX).
+#include "platform.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tl::platform {
+
+int processId() { return static_cast<int>(::getpid()); }
+
+bool environmentValue(const std::string& name, std::string& value) {
+  if (name.empty()) return false;
+  const char* v = std::getenv(name.c_str());
+  if (!v) return false;
+  value = v;
+  return true;
+}
+
+void sleepMilliseconds(int ms) {
+  if (ms <= 0) return;
+  timespec req{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  timespec rem{};
+  while (::nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
+}
+
+char dirSeparator() { return '/'; }
+
+std::string executableFile(const std::string& programPath) {
+  const std::size_t n = programPath.size();
+  if (n >= 4) {
+    std::string tail = programPath.substr(n - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tail == ".EXE") return programPath.substr(0, n - 4);
+  }
+  return programPath;
+}
+
+namespace {
+
+// Argument vector as the exec call wants it; the strings stay owned by ARGV.
+std::vector<char*> execVector(const std::vector<std::string>& argv) {
+  std::vector<char*> v;
+  v.reserve(argv.size() + 1);
+  for (const std::string& a : argv) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+// Runs in the child after fork: only async-signal-safe calls. Reports a failed exec
+// through the close-on-exec pipe FD and ends.
+[[noreturn]] void execChild(char* const* argv, bool raisePriority, int fd) {
+  if (raisePriority) {
+    errno = 0;
+    int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) (void)::setpriority(PRIO_PROCESS, 0, nice - 5);  // refused: run as is
+  }
+  ::execv(argv[0], argv);
+  int err = errno;
+  ssize_t w = ::write(fd, &err, sizeof err);
+  (void)w;
+  ::_exit(127);
+}
+
+// Reads the exec error number that the child reports; 0 when the exec succeeded
+// (the pipe was closed by the exec without data).
+int readExecError(int fd) {
+  int err = 0;
+  ssize_t got;
+  do {
+    got = ::read(fd, &err, sizeof err);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  if (!ended_ && pid_ > 0) {
+    int status;
+    (void)::waitpid(pid_, &status, WNOHANG);
+  }
+}
+
+bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode) {
+  errorCode = 0;
+  if (argv.empty() || argv[0].empty()) {
+    errorCode = ENOENT;
+    return false;
+  }
+  std::vector<char*> args = execVector(argv);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    errorCode = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    execChild(args.data(), raisePriority, fds[1]);
+  }
+  ::close(fds[1]);
+  int err = readExecError(fds[0]);
+  ::close(fds[0]);
+  pid_ = pid;
+  ended_ = false;
+  exitStatus_ = -1;
+  if (err != 0) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+    errorCode = err;
+    return false;
+  }
+  return true;
+}
+
+bool ChildProcess::isRunning() {
+  if (ended_ || pid_ <= 0) return false;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return true;
+  ended_ = true;
+  if (r == pid_ && WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+  return false;
+}
+
+void ChildProcess::waitPolling(int intervalMs) {
+  while (isRunning()) sleepMilliseconds(intervalMs);
+}
+
+bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode) {
+  errorCode = 0;
+  if (argv.empty() || argv[0].empty()) {
+    errorCode = ENOENT;
+    return false;
+  }
+  std::vector<char*> args = execVector(argv);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  // Double fork: the intermediate child ends at once, so the program is adopted by init
+  // and reaped there; the pipe still carries an exec failure of the grandchild.
+  pid_t mid = ::fork();
+  if (mid < 0) {
+    errorCode = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (mid == 0) {
+    ::close(fds[0]);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      int err = errno;
+      ssize_t w = ::write(fds[1], &err, sizeof err);
+      (void)w;
+      ::_exit(127);
+    }
+    if (pid == 0) execChild(args.data(), raisePriority, fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int status;
+  while (::waitpid(mid, &status, 0) < 0 && errno == EINTR) {
+  }
+  int err = readExecError(fds[0]);
+  ::close(fds[0]);
+  if (err != 0) {
+    errorCode = err;
+    return false;
+  }
+  return true;
+}
+
+LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode) {
+  errorCode = 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    errorCode = errno;
+    return errno == EEXIST ? LockCreate::Exists : LockCreate::Failed;
+  }
+  char text[32];
+  int len = std::snprintf(text, sizeof text, "%d\n", ownerPid);
+  ssize_t done = 0;
+  while (done < len) {
+    ssize_t w = ::write(fd, text + done, static_cast<std::size_t>(len - done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      errorCode = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      return LockCreate::Failed;
+    }
+    done += w;
+  }
+  if (::close(fd) != 0) {
+    errorCode = errno;
+    ::unlink(path.c_str());
+    return LockCreate::Failed;
+  }
+  return LockCreate::Created;
+}
+
+}  // namespace tl::platform

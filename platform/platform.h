@@ -1,0 +1,73 @@
+// Operating-system services of the menu: processes, process id, environment, sleep,
+// exclusive lock files, executable names and the root-directory setting.
+//
+// The menu was designed for Windows (CreateProcess, the registry, Sleep); this layer gives
+// the same services on Linux. Everything here is plain C++ with std::string paths in the
+// local 8-bit encoding of the file system, except settingsRootDir(), which reads Qt's
+// system-wide settings.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tl::platform {
+
+// Process id of the calling process.
+int processId();
+
+// Value of the environment variable NAME in VALUE; false (VALUE untouched) when undefined.
+bool environmentValue(const std::string& name, std::string& value);
+
+// Suspends the calling thread for MS milliseconds (0 or less: returns at once).
+void sleepMilliseconds(int ms);
+
+// Directory separator of the platform: '/' on Linux, '\' on Windows.
+char dirSeparator();
+
+// File that is executed for a program path given without extension. On Windows the
+// system appends ".EXE"; on Linux programs carry no extension, so the path is returned as
+// it stands, and a trailing ".EXE" (any case) written into a menu setting is removed.
+std::string executableFile(const std::string& programPath);
+
+// A started child process. The executable is ARGV[0] taken as an exact path: there is no
+// shell and no search along PATH. With RAISEPRIORITY the child tries to run at a raised
+// priority (nice -5); when the system does not permit that, the attempt is silently skipped.
+class ChildProcess {
+public:
+  ChildProcess() = default;
+  ~ChildProcess();  // does not kill a running child; reaps it when it has ended
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts the process; false with the system's error number in ERRORCODE when the
+  // executable cannot be started (missing, not executable, ...).
+  bool start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode);
+  // True while the process runs; false once it has ended or when the query fails.
+  bool isRunning();
+  // Asks every INTERVALMS milliseconds whether the process still runs, until it has ended.
+  void waitPolling(int intervalMs = 10);
+  int pid() const { return pid_; }
+  // Exit status once ended (-1 when unknown or ended by a signal).
+  int exitStatus() const { return exitStatus_; }
+
+private:
+  int pid_ = -1;
+  bool ended_ = true;
+  int exitStatus_ = -1;
+};
+
+// Starts a process that runs on its own: the caller never waits for it and no zombie is
+// left behind. Same argument and error conventions as ChildProcess::start.
+bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode);
+
+// Exclusive creation of a lock file (O_CREAT|O_EXCL): the file must not exist; it is created
+// and gets the owner's process id OWNERPID followed by a line feed as its content.
+enum class LockCreate { Created, Exists, Failed };
+LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode);
+
+// Root directory of the installation as set up system-wide: the value "Taurel_Root" of the
+// system-scope settings of the organisation "Taurelon" (on Linux the file Taurelon.conf in
+// the system configuration folder, normally /etc/xdg). Empty when it is not set, empty, or
+// longer than 255 bytes. This stands in for the Windows registry value of the same name.
+std::string settingsRootDir();
+
+}  // namespace tl::platform

@@ -1,0 +1,172 @@
+// Menu configuration: menu files, lookups, directories, settings written back, sessions, fonts.
+#include "menufixture.h"
+
+using tltest::block;
+using tltest::MenuTest;
+
+TEST_F(MenuTest, MenuFilesAreReadInOrderAndTheFirstDefinitionWins) {
+  put("INP/TL_MENU.INP", block("MENU_EXT_INP", {"${TL}/INP/EXT.INP"}) + block("DUP", {"main"}) +
+                             block("ACTIVE_CAMPAIGN", {"C"}) + block("MODJULDATE", {"52000.25"}) +
+                             block("SESSION_CHAR", {"AB"}) + block("JOB_ID", {"123"}));
+  put("INP/EXT.INP", block("MENU_VAR_INP", {"${TL}/INP/VAR.INP"}) + block("DUP", {"ext"}) +
+                         block("MENU_CMP_INP", {""}) + block("MENU_PGM_INP", {"${TL}/INP/PGM.INP"}));
+  put("INP/VAR.INP", block("ONLYVAR", {"v"}));
+  put("INP/PGM.INP", block("ONLYPGM", {"p"}) + block("DUP", {"pgm"}));
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  EXPECT_EQ(menuConf().menuFiles().size(), 4);
+  EXPECT_EQ(menuConf().value("DUP"), QString("main"));
+  EXPECT_EQ(menuConf().value("ONLYVAR"), QString("v"));
+  EXPECT_EQ(menuConf().value("ONLYPGM"), QString("p"));
+  EXPECT_EQ(menuConf().campaignDir(), QString("C"));
+  EXPECT_EQ(menuConf().modJulDate(), 52000.25);
+  EXPECT_EQ(menuConf().sessionChar(), QString("B"));
+  EXPECT_EQ(menuConf().jobId(), QString("23"));
+  // Without a session table the standard wildcard session is used, quietly.
+  EXPECT_EQ(menuConf().sessionNames(), QStringList({"???AB"}));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+
+  // A later read takes new keyword values but keeps date, session, job id and campaign.
+  put("INP/TL_MENU.INP", block("MENU_EXT_INP", {""}) + block("DUP", {"changed"}) + block("ACTIVE_CAMPAIGN", {"D"}) +
+                             block("MODJULDATE", {"1"}) + block("SESSION_CHAR", {"Z"}) + block("JOB_ID", {"99"}) +
+                             block("MENU_VAR_INP", {""}) + block("MENU_CMP_INP", {""}) + block("MENU_PGM_INP", {""}));
+  ASSERT_EQ(menuConf().read(), 0);
+  EXPECT_EQ(menuConf().value("DUP"), QString("changed"));
+  EXPECT_EQ(menuConf().menuFiles().size(), 1);
+  EXPECT_EQ(menuConf().campaignDir(), QString("C"));
+  EXPECT_EQ(menuConf().modJulDate(), 52000.25);
+  EXPECT_EQ(menuConf().jobId(), QString("23"));
+}
+
+TEST_F(MenuTest, UnreadableMenuFilesFailTheRead) {
+  EXPECT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 1);
+  EXPECT_EQ(ui.messages, QStringList({"Cannot open INP file " + path("INP/TL_MENU.INP")}));
+  ui.messages.clear();
+  put("INP/TL_MENU.INP", block("MENU_EXT_INP", {"${TL}/INP/MISSING.INP"}));
+  EXPECT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 1);
+  EXPECT_EQ(ui.messages, QStringList({"Cannot open INP file " + path("INP/MISSING.INP")}));
+}
+
+TEST_F(MenuTest, MissingKeywordsAreReportedExceptTheSilentNames) {
+  ASSERT_EQ(readMenu(), 0);
+  EXPECT_EQ(menuConf().findKeyword("NOT_THERE"), nullptr);
+  EXPECT_TRUE(menuConf().value("ALSO_NOT").isEmpty());
+  for (const char* silent : {"EDIT_KEYWORD", "NO_PTH", "NO_DIR", "NO_EXT", "EXT_ANY", "SERVER_VARIABLES", "OUT_FILE_NAME", ""})
+    EXPECT_EQ(menuConf().findKeyword(silent), nullptr);
+  EXPECT_EQ(ui.messages, QStringList({"Cannot find the keyword NOT_THERE", "Cannot find the keyword ALSO_NOT"}));
+  ui.messages.clear();
+  menuConf().setConsoleMode(true);  // console mode: lookups are silent
+  EXPECT_EQ(menuConf().findKeyword("NOT_THERE"), nullptr);
+  EXPECT_TRUE(ui.messages.isEmpty());
+  menuConf().setConsoleMode(false);
+  EXPECT_TRUE(menuConf().inpFileName("NOT_AN_INPUT").isEmpty());
+  EXPECT_EQ(ui.messages, QStringList({"Cannot Find the Name of Input File\nKeyword: NOT_AN_INPUT"}));
+}
+
+TEST_F(MenuTest, DirectoriesAndProgramDirectories) {
+  ASSERT_EQ(readMenu(block("DIR_ORB", {"ORB"}) + block("PTH_EMPTY", {""}) + block("PTH_SLASH", {"/data/x/"}) +
+                     block("SPECIAL_PATH", {"FITKEP /opt/fitkep", "\"LOWDYN\" \"/opt/low dyn\"", "ALONE"})),
+            0);
+  EXPECT_EQ(menuConf().directory("DIR_ORB"), QString("${TL}/CAMP/ORB/"));
+  EXPECT_EQ(menuConf().directory("PTH_EMPTY"), QString());
+  EXPECT_EQ(menuConf().directory("PTH_ORB"), QString("${TL}/ORB/"));
+  EXPECT_EQ(menuConf().directory("PTH_SLASH"), QString("/data/x/"));
+  EXPECT_EQ(menuConf().pgmDirectory("FITKEP"), QString("/opt/fitkep/"));
+  EXPECT_EQ(menuConf().pgmDirectory("LOWDYN"), QString("/opt/low dyn/"));
+  EXPECT_EQ(menuConf().pgmDirectory("NBODIX"), QString("${TL}/PGM/"));
+  EXPECT_EQ(menuConf().inpFileName("TASKHOP_INP"), QString("TASKHOP.INP"));
+  EXPECT_EQ(menuConf().taskhopInpName(), root + "/SCR/TASKHOP.INP");
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_TRUE(menuConf().directory("PTH_NONE").isEmpty());
+  EXPECT_EQ(ui.messages, QStringList({"Cannot find the keyword PTH_NONE"}));
+}
+
+TEST_F(MenuTest, SettingsAreWrittenBackToTheirMenuFile) {
+  ASSERT_EQ(readMenu(), 0);
+  menuConf().setModJulDate(52001.5);
+  menuConf().setSessionChar(" XY ");
+  menuConf().setJobId("123");
+  EXPECT_EQ(menuConf().modJulDate(), 52001.5);
+  EXPECT_EQ(menuConf().sessionChar(), QString("Y"));
+  EXPECT_EQ(menuConf().jobId(), QString("23"));
+  const QString text = QString::fromLatin1(tltest::readBytes(path("INP/TL_MENU.INP")));
+  EXPECT_TRUE(text.contains("\nMODJULDATE 1  \"52001.500000\"\n"));
+  EXPECT_TRUE(text.contains("\nSESSION_CHAR 1  \"Y\"\n"));
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"23\"\n"));
+  EXPECT_FALSE(menuConf().setValue("NOPE", "x"));
+  EXPECT_EQ(ui.messages, QStringList({"Cannot find the keyword NOPE"}));
+  // A menu file read back after the writes has the same keywords.
+  ASSERT_EQ(menuConf().read(), 0);
+  EXPECT_EQ(menuConf().value("JOB_ID"), QString("23"));
+}
+
+TEST_F(MenuTest, JobSuffixCountsPerProcess) {
+  ASSERT_EQ(readMenu(), 0);
+  menuConf().setProcessId(4711);
+  EXPECT_EQ(menuConf().jobSuffix(), QString("4711_1"));
+  EXPECT_EQ(menuConf().jobSuffix(), QString("4711_2"));
+  EXPECT_EQ(menuConf().jobSuffix(), QString("4711_3"));
+}
+
+TEST_F(MenuTest, SessionTables) {
+  put("INP/FIXED.TAB", block("LIST_OF_SESSIONS", {"001A\" \"2001 01 01", "002A\" \"2001 01 02"}));
+  put("INP/MIXED.TAB", block("LIST_OF_SESSIONS", {"???A\" \"", "002A\" \"2001 01 02"}));
+  ASSERT_EQ(readMenu(block("SESSION_TABLE", {"${TL}/INP/FIXED.TAB"})), 0);
+  EXPECT_EQ(menuConf().sessionNames(), QStringList({"001A", "002A"}));
+  EXPECT_EQ(menuConf().sessionData(), QStringList({"2001 01 01", "2001 01 02"}));
+  EXPECT_TRUE(ui.messages.isEmpty());
+
+  t_keyword* table = menuConf().findKeyword("SESSION_TABLE");
+  table->setValue("${TL}/INP/MIXED.TAB");
+  EXPECT_EQ(menuConf().readSessions(), 0);
+  EXPECT_EQ(ui.messages, QStringList({"Mixture of wildcard session definitions and\nfixed sessions in ${TL}/INP/MIXED.TAB"}));
+  ui.messages.clear();
+  table->setValue("${TL}/INP/NONE.TAB");
+  EXPECT_EQ(menuConf().readSessions(), 1);
+  EXPECT_EQ(menuConf().sessionNames(), QStringList({"???0"}));
+  EXPECT_EQ(menuConf().sessionData(), QStringList({""}));
+  EXPECT_EQ(ui.messages, QStringList({"Cannot open INP file " + path("INP/NONE.TAB"), "Using standard session definition"}));
+}
+
+TEST_F(MenuTest, FontKeywordsAndDefaults) {
+  ASSERT_EQ(readMenu(block("FONTTYPE_BASE", {""}) + block("FONTSIZE_BASE", {"x"}) + block("FONTBOLD_BASE", {"1"}) +
+                     block("FONTITALIC_BASE", {"0"}) + block("FONTSTRIKEOUT_BASE", {"0"}) +
+                     block("FONTUNDERLINE_BASE", {"1"}) + block("FONTTYPE_LARGE", {"Mono"}) +
+                     block("FONTSIZE_LARGE", {"0"}) + block("FONTBOLD_LARGE", {"0"}) +
+                     block("FONTITALIC_LARGE", {"1"}) + block("FONTSTRIKEOUT_LARGE", {"1"}) +
+                     block("FONTUNDERLINE_LARGE", {"0"})),
+            0);
+  const t_fontspec base = menuConf().fontSpec(t_menuconf::baseFont);
+  EXPECT_EQ(base.family, QString("Helvetica"));
+  EXPECT_EQ(base.pointSize, 12);
+  EXPECT_TRUE(base.bold);
+  EXPECT_FALSE(base.italic);
+  EXPECT_TRUE(base.underline);
+  const t_fontspec large = menuConf().fontSpec(t_menuconf::largeFont);
+  EXPECT_EQ(large.family, QString("Mono"));
+  EXPECT_EQ(large.pointSize, 14);
+  EXPECT_TRUE(large.italic && large.strikeOut && !large.bold);
+  t_fontspec stored;
+  stored.family = "Courier New";
+  stored.pointSize = 11;
+  stored.bold = true;
+  menuConf().saveFontSpec(t_menuconf::largeFont, stored);
+  const QString text = QString::fromLatin1(tltest::readBytes(path("INP/TL_MENU.INP")));
+  EXPECT_TRUE(text.contains("\nFONTTYPE_LARGE 1  \"Courier New\"\n"));
+  EXPECT_TRUE(text.contains("\nFONTSIZE_LARGE 1  \"11\"\n"));
+  EXPECT_TRUE(text.contains("\nFONTBOLD_LARGE 1  \"1\"\n"));
+  EXPECT_TRUE(text.contains("\nFONTITALIC_LARGE 1  \"0\"\n"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}
+
+TEST_F(MenuTest, MessageModes) {
+  ASSERT_EQ(readMenu(), 0);
+  showMessage("box");
+  menuConf().setSilentMode(true);
+  showMessage("dropped");
+  menuConf().setSilentMode(false);
+  menuConf().setConsoleMode(true);
+  testing::internal::CaptureStdout();
+  showMessage("to the console");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+  EXPECT_EQ(ui.messages, QStringList({"box"}));
+}
