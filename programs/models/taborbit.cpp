@@ -75,7 +75,8 @@ class TabReader {
 
   // Reads N list-directed items starting with the next line; a list continues on
   // the following lines until N items (or a slash) are seen.  Missing items
-  // (after a slash) stay null.  False at the end of the file before the first item.
+  // (after a slash) stay null.  False at the end of the file before the first
+  // item (blank lines up to the end included).
   bool items(std::size_t n, std::vector<FreeItem>& out, bool atEofFails = true) {
     out.clear();
     bool any = false;
@@ -85,9 +86,9 @@ class TabReader {
         if (!any && !atEofFails) return false;
         readFailure(unit_, "END OF FILE IN A NUMBER LIST (LINE " + std::to_string(count_ + 1) + ")");
       }
-      any = true;
       FreeItems it = splitFree(rec, n - out.size());
       for (auto& i : it.items) out.push_back(i);
+      if (!out.empty() || it.slash) any = true;  // blank lines before the list are passed over
       if (it.slash) break;
     }
     out.resize(n);

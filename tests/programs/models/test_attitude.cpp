@@ -29,6 +29,14 @@ namespace {
 
 const double PI = 4.0 * std::atan(1.0);
 
+// A file name of at most 32 characters, different for every test (ctest runs
+// the tests of one executable in parallel in the same folder).
+std::string testFile(const std::string& stem, const std::string& ext) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string full = std::string(info->test_suite_name()) + "." + info->name();
+  return stem + std::to_string(std::hash<std::string>{}(full) % 1000000) + ext;
+}
+
 struct Run {
   int status = 0;
   std::string messages;
@@ -138,8 +146,8 @@ class Attitude : public ::testing::Test {
     for (int i = 0; i < 3; ++i) s[i] = x[i] / x[3];
   }
 
-  const std::string satFile_ = "att_test.sat";
-  const std::string inputFile_ = "att_test.inp";
+  const std::string satFile_ = testFile("att", ".sat");
+  const std::string inputFile_ = testFile("att", ".inp");
 };
 
 // Orbital state whose radial direction is R and along-track direction A (unit, orthogonal).
@@ -260,8 +268,8 @@ void writeVariant1(const std::string& path, int records = 3) {
 double angleZ(const double a[3][3]) { return std::atan2(a[1][0], a[0][0]) * 180.0 / PI; }
 
 TEST_F(Attitude, FirstVariantLookupRules) {
-  writeVariant1("att_v1.att");
-  useInput("att_v1.att");
+  writeVariant1(testFile("att_v1", ".att"));
+  useInput(testFile("att_v1", ".att"));
   double a[3][3];
   int irc = -1;
   double t = 0;
@@ -313,8 +321,8 @@ TEST_F(Attitude, FirstVariantLookupRules) {
 }
 
 TEST_F(Attitude, FirstVariantModesAndOrientation) {
-  writeVariant1("att_v1.att");
-  useInput("att_v1.att");
+  writeVariant1(testFile("att_v1", ".att"));
+  useInput(testFile("att_v1", ".att"));
   double a[3][3];
   int irc = -1;
   double t = 0;
@@ -363,8 +371,8 @@ TEST_F(Attitude, ShortTablesAndNoFile) {
   int irc = -1;
   double t = 58000.0;
   // One record: mode 0 uses it (code 1), modes 1 and 2 find no interval.
-  writeVariant1("att_v1.att", 1);
-  useInput("att_v1.att");
+  writeVariant1(testFile("att_v1", ".att"), 1);
+  useInput(testFile("att_v1", ".att"));
   auto r = run([&] {
     tl::READATT(0, 0, t, a, irc);
     EXPECT_EQ(irc, 1);
@@ -374,7 +382,7 @@ TEST_F(Attitude, ShortTablesAndNoFile) {
   ASSERT_EQ(r.status, 0) << r.messages;
   // No record at all: code 2.
   tl::ReadattState::instance().reset();
-  writeVariant1("att_v1.att", 0);
+  writeVariant1(testFile("att_v1", ".att"), 0);
   auto r2 = run([&] {
     tl::READATT(0, 0, t, a, irc);
     EXPECT_EQ(irc, 2);
@@ -398,16 +406,16 @@ TEST_F(Attitude, BadFilesStop) {
   int irc = -1;
   double t = 58000.0;
   {
-    std::ofstream o("att_bad.att");
+    std::ofstream o(testFile("att_bad", ".att"));
     o << "58000.\n  0.0 1 0 0 0 1 0 0 0 1\n  0.1 1 0 0 0 1 0 0 0 X\n";
   }
-  useInput("att_bad.att");
+  useInput(testFile("att_bad", ".att"));
   auto r = run([&] { tl::READATT(0, 0, t, a, irc); });
   EXPECT_EQ(r.status, 1);
   // Epochs that do not increase.
   tl::ReadattState::instance().reset();
   {
-    std::ofstream o("att_bad.att");
+    std::ofstream o(testFile("att_bad", ".att"));
     o << "58000.\n" << std::string(10, ' ') << "\n";
     o << "   0.2               1 0 0 0 1 0 0 0 1\n   0.1               1 0 0 0 1 0 0 0 1\n";
   }
@@ -420,7 +428,7 @@ TEST_F(Attitude, BadFilesStop) {
 
 TEST_F(Attitude, SecondVariantTaggedQuaternions) {
   {
-    std::ofstream o("att_v2.att");
+    std::ofstream o(testFile("att_v2", ".att"));
     o << "% attitude quaternions\n";
     o << "tim 2018 01 01 00 00  0.0000000\n";
     o << "att     " << "  0.0000000000  0.0000000000  0.0000000000  1.0000000000\n";
@@ -433,7 +441,7 @@ TEST_F(Attitude, SecondVariantTaggedQuaternions) {
                   std::cos(w / 2));
     o << b;
   }
-  useInput("att_v2.att");
+  useInput(testFile("att_v2", ".att"));
   const double t0 = 58119.0;  // 2018-01-01
   double a[3][3];
   int irc = -1;
@@ -598,8 +606,8 @@ TEST_F(Attitude, FlagWithoutModelStops) {
 }
 
 TEST_F(Attitude, MeasuredAttitudeFromTheFileFirst) {
-  writeVariant1("att_v1.att");
-  useInput("att_v1.att");
+  writeVariant1(testFile("att_v1", ".att"));
+  useInput(testFile("att_v1", ".att"));
   const double x[6] = {7000000.0, 0.0, 0.0, 0.0, 7500.0, 0.0};
   double a[3][3];
   double t = 58000.11;

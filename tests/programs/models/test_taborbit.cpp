@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exitrc.h"
+#include "keys.h"
 #include "refsys.h"
 #include "taborbit.h"
 #include "unitnr.h"
@@ -77,7 +78,16 @@ struct TabFile {
   }
 };
 
-const double MJD0 = 51544.0;  // 2000-01-01 00:00
+const double MJD0 = 51544.0;
+
+// A file name of at most 32 characters, different for every test (ctest runs
+// the tests of one executable in parallel in the same folder).
+std::string testFile(const std::string& stem, const std::string& ext) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string full = std::string(info->test_suite_name()) + "." + info->name();
+  return stem + std::to_string(std::hash<std::string>{}(full) % 1000000) + ext;
+}
+  // 2000-01-01 00:00
 
 class TabOrbit : public ::testing::Test {
  protected:
@@ -134,8 +144,8 @@ class TabOrbit : public ::testing::Test {
     return res;
   }
 
-  const std::string tab_ = "taborbit_test.tab";
-  const std::string aux_ = "taborbit_test.aux";
+  const std::string tab_ = testFile("tab", ".tab");
+  const std::string aux_ = testFile("tab", ".aux");
 };
 
 TabFile sixLines() {
@@ -195,6 +205,7 @@ TEST_F(TabOrbit, FreeFormatNumberLines) {
   const auto pos = text.find(spacingLine);
   ASSERT_NE(pos, std::string::npos);
   text.replace(pos, spacingLine.size(), "  3.0E1,\n 3   spacing and epochs\n");
+  text += "\n   \n";  // blank lines at the end
   std::vector<int> svns;
   Result r = read(text, MJD0 - 1, MJD0 + 1, svns);
   ASSERT_EQ(r.run.status, 0) << r.run.messages;
@@ -301,6 +312,35 @@ TEST_F(TabOrbit, SatelliteCountLimits) {
   EXPECT_NE(r3.run.messages.find(" *** SR RDTFIL: DATA LINES IN A TAB. ORBIT FILE WITHOUT SATELLITES"),
             std::string::npos)
       << r3.run.messages;
+}
+
+// Time flag 2: the file's UTC epochs become GPS time (GPS-UTC of the pole file);
+// the window is tested on the file's own epochs.
+TEST_F(TabOrbit, UtcEpochsToGpsTime) {
+  {
+    std::ofstream o(testFile("tab", ".pol"));
+    o << "POLE FILE FOR TABULAR ORBIT TESTS\n\n";
+    o << " MJD    X-POLE   Y-POLE   UT1-UTC\n";
+    o << "         (\")      (\")      (S)\n";
+    for (int d = 51542; d <= 51547; ++d) {
+      char b[80];
+      std::snprintf(b, sizeof b, "%5d.%8.4f%9.4f%10.5f%8.0f", d, 0.05, 0.35, 0.355, 13.0);
+      o << b << "\n";
+    }
+  }
+  {
+    std::ofstream o(testFile("tab", ".inp"));
+    o << "POLE 1 \"" << testFile("tab", ".pol") << "\"\n";
+  }
+  tl::setCommandLine(std::vector<std::string>{testFile("tab", ".inp")});
+  tl::resetKeyReader();
+  TabFile f = sixLines();
+  std::vector<int> svns;
+  Result r = read(f.text(), MJD0 + 30.0 / 86400.0, MJD0 + 60.0 / 86400.0, svns, 0, 1, 2);
+  ASSERT_EQ(r.run.status, 0) << r.run.messages;
+  ASSERT_EQ(r.records.size(), 4u);
+  EXPECT_NEAR(r.records[0].epoch, 1.0 + 43.0 / 86400.0, 1e-10);
+  EXPECT_NEAR(r.records[3].epoch, 1.0 + 73.0 / 86400.0, 1e-10);
 }
 
 TEST_F(TabOrbit, UnreadableLinesStop) {

@@ -32,6 +32,14 @@ namespace {
 const double PI = 4.0 * std::atan(1.0);
 const double AS = PI / 648000.0;
 
+// A file name of at most 32 characters, different for every test (ctest runs
+// the tests of one executable in parallel in the same folder).
+std::string testFile(const std::string& stem, const std::string& ext) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string full = std::string(info->test_suite_name()) + "." + info->name();
+  return stem + std::to_string(std::hash<std::string>{}(full) % 1000000) + ext;
+}
+
 struct Run {
   int status = 0;
   std::string messages;
@@ -153,7 +161,7 @@ class Otides : public ::testing::Test {
     tl::OtidesState::instance().reset();
     dir_ = ::testing::TempDir();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    tideFile_ = "otides_test.dat";  // the file keyword holds at most 32 characters
+    tideFile_ = testFile("otides", ".dat");  // the file keyword holds at most 32 characters
     inputFile_ = dir_ + "otides_" + name + ".inp";
   }
   void TearDown() override { tl::OtidesState::instance().reset(); }
