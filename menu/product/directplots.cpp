@@ -1,0 +1,85 @@
+#include "directplots.h"
+
+#include "fileutil.h"
+#include "graphwin.h"
+#include "message.h"
+#include "plotspecs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+bool fileFound(const QString& file) {
+  if (QFileInfo::exists(file)) return true;
+  showMessage(QStringLiteral("File not found:\n") + file);
+  return false;
+}
+
+// Every line of FILE; false with "Cannot open file " when it cannot be read as text.
+bool readLines(const QString& file, QStringList& lines) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    showMessage(QStringLiteral("Cannot open file ") + file);
+    return false;
+  }
+  QTextStream stream(&in);
+  while (!stream.atEnd()) lines.append(stream.readLine());
+  return true;
+}
+
+}  // namespace
+
+void plotInvariantsFile(QWidget* parent, const QString& file) {
+  if (!fileFound(file)) return;
+  for (const t_plotSpec& spec : plotspecs::invariantsSpecs()) {
+    t_graphwin window(parent, file, stripPath(file), spec);
+    window.exec();
+  }
+}
+
+void plotVarEqnFile(QWidget* parent, const QString& file) {
+  if (!fileFound(file)) return;
+  QStringList fileLines;
+  if (!readLines(file, fileLines)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QStringList lines = plotspecs::varEqnLines(fileLines);
+  const int groups = plotspecs::varEqnGroupCount(lines);
+  QApplication::restoreOverrideCursor();
+  for (int k = 0; k < groups; ++k) {
+    const QString name = plotspecs::varEqnElementName(plotspecs::varEqnElement(lines, k));
+    if (name.isEmpty()) {
+      showMessage(QStringLiteral("Wrong Element"));
+      return;
+    }
+    QVector<double> t, l;
+    plotspecs::varEqnCurve(lines, k, t, l);
+    const double* y[] = {l.constData()};
+    t_graphwin window(parent, t.size(), 1, t.constData(), y, stripPath(file) + name, {}, QStringLiteral("Years"),
+                      QStringLiteral("Ljapunov Exponent ln(z(t))/t"), {}, QString(), styleLines);
+    window.logScale = true;
+    window.exec();
+  }
+}
+
+void plotResultFile(QWidget* parent, const QString& file) {
+  if (!fileFound(file)) return;
+  t_graphwin window(parent, file, stripPath(file), plotspecs::diffeqResultSpec());
+  window.exec();
+}
+
+void plotComparisonFile(QWidget* parent, const QString& file) {
+  if (!fileFound(file)) return;
+  QStringList fileLines;
+  if (!readLines(file, fileLines)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const plotspecs::t_comparison rows = plotspecs::comparisonRows(fileLines);
+  QApplication::restoreOverrideCursor();
+  const double* y[] = {rows.x.constData(), rows.y.constData(), rows.z.constData()};
+  t_graphwin window(parent, rows.mjd.size(), 3, rows.mjd.constData(), y, stripPath(file),
+                    {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, QStringLiteral("MJD"),
+                    QStringLiteral("meters"), {}, QString(), styleSymbols);
+  window.exec();
+}

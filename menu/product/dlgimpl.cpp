@@ -1,0 +1,309 @@
+#include "dlgimpl.h"
+
+#include "fileutil.h"
+#include "graphwin.h"
+#include "inpfile.h"
+#include "keyword.h"
+#include "menuconf.h"
+#include "menuvars.h"
+#include "message.h"
+#include "plotspecs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextStream>
+
+namespace {
+
+// Start directory of a file choice: the directory of a PTH_ keyword with named references
+// expanded (ends with the separator).
+QString startDir(const char* pathKeyword) {
+  return expandEnvVars(menuConf().directory(QString::fromLatin1(pathKeyword)));
+}
+
+t_keyword* remembered(const char* name) { return menuConf().findKeyword(QString::fromLatin1(name)); }
+
+// The remembered file (a name without directory) shown in the start directory.
+void restore(QLineEdit* edit, const QString& dir, const t_keyword* key) {
+  if (key && !key->values().isEmpty() && !key->value().isEmpty()) edit->setText(dir + key->value());
+}
+
+QString filterFor(const char* extensionKeyword) {
+  return QStringLiteral("*.") + menuConf().value(QString::fromLatin1(extensionKeyword)) + QStringLiteral(" ;; *");
+}
+
+void chooseFile(QWidget* parent, QLineEdit* edit, const QString& dir, const QString& filter) {
+  const QString file = QFileDialog::getOpenFileName(parent, QString(), dir, filter);
+  if (!file.isEmpty()) edit->setText(file);
+}
+
+void setRemembered(t_keyword* key, const QString& text) {
+  key->setValue(text);
+  key->displayFromValues();
+}
+
+// Remembers the file's name (without directory) in KEY and saves its menu file silently.
+void rememberFile(t_keyword* key, const QString& file) {
+  if (!key) return;
+  t_menuconf& conf = menuConf();
+  conf.setSilentMode(true);
+  setRemembered(key, stripPath(file));
+  key->saveInpFile();
+  conf.setSilentMode(false);
+}
+
+void plotTable(QWidget* parent, const QString& file, const t_plotSpec& spec) {
+  t_graphwin window(parent, file, stripPath(file), spec);
+  window.exec();
+}
+
+void enableRow(bool on, std::initializer_list<QWidget*> widgets) {
+  for (QWidget* w : widgets) w->setEnabled(on);
+}
+
+}  // namespace
+
+// ---- NBODIX ---------------------------------------------------------------------------------
+
+t_dlgNbodixImpl::t_dlgNbodixImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgNbodix(parent, name, modal, fl) {
+  elementSel->addItems(plotspecs::nbodixItems());
+  dir_ = startDir("PTH_NBODIX_ORB");
+  oldPlotFile_ = remembered("NBODIX_OLDPLOTFILE");
+  restore(lineEdit, dir_, oldPlotFile_);
+}
+
+void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filterFor("EXT_ELE")); }
+
+void t_dlgNbodixImpl::slotPlotFile() {
+  const QString file = lineEdit->text();
+  rememberFile(oldPlotFile_, file);
+  plotTable(this, file, plotspecs::nbodixSpec(elementSel->currentIndex()));
+}
+
+// ---- SPEKTRO --------------------------------------------------------------------------------
+
+t_dlgSpekImpl::t_dlgSpekImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgSpek(parent, name, modal, fl) {
+  argumentSel->addItems(plotspecs::spektroArguments());
+  t_menuconf& conf = menuConf();
+  conf.setSilentMode(true);
+  dir_ = startDir("PTH_SPEKTRO");
+  oldPlotFile_ = remembered("SPEKTRO_OLDPLOTFILE");
+  oldArg_ = remembered("SPEKTRO_OLDARG");
+  oldSerie_ = remembered("SPEKTRO_OLDSERIE");
+  oldFreqMin_ = remembered("SPEKTRO_OLDFREQMIN");
+  oldFreqMax_ = remembered("SPEKTRO_OLDFREQMAX");
+  oldPerMin_ = remembered("SPEKTRO_OLDPERMIN");
+  oldPerMax_ = remembered("SPEKTRO_OLDPERMAX");
+  conf.setSilentMode(false);
+
+  restore(lineEdit, dir_, oldPlotFile_);
+  seriesSpinBox->setValue(oldSerie_ ? oldSerie_->value().trimmed().toInt() : 1);
+  freqRangeHigh->setText(oldFreqMax_ ? oldFreqMax_->value() : QString());
+  freqRangeLow->setText(oldFreqMin_ ? oldFreqMin_->value() : QString());
+  perRangeHigh->setText(oldPerMax_ ? oldPerMax_->value() : QString());
+  perRangeLow->setText(oldPerMin_ ? oldPerMin_->value() : QString());
+  // A remembered argument that is not one of the choices falls back to the first choice.
+  int arg = oldArg_ ? oldArg_->value().trimmed().toInt() : 0;
+  if (arg < 0 || arg >= argumentSel->count()) arg = 0;
+  argumentSel->setCurrentIndex(arg);
+  slotEnableRanges();
+}
+
+void t_dlgSpekImpl::slotEnableRanges() {
+  const bool frequency = argumentSel->currentText() == QLatin1String("Frequency");
+  enableRow(frequency, {freqRangeLow, freqRangeHigh});
+  enableRow(!frequency, {perRangeLow, perRangeHigh});
+}
+
+void t_dlgSpekImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, QStringLiteral("*")); }
+
+void t_dlgSpekImpl::slotPlotFile() {
+  const QString file = lineEdit->text();
+  const int arg = argumentSel->currentIndex();
+
+  // Every setting whose keyword exists is stored; each menu file that holds one of them is
+  // then saved once, so that no setting is lost when they live in different menu files.
+  QList<t_inpfile*> changed;
+  auto store = [&changed](t_keyword* key, const QString& text) {
+    if (!key) return;
+    setRemembered(key, text);
+    if (key->inpFile() && !changed.contains(key->inpFile())) changed.append(key->inpFile());
+  };
+  t_menuconf& conf = menuConf();
+  conf.setSilentMode(true);
+  store(oldPlotFile_, stripPath(file));
+  store(oldSerie_, QString::asprintf("%d", seriesSpinBox->value()));
+  store(oldFreqMax_, freqRangeHigh->text());
+  store(oldFreqMin_, freqRangeLow->text());
+  store(oldPerMax_, perRangeHigh->text());
+  store(oldPerMin_, perRangeLow->text());
+  store(oldArg_, QString::asprintf("%d", arg));
+  for (t_inpfile* menuFile : changed) menuFile->save();
+  conf.setSilentMode(false);
+
+  const bool frequency = argumentSel->currentText() == QLatin1String("Frequency");
+  const double low = plotspecs::rangeValue(frequency ? freqRangeLow->text() : perRangeLow->text());
+  const double high = plotspecs::rangeValue(frequency ? freqRangeHigh->text() : perRangeHigh->text());
+  plotTable(this, file, plotspecs::spektroSpec(frequency ? 0 : 1, seriesSpinBox->value(), low, high));
+}
+
+// ---- FITKEP ---------------------------------------------------------------------------------
+
+t_dlgFitkepImpl::t_dlgFitkepImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgFitkep(parent, name, modal, fl) {
+  bValComboBox->addItems(plotspecs::fitkepBValueItems());
+  dir_ = startDir("PTH_FITKEP_ORB");
+  oldResFile_ = remembered("FITKEP_OLDPLOTFILE_RES");
+  restore(resLineEdit, dir_, oldResFile_);
+  oldBValFile_ = remembered("FITKEP_OLDPLOTFILE_BVAL");
+  restore(bValLineEdit, dir_, oldBValFile_);
+  slotEnableFields();
+}
+
+void t_dlgFitkepImpl::slotEnableFields() {
+  const bool first = resRadioButton->isChecked();
+  enableRow(first, {resLineEdit, resSelectButton, resCheckBox});
+  enableRow(!first, {bValLineEdit, bValSelectButton, bValComboBox});
+}
+
+void t_dlgFitkepImpl::slotSelectResFile() { chooseFile(this, resLineEdit, dir_, filterFor("EXT_RES")); }
+void t_dlgFitkepImpl::slotSelectBValFile() { chooseFile(this, bValLineEdit, dir_, filterFor("EXT_TAB")); }
+
+void t_dlgFitkepImpl::slotPlotFile() {
+  if (resRadioButton->isChecked()) {
+    const QString file = resLineEdit->text();
+    rememberFile(oldResFile_, file);
+    plotTable(this, file, plotspecs::fitkepResidualSpec(resCheckBox->isChecked()));
+  } else {
+    const QString file = bValLineEdit->text();
+    rememberFile(oldBValFile_, file);
+    plotTable(this, file, plotspecs::fitkepBValueSpec(bValComboBox->currentIndex()));
+  }
+}
+
+// ---- LOWDYN ---------------------------------------------------------------------------------
+
+t_dlgLowdynImpl::t_dlgLowdynImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgLowdyn(parent, name, modal, fl) {
+  eleComboBox->addItems(plotspecs::lowdynElementItems());
+  resDir_ = startDir("PTH_LOWDYN_OUT");
+  oldResFile_ = remembered("LOWDYN_OLDPLOTFILE_RES");
+  restore(resLineEdit, resDir_, oldResFile_);
+  eleDir_ = startDir("PTH_LOWDYN_ORB");
+  oldEleFile_ = remembered("LOWDYN_OLDPLOTFILE_ELE");
+  restore(eleLineEdit, eleDir_, oldEleFile_);
+  slotEnableFields();
+}
+
+void t_dlgLowdynImpl::slotEnableFields() {
+  const bool first = resRadioButton->isChecked();
+  enableRow(first, {resLineEdit, resSelectButton});
+  enableRow(!first, {eleLineEdit, eleSelectButton, eleComboBox});
+}
+
+void t_dlgLowdynImpl::slotSelectResFile() { chooseFile(this, resLineEdit, resDir_, filterFor("EXT_RES")); }
+void t_dlgLowdynImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir_, filterFor("EXT_ELE")); }
+
+void t_dlgLowdynImpl::slotPlotFile() {
+  if (!resRadioButton->isChecked()) {
+    const QString file = eleLineEdit->text();
+    rememberFile(oldEleFile_, file);
+    plotTable(this, file, plotspecs::lowdynElementSpec(eleComboBox->currentIndex()));
+    return;
+  }
+  const QString file = resLineEdit->text();
+  rememberFile(oldResFile_, file);
+  // Positions or angles: told by the number of fields of the file's first line.
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    showMessage(QStringLiteral("Cannot open file ") + file);
+    return;
+  }
+  QTextStream stream(&in);
+  const QString firstLine = stream.readLine();
+  in.close();
+  const plotspecs::t_lowdynLayout layout = plotspecs::lowdynResidualLayout(firstLine);
+  if (layout == plotspecs::lowdynWrong) {
+    showMessage(QStringLiteral("Wrong format of file ") + file);
+    return;
+  }
+  plotTable(this, file, plotspecs::lowdynResidualSpec(layout));
+}
+
+// ---- STEPRA ---------------------------------------------------------------------------------
+
+t_dlgStepraImpl::t_dlgStepraImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgStepra(parent, name, modal, fl) {
+  eleComboBox->addItems(plotspecs::stepraElementItems());
+  hillDir_ = startDir("PTH_STEPRA_OUT");
+  oldHillFile_ = remembered("STEPRA_OLDPLOTFILE_HILL");
+  restore(hillLineEdit, hillDir_, oldHillFile_);
+  eleDir_ = startDir("PTH_STEPRA_ORB");
+  oldEleFile_ = remembered("STEPRA_OLDPLOTFILE_ELE");
+  restore(eleLineEdit, eleDir_, oldEleFile_);
+  slotEnableFields();
+}
+
+void t_dlgStepraImpl::slotEnableFields() {
+  const bool first = hillRadioButton->isChecked();
+  enableRow(first, {hillLineEdit, hillSelectButton});
+  enableRow(!first, {eleLineEdit, eleSelectButton, eleComboBox});
+}
+
+void t_dlgStepraImpl::slotSelectHillFile() { chooseFile(this, hillLineEdit, hillDir_, QStringLiteral("*")); }
+void t_dlgStepraImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir_, filterFor("EXT_ELE")); }
+
+void t_dlgStepraImpl::slotPlotFile() {
+  if (hillRadioButton->isChecked()) {
+    const QString file = hillLineEdit->text();
+    rememberFile(oldHillFile_, file);
+    plotTable(this, file, plotspecs::stepraHillSpec());
+  } else {
+    const QString file = eleLineEdit->text();
+    rememberFile(oldEleFile_, file);
+    plotTable(this, file, plotspecs::stepraElementSpec(eleComboBox->currentIndex()));
+  }
+}
+
+// ---- SPINAX ---------------------------------------------------------------------------------
+
+t_dlgSpinaxImpl::t_dlgSpinaxImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : t_dlgSpinax(parent, name, modal, fl) {
+  resComboBox->addItems(plotspecs::spinaxResidualItems());
+  eleComboBox->addItems(plotspecs::spinaxElementItems());
+  dir_ = startDir("PTH_SPINAX");
+  oldResFile_ = remembered("SPINAX_OLDPLOTFILE_RES");
+  restore(resLineEdit, dir_, oldResFile_);
+  oldEleFile_ = remembered("SPINAX_OLDPLOTFILE_ELE");
+  restore(eleLineEdit, dir_, oldEleFile_);
+  slotEnableFields();
+}
+
+void t_dlgSpinaxImpl::slotEnableFields() {
+  const bool first = resRadioButton->isChecked();
+  enableRow(first, {resLineEdit, resSelectButton, resComboBox});
+  enableRow(!first, {eleLineEdit, eleSelectButton, eleComboBox});
+}
+
+void t_dlgSpinaxImpl::slotSelectResFile() { chooseFile(this, resLineEdit, dir_, filterFor("EXT_RES")); }
+void t_dlgSpinaxImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, dir_, filterFor("EXT_ELE")); }
+
+void t_dlgSpinaxImpl::slotPlotFile() {
+  if (resRadioButton->isChecked()) {
+    const QString file = resLineEdit->text();
+    rememberFile(oldResFile_, file);
+    plotTable(this, file, plotspecs::spinaxResidualSpec(resComboBox->currentIndex()));
+  } else {
+    const QString file = eleLineEdit->text();
+    rememberFile(oldEleFile_, file);
+    plotTable(this, file, plotspecs::spinaxElementSpec(eleComboBox->currentIndex()));
+  }
+}

@@ -1,0 +1,352 @@
+#include "graphwin.h"
+
+#include "plotenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTextStream>
+
+#include <qwt_legend.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_renderer.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_symbol.h>
+#include <qwt_widget_overlay.h>
+
+#include <new>
+
+namespace {
+
+// Axis labels in 'g' format with 6 significant digits whatever the locale.
+class t_labelDraw : public QwtScaleDraw {
+public:
+  QwtText label(double value) const override { return QwtText(plotdata::axisLabel(value)); }
+};
+
+// Curve style numbers of the window to the plotting library's styles.
+QwtPlotCurve::CurveStyle curveStyle(int style) {
+  switch (style) {
+    case styleSymbols: return QwtPlotCurve::NoCurve;
+    case styleSticks: return QwtPlotCurve::Sticks;
+    case styleSteps: return QwtPlotCurve::Steps;
+    case styleDots: return QwtPlotCurve::Dots;
+    default: return QwtPlotCurve::Lines;
+  }
+}
+
+QColor curveColor(int i) {
+  switch (i % 3) {
+    case 0: return QColor(255, 0, 0);
+    case 1: return QColor(0, 255, 0);
+    default: return QColor(0, 0, 255);
+  }
+}
+
+class t_busyCursor {
+public:
+  t_busyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~t_busyCursor() { release(); }
+  void release() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+private:
+  bool active_ = true;
+};
+
+}  // namespace
+
+// The zoom outline: a rectangle from the pressed point to the mouse position, drawn over the
+// canvas with a black pen while a mouse button is held.
+class t_zoomOutline : public QwtWidgetOverlay {
+public:
+  explicit t_zoomOutline(QWidget* canvas) : QwtWidgetOverlay(canvas) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMaskMode(QwtWidgetOverlay::MaskHint);
+  }
+  void start(const QPoint& p) {
+    from_ = to_ = p;
+    active_ = true;
+    updateOverlay();
+  }
+  void moveTo(const QPoint& p) {
+    to_ = p;
+    updateOverlay();
+  }
+  void stop() {
+    active_ = false;
+    updateOverlay();
+  }
+  bool active() const { return active_; }
+  QRect rect() const { return QRect(from_, to_).normalized(); }
+
+protected:
+  void drawOverlay(QPainter* painter) const override {
+    if (!active_) return;
+    painter->setPen(QPen(Qt::black, 0, Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect());
+  }
+  QRegion maskHint() const override {
+    if (!active_) return QRegion();
+    return QRegion(rect().adjusted(-1, -1, 2, 2));
+  }
+
+private:
+  QPoint from_, to_;
+  bool active_ = false;
+};
+
+t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, int xColumn, const QVector<int>& yColumns,
+                       double yScale, int nCurves, const QString& title, const QStringList& curveNames,
+                       const QString& xTitle, const QString& yTitle, double xMin, double xMax, bool dropMarked,
+                       const QVector<char>& rightAxis, const QString& rightTitle, int style)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("graphwin"));
+  setModal(true);
+  init(title, nCurves, curveNames, xTitle, yTitle, rightAxis, rightTitle, style);
+  t_busyCursor busy;
+  plotdata::t_columns columns;
+  if (readData(fileName, xColumn, yColumns.mid(0, nCurves), yScale, xMin, xMax, dropMarked, columns) == 0) {
+    hasData_ = true;
+    nPoints_ = columns.count();
+    x_ = std::move(columns.x);
+    y_ = std::move(columns.y);
+    y_.resize(nCurves_);
+    for (auto& y : y_) y.resize(nPoints_);
+  }
+}
+
+t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec)
+    : t_graphwin(parent, fileName, spec.xColumn, spec.yColumns, 1.0, spec.yColumns.size(), title,
+                 spec.curveNames, spec.xTitle, spec.yTitle, spec.xMin, spec.xMax, spec.dropMarked, spec.rightAxis,
+                 spec.rightTitle, spec.style) {}
+
+t_graphwin::t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* x, const double* const* y,
+                       const QString& title, const QStringList& curveNames, const QString& xTitle,
+                       const QString& yTitle, const QVector<char>& rightAxis, const QString& rightTitle, int style)
+    : QDialog(parent) {
+  setModal(true);
+  init(title, nCurves, curveNames, xTitle, yTitle, rightAxis, rightTitle, style);
+  nPoints = std::max(0, nPoints);
+  if (nPoints == 0 || (x && (y || nCurves_ == 0))) {
+    hasData_ = true;
+    nPoints_ = nPoints;
+    if (nPoints_ > 0) x_ = QVector<double>(x, x + nPoints_);
+    y_.resize(nCurves_);
+    for (int i = 0; i < nCurves_; ++i) {
+      if (nPoints_ > 0 && y[i]) y_[i] = QVector<double>(y[i], y[i] + nPoints_);
+      else y_[i] = QVector<double>(nPoints_, 0.0);
+    }
+  }
+}
+
+void t_graphwin::init(const QString& title, int nCurves, const QStringList& curveNames, const QString& xTitle,
+                      const QString& yTitle, const QVector<char>& rightAxis, const QString& rightTitle, int style) {
+  title_ = title;
+  nCurves_ = std::max(0, nCurves);
+  curveNames_ = curveNames.isEmpty() ? QStringList{QString()} : curveNames;
+  xTitle_ = xTitle;
+  yTitle_ = yTitle;
+  rightTitle_ = rightTitle;
+  style_ = style;
+  if (!rightAxis.isEmpty()) {
+    rightAxis_ = rightAxis;
+    rightAxis_.resize(nCurves_);
+  }
+
+  setGeometry(50, 50, 700, 500);
+  quitButton_ = new QPushButton(QStringLiteral("Next/Quit"), this);
+  printButton_ = new QPushButton(QStringLiteral("Print"), this);
+  zoomOutButton_ = new QPushButton(QStringLiteral("Zoom Out"), this);
+  zoomOutButton_->setEnabled(false);
+  connect(quitButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(printButton_, &QPushButton::clicked, this, &t_graphwin::slotPrint);
+  connect(zoomOutButton_, &QPushButton::clicked, this, &t_graphwin::slotZoomOut);
+  placeChildren();
+}
+
+t_graphwin::~t_graphwin() {
+  delete outline_;
+  delete plot_;
+}
+
+int t_graphwin::readFile(const QString& fileName, QStringList& lines, bool dropMarked) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    plotMessage(QStringLiteral("Cannot open file ") + fileName);
+    return 1;
+  }
+  lines.clear();
+  QTextStream in(&file);
+  QString kept;
+  while (!in.atEnd())
+    if (plotdata::filterLine(in.readLine(), dropMarked, kept)) lines.append(kept);
+  return 0;
+}
+
+int t_graphwin::readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
+                         double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns) {
+  columns = plotdata::t_columns();
+  QStringList lines;
+  if (readFile(fileName, lines, dropMarked) != 0) return 1;
+  columns = plotdata::extractColumns(lines, xColumn, yColumns, yScale, xMin, xMax);
+  plotdata::thinColumns(columns, t_plotMaxPoints::value());
+  return 0;
+}
+
+bool t_graphwin::buildPlot() {
+  if (!hasData_) return false;
+  if (plot_) return true;
+  t_busyCursor busy;
+  try {
+    plot_ = new QwtPlot(QwtText(title_), this);
+  } catch (const std::bad_alloc&) {
+    plot_ = nullptr;
+    busy.release();
+    plotMessage(QStringLiteral("Cannot Plot Data"));
+    return false;
+  }
+
+  outline_ = new t_zoomOutline(plot_->canvas());
+  plot_->canvas()->installEventFilter(this);
+
+  for (int i = 0; i < nCurves_; ++i) {
+    auto* curve = new QwtPlotCurve(i < curveNames_.size() ? curveNames_.at(i) : QString());
+    const bool right = hasRightAxis() && rightAxis_.at(i) != 0;
+    curve->setAxes(QwtPlot::xBottom, right ? QwtPlot::yRight : QwtPlot::yLeft);
+    curve->setStyle(curveStyle(style_));
+    const QPen pen(curveColor(i), 0, Qt::SolidLine);
+    curve->setPen(pen);
+    if (style_ == styleSymbols)
+      curve->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(curveColor(i), Qt::SolidPattern), pen, QSize(6, 6)));
+    if (logScale) {
+      // A logarithmic axis cannot show values of 0 or less: such points are left out.
+      QVector<double> xs, ys;
+      for (int k = 0; k < nPoints_; ++k)
+        if (x_.at(k) > 0.0 && y_.at(i).at(k) > 0.0) {
+          xs.append(x_.at(k));
+          ys.append(y_.at(i).at(k));
+        }
+      curve->setSamples(xs, ys);
+    } else {
+      curve->setRawSamples(x_.constData(), y_.at(i).constData(), nPoints_);
+    }
+    curve->attach(plot_);
+    curves_.append(curve);
+  }
+
+  plot_->setAxisScaleDraw(QwtPlot::xBottom, new t_labelDraw);
+  plot_->setAxisScaleDraw(QwtPlot::yLeft, new t_labelDraw);
+  plot_->setAxisTitle(QwtPlot::xBottom, xTitle_);
+  plot_->setAxisTitle(QwtPlot::yLeft, yTitle_);
+  if (logScale) {
+    plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtLogScaleEngine);
+    plot_->setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine);
+  }
+  if (hasRightAxis()) {
+    plot_->enableAxis(QwtPlot::yRight, true);
+    plot_->setAxisScaleDraw(QwtPlot::yRight, new t_labelDraw);
+    plot_->setAxisTitle(QwtPlot::yRight, rightTitle_);
+    if (logScale) plot_->setAxisScaleEngine(QwtPlot::yRight, new QwtLogScaleEngine);
+  }
+  if (!curveNames_.first().isEmpty()) plot_->insertLegend(new QwtLegend);
+
+  plot_->setCanvasBackground(Qt::white);
+  plot_->setGeometry(0, 0, width(), height() - 20);
+  plot_->replot();
+  return true;
+}
+
+int t_graphwin::exec() {
+  if (!hasData_) return 0;
+  if (!buildPlot()) return 1;
+  return QDialog::exec();
+}
+
+void t_graphwin::printOn(QPrinter& printer) {
+  if (!plot_) return;
+  QwtPlotRenderer renderer;
+  renderer.renderTo(plot_, printer);
+}
+
+void t_graphwin::slotPrint() {
+  QPrinter printer(QPrinter::ScreenResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) printOn(printer);
+}
+
+void t_graphwin::slotMousePressed(const QMouseEvent& event) { pressed_ = event.pos(); }
+
+void t_graphwin::slotMouseReleased(const QMouseEvent& event) {
+  if (!plot_) return;
+  const QPoint released = event.pos();
+  double low, high;
+  auto zoomAxis = [&](int axis, double a, double b) {
+    plotdata::orderedInterval(plot_->invTransform(axis, a), plot_->invTransform(axis, b), low, high);
+    plot_->setAxisScale(axis, low, high);
+  };
+  zoomAxis(QwtPlot::xBottom, pressed_.x(), released.x());
+  zoomAxis(QwtPlot::yLeft, pressed_.y(), released.y());
+  if (hasRightAxis()) zoomAxis(QwtPlot::yRight, pressed_.y(), released.y());
+  zoomOutButton_->setEnabled(true);
+  plot_->replot();
+}
+
+void t_graphwin::slotZoomOut() {
+  if (!plot_) return;
+  plot_->setAxisAutoScale(QwtPlot::xBottom);
+  plot_->setAxisAutoScale(QwtPlot::yLeft);
+  if (hasRightAxis()) plot_->setAxisAutoScale(QwtPlot::yRight);
+  zoomOutButton_->setEnabled(false);
+  plot_->replot();
+}
+
+bool t_graphwin::outlineActive() const { return outline_ && outline_->active(); }
+QRect t_graphwin::outlineRect() const { return outline_ ? outline_->rect() : QRect(); }
+
+bool t_graphwin::eventFilter(QObject* watched, QEvent* event) {
+  if (plot_ && watched == plot_->canvas()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        slotMousePressed(*e);
+        outline_->start(e->pos());
+        break;
+      }
+      case QEvent::MouseMove:
+        if (outline_->active()) outline_->moveTo(static_cast<QMouseEvent*>(event)->pos());
+        break;
+      case QEvent::MouseButtonRelease:
+        outline_->stop();
+        slotMouseReleased(*static_cast<QMouseEvent*>(event));
+        break;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void t_graphwin::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  placeChildren();
+}
+
+void t_graphwin::placeChildren() {
+  const int w = width();
+  const int h = height();
+  if (plot_) plot_->setGeometry(0, 0, w, h - 20);
+  if (quitButton_) quitButton_->setGeometry(40, h - 20, 120, 20);
+  if (printButton_) printButton_->setGeometry(170, h - 20, 120, 20);
+  if (zoomOutButton_) zoomOutButton_->setGeometry(300, h - 20, 120, 20);
+}

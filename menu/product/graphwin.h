@@ -1,0 +1,110 @@
+// The one plotting window of the menu: a modal dialog with one or more curves y(x), a legend,
+// an optional right y axis, zoom by dragging a rectangle, "Zoom Out" and printing. Data come
+// from a result table (file name and columns) or from arrays computed by the caller.
+#pragma once
+#include "plotdata.h"
+#include "plotspecs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QMouseEvent;
+class QPrinter;
+class QPushButton;
+class QwtPlot;
+class QwtPlotCurve;
+class t_zoomOutline;
+
+class t_graphwin : public QDialog {
+  Q_OBJECT
+
+public:
+  // Reads the columns of FILENAME at once, under the busy cursor (a modal dialog named
+  // "graphwin"). Columns count from 1; one y column per curve. RIGHTAXIS empty: no right axis;
+  // otherwise one flag per curve, non-zero for a curve drawn against the right axis. When the
+  // file cannot be read ("Cannot open file "), the window holds no data and exec() shows nothing.
+  t_graphwin(QWidget* parent, const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
+             int nCurves, const QString& title, const QStringList& curveNames, const QString& xTitle,
+             const QString& yTitle, double xMin, double xMax, bool dropMarked, const QVector<char>& rightAxis,
+             const QString& rightTitle, int style);
+  // The same with the columns, names, titles, range and style of SPEC (y scale 1).
+  t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec);
+  // Plots the caller's arrays (X with NPOINTS values, Y with NCURVES arrays of NPOINTS values);
+  // nothing is read, the arrays are copied into the plot and stay the caller's.
+  t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* x, const double* const* y,
+             const QString& title, const QStringList& curveNames, const QString& xTitle, const QString& yTitle,
+             const QVector<char>& rightAxis, const QString& rightTitle, int style);
+  ~t_graphwin() override;
+
+  // Set before exec(): logarithmic x and y axes. Points of 0 or less cannot be drawn on a
+  // logarithmic axis and are left out of the plot.
+  bool logScale = false;
+
+  // Line filter of every result plot: the kept lines of FILENAME (see plotdata::filterLine).
+  // 0 on success, 1 when the file cannot be opened ("Cannot open file " + name).
+  static int readFile(const QString& fileName, QStringList& lines, bool dropMarked);
+  // Filtered lines split into columns, x range applied and thinned to PLOT_MAXPOINTS.
+  // 0 on success, 1 when readFile failed (COLUMNS is then empty).
+  static int readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
+                      double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns);
+
+  // Builds the plot widget with its curves, axes and legend (the part of exec() before the
+  // dialog runs). False when the window holds no data or the plot cannot be created.
+  bool buildPlot();
+  // Renders the plot on PRINTER with the plotting library's default renderer.
+  void printOn(QPrinter& printer);
+
+  bool hasData() const { return hasData_; }
+  int pointCount() const { return nPoints_; }
+  const QVector<double>& xValues() const { return x_; }
+  const QVector<QVector<double>>& yValues() const { return y_; }
+  QwtPlot* plot() const { return plot_; }
+  const QList<QwtPlotCurve*>& curves() const { return curves_; }
+  QPushButton* quitButton() const { return quitButton_; }
+  QPushButton* printButton() const { return printButton_; }
+  QPushButton* zoomOutButton() const { return zoomOutButton_; }
+  bool outlineActive() const;
+  QRect outlineRect() const;
+
+public slots:
+  // 0 at once without showing anything when the window holds no data; 1 when the plot cannot
+  // be created ("Cannot Plot Data"); otherwise the result of the modal dialog.
+  int exec() override;
+  void slotPrint();
+  void slotMousePressed(const QMouseEvent& event);
+  void slotMouseReleased(const QMouseEvent& event);
+  void slotZoomOut();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void init(const QString& title, int nCurves, const QStringList& curveNames, const QString& xTitle,
+            const QString& yTitle, const QVector<char>& rightAxis, const QString& rightTitle, int style);
+  void placeChildren();
+  bool hasRightAxis() const { return !rightAxis_.isEmpty(); }
+
+  QwtPlot* plot_ = nullptr;
+  QPushButton* quitButton_ = nullptr;
+  QPushButton* printButton_ = nullptr;
+  QPushButton* zoomOutButton_ = nullptr;
+  t_zoomOutline* outline_ = nullptr;
+  QList<QwtPlotCurve*> curves_;
+
+  QString title_;
+  QStringList curveNames_;
+  QString xTitle_, yTitle_, rightTitle_;
+  int nCurves_ = 0;
+  int nPoints_ = 0;
+  bool hasData_ = false;
+  QVector<double> x_;
+  QVector<QVector<double>> y_;
+  QVector<char> rightAxis_;
+  int style_ = styleLines;
+  QPoint pressed_;
+};

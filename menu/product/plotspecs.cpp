@@ -1,0 +1,233 @@
+#include "plotspecs.h"
+
+#include "plotdata.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace plotspecs {
+namespace {
+
+t_plotSpec spec(int x, const QString& xTitle, QVector<int> y, const QString& yTitle, int style = styleLines,
+                QStringList names = {}) {
+  t_plotSpec s;
+  s.xColumn = x;
+  s.xTitle = xTitle;
+  s.yColumns = std::move(y);
+  s.yTitle = yTitle;
+  s.style = style;
+  s.curveNames = std::move(names);
+  return s;
+}
+
+// Items 0..N-1 of ITEMS plotted as column FIRST + index against column 1 ("Time" or XTITLE).
+t_plotSpec itemSpec(const QStringList& items, int item, int first, const QString& xTitle) {
+  if (item < 0 || item >= items.size()) item = 0;
+  return spec(1, xTitle, {item + first}, items.at(item));
+}
+
+}  // namespace
+
+QStringList nbodixItems() {
+  return {QStringLiteral("Semimajor Axis"),   QStringLiteral("Eccentricity"),
+          QStringLiteral("Inclination"),      QStringLiteral("Longitude of the Asc. Node"),
+          QStringLiteral("Argument of Perihelion"), QStringLiteral("dSigma(t)"),
+          QStringLiteral("Orbital Pole"),     QStringLiteral("Laplacian Vector")};
+}
+
+t_plotSpec nbodixSpec(int item) {
+  if (item == 6) return spec(8, QStringLiteral("X"), {9}, QStringLiteral("Y"));
+  if (item == 7) return spec(10, QStringLiteral("X"), {11}, QStringLiteral("Y"));
+  const QStringList items = nbodixItems();
+  if (item < 0 || item > 5) item = 0;
+  return spec(1, QStringLiteral("Years"), {item + 2}, items.at(item));
+}
+
+QStringList spektroArguments() { return {QStringLiteral("Frequency"), QStringLiteral("Period")}; }
+
+t_plotSpec spektroSpec(int argument, int series, double low, double high) {
+  t_plotSpec s = spec(argument == 1 ? 2 : 1, QString(), {series + 2}, QString());
+  s.xMin = low;
+  s.xMax = high;
+  return s;
+}
+
+double rangeValue(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? v : 0.0;
+}
+
+t_plotSpec fitkepResidualSpec(bool plotMarked) {
+  t_plotSpec s = spec(2, QStringLiteral("Time"), {3, 4}, QStringLiteral("Arc Sec"), styleSymbols,
+                      {QStringLiteral("RA"), QStringLiteral("DE")});
+  s.dropMarked = !plotMarked;
+  return s;
+}
+
+QStringList fitkepBValueItems() {
+  return {QStringLiteral("B-Value"), QStringLiteral("Parameter"), QStringLiteral("Eccentricity")};
+}
+
+t_plotSpec fitkepBValueSpec(int item) {
+  if (item < 0 || item > 2) item = 0;
+  return spec(2, QString(), {item + 3}, QString());
+}
+
+t_lowdynLayout lowdynResidualLayout(const QString& firstLine) {
+  const int n = plotdata::splitFields(firstLine.trimmed()).size();
+  if (n == 8) return lowdynPositions;
+  if (n == 4) return lowdynAngles;
+  return lowdynWrong;
+}
+
+t_plotSpec lowdynResidualSpec(t_lowdynLayout layout) {
+  if (layout == lowdynAngles)
+    return spec(1, QStringLiteral("Time"), {3, 4}, QStringLiteral("arc sec"), styleSymbols,
+                {QStringLiteral("right ascension"), QStringLiteral("declination")});
+  return spec(1, QStringLiteral("Time"), {6, 7, 8}, QStringLiteral("meters"), styleSymbols,
+              {QStringLiteral("Radial"), QStringLiteral("Along Track"), QStringLiteral("Out of Plane")});
+}
+
+QStringList lowdynElementItems() {
+  return {QStringLiteral("Semimajor Axis"), QStringLiteral("Eccentricity"),    QStringLiteral("Inclination"),
+          QStringLiteral("Ascending Node"), QStringLiteral("Arg. of Perigee"), QStringLiteral("Sigma 0")};
+}
+
+t_plotSpec lowdynElementSpec(int item) { return itemSpec(lowdynElementItems(), item, 2, QStringLiteral("Time")); }
+
+t_plotSpec stepraHillSpec() { return spec(1, QString(), {2}, QString(), styleDots); }
+
+QStringList stepraElementItems() {
+  return {QStringLiteral("Semimajor Axis"),     QStringLiteral("Eccentricity"), QStringLiteral("Inclination"),
+          QStringLiteral("Ascending Node"),     QStringLiteral("Arg. of Pericenter"),
+          QStringLiteral("d(Sigma0)"),          QStringLiteral("d(Sigma)"),    QStringLiteral("d(RSW-Comp.)"),
+          QStringLiteral("Step size")};
+}
+
+t_plotSpec stepraElementSpec(int item) {
+  if (item == 7)
+    return spec(1, QStringLiteral("Time"), {9, 10, 11}, QString(), styleLines,
+                {QStringLiteral("R"), QStringLiteral("S"), QStringLiteral("W")});
+  if (item == 8) return spec(1, QStringLiteral("Time"), {12}, QStringLiteral("Step size"));
+  if (item < 0 || item > 6) item = 0;
+  return spec(1, QStringLiteral("Time"), {item + 2}, stepraElementItems().at(item));
+}
+
+QStringList spinaxResidualItems() {
+  return {QStringLiteral("Omega1 x Omega2"), QStringLiteral("LOD"),         QStringLiteral("Psi"),
+          QStringLiteral("Psi - Prec"),      QStringLiteral("Eps - Eps0"), QStringLiteral("Theta - Theta0")};
+}
+
+t_plotSpec spinaxResidualSpec(int item) {
+  if (item < 1 || item > 5) return spec(2, QStringLiteral("Omega 1"), {3}, QStringLiteral("Omega 2"));
+  return spec(1, QStringLiteral("Time"), {item + 3}, spinaxResidualItems().at(item));
+}
+
+QStringList spinaxElementItems() {
+  return {QStringLiteral("Semimajor Axis"), QStringLiteral("Eccentricity"),    QStringLiteral("Inclination"),
+          QStringLiteral("Ascending Node"), QStringLiteral("Arg. of Perigee"), QStringLiteral("DLGT")};
+}
+
+t_plotSpec spinaxElementSpec(int item) { return itemSpec(spinaxElementItems(), item, 2, QStringLiteral("Time")); }
+
+QVector<t_plotSpec> invariantsSpecs() {
+  const QStringList titles = {QStringLiteral("Angular Momentum Vector (1)"),
+                              QStringLiteral("Angular Momentum Vector (2)"),
+                              QStringLiteral("Angular Momentum Vector (3)"), QStringLiteral("Total Energy of System"),
+                              QStringLiteral("Polar Momentum of Inertia")};
+  QVector<t_plotSpec> out;
+  for (int i = 0; i < titles.size(); ++i) out.append(spec(1, QStringLiteral("Years"), {i + 2}, titles.at(i)));
+  return out;
+}
+
+t_plotSpec diffeqResultSpec() {
+  t_plotSpec s = spec(1, QStringLiteral("Time"), {2, 3}, QStringLiteral("Function Value"), styleLines,
+                      {QStringLiteral("value"), QStringLiteral("sigma")});
+  s.rightAxis = {0, 1};
+  s.rightTitle = QStringLiteral("Sigma");
+  return s;
+}
+
+namespace {
+QString withExponentE(QString text) {
+  for (QChar& c : text)
+    if (c == QLatin1Char('d') || c == QLatin1Char('D')) c = QLatin1Char('e');
+  return text;
+}
+}  // namespace
+
+QStringList varEqnLines(const QStringList& fileLines) {
+  QStringList out;
+  for (int i = 1; i < fileLines.size(); ++i) out.append(withExponentE(fileLines.at(i).trimmed()));
+  return out;
+}
+
+int varEqnGroupCount(const QStringList& lines) {
+  if (lines.isEmpty()) return 0;
+  const int n = plotdata::splitFields(lines.first()).size();
+  if (n < 2) return 0;
+  // Group k exists when field 2 + 5k does: k = 0 .. (n - 2)/5.
+  return (n - 2) / 5 + 1;
+}
+
+int varEqnElement(const QStringList& lines, int group) {
+  if (lines.isEmpty()) return 0;
+  const QStringList fields = plotdata::splitFields(lines.first());
+  const int column = 2 + 5 * group;
+  if (column > fields.size()) return 0;
+  bool ok = false;
+  const int n = fields.at(column - 1).toInt(&ok, 10);
+  return ok ? n : 0;
+}
+
+QString varEqnElementName(int element) {
+  switch (element) {
+    case 1: return QStringLiteral(": Semimajor Axis");
+    case 2: return QStringLiteral(": Eccentricity");
+    case 3: return QStringLiteral(": Inclination");
+    case 4: return QStringLiteral(": Node");
+    case 5: return QStringLiteral(": Perigee");
+    case 6: return QStringLiteral(": Argument of Latitude");
+    default: return QString();
+  }
+}
+
+void varEqnCurve(const QStringList& lines, int group, QVector<double>& t, QVector<double>& l) {
+  t.clear();
+  l.clear();
+  t.reserve(lines.size());
+  l.reserve(lines.size());
+  const int base = 2 + 5 * group;
+  for (const QString& line : lines) {
+    const QStringList f = plotdata::splitFields(line);
+    const double time = plotdata::fieldValue(f, 1);
+    const double x = plotdata::fieldValue(f, base + 1);
+    const double y = plotdata::fieldValue(f, base + 2);
+    const double z = plotdata::fieldValue(f, base + 3);
+    const double s = plotdata::fieldValue(f, base + 4);
+    t.append(time);
+    l.append(time == 0.0 ? 0.0 : (0.5 * std::log(x * x + y * y + z * z) + s) / time);
+  }
+}
+
+t_comparison comparisonRows(const QStringList& fileLines) {
+  static const QRegularExpression row(QStringLiteral("\\|\\s+\\d+\\s+\\|"));
+  static const QRegularExpression bars(QStringLiteral("\\s*\\|\\s*"));
+  t_comparison c;
+  for (const QString& raw : fileLines) {
+    const QString line = raw.trimmed();
+    if (!row.match(line, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption).hasMatch())
+      continue;
+    const QStringList cells = withExponentE(line).split(bars, Qt::SkipEmptyParts);
+    const QStringList xyz = cells.size() >= 4 ? plotdata::splitFields(cells.at(3)) : QStringList();
+    c.mjd.append(plotdata::fieldValue(cells, 2));
+    c.x.append(plotdata::fieldValue(xyz, 1));
+    c.y.append(plotdata::fieldValue(xyz, 2));
+    c.z.append(plotdata::fieldValue(xyz, 3));
+  }
+  return c;
+}
+
+}  // namespace plotspecs

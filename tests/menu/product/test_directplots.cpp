@@ -1,0 +1,173 @@
+// Direct result plots: NBODIX invariants and variational equations, DIFFEQ's result and the
+// DIFTRK comparison, each from a small file in the layout its program writes.
+#include "directplots.h"
+#include "productfixture.h"
+
+#include <qwt_plot_curve.h>
+
+#include <cmath>
+
+using namespace producttest;
+
+namespace {
+class DirectPlots : public ProductTest {
+protected:
+  void SetUp() override {
+    ProductTest::SetUp();
+    ASSERT_EQ(readMenu(QString()), 0);
+  }
+};
+
+QString varEqnLine(double years, double sumBase) {
+  // (F20.8,6(I2,4D12.4)): years, then per element its number, three components and the sum.
+  QString line = QString::asprintf("%20.8f", years);
+  for (int e = 1; e <= 6; ++e)
+    line += QString::asprintf("%2d%12.4E%12.4E%12.4E%12.4E", e, 3.0, 4.0, 0.0, sumBase * e / 10.0);
+  return line.replace('E', 'D');
+}
+}  // namespace
+
+TEST_F(DirectPlots, InvariantsFiveWindows) {
+  putLines("OUT/INVARP", {"# header line",
+                          "        0.10000000  0.100000D+01 -0.200000D+01  0.300000D+01  0.400000D+01"
+                          "  0.500000000000D+01  0.600000000000D+01  0.700000000000D+01",
+                          "        0.20000000  0.110000D+01 -0.210000D+01  0.310000D+01  0.410000D+01"
+                          "  0.510000000000D+01  0.610000000000D+01  0.710000000000D+01"});
+  t_windowWatch watch;
+  plotInvariantsFile(nullptr, path("OUT/INVARP"));
+  ASSERT_EQ(watch.shown.size(), 5);
+  const QStringList titles = {"Angular Momentum Vector (1)", "Angular Momentum Vector (2)",
+                              "Angular Momentum Vector (3)", "Total Energy of System", "Polar Momentum of Inertia"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(watch.shown[i].title, "INVARP");
+    EXPECT_EQ(watch.shown[i].xTitle, "Years");
+    EXPECT_EQ(watch.shown[i].yTitle, titles[i]);
+    EXPECT_EQ(watch.shown[i].points, 2);
+    EXPECT_EQ(watch.shown[i].names, QStringList{""});
+  }
+  EXPECT_EQ(watch.shown[4].curves[0], (QVector<QPointF>{{0.1, 5.0}, {0.2, 5.1}}));  // column 6, DI
+  EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(DirectPlots, MissingFilesAreReported) {
+  t_windowWatch watch;
+  const QString missing = path("OUT/NONE");
+  plotInvariantsFile(nullptr, missing);
+  plotVarEqnFile(nullptr, missing);
+  plotResultFile(nullptr, missing);
+  plotComparisonFile(nullptr, missing);
+  EXPECT_EQ(ui.messages, QVector<QString>(4, "File not found:\n" + missing).toList());
+  EXPECT_TRUE(watch.shown.isEmpty());
+
+  // A directory exists but cannot be read as a text file.
+  ui.clear();
+  QDir().mkpath(path("OUT/ADIR"));
+  plotVarEqnFile(nullptr, path("OUT/ADIR"));
+  plotComparisonFile(nullptr, path("OUT/ADIR"));
+  plotResultFile(nullptr, path("OUT/ADIR"));
+  EXPECT_EQ(ui.messages, QVector<QString>(3, "Cannot open file " + path("OUT/ADIR")).toList());
+  EXPECT_TRUE(watch.shown.isEmpty());
+}
+
+TEST_F(DirectPlots, VarEqnSixWindowsWithLogAxes) {
+  putLines("OUT/VAREQN", {varEqnLine(0.0, 0.0), varEqnLine(1.0, 1.0), varEqnLine(2.0, 2.0), varEqnLine(-1.0, 1.0)});
+  t_windowWatch watch;
+  plotVarEqnFile(nullptr, path("OUT/VAREQN"));
+  ASSERT_EQ(watch.shown.size(), 6);
+  EXPECT_EQ(watch.shown[0].title, "VAREQN: Semimajor Axis");
+  EXPECT_EQ(watch.shown[1].title, "VAREQN: Eccentricity");
+  EXPECT_EQ(watch.shown[5].title, "VAREQN: Argument of Latitude");
+  for (const t_shown& s : watch.shown) {
+    EXPECT_TRUE(s.logScale);
+    EXPECT_EQ(s.xTitle, "Years");
+    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t");
+    EXPECT_EQ(s.points, 3);  // the first line is skipped
+  }
+  // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative time is not drawn.
+  ASSERT_EQ(watch.shown[1].curves[0].size(), 2);
+  EXPECT_NEAR(watch.shown[1].curves[0][0].y(), 0.5 * std::log(25.0) + 0.2, 1e-12);
+  EXPECT_NEAR(watch.shown[1].curves[0][1].y(), (0.5 * std::log(25.0) + 0.4) / 2.0, 1e-12);
+}
+
+TEST_F(DirectPlots, VarEqnWrongElementStopsAfterEarlierGroups) {
+  putLines("OUT/VAREQN", {"x", "1.0 2 1 1 1 0.5 9 1 1 1 0.5 3 1 1 1 0.5"});
+  t_windowWatch watch;
+  plotVarEqnFile(nullptr, path("OUT/VAREQN"));
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].title, "VAREQN: Eccentricity");
+  EXPECT_EQ(ui.messages, QStringList{"Wrong Element"});
+
+  // One line only: nothing and no message.
+  ui.clear();
+  putLines("OUT/ONE", {varEqnLine(0.0, 0.0)});
+  plotVarEqnFile(nullptr, path("OUT/ONE"));
+  EXPECT_EQ(watch.shown.size(), 1);
+  EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(DirectPlots, DiffeqResultOnTwoAxes) {
+  putLines("OUT/DIFFEQ.RES", {"        0.0000000000        0.0000000000D+00        0.0000000000D+00",
+                              "        0.5000000000        0.4794255386D+00        0.1110223025D-15",
+                              "        1.0000000000        0.8414709848D+00       -0.2220446049D-15"});
+  t_windowWatch watch;
+  plotResultFile(nullptr, path("OUT/DIFFEQ.RES"));
+  ASSERT_EQ(watch.shown.size(), 1);
+  const t_shown& s = watch.shown[0];
+  EXPECT_EQ(s.title, "DIFFEQ.RES");
+  EXPECT_EQ(s.names, (QStringList{"value", "sigma"}));
+  EXPECT_TRUE(s.rightAxis);
+  EXPECT_EQ(s.rightTitle, "Sigma");
+  EXPECT_EQ(s.yTitle, "Function Value");
+  EXPECT_EQ(s.xTitle, "Time");
+  EXPECT_DOUBLE_EQ(s.curves[1][2].y(), -0.2220446049e-15);
+}
+
+TEST_F(DirectPlots, ComparisonRows) {
+  putLines("OUT/DIFTRK.OUT", {"ORBIT COMPARISON", "|  #  |  MJD  | dt | dX dY dZ |",
+                              "   |    1 | 51544.5 | 0.0 | 1.0D+00 -2.0 3.5 |",
+                              "|    2 | 51545.5 | 0.0 | 4.0 5.0 6.0 |", "x|    3 | 51546.5 | 0.0 | 7 8 9 |"});
+  t_windowWatch watch;
+  plotComparisonFile(nullptr, path("OUT/DIFTRK.OUT"));
+  ASSERT_EQ(watch.shown.size(), 1);
+  const t_shown& s = watch.shown[0];
+  EXPECT_EQ(s.names, (QStringList{"X", "Y", "Z"}));
+  EXPECT_EQ(s.xTitle, "MJD");
+  EXPECT_EQ(s.yTitle, "meters");
+  EXPECT_EQ(s.style, QwtPlotCurve::NoCurve);
+  EXPECT_EQ(s.curves[0], (QVector<QPointF>{{51544.5, 1.0}, {51545.5, 4.0}}));
+  EXPECT_EQ(s.curves[2], (QVector<QPointF>{{51544.5, 3.5}, {51545.5, 6.0}}));
+
+  // No table row: an empty plot.
+  putLines("OUT/EMPTY.OUT", {"nothing here"});
+  plotComparisonFile(nullptr, path("OUT/EMPTY.OUT"));
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[1].points, 0);
+}
+
+TEST_F(DirectPlots, PlotMaxPointsReadOncePerRun) {
+  ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {"100"})), 0);
+  QStringList lines;
+  for (int i = 0; i < 1000; ++i) lines.append(QString("%1 %1").arg(i));
+  putLines("OUT/LINE", lines);
+  plotdata::t_columns c;
+  ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+  // dx = dy = 999/99: every 11th point.
+  EXPECT_EQ(c.count(), 91);
+  // A change of the menu files takes effect only after a restart.
+  ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {"10"})), 0);
+  ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+  EXPECT_EQ(c.count(), 91);
+  t_plotMaxPoints::reset();
+  ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+  EXPECT_LT(c.count(), 91);
+  // Below 2: no thinning at all; a missing keyword gives no message.
+  ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {"1"})), 0);
+  t_plotMaxPoints::reset();
+  ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+  EXPECT_EQ(c.count(), 1000);
+  ASSERT_EQ(readMenu(QString()), 0);
+  t_plotMaxPoints::reset();
+  EXPECT_EQ(t_plotMaxPoints::value(), 10000);
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_FALSE(menuConf().silentMode());
+}

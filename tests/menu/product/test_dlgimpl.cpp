@@ -1,0 +1,309 @@
+// Plot dialogs with a menu configuration: remembered files and settings, enabling of the rows,
+// file selection, the plotted columns, and the messages for wrong files.
+#include "dlgimpl.h"
+#include "productfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <qwt_plot_curve.h>
+
+using namespace producttest;
+
+namespace {
+
+const QString kPositionRow1 =
+    "        0.0000000 123.4567          1.2500         -2.5000          0.7500              "
+    "0.1000          0.2000          0.3000";
+const QString kPositionRow2 =
+    "       10.0000000 124.4567          1.2500         -2.5000          0.7500              "
+    "0.4000          0.5000          0.6000";
+
+class PlotDialogs : public ProductTest {
+protected:
+  QString lowdynMenu(const QString& res = "LOWDYN.RES", const QString& ele = "") {
+    return block("PTH_LOWDYN_OUT", {"${TL}/OUT"}) + block("PTH_LOWDYN_ORB", {"${TL}/ORB/"}) +
+           block("LOWDYN_OLDPLOTFILE_RES", {res}) + block("LOWDYN_OLDPLOTFILE_ELE", {ele});
+  }
+};
+
+}  // namespace
+
+TEST_F(PlotDialogs, LowdynRestoresPlotsAndRemembersResiduals) {
+  ASSERT_EQ(readMenu(lowdynMenu()), 0);
+  putLines("OUT/LOWDYN.RES", {kPositionRow1, kPositionRow2});
+  putLines("ORB/OTHER.RES", {kPositionRow2});
+  t_dlgLowdynImpl dlg;
+  EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/LOWDYN.RES"));
+  EXPECT_TRUE(dlg.eleLineEdit->text().isEmpty());  // remembered value empty
+  EXPECT_EQ(dlg.eleComboBox->count(), 6);
+  EXPECT_TRUE(dlg.resLineEdit->isEnabled());
+  EXPECT_FALSE(dlg.eleLineEdit->isEnabled());
+  EXPECT_FALSE(dlg.eleSelectButton->isEnabled());
+  EXPECT_FALSE(dlg.eleComboBox->isEnabled());
+
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 1);
+  const t_shown& s = watch.shown[0];
+  EXPECT_EQ(s.title, "LOWDYN.RES");
+  EXPECT_EQ(s.names, (QStringList{"Radial", "Along Track", "Out of Plane"}));
+  EXPECT_EQ(s.yTitle, "meters");
+  EXPECT_EQ(s.xTitle, "Time");
+  EXPECT_EQ(s.style, QwtPlotCurve::NoCurve);
+  ASSERT_EQ(s.curves[2].size(), 2);
+  EXPECT_EQ(s.curves[2][1], QPointF(10.0, 0.6));
+  EXPECT_TRUE(ui.messages.isEmpty());
+
+  // Another file in another directory: only its name is remembered, and the file is saved.
+  dlg.resLineEdit->setText(path("ORB/OTHER.RES"));
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[1].title, "OTHER.RES");
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "OTHER.RES");
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_FALSE(menuConf().silentMode());
+
+  // Next time the dialog shows the name in the start directory.
+  t_dlgLowdynImpl again;
+  EXPECT_EQ(again.resLineEdit->text(), path("OUT/OTHER.RES"));
+}
+
+TEST_F(PlotDialogs, LowdynAnglesAndElements) {
+  ASSERT_EQ(readMenu(lowdynMenu("ANG.RES", "LOWDYN.ELE")), 0);
+  putLines("OUT/ANG.RES", {"  51544.500000    1    0.25       -0.50   ", "  51544.600000    2    9.25       -8.50  *",
+                           "  51544.700000    3    1.25       -1.50   "});
+  putLines("ORB/LOWDYN.ELE",
+           {"# MEAN/OSCULATING ELEMENTS                                      14-DEC-26  10:00",
+            "#     MJD              A            E            INCL         NODE           PER          SIGMA0",
+            "#        AREF=           0.00 + ",
+            "  51544.5000000     7000000.00  0.001000000     98.000000     10.000000     90.000000     45.000000",
+            "  51545.5000000     7000100.00  0.001100000     98.100000     10.100000     90.100000     46.000000"});
+  t_dlgLowdynImpl dlg;
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"right ascension", "declination"}));
+  EXPECT_EQ(watch.shown[0].yTitle, "arc sec");
+  EXPECT_EQ(watch.shown[0].points, 2);  // the marked row is dropped
+
+  dlg.eleRadioButton->click();
+  EXPECT_FALSE(dlg.resLineEdit->isEnabled());
+  EXPECT_FALSE(dlg.resSelectButton->isEnabled());
+  EXPECT_TRUE(dlg.eleLineEdit->isEnabled());
+  EXPECT_TRUE(dlg.eleComboBox->isEnabled());
+  EXPECT_EQ(dlg.eleLineEdit->text(), path("ORB/LOWDYN.ELE"));
+  dlg.eleComboBox->setCurrentIndex(5);
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[1].yTitle, "Sigma 0");
+  EXPECT_EQ(watch.shown[1].style, QwtPlotCurve::Lines);
+  EXPECT_EQ(watch.shown[1].curves[0], (QVector<QPointF>{{51544.5, 45.0}, {51545.5, 46.0}}));
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_ELE"), "LOWDYN.ELE");
+}
+
+TEST_F(PlotDialogs, LowdynWrongFiles) {
+  ASSERT_EQ(readMenu(lowdynMenu("FIVE.RES")), 0);
+  putLines("OUT/FIVE.RES", {"  51544.500000    1    9.25       -8.50  *", kPositionRow1});
+  putLines("OUT/EMPTY.RES", {});
+  t_dlgLowdynImpl dlg;
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  EXPECT_EQ(ui.messages, QStringList{"Wrong format of file " + path("OUT/FIVE.RES")});
+  ui.clear();
+  dlg.resLineEdit->setText(path("OUT/EMPTY.RES"));
+  dlg.plotButton->click();
+  EXPECT_EQ(ui.messages, QStringList{"Wrong format of file " + path("OUT/EMPTY.RES")});
+  ui.clear();
+  dlg.resLineEdit->setText(path("OUT/NONE.RES"));
+  dlg.plotButton->click();
+  EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("OUT/NONE.RES")});
+  EXPECT_TRUE(watch.shown.isEmpty());
+  // Even a failed plot remembers the chosen name.
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "NONE.RES");
+
+  // An element file that cannot be read: the graph window's message, no window.
+  dlg.eleRadioButton->click();
+  dlg.eleLineEdit->setText(path("ORB/NONE.ELE"));
+  ui.clear();
+  dlg.plotButton->click();
+  EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("ORB/NONE.ELE")});
+  EXPECT_TRUE(watch.shown.isEmpty());
+}
+
+TEST_F(PlotDialogs, MissingRememberedKeywordIsReported) {
+  ASSERT_EQ(readMenu(block("PTH_NBODIX_ORB", {"${TL}/ORB/"})), 0);
+  putLines("ORB/JUPITER.ELE", {"# header", "          0.00000000  5.20336301000  0.04839266000 1 2 3 4 0.1 0.2 0.3 0.4",
+                               "          1.00000000  5.20336301000  0.04839266000 1 2 3 4 0.5 0.6 0.7 0.8"});
+  t_dlgNbodixImpl dlg;
+  EXPECT_EQ(ui.messages, QStringList{"Cannot find the keyword NBODIX_OLDPLOTFILE"});
+  EXPECT_TRUE(dlg.lineEdit->text().isEmpty());
+  ASSERT_EQ(dlg.elementSel->count(), 8);
+  ui.clear();
+  dlg.lineEdit->setText(path("ORB/JUPITER.ELE"));
+  dlg.elementSel->setCurrentIndex(6);  // Orbital Pole
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].title, "JUPITER.ELE");
+  EXPECT_EQ(watch.shown[0].xTitle, "X");
+  EXPECT_EQ(watch.shown[0].yTitle, "Y");
+  EXPECT_EQ(watch.shown[0].curves[0], (QVector<QPointF>{{0.1, 0.2}, {0.5, 0.6}}));
+  EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(PlotDialogs, SpektroRestoresAndSavesEveryMenuFile) {
+  // The settings live in two menu files; an out-of-range argument falls back to "Frequency".
+  ASSERT_EQ(readMenu(block("PTH_SPEKTRO", {"${TL}/SPEK/"}) + block("SPEKTRO_OLDPLOTFILE", {"SER.TXT"}) +
+                         block("SPEKTRO_OLDARG", {"7"}) + block("SPEKTRO_OLDSERIE", {"3"}),
+                     block("SPEKTRO_OLDFREQMIN", {"0.1"}) + block("SPEKTRO_OLDFREQMAX", {"0.2"}) +
+                         block("SPEKTRO_OLDPERMIN", {"10"}) + block("SPEKTRO_OLDPERMAX", {"100"})),
+            0);
+  putLines("SPEK/SER.TXT", {"# f p s1 s2 s3", "0.5 2 1 1 11", "0.1 10 1 1 12", "0.05 20 1 1 13", "0.001 1000 1 1 14"});
+  t_dlgSpekImpl dlg;
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_EQ(dlg.lineEdit->text(), path("SPEK/SER.TXT"));
+  EXPECT_EQ(dlg.argumentSel->currentIndex(), 0);
+  EXPECT_EQ(dlg.seriesSpinBox->value(), 3);
+  EXPECT_EQ(dlg.freqRangeLow->text(), "0.1");
+  EXPECT_EQ(dlg.perRangeHigh->text(), "100");
+  EXPECT_TRUE(dlg.freqRangeLow->isEnabled());
+  EXPECT_FALSE(dlg.perRangeLow->isEnabled());
+
+  dlg.argumentSel->setCurrentIndex(1);
+  dlg.argumentSel->activated(1);
+  EXPECT_FALSE(dlg.freqRangeHigh->isEnabled());
+  EXPECT_TRUE(dlg.perRangeHigh->isEnabled());
+  dlg.perRangeLow->setText("5");
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 1);
+  // Period 10 and 20 lie within 5..100: column 5 against column 2.
+  EXPECT_EQ(watch.shown[0].curves[0], (QVector<QPointF>{{10, 12}, {20, 13}}));
+  EXPECT_TRUE(watch.shown[0].xTitle.isEmpty());
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "SPEKTRO_OLDARG"), "1");
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "SPEKTRO_OLDSERIE"), "3");
+  EXPECT_EQ(valueOnDisk("INP/TL_VAR.INP", "SPEKTRO_OLDPERMIN"), "5");
+  EXPECT_EQ(valueOnDisk("INP/TL_VAR.INP", "SPEKTRO_OLDFREQMAX"), "0.2");
+
+  // Only the lower limit: no row lies between 10 and 0, an empty plot is shown.
+  dlg.perRangeLow->setText("10");
+  dlg.perRangeHigh->clear();
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[1].points, 0);
+  EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(PlotDialogs, SpektroWithoutKeywordsIsSilent) {
+  ASSERT_EQ(readMenu(QString()), 0);
+  t_dlgSpekImpl dlg;
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_FALSE(menuConf().silentMode());
+  EXPECT_EQ(dlg.seriesSpinBox->value(), 1);
+  EXPECT_EQ(dlg.argumentSel->currentIndex(), 0);
+  EXPECT_TRUE(dlg.freqRangeLow->text().isEmpty());
+}
+
+TEST_F(PlotDialogs, FitkepMarkedRows) {
+  ASSERT_EQ(readMenu(block("PTH_FITKEP_ORB", {"${TL}/ORB/"}) + block("FITKEP_OLDPLOTFILE_RES", {"FIT.RES"}) +
+                     block("FITKEP_OLDPLOTFILE_BVAL", {"FIT.TAB"})),
+            0);
+  putLines("ORB/FIT.RES",
+           {"", "", " RESIDUALS IN RIGHT ASCENSION AND DECLINATION",
+            "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01",
+            "   2        51545.5000000       12.00        3.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+            "   3        51546.5000000       -1.00        2.00     C    12.3456789    -5.4321000  0.1234567890D+01"});
+  putLines("ORB/FIT.TAB", {"", "", " TABLE OF B-VALUES", " -----------------", "",
+                           "    1            1.100000     0.123456D+01    -0.500000D+00     0.000000D+00"});
+  t_dlgFitkepImpl dlg;
+  EXPECT_EQ(dlg.bValLineEdit->text(), path("ORB/FIT.TAB"));
+  EXPECT_TRUE(dlg.resCheckBox->isEnabled());
+  EXPECT_FALSE(dlg.bValComboBox->isEnabled());
+  t_windowWatch watch;
+  dlg.plotButton->click();
+  dlg.resCheckBox->setChecked(true);
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[0].points, 2);
+  EXPECT_EQ(watch.shown[1].points, 3);
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"RA", "DE"}));
+  EXPECT_EQ(watch.shown[0].yTitle, "Arc Sec");
+
+  dlg.bValRadioButton->click();
+  EXPECT_FALSE(dlg.resCheckBox->isEnabled());
+  dlg.bValComboBox->setCurrentIndex(1);
+  dlg.plotButton->click();
+  ASSERT_EQ(watch.shown.size(), 3);
+  EXPECT_EQ(watch.shown[2].curves[0], (QVector<QPointF>{{1.1, -0.5}}));
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "FITKEP_OLDPLOTFILE_BVAL"), "FIT.TAB");
+}
+
+TEST_F(PlotDialogs, StepraAndSpinaxColumns) {
+  ASSERT_EQ(readMenu(block("PTH_STEPRA_OUT", {"${TL}/OUT/"}) + block("PTH_STEPRA_ORB", {"${TL}/ORB/"}) +
+                     block("STEPRA_OLDPLOTFILE_HILL", {"HILL.OUT"}) + block("STEPRA_OLDPLOTFILE_ELE", {"ST.ELE"}) +
+                     block("PTH_SPINAX", {"${TL}/SPX/"}) + block("SPINAX_OLDPLOTFILE_RES", {"SP.RES"}) +
+                     block("SPINAX_OLDPLOTFILE_ELE", {"SP.ELE"})),
+            0);
+  putLines("ORB/ST.ELE", {"1 2 3 4 5 6 7 8 9 10 11 12"});
+  putLines("SPX/SP.RES", {"1 2 3 4 5 6 7 8"});
+  putLines("OUT/HILL.OUT", {"1 2", "2 3"});
+  t_windowWatch watch;
+  {
+    t_dlgStepraImpl dlg;
+    EXPECT_EQ(dlg.hillLineEdit->text(), path("OUT/HILL.OUT"));
+    dlg.plotButton->click();
+    dlg.eleRadioButton->click();
+    dlg.eleComboBox->setCurrentIndex(7);
+    dlg.plotButton->click();
+  }
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[0].style, QwtPlotCurve::Dots);
+  EXPECT_EQ(watch.shown[1].names, (QStringList{"R", "S", "W"}));
+  EXPECT_EQ(watch.shown[1].curves[2], (QVector<QPointF>{{1, 11}}));
+  {
+    t_dlgSpinaxImpl dlg;
+    ASSERT_EQ(dlg.resComboBox->count(), 6);
+    dlg.plotButton->click();  // Omega1 x Omega2
+    dlg.resComboBox->setCurrentIndex(5);
+    dlg.plotButton->click();
+  }
+  ASSERT_EQ(watch.shown.size(), 4);
+  EXPECT_EQ(watch.shown[2].curves[0], (QVector<QPointF>{{2, 3}}));
+  EXPECT_EQ(watch.shown[2].xTitle, "Omega 1");
+  EXPECT_EQ(watch.shown[3].curves[0], (QVector<QPointF>{{1, 8}}));
+  EXPECT_EQ(watch.shown[3].yTitle, "Theta - Theta0");
+  EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(PlotDialogs, SelectFileStartsInTheDirectoryWithTheFilter) {
+  ASSERT_EQ(readMenu(lowdynMenu()), 0);
+  putLines("OUT/PICKED.RES", {kPositionRow1});
+  t_dlgLowdynImpl dlg;
+  QString directory;
+  QStringList filters;
+  QTimer::singleShot(50, [&] {
+    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(fd, nullptr);
+    directory = fd->directory().absolutePath();
+    filters = fd->nameFilters();
+    fd->selectFile(path("OUT/PICKED.RES"));
+    QMetaObject::invokeMethod(fd, "accept");
+  });
+  dlg.resSelectButton->click();
+  EXPECT_EQ(directory, QDir(path("OUT")).absolutePath());
+  EXPECT_EQ(filters.value(0).trimmed(), "*.RES");
+  EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
+
+  // A cancelled dialog leaves the row as it was.
+  QTimer::singleShot(50, [&] {
+    if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) fd->reject();
+  });
+  dlg.resSelectButton->click();
+  EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
+}

@@ -1,0 +1,308 @@
+// The graph window: reading, curves, axes, legend, layout, zoom under synthetic mouse
+// events, logarithmic axes and printing.
+#include "graphwin.h"
+#include "plotenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <qwt_legend.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_map.h>
+#include <qwt_symbol.h>
+
+namespace {
+
+class GraphWin : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    t_plotMaxPoints::reset();
+  }
+  QString writeFile(const QString& name, const QStringList& lines) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream out(&f);
+    for (const QString& l : lines) out << l << '\n';
+    return path;
+  }
+  // A shown window whose plot has been built and laid out.
+  void showBuilt(t_graphwin& w) {
+    ASSERT_TRUE(w.buildPlot());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    w.plot()->replot();
+  }
+  static void send(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
+  QTemporaryDir dir;
+};
+
+QStringList residualTable() {
+  return {"# header", "  1.0  10.0  100.0", "  2.0  20.0  50.0", "  3.0  15.0 * marked", "  4.0  40.0  25.0"};
+}
+
+}  // namespace
+
+TEST_F(GraphWin, UnreadableFileHoldsNoData) {
+  t_graphwin w(nullptr, dir.filePath("missing.res"), 1, {2}, 1.0, 1, "t", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  EXPECT_FALSE(w.hasData());
+  EXPECT_EQ(w.objectName(), "graphwin");
+  EXPECT_EQ(w.exec(), 0);  // nothing shown
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.plot(), nullptr);
+  plotdata::t_columns c;
+  EXPECT_EQ(t_graphwin::readData(dir.filePath("missing.res"), 1, {2}, 1, 0, 0, true, c), 1);
+  EXPECT_EQ(c.count(), 0);
+}
+
+TEST_F(GraphWin, HeaderOnlyFileGivesAnEmptyPlot) {
+  const QString f = writeFile("header.res", {"# only", " TABLE OF B-VALUES"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "t", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  EXPECT_TRUE(w.hasData());
+  EXPECT_EQ(w.pointCount(), 0);
+  ASSERT_TRUE(w.buildPlot());
+  EXPECT_EQ(w.curves().size(), 1);
+  EXPECT_EQ(w.curves().first()->dataSize(), 0u);
+}
+
+TEST_F(GraphWin, TooFewColumnsReadAsZero) {
+  const QString f = writeFile("short.res", {"1 2", "3 4"});
+  t_graphwin w(nullptr, f, 1, {5}, 1.0, 1, "t", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  ASSERT_EQ(w.pointCount(), 2);
+  EXPECT_DOUBLE_EQ(w.yValues()[0][1], 0.0);
+  EXPECT_TRUE(w.buildPlot());
+}
+
+TEST_F(GraphWin, CurvesAxesAndLegend) {
+  const QString f = writeFile("r.res", residualTable());
+  t_graphwin w(nullptr, f, 1, {2, 3}, 1.0, 2, "r.res", {"value", "sigma"}, "Time", "Function Value", 0, 0, true,
+               {0, 1}, "Sigma", 1);
+  ASSERT_EQ(w.pointCount(), 3);  // the marked line is dropped
+  ASSERT_TRUE(w.buildPlot());
+  QwtPlot* p = w.plot();
+  EXPECT_EQ(p->title().text(), "r.res");
+  ASSERT_EQ(w.curves().size(), 2);
+  QwtPlotCurve* c0 = w.curves()[0];
+  QwtPlotCurve* c1 = w.curves()[1];
+  EXPECT_EQ(c0->title().text(), "value");
+  EXPECT_EQ(c0->pen().color(), QColor(255, 0, 0));
+  EXPECT_EQ(c1->pen().color(), QColor(0, 255, 0));
+  EXPECT_EQ(c0->pen().width(), 0);
+  EXPECT_EQ(c0->style(), QwtPlotCurve::Lines);
+  EXPECT_EQ(c0->yAxis(), QwtPlot::yLeft);
+  EXPECT_EQ(c1->yAxis(), QwtPlot::yRight);
+  EXPECT_EQ(c0->xAxis(), QwtPlot::xBottom);
+  EXPECT_TRUE(p->axisEnabled(QwtPlot::yRight));
+  EXPECT_EQ(p->axisTitle(QwtPlot::yRight).text(), "Sigma");
+  EXPECT_EQ(p->axisTitle(QwtPlot::xBottom).text(), "Time");
+  EXPECT_EQ(p->axisTitle(QwtPlot::yLeft).text(), "Function Value");
+  EXPECT_NE(p->legend(), nullptr);
+  EXPECT_EQ(p->canvasBackground().color(), QColor(Qt::white));
+  EXPECT_EQ(c1->sample(2), QPointF(4.0, 25.0));
+  // Labels: 'g' with 6 significant digits.
+  EXPECT_EQ(p->axisScaleDraw(QwtPlot::xBottom)->label(1234.5678).text(), "1234.57");
+  EXPECT_EQ(p->axisScaleDraw(QwtPlot::yRight)->label(1.0e-7).text(), "1e-07");
+  EXPECT_EQ(p->axisScaleDraw(QwtPlot::yLeft)->label(0.25).text(), "0.25");
+}
+
+TEST_F(GraphWin, StylesSymbolsAndColours) {
+  const QString f = writeFile("s.res", {"1 1 2 3 4", "2 2 3 4 5"});
+  struct Case {
+    int style;
+    QwtPlotCurve::CurveStyle expected;
+  };
+  for (const Case& c : {Case{0, QwtPlotCurve::NoCurve}, Case{1, QwtPlotCurve::Lines}, Case{4, QwtPlotCurve::Dots},
+                        Case{2, QwtPlotCurve::Sticks}, Case{3, QwtPlotCurve::Steps}}) {
+    t_graphwin w(nullptr, f, 1, {2, 3, 4, 5}, 1.0, 4, "s", {"R", "S", "W", "X"}, "", "", 0, 0, true, {}, {}, c.style);
+    ASSERT_TRUE(w.buildPlot());
+    EXPECT_EQ(w.curves()[0]->style(), c.expected) << c.style;
+    EXPECT_FALSE(w.plot()->axisEnabled(QwtPlot::yRight));
+    EXPECT_EQ(w.curves()[2]->pen().color(), QColor(0, 0, 255));
+    EXPECT_EQ(w.curves()[3]->pen().color(), QColor(255, 0, 0));
+    const QwtSymbol* sym = w.curves()[1]->symbol();
+    if (c.style == 0) {
+      ASSERT_NE(sym, nullptr);
+      EXPECT_EQ(sym->style(), QwtSymbol::Diamond);
+      EXPECT_EQ(sym->size(), QSize(6, 6));
+      EXPECT_EQ(sym->brush().color(), QColor(0, 255, 0));
+      EXPECT_EQ(sym->pen().color(), QColor(0, 255, 0));
+    } else {
+      EXPECT_EQ(sym, nullptr);
+    }
+  }
+}
+
+TEST_F(GraphWin, SingleUnnamedCurveHasNoLegend) {
+  const QString f = writeFile("u.res", {"1 2", "2 3"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "u", {}, "Years", "Total Energy of System", 0, 0, true, {}, {}, 1);
+  ASSERT_TRUE(w.buildPlot());
+  EXPECT_EQ(w.plot()->legend(), nullptr);
+  EXPECT_TRUE(w.curves()[0]->title().text().isEmpty());
+}
+
+TEST_F(GraphWin, GeometryAndButtons) {
+  const QString f = writeFile("g.res", {"1 2", "2 3"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "g", {}, "", "", 0, 0, true, {}, {}, 1);
+  EXPECT_EQ(w.geometry(), QRect(50, 50, 700, 500));
+  EXPECT_EQ(w.quitButton()->text(), "Next/Quit");
+  EXPECT_EQ(w.printButton()->text(), "Print");
+  EXPECT_EQ(w.zoomOutButton()->text(), "Zoom Out");
+  EXPECT_FALSE(w.zoomOutButton()->isEnabled());
+  showBuilt(w);
+  EXPECT_EQ(w.plot()->geometry(), QRect(0, 0, 700, 480));
+  w.resize(800, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(w.plot()->geometry(), QRect(0, 0, 800, 580));
+  EXPECT_EQ(w.quitButton()->geometry(), QRect(40, 580, 120, 20));
+  EXPECT_EQ(w.printButton()->geometry(), QRect(170, 580, 120, 20));
+  EXPECT_EQ(w.zoomOutButton()->geometry(), QRect(300, 580, 120, 20));
+}
+
+TEST_F(GraphWin, ZoomByDraggingAndZoomOut) {
+  const QString f = writeFile("z.res", {"0 0 0", "10 100 5", "20 50 10"});
+  t_graphwin w(nullptr, f, 1, {2, 3}, 1.0, 2, "z", {"a", "b"}, "", "", 0, 0, true, {0, 1}, "right", 1);
+  showBuilt(w);
+  QWidget* canvas = w.plot()->canvas();
+  const QwtScaleDiv autoX = w.plot()->axisScaleDiv(QwtPlot::xBottom);
+  const QPoint a(canvas->width() * 3 / 4, canvas->height() / 4);
+  const QPoint b(canvas->width() / 4, canvas->height() * 3 / 4);  // dragged up-left to down-right reversed
+  const double xa = w.plot()->invTransform(QwtPlot::xBottom, a.x());
+  const double xb = w.plot()->invTransform(QwtPlot::xBottom, b.x());
+  const double ya = w.plot()->invTransform(QwtPlot::yLeft, a.y());
+  const double yb = w.plot()->invTransform(QwtPlot::yLeft, b.y());
+  const double ra = w.plot()->invTransform(QwtPlot::yRight, a.y());
+  const double rb = w.plot()->invTransform(QwtPlot::yRight, b.y());
+
+  send(canvas, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(w.outlineActive());
+  send(canvas, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(w.outlineRect(), QRect(a, b).normalized());
+  send(canvas, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(w.outlineActive());
+
+  const QwtScaleDiv x = w.plot()->axisScaleDiv(QwtPlot::xBottom);
+  EXPECT_DOUBLE_EQ(x.lowerBound(), std::min(xa, xb));
+  EXPECT_DOUBLE_EQ(x.upperBound(), std::max(xa, xb));
+  const QwtScaleDiv y = w.plot()->axisScaleDiv(QwtPlot::yLeft);
+  EXPECT_DOUBLE_EQ(y.lowerBound(), std::min(ya, yb));
+  EXPECT_DOUBLE_EQ(y.upperBound(), std::max(ya, yb));
+  const QwtScaleDiv r = w.plot()->axisScaleDiv(QwtPlot::yRight);
+  EXPECT_DOUBLE_EQ(r.lowerBound(), std::min(ra, rb));
+  EXPECT_DOUBLE_EQ(r.upperBound(), std::max(ra, rb));
+  EXPECT_LT(x.lowerBound(), x.upperBound());  // ordered, the axis is not turned round
+  EXPECT_TRUE(w.zoomOutButton()->isEnabled());
+  EXPECT_FALSE(w.plot()->axisAutoScale(QwtPlot::xBottom));
+
+  QTest::mouseClick(w.zoomOutButton(), Qt::LeftButton);
+  EXPECT_FALSE(w.zoomOutButton()->isEnabled());
+  EXPECT_TRUE(w.plot()->axisAutoScale(QwtPlot::xBottom));
+  EXPECT_TRUE(w.plot()->axisAutoScale(QwtPlot::yLeft));
+  EXPECT_TRUE(w.plot()->axisAutoScale(QwtPlot::yRight));
+  EXPECT_DOUBLE_EQ(w.plot()->axisScaleDiv(QwtPlot::xBottom).lowerBound(), autoX.lowerBound());
+  EXPECT_DOUBLE_EQ(w.plot()->axisScaleDiv(QwtPlot::xBottom).upperBound(), autoX.upperBound());
+}
+
+TEST_F(GraphWin, ClickWithoutDragWidensAroundTheValue) {
+  const QString f = writeFile("c.res", {"0 0", "10 100"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "c", {}, "", "", 0, 0, true, {}, {}, 1);
+  showBuilt(w);
+  QWidget* canvas = w.plot()->canvas();
+  const QPoint p(canvas->width() / 2, canvas->height() / 2);
+  const double x = w.plot()->invTransform(QwtPlot::xBottom, p.x());
+  // Any button zooms.
+  send(canvas, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+  send(canvas, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+  const QwtScaleDiv d = w.plot()->axisScaleDiv(QwtPlot::xBottom);
+  EXPECT_DOUBLE_EQ(d.lowerBound(), x - std::fabs(0.5 * x));
+  EXPECT_DOUBLE_EQ(d.upperBound(), x + std::fabs(0.5 * x));
+  EXPECT_TRUE(w.zoomOutButton()->isEnabled());
+}
+
+TEST_F(GraphWin, ArraysAndLogarithmicAxes) {
+  const double x[] = {0.0, 1.0, 10.0, 100.0, -5.0};
+  const double y0[] = {1.0, -2.0, 3.0, 4.0, 5.0};
+  const double* ys[] = {y0};
+  t_graphwin w(nullptr, 5, 1, x, ys, "VAREQN: Eccentricity", {}, "Years", "Ljapunov Exponent ln(z(t))/t", {}, {}, 1);
+  EXPECT_TRUE(w.objectName().isEmpty());
+  EXPECT_FALSE(w.logScale);
+  w.logScale = true;
+  ASSERT_TRUE(w.buildPlot());
+  // Points with x or y of 0 or less are left out of the logarithmic plot.
+  ASSERT_EQ(w.curves()[0]->dataSize(), 2u);
+  EXPECT_EQ(w.curves()[0]->sample(0), QPointF(10.0, 3.0));
+  EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
+  EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::yLeft)), nullptr);
+  EXPECT_EQ(w.plot()->title().text(), "VAREQN: Eccentricity");
+
+  // Without the flag every point is drawn, linear axes.
+  t_graphwin lin(nullptr, 5, 1, x, ys, "t", {}, "", "", {}, {}, 1);
+  ASSERT_TRUE(lin.buildPlot());
+  EXPECT_EQ(lin.curves()[0]->dataSize(), 5u);
+  EXPECT_EQ(dynamic_cast<const QwtLogScaleEngine*>(lin.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
+}
+
+TEST_F(GraphWin, ThinningWithoutSetting) {
+  QStringList lines;
+  for (int i = 0; i < 25000; ++i) lines.append(QString("%1 %1").arg(i));
+  const QString f = writeFile("big.res", lines);
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "big", {}, "", "", 0, 0, true, {}, {}, 1);
+  EXPECT_EQ(w.pointCount(), 8334);
+  EXPECT_EQ(t_plotMaxPoints::value(), 10000);
+}
+
+TEST_F(GraphWin, PrintsOnAPdfPrinter) {
+  const QString f = writeFile("p.res", {"1 2", "2 3", "3 1"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "p", {}, "x", "y", 0, 0, true, {}, {}, 0);
+  ASSERT_TRUE(w.buildPlot());
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = dir.filePath("plot.pdf");
+  printer.setOutputFileName(pdf);
+  w.printOn(printer);
+  QFile out(pdf);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(out.read(4) == "%PDF");
+  EXPECT_GT(out.size(), 500);
+}
+
+TEST_F(GraphWin, ExecRunsUntilNextQuit) {
+  const QString f = writeFile("e.res", {"1 2", "2 3"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "e", {}, "", "", 0, 0, true, {}, {}, 1);
+  bool wasVisible = false;
+  bool printDialogSeen = false;
+  QTimer::singleShot(0, [&] {
+    wasVisible = w.isVisible() && w.isModal();
+    // A cancelled print dialog prints nothing and the window stays.
+    QTimer::singleShot(0, [&] {
+      if (QWidget* dlg = QApplication::activeModalWidget())
+        if (dlg != &w) {
+          printDialogSeen = true;
+          static_cast<QDialog*>(dlg)->reject();
+        }
+      QTimer::singleShot(0, [&] { w.quitButton()->click(); });
+    });
+    w.printButton()->click();
+  });
+  EXPECT_EQ(w.exec(), int(QDialog::Rejected));
+  EXPECT_TRUE(wasVisible);
+  EXPECT_TRUE(printDialogSeen);
+  EXPECT_FALSE(w.isVisible());
+}

@@ -1,0 +1,284 @@
+// Quantity tables of the plot dialogs and direct plots, checked against rows written in the
+// layouts of the programs that produce the tables.
+#include "plotdata.h"
+#include "plotspecs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace plotspecs;
+
+namespace {
+// Filter LINES as the graph window does and take the columns of SPEC.
+plotdata::t_columns columnsOf(const QStringList& lines, const t_plotSpec& spec) {
+  return plotdata::extractColumns(plotdata::filterLines(lines, spec.dropMarked), spec.xColumn, spec.yColumns, 1.0,
+                                  spec.xMin, spec.xMax);
+}
+}  // namespace
+
+TEST(PlotSpecs, NbodixElementFile) {
+  // Header and one osculating record (F20.8,2F15.11,4F17.6,4D18.10).
+  const QStringList file = {
+      "# OSCULATING ELEMENTS                                           14-DEC-26  10:00",
+      "# ******************************************************************************",
+      "#           TIME             A              E                I            NODE        PERIHELION       DSIGMA",
+      "          0.00000000  5.20336301000  0.04839266000         1.305300       100.556150        14.753850"
+      "         0.000000  0.1234567890D-01 -0.2345678901D-01  0.3456789012D-01  0.4567890123D-01",
+  };
+  ASSERT_EQ(nbodixItems().size(), 8);
+  for (int item = 0; item < 6; ++item) {
+    const t_plotSpec s = nbodixSpec(item);
+    EXPECT_EQ(s.xColumn, 1);
+    EXPECT_EQ(s.xTitle, "Years");
+    EXPECT_EQ(s.yColumns, QVector<int>{item + 2});
+    EXPECT_EQ(s.yTitle, nbodixItems().at(item));
+    EXPECT_EQ(s.style, styleLines);
+    EXPECT_TRUE(s.dropMarked);
+  }
+  const t_plotSpec pole = nbodixSpec(6);
+  EXPECT_EQ(pole.xColumn, 8);
+  EXPECT_EQ(pole.yColumns, QVector<int>{9});
+  EXPECT_EQ(pole.xTitle, "X");
+  EXPECT_EQ(pole.yTitle, "Y");
+  const plotdata::t_columns c = columnsOf(file, pole);
+  ASSERT_EQ(c.count(), 1);
+  EXPECT_DOUBLE_EQ(c.x[0], 0.01234567890);
+  EXPECT_DOUBLE_EQ(c.y[0][0], -0.02345678901);
+  const plotdata::t_columns lap = columnsOf(file, nbodixSpec(7));
+  EXPECT_DOUBLE_EQ(lap.x[0], 0.03456789012);
+  EXPECT_DOUBLE_EQ(lap.y[0][0], 0.04567890123);
+  EXPECT_DOUBLE_EQ(columnsOf(file, nbodixSpec(1)).y[0][0], 0.04839266);
+}
+
+TEST(PlotSpecs, SpektroPeriodRange) {
+  const t_plotSpec s = spektroSpec(1, 3, rangeValue("10"), rangeValue("100"));
+  EXPECT_EQ(s.xColumn, 2);
+  EXPECT_EQ(s.yColumns, QVector<int>{5});
+  EXPECT_TRUE(s.xTitle.isEmpty());
+  EXPECT_TRUE(s.yTitle.isEmpty());
+  const QStringList file = {"0.5 2 1 1 11 0", "0.1 10 1 1 12 0", "0.05 20 1 1 13 0", "0.001 1000 1 1 14 0"};
+  plotdata::t_columns c = columnsOf(file, s);
+  ASSERT_EQ(c.count(), 2);
+  EXPECT_DOUBLE_EQ(c.y[0][0], 12);
+  EXPECT_DOUBLE_EQ(c.y[0][1], 13);
+  // Only the lower limit: no row lies between 10 and 0.
+  EXPECT_EQ(columnsOf(file, spektroSpec(1, 3, rangeValue("10"), rangeValue(""))).count(), 0);
+  EXPECT_EQ(spektroSpec(0, 1, 0, 0).xColumn, 1);
+  EXPECT_EQ(spektroSpec(0, 10, 0, 0).yColumns, QVector<int>{12});
+  EXPECT_DOUBLE_EQ(rangeValue("abc"), 0.0);
+}
+
+TEST(PlotSpecs, FitkepResidualsMarkedRows) {
+  // Records (I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10) under header B.
+  const QStringList file = {
+      "",
+      "",
+      " RESIDUALS IN RIGHT ASCENSION AND DECLINATION",
+      " --------------------------------------------",
+      "   #             TIME               RA        DE    MARK   RA*COS(DE)       DE   ",
+      "                                  (\")         (\")",
+      "",
+      "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01",
+      "   2        51545.5000000       12.00        3.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+      "   3        51546.5000000       -1.00        2.00     C    12.3456789    -5.4321000  0.1234567890D+01",
+      "   4        51547.5000000************        2.00          12.3456789    -5.4321000  0.1234567890D+01",
+  };
+  const t_plotSpec s = fitkepResidualSpec(false);
+  EXPECT_EQ(s.xColumn, 2);
+  EXPECT_EQ(s.yColumns, (QVector<int>{3, 4}));
+  EXPECT_EQ(s.curveNames, (QStringList{"RA", "DE"}));
+  EXPECT_EQ(s.yTitle, "Arc Sec");
+  EXPECT_EQ(s.style, styleSymbols);
+  plotdata::t_columns c = columnsOf(file, s);
+  ASSERT_EQ(c.count(), 2);  // rows 1 and 3 ('C' is plotted)
+  EXPECT_DOUBLE_EQ(c.x[0], 51544.5);
+  EXPECT_DOUBLE_EQ(c.y[0][0], 0.25);
+  EXPECT_DOUBLE_EQ(c.y[1][0], -0.5);
+  EXPECT_DOUBLE_EQ(c.x[1], 51546.5);
+  const t_plotSpec all = fitkepResidualSpec(true);
+  EXPECT_FALSE(all.dropMarked);
+  EXPECT_EQ(columnsOf(file, all).count(), 4);
+}
+
+TEST(PlotSpecs, FitkepBValues) {
+  // (//' TABLE OF B-VALUES'/' -----------------'/) then (1X,I4,F20.6,3D17.6).
+  const QStringList file = {"", "", " TABLE OF B-VALUES", " -----------------", "", "",
+                            "    1            1.100000     0.123456D+01    -0.500000D+00     0.000000D+00",
+                            "    2            1.200000    -0.223456D+01     0.500000D+00     0.100000D-02"};
+  EXPECT_EQ(fitkepBValueItems(), (QStringList{"B-Value", "Parameter", "Eccentricity"}));
+  for (int item = 0; item < 3; ++item) {
+    const t_plotSpec s = fitkepBValueSpec(item);
+    EXPECT_EQ(s.xColumn, 2);
+    EXPECT_EQ(s.yColumns, QVector<int>{item + 3});
+  }
+  const plotdata::t_columns c = columnsOf(file, fitkepBValueSpec(0));
+  ASSERT_EQ(c.count(), 2);
+  EXPECT_DOUBLE_EQ(c.x[1], 1.2);
+  EXPECT_DOUBLE_EQ(c.y[0][1], -2.23456);
+  EXPECT_DOUBLE_EQ(columnsOf(file, fitkepBValueSpec(2)).y[0][1], 0.001);
+}
+
+TEST(PlotSpecs, LowdynResidualLayouts) {
+  // Position row (F20.7,F9.4,3F16.4,5X,3F16.4); angle row (F14.6,I5,F8.2,F12.2,2X,A1).
+  const QString position =
+      "        0.0000000 123.4567          1.2500         -2.5000          0.7500              "
+      "0.1000          0.2000          0.3000";
+  const QString angle = "  51544.500000    1    0.25       -0.50   ";
+  const QString angleMarked = "  51544.500000    1    9.25       -8.50  *";
+  EXPECT_EQ(lowdynResidualLayout(position), lowdynPositions);
+  EXPECT_EQ(lowdynResidualLayout(angle), lowdynAngles);
+  EXPECT_EQ(lowdynResidualLayout(angleMarked), lowdynWrong);  // five fields
+  EXPECT_EQ(lowdynResidualLayout("1 2 3 4 5"), lowdynWrong);
+  EXPECT_EQ(lowdynResidualLayout(""), lowdynWrong);
+
+  const t_plotSpec p = lowdynResidualSpec(lowdynPositions);
+  EXPECT_EQ(p.yColumns, (QVector<int>{6, 7, 8}));
+  EXPECT_EQ(p.curveNames, (QStringList{"Radial", "Along Track", "Out of Plane"}));
+  EXPECT_EQ(p.yTitle, "meters");
+  EXPECT_EQ(p.xTitle, "Time");
+  plotdata::t_columns c = columnsOf({position}, p);
+  ASSERT_EQ(c.count(), 1);
+  EXPECT_DOUBLE_EQ(c.y[2][0], 0.3);
+
+  const t_plotSpec a = lowdynResidualSpec(lowdynAngles);
+  EXPECT_EQ(a.yColumns, (QVector<int>{3, 4}));
+  EXPECT_EQ(a.curveNames, (QStringList{"right ascension", "declination"}));
+  EXPECT_EQ(a.yTitle, "arc sec");
+  EXPECT_EQ(a.style, styleSymbols);
+  c = columnsOf({angle, angleMarked}, a);
+  ASSERT_EQ(c.count(), 1);  // the marked row is dropped
+  EXPECT_DOUBLE_EQ(c.y[1][0], -0.5);
+}
+
+TEST(PlotSpecs, LowdynElementFile) {
+  const QStringList file = {
+      "# MEAN/OSCULATING ELEMENTS                                      14-DEC-26  10:00",
+      "#     MJD              A            E            INCL         NODE           PER          SIGMA0",
+      "# ***********************************************************************************************",
+      "#        AREF=           0.00 + ",
+      "  51544.5000000     7000000.00  0.001000000     98.000000     10.000000     90.000000     45.000000",
+  };
+  EXPECT_EQ(lowdynElementItems().size(), 6);
+  const plotdata::t_columns c = columnsOf(file, lowdynElementSpec(5));
+  ASSERT_EQ(c.count(), 1);
+  EXPECT_DOUBLE_EQ(c.y[0][0], 45.0);
+  EXPECT_EQ(lowdynElementSpec(5).yTitle, "Sigma 0");
+  EXPECT_DOUBLE_EQ(columnsOf(file, lowdynElementSpec(0)).y[0][0], 7000000.0);
+}
+
+TEST(PlotSpecs, StepraAndSpinax) {
+  EXPECT_EQ(stepraHillSpec().style, styleDots);
+  EXPECT_EQ(stepraHillSpec().yColumns, QVector<int>{2});
+  ASSERT_EQ(stepraElementItems().size(), 9);
+  EXPECT_EQ(stepraElementSpec(6).yColumns, QVector<int>{8});
+  const t_plotSpec rsw = stepraElementSpec(7);
+  EXPECT_EQ(rsw.yColumns, (QVector<int>{9, 10, 11}));
+  EXPECT_EQ(rsw.curveNames, (QStringList{"R", "S", "W"}));
+  EXPECT_TRUE(rsw.yTitle.isEmpty());
+  EXPECT_EQ(stepraElementSpec(8).yColumns, QVector<int>{12});
+  EXPECT_EQ(stepraElementSpec(8).yTitle, "Step size");
+
+  ASSERT_EQ(spinaxResidualItems().size(), 6);
+  const t_plotSpec om = spinaxResidualSpec(0);
+  EXPECT_EQ(om.xColumn, 2);
+  EXPECT_EQ(om.yColumns, QVector<int>{3});
+  EXPECT_EQ(om.xTitle, "Omega 1");
+  EXPECT_EQ(om.yTitle, "Omega 2");
+  for (int item = 1; item <= 5; ++item) {
+    EXPECT_EQ(spinaxResidualSpec(item).xColumn, 1);
+    EXPECT_EQ(spinaxResidualSpec(item).yColumns, QVector<int>{item + 3});
+  }
+  EXPECT_EQ(spinaxElementSpec(5).yTitle, "DLGT");
+  EXPECT_EQ(spinaxElementSpec(5).yColumns, QVector<int>{7});
+}
+
+TEST(PlotSpecs, InvariantsAndDiffeq) {
+  // INVARP record (F18.8,4D14.6,2D20.12).
+  const QStringList file = {"# header", "        0.10000000  0.100000D+01 -0.200000D+01  0.300000D+01  0.400000D+01"
+                                        "  0.500000000000D+01  0.600000000000D+01"};
+  const QVector<t_plotSpec> specs = invariantsSpecs();
+  ASSERT_EQ(specs.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(specs[i].xTitle, "Years");
+    EXPECT_TRUE(specs[i].curveNames.isEmpty());
+    const plotdata::t_columns c = columnsOf(file, specs[i]);
+    ASSERT_EQ(c.count(), 1);
+    EXPECT_DOUBLE_EQ(std::fabs(c.y[0][0]), i + 1.0);
+  }
+  EXPECT_EQ(specs[4].yTitle, "Polar Momentum of Inertia");
+
+  // RESULT record (F20.10,2D24.10).
+  const t_plotSpec d = diffeqResultSpec();
+  EXPECT_EQ(d.rightAxis, (QVector<char>{0, 1}));
+  EXPECT_EQ(d.rightTitle, "Sigma");
+  EXPECT_EQ(d.curveNames, (QStringList{"value", "sigma"}));
+  const plotdata::t_columns c =
+      columnsOf({"        0.5000000000        0.4794255386D+00        0.1110223025D-15"}, d);
+  EXPECT_DOUBLE_EQ(c.y[1][0], 0.1110223025e-15);
+}
+
+TEST(PlotSpecs, VarEqnGroupsAndExponents) {
+  // VAREQN records (F20.8,6(I2,4D12.4)): the first line is skipped by the reader.
+  QString second = QStringLiteral("          1.00000000");
+  QString third = QStringLiteral("          2.00000000");
+  for (int e = 1; e <= 6; ++e) {
+    second += QString(" %1  0.3000D+01  0.4000D+01  0.0000D+00  0.1000D+01").arg(e);
+    third += QString(" %1  0.3000D+01  0.4000D+01  0.0000D+00  0.2000D+01").arg(e);
+  }
+  const QStringList file = {"          0.00000000 1  0.1000D+01  0.0000D+00  0.0000D+00  0.0000D+00", second,
+                            third, ""};
+  const QStringList lines = varEqnLines(file);
+  ASSERT_EQ(lines.size(), 3);  // the empty line is kept too
+  EXPECT_EQ(plotdata::splitFields(lines[0]).size(), 31);
+  ASSERT_EQ(varEqnGroupCount(lines), 6);
+  for (int g = 0; g < 6; ++g) EXPECT_EQ(varEqnElement(lines, g), g + 1);
+  EXPECT_EQ(varEqnElementName(1), ": Semimajor Axis");
+  EXPECT_EQ(varEqnElementName(6), ": Argument of Latitude");
+  EXPECT_TRUE(varEqnElementName(7).isEmpty());
+  EXPECT_TRUE(varEqnElementName(0).isEmpty());
+
+  QVector<double> t, l;
+  varEqnCurve(lines, 2, t, l);
+  ASSERT_EQ(t.size(), 3);
+  EXPECT_DOUBLE_EQ(t[0], 1.0);
+  EXPECT_DOUBLE_EQ(l[0], 0.5 * std::log(25.0) + 1.0);
+  EXPECT_DOUBLE_EQ(l[1], (0.5 * std::log(25.0) + 2.0) / 2.0);
+  // The empty line: t = 0 gives exponent 0.
+  EXPECT_DOUBLE_EQ(t[2], 0.0);
+  EXPECT_DOUBLE_EQ(l[2], 0.0);
+
+  // A file of one line, or a second line with fewer than two fields: nothing to plot.
+  EXPECT_EQ(varEqnGroupCount(varEqnLines({"1 2 3"})), 0);
+  EXPECT_EQ(varEqnGroupCount(varEqnLines({"x", "5.0"})), 0);
+  // A partial group: the element field exists, the rest read as 0.
+  const QStringList partial = varEqnLines({"x", "2.0 3 1.0"});
+  EXPECT_EQ(varEqnGroupCount(partial), 1);
+  EXPECT_EQ(varEqnElement(partial, 0), 3);
+  varEqnCurve(partial, 0, t, l);
+  EXPECT_DOUBLE_EQ(l[0], 0.0);  // (0.5 ln(1) + 0)/2
+}
+
+TEST(PlotSpecs, DiftrkRows) {
+  const QStringList file = {
+      "Orbit comparison",
+      "|  #  |   MJD        | dt | X  Y  Z   |",
+      "|    1 | 51544.5 | 0.0 | 1.0D+00 -2.0 3.5 | rest",
+      "   |  2 |51545.5|x| 4 5 6|",
+      "x |  3 | 51546.5 | 0.0 | 7 8 9 |",
+      "|  4 | 51547.5 |",
+      "|5 | 51548.5 | 0 | 1 2 3 |",
+  };
+  const t_comparison c = comparisonRows(file);
+  ASSERT_EQ(c.mjd.size(), 3);
+  EXPECT_DOUBLE_EQ(c.mjd[0], 51544.5);
+  EXPECT_DOUBLE_EQ(c.x[0], 1.0);
+  EXPECT_DOUBLE_EQ(c.y[0], -2.0);
+  EXPECT_DOUBLE_EQ(c.z[0], 3.5);
+  EXPECT_DOUBLE_EQ(c.mjd[1], 51545.5);  // leading blank before the bar is stripped
+  EXPECT_DOUBLE_EQ(c.z[1], 6.0);
+  // A row with too few cells reads 0 for what it lacks.
+  EXPECT_DOUBLE_EQ(c.mjd[2], 51547.5);
+  EXPECT_DOUBLE_EQ(c.x[2], 0.0);
+  EXPECT_EQ(comparisonRows({"no table"}).mjd.size(), 0);
+}
