@@ -1,6 +1,7 @@
 // The framework main window with the runner: walking an input file's panels, saving, running
 // the fake program, showing its output; missing programs, rerun, locks and failures.
 #include "canvas.h"
+#include "datedial.h"
 #include "field.h"
 #include "fieldwidgets.h"
 #include "inpfile.h"
@@ -12,6 +13,10 @@
 #include "widgetfixture.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -402,4 +407,70 @@ TEST_F(MainWinTest, ContextHelpOpensTheProgramsHelpPageAtTheEditedKeyword) {
   EXPECT_EQ(help->windowTitle(), QStringLiteral("${TL}/HLP/FAKEPGM.HLP"));
   EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("MESSAGE"));
   help->slotClose();
+}
+
+TEST_F(MainWinTest, SaveAsWritesTheChosenFileAndLeavesTheOriginal) {
+  win->slotMenu(1);
+  const QByteArray original = readBytes(path(QStringLiteral("INP/FAKEPGM.INP")));
+  setText(QStringLiteral("MESSAGE"), QStringLiteral("saved elsewhere"));
+  QStringList filters;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    filters = d->nameFilters();
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("COPY.INP"));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  EXPECT_EQ(win->slotSaveAsPanels(), 1);
+  EXPECT_EQ(filters, QStringList({"*.INP", "*.*"}));
+  EXPECT_TRUE(text(QStringLiteral("INP/COPY.INP")).contains(QLatin1String("MESSAGE 1  \"saved elsewhere\"")));
+  EXPECT_EQ(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))), original);
+  // Cancelled: nothing happens.
+  win->slotMenu(1);
+  whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  EXPECT_EQ(win->slotSaveAsPanels(), 0);
+  EXPECT_TRUE(win->inpFile);
+}
+
+TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
+  whenShown<QColorDialog>([](QColorDialog* d) {
+    d->setCurrentColor(QColor(10, 20, 30));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->selectColor(3);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Button), QColor(10, 20, 30));
+  EXPECT_EQ(menuConf().value(QStringLiteral("MAIN_PALETTE")), QStringLiteral("10 20 30 212 208 200"));
+  whenShown<QColorDialog>([](QColorDialog* d) { d->reject(); });
+  win->selectColor(4);
+  EXPECT_EQ(menuConf().value(QStringLiteral("MAIN_PALETTE")), QStringLiteral("10 20 30 212 208 200"));
+
+  win->slotMenu(1);
+  whenShown<QFontDialog>([](QFontDialog* d) {
+    d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->selectFont(1);
+  if (isProportional(QFont(QStringLiteral("DejaVu Sans"), 13)))
+    EXPECT_TRUE(ui.messages.contains(QStringLiteral("Selected font is proportional\ndisplay may become very ugly")));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTSIZE_LARGE")), QStringLiteral("13"));
+  EXPECT_EQ(win->canvas->font().pointSize(), 13);
+  EXPECT_EQ(panelNumber(), 1);  // the panel is shown again in the new font
+  EXPECT_EQ(win->canvas->labels()[0]->font().pointSize(), 13);
+}
+
+TEST_F(MainWinTest, AnAcceptedDateRedrawsThePanelAndKeepsItsEdits) {
+  win->slotMenu(1);
+  setText(QStringLiteral("MESSAGE"), QStringLiteral("edited before the date"));
+  win->showDateDialog();
+  ASSERT_TRUE(win->dateDialog);
+  t_datedial* first = win->dateDialog;
+  win->showDateDialog();  // only one at a time
+  EXPECT_EQ(win->dateDialog, first);
+  win->dateDialog->plusButton()->click();
+  win->dateDialog->okButton()->click();
+  EXPECT_FALSE(win->dateDialog);
+  EXPECT_DOUBLE_EQ(menuConf().modJulDate(), 52001.0);
+  ASSERT_TRUE(widget(QStringLiteral("MESSAGE")));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(widget(QStringLiteral("MESSAGE")))->text(),
+            QStringLiteral("edited before the date"));
 }

@@ -51,7 +51,8 @@ QPointer<QTimer> whenShown(std::function<void(T*)> action) {
     }
     if (clock->elapsed() > 5000) {
       // Never leave a test blocked in a modal dialog that did not show the awaited widget.
-      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      for (int i = 0; i < 5; ++i)
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       timer->stop();
       timer->deleteLater();
       delete clock;
