@@ -118,8 +118,12 @@ TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
   t_selwin* sel = showSelwin("", "widget = selwin; path = PTH_ANY; maxfiles = 5");
   ASSERT_TRUE(sel);
   bool hadSelectAll = false;
+  int maxLength = 0;
   whenShown<t_myfildlg>([&](t_myfildlg* d) {
     hadSelectAll = d->selectAllButton() != nullptr;
+    // Long lists of selected names fit into the name field.
+    auto* names = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    maxLength = names ? names->maxLength() : 0;
     d->setDirectory(path(QStringLiteral("GEN")));
     pump(500);  // the directory is read in the background
     d->selectAllButton()->click();
@@ -128,6 +132,7 @@ TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
   });
   sel->button()->click();
   EXPECT_TRUE(hadSelectAll);
+  EXPECT_EQ(maxLength, 255000);
   QStringList values = key()->values();
   values.sort();
   EXPECT_EQ(values, QStringList({"${TL}/GEN/OTHER.DAT", "${TL}/GEN/SAMPLE.DAT"}));
