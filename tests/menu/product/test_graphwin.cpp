@@ -1,7 +1,9 @@
 // The graph window: reading, curves, axes, legend, layout, zoom under synthetic mouse
 // events, logarithmic axes and printing.
 #include "graphwin.h"
+#include "menuconf.h"
 #include "plotenv.h"
+#include "scriptui.h"
 
 #include <QApplication>
 #include <QFile>
@@ -62,6 +64,8 @@ QStringList residualTable() {
 }  // namespace
 
 TEST_F(GraphWin, UnreadableFileHoldsNoData) {
+  t_scriptedUi ui;
+  menuConf().setConsoleMode(false);
   t_graphwin w(nullptr, dir.filePath("missing.res"), 1, {2}, 1.0, 1, "t", {}, "x", "y", 0, 0, true, {}, {}, 1);
   EXPECT_FALSE(w.hasData());
   EXPECT_EQ(w.objectName(), "graphwin");
@@ -71,6 +75,8 @@ TEST_F(GraphWin, UnreadableFileHoldsNoData) {
   plotdata::t_columns c;
   EXPECT_EQ(t_graphwin::readData(dir.filePath("missing.res"), 1, {2}, 1, 0, 0, true, c), 1);
   EXPECT_EQ(c.count(), 0);
+  EXPECT_EQ(ui.messages, QVector<QString>(2, "Cannot open file " + dir.filePath("missing.res")).toList());
+  menuConf().reset();
 }
 
 TEST_F(GraphWin, HeaderOnlyFileGivesAnEmptyPlot) {
