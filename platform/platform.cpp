@@ -57,7 +57,14 @@ std::vector<char*> execVector(const std::vector<std::string>& argv) {
 
 // Runs in the child after fork: only async-signal-safe calls. Reports a failed exec
 // through the close-on-exec pipe FD and ends.
-[[noreturn]] void execChild(char* const* argv, bool raisePriority, int fd) {
+[[noreturn]] void execChild(char* const* argv, bool raisePriority, int fd, bool emptyStdin) {
+  if (emptyStdin) {
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != 0) {
+      (void)::dup2(null, 0);
+      ::close(null);
+    }
+  }
   if (raisePriority) {
     errno = 0;
     int nice = ::getpriority(PRIO_PROCESS, 0);
@@ -90,7 +97,7 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode) {
+bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
   errorCode = 0;
   if (argv.empty() || argv[0].empty()) {
     errorCode = ENOENT;
@@ -111,7 +118,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriorit
   }
   if (pid == 0) {
     ::close(fds[0]);
-    execChild(args.data(), raisePriority, fds[1]);
+    execChild(args.data(), raisePriority, fds[1], emptyStdin);
   }
   ::close(fds[1]);
   int err = readExecError(fds[0]);
@@ -147,7 +154,7 @@ void ChildProcess::waitPolling(int intervalMs) {
   while (isRunning()) sleepMilliseconds(intervalMs);
 }
 
-bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode) {
+bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
   errorCode = 0;
   if (argv.empty() || argv[0].empty()) {
     errorCode = ENOENT;
@@ -177,7 +184,7 @@ bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int
       (void)w;
       ::_exit(127);
     }
-    if (pid == 0) execChild(args.data(), raisePriority, fds[1]);
+    if (pid == 0) execChild(args.data(), raisePriority, fds[1], emptyStdin);
     ::_exit(0);
   }
   ::close(fds[1]);
@@ -192,6 +199,8 @@ bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int
   }
   return true;
 }
+
+bool stdinIsTerminal() { return ::isatty(0) == 1; }
 
 LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode) {
   errorCode = 0;

@@ -39,8 +39,9 @@ public:
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts the process; false with the system's error number in ERRORCODE when the
-  // executable cannot be started (missing, not executable, ...).
-  bool start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode);
+  // executable cannot be started (missing, not executable, ...). EMPTYSTDIN: the process
+  // reads its standard input from the null device instead of sharing the caller's.
+  bool start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin = false);
   // True while the process runs; false once it has ended or when the query fails.
   bool isRunning();
   // Asks every INTERVALMS milliseconds whether the process still runs, until it has ended.
@@ -57,7 +58,11 @@ private:
 
 // Starts a process that runs on its own: the caller never waits for it and no zombie is
 // left behind. Same argument and error conventions as ChildProcess::start.
-bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode);
+bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode,
+                   bool emptyStdin = false);
+
+// Whether the calling process's standard input is a terminal.
+bool stdinIsTerminal();
 
 // Exclusive creation of a lock file (O_CREAT|O_EXCL): the file must not exist; it is created
 // and gets the owner's process id OWNERPID followed by a line feed as its content.

@@ -5,24 +5,58 @@
 #include "platform.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <string>
 #include <vector>
 
-int crepro(const QString& program, const QString& arguments, bool noWait, bool /*show*/) {
+namespace {
+
+// The terminal emulator command of TL_TERMINAL split into words ("xterm -e"); its first word
+// is looked up along PATH unless it is a path. Empty when the setting is absent or empty.
+std::vector<std::string> terminalCommand() {
+  std::string setting;
+  if (!tl::platform::environmentValue("TL_TERMINAL", setting)) return {};
+  const QStringList words =
+      QString::fromLocal8Bit(setting.c_str()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  if (words.isEmpty()) return {};
+  std::vector<std::string> argv;
+  QString first = words.first();
+  if (!first.contains(QLatin1Char('/'))) {
+    const QString found = QStandardPaths::findExecutable(first);
+    if (!found.isEmpty()) first = found;
+  }
+  argv.push_back(QFile::encodeName(first).toStdString());
+  for (int i = 1; i < words.size(); ++i) argv.push_back(QFile::encodeName(words[i]).toStdString());
+  return argv;
+}
+
+}  // namespace
+
+int crepro(const QString& program, const QString& arguments, bool noWait, bool show) {
   const QString path = expandEnvVars(program);
   const QString args = expandEnvVars(arguments);
   std::vector<std::string> argv;
+  // A program with a console: it shares the menu's terminal when the menu has one, else it
+  // runs inside the terminal emulator of TL_TERMINAL when that is set. Without a console its
+  // standard input is empty, so that a question to the user ends instead of hanging.
+  bool emptyStdin = false;
+  if (!tl::platform::stdinIsTerminal()) {
+    if (show) argv = terminalCommand();
+    emptyStdin = argv.empty();
+  }
   argv.push_back(tl::platform::executableFile(QFile::encodeName(path).toStdString()));
   if (!args.isEmpty()) argv.push_back(QFile::encodeName(args).toStdString());
 
   int error = 0;
   bool started;
   if (noWait) {
-    started = tl::platform::startDetached(argv, true, error);
+    started = tl::platform::startDetached(argv, true, error, emptyStdin);
   } else {
     tl::platform::ChildProcess process;
-    started = process.start(argv, true, error);
+    started = process.start(argv, true, error, emptyStdin);
     if (started) process.waitPolling(10);
   }
   if (!started) {

@@ -6,8 +6,10 @@
 // ARGUMENTS (expanded) as its one argument, at raised priority where permitted, and unless
 // NOWAIT waits for it, asking every 10 ms whether it still runs. The program is executed from
 // exactly that path: no shell, no search path, so that text in the arguments can never
-// change what runs. SHOW (console window shown or hidden) has no effect on Linux, where the
-// program shares the menu's terminal. Returns 0 when the process was created, 1 when not;
+// change what runs. SHOW asks for a console: on Linux the program shares the menu's terminal
+// when the menu's standard input is one; otherwise, with SHOW set and the environment
+// variable TL_TERMINAL holding a terminal emulator command ("xterm -e"), it runs inside that
+// emulator; otherwise its standard input is empty. Returns 0 when the process was created, 1 when not;
 // then the command line, a line break and "crepro: CreateProcess Error <errno>" are shown.
 // The exit status of the program is not looked at.
 int crepro(const QString& program, const QString& arguments, bool noWait, bool show);

@@ -114,6 +114,11 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
   SETTIM(method, npt, tau.data());
   tmid = (tleft + tright) / 2;
   h = (tright - tleft) / 2;
+  // An interval of length zero has no normalised argument.
+  if (h == 0.0) {
+    writeRecords(UNITNR.LUERR, "(/' *** SR DQLCOL: INTERVAL OF LENGTH ZERO:',2F20.8/)", {tleft, tright});
+    EXITRC(2);
+  }
   const int nunk = d * (n + 1);
   std::fill(amat, amat + static_cast<long>(nunk) * nunk, 0.0);
   std::fill(bvec, bvec + nunk, 0.0);

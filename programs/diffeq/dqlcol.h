@@ -39,7 +39,8 @@ void SETTIM(int method, int npt, double* tau);
 //   y_m(t) = sum_n COEF(m, n) tau^n, tau = (t - TMID)/H.
 // N > 40 or D > 20: message on LUOUT and the run stops (exit status 0).
 // N < Q-1 (fewer unknowns than conditions), a negative derivative order in a
-// condition and a singular collocation system: message on LUERR and return code 2.
+// condition, an interval of length zero and a singular collocation system:
+// message on LUERR and return code 2.
 void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
             const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
             double* wcoe, double* fvec, double& tmid, double& h, double* coef);

@@ -145,12 +145,14 @@ void CollocationIntegrator::highCoefficients(int n, int neq, int m, double h, do
     hk *= hgrid;
     hnk *= h;
     const double factor = fact[k] / fact[n + k] * hnk;
-    for (int j = 0; j < neq; ++j) {
-      double sum = 0.0;
-      for (int jj = k; jj <= m; ++jj)
-        sum += stirlingSeries(k, jj) * f[static_cast<long>(jj + 1) * neq + j];
-      coef[static_cast<long>(n + k) * neq + j] = sum / hk * factor;
+    double* ck = coef + static_cast<long>(n + k) * neq;
+    for (int j = 0; j < neq; ++j) ck[j] = 0.0;
+    for (int jj = k; jj <= m; ++jj) {
+      const double a = stirlingSeries(k, jj);
+      const double* fj = f + static_cast<long>(jj + 1) * neq;
+      for (int j = 0; j < neq; ++j) ck[j] += a * fj[j];
     }
+    for (int j = 0; j < neq; ++j) ck[j] = ck[j] / hk * factor;
   }
 }
 

@@ -9,14 +9,20 @@
 namespace tl {
 
 namespace {
-const std::array<double, POLEVA_MAXDEG + 1>& factorials() {
-  static const std::array<double, POLEVA_MAXDEG + 1> fact = [] {
+// i!/(i-d)! for 0 <= d <= i <= 39, from the factorials 0!..39! (one division each).
+struct FactorialRatios {
+  double r[POLEVA_MAXDEG + 1][POLEVA_MAXDEG + 1] = {};
+  FactorialRatios() {
     std::array<double, POLEVA_MAXDEG + 1> f{};
     f[0] = 1.0;
     for (int i = 1; i <= POLEVA_MAXDEG; ++i) f[i] = f[i - 1] * i;
-    return f;
-  }();
-  return fact;
+    for (int i = 0; i <= POLEVA_MAXDEG; ++i)
+      for (int d = 0; d <= i; ++d) r[i][d] = f[i] / f[i - d];
+  }
+};
+const FactorialRatios& ratios() {
+  static const FactorialRatios table;
+  return table;
 }
 }  // namespace
 
@@ -26,7 +32,7 @@ void POLEVA(int n, int deg, int neq, double t, double h, const double* coef, dou
     writeMessage(UNITNR.LUERR, "(//' MAXIMUM POLYNOMIAL DEGREE Q=',I3,' TOO HIGH'//)", {deg});
     EXITRC(2);
   }
-  const auto& fact = factorials();
+  const auto& ratio = ratios().r;
   double pw[POLEVA_MAXDEG + 1];
   const double tau = t / h;
   pw[0] = 1.0;
@@ -39,12 +45,15 @@ void POLEVA(int n, int deg, int neq, double t, double h, const double* coef, dou
       for (int j = 0; j < neq; ++j) yd[j] = 0.0;
       continue;
     }
-    for (int j = 0; j < neq; ++j) {
-      double sum = 0.0;
-      for (int i = deg; i >= d; --i)
-        sum += coef[static_cast<long>(i) * neq + j] * (fact[i] / fact[i - d]) * pw[i - d];
-      yd[j] = sum / hd;
+    // Per equation the sum runs from i = DEG down to d; the factor of a term is
+    // the same for every equation.
+    for (int j = 0; j < neq; ++j) yd[j] = 0.0;
+    for (int i = deg; i >= d; --i) {
+      const double factor = ratio[i][d] * pw[i - d];
+      const double* ci = coef + static_cast<long>(i) * neq;
+      for (int j = 0; j < neq; ++j) yd[j] += ci[j] * factor;
     }
+    for (int j = 0; j < neq; ++j) yd[j] /= hd;
   }
 }
 

@@ -21,6 +21,10 @@ struct DateFields {
   int year, month, day, hour, minute, second;
 };
 
+// Epochs the calendar cannot hold (not a number, beyond some million years) are
+// written as asterisks, as a number too wide for its field.
+bool printable(double mjd) { return std::fabs(mjd) < 1.0e9; }
+
 DateFields fields(double mjd) {
   const double shifted = mjd + static_cast<double>(0.1f) / 86400.0;
   DateFields f{};
@@ -69,6 +73,10 @@ std::string EPOTXT(int count, const double* epochs) {
   if (count <= 0) return std::string();
   std::string text(static_cast<std::size_t>(19 * count - 2), ' ');
   for (int i = 0; i < count; ++i) {
+    if (!printable(epochs[i])) {
+      text.replace(static_cast<std::size_t>(19 * i), 17, std::string(17, '*'));
+      continue;
+    }
     const DateFields f = fields(epochs[i]);
     const std::string t = fmt::write("(I2.2,'-',I2.2,'-',I2.2,I3.2,':',I2.2,':',I2.2)",
                                      {f.year % 100, f.month, f.day, f.hour, f.minute, f.second});
@@ -85,6 +93,10 @@ std::string WINTXT(int layout, int count, const double* epochs) {
                                  : "(I4.4,' ',I2.2,' ',I2.2,I3.2,' ',I2.2,' ',I2.2)";
   for (int i = 0; i < count; ++i) {
     if (epochs[i] == 0.0 || epochs[i] == 1.0e20) continue;
+    if (!printable(epochs[i])) {
+      text.replace(static_cast<std::size_t>(21 * i), 19, std::string(19, '*'));
+      continue;
+    }
     const DateFields f = fields(epochs[i]);
     const std::string t = fmt::write(form, {f.year, f.month, f.day, f.hour, f.minute, f.second});
     text.replace(static_cast<std::size_t>(21 * i), 19, t);

@@ -33,6 +33,11 @@ inline std::string WINTXT(int layout, const std::vector<double>& epochs) {
   return WINTXT(layout, static_cast<int>(epochs.size()), epochs.data());
 }
 
+// The same into TEXT, cut to LENGTH characters.
+inline void WINTXT(int layout, int count, const double* epochs, std::string& text, std::size_t length) {
+  text = WINTXT(layout, count, epochs).substr(0, length);
+}
+
 // ST2TIM: reads COUNT dates from TEXT (19 characters each, 21 apart; both WINTXT
 // layouts).  A blank date gives 0 for the first and 1.0E20 for later ones.  TEXT
 // must hold 21*count-2 characters (a caller that cut trailing blanks pads it

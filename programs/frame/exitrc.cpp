@@ -1,8 +1,10 @@
 #include "exitrc.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
+#include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -31,6 +33,14 @@ int runProgram(const std::function<void()>& body) {
     body();
   } catch (const ProgramExit& e) {
     status = e.status();
+  } catch (const std::exception& e) {
+    // A failure that no routine reported (memory exhausted, for example): report
+    // it and end with the error status instead of aborting.
+    const int lu = UNITNR.LUERR > 0 ? UNITNR.LUERR : 6;
+    writeLine(lu, "");
+    writeLine(lu, std::string(" *** SR EXITRC: RUN ENDED BY AN UNEXPECTED ERROR: ") + e.what());
+    writeLine(lu, "");
+    status = exitStatus(2);
   }
   FileUnits::instance().closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999);
   return status;
@@ -43,15 +53,12 @@ void ALCERR(int status, const std::string& variable, const std::initializer_list
   std::string sizeText = "(";
   bool first = true;
   for (long s : sizes) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%5ld", s);
     if (!first) sizeText += ", ";
-    sizeText += buf;
+    sizeText += formatI(s, 5);  // asterisks when wider than the field
     first = false;
   }
   sizeText += ")";
-  char statusText[32];
-  std::snprintf(statusText, sizeof statusText, "%6d", status);
+  const std::string statusText = formatI(status, 6);
   const std::string indent(16, ' ');
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");

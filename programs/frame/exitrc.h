@@ -30,8 +30,10 @@ int exitStatus(int returnCode);
 void setExitWriteBack(std::function<void(int)> hook);
 
 // Runs a program body; returns the process exit status (0 when the body returns
-// normally, else the status of the EXITRC that ended it).  Units are closed in
-// both cases.
+// normally, else the status of the EXITRC that ended it).  Any other exception
+// (memory exhausted, ...) is reported on the message unit as " *** SR EXITRC: RUN
+// ENDED BY AN UNEXPECTED ERROR: " and its text, and gives status 1.  Units are
+// closed in every case.
 int runProgram(const std::function<void()>& body);
 
 // ALCERR(status, variable, sizes, routine): nothing for status 0; otherwise the

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t kLine = 255;  // lines and values
 constexpr std::size_t kName = 32;   // keyword names
+// Larger value counts are taken as a list that cannot be created (a count of
+// a billion would exhaust the memory long before the file could hold its values).
+constexpr long long kMaxValues = 1LL << 24;
 
 std::vector<std::string>& commandArguments() {
   static std::vector<std::string> args;
@@ -88,7 +91,8 @@ void readInputFile(const std::string& fileName) {
     long long n = 0;
     decodeKeywordLine(line, name, n);
     ++nkeys;
-    for (long long i = 0; i < n && n >= 2; ++i) RDLINE(lu, 1);
+    for (long long i = 0; i < n && n >= 2; ++i)
+      if (isEof(RDLINE(lu, 1))) break;
   }
 
   std::vector<t_key> keys;
@@ -107,6 +111,7 @@ void readInputFile(const std::string& fileName) {
     t_key key;
     key.name = cut(name, kName);
     std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (n > kMaxValues) ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     try {
       key.value.assign(size, std::string());
     } catch (const std::bad_alloc&) {

@@ -20,6 +20,12 @@ inline std::size_t packedIndex(std::size_t i, std::size_t k) {
 // IN STEP NO:" with the step and the pivot goes to LUERR.  WORK1, WORK2 and FLAGS
 // are work lists of DIMENSION elements; STATUS is 0 on return.
 void SYMIN8(int dimension, double* matrix, double* work1, double* work2, char* flags, int& status);
+// The call with the unused seventh argument (callers pass 1).
+inline void SYMIN8(int dimension, double* matrix, double* work1, double* work2, char* flags, int unused,
+                   int& status) {
+  (void)unused;
+  SYMIN8(dimension, matrix, work1, work2, flags, status);
+}
 // The same with its own work lists.
 void SYMIN8(int dimension, std::vector<double>& matrix);
 

@@ -11,43 +11,9 @@
 #include <cmath>
 #include <string>
 
+#include "dimtst.h"
 #include "elements.h"
 #include "exitrc.h"
-
-// TEMPORARY until the framework's dimension tests are on main.
-#include "msgfield.h"
-#include "unitnr.h"
-#include "units.h"
-namespace tl {
-namespace {
-void DIMCHK(int mode, const std::string& caller, const std::string& var, int localMax, int globalMax, int& irc) {
-  irc = (mode == 1 && localMax < globalMax) ? 1 : 0;
-  if (!irc) return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR " + models::textField(caller, 6) + ": LOCAL MAXIMUM DIMENSION TOO SMALL");
-  writeLine(lu, std::string(16, ' ') + "MAXIMUM DIMENSION VARIABLE    : " + models::textField(var, 6));
-  writeLine(lu, std::string(16, ' ') + "MAX. DIMENSION IN SUBROUTINE  : " + models::intField(localMax, 6));
-  writeLine(lu, std::string(16, ' ') + "MAX. DIMENSION IN MAIN PROGRAM: " + models::intField(globalMax, 6));
-  writeLine(lu, "");
-}
-void DIMTST(int, int, int, const std::string& caller, const std::string& dim, const std::string& counted,
-            const std::string&, int actual, int maximum, int& irc) {
-  irc = actual > maximum ? 1 : 0;
-  if (!irc) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b(16, ' ');
-  writeLine(lu, "");
-  writeLine(lu, " *** SR DIMTST: MAXIMUM DIMENSION \"" + dim + "\" EXCEEDED IN SR " + caller);
-  writeLine(lu, b + "TOO MANY " + counted);
-  writeLine(lu, b + "MAXIMUM NUMBER ALLOWED" + std::string(counted.size() - 3, ' ') + ":" + models::intField(maximum, 7));
-  writeLine(lu, b + "INCREASE MAXIMUM DIMENSION \"" + dim + "\" OR");
-  writeLine(lu, b + "REDUCE NUMBER OF " + counted);
-  writeLine(lu, "");
-  EXITRC(2);
-}
-}  // namespace
-}  // namespace tl
 
 namespace tl {
 

@@ -221,6 +221,12 @@ TEST_F(Run, BadOptionValues) {
   opts["RESULT"] = "";
   EXPECT_EQ(run(opts), 1);
   EXPECT_NE(out().find(" *** SR GTFLNA: File name not found or blank"), std::string::npos);
+  // An interval of length zero.
+  opts = keys();
+  opts["TRIGHT"] = "0";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR DQLCOL: INTERVAL OF LENGTH ZERO:"), std::string::npos);
+  EXPECT_EQ(result(), "");
   // Negative Bessel order.
   opts = keys();
   opts["PROBLEM_TYP"] = "BESSEL";

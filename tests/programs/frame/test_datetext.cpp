@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "calendar.h"
@@ -31,6 +32,8 @@ TEST_F(DateText, Epotxt) {
   EXPECT_EQ("99-12-31 23:59:59", EPOTXT({51544.0 - 0.96 / 86400}));   // 59.14 s, still the old day
   EXPECT_EQ("00-01-01 12:00:00  04-03-05 12:30:00", EPOTXT({51544.5, 53069.520833333333}));
   EXPECT_EQ("", EPOTXT(0, nullptr));
+  EXPECT_EQ(std::string(17, '*'), EPOTXT({std::nan("")}));
+  EXPECT_EQ(std::string(19, '*') + "  " + std::string(19, '*'), WINTXT(1, {1.0e19, -HUGE_VAL}));
 }
 
 TEST_F(DateText, Wintxt) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <unistd.h>
 
 #include "exitrc.h"
 #include "unitnr.h"
@@ -72,4 +74,27 @@ TEST(Units, SequentialWriteAfterReadTruncates) {
   old.status = "OLD";
   EXPECT_NE(0, fu.open(21, path + ".missing", old));
   std::remove(path.c_str());
+}
+
+TEST(Exitrc, UnexpectedErrorIsReportedNotACrash) {
+  fillUnitNumbers();
+  std::ostringstream out;
+  FileUnits::instance().setConsole(nullptr, &out);
+  EXPECT_EQ(1, runProgram([] { throw std::runtime_error("no memory"); }));
+  EXPECT_EQ("\n *** SR EXITRC: RUN ENDED BY AN UNEXPECTED ERROR: no memory\n\n", out.str());
+  FileUnits::instance().reset();
+}
+
+TEST(Units, RecordsLongerThan255CharactersAreWrittenWhole) {
+  auto path = (std::filesystem::temp_directory_path() / ("tl_units_long_" + std::to_string(getpid()) + ".txt")).string();
+  auto& fu = FileUnits::instance();
+  ASSERT_EQ(0, fu.open(20, path, OpenSpec()));
+  const std::string record(320, '7');
+  fu.writeLine(20, record);
+  fu.close(20);
+  ASSERT_EQ(0, fu.open(20, path, OpenSpec()));
+  std::string line;
+  ASSERT_TRUE(fu.readLine(20, line));
+  EXPECT_EQ(record, line);
+  fu.close(20, true);
 }

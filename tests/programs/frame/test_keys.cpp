@@ -240,3 +240,14 @@ TEST_F(Readkeys, InputFileNameWithDollarIsTakenAsItStands) {
   EXPECT_EQ(Strings{"v"}, values("K"));
   EXPECT_EQ("", out());
 }
+
+TEST_F(Readkeys, AbsurdValueCountIsAFailedCreation) {
+  input("HUGE 999999999\n  \"one\"\n");
+  EXPECT_EQ(1, run([] { values("HUGE"); }));
+  EXPECT_EQ("\n *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"
+            "                VARIABLE NAME : keys(ikey)%value\n"
+            "                SIZE OF ARRAY : (*****)\n"
+            "                PGM./SUBR.    : readkeys\n"
+            "                ERROR STATUS  :      1\n\n",
+            out());
+}

@@ -1,0 +1,136 @@
+#include "datedial.h"
+
+#include "menuconf.h"
+#include "menufonts.h"
+#include "textwin.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// Words of TEXT as numbers; a missing or unreadable one counts as 0.
+double number(const QStringList& words, int i) { return i < words.size() ? words[i].toDouble() : 0.0; }
+int integer(const QStringList& words, int i) { return i < words.size() ? words[i].toInt() : 0; }
+
+}  // namespace
+
+t_datedial::t_datedial() : QDialog(nullptr), date_(menuConf().modJulDate()) {
+  setObjectName(QStringLiteral("MJD"));
+  setModal(false);
+  readMenuFonts();
+  setFont(menuFont(t_menuconf::largeFont));
+  setWindowTitle(QStringLiteral("Date Selection Dialog"));
+  const QFontMetrics fm(font());
+  const int c = fm.horizontalAdvance(QLatin1Char('W'));
+  const int h = fm.height();
+  resize(51 * c, 17 * h);
+
+  static const char* const texts[4] = {" Year Month Day (YYYY MM DD)", " Modified Julian Date",
+                                       " GPS Week, Day of Week (WWWW D)", " Year, Day of Year (YYYY DDD)"};
+  void (t_datedial::*setSlots[4])() = {&t_datedial::setYMD, &t_datedial::setMJD, &t_datedial::setGPS,
+                                       &t_datedial::setDOY};
+  for (int k = 0; k < 4; ++k) {
+    const int y = (2 * (k + 1) - 1) * h;
+    labels_[k] = new QLabel(QString::fromLatin1(texts[k]), this);
+    labels_[k]->setGeometry(0, y, 31 * c, h);
+    edits_[k] = new QLineEdit(this);
+    edits_[k]->setFrame(false);
+    edits_[k]->setGeometry(32 * c, y, 11 * c, h);
+    sets_[k] = new QPushButton(this);
+    sets_[k]->setToolTip(QStringLiteral("Enter the date in this form"));
+    sets_[k]->setGeometry(45 * c, y, 5 * c, static_cast<int>(1.2 * h));
+    connect(sets_[k], &QPushButton::clicked, this, setSlots[k]);
+  }
+  const int bh = static_cast<int>(1.5 * h);
+  plus_ = new QPushButton(QStringLiteral("+1"), this);
+  plus_->setGeometry(30 * c, 9 * h, 3 * c, bh);
+  minus_ = new QPushButton(QStringLiteral("-1"), this);
+  minus_->setGeometry(36 * c, 9 * h, 3 * c, bh);
+  compute_ = new QPushButton(QStringLiteral("Compute"), this);
+  compute_->setGeometry(42 * c, 9 * h, 8 * c, bh);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setGeometry(30 * c, 15 * h, 8 * c, bh);
+  connect(plus_, &QPushButton::clicked, this, &t_datedial::slotPlus);
+  connect(minus_, &QPushButton::clicked, this, &t_datedial::slotMinus);
+  connect(compute_, &QPushButton::clicked, this, &t_datedial::compute);
+  connect(ok_, &QPushButton::clicked, this, &t_datedial::slotOK);
+  compute();
+  show();
+}
+
+void t_datedial::choose(int row) {
+  for (QLineEdit* e : edits_) e->hide();
+  compute_->setEnabled(true);
+  edits_[row]->show();
+  edits_[row]->setEnabled(true);
+  edits_[row]->setFocus();
+}
+
+void t_datedial::setYMD() { choose(0); }
+void t_datedial::setMJD() { choose(1); }
+void t_datedial::setGPS() { choose(2); }
+void t_datedial::setDOY() { choose(3); }
+
+void t_datedial::compute() {
+  for (int k = 0; k < 4; ++k) {
+    if (!edits_[k]->isModified()) continue;
+    const QStringList w = edits_[k]->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    switch (k) {
+      case 0: date_.setYMD(integer(w, 0), integer(w, 1), number(w, 2)); break;
+      case 1: date_.setMJD(number(w, 0)); break;
+      case 2: date_.setGPS(integer(w, 0), number(w, 1)); break;
+      case 3: date_.setDOY(integer(w, 0), number(w, 1)); break;
+    }
+    break;
+  }
+  int year, month, week;
+  double day, dow, doy;
+  date_.ymd(year, month, day);
+  edits_[0]->setText(QString::asprintf("%d %d %d", year, month, static_cast<int>(std::floor(day))));
+  edits_[1]->setText(QString::asprintf("%d", static_cast<int>(std::floor(date_.mjd()))));
+  date_.gps(week, dow);
+  edits_[2]->setText(QString::asprintf("%d %d", week, static_cast<int>(std::floor(dow))));
+  date_.doy(year, doy);
+  edits_[3]->setText(QString::asprintf("%d %d", year, static_cast<int>(std::floor(doy))));
+  for (QLineEdit* e : edits_) {
+    e->show();
+    e->setEnabled(false);
+    e->setModified(false);
+  }
+  compute_->setEnabled(false);
+}
+
+void t_datedial::slotPlus() {
+  date_.setMJD(date_.mjd() + 1);
+  compute();
+}
+
+void t_datedial::slotMinus() {
+  date_.setMJD(date_.mjd() - 1);
+  compute();
+}
+
+void t_datedial::slotSet() {
+  compute();
+  menuConf().setModJulDate(date_.mjd());
+  emit dateAccept();
+}
+
+void t_datedial::slotOK() {
+  slotSet();
+  close();
+}
+
+void t_datedial::slotHlp() { new t_textwin(nullptr, false, QStringLiteral("SETDATE"), t_textwin::helpMode, QString()); }
+
+void t_datedial::closeEvent(QCloseEvent* event) {
+  emit dateClosed();
+  event->accept();
+}

@@ -1,0 +1,493 @@
+#include "mainwin.h"
+
+#include "canvas.h"
+#include "datedial.h"
+#include "filedialog.h"
+#include "fileutil.h"
+#include "inpfile.h"
+#include "lockfile.h"
+#include "menuconf.h"
+#include "menufonts.h"
+#include "menuvars.h"
+#include "message.h"
+#include "panel.h"
+#include "textwin.h"
+#include "widgetui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct buttonSpec {
+  const char* caption;
+  const char* accel;
+};
+
+const buttonSpec kButtons[t_mainwin::buttonCount] = {
+    {" ^Top  ", "Ctrl+T"}, {" ^Prev ", "Ctrl+P"}, {" ^Next ", "Ctrl+N"}, {"Cance^l", "Ctrl+L"},  {"Save^As", "Ctrl+A"},
+    {" ^Save ", "Ctrl+S"}, {" ^Run  ", "Ctrl+R"}, {"^Output", "Ctrl+O"}, {"Rer^un ", "Ctrl+U"},
+};
+
+// Decimal integer value of a menu keyword; 0 when it is no number.
+int intValue(const QString& name) {
+  bool ok = false;
+  const int v = menuConf().value(name).toInt(&ok, 10);
+  return ok ? v : 0;
+}
+
+}  // namespace
+
+t_mainwin::t_mainwin() : QMainWindow(nullptr) {
+  t_widgetUi::installDefault();
+  readMenuFonts();
+  QApplication::setFont(menuFont(t_menuconf::baseFont));
+
+  int w = intValue(QStringLiteral("MAIN_WIDTH"));
+  int h = intValue(QStringLiteral("MAIN_HEIGHT"));
+  if (w == 0 || h == 0) {
+    w = 750;
+    h = 500;
+  }
+  move(20, 20);
+  resize(w, h);
+
+  QStringList rgb = menuConf().value(QStringLiteral("MAIN_PALETTE"))
+                        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  if (rgb.size() != 6) rgb = QStringLiteral("192 192 192 192 192 192").split(QLatin1Char(' '));
+  const QColor buttonColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+  const QColor background(rgb[3].toInt(), rgb[4].toInt(), rgb[5].toInt());
+  QApplication::setPalette(QPalette(buttonColor, background));
+
+  canvas = new t_canvas(this);
+  connect(canvas, &t_canvas::fieldChanged, this, &t_mainwin::slotSetButtonsOnOff);
+  setCentralWidget(canvas);
+  canvas->show();
+
+  toolBar_ = new QToolBar(QStringLiteral("toolbar"), this);
+  toolBar_->setObjectName(QStringLiteral("toolbar"));
+  addToolBar(Qt::BottomToolBarArea, toolBar_);
+  void (t_mainwin::*handlers[buttonCount])() = {
+      &t_mainwin::slotTopPanel, &t_mainwin::slotPrevPanel, &t_mainwin::slotNextPanel,
+      &t_mainwin::slotCancel,   nullptr,                   nullptr,
+      &t_mainwin::slotRun,      &t_mainwin::slotLastOutput, &t_mainwin::slotRerun};
+  for (int b = 0; b < buttonCount; ++b) {
+    auto* tb = new QToolButton(toolBar_);
+    tb->setText(QString::fromLatin1(kButtons[b].caption));
+    tb->setObjectName(QString::fromLatin1(kButtons[b].caption).remove(QLatin1Char('^')).trimmed());
+    tb->setShortcut(QKeySequence(QString::fromLatin1(kButtons[b].accel)));
+    toolBar_->addWidget(tb);
+    if (b + 1 < buttonCount) toolBar_->addSeparator();
+    buttons_[b] = tb;
+    if (b == SaveAs)
+      connect(tb, &QToolButton::clicked, this, [this]() { slotSaveAsPanels(); });
+    else if (b == Save)
+      connect(tb, &QToolButton::clicked, this, [this]() { slotSavePanels(); });
+    else if (b == Run)
+      connect(tb, &QToolButton::clicked, this, [this]() { slotRun(); });  // the override runs
+    else
+      connect(tb, &QToolButton::clicked, this, handlers[b]);
+  }
+  setButtons();
+  statusBar();
+  sizeReady_ = true;
+}
+
+t_mainwin::~t_mainwin() {
+  delete inpFile;
+  inpFile = nullptr;
+  delete dateDialog;
+  dateDialog = nullptr;
+}
+
+void t_mainwin::createMenus() {}
+void t_mainwin::switchMenu(int) {}
+void t_mainwin::updateUserMenu() {}
+void t_mainwin::plotData() {}
+void t_mainwin::slotMenu(int) {}
+void t_mainwin::slotAbout() {}
+void t_mainwin::slotRun() {}
+
+void t_mainwin::editInpFiles(bool run) {
+  inpFileIndex = -1;
+  runAllowed = run;
+  openNextInpFile();
+}
+
+void t_mainwin::openNextInpFile() {
+  ++inpFileIndex;
+  if (inpFileIndex >= inpFileList.size()) return;
+  const QString entry = inpFileList[inpFileIndex];
+  if (entry.isEmpty()) return;
+
+  QString name = entry;
+  if (runAllowed && menuConf().findKeywordSilently(QStringLiteral("JOB_ID"))) {
+    const QString job = menuConf().value(QStringLiteral("JOB_ID"));
+    if (!job.isEmpty()) name += QLatin1Char('_') + job;
+  }
+
+  if (!QFileInfo::exists(expandEnvVars(name))) {
+    QString candidate = expandEnvVars(entry);
+    if (!QFileInfo::exists(candidate))
+      candidate = expandEnvVars(menuConf().directory(QStringLiteral("PTH_GORLAN")) + stripPath(entry));
+    if (QFileInfo::exists(candidate)) {
+      t_userInterface* ui = userInterface();
+      const QString q = QStringLiteral("File ") + name + QStringLiteral(" does not exist,\nDo you wish to use ") +
+                        candidate + QStringLiteral(" ?");
+      if (ui && ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) {
+        openNextInpFile();
+        return;
+      }
+      copyFile(candidate, name);
+    }
+  }
+
+  QFile probe(expandEnvVars(name));
+  if (!probe.open(QIODevice::ReadOnly)) {
+    showMessage(QStringLiteral("Cannot open file ") + name);
+    return;
+  }
+  probe.close();
+
+  copyFile(name, stripExtension(name) + QStringLiteral(".bck"));
+
+  if (!checkSaved()) return;
+
+  inpFile = new t_inpfile(name, menuId);
+  if (!inpFile->hasPanels()) {
+    delete inpFile;
+    inpFile = nullptr;
+    setButtons();
+    return;
+  }
+  showStatus();
+  t_panel* first = inpFile->firstPanel();
+  if (first && first->isVisible()) {
+    canvas->clearPanel();
+    canvas->showPanel(inpFile);
+  } else {
+    canvas->clearPanel();
+    stepPanel(true);
+  }
+  setButtons();
+  buttons_[Run]->setEnabled(runAllowed);
+}
+
+bool t_mainwin::panelChecked() {
+  canvas->updateKeywords();
+  return canvas->checkPanel(menuId) == 3;
+}
+
+bool t_mainwin::stepPanel(bool forward) {
+  t_panel* current = inpFile->currentPanel();
+  t_panel* p = forward ? inpFile->nextPanel() : inpFile->prevPanel();
+  while (p && !p->isVisible()) p = forward ? inpFile->nextPanel() : inpFile->prevPanel();
+  if (!p) {
+    if (current) inpFile->findPanel(current);
+    return false;
+  }
+  canvas->clearPanel();
+  canvas->showPanel(inpFile);
+  setButtons();
+  return true;
+}
+
+void t_mainwin::showPanel() {
+  if (!inpFile) return;
+  canvas->updateKeywords();
+  canvas->clearPanel();
+  canvas->showPanel(inpFile);
+}
+
+void t_mainwin::slotNextPanel() {
+  if (!inpFile || !panelChecked()) return;
+  stepPanel(true);
+}
+
+void t_mainwin::slotPrevPanel() {
+  if (!inpFile || !panelChecked()) return;
+  stepPanel(false);
+}
+
+void t_mainwin::slotTopPanel() {
+  if (!inpFile || !panelChecked()) return;
+  const int at = inpFile->panels().indexOf(inpFile->currentPanel());
+  if (at <= 0) return;
+  t_panel* first = inpFile->firstPanel();
+  if (first->isVisible()) {
+    canvas->clearPanel();
+    canvas->showPanel(inpFile);
+    setButtons();
+  } else {
+    stepPanel(true);
+  }
+}
+
+bool t_mainwin::isFirstPanel() {
+  if (!inpFile || !inpFile->currentPanel()) return false;
+  const QList<t_panel*>& panels = inpFile->panels();
+  const int at = panels.indexOf(inpFile->currentPanel());
+  for (int i = 0; i < at; ++i)
+    if (panels[i]->isVisible()) return false;
+  return true;
+}
+
+bool t_mainwin::isLastVisiblePanel() {
+  if (!inpFile || !inpFile->currentPanel()) return false;
+  const QList<t_panel*>& panels = inpFile->panels();
+  const int at = panels.indexOf(inpFile->currentPanel());
+  for (int i = at + 1; i < panels.size(); ++i)
+    if (panels[i]->isVisible()) return false;
+  return true;
+}
+
+void t_mainwin::setButtons() {
+  if (inpFile) {
+    buttons_[Next]->setEnabled(!isLastVisiblePanel());
+    const bool first = isFirstPanel();
+    buttons_[Top]->setEnabled(!first);
+    buttons_[Prev]->setEnabled(!first);
+    buttons_[Cancel]->setEnabled(true);
+    buttons_[SaveAs]->setEnabled(true);
+    buttons_[Save]->setEnabled(true);
+  } else {
+    for (int b = Top; b <= Run; ++b) buttons_[b]->setEnabled(false);
+  }
+  buttons_[Output]->setEnabled(false);
+  buttons_[Rerun]->setEnabled(false);
+}
+
+void t_mainwin::slotSetButtonsOnOff() {
+  canvas->updateKeywords();
+  setButtons();
+}
+
+int t_mainwin::writeInpFile(const QString& name) {
+  if (!inpFile) {
+    setButtons();
+    showStatus();
+    setFocus();
+    return 1;
+  }
+  if (!panelChecked()) return 0;
+  if (!inpFile->write(name)) return 0;  // reported by the write; the file stays open
+  messageFile = expandEnvVars(inpFile->syserrName());
+  if (!inpFile->sysoutName().isEmpty()) outputFile = inpFile->sysoutName();
+  const int result = inpFile->errorState() ? 0 : 1;
+  canvas->clearPanel();
+  delete inpFile;
+  inpFile = nullptr;
+  // Saving on the way to another file (checkSaved) leaves the choice of the next file to
+  // the caller.
+  if (!savingForSwitch_) openNextInpFile();
+  setButtons();
+  showStatus();
+  setFocus();
+  return result;
+}
+
+int t_mainwin::slotSavePanels() {
+  if (!inpFile) return 0;
+  return writeInpFile(inpFile->name());
+}
+
+int t_mainwin::slotSaveAsPanels() {
+  if (!inpFile) return 0;
+  QFileDialog dialog(this, QString(), inpFile->name(),
+                     QStringLiteral("*.") + menuConf().value(QStringLiteral("EXT_INP")) + QStringLiteral(";;*.*"));
+  dialog.setObjectName(QStringLiteral("saveAs"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(inpFile->name());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+  const QString chosen = dialog.selectedFiles().first();
+  if (chosen.isEmpty()) return 0;
+  return writeInpFile(chosen);
+}
+
+void t_mainwin::slotCancel() {
+  if (!checkSaved()) return;
+  if (inpFileIndex + 1 < inpFileList.size()) {
+    t_userInterface* ui = userInterface();
+    if (ui && ui->question(QStringLiteral("Question"), QStringLiteral("Continue Editing remaining Files?"), false) ==
+                  t_userInterface::Yes) {
+      openNextInpFile();
+      return;
+    }
+  }
+  canvas->clearPanel();
+  setButtons();
+  showStatus();
+}
+
+bool t_mainwin::checkSaved() {
+  if (!inpFile) return true;
+  t_userInterface* ui = userInterface();
+  const t_userInterface::answer a =
+      ui ? ui->question(QStringLiteral("Warning"), QStringLiteral("Previous input file not saved. Save it now?"), true)
+         : t_userInterface::Cancel;
+  if (a == t_userInterface::Yes) {
+    savingForSwitch_ = true;
+    const int saved = slotSavePanels();
+    savingForSwitch_ = false;
+    return saved != 0 && !inpFile;
+  }
+  if (a == t_userInterface::No) {
+    canvas->clearPanel();
+    delete inpFile;
+    inpFile = nullptr;
+    setButtons();
+    return true;
+  }
+  return false;
+}
+
+void t_mainwin::closeEvent(QCloseEvent* event) {
+  if (!checkSaved()) {
+    event->ignore();
+    return;
+  }
+  removeHeldLocks();
+  event->accept();
+}
+
+void t_mainwin::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!sizeReady_) return;
+  menuConf().setValue(QStringLiteral("MAIN_WIDTH"), QString::asprintf("%d", width()));
+  menuConf().setValue(QStringLiteral("MAIN_HEIGHT"), QString::asprintf("%d", height()));
+  showStatus();
+}
+
+void t_mainwin::showStatus() {
+  if (!inpFile) {
+    statusBar()->showMessage(QString());
+    return;
+  }
+  const QString head = QStringLiteral("   File: ");
+  const QString path = inpFile->name();
+  const QFontMetrics fm(font());
+  const int room = statusBar()->width() - 1 - fm.horizontalAdvance(head) - 19;
+  QString text = head;
+  for (int n = path.length(); n >= 1; --n) {
+    const QString tail = path.right(n);
+    if (fm.horizontalAdvance(tail) < room) {
+      text = head + tail;
+      break;
+    }
+  }
+  statusBar()->showMessage(text);
+}
+
+void t_mainwin::slotHelp(int id) {
+  if (id == 121) {
+    slotAbout();
+    return;
+  }
+  if (inpFile && id != 119) {
+    const QString anchor = canvas->focusName();
+    auto* viewer = new t_textwin(nullptr, false, inpFile->name(), t_textwin::helpMode, anchor);
+    viewer->scrollToAnchor(anchor);
+    return;
+  }
+  menuConf().read();
+  new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+}
+
+void t_mainwin::slotLastOutput() {
+  new t_textwin(this, false, outputFile, t_textwin::textMode, QString());
+  if (messageFile.isEmpty()) return;
+  const QFileInfo info(messageFile);
+  if (!info.exists() || info.size() <= 0) return;
+  auto* second = new t_textwin(this, false, messageFile, t_textwin::textMode, QString());
+  second->move(second->pos() + QPoint(40, 40));
+}
+
+void t_mainwin::slotRerun() { slotMenu(menuId); }
+
+void t_mainwin::browseOutput(const QString& filter, const QString& directory) {
+  QString start;
+  QString word;
+  if (!outputFile.isEmpty()) {
+    start = expandEnvVars(outputFile);
+    word = stripPath(outputFile, true);
+  } else {
+    start = expandEnvVars(directory);
+    // A directory given without trailing separator still opens the dialog inside it.
+    if (QFileInfo(start).isDir() && !start.endsWith(QLatin1Char('/')) && !start.endsWith(QLatin1Char('\\')))
+      start += QLatin1Char('/');
+  }
+  const bool parentTool = word == QLatin1String("GORLAN") || word == QLatin1String("VESTIK");
+  const QString history =
+      expandEnvVars(menuConf().directory(parentTool ? QStringLiteral("DIR_OUT") : QStringLiteral("PTH_OUT")));
+  const QString chosen = getFileName(start, filter, this, QStringLiteral("browseOutput"),
+                                     QStringLiteral("Browse Output"), history);
+  if (!chosen.isEmpty()) new t_textwin(this, false, chosen, t_textwin::textMode, QString());
+}
+
+void t_mainwin::selectFont(int which) {
+  bool ok = false;
+  if (which == 0) {
+    const QFont f = QFontDialog::getFont(&ok, font(), this);
+    if (!ok) return;
+    saveMenuFont(t_menuconf::baseFont, f);
+    QApplication::setFont(f);
+    return;
+  }
+  readMenuFonts();
+  const t_menuconf::fontKind kind = which == 1 ? t_menuconf::largeFont : t_menuconf::smallFont;
+  const QFont f = QFontDialog::getFont(&ok, menuFont(kind), this);
+  if (!ok) return;
+  if (isProportional(f)) showMessage(QStringLiteral("Selected font is proportional\ndisplay may become very ugly"));
+  saveMenuFont(kind, f);
+  if (which == 1) {
+    canvas->setFont(f);
+    showPanel();
+  }
+}
+
+void t_mainwin::selectColor(int which) {
+  const QPalette pal = QApplication::palette();
+  QColor buttonColor = pal.color(QPalette::Active, QPalette::Button);
+  QColor background = pal.color(QPalette::Active, QPalette::Window);
+  const QColor chosen = QColorDialog::getColor(which == 3 ? buttonColor : background, this);
+  if (!chosen.isValid()) return;
+  (which == 3 ? buttonColor : background) = chosen;
+  QApplication::setPalette(QPalette(buttonColor, background));
+  menuConf().setValue(QStringLiteral("MAIN_PALETTE"),
+                      QString::asprintf("%d %d %d %d %d %d", buttonColor.red(), buttonColor.green(), buttonColor.blue(),
+                                        background.red(), background.green(), background.blue()));
+  canvas->viewport()->setPalette(palette());
+}
+
+void t_mainwin::showDateDialog() {
+  if (dateDialog) {
+    dateDialog->raise();
+    dateDialog->activateWindow();
+    return;
+  }
+  dateDialog = new t_datedial;
+  connect(dateDialog, &t_datedial::dateAccept, this, &t_mainwin::slotDateAccept);
+  connect(dateDialog, &t_datedial::dateClosed, this, &t_mainwin::slotDateClosed);
+}
+
+void t_mainwin::slotDateAccept() {
+  showStatus();
+  showPanel();
+}
+
+void t_mainwin::slotDateClosed() {
+  if (!dateDialog) return;
+  dateDialog->deleteLater();
+  dateDialog = nullptr;
+}

@@ -1,0 +1,103 @@
+// The framework main window: the panel canvas in the middle, a tool bar that walks through the
+// panels of an input file, leaves it, saves it, runs its program and shows the output, and a
+// status bar naming the file being edited. It opens a list of input files in turn (backup
+// copy, job suffix, offer to copy a missing file), checks each panel before it is left and
+// writes the file back. It also carries the settings actions (fonts, colours), the date
+// dialog, context help and the browser of program output. The product window derives from it
+// and builds the menu bar.
+#pragma once
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QToolBar;
+class QToolButton;
+class t_canvas;
+class t_datedial;
+class t_inpfile;
+
+class t_mainwin : public QMainWindow {
+  Q_OBJECT
+
+public:
+  t_mainwin();
+  ~t_mainwin() override;
+
+  // --- State shared with the product window -------------------------------------------------
+  int menuId = -1;               // id of the menu command that opened the file list
+  t_inpfile* inpFile = nullptr;  // the input file being edited (owned), or none
+  QStringList inpFileList;       // input files to edit one after the other
+  int inpFileIndex = -1;         // index of the file being edited, -1 before the first
+  bool runAllowed = false;       // the list was opened for running
+  t_canvas* canvas = nullptr;    // the panel canvas (central widget)
+  QString outputFile;            // SYSOUT name of the last saved input file (not expanded)
+  QString messageFile;           // expanded SYSERR name of the last saved file; empty when merged
+  t_datedial* dateDialog = nullptr;
+
+  // Tool bar buttons, in tool-bar order.
+  enum button { Top, Prev, Next, Cancel, SaveAs, Save, Run, Output, Rerun, buttonCount };
+  QToolButton* toolButton(button b) const { return buttons_[b]; }
+  QToolBar* toolBar() const { return toolBar_; }
+
+  // --- Operations ---------------------------------------------------------------------------
+  // Starts editing inpFileList from its beginning; RUN: the files are opened for running.
+  void editInpFiles(bool run);
+  // Opens the next file of the list.
+  void openNextInpFile();
+  // Shows the current panel of the open file again (after font and date changes).
+  void showPanel();
+  // May the current file be left? Asks to save it.
+  bool checkSaved();
+  // File dialog on program output; the chosen file is shown in a text viewer.
+  void browseOutput(const QString& filter, const QString& directory);
+  // Font dialog: 0 menu and status bar, 1 panel text, 2 browser text.
+  void selectFont(int which);
+  // Colour dialog: 3 button colour, any other value background colour.
+  void selectColor(int which);
+  void showDateDialog();
+  // Writes the open file under NAME after the panel check: 1 written, 0 not.
+  int writeInpFile(const QString& name);
+  // Button states after a change of file or panel.
+  void setButtons();
+
+  // --- Virtual menu operations (the product window overrides the first five as needed) ------
+  virtual void createMenus();
+  virtual void switchMenu(int id);
+  virtual void updateUserMenu();
+  virtual void plotData();
+  virtual void showStatus();
+
+public slots:
+  virtual void slotMenu(int id);
+  void slotHelp(int id);
+  virtual void slotAbout();
+  void slotTopPanel();
+  void slotNextPanel();
+  void slotPrevPanel();
+  void slotCancel();
+  int slotSaveAsPanels();
+  int slotSavePanels();
+  virtual void slotRun();
+  bool isFirstPanel();
+  bool isLastVisiblePanel();
+  void slotSetButtonsOnOff();
+  void slotLastOutput();
+  void slotRerun();
+  void slotDateAccept();
+  void slotDateClosed();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // Copies field values and runs the panel check: true when the panel may be left.
+  bool panelChecked();
+  // Shows PANEL's successor (forward) or predecessor that is visible; false when none.
+  bool stepPanel(bool forward);
+
+  QToolBar* toolBar_ = nullptr;
+  QToolButton* buttons_[buttonCount] = {};
+  bool sizeReady_ = false;
+  bool savingForSwitch_ = false;
+};

@@ -1,0 +1,54 @@
+#include "widgetui.h"
+
+#include "menufonts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+void t_widgetUi::messageBox(const QString& text, bool useFont) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Message"), text, QMessageBox::Ok);
+  if (useFont) box.setFont(menuFont(t_menuconf::smallFont));
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+}
+
+t_userInterface::answer t_widgetUi::question(const QString& caption, const QString& text, bool withCancel) {
+  QMessageBox box(QMessageBox::Warning, caption, text);
+  QPushButton* yes = box.addButton(QMessageBox::Yes);
+  QPushButton* no = box.addButton(QMessageBox::No);
+  QPushButton* cancel = withCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+  box.setDefaultButton(yes);
+  box.setEscapeButton(withCancel ? static_cast<QAbstractButton*>(cancel) : static_cast<QAbstractButton*>(no));
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+  if (box.clickedButton() == yes) return Yes;
+  if (box.clickedButton() == no) return No;
+  return Cancel;
+}
+
+int t_widgetUi::checkPanel(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Check Panel"), text);
+  QPushButton* back = box.addButton(QStringLiteral("Back"), QMessageBox::RejectRole);
+  QPushButton* ignore = box.addButton(QStringLiteral("Ignore"), QMessageBox::AcceptRole);
+  box.setDefaultButton(back);
+  box.setEscapeButton(back);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+  return box.clickedButton() == ignore ? 3 : 4;
+}
+
+void t_widgetUi::setBusy(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void t_widgetUi::installDefault() {
+  static t_widgetUi ui;
+  if (!userInterface()) setUserInterface(&ui);
+}

@@ -1,0 +1,15 @@
+// The menu's user interface for the core: message boxes, questions, the panel check box and
+// the busy cursor, shown with Qt widgets.
+#pragma once
+#include "message.h"
+
+class t_widgetUi : public t_userInterface {
+public:
+  void messageBox(const QString& text, bool useFont) override;
+  answer question(const QString& caption, const QString& text, bool withCancel) override;
+  int checkPanel(const QString& text) override;
+  void setBusy(bool on) override;
+
+  // Installs one widget interface for the process unless an interface is installed already.
+  static void installDefault();
+};

@@ -1,0 +1,36 @@
+// Sun, Moon, precession, nutation and Earth-orientation tables over an arc.
+//
+// MOSUPN computes the quantities that the force model needs at every evaluation
+// once per grid point over the whole arc and afterwards interpolates each of
+// them quadratically on three neighbouring grid points.  Epochs are MJD in GPS
+// time.  The table is built in the reference system REFSYS holds at the build.
+#pragma once
+#include <vector>
+
+namespace tl {
+
+// MOSUPN: EPOCH exactly 0 builds the table over [START, END] with a grid of STEP
+// hours (the outputs are not written).  Otherwise evaluates at EPOCH: SELECTION
+// -1 all outputs, 1 the Earth-orientation values and both matrices, 2 the Sun,
+// 3 the Moon; any other value writes nothing, and outputs that the selection
+// does not cover are left untouched.  XPOLE, YPOLE radians; UT1UTC, GPSUTC days;
+// PRE, NUT 3x3 matrices; SUN, MOON x, y, z, distance (m).
+void MOSUPN(double epoch, int selection, double start, double end, double step, double& xpole,
+            double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],
+            double sun[4], double moon[4]);
+
+// QITCEN: the quadratic through YM, Y0, YP at u = -1, 0, +1, evaluated at U (U2 = U*U).
+double QITCEN(double u, double u2, double ym, double y0, double yp);
+
+// The table of MOSUPN (31 values per grid point).  reset() empties it (tests).
+struct ArcTableState {
+  static constexpr int kMaxPoints = 20000;
+  int count = 0;
+  double origin = 0.0, end = 0.0, h = 0.0;
+  double tolerance = 1.0 / 1440.0;
+  std::vector<double> epoch, pre, nut, sun, moon, xp, yp, ut1, gps;
+  void reset() { *this = ArcTableState(); }
+};
+ArcTableState& arcTableState();
+
+}  // namespace tl

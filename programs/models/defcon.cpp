@@ -1,0 +1,54 @@
+// DEFCON: reads the constants file into the constants module.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "constants.h"
+#include "datetext.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+void DEFCON() {
+  CONSTS.reset();
+  CONSTS.PI = 4.0 * std::atan(1.0);
+  RUNDTM(CONSTS.DATE, CONSTS.TIME);
+
+  std::string filnam;
+  int irc = 0;
+  GTFLNA(1, "CONST", filnam, irc, 255);
+  const int lfn = UNITNR.LU999;
+  int iostat = 0;
+  OPNFIL(lfn, filnam, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lfn, iostat, filnam, "DEFCON");
+
+  std::string line;
+  while (readLine(lfn, line)) {
+    // (A6,3X,A16): name in columns 1-6, value in columns 10-25.
+    const std::string record = padTo(line, 25);
+    const std::string name = record.substr(0, 6);
+    const std::string value = record.substr(9, 16);
+    for (const ConstName& c : CONST_NAMES) {
+      if (name != c.name) continue;
+      double v = 0.0;
+      if (!decodeConstValue(value, v)) {
+        const int lu = UNITNR.LUERR;
+        writeLine(lu, "");
+        writeLine(lu, " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:");
+        writeLine(lu, fmt::write("(1X,A6,3X,A16)", {name, trimRight(value)}));
+        writeLine(lu, "");
+        EXITRC(2);
+      }
+      CONSTS.*(c.member) = v;
+      break;
+    }
+  }
+  closeUnit(lfn);
+}
+
+}  // namespace tl

@@ -1,0 +1,253 @@
+// Precession, nutation and Earth rotation matrices.
+#include "precnut.h"
+
+#include <cmath>
+
+#include "pole.h"
+
+namespace tl {
+
+namespace {
+
+constexpr double kMinute = 1.0 / 1440.0;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kArcsec = 4.84813681109536e-6;  // radians per arcsecond
+
+// R3(-z)*R2(theta)*R3(-zeta) from the three precession angles.
+void precessionMatrix(double zeta, double z, double theta, double p[3][3]) {
+  const double cz = std::cos(zeta), sz = std::sin(zeta);
+  const double cZ = std::cos(z), sZ = std::sin(z);
+  const double ct = std::cos(theta), st = std::sin(theta);
+  p[0][0] = cz * ct * cZ - sz * sZ;
+  p[1][0] = cz * ct * sZ + sz * cZ;
+  p[2][0] = cz * st;
+  p[0][1] = -sz * ct * cZ - cz * sZ;
+  p[1][1] = cz * cZ - sz * ct * sZ;
+  p[2][1] = -sz * st;
+  p[0][2] = -cZ * st;
+  p[1][2] = -sZ * st;
+  p[2][2] = ct;
+}
+
+// First grid point at or below T: G0 + m*H with m = floor((T - G0)/H) as the
+// routines count it.
+double gridStart(double origin, double h, double t) {
+  double m;
+  if (t >= origin) {
+    m = std::trunc((t - origin) / h);
+  } else {
+    m = -std::trunc((origin - t) / h) - 1.0;
+  }
+  return origin + m * h;
+}
+
+void interpolateGrid(const PrecnutState::Grid& g, double t, double out[3][3]) {
+  LITPOL(2, 9, g.g, &g.m[0][0][0], t, &out[0][0]);
+}
+
+}  // namespace
+
+PrecnutState& precnutState() {
+  static PrecnutState state;
+  return state;
+}
+
+void PRECMT(int isys, double gridh, double t, double p[3][3]) {
+  PrecnutState::Grid& g = precnutState().prec;
+  if (g.first) {
+    g.first = false;
+    g.origin = t;
+    g.valid = false;
+  }
+  if (!g.valid || t < g.g[0] || t > g.g[1]) {
+    const double h = gridh / 24.0;
+    g.g[0] = gridStart(g.origin, h, t);
+    g.g[1] = g.g[0] + h;
+    for (int k = 0; k < 2; ++k) {
+      if (isys == 1) {
+        PREB50(g.g[k], g.m[k]);
+      } else {
+        PREJ20(g.g[k], g.m[k]);
+      }
+    }
+    g.valid = true;
+    g.fills += 2;
+  }
+  interpolateGrid(g, t, p);
+}
+
+void NUTAMT(int imodel, double gridh, double t, double n[3][3]) {
+  PrecnutState::Grid& g = precnutState().nut;
+  if (g.first) {
+    g.first = false;
+    g.t0 = t;
+    g.origin = std::trunc(g.t0);
+    g.valid = false;
+  }
+  const bool early = t <= g.t0 + kMinute || (g.valid && t <= g.g[0]);
+  const double tx = early ? t + kMinute : t - kMinute;
+  if (!g.valid || tx < g.g[0] || tx > g.g[1]) {
+    const double h = gridh / 24.0;
+    g.g[0] = gridStart(g.origin, h, tx);
+    g.g[1] = g.g[0] + h;
+    for (int k = 0; k < 2; ++k) {
+      if (imodel == 1) {
+        NUTAPP(g.g[k], g.m[k]);
+      } else {
+        NUTTAB(g.g[k], g.m[k]);
+      }
+    }
+    g.valid = true;
+    g.fills += 2;
+  }
+  double ti = t;
+  if (t < g.g[0] && t >= g.g[0] - kMinute) ti = g.g[0];
+  if (t > g.g[1] && t <= g.g[1] + kMinute) ti = g.g[1];
+  interpolateGrid(g, ti, n);
+}
+
+void PREJ20(double t, double p[3][3]) {
+  const double tc = (t - 51544.5) / 36525.0;
+  const double zeta = (2306.2181 * tc + 0.30188 * tc * tc + 0.017998 * tc * tc * tc) / 206264.8;
+  const double z = (2306.2181 * tc + 1.09468 * tc * tc + 0.018203 * tc * tc * tc) / 206264.8;
+  const double theta = (2004.3109 * tc - 0.42665 * tc * tc - 0.041833 * tc * tc * tc) / 206264.8;
+  precessionMatrix(zeta, z, theta, p);
+}
+
+void PREB50(double t, double p[3][3]) {
+  const double tc = (t - 33281.9234) / 36525.0;
+  const double zeta =
+      (2305.519782320852 * tc + 0.3020520007214346 * tc * tc + 0.017998 * tc * tc * tc) / 206264.8;
+  const double z =
+      (2305.519782320852 * tc + 1.0946469998615853 * tc * tc + 0.018203 * tc * tc * tc) / 206264.8;
+  const double theta =
+      (2004.73749753908 * tc - 0.42654149954490894 * tc * tc - 0.041833 * tc * tc * tc) / 206264.8;
+  precessionMatrix(zeta, z, theta, p);
+}
+
+void PRDB50(double t, double p[3][3]) {
+  const double d = t - 33281.9234;
+  const double zeta = d * (3.059532e-7 + 1.09e-15 * d);
+  const double z = d * (3.059532e-7 + 3.96e-15 * d);
+  const double theta = d * (2.6604e-7 - 1.56e-15 * d);
+  precessionMatrix(zeta, z, theta, p);
+}
+
+namespace {
+struct NutationTerm {
+  int n[5];   // multipliers of l, l', F, D, Omega
+  double a;   // longitude, 0.0001"
+  double a1;  // its rate per century
+  double b;   // obliquity, 0.0001"
+  double b1;  // its rate per century
+};
+const NutationTerm kNutation80[106] = {
+#include "nutation80_terms.inc"
+};
+}  // namespace
+
+void NUT80(double t, double& dpsi, double& deps, double& eps0) {
+  const double tc = (t - 51544.5) / 36525.0;
+  const double t2 = tc * tc, t3 = t2 * tc;
+  const double r = 1296000.0;
+  // Fundamental arguments of the IAU 1980 theory (arcseconds), in double precision.
+  const double arg[5] = {
+      (485866.733 + (1325.0 * r + 715922.633) * tc + 31.310 * t2 + 0.064 * t3) * kArcsec,
+      (1287099.804 + (99.0 * r + 1292581.224) * tc - 0.577 * t2 - 0.012 * t3) * kArcsec,
+      (335778.877 + (1342.0 * r + 295263.137) * tc - 13.257 * t2 + 0.011 * t3) * kArcsec,
+      (1072261.307 + (1236.0 * r + 1105601.328) * tc - 6.891 * t2 + 0.019 * t3) * kArcsec,
+      (450160.280 - (5.0 * r + 482890.539) * tc + 7.455 * t2 + 0.008 * t3) * kArcsec};
+  eps0 = (84381.448 - 46.8150 * tc - 0.00059 * t2 + 0.001813 * t3) * kArcsec;
+  double sp = 0.0, se = 0.0;
+  for (const NutationTerm& term : kNutation80) {
+    double a = 0.0;
+    for (int j = 0; j < 5; ++j) a += term.n[j] * arg[j];
+    a = std::fmod(a, kTwoPi);
+    sp += (term.a + term.a1 * tc) * std::sin(a);
+    se += (term.b + term.b1 * tc) * std::cos(a);
+  }
+  dpsi = sp * kArcsec / 10000.0;
+  deps = se * kArcsec / 10000.0;
+}
+
+void NUTTAB(double t, double n[3][3]) {
+  double dpsi = 0, deps = 0, eps0 = 0;
+  NUT80(t, dpsi, deps, eps0);
+  double tcpo[2], cdeps[2], cdpsi[2];
+  GETCPO(t, tcpo, cdeps, cdpsi);
+  double de = 0, dp = 0;
+  LITPOL(2, 1, tcpo, cdeps, t, &de);
+  LITPOL(2, 1, tcpo, cdpsi, t, &dp);
+  const double psi = dpsi + dp;
+  const double eps = eps0 + deps + de;
+  const double cp = std::cos(psi), sp = std::sin(psi);
+  const double ce = std::cos(eps), se = std::sin(eps);
+  const double c0 = std::cos(eps0), s0 = std::sin(eps0);
+  n[0][0] = cp;
+  n[1][0] = sp * ce;
+  n[2][0] = sp * se;
+  n[0][1] = -sp * c0;
+  n[1][1] = cp * ce * c0 + se * s0;
+  n[2][1] = cp * se * c0 - ce * s0;
+  n[0][2] = -sp * s0;
+  n[1][2] = cp * ce * s0 - se * c0;
+  n[2][2] = cp * se * s0 + ce * c0;
+}
+
+void NUTAPP(double t, double n[3][3]) {
+  const double tc = (t - 51544.5) / 36525.0;
+  const double deg = 3.141592653589793 / 180.0;
+  auto red = [&](double a) { return std::fmod(a, 360.0) * deg; };
+  const double l = red(134.9629814 + 477198.867398 * tc);
+  const double lp = red(357.5277233 + 35999.05034 * tc);
+  const double f = red(93.2719103 + 483202.0175381 * tc);
+  const double d = red(297.8503631 + 445267.11148 * tc);
+  const double om = red(125.0445222 - 1934.1362608 * tc);
+  const double eps0 = (84381.45 - 46.815 * tc - 0.0006 * tc * tc + 0.00181 * tc * tc * tc) / 206264.8;
+  using std::sin;
+  using std::cos;
+  const double dpsi =
+      (-17.1996 - 0.01742 * tc) * sin(om) + 0.2062 * sin(2 * om) + 0.0046 * sin(-2 * l + 2 * f + om) +
+      (-1.3187 - 0.00016 * tc) * sin(2 * f - 2 * d + 2 * om) + (0.1426 - 0.00034 * tc) * sin(lp) +
+      (-0.0517 + 0.00012 * tc) * sin(lp + 2 * f - 2 * d + 2 * om) +
+      (0.0217 - 0.00005 * tc) * sin(-lp + 2 * f - 2 * d + 2 * om) + 0.0129 * sin(2 * f - 2 * d + om) +
+      0.0048 * sin(2 * l - 2 * d) - 0.2274 * sin(2 * f + 2 * om) + 0.0712 * sin(l) -
+      0.0386 * sin(2 * f + om) - 0.0301 * sin(l + 2 * f + 2 * om) - 0.0158 * sin(l - 2 * d) +
+      0.0123 * sin(-l + 2 * f + 2 * om) + 0.0063 * sin(2 * d) + 0.0063 * sin(l + om) -
+      0.0058 * sin(-l + om) - 0.0059 * sin(-l + 2 * f + 2 * d + 2 * om) - 0.0051 * sin(l + 2 * f + om);
+  const double deps =
+      (9.2025 + 0.00089 * tc) * cos(om) + (-0.0895 + 0.00005 * tc) * cos(2 * om) -
+      0.0024 * cos(-2 * l + 2 * f + om) + (0.5736 - 0.00031 * tc) * cos(2 * f - 2 * d + 2 * om) +
+      0.0054 * cos(lp) + (0.0224 - 0.00006 * tc) * cos(lp + 2 * f - 2 * d + 2 * om) -
+      0.0095 * cos(-lp + 2 * f - 2 * d + 2 * om) - 0.0070 * cos(2 * f - 2 * d + om) +
+      (0.0977 - 0.00005 * tc) * cos(2 * f + 2 * om) + 0.0200 * cos(2 * f + om) +
+      0.0129 * cos(l + 2 * f + 2 * om) - 0.0053 * cos(-l + 2 * f + 2 * om);
+  const double a = dpsi * cos(eps0) / 206264.8;
+  const double b = dpsi * sin(eps0) / 206264.8;
+  const double c = deps / 206264.8;
+  const double ca = cos(a), sa = sin(a), cb = cos(b), sb = sin(b), cc = cos(c), sc = sin(c);
+  n[0][0] = ca * cb;
+  n[1][0] = sa * cb * cc - sb * sc;
+  n[2][0] = sa * cb * sc + sb * cc;
+  n[0][1] = -sa;
+  n[1][1] = ca * cc;
+  n[2][1] = ca * sc;
+  n[0][2] = -ca * sb;
+  n[1][2] = -sa * sb * cc - cb * sc;
+  n[2][2] = cb * cc - sa * sb * sc;
+}
+
+void ERTPOL(double gst, double xp, double yp, double r[3][3]) {
+  const double c = std::cos(gst), s = std::sin(gst);
+  r[0][0] = c;
+  r[1][0] = -s;
+  r[2][0] = -xp * c - yp * s;
+  r[0][1] = s;
+  r[1][1] = c;
+  r[2][1] = yp * c - xp * s;
+  r[0][2] = xp;
+  r[1][2] = -yp;
+  r[2][2] = 1.0;
+}
+
+}  // namespace tl

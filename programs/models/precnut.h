@@ -1,0 +1,68 @@
+// Precession, nutation and Earth rotation matrices.
+//
+// A position r in the mean equator and equinox of a standard epoch (B1950.0 or
+// J2000.0) becomes R*N*P*r in the Earth-fixed frame.  Matrices are double[3][3]
+// with M[i][k] = element (i+1, k+1) (the layout of vecmat.h and of ERFA); R1, R2,
+// R3 are the frame rotations of ROTAXS.  Epochs are MJD (days), angles radians.
+//
+// PRECMT and NUTAMT compute the rigorous matrices only at the points of a
+// regular time grid and interpolate each element linearly in between; their
+// grids and cached intervals live in precnutState() for the run.
+#pragma once
+
+namespace tl {
+
+// PRECMT: precession matrix from the standard epoch (ISYS 1 = B1950.0, any other
+// value = J2000.0) to the mean equator and equinox of T, interpolated on a grid of
+// GRIDH hours that starts at the first call's epoch.
+void PRECMT(int isys, double gridh, double t, double p[3][3]);
+
+// NUTAMT: nutation matrix (mean to true equator and equinox of T); IMODEL 1 =
+// approximate series (NUTAPP), any other value = full IAU 1980 series with the
+// celestial pole offsets of the pole file (NUTTAB); grid of GRIDH hours on the
+// midnight before the first call's epoch.
+void NUTAMT(int imodel, double gridh, double t, double n[3][3]);
+
+// PREB50 / PREJ20: IAU 1976 precession from B1950.0 / J2000.0 to the mean
+// equator and equinox of T, computed directly: P = R3(-z)*R2(theta)*R3(-zeta).
+void PREB50(double t, double p[3][3]);
+void PREJ20(double t, double p[3][3]);
+
+// PRDB50: low-precision precession from B1950.0 with the angles linear and
+// quadratic in days (for the analytical Sun and Moon).
+void PRDB50(double t, double p[3][3]);
+
+// NUTAPP: approximate nutation matrix (20 terms in longitude, 12 in obliquity,
+// down to 0.0046"), no celestial pole offsets.
+void NUTAPP(double t, double n[3][3]);
+
+// NUTTAB: nutation matrix from the 106-term IAU 1980 series plus the celestial
+// pole offsets of the pole file (GETCPO): N = R1(-eps)*R3(-psi)*R1(eps0).
+void NUTTAB(double t, double n[3][3]);
+
+// NUT80: the IAU 1980 series alone: nutation in longitude DPSI and obliquity
+// DEPS and the mean obliquity EPS0 (IAU 1976), radians (the sums of NUTTAB).
+void NUT80(double t, double& dpsi, double& deps, double& eps0);
+
+// ERTPOL: Earth rotation with first-order polar motion, R = W*R3(GST) with
+// W = [[1,0,XP],[0,1,-YP],[-XP,YP,1]]; GST the sidereal angle of the caller's
+// choice, XP, YP the pole coordinates (radians).
+void ERTPOL(double gst, double xp, double yp, double r[3][3]);
+
+// Grids and cached intervals of PRECMT and NUTAMT.  fills counts the rigorous
+// evaluations (two per interval change).  reset() returns to the start of a run.
+struct PrecnutState {
+  struct Grid {
+    bool first = true;
+    double origin = 0.0;  // grid origin G0
+    double t0 = 0.0;      // NUTAMT: epoch of the first call
+    bool valid = false;   // cached interval present
+    double g[2] = {0.0, 0.0};
+    double m[2][3][3] = {};
+    long fills = 0;
+  } prec, nut;
+  void reset() { *this = PrecnutState(); }
+};
+PrecnutState& precnutState();
+
+}  // namespace tl

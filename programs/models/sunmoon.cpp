@@ -1,0 +1,535 @@
+// Analytical Sun (Newcomb) and Moon series, FK4 to FK5, and the Sun and Moon
+// position tables.
+#include "sunmoon.h"
+
+#include <cmath>
+#include <string>
+
+#include "exitrc.h"
+#include "files.h"
+#include "jplephem.h"
+#include "m2util.h"
+#include "precnut.h"
+#include "vecmat.h"
+
+namespace tl {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kArcsec = kPi / 648000.0;
+constexpr double kAu = 1.4959787e11;        // metres per AU for the Sun and Moon vectors
+constexpr double kEarthRadius = 6378137.0;  // Moon distance from its horizontal parallax
+
+double reduceDeg(double a) { return std::fmod(a, 360.0) * kDeg; }
+
+// ---------------------------------------------------------------- Newcomb's Sun
+
+// Perturbations by a planet in longitude (0.001") and log10 R (1e-9): amplitudes,
+// the integers j, k of the argument and the phases (degrees).
+struct PlanetTerm {
+  double lonAmp, radAmp;
+  int j, k;
+  double radPhase, lonPhase;  // degrees
+};
+struct LatitudeTerm {
+  int j;
+  double amp;  // 0.001"
+  int k;
+  double phase;  // degrees
+};
+
+// The rows of Newcomb's tables that this implementation carries: the largest
+// term of each planet, with the precise phases where they are published as
+// multiples of 180 degrees.
+const PlanetTerm kMercury[] = {
+    // lonAmp, radAmp, j, k, radPhase, lonPhase (Mercury's table has whole degrees)
+    {13, 28, -1, 1, 335.0, 243.0},
+};
+const PlanetTerm kVenus[] = {
+    {4838, 2359, -1, 1, 1.1615555 * 180.0, 1.6616762 * 180.0},    // row 2
+    {5526, 6842, -2, 2, 0.32399055 * 180.0, 0.82396275 * 180.0},  // row 7
+};
+const PlanetTerm kMars[] = {
+    {2043, 2057, 2, 2, 1.4101572 * 180.0, 1.9104906 * 180.0},  // row 5
+};
+const PlanetTerm kJupiter[] = {
+    {7208, 7067, 1, -1, 0.49747223 * 180.0, 0.9973983 * 180.0},  // row 3
+};
+const PlanetTerm kSaturn[] = {
+    {419, 429, 1, -1, 10.6, 0.5587778 * 180.0},  // row 2
+};
+const LatitudeTerm kVenusLat[] = {
+    {-3, 210, 4, 151.8},  // row 11
+};
+const LatitudeTerm kJupiterLat[] = {
+    {2, 166, -1, 265.5},  // row 5
+};
+const LatitudeTerm kSaturnLat[] = {
+    {1, 6, -1, 260.0},
+    {1, 6, 1, 280.0},
+};
+
+struct SunSeries {
+  double lon;   // geometric ecliptic longitude of date (rad)
+  double lat;   // latitude (rad)
+  double dist;  // AU
+  double eps;   // mean obliquity (rad)
+};
+
+SunSeries newcombSun(double t) {
+  const double T = (t - 15019.5) / 36525.0;
+  const double T2 = T * T, T3 = T2 * T;
+  double L = reduceDeg(279.6966778 + (129602768.13 * T + 1.089 * T2) / 3600.0);
+  double g = reduceDeg(358.4758333 + (129596579.1 * T - 0.54 * T2 - 0.012 * T3) / 3600.0);
+  const double a1 = reduceDeg(248.07 + 1494.7235 * (t + 3242.297) / 365.25);
+  double a2 = reduceDeg(63.07037 + 22518.442986 * T);
+  double a3 = reduceDeg(221.64742 + 32964.466939 * T);
+  double a4 = reduceDeg(193.1323 + 34777.259042 * T);
+  const double a5 = reduceDeg(165.94905 + 16859.069667 * T);
+
+  const double delta = (6.40 * std::sin((231.19 + 20.20 * T) * kDeg) +
+                        (1.882 - 0.016 * T) * std::sin((57.24 + 150.27 * T) * kDeg) +
+                        0.266 * std::sin((31.8 + 119.0 * T) * kDeg) +
+                        0.202 * std::sin((315.6 + 893.3 * T) * kDeg)) *
+                       kArcsec;
+  L += delta;
+  g += delta;
+  a2 -= delta;
+  a3 += delta;
+  a4 += delta;
+
+  const double c = ((6910.057 - 17.24 * T - 0.052 * T2) * std::sin(g) +
+                    (72.338 - 0.361 * T) * std::sin(2 * g) + (1.054 - 0.001 * T) * std::sin(3 * g) +
+                    0.018 * std::sin(4 * g)) *
+                   kArcsec;
+  const double logElliptic = 3057 - 15 * T + (-727412 + 1814 * T + 5 * T2) * std::cos(g) +
+                             (-9138 + 46 * T) * std::cos(2 * g) + (-145 + T) * std::cos(3 * g) -
+                             2 * std::cos(4 * g);
+
+  double sumLon = 0.0, sumRad = 0.0, sumLat = 0.0;
+  auto addPlanet = [&](const PlanetTerm& p, double theta) {
+    sumLon += p.lonAmp * std::cos(theta + p.lonPhase * kDeg);
+    sumRad += p.radAmp * std::cos(theta + p.radPhase * kDeg);
+  };
+  for (const auto& p : kMercury) addPlanet(p, -(p.j * a1 + p.k * g));
+  auto thetaVenus = [&](int j, int k) { return -j * (330.9017 + 180.0) * kDeg - (j + k) * g - j * a2; };
+  auto thetaMars = [&](int j, int k) { return j * a5 + (k - j) * g - j * 127.0633 * kDeg; };
+  auto thetaJupiter = [&](int j, int k) { return j * a3 - (j + k) * g - j * 88.445 * kDeg; };
+  auto thetaSaturn = [&](int j, int k) { return j * a4 - (j + k) * g - j * 10.2417 * kDeg; };
+  for (const auto& p : kVenus) addPlanet(p, thetaVenus(p.j, p.k));
+  for (const auto& p : kMars) addPlanet(p, thetaMars(p.j, p.k));
+  for (const auto& p : kJupiter) addPlanet(p, thetaJupiter(p.j, p.k));
+  for (const auto& p : kSaturn) addPlanet(p, thetaSaturn(p.j, p.k));
+  for (const auto& q : kVenusLat) sumLat += q.amp * std::cos(thetaVenus(q.j, q.k) + q.phase * kDeg);
+  for (const auto& q : kJupiterLat) sumLat += q.amp * std::cos(thetaJupiter(q.j, q.k) + q.phase * kDeg);
+  for (const auto& q : kSaturnLat) sumLat += q.amp * std::cos(thetaSaturn(q.j, q.k) + q.phase * kDeg);
+
+  // Perturbations by the Moon.
+  const double D = reduceDeg(350.737486 + 445267.114217 * T - 0.001436 * T2 + 0.000002 * T3);
+  const double l = reduceDeg(296.104608 + 477198.849108 * T + 0.009192 * T2 + 0.000014 * T3);
+  const double F = reduceDeg(11.250889 + (1739527290.54 * T - 11.56 * T2 - 0.0012 * T3) / 3600.0);
+  const double om = reduceDeg(259.183275 - (6962911.23 * T - 7.48 * T2 - 0.0086 * T3) / 3600.0);
+  const double u = L - om;
+  using std::sin;
+  using std::cos;
+  const double moonLon = (6.454 * sin(D) + 0.013 * sin(3 * D) + 0.177 * sin(D + l) - 0.424 * sin(D - l) +
+                          0.039 * sin(3 * D - l) - 0.064 * sin(D + g) + 0.172 * sin(D - g) -
+                          0.013 * sin(D - l - g) - 0.013 * sin(2 * u)) *
+                         kArcsec;
+  const double moonRad = 1336 * cos(D) + 3 * cos(3 * D) + 37 * cos(D + l) - 133 * cos(D - l) +
+                         8 * cos(3 * D - l) - 14 * cos(D + g) + 36 * cos(D - g) - 3 * cos(D - l - g) +
+                         3 * cos(2 * u);
+  const double moonLat = (0.576 * sin(F) + 0.016 * sin(F + l) - 0.047 * sin(F - l) + 0.021 * sin(F - 2 * u) +
+                          0.005 * sin(F - 2 * u - l) + 0.005 * sin(F + g) + 0.005 * sin(F - g)) *
+                         kArcsec;
+
+  SunSeries s;
+  s.lon = L + (c + moonLon) + sumLon / 1000.0 * kArcsec;
+  s.lat = moonLat - sumLat / 1000.0 * kArcsec;
+  const double logR = 1e-8 * (sumRad / 10.0 + logElliptic + moonRad);
+  s.dist = std::pow(10.0, logR);
+  s.eps = (23.4522944 - (46.845 * T + 0.0059 * T2 - 0.00181 * T3) / 3600.0) * kDeg;
+  return s;
+}
+
+// Direction of date from ecliptic longitude, latitude and obliquity.
+void eclipticToEquator(double lon, double lat, double eps, double d[3]) {
+  const double cb = std::cos(lat), sb = std::sin(lat);
+  const double cl = std::cos(lon), sl = std::sin(lon);
+  const double ce = std::cos(eps), se = std::sin(eps);
+  d[0] = cb * cl;
+  d[1] = cb * sl * ce - sb * se;
+  d[2] = cb * sl * se + sb * ce;
+}
+
+// Direction of date -> J2000.0 (FK5): back to B1950.0 with the day form of the
+// precession, then FK4 to FK5 with the E-terms' rate applied to the epoch.
+void dateToJ2000(double t, const double d[3], double out[3]) {
+  double p[3][3];
+  PRDB50(t, p);
+  double b50[3];
+  MATTV3(d, p, b50);
+  const double zero[3] = {0.0, 0.0, 0.0};
+  double d5[3], rate[3], par = 0.0, rv = 0.0;
+  FK4TO5(b50, zero, 0.0, 0.0, d5, rate, par, rv);
+  const double tc = (t - 51544.5) / 36525.0;
+  for (int i = 0; i < 3; ++i) out[i] = d5[i] + tc * rate[i];
+}
+
+// ---------------------------------------------------------------- the Moon
+
+struct MoonTerm {
+  int d, m, mp, f;  // multipliers of D, M, M', F
+  double amp;       // degrees
+};
+
+// Longitude (sine terms).
+const MoonTerm kMoonLon[] = {
+    {0, 0, 1, 0, 6.288750},    {2, 0, -1, 0, 1.274018},   {2, 0, 0, 0, 0.658309},
+    {0, 0, 2, 0, 0.213616},    {0, 1, 0, 0, -0.185596},   {0, 0, 0, 2, -0.114336},
+    {2, 0, -2, 0, 0.058793},   {2, -1, -1, 0, 0.057212},  {2, 0, 1, 0, 0.053320},
+    {2, -1, 0, 0, 0.045874},   {0, -1, 1, 0, 0.041024},   {1, 0, 0, 0, -0.034718},
+    {0, 1, 1, 0, -0.030465},   {2, 0, 0, -2, 0.015326},   {0, 0, 1, 2, -0.012528},
+    {0, 0, -1, 2, -0.010980},  {4, 0, -1, 0, 0.010674},   {0, 0, 3, 0, 0.010034},
+    {4, 0, -2, 0, 0.008548},   {2, 1, -1, 0, -0.007910},  {2, 1, 0, 0, -0.006783},
+    {-1, 0, 1, 0, 0.005162},   {1, 1, 0, 0, 0.005000},    {2, -1, 1, 0, 0.004049},
+    {2, 0, 2, 0, 0.003996},    {4, 0, 0, 0, 0.003862},    {2, 0, -3, 0, 0.003665},
+    {0, -1, 2, 0, 0.002695},   {-2, 0, 1, -2, 0.002602},  {2, -1, -2, 0, 0.002396},
+    {1, 0, 1, 0, -0.002349},   {2, -2, 0, 0, 0.002249},   {0, 1, 2, 0, -0.002125},
+    {0, 2, 0, 0, -0.002079},   {2, -2, -1, 0, 0.002059},  {2, 0, 1, -2, -0.001773},
+    {2, 0, 0, 2, -0.001595},   {4, -1, -1, 0, 0.001220},  {0, 0, 2, 2, -0.001110},
+    {-3, 0, 1, 0, 0.000892},   {2, 1, 1, 0, -0.000811},   {4, -1, -2, 0, 0.000761},
+    {0, -2, 1, 0, 0.000717},   {-2, -2, 1, 0, 0.000704},  {2, 1, -2, 0, 0.000693},
+    {2, -1, 0, -2, 0.000598},  {4, 0, 1, 0, 0.000550},    {0, 0, 4, 0, 0.000538},
+    {4, -1, 0, 0, 0.000521},   {-1, 0, 2, 0, 0.000486},
+};
+
+// Latitude (sine terms).
+const MoonTerm kMoonLat[] = {
+    {0, 0, 0, 1, 5.128189},    {0, 0, 1, 1, 0.280606},    {0, 0, 1, -1, 0.277693},
+    {2, 0, 0, -1, 0.173238},   {2, 0, -1, 1, 0.055413},   {2, 0, -1, -1, 0.046272},
+    {2, 0, 0, 1, 0.032573},    {0, 0, 2, 1, 0.017198},    {2, 0, 1, -1, 0.009267},
+    {0, 0, 2, -1, 0.008823},   {2, -1, 0, -1, 0.008247},  {2, 0, -2, -1, 0.004323},
+    {2, 0, 1, 1, 0.004200},    {-2, -1, 0, 1, 0.003372},  {2, -1, -1, 1, 0.002472},
+    {2, -1, 0, 1, 0.002222},   {2, -1, -1, -1, 0.002072}, {0, -1, 1, 1, 0.001877},
+    {4, 0, -1, -1, 0.001828},  {0, 1, 0, 1, -0.001803},   {0, 0, 0, 3, -0.001750},
+    {0, -1, 1, -1, 0.001570},  {1, 0, 0, 1, -0.001487},   {0, 1, 1, 1, -0.001481},
+    {0, -1, -1, 1, 0.001417},  {0, -1, 0, 1, 0.001350},   {-1, 0, 0, 1, 0.001330},
+    {0, 0, 3, 1, 0.001106},    {4, 0, 0, -1, 0.001020},   {4, 0, -1, 1, 0.000833},
+    {0, 0, 1, -3, 0.000781},   {4, 0, -2, 1, 0.000670},   {2, 0, 0, -3, 0.000606},
+    {2, 0, 2, -1, 0.000597},   {2, -1, 1, -1, 0.000492},  {-2, 0, 2, -1, 0.000450},
+    {0, 0, 3, -1, 0.000439},   {2, 0, 2, 1, 0.000423},    {2, 0, -3, -1, 0.000422},
+    {2, 1, -1, 1, -0.000367},  {2, 1, 0, 1, -0.000353},   {4, 0, 0, 1, 0.000331},
+    {2, -1, 1, 1, 0.000317},   {2, -2, 0, -1, 0.000306},  {0, 0, 1, 3, -0.000283},
+};
+
+// Horizontal parallax (cosine terms after the constant 0.950724 degrees).
+const MoonTerm kMoonPar[] = {
+    {0, 0, 1, 0, 0.051818},   {2, 0, -1, 0, 0.009531},  {2, 0, 0, 0, 0.007843},
+    {0, 0, 2, 0, 0.002824},   {2, 0, 1, 0, 0.000857},   {2, -1, 0, 0, 0.000533},
+    {2, -1, -1, 0, 0.000401}, {0, -1, 1, 0, 0.000320},  {1, 0, 0, 0, -0.000271},
+    {0, 1, 1, 0, -0.000264},  {0, 0, -1, 2, -0.000198}, {0, 0, 3, 0, 0.000173},
+    {4, 0, -1, 0, 0.000167},  {0, 1, 0, 0, -0.000111},  {4, 0, -2, 0, 0.000103},
+    {-2, 0, 2, 0, -0.000084}, {2, 1, 0, 0, -0.000083},  {2, 0, 2, 0, 0.000079},
+    {4, 0, 0, 0, 0.000072},   {2, -1, 1, 0, 0.000064},  {2, 1, -1, 0, -0.000063},
+    {1, 1, 0, 0, 0.000041},   {0, -1, 2, 0, 0.000035},  {-2, 0, 3, 0, -0.000033},
+    {1, 0, 1, 0, -0.000030},  {-2, 0, 0, 2, -0.000029}, {0, 1, 2, 0, -0.000029},
+    {2, -2, 0, 0, 0.000026},  {-2, 0, 1, 2, -0.000023}, {4, -1, -1, 0, 0.000019},
+};
+
+double eFactor(int m, double e, double e2) {
+  const int a = m < 0 ? -m : m;
+  return a == 1 ? e : (a == 2 ? e2 : 1.0);
+}
+
+struct MoonSeries {
+  double lon, lat, par, T, om, f, d;
+};
+
+MoonSeries moonSeries(double t) {
+  const double T = (t - 15019.5) / 36525.0;
+  const double T2 = T * T, T3 = T2 * T;
+  double Lp = 270.434164 + 481267.8831 * T - 0.001133 * T2 + 0.0000019 * T3;
+  double M = 358.475833 + 35999.0498 * T - 0.000150 * T2 - 0.0000033 * T3;
+  double Mp = 296.104608 + 477198.8491 * T + 0.009192 * T2 + 0.0000144 * T3;
+  double D = 350.737486 + 445267.1142 * T - 0.001436 * T2 + 0.0000019 * T3;
+  double F = 11.250889 + 483202.0251 * T - 0.003211 * T2 - 0.0000003 * T3;
+  const double Om = 259.183275 - 1934.1420 * T + 0.002078 * T2 + 0.0000022 * T3;
+  const double A = 63.07037 + 22518.442986 * T;
+  const double B = 221.64742 + 32964.466939 * T;
+  // Additive terms (degrees).
+  const double a = std::sin((51.2 + 20.2 * T) * kDeg);
+  Lp += 0.000233 * a;
+  M -= 0.001778 * a;
+  Mp += 0.000817 * a;
+  D += 0.002011 * a;
+  const double v = 0.003964 * std::sin((346.560 + 132.870 * T - 0.0091731 * T2) * kDeg);
+  Lp += v;
+  Mp += v;
+  D += v;
+  F += v;
+  const double so = std::sin(Om * kDeg);
+  Lp += 0.001964 * so;
+  Mp += 0.002541 * so;
+  D += 0.001964 * so;
+  const double omb = (Om + 275.05 - 2.30 * T) * kDeg;
+  F += -0.024691 * so - 0.004328 * std::sin(omb);
+  const double e = 1.0 - 0.002495 * T - 0.00000752 * T2;
+  const double e2 = e * e;
+  MoonSeries s;
+  s.T = T;
+  s.om = reduceDeg(Om);
+  s.f = reduceDeg(F);
+  s.d = reduceDeg(D);
+  double suml = 0.0, sumb = 0.0;
+  MONPRT(reduceDeg(M), reduceDeg(Mp), s.f, s.d, reduceDeg(A), reduceDeg(B), e, e2, kDeg, suml, sumb);
+  s.lon = reduceDeg(Lp) + suml;
+  s.lat = sumb * (1.0 - 0.0004664 * std::cos(s.om) - 0.0000754 * std::cos(omb));
+  const double mr = reduceDeg(M), mpr = reduceDeg(Mp);
+  double par = 0.950724;
+  for (const MoonTerm& k : kMoonPar) {
+    par += k.amp * eFactor(k.m, e, e2) * std::cos(k.d * s.d + k.m * mr + k.mp * mpr + k.f * s.f);
+  }
+  s.par = par * kDeg;
+  return s;
+}
+
+}  // namespace
+
+void MONPRT(double m, double mp, double f, double d, double a, double b, double e, double e2,
+            double degfac, double& suml, double& sumb) {
+  double sl = 0.0, sb = 0.0;
+  for (const MoonTerm& k : kMoonLon) {
+    sl += k.amp * eFactor(k.m, e, e2) * std::sin(k.d * d + k.m * m + k.mp * mp + k.f * f);
+  }
+  sl += 0.0003166667 * std::sin(2 * b + 2 * d - mp + 180.3 * degfac) + 0.0002277778 * std::sin(a) +
+        0.0001833333 * std::sin(3 * a + 2 * d - mp) + 0.0001777778 * std::sin(b + 1.2 * degfac);
+  for (const MoonTerm& k : kMoonLat) {
+    sb += k.amp * eFactor(k.m, e, e2) * std::sin(k.d * d + k.m * m + k.mp * mp + k.f * f);
+  }
+  suml = sl * degfac;
+  sumb = sb * degfac;
+}
+
+void SUNB50(double t, double pos[3], double& dist, double& lon, double& lat) {
+  const SunSeries s = newcombSun(t);
+  double d[3];
+  eclipticToEquator(s.lon, s.lat, s.eps, d);
+  double p[3][3];
+  PREB50(t, p);
+  double b50[3];
+  MATTV3(d, p, b50);
+  for (int i = 0; i < 3; ++i) pos[i] = s.dist * b50[i];
+  dist = s.dist;
+  lon = s.lon;
+  lat = s.lat;
+}
+
+void SUNJ20(double t, double pos[3], double& dist, double& lon, double& lat) {
+  const SunSeries s = newcombSun(t);
+  double d[3], j2[3];
+  eclipticToEquator(s.lon, s.lat, s.eps, d);
+  dateToJ2000(t, d, j2);
+  for (int i = 0; i < 3; ++i) pos[i] = s.dist * j2[i];
+  dist = s.dist;
+  lon = s.lon;
+  lat = s.lat;
+}
+
+void MONB50(double t, double& lon, double& lat, double& par, double& ra, double& dec) {
+  const MoonSeries s = moonSeries(t);
+  const double T = s.T;
+  const double lsun = s.f - s.d + s.om;  // F - D + Omega
+  const double lmoon = s.f + s.om;       // F + Omega
+  const double dpsi = (-17.2327 * std::sin(s.om) - 1.273 * std::sin(2 * lsun) + 0.2088 * std::sin(2 * s.om) -
+                       0.2037 * std::sin(2 * lmoon)) *
+                      kArcsec;
+  const double deps = ((9.21 + 0.00091 * T) * std::cos(s.om) + 0.552 * std::cos(2 * lsun)) * kArcsec;
+  const double eps =
+      (23.452294 - 0.0130125 * T - 0.00000164 * T * T + 0.000000503 * T * T * T) * kDeg + deps;
+  lon = s.lon + dpsi;
+  lat = s.lat;
+  par = s.par;
+  double d[3];
+  eclipticToEquator(lon, lat, eps, d);
+  ra = std::atan2(d[1], d[0]);
+  if (ra < 0.0) ra += kTwoPi;
+  dec = std::atan(d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1]));
+}
+
+void MONJ20(double t, double pos[3], double& dist, double& lon, double& lat, double& par) {
+  const MoonSeries s = moonSeries(t);
+  const double T = s.T;
+  const double eps = (23.452294 - 0.0130125 * T - 0.00000164 * T * T + 0.000000503 * T * T * T) * kDeg;
+  double d[3], j2[3];
+  eclipticToEquator(s.lon, s.lat, eps, d);
+  dateToJ2000(t, d, j2);
+  dist = kEarthRadius / std::sin(s.par);
+  for (int i = 0; i < 3; ++i) pos[i] = dist * j2[i];
+  lon = s.lon;
+  lat = s.lat;
+  par = s.par;
+}
+
+void FK4TO5(const double r0[3], const double rate0[3], double par0, double rv0, double r1[3],
+            double rate1[3], double& par1, double& rv1) {
+  static const double a[3] = {-1.62557e-6, -0.31919e-6, -0.13843e-6};
+  static const double ad[3] = {1.244e-3, -1.579e-3, -0.660e-3};
+  static const double em[6][6] = {
+      {0.9999256782, -0.0111820611, -0.0048579477, 2.42395018e-6, -2.710663e-8, -1.177656e-8},
+      {0.0111820610, 0.9999374784, -0.0000271765, 2.710663e-8, 2.42397878e-6, -6.587e-11},
+      {0.0048579479, -0.0000271474, 0.9999881997, 1.177656e-8, -6.582e-11, 2.42410173e-6},
+      {-0.000551, -0.238565, 0.435739, 0.99994704, -0.01118251, -0.00485767},
+      {0.238514, -0.002667, -0.008541, 0.01118251, 0.99995883, -0.00002718},
+      {-0.435623, 0.012254, 0.002117, 0.00485767, -0.00002714, 1.00000956}};
+  constexpr double kAs = 206264.806247;
+  constexpr double kVf = 21.0945021977;
+  double dot = 0, n0 = 0, na = 0, dotd = 0, nd = 0;
+  DOTNRM(r0, a, dot, n0, na);
+  DOTNRM(r0, ad, dotd, n0, nd);
+  double v[6];
+  for (int i = 0; i < 3; ++i) {
+    v[i] = r0[i] - a[i] + dot * r0[i];
+    // Rates in arcseconds per century: the given rate is in radians per century, the
+    // radial-velocity term (parallax in arcseconds) is in those units already.
+    v[3 + i] = kVf * par0 * rv0 * r0[i] + rate0[i] * kAs - ad[i] + dotd * r0[i];
+  }
+  double w[6];
+  for (int i = 0; i < 6; ++i) {
+    w[i] = 0.0;
+    for (int k = 0; k < 6; ++k) w[i] += em[i][k] * v[k];
+  }
+  const double rn = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  for (int i = 0; i < 3; ++i) {
+    r1[i] = w[i] / rn;
+    rate1[i] = w[3 + i] / kAs / rn;
+  }
+  par1 = par0 / rn;
+  if (par0 == 0.0) {
+    rv1 = rv0;
+  } else {
+    rv1 = (w[0] * w[3] + w[1] * w[4] + w[2] * w[5]) / rn / par0 / kVf;
+  }
+}
+
+// ---------------------------------------------------------------- position tables
+
+SunMoonState& sunMoonState() {
+  static SunMoonState state;
+  return state;
+}
+
+void QITPOL(int n, int ndim, const double* t, const double* f, double tx, double* fx) {
+  if (n < 3) {
+    m2::message({" *** SR QITPOL: NOT ENOUGH VALUES FOR QUADR. INTERPOLATION",
+                 m2::indent16() + "NUMBER OF VALUES:" + m2::field("(I3)", n)});
+    EXITRC(2);
+  }
+  const bool ascending = t[0] <= t[n - 1];
+  const bool inside = ascending ? (tx >= t[0] && tx <= t[n - 1]) : (tx <= t[0] && tx >= t[n - 1]);
+  if (!inside) {
+    m2::message({" *** SR QITPOL: ARGUMENT OUT OF RANGE",
+                 m2::indent16() + "ARGUMENT       :" + m2::field("(F12.3)", tx),
+                 m2::indent16() + "RANGE START    :" + m2::field("(F12.3)", t[0]),
+                 m2::indent16() + "RANGE END      :" + m2::field("(F12.3)", t[n - 1])});
+    EXITRC(2);
+  }
+  int k = 1;  // 0-based index of the middle epoch
+  while (k < n - 2 && (ascending ? tx > t[k + 1] : tx < t[k + 1])) ++k;
+  const double u = (tx - t[k - 1]) / (t[k] - t[k - 1]);
+  for (int j = 0; j < ndim; ++j) {
+    const double y0 = f[(k - 1) * ndim + j], y1 = f[k * ndim + j], y2 = f[(k + 1) * ndim + j];
+    const double d = (y2 - 2.0 * y1 + y0) / 2.0;
+    fx[j] = y0 + u * (y1 - y0 - d) + u * u * d;
+  }
+}
+
+namespace {
+
+enum class Body { Sun, Moon };
+
+void fillValue(Body body, int isys, bool ephemeris, double step, double te, double out[4]) {
+  if (body == Body::Sun) {
+    double pos[3], dist = 0, lon = 0, lat = 0;
+    if (isys == 1) {
+      SUNB50(te, pos, dist, lon, lat);
+    } else if (!ephemeris) {
+      SUNJ20(te, pos, dist, lon, lat);
+    } else {
+      if (JEPEPH(te + 2400000.5, 11, 3, pos) != 0) EXITRC(2);
+      dist = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+    }
+    for (int i = 0; i < 3; ++i) out[i] = pos[i] * kAu;
+    out[3] = dist * kAu;
+    return;
+  }
+  if (isys == 1) {
+    double lon = 0, lat = 0, par = 0, ra = 0, dec = 0;
+    MONB50(te, lon, lat, par, ra, dec);
+    const double r = kEarthRadius / std::sin(par);
+    double v[3] = {r * std::cos(dec) * std::cos(ra), r * std::cos(dec) * std::sin(ra), r * std::sin(dec)};
+    double p[3][3], n[3][3];
+    PRECMT(1, step, te, p);
+    NUTAMT(1, step, te, n);
+    MATTV3(v, n, v);
+    MATTV3(v, p, v);
+    for (int i = 0; i < 3; ++i) out[i] = v[i];
+    out[3] = r;
+  } else if (!ephemeris) {
+    double pos[3], dist = 0, lon = 0, lat = 0, par = 0;
+    MONJ20(te, pos, dist, lon, lat, par);
+    for (int i = 0; i < 3; ++i) out[i] = pos[i];
+    out[3] = dist;
+  } else {
+    double pos[3];
+    if (JEPEPH(te + 2400000.5, 10, 3, pos) != 0) EXITRC(2);
+    const double dist = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+    for (int i = 0; i < 3; ++i) out[i] = pos[i] * kAu;
+    out[3] = dist * kAu;
+  }
+}
+
+void position(Body body, SunMoonState::Body& st, int isys, double step, double t, double x[4]) {
+  if (st.first) {
+    st.first = false;
+    std::string name;
+    int irc = 0;
+    GTFLNA(0, "JPLEPH", name, irc);
+    st.ephemeris = irc == 0 && !name.empty();
+    if (st.ephemeris) {
+      jplState().ctrl.ncomp = 1;
+      jplState().ctrl.km = false;
+    }
+  }
+  SunMoonState::Table& tb = st.table[isys == 1 ? 0 : 1];
+  if (tb.first) {
+    tb.first = false;
+    tb.origin = t;
+  }
+  if (t < tb.t[0] || t > tb.t[2]) {
+    const double h = step / 24.0;
+    double n = std::trunc(std::fabs(t - tb.origin) / h);
+    if (t < tb.origin) n = -n - 1.0;
+    for (int i = 0; i < 3; ++i) {
+      tb.t[i] = tb.origin + step * (n + i) / 24.0;
+      fillValue(body, isys, st.ephemeris, step, tb.t[i], tb.v[i]);
+    }
+    st.fills += 3;
+  }
+  QITPOL(3, 4, tb.t, &tb.v[0][0], t, x);
+}
+
+}  // namespace
+
+void SUNPOS(int isys, double step, double t, double x[4]) {
+  position(Body::Sun, sunMoonState().sun, isys, step, t, x);
+}
+
+void MOONPOS(int isys, double step, double t, double x[4]) {
+  position(Body::Moon, sunMoonState().moon, isys, step, t, x);
+}
+
+}  // namespace tl

@@ -1,0 +1,317 @@
+// Selection field and its dialogs, date dialog, file dialogs and the text viewer.
+#include "canvas.h"
+#include "datedial.h"
+#include "field.h"
+#include "filedialog.h"
+#include "inpfile.h"
+#include "selwin.h"
+#include "textwin.h"
+#include "widgetfixture.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace tltest;
+
+namespace {
+
+class DialogTest : public WidgetTest {
+protected:
+  std::unique_ptr<t_inpfile> file;
+  std::unique_ptr<t_canvas> canvas;
+
+  // A file whose only panel shows KEY (a selection field) described by DESCR, plus BLOCKS.
+  t_selwin* showSelwin(const QString& value, const QString& descr, const QString& blocks = QString()) {
+    const QString text = blocks + block("SEL", {value}, "  ## " + descr + "\n") +
+                         "\n\n# BEGIN_PANEL NO_CONDITION ####################\n"
+                         "# T                                         #\n"
+                         "# > %%%%%%%%%%%% <                          # SEL\n"
+                         "# END_PANEL #################################\n";
+    put(QStringLiteral("INP/T.INP"), text);
+    file.reset(new t_inpfile(path(QStringLiteral("INP/T.INP")), 1));
+    file->firstPanel();
+    canvas.reset(new t_canvas);
+    canvas->resize(700, 400);
+    canvas->show();
+    canvas->showPanel(file.get());
+    return canvas->fields().isEmpty() ? nullptr : canvas->fields().first()->selwin();
+  }
+  t_keyword* key() const { return file->findKeyword(QStringLiteral("SEL")); }
+  void TearDown() override {
+    canvas.reset();
+    file.reset();
+    WidgetTest::TearDown();
+  }
+};
+
+QPushButton* acceptButton(QFileDialog* dialog) {
+  for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TypingReachesTheKeywordOnceOneSecondAfterTheLastKey) {
+  t_selwin* sel = showSelwin("SAMPLE", "widget = selwin; path = PTH_GEN; ext = EXT_DAT");
+  ASSERT_TRUE(sel);
+  QSignalSpy spy(sel, &t_selwin::changed);
+  sel->setFocus();
+  QTest::keyClicks(sel, QStringLiteral("XYZ"), Qt::NoModifier, 100);
+  EXPECT_EQ(spy.count(), 0);
+  pump(700);
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_TRUE(spy.wait(1000));
+  pump(300);
+  EXPECT_EQ(spy.count(), 1);
+  // The button is named after the keyword, shows the extension and stands h/2 right of the edit.
+  EXPECT_EQ(sel->button()->text(), QStringLiteral("DAT"));
+  EXPECT_EQ(sel->button()->objectName(), QStringLiteral("SEL"));
+  EXPECT_EQ(sel->button()->x(), sel->x() + sel->width() + sel->height() / 2);
+  EXPECT_EQ(sel->button()->width(), 2 * sel->height());
+}
+
+TEST_F(DialogTest, FileButtonOpensTheFileDialogInTheKeywordsDirectory) {
+  t_selwin* sel = showSelwin("SAMPLE", "widget = selwin; path = PTH_GEN; ext = EXT_DAT; maxfiles = 1");
+  ASSERT_TRUE(sel);
+  QSignalSpy spy(sel, &t_selwin::changed);
+  QString seenDir, seenTitle, seenAccept, browsed;
+  bool hadSelectAll = true;
+  whenShown<t_myfildlg>([&](t_myfildlg* d) {
+    seenDir = d->directory().absolutePath();
+    seenTitle = d->windowTitle();
+    seenAccept = acceptButton(d) ? acceptButton(d)->text() : QString();
+    hadSelectAll = d->selectAllButton() != nullptr;
+    d->selectFile(path(QStringLiteral("GEN/OTHER.DAT")));
+    // "Browse" shows the selected file in a modal viewer first.
+    whenShown<t_textwin>([&](t_textwin* v) {
+      browsed = v->textEdit() ? v->textEdit()->toPlainText() : QString();
+      v->slotClose();
+      QTimer::singleShot(50, d, [d]() { static_cast<QDialog*>(d)->accept(); });
+    });
+    d->browseButton()->click();
+  });
+  sel->button()->click();
+  EXPECT_EQ(seenDir, QDir(path(QStringLiteral("GEN"))).absolutePath());
+  EXPECT_EQ(seenTitle, QStringLiteral("SEL"));
+  EXPECT_EQ(seenAccept, QStringLiteral("OK"));
+  EXPECT_FALSE(hadSelectAll);
+  EXPECT_EQ(browsed, QStringLiteral("Second sample data file.\n"));
+  EXPECT_EQ(key()->values(), QStringList({"OTHER"}));
+  EXPECT_EQ(sel->text(), QStringLiteral("OTHER"));
+  EXPECT_GE(spy.count(), 1);
+}
+
+TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
+  t_selwin* sel = showSelwin("", "widget = selwin; path = PTH_ANY; maxfiles = 5");
+  ASSERT_TRUE(sel);
+  bool hadSelectAll = false;
+  whenShown<t_myfildlg>([&](t_myfildlg* d) {
+    hadSelectAll = d->selectAllButton() != nullptr;
+    d->setDirectory(path(QStringLiteral("GEN")));
+    pump(500);  // the directory is read in the background
+    d->selectAllButton()->click();
+    pump(100);
+    static_cast<QDialog*>(d)->accept();
+  });
+  sel->button()->click();
+  EXPECT_TRUE(hadSelectAll);
+  QStringList values = key()->values();
+  values.sort();
+  EXPECT_EQ(values, QStringList({"${TL}/GEN/OTHER.DAT", "${TL}/GEN/SAMPLE.DAT"}));
+  EXPECT_EQ(sel->text(), QStringLiteral("SELECTED"));
+}
+
+TEST_F(DialogTest, CancelledFileDialogChangesNothing) {
+  t_selwin* sel = showSelwin("SAMPLE", "widget = selwin; path = PTH_GEN; ext = EXT_DAT; maxfiles = 1");
+  const QStringList before = key()->values();
+  whenShown<t_myfildlg>([](t_myfildlg* d) { d->reject(); });
+  sel->button()->click();
+  EXPECT_EQ(key()->values(), before);
+  EXPECT_EQ(sel->text(), QStringLiteral("SAMPLE"));
+}
+
+TEST_F(DialogTest, PointerKeywordsChooseAmongTheValuesOfAnotherKeyword) {
+  t_selwin* sel = showSelwin("B", "widget = selwin; pointer = LIST; maxfiles = 3",
+                             block("LIST", {"A first", "B second", "C third"}));
+  ASSERT_TRUE(sel);
+  QStringList choices;
+  QStringList preselected;
+  bool allEnabled = false;
+  whenShown<t_seldial>([&](t_seldial* d) {
+    for (int i = 0; i < d->list()->count(); ++i) {
+      choices << d->list()->item(i)->text();
+      if (d->list()->item(i)->isSelected()) preselected << d->list()->item(i)->text();
+    }
+    allEnabled = d->allButton()->isEnabled();
+    d->list()->item(0)->setSelected(true);
+    d->list()->item(2)->setSelected(true);
+    d->list()->item(1)->setSelected(false);
+    d->okButton()->click();
+  });
+  sel->button()->click();
+  EXPECT_EQ(choices, QStringList({"A", "B", "C"}));
+  EXPECT_EQ(preselected, QStringList({"B"}));
+  EXPECT_TRUE(allEnabled);
+  EXPECT_EQ(key()->values(), QStringList({"A", "C"}));
+  EXPECT_EQ(sel->text(), QStringLiteral("SELECTED"));
+}
+
+TEST_F(DialogTest, SelectionDialogLayoutQuotedPreselectionAndSingleChoice) {
+  QStringList selected({"\"B\""});
+  t_seldial d(nullptr, QStringLiteral("CAPTION"), {"A", "B", "C"}, selected, false);
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("CAPTION"));
+  EXPECT_EQ(d.objectName(), QStringLiteral("CAPTION"));
+  EXPECT_FALSE(d.allButton()->isEnabled());
+  EXPECT_EQ(d.list()->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_TRUE(d.list()->item(1)->isSelected());
+  const int c = QFontMetrics(d.font()).horizontalAdvance(QLatin1Char('W'));
+  EXPECT_EQ(d.size(), QSize(60 * c, 40 * c + 30));
+  d.resize(300, 230);
+  d.show();
+  pump(0);
+  EXPECT_EQ(d.list()->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(d.okButton()->geometry(), QRect(100, 200, 100, 30));
+  EXPECT_EQ(d.cancelButton()->geometry(), QRect(200, 200, 100, 30));
+  d.list()->item(2)->setSelected(true);
+  d.accept();
+  EXPECT_EQ(selected, QStringList({"C"}));
+}
+
+TEST_F(DialogTest, DateDialogShowsFourFormsStepsAndStoresTheDate) {
+  menuConf().setModJulDate(52000.75);
+  t_datedial dialog;
+  QSignalSpy accepted(&dialog, &t_datedial::dateAccept);
+  QSignalSpy closed(&dialog, &t_datedial::dateClosed);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Date Selection Dialog"));
+  EXPECT_EQ(dialog.objectName(), QStringLiteral("MJD"));
+  EXPECT_EQ(dialog.label(0)->text(), QStringLiteral(" Year Month Day (YYYY MM DD)"));
+  auto texts = [&]() {
+    return QStringList({dialog.edit(0)->text(), dialog.edit(1)->text(), dialog.edit(2)->text(), dialog.edit(3)->text()});
+  };
+  EXPECT_EQ(texts(), QStringList({"2001 4 1", "52000", "1108 0", "2001 91"}));
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(dialog.edit(k)->isEnabled());
+  EXPECT_FALSE(dialog.computeButton()->isEnabled());
+  dialog.plusButton()->click();
+  EXPECT_EQ(texts(), QStringList({"2001 4 2", "52001", "1108 1", "2001 92"}));
+  EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), 52001.75);
+  dialog.minusButton()->click();
+  EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), 52000.75);
+
+  // One form at a time: the set button shows only its line edit.
+  dialog.setButton(0)->click();
+  EXPECT_TRUE(dialog.edit(0)->isVisible() && dialog.edit(0)->isEnabled());
+  EXPECT_FALSE(dialog.edit(1)->isVisible());
+  EXPECT_TRUE(dialog.computeButton()->isEnabled());
+  dialog.edit(0)->selectAll();
+  QTest::keyClicks(dialog.edit(0), QStringLiteral("2004 2 29"));
+  dialog.computeButton()->click();
+  EXPECT_EQ(dialog.edit(1)->text(), QStringLiteral("53064"));
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(dialog.edit(k)->isEnabled());
+
+  // GPS week and day.
+  dialog.setButton(2)->click();
+  dialog.edit(2)->selectAll();
+  QTest::keyClicks(dialog.edit(2), QStringLiteral("1108 3.5"));
+  dialog.computeButton()->click();
+  EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), 52003.5);
+  EXPECT_EQ(dialog.edit(3)->text(), QStringLiteral("2001 94"));
+
+  dialog.okButton()->click();
+  EXPECT_EQ(accepted.count(), 1);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_DOUBLE_EQ(menuConf().modJulDate(), 52003.5);
+  EXPECT_EQ(menuConf().findKeyword(QStringLiteral("MODJULDATE"))->value(), QStringLiteral("52003.500000"));
+  EXPECT_TRUE(readBytes(path(QStringLiteral("INP/MENU_VAR.INP"))).contains("MODJULDATE 1  \"52003.500000\""));
+}
+
+TEST_F(DialogTest, GetFileNameStartsAtTheFileAddsTheHistoryAndAcceptsWithOK) {
+  QString dir, accept;
+  QStringList history, selected;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    dir = d->directory().absolutePath();
+    history = d->history();
+    selected = d->selectedFiles();
+    accept = acceptButton(d) ? acceptButton(d)->text() : QString();
+    static_cast<QDialog*>(d)->accept();
+  });
+  const QString chosen = getFileName(path(QStringLiteral("GEN/SAMPLE.DAT")), QStringLiteral("*.DAT;;*.*"), nullptr,
+                                     QStringLiteral("browse"), QStringLiteral("Browse"), path(QStringLiteral("OUT")));
+  EXPECT_EQ(dir, QDir(path(QStringLiteral("GEN"))).absolutePath());
+  EXPECT_TRUE(history.contains(path(QStringLiteral("OUT"))));
+  EXPECT_EQ(accept, QStringLiteral("OK"));
+  EXPECT_EQ(selected, QStringList({path(QStringLiteral("GEN/SAMPLE.DAT"))}));
+  EXPECT_EQ(chosen, path(QStringLiteral("GEN/SAMPLE.DAT")));
+
+  whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  EXPECT_EQ(getFileName(path(QStringLiteral("GEN/SAMPLE.DAT")), QString(), nullptr, QString(), QString()), QString());
+}
+
+TEST_F(DialogTest, TextViewerSearchesForwardIgnoringCaseAndWrapsAround) {
+  put(QStringLiteral("OUT/T.OUT"), QStringLiteral("xABCx\nline\nxabcx\n"));
+  auto* viewer = new t_textwin(nullptr, false, path(QStringLiteral("OUT/T.OUT")), t_textwin::textMode, QString());
+  ASSERT_TRUE(viewer->textEdit());
+  EXPECT_TRUE(viewer->textEdit()->isReadOnly());
+  EXPECT_EQ(viewer->windowTitle(), path(QStringLiteral("OUT/T.OUT")));
+  EXPECT_EQ(viewer->textEdit()->font().family(), menuFont(t_menuconf::smallFont).family());
+  EXPECT_FALSE(viewer->findButton()->isEnabled());
+  QTest::keyClicks(viewer->searchField(), QStringLiteral("abc"));
+  EXPECT_TRUE(viewer->findButton()->isEnabled());
+  auto start = [&]() { return viewer->textEdit()->textCursor().selectionStart(); };
+  viewer->findButton()->click();
+  EXPECT_EQ(start(), 1);
+  viewer->findButton()->click();
+  EXPECT_EQ(start(), 12);
+  viewer->findButton()->click();
+  EXPECT_EQ(start(), 1);
+  viewer->searchField()->clear();
+  EXPECT_FALSE(viewer->findButton()->isEnabled());
+  viewer->slotClose();
+}
+
+TEST_F(DialogTest, TextViewerReportsMissingFilesAndShowsEmptyOnes) {
+  auto* missing = new t_textwin(nullptr, false, QStringLiteral("${TL}/OUT/NONE.OUT"), t_textwin::textMode, QString());
+  (void)missing;
+  EXPECT_EQ(ui.messages, QStringList({"File does not exist: ${TL}/OUT/NONE.OUT"}));
+  put(QStringLiteral("OUT/EMPTY.OUT"), QString());
+  auto* empty = new t_textwin(nullptr, false, QStringLiteral("${TL}/OUT/EMPTY.OUT"), t_textwin::textMode, QString());
+  ASSERT_TRUE(empty->textEdit());
+  EXPECT_TRUE(empty->textEdit()->toPlainText().isEmpty());
+  EXPECT_TRUE(empty->textEdit()->isReadOnly());
+  empty->slotClose();
+}
+
+TEST_F(DialogTest, HelpViewerShowsHelpPagesAndLinkedTextFiles) {
+  auto* help = new t_textwin(nullptr, false, QStringLiteral("/some/where/FAKEPGM.INP"), t_textwin::helpMode,
+                             QStringLiteral(" COUNT "));
+  ASSERT_TRUE(help->browser());
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("${TL}/HLP/FAKEPGM.HLP"));
+  EXPECT_TRUE(help->browser()->toPlainText().contains(QLatin1String("FAKEPGM: test program of the menu")));
+  EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("COUNT"));
+  help->slotClose();
+
+  auto* primary = new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+  ASSERT_TRUE(primary->browser());
+  EXPECT_EQ(primary->windowTitle(), QStringLiteral("${TL}/HLP/PRIMARY.HLP"));
+  // A link to a text file written with the named reference TL: shown through a scratch page.
+  t_myhtml* html = primary->browser();
+  html->setSource(html->source().resolved(QUrl(QStringLiteral("${TL}/GEN/SAMPLE.DAT"))));
+  EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Sample data file for the file fields")));
+  EXPECT_EQ(QString::fromLatin1(readBytes(path(QStringLiteral("SCR/SAMPLE.htm")))),
+            QStringLiteral("<pre>\nSample data file for the file fields of FAKEPGM.INP.\n</pre>\n"));
+  // A link to another help page, and one to a missing file (the page stays).
+  html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/SETDATE.HLP"))));
+  EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/NONE.HLP"))));
+  EXPECT_EQ(ui.messages.last(), QStringLiteral("Referenced File does not exist: ") + path(QStringLiteral("HLP/NONE.HLP")));
+  EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  primary->slotClose();
+}

@@ -1,0 +1,139 @@
+// Value checks of the panel check, without widgets.
+#include "menufixture.h"
+#include "validate.h"
+
+#include <QDir>
+
+using namespace tltest;
+
+namespace {
+
+class ValidateTest : public MenuTest {
+protected:
+  // Reads an input file holding BLOCKS and returns it (owned by the caller).
+  t_inpfile* file(const QString& blocks) {
+    put(QStringLiteral("INP/T.INP"), blocks);
+    return new t_inpfile(path(QStringLiteral("INP/T.INP")), 1);
+  }
+};
+
+struct textCase {
+  const char* descr;  // "##" line of the keyword
+  const char* text;
+  int column;
+  const char* complaint;  // expected complaint, "" for none
+};
+
+}  // namespace
+
+TEST_F(ValidateTest, SingleValuesGiveTheFirstFailingComplaint) {
+  ASSERT_EQ(readMenu(), 0);
+  const textCase cases[] = {
+      {"widget = lineedit; check_type = integer", "", 0, ""},
+      {"widget = lineedit; check_type = integer", " -42 ", 0, ""},
+      {"widget = lineedit; check_type = integer", "4.2", 0, "\nField 4.2 is not integer"},
+      {"widget = lineedit; check_type = real", "1.5D3", 0, ""},
+      {"widget = lineedit; check_type = real", "1.5d-3", 0, ""},
+      {"widget = lineedit; check_type = real", "", 0, ""},
+      {"widget = lineedit; check_type = real", "1.5X3", 0, "\nField 1.5X3 is not real"},
+      {"widget = lineedit; check_type = real", "inf", 0, "\nField inf is not real"},
+      {"widget = lineedit; check_type = date", "", 0, "\nField  is not date"},
+      {"widget = lineedit; check_type = date", "2004 2 30", 0, ""},
+      {"widget = lineedit; check_type = date", "2004  13 1", 0, "\nField 2004  13 1 is not date"},
+      {"widget = lineedit; check_type = date", "2004 2 32", 0, "\nField 2004 2 32 is not date"},
+      {"widget = lineedit; check_type = date", "2004 2", 0, "\nField 2004 2 is not date"},
+      {"widget = lineedit; check_type = time", "25 59 0", 0, ""},
+      {"widget = lineedit; check_type = time", "12 60 0", 0, "\nField 12 60 0 is not time"},
+      {"widget = lineedit; check_min = 0", "", 0, ""},
+      {"widget = lineedit; check_min = 0", "-1D-3", 0, "\nInput value out of range: -1D-3"},
+      {"widget = lineedit; check_min = 0", "abc", 0, "\nInput value out of range: abc"},
+      {"widget = lineedit; check_max = 100", "1.00001E2", 0, "\nInput value out of range: 1.00001E2"},
+      {"widget = lineedit; check_max = 100", "100", 0, ""},
+      {"widget = lineedit; check_strlen = 3", "abcd", 0, "\nInput value too long: abcd"},
+      {"widget = lineedit; check_strlen = 3; check_type = integer", "12x", 0, "\nField 12x is not integer"},
+      // Per column of a uniline row: only the attributes of that column apply.
+      {"widget = uniline; check_type.2 = real", "x", 1, ""},
+      {"widget = uniline; check_type.2 = real", "x", 2, "\nField x is not real"},
+      {"widget = uniline; check_min.1 = 5", "4", 1, "\nInput value out of range: 4"},
+  };
+  for (const textCase& c : cases) {
+    t_keyword key(QStringLiteral("K"));
+    key.description().parse({QStringLiteral("## ") + c.descr});
+    EXPECT_EQ(validateText(key, QString::fromLatin1(c.text), c.column), QString::fromLatin1(c.complaint))
+        << c.descr << " | " << c.text;
+  }
+}
+
+TEST_F(ValidateTest, FileKeywordsLimitTheNameTo32CharactersAndMustExist) {
+  ASSERT_EQ(readMenu(), 0);
+  QDir(root).mkpath(QStringLiteral("ORB"));
+  const QString name33 = QString(33, QLatin1Char('A'));
+  const QString name32 = QString(32, QLatin1Char('A'));
+  put(QStringLiteral("ORB/") + name32, QStringLiteral("x"));
+  t_keyword key(QStringLiteral("F"));
+  key.description().parse({QStringLiteral("## widget = selwin; path = PTH_ORB")});
+  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name33, 0),
+            QStringLiteral("\nInput value too long: ") + path(QStringLiteral("ORB/")) + name33);
+  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name32, 0), QString());
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name32, 0), QString());
+  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/MISSING")), 0),
+            QStringLiteral("\nFile does not exist: ") + path(QStringLiteral("ORB/MISSING")));
+  // check_strlen 0 keeps the limit of 32; a line edit is not tested for existence.
+  t_keyword edit(QStringLiteral("E"));
+  edit.description().parse({QStringLiteral("## widget = lineedit; path = PTH_X; check_strlen = 0")});
+  EXPECT_EQ(validateText(edit, name33, 0), QStringLiteral("\nInput value too long: ") + name33);
+  EXPECT_EQ(validateText(edit, QStringLiteral("MISSING"), 0), QString());
+}
+
+TEST_F(ValidateTest, KeywordChecksCollectComplaintsUnderTheirHeading) {
+  ASSERT_EQ(readMenu(), 0);
+  QDir(root).mkpath(QStringLiteral("ORB"));
+  std::unique_ptr<t_inpfile> f(file(
+      block("DESCR_L1", {"Length of the arc"}) + block("MSG_L2", {"Second length"}) +
+      block("L1", {"x1"}, "  ## widget = lineedit; check_type = integer\n") +
+      block("L2", {"x2"}, "  ## widget = lineedit; check_type = integer\n") +
+      block("L3", {"x3"}, "  ## widget = lineedit; check_type = integer\n") +
+      block("EMPTYFORBIDDEN", {}, "  ## widget = lineedit; emptyallowed = false\n") +
+      block("EMPTYOK", {}, "  ## widget = lineedit\n") +
+      block("SEL", {}, "  ## widget = selwin; path = PTH_ORB; maxfiles = 1\n") +
+      block("COUNTED", {"1"}, "  ## widget = lineedit; check_countas = EMPTYOK\n") +
+      block("COUNTOK", {"1"}, "  ## widget = lineedit; check_countas = L3\n") +
+      block("LOST", {"1"}, "  ## widget = lineedit; check_countas = NOWHERE\n") +
+      block("TABLE", {"\"\" \"\"", "\"A\" \"x\""}, "  ## widget = uniline; check_type.1 = date; check_type.2 = real\n")));
+  auto check = [&](const char* name) { return checkKeyword(*f->findKeyword(QString::fromLatin1(name))); };
+  EXPECT_EQ(check("L1"), QStringLiteral("\nLength of the arc\nField x1 is not integer"));
+  EXPECT_EQ(check("L2"), QStringLiteral("\nSecond length\nField x2 is not integer"));
+  EXPECT_EQ(check("L3"), QStringLiteral("\nKeyword: L3\nField x3 is not integer"));
+  EXPECT_EQ(check("EMPTYFORBIDDEN"), QStringLiteral("\nKeyword: EMPTYFORBIDDEN\nEmpty Selection: EMPTYFORBIDDEN"));
+  EXPECT_EQ(check("EMPTYOK"), QString());
+  EXPECT_EQ(check("SEL"), QStringLiteral("\nKeyword: SEL\nEmpty Selection: SEL"));
+  EXPECT_EQ(check("COUNTED"), QStringLiteral("\nKeyword: COUNTED\nWrong Number of Selected Items: COUNTED"));
+  EXPECT_EQ(check("COUNTOK"), QString());
+  EXPECT_EQ(check("LOST"), QStringLiteral("\nKeyword: LOST\nKeyword not found: NOWHERE"));
+  // The all-empty row is not checked even though column 1 must be a date.
+  EXPECT_EQ(check("TABLE"), QStringLiteral("\nKeyword: TABLE\nField A is not date\nField x is not real"));
+}
+
+TEST_F(ValidateTest, TooManySelectedFilesAreReported) {
+  ASSERT_EQ(readMenu(), 0);
+  put(QStringLiteral("ORB/A.DAT"), QStringLiteral("a"));
+  put(QStringLiteral("ORB/B.DAT"), QStringLiteral("b"));
+  std::unique_ptr<t_inpfile> f(file(block("SEL", {"A.DAT", "B.DAT"},
+                                          "  ## widget = selwin; path = PTH_ORB; ext = EXT_DAT; maxfiles = 1\n"
+                                          "  # SELECTED\n")));
+  t_keyword* key = f->findKeyword(QStringLiteral("SEL"));
+  EXPECT_EQ(checkKeyword(*key), QStringLiteral("\nKeyword: SEL\nToo many Selected Items: SEL"));
+  key->description().parse({QStringLiteral("## widget = selwin; path = PTH_ORB; ext = EXT_DAT; maxfiles = -2")});
+  EXPECT_EQ(checkKeyword(*key), QString());
+}
+
+TEST(CheckText, LongListsAreCutBeforeTheirTenthLineBreak) {
+  QString text;
+  for (int i = 1; i <= 12; ++i) text += QStringLiteral("\nline %1").arg(i);
+  const QString cut = truncateCheckText(text);
+  EXPECT_EQ(cut, QStringLiteral("\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9"
+                                "\n... \n(List of messages truncated)"));
+  QString ten;
+  for (int i = 1; i <= 10; ++i) ten += QStringLiteral("\nx");
+  EXPECT_EQ(truncateCheckText(ten), ten);
+}

@@ -1,0 +1,64 @@
+// Fixture of the models' file-reader tests: a fresh framework state, a
+// temporary folder, an input file named on the command line and the console
+// captured (the message unit is the console).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exitrc.h"
+#include "framestate.h"
+#include "keys.h"
+#include "unitnr.h"
+#include "units.h"
+
+class ModelsFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  std::ostringstream console;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("tl_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    tl::resetFrameState();
+    tl::fillUnitNumbers();
+    tl::setCommandLine(std::vector<std::string>{});
+    tl::FileUnits::instance().setConsole(nullptr, &console);
+  }
+  void TearDown() override {
+    tl::resetFrameState();
+    tl::FileUnits::instance().reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Writes CONTENT into DIR/NAME and returns the full path.
+  std::string file(const std::string& name, const std::string& content) {
+    std::string path = (dir / name).string();
+    std::ofstream f(path, std::ios::binary);
+    f << content;
+    return path;
+  }
+  // Writes an input file holding KEYWORD with the one value VALUE and names it on
+  // the command line (a fresh keyword reader reads it on its next call).
+  void keyword(const std::string& key, const std::string& value) {
+    tl::resetFrameState();
+    tl::FileUnits::instance().setConsole(nullptr, &console);
+    const std::string path = file("TEST.INP", key + " 1 \"" + value + "\"\n");
+    tl::setCommandLine(std::vector<std::string>{path});
+  }
+  // Runs BODY as a program; returns the exit status.
+  int run(const std::function<void()>& body) { return tl::runProgram(body); }
+  std::string out() const { return console.str(); }
+  void clearOut() { console.str(""); }
+};

@@ -1,0 +1,118 @@
+// Constants file: recognised names, value decoding and the decoding error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "constants.h"
+#include "modelsfixture.h"
+
+using namespace tl;
+
+using Constants = ModelsFileTest;
+
+namespace {
+// One record: name in columns 1-6, value in 10-25, anything after.
+std::string rec(const std::string& name, const std::string& value, const std::string& rest = "") {
+  std::string r = name;
+  r.resize(9, ' ');
+  std::string v = value;
+  v.resize(16, ' ');
+  return r + v + rest + "\n";
+}
+}  // namespace
+
+TEST_F(Constants, OnlyTheGivenNamesAreSet) {
+  keyword("CONST", file("CONST.DAT", "Physical constants of the test\n" + rec("GM", "3.986004418D14", " m**3/s**2") +
+                                         rec("AE", "6378137.", "  m")));
+  CONSTS.C = 99.0;  // left from an earlier run: DEFCON starts from 0
+  ASSERT_EQ(0, run([] { DEFCON(); }));
+  EXPECT_EQ("", out());
+  EXPECT_EQ(3.986004418e14, CONSTS.GM);
+  EXPECT_EQ(6378137.0, CONSTS.AE);
+  EXPECT_EQ(4.0 * std::atan(1.0), CONSTS.PI);
+  for (const ConstName& c : CONST_NAMES) {
+    if (std::string(c.name) != "GM    " && std::string(c.name) != "AE    ") {
+      EXPECT_EQ(0.0, CONSTS.*(c.member)) << c.name;
+    }
+  }
+  EXPECT_TRUE(std::regex_match(CONSTS.DATE, std::regex("[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-[0-9][0-9]")))
+      << CONSTS.DATE;
+  EXPECT_TRUE(std::regex_match(CONSTS.TIME, std::regex("[0-2][0-9]:[0-5][0-9]"))) << CONSTS.TIME;
+  EXPECT_FALSE(unitOpen(UNITNR.LU999));
+}
+
+TEST_F(Constants, AllNamesAndRecordRules) {
+  std::string text = "TITLE LINE\n-----------------------------\n\n";
+  double expected = 1.0;
+  for (const ConstName& c : CONST_NAMES) {
+    text += rec(c.name, std::to_string(expected));
+    expected += 1.0;
+  }
+  text += rec("gm", "1.0") + rec(" GM", "2.0") + rec("GMX", "3.0") + rec("OMEGA", "7.2921151467E-5") +
+          rec("OMEGA", "7.292115D-5,rad/s") + rec("P0", "  -12") + "C        299792458.       1.0E+99 ignored\n" +
+          "HREF  xxx     0.5\n";
+  keyword("CONST", file("CONST.DAT", text));
+  ASSERT_EQ(0, run([] { DEFCON(); })) << out();
+  EXPECT_EQ("", out());
+  expected = 1.0;
+  for (const ConstName& c : CONST_NAMES) {
+    const std::string n = c.name;
+    double want = expected;
+    if (n == "OMEGA ") want = 7.292115e-5;      // the last record wins
+    if (n == "P0    ") want = -12.0;
+    if (n == "C     ") want = 299792458.0;     // behind column 25 is not read
+    if (n == "HREF  ") want = 0.5;             // columns 7-9 are not read
+    EXPECT_EQ(want, CONSTS.*(c.member)) << n;
+    expected += 1.0;
+  }
+  EXPECT_EQ(2.0, CONSTS.GM);  // "gm", " GM" and "GMX" passed over
+}
+
+TEST_F(Constants, UndecodableValueStopsTheRun) {
+  const struct {
+    std::string record, echo;
+  } cases[] = {
+      {rec("C", "ABC", "  m/s"), " C        ABC             "},
+      {rec("GMS", "", "1.0"), " GMS                      "},
+      {rec("ET-UTC", "1.5.3"), " ET-UTC   1.5.3           "},
+      {rec("AE", "6378D"), " AE       6378D           "},
+  };
+  for (const auto& c : cases) {
+    keyword("CONST", file("CONST.DAT", rec("GM", "3.986D14") + c.record));
+    clearOut();
+    EXPECT_EQ(1, run([] { DEFCON(); }));
+    EXPECT_EQ("\n *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:\n" + c.echo + "\n\n", out());
+    EXPECT_FALSE(unitOpen(UNITNR.LU999));
+  }
+}
+
+TEST_F(Constants, MissingKeywordOrFile) {
+  keyword("OTHER", "x");
+  EXPECT_EQ(1, run([] { DEFCON(); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name not found or blank")) << out();
+  keyword("CONST", (dir / "NOFILE.DAT").string());
+  clearOut();
+  EXPECT_EQ(1, run([] { DEFCON(); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED")) << out();
+  EXPECT_NE(std::string::npos, out().find("PGM./SUBR.:     DEFCON")) << out();
+}
+
+TEST(ConstantsDecode, FreeFormatItems) {
+  const struct {
+    const char* field;
+    bool ok;
+    double value;
+  } cases[] = {{"3.986004418D14", true, 3.986004418e14}, {"  42", true, 42.0}, {"-1.5e-3 m", true, -1.5e-3},
+               {"+.5", true, 0.5}, {"5.", true, 5.0}, {"1,2", true, 1.0}, {"2.5d+2", true, 250.0},
+               {"", false, 0}, {"   ", false, 0}, {"ABC", false, 0}, {"1.0E", false, 0}, {"0x10", false, 0},
+               {"inf", false, 0}, {"nan", false, 0}, {"1.2.3", false, 0}, {".", false, 0}, {"-", false, 0},
+               {",5", false, 0}};
+  for (const auto& c : cases) {
+    double v = -999;
+    EXPECT_EQ(c.ok, decodeConstValue(c.field, v)) << c.field;
+    if (c.ok) {
+      EXPECT_EQ(c.value, v) << c.field;
+    }
+  }
+}

@@ -1,0 +1,431 @@
+// Pole file reading, windows and interpolation (leap seconds, gaps, file ends),
+// the models of UT1 tides, subdaily pole and celestial pole offsets.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "m2_fixture.h"
+
+namespace {
+
+using m2test::Fixture;
+constexpr double kAs = 206264.806;
+
+// One date record (layout 1) as the pole-file tool writes it.
+std::string dateRecord(int y, int m, int d, int hh, double x, double yp, double ut1, int gps,
+                       const std::string& remark = "C04") {
+  char b[128];
+  std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f", y, m, d,
+                hh, 0, x, yp, ut1, gps, remark.c_str(), 0.0001, 0.0001, 0.00001);
+  return b;
+}
+
+// One MJD record (layout 2) without its remark.
+std::string mjdRecord(int mjd, double x, double y, double ut1, int gps) {
+  char b[80];
+  std::snprintf(b, sizeof b, "%5d.%8.4f%9.4f%10.5f%7d.", mjd, x, y, ut1, gps);
+  return b;
+}
+
+std::string header(const std::string& cpo = "NO", const std::string& sub = "NO") {
+  std::string models = "CELESTIAL POLE OFFSETS:";
+  models += (cpo + std::string(10, ' ')).substr(0, 10);
+  models += std::string(36, ' ');
+  models += (sub + std::string(10, ' ')).substr(0, 10);
+  return "TEST POLE FILE\n----\n" + models +
+         "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n";
+}
+
+// Daily records from 1998-12-25 to 1999-01-05 around the leap second of 1999-01-01
+// (GPS-UTC 12 -> 13 s, UT1-UTC jumps by +1 s).
+std::string leapFile() {
+  std::string s = header();
+  for (int i = 0; i < 12; ++i) {
+    const int day = 25 + i;
+    const bool after = day > 31;
+    const int y = after ? 1999 : 1998, m = after ? 1 : 12, d = after ? day - 31 : day;
+    const double ut1 = 0.2 - 0.002 * i + (after ? 1.0 : 0.0) - 0.5;
+    s += dateRecord(y, m, d, 0, 0.1 + 0.001 * i, 0.3 - 0.001 * i, ut1, after ? 13 : 12) + "\n";
+  }
+  return s;
+}
+
+class Pole : public Fixture {};
+
+TEST_F(Pole, LitpolInterpolatesAscendingAndDescendingAndRefusesOutside) {
+  const double t[2] = {10.0, 12.0};
+  const double f[4] = {1.0, 10.0, 3.0, 30.0};  // two values per epoch
+  double fx[2];
+  tl::LITPOL(2, 2, t, f, 11.5, fx);
+  EXPECT_DOUBLE_EQ(fx[0], 2.5);
+  EXPECT_DOUBLE_EQ(fx[1], 25.0);
+  const double td[2] = {50000.0, 50000.0 - 1.0 / 1440.0};
+  const double fd[2] = {4.0, 2.0};
+  double y = 0;
+  tl::LITPOL(2, 1, td, fd, 50000.0 - 0.5 / 1440.0, &y);
+  EXPECT_NEAR(y, 3.0, 1e-9);
+  const double t3[3] = {0.0, 1.0, 3.0};
+  const double f3[3] = {0.0, 1.0, 5.0};
+  tl::LITPOL(3, 1, t3, f3, 2.0, &y);
+  EXPECT_DOUBLE_EQ(y, 3.0);
+  EXPECT_EQ(exitCode([&] { tl::LITPOL(2, 1, t, f, 12.5, fx); }), 2);
+  EXPECT_EQ(messages(),
+            "\n *** SR LITPOL: ARGUMENT OUT OF RANGE\n"
+            "                ARGUMENT    :    12.50\n"
+            "                LOWER RANGE :    10.00\n"
+            "                UPPER RANGE :    12.00\n"
+            "                EPOCH NUMBER:   2\n\n");
+}
+
+TEST_F(Pole, HeaderModelsAndLayouts) {
+  struct Case {
+    std::string text;
+    int cpo, sub, header, end;
+  } cases[] = {
+      {header("NO", "NO"), 1, 1, 1, 0},
+      {header("OBSERVED", "RAY"), 2, 2, 1, 0},
+      {header("HERRING", ""), 3, 1, 1, 0},
+      {header("", ""), 1, 1, 1, 0},
+      {"T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC   GPS-UTC   MODEL XYZ\n         (\")      (\")  (S)\n", 1, 1,
+       2, 0},
+      {"T\n-\n", 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeFile("h.dat", c.text);
+    ASSERT_EQ(tl::FileUnits::instance().open(999, path, tl::OpenSpec{"OLD"}), 0);
+    std::string title;
+    int models[2], hdr = -1, end = -1;
+    tl::RDPOLH(999, title, models, hdr, end);
+    tl::closeUnit(999);
+    EXPECT_EQ(models[0], c.cpo) << c.text;
+    EXPECT_EQ(models[1], c.sub) << c.text;
+    EXPECT_EQ(hdr, c.header) << c.text;
+    EXPECT_EQ(end, c.end) << c.text;
+  }
+  const std::string bad = writeFile("bad.dat", header("XYZ", "NO"));
+  ASSERT_EQ(tl::FileUnits::instance().open(999, bad, tl::OpenSpec{"OLD"}), 0);
+  std::string title;
+  int models[2], hdr, end;
+  EXPECT_EQ(exitCode([&] { tl::RDPOLH(999, title, models, hdr, end); }), 2);
+  EXPECT_EQ(messages(),
+            "\n *** SR RDPOLH: CELESTIAL POLE OFFSET MODEL NOT VALID: XYZ       \n"
+            "                CHECK POLE FILE HEADER\n\n");
+  clearMessages();
+  const std::string bad2 = writeFile("bad2.dat", header("NO", "FOO"));
+  ASSERT_EQ(tl::FileUnits::instance().open(999, bad2, tl::OpenSpec{"OLD"}), 0);
+  EXPECT_EQ(exitCode([&] { tl::RDPOLH(999, title, models, hdr, end); }), 2);
+  EXPECT_NE(messages().find(" *** SR RDPOLH: SUBDAILY POLE MODEL NOT VALID: FOO       "), std::string::npos);
+}
+
+TEST_F(Pole, RecordLayouts) {
+  std::string rec1 = dateRecord(2000, 1, 1, 12, 0.04321, 0.37654, 0.355123, 13, "ABC");
+  std::string rec4 = rec1 + "  0.00012 -0.00034 0.00001 0.00002";
+  std::string rec79 = rec1;  // last non-blank column 79: no offsets
+  const std::string text = rec1 + "\n" + rec4 + "\n" + mjdRecord(51545, 0.0432, 0.3765, 0.35512, 13) + "                ABC\n" +
+                           "51546.5 0.05 0.38 0.3551D0 13\n" + "garbage line here\n" +
+                           dateRecord(2000, 1, 3, 0, 0.1, 0.2, 0.3, 13).replace(36, 9, "  x.12345") + "\n" +
+                           "\n" + rec1 + "\n";
+  const std::string path = writeFile("r.dat", text);
+  ASSERT_EQ(tl::FileUnits::instance().open(999, path, tl::OpenSpec{"OLD"}), 0);
+  tl::PoleRecord r;
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.layout, 1);
+  EXPECT_EQ(r.end, 0);
+  EXPECT_DOUBLE_EQ(r.epoch, 51544.5);
+  EXPECT_DOUBLE_EQ(r.pol[0], 0.04321);
+  EXPECT_DOUBLE_EQ(r.pol[1], 0.37654);
+  EXPECT_DOUBLE_EQ(r.pol[2], 0.355123);
+  EXPECT_EQ(r.pol[3], 0.0);
+  EXPECT_DOUBLE_EQ(r.gpsutc, 13.0);
+  EXPECT_EQ(r.remark, "ABC");
+  EXPECT_EQ(static_cast<int>(rec79.size()), 79);
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.layout, 4);
+  EXPECT_DOUBLE_EQ(r.pol[3], 0.00012);
+  EXPECT_DOUBLE_EQ(r.pol[4], -0.00034);
+  EXPECT_DOUBLE_EQ(r.rms[3], 0.00001);
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.layout, 2);
+  EXPECT_DOUBLE_EQ(r.epoch, 51545.0);
+  EXPECT_DOUBLE_EQ(r.pol[1], 0.3765);
+  EXPECT_DOUBLE_EQ(r.pol[2], 0.35512);
+  EXPECT_DOUBLE_EQ(r.gpsutc, 13.0);
+  EXPECT_EQ(r.remark, "ABC");
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.layout, 3);
+  EXPECT_DOUBLE_EQ(r.epoch, 51546.5);
+  EXPECT_DOUBLE_EQ(r.pol[2], 0.3551);
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.layout, 0);
+  EXPECT_EQ(r.end, 0);
+  EXPECT_EQ(r.epoch, 0.0);
+  EXPECT_TRUE(messages().empty());
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.end, 2);
+  EXPECT_EQ(messages(), "\n *** SR RDPOLI: ERROR READING POLE FILE RECORD\n\n");
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.end, 1);  // a blank line ends the data even though records follow
+  tl::closeUnit(999);
+}
+
+TEST_F(Pole, GetpolWindowEndsAndEpochOnRecord) {
+  std::string s = header();
+  for (int i = 0; i < 450; ++i) {
+    char b[80];
+    std::snprintf(b, sizeof b, "%5d.%8.4f%9.4f%10.5f%7d.", 51000 + i, 0.1, 0.2, 0.3, 13);
+    s += std::string(b) + "\n";
+  }
+  writeFile("p.dat", s);
+  setKeys({{"POLE", "${D}/p.dat"}});
+  double tpol[2], x[2], y[2], u[2], g[2];
+  int models[2];
+  tl::GETPOL(51010.0, tpol, x, y, u, g, models);
+  EXPECT_EQ(tpol[0], 51010.0);  // an epoch on a file epoch starts the interval
+  EXPECT_EQ(tpol[1], 51011.0);
+  EXPECT_NEAR(x[0], 0.1 / kAs, 1e-18);
+  EXPECT_NEAR(u[0], 0.3 / 86400.0, 1e-18);
+  EXPECT_NEAR(g[0], 13.0 / 86400.0, 1e-18);
+  EXPECT_EQ(tl::poleState().window.count, 200);
+  EXPECT_EQ(tl::poleState().window.loads, 1);
+  // Forward in the window: no new reading.
+  tl::GETPOL(51150.5, tpol, x, y, u, g, models);
+  EXPECT_EQ(tl::poleState().window.loads, 1);
+  // Beyond the window: the file is read again, the window slides to the epoch.
+  tl::GETPOL(51300.25, tpol, x, y, u, g, models);
+  EXPECT_EQ(tl::poleState().window.loads, 2);
+  EXPECT_EQ(tpol[0], 51300.0);
+  EXPECT_LE(tl::poleState().window.epoch[0], 51300.25);
+  // The file's ends: 30 s outside takes the end values, 2 minutes outside stops.
+  double X, Y, U, G;
+  tl::POLVAL(51000.0 - 30.0 / 86400.0, 0, X, Y, U, G);
+  EXPECT_NEAR(X, 0.1 / kAs, 1e-18);
+  tl::POLVAL(51449.0 + 30.0 / 86400.0, 0, X, Y, U, G);
+  EXPECT_NEAR(Y, 0.2 / kAs, 1e-18);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51449.0 + 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR GETPOL: NO SUITABLE EPOCHS IN POLE FILE\n"
+                        "                EPOCH    : 99-09-28 00:02:00\n"
+                        "                POLE FILE: ${D}/p.dat\n\n");
+  clearMessages();
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51000.0 - 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
+  EXPECT_NE(messages().find("NO SUITABLE EPOCHS IN POLE FILE"), std::string::npos);
+  EXPECT_FALSE(tl::unitOpen(999));
+}
+
+TEST_F(Pole, LeapSecondKeepsGpsUtcOfFirstEpochAndUt1Smooth) {
+  writeFile("leap.dat", leapFile());
+  setKeys({{"POLE", "${D}/leap.dat"}});
+  double x, y, u, g;
+  const double t = 51178.5;  // 1998-12-31 12h, between the records of 31 Dec and 1 Jan
+  tl::POLVAL(t, 0, x, y, u, g);
+  EXPECT_NEAR(g * 86400.0, 12.0, 1e-9);
+  // UT1-UTC interpolated with the second epoch lowered by one second.
+  double tide0 = 0, tide1 = 0, tide = 0;
+  tl::UT1TID(51178.0, tide0);
+  tl::UT1TID(51179.0, tide1);
+  tl::UT1TID(t, tide);
+  const double u0 = 0.2 - 0.002 * 6 - 0.5, u1 = 0.2 - 0.002 * 7 - 0.5;
+  const double expect = 0.5 * ((u0 - tide0 / 1000) + (u1 - tide1 / 1000)) + tide / 1000;
+  EXPECT_NEAR(u * 86400.0, expect, 1e-9);
+  EXPECT_EQ(messages(), "\n ### SR GETPOL: LEAP SECOND DETECTED\n"
+                        "                EPOCHS IN POLE FILE: 98-12-31 00:00:00  99-01-01 00:00:00\n\n");
+  // After the leap second, GPS-UTC is 13 s.
+  tl::POLVAL(51180.25, 0, x, y, u, g);
+  EXPECT_NEAR(g * 86400.0, 13.0, 1e-9);
+}
+
+TEST_F(Pole, JumpsAndGapsStopOrWarn) {
+  // GPS-UTC 13 -> 15 s.
+  std::string s = header() + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+                  dateRecord(2000, 1, 2, 0, 0.1, 0.2, 0.3, 15) + "\n";
+  writeFile("jump.dat", s);
+  setKeys({{"POLE", "${D}/jump.dat"}});
+  double x, y, u, g;
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51544.5, 0, x, y, u, g); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR GETPOL: JUMP IN GPS-UTC\n"
+                        "                JUMP IN SEC        :        2.\n"
+                        "                EPOCHS IN POLE FILE: 00-01-01 00:00:00  00-01-02 00:00:00\n\n");
+  clearMessages();
+  // UT1-UTC step of 0.9 s without a leap second.
+  tl::poleState().reset();
+  s = header() + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+      dateRecord(2000, 1, 2, 0, 0.1, 0.2, -0.6, 13) + "\n";
+  writeFile("inc.dat", s);
+  setKeys({{"POLE", "${D}/inc.dat"}});
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51544.5, 0, x, y, u, g); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR GETPOL: INCONSISTENCY BETWEEN UT1-UTC AND GPS-UTC\n"
+                        "                PROBABLY LEAP SECOND PROBLEM\n"
+                        "                EPOCHS IN POLE FILE: 00-01-01 00:00:00  00-01-02 00:00:00\n\n");
+  clearMessages();
+  // Records 12 days apart: GETPOL warns and interpolates, GETPL1 passes the pair over.
+  tl::poleState().reset();
+  s = header() + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+      dateRecord(2000, 1, 13, 0, 0.22, 0.2, 0.3, 13) + "\n" + dateRecord(2000, 1, 14, 0, 0.22, 0.2, 0.3, 13) +
+      "\n";
+  writeFile("gap.dat", s);
+  setKeys({{"POLE", "${D}/gap.dat"}});
+  tl::POLVAL(51550.5, 0, x, y, u, g);
+  EXPECT_NEAR(x * kAs, 0.1 + 0.12 * 6.5 / 12.0, 1e-9);
+  EXPECT_EQ(messages(), "\n ### SR GETPOL: POLE VALUES FURTHER APART THAN 10 DAYS\n"
+                        "                INTERPOLATION ERRORS MAY RESULT\n"
+                        "                POLE FILE: ${D}/gap.dat\n"
+                        "                EPOCHS   : 00-01-01 00:00:00  00-01-13 00:00:00\n\n");
+  clearMessages();
+  const std::string gap = dir_ + "/gap.dat";
+  std::filesystem::copy_file(gap, "/tmp/tl_m2_gap.dat", std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(exitCode([&] { tl::POLVL1("/tmp/tl_m2_gap.dat", 51550.5, 0, x, y, u, g); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE\n"
+                        "                EPOCH: 00-01-07 12:00:00\n\n");
+  clearMessages();
+  tl::POLVL1("/tmp/tl_m2_gap.dat", 51556.5, 0, x, y, u, g);
+  EXPECT_NEAR(x * kAs, 0.22, 1e-9);
+  std::remove("/tmp/tl_m2_gap.dat");
+}
+
+TEST_F(Pole, Getpl1EndsAndLeapSecond) {
+  const std::string path = "/tmp/tl_m2_leap.dat";
+  std::ofstream(path) << leapFile();
+  double tpol[2], x[2], y[2], u[2], g[2];
+  int models[2] = {0, 0};
+  // 30 s before the first epoch: a descending pair with the first values.
+  tl::GETPL1(path, 51172.0 - 30.0 / 86400.0, tpol, x, y, u, g, models);
+  EXPECT_EQ(tpol[0], 51172.0);
+  EXPECT_NEAR(tpol[1], 51172.0 - 1.0 / 1440.0, 1e-12);
+  EXPECT_EQ(models[0], 1);
+  double X, Y, U, G;
+  tl::POLVL1(path, 51172.0 - 30.0 / 86400.0, 0, X, Y, U, G);
+  EXPECT_NEAR(X * kAs, 0.1, 1e-12);
+  // 30 s after the last epoch.
+  tl::POLVL1(path, 51183.0 + 30.0 / 86400.0, 0, X, Y, U, G);
+  EXPECT_NEAR(X * kAs, 0.111, 1e-12);
+  EXPECT_EQ(exitCode([&] { tl::POLVL1(path, 51183.0 + 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
+  clearMessages();
+  tl::GETPL1(path, 51178.5, tpol, x, y, u, g);
+  EXPECT_NEAR(g[1] * 86400.0, 12.0, 1e-9);
+  EXPECT_EQ(messages(), "\n ### SR GETPL1: LEAP SECOND DETECTED\n"
+                        "                EPOCHS IN POLE FILE: 98-12-31 00:00:00  99-01-01 00:00:00\n\n");
+  std::remove(path.c_str());
+}
+
+TEST_F(Pole, CelestialPoleOffsetModels) {
+  // NO: zero offsets over the whole span.
+  writeFile("no.dat", leapFile());
+  setKeys({{"POLE", "${D}/no.dat"}});
+  double tc[2], de[2], dp[2];
+  tl::GETCPO(51178.5, tc, de, dp);
+  EXPECT_EQ(tc[0], 0.0);
+  EXPECT_EQ(tc[1], 1000000.0);
+  EXPECT_EQ(de[0], 0.0);
+  EXPECT_EQ(dp[1], 0.0);
+  // OBSERVED: the records' offsets; the search accepts T on the second epoch.
+  std::string s = header("OBSERVED") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) +
+                  " -0.00100  0.00200 0.00001 0.00001\n" + dateRecord(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13) +
+                  " -0.00300  0.00400 0.00001 0.00001\n";
+  writeFile("obs.dat", s);
+  setKeys({{"POLE", "${D}/obs.dat"}});
+  tl::GETCPO(51545.0, tc, de, dp);
+  EXPECT_EQ(tc[0], 51544.0);
+  EXPECT_EQ(tc[1], 51545.0);
+  EXPECT_NEAR(de[1] * kAs, -0.003, 1e-12);
+  EXPECT_NEAR(dp[1] * kAs, 0.004, 1e-12);
+  tl::GETCPO(51545.0 + 30.0 / 86400.0, tc, de, dp);
+  EXPECT_EQ(tc[0], 51545.0);
+  EXPECT_EQ(exitCode([&] { tl::GETCPO(51546.0, tc, de, dp); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE\n"
+                        "                EPOCH: 00-01-03 00:00:00\n\n");
+  // HERRING: the model at T and one hour later.
+  writeFile("her.dat", header("HERRING") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n");
+  setKeys({{"POLE", "${D}/her.dat"}});
+  tl::GETCPO(51600.0, tc, de, dp);
+  EXPECT_EQ(tc[0], 51600.0);
+  EXPECT_NEAR(tc[1], 51600.0 + 1.0 / 24.0, 1e-12);
+  double mp = 0, me = 0;
+  tl::CPOMOD(51600.0, mp, me);
+  EXPECT_DOUBLE_EQ(dp[0], mp / 206264806.0);
+  EXPECT_DOUBLE_EQ(de[0], me / 206264806.0);
+  // The linear drift of the model: -3 mas per year from MJD 45700.
+  double mp2 = 0;
+  tl::CPOMOD(51600.0 + 365.2422 * 18.6 * 3, mp2, me);
+  EXPECT_NEAR(mp2 - mp, -3.0 * 18.6 * 3, 25.0);
+}
+
+TEST_F(Pole, SubdailyModelAndTides) {
+  double dx, dy, du;
+  tl::SUBPOL(1, 51544.5, dx, dy, du);
+  EXPECT_EQ(dx, 0.0);
+  EXPECT_EQ(du, 0.0);
+  // RAY: the eight tides add up to at most a few tenths of a milliarcsecond and
+  // 0.1 ms; a day later the diurnal terms repeat.
+  double maxx = 0, maxu = 0;
+  for (int i = 0; i < 200; ++i) {
+    tl::SUBPOL(2, 51544.5 + i * 0.0137, dx, dy, du);
+    maxx = std::max(maxx, std::hypot(dx, dy));
+    maxu = std::max(maxu, std::fabs(du));
+  }
+  EXPECT_GT(maxx, 1e-4);
+  EXPECT_LT(maxx, 1e-3);
+  EXPECT_GT(maxu, 1e-5);
+  EXPECT_LT(maxu, 1e-4);
+  EXPECT_EQ(exitCode([&] { tl::SUBPOL(3, 51544.5, dx, dy, du); }), 2);
+  EXPECT_EQ(messages(), "\n *** SR SUBPOL: UNKNOWN SUBDAILY POLE MODEL\n                MODEL NUMBER : 2\n\n");
+  // Zonal tides of UT1: amplitude below 1 ms, the fortnightly term (0.8 ms) dominates.
+  double mx = 0;
+  for (int i = 0; i < 400; ++i) {
+    double d;
+    tl::UT1TID(51544.5 + 0.25 * i, d);
+    mx = std::max(mx, std::fabs(d));
+  }
+  EXPECT_GT(mx, 0.6);
+  EXPECT_LT(mx, 2.0);
+}
+
+TEST_F(Pole, SubdailyModelOnlyWithIsub1) {
+  writeFile("ray.dat", header("NO", "RAY") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+                           dateRecord(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13) + "\n");
+  setKeys({{"POLE", "${D}/ray.dat"}});
+  double x0, y0, u0, g0, x1, y1, u1, g1, dx, dy, du;
+  tl::POLVAL(51544.3, 0, x0, y0, u0, g0);
+  tl::POLVAL(51544.3, 1, x1, y1, u1, g1);
+  tl::SUBPOL(2, 51544.3, dx, dy, du);
+  EXPECT_NEAR(x1 - x0, dx / kAs, 1e-20);
+  EXPECT_NEAR(u1 - u0, du / 86400.0, 1e-20);
+  EXPECT_NE(dx, 0.0);
+}
+
+// The project's pole file from IERS C04: values at the records, tides removed and put
+// back, and every leap second of the file crossed without an error.
+TEST_F(Pole, MadePoleFileAgainstItsRecords) {
+  const std::string pole = m2test::dataFile("pole.dat");
+  if (pole.empty()) GTEST_SKIP() << "pole file not made (python3-astropy missing)";
+  setKeys({{"POLE", "${B}/pole.dat"}});
+  std::ifstream in(pole);
+  std::string line;
+  for (int i = 0; i < 6; ++i) std::getline(in, line);
+  int checked = 0, leaps = 0;
+  double lastGps = -100;
+  for (int n = 0; std::getline(in, line); ++n) {
+    int y, m, d, hh, mi;
+    double x, yp, ut1, gps;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d %lf %lf %lf %lf", &y, &m, &d, &hh, &mi, &x, &yp, &ut1, &gps) != 9)
+      continue;
+    if (lastGps > -100 && gps != lastGps) ++leaps;
+    lastGps = gps;
+    if (n % 7 != 0) continue;
+    // The epoch of the record from its date: the file starts 1972-01-01 = MJD 41317.
+    const double mjd = 41317.0 + n;
+    double X, Y, U, G;
+    tl::POLVAL(mjd, 0, X, Y, U, G);
+    EXPECT_NEAR(X * kAs, x, 1e-12) << line;
+    EXPECT_NEAR(Y * kAs, yp, 1e-12) << line;
+    EXPECT_NEAR(U * 86400.0, ut1, 1e-9) << line;
+    EXPECT_NEAR(G * 86400.0, gps, 1e-9) << line;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2000);
+  EXPECT_EQ(leaps, 27);
+  EXPECT_LT(tl::poleState().window.loads, 120);
+}
+
+}  // namespace
