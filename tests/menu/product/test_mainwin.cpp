@@ -3,12 +3,14 @@
 // start-up with its root directory.
 #include "canvas.h"
 #include "productfixture.h"
+#include "testdata.h"
 #include "tl_mainwin.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QSettings>
 #include <QToolButton>
 
@@ -289,4 +291,43 @@ TEST_F(MainWin, StartUpRootDirectory) {
   });
   EXPECT_EQ(startMenu({root}), 0);
   EXPECT_EQ(rootDir, root);
+}
+
+// The example root: DIFFEQ's input file is opened, saved and run, and its RESULT plotted; a
+// program whose input file is missing is reported.
+TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  if (!QFileInfo::exists(example + "/INP/TL_MENU.INP") || !QFileInfo::exists(example + "/INP/DIFFEQ.INP"))
+    GTEST_SKIP() << "example root incomplete";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  // Work on a copy: the menu writes into its root.
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(128)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  w.canvas->clearPanel();
+
+  t_windowWatch watch;
+  w.menuAction(130)->trigger();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "sigma"}));
+  EXPECT_GT(watch.shown[0].points, 2);
+
+  // LOWDYN: a missing input file is reported; a program not built yet gives "Program not found: ".
+  ui.clear();
+  w.menuAction(137)->trigger();
+  if (!w.inpFile) {
+    EXPECT_FALSE(ui.messages.isEmpty());
+  } else if (!QFileInfo::exists(bin + "/LOWDYN")) {
+    w.slotRun();
+    EXPECT_EQ(ui.messages.filter("Program not found: ").size(), 1) << ui.messages.join("|").toStdString();
+  }
+  if (w.inpFile) w.canvas->clearPanel();
 }
