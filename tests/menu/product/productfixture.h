@@ -102,6 +102,24 @@ inline void t_windowWatch::poll() {
   }
 }
 
+// Acts once on the next modal dialog that appears (polling, so that it does not matter when
+// the dialog's own event loop starts), then stops watching.
+inline void onNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start(10);
+}
+
+inline void rejectNextModal() {
+  onNextModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); });
+}
+
 class ProductTest : public ::testing::Test {
 protected:
   QTemporaryDir tmp;

@@ -130,9 +130,7 @@ TEST_F(MainWin, SettingCommandsKeepTheRerunId) {
   w.menuAction(95)->trigger();  // the date dialog is not modal
   EXPECT_EQ(w.menuId, 137);
   // A font dialog, cancelled.
-  QTimer::singleShot(50, [] {
-    if (QWidget* d = QApplication::activeModalWidget()) QMetaObject::invokeMethod(d, "reject");
-  });
+  rejectNextModal();
   w.menuAction(1)->trigger();
   EXPECT_EQ(w.menuId, 137);
   // Display Results is a command of its own: Rerun no longer repeats the run.
@@ -166,9 +164,7 @@ TEST_F(MainWin, BrowseThenRunLeavesRerunOff) {
   tl_mainwin w;
   w.menuAction(137)->trigger();
   ASSERT_NE(w.inpFile, nullptr);
-  QTimer::singleShot(50, [] {
-    if (QWidget* d = QApplication::activeModalWidget()) QMetaObject::invokeMethod(d, "reject");
-  });
+  rejectNextModal();
   w.menuAction(138)->trigger();  // browse output: a file dialog, cancelled
   EXPECT_EQ(w.menuId, 138);
   if (w.inpFile) {
@@ -205,9 +201,7 @@ TEST_F(MainWin, PlotDialogOpensAndCloses) {
   tl_mainwin w;
   QString caption;
   QString restored;
-  QTimer::singleShot(50, [&] {
-    QWidget* d = QApplication::activeModalWidget();
-    ASSERT_NE(d, nullptr);
+  onNextModal([&](QWidget* d) {
     caption = d->windowTitle();
     if (auto* e = d->findChild<QLineEdit*>("resLineEdit")) restored = e->text();
     QMetaObject::invokeMethod(d, "reject");
