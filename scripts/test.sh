@@ -8,8 +8,8 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 jobs=$(nproc)
 
 bash "$top/scripts/build.sh" "$top/build"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs")
+(cd "$top/build" && ctest --output-on-failure --timeout 600 -j "$jobs")
 
 bash "$top/scripts/build.sh" "$top/build-asan" -DTL_SANITIZE=ON -DTL_BUILD_MENU=OFF -DTL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs")
+   ctest --output-on-failure --timeout 600 -j "$jobs")
