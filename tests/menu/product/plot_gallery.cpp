@@ -4,7 +4,7 @@
 //   tl_plot_gallery DIR KIND         writes the table into DIR and shows the window titled KIND
 #include "graphwin.h"
 #include "menuconf.h"
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +46,7 @@ t_graphwin* lowdynResiduals() {
     const double r = 0.4 * std::sin(t / 15), s = 1.2 * std::cos(t / 31) + 0.2 * std::sin(t), w = 0.3 * std::sin(t / 9);
     rows << fmt("%20.7f%9.4f%16.4f%16.4f%16.4f     %16.4f%16.4f%16.4f", t, u, r + s, s - w, w, r, s, w);
   }
-  return fromFile(write("LOWDYN.RES", rows), plotspecs::lowdynResidualSpec(plotspecs::lowdynPositions));
+  return fromFile(write("LOWDYN.RES", rows), plotquantities::lowdynResidualSpec(plotquantities::lowdynPositions));
 }
 
 // LOWDYN element file (F14.7,F15.2,F13.9,5F14.6) with its header.
@@ -59,7 +59,7 @@ t_graphwin* lowdynElements() {
     rows << fmt("%14.7f%15.2f%13.9f%14.6f%14.6f%14.6f%14.6f", t, 6878137.0 - 12.0 * i + 300 * std::sin(i / 3.0),
                 0.001 + 1e-4 * std::sin(i / 7.0), 97.4, 10.0 + 0.98 * i / 15.0, 90.0 - 3.0 * i / 15.0, 45.0);
   }
-  return fromFile(write("LOWDYN.ELE", rows), plotspecs::lowdynElementSpec(0));
+  return fromFile(write("LOWDYN.ELE", rows), plotquantities::lowdynElementSpec(0));
 }
 
 // FITKEP residuals (I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10) under the file header; marked rows.
@@ -73,7 +73,7 @@ t_graphwin* fitkepResiduals() {
                 0.6 * std::cos(i * 1.3), mark, 123.4567, -12.3456) +
                 dexp(fmt("%20.10E", 2.5));
   }
-  return fromFile(write("FITKEP.RES", rows), plotspecs::fitkepResidualSpec(false));
+  return fromFile(write("FITKEP.RES", rows), plotquantities::fitkepResidualSpec(false));
 }
 
 // FITKEP B-values (1X,I4,F20.6,3D17.6).
@@ -83,7 +83,7 @@ t_graphwin* fitkepBValues() {
     const double r = 1.0 + k * 0.05;
     rows << " " + fmt("%4d%20.6f", k, r) + dexp(fmt("%17.6E%17.6E%17.6E", std::sin(3 * r) / r, r * 0.1, 0.0));
   }
-  return fromFile(write("FITKEP.TAB", rows), plotspecs::fitkepBValueSpec(0));
+  return fromFile(write("FITKEP.TAB", rows), plotquantities::fitkepBValueSpec(0));
 }
 
 // NBODIX osculating elements (F20.8,2F15.11,4F17.6,4D18.10): the orbital pole.
@@ -95,7 +95,7 @@ t_graphwin* nbodixPole() {
     rows << fmt("%20.8f%15.11f%15.11f%17.6f%17.6f%17.6f%17.6f", y, 5.2026, 0.0484, 1.3, 100.5, 14.7, 0.1) +
                 dexp(fmt("%18.10E%18.10E%18.10E%18.10E", a, b, 0.048 * std::cos(y / 300), 0.048 * std::sin(y / 300)));
   }
-  return fromFile(write("JUPITER.ELE", rows), plotspecs::nbodixSpec(6));
+  return fromFile(write("JUPITER.ELE", rows), plotquantities::nbodixSpec(6));
 }
 
 // SPEKTRO: frequency, period and two series; period range 10 to 100.
@@ -105,7 +105,7 @@ t_graphwin* spektroPeriod() {
     const double f = i * 0.0005, p = 1.0 / f;
     rows << fmt("%12.6f %12.4f %12.6f %12.6f", f, p, std::exp(-std::pow((p - 40.0) / 6.0, 2)), 0.2);
   }
-  return fromFile(write("SPEKTRO.OUT", rows), plotspecs::spektroSpec(1, 1, 10, 100));
+  return fromFile(write("SPEKTRO.OUT", rows), plotquantities::spektroSpec(1, 1, 10, 100));
 }
 
 t_graphwin* stepraHill() {
@@ -114,7 +114,7 @@ t_graphwin* stepraHill() {
     const double x = -1.5 + 3.0 * i / 2000.0;
     rows << fmt("%14.6f %14.6f", x, std::sqrt(std::fabs(1.0 - x * x / 2.25)) * ((i % 2) ? 1 : -1));
   }
-  return fromFile(write("HILL.OUT", rows), plotspecs::stepraHillSpec());
+  return fromFile(write("HILL.OUT", rows), plotquantities::stepraHillSpec());
 }
 
 t_graphwin* stepraRsw() {
@@ -123,7 +123,7 @@ t_graphwin* stepraRsw() {
     const double t = i * 0.1;
     rows << fmt("%10.4f 1 2 3 4 5 6 7 %12.6f %12.6f %12.6f 60", t, std::sin(t), 0.5 * std::cos(t), 0.2 * t);
   }
-  return fromFile(write("STEPRA.ELE", rows), plotspecs::stepraElementSpec(7));
+  return fromFile(write("STEPRA.ELE", rows), plotquantities::stepraElementSpec(7));
 }
 
 t_graphwin* spinaxOmega() {
@@ -133,7 +133,7 @@ t_graphwin* spinaxOmega() {
     rows << fmt("%10.3f %12.6f %12.6f 0 0 0 0 0", 51544.0 + i, 0.1 * std::cos(t) + 0.02 * std::cos(2.3 * t),
                 0.1 * std::sin(t) + 0.02 * std::sin(2.3 * t));
   }
-  return fromFile(write("SPINAX.RES", rows), plotspecs::spinaxResidualSpec(0));
+  return fromFile(write("SPINAX.RES", rows), plotquantities::spinaxResidualSpec(0));
 }
 
 // NBODIX invariants (F18.8,4D14.6,2D20.12): total energy.
@@ -145,7 +145,7 @@ t_graphwin* invariants() {
                 dexp(fmt("%14.6E%14.6E%14.6E%14.6E%20.12E%20.12E", 1e-3 * std::sin(y / 40), 2e-3 * std::cos(y / 50),
                          1e-4 * y, 0.02 * std::sin(y / 70) + 1e-4 * y, 4.7, 10.0));
   }
-  return fromFile(write("INVARP", rows), plotspecs::invariantsSpecs()[3]);
+  return fromFile(write("INVARP", rows), plotquantities::invariantsSpecs()[3]);
 }
 
 // NBODIX variational equations (F20.8,6(I2,4D12.4)): Ljapunov exponent of the semimajor axis.
@@ -160,10 +160,10 @@ t_graphwin* varEqn() {
     fileLines << line;
   }
   write("VAREQN", fileLines);
-  const QStringList lines = plotspecs::varEqnLines(fileLines);
-  plotspecs::varEqnCurve(lines, 0, t, l);
+  const QStringList lines = plotquantities::varEqnLines(fileLines);
+  plotquantities::varEqnCurve(lines, 0, t, l);
   const double* y[] = {l.constData()};
-  auto* w = new t_graphwin(nullptr, t.size(), 1, t.constData(), y, "VAREQN" + plotspecs::varEqnElementName(1), {},
+  auto* w = new t_graphwin(nullptr, t.size(), 1, t.constData(), y, "VAREQN" + plotquantities::varEqnElementName(1), {},
                            "Years", "Ljapunov Exponent ln(z(t))/t", {}, QString(), styleLines);
   w->logScale = true;
   return w;
@@ -176,18 +176,18 @@ t_graphwin* diffeqResult() {
     const double t = k * 0.1;
     rows << fmt("%20.10f", t) + dexp(fmt("%24.10E%24.10E", std::sin(t), 1e-11 * std::sin(7 * t) * t));
   }
-  return fromFile(write("DIFFEQ.RES", rows), plotspecs::diffeqResultSpec());
+  return fromFile(write("DIFFEQ.RES", rows), plotquantities::diffeqResultSpec());
 }
 
 // DIFTRK comparison rows.
 t_graphwin* diftrk() {
-  static plotspecs::t_comparison c;
+  static plotquantities::t_comparison c;
   QStringList lines = {" ORBIT COMPARISON", "|   #  |   MJD       |  dt  |   dX       dY       dZ   |"};
   for (int i = 1; i <= 48; ++i)
     lines << fmt("| %4d | %11.5f | %4.1f | %8.3f %8.3f %8.3f |", i, 55000.0 + i / 24.0, 0.0, 0.05 * std::sin(i / 4.0),
                  0.08 * std::cos(i / 5.0), 0.02 * std::sin(i / 2.0));
   write("DIFTRK.OUT", lines);
-  c = plotspecs::comparisonRows(lines);
+  c = plotquantities::comparisonRows(lines);
   const double* y[] = {c.x.constData(), c.y.constData(), c.z.constData()};
   return new t_graphwin(nullptr, c.mjd.size(), 3, c.mjd.constData(), y, "DIFTRK.OUT", {"X", "Y", "Z"}, "MJD",
                         "meters", {}, QString(), styleSymbols);
