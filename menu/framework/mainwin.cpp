@@ -104,6 +104,7 @@ t_mainwin::t_mainwin() : QMainWindow(nullptr) {
 }
 
 t_mainwin::~t_mainwin() {
+  canvas->clearPanel();  // the fields refer to the file's keywords
   delete inpFile;
   inpFile = nullptr;
   delete dateDialog;

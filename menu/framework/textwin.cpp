@@ -86,10 +86,14 @@ t_textwin::t_textwin(QWidget* parent, bool modal, const QString& fileName, int m
   }
   displayFile(fileName, mode, anchor);
   if (!text_ && !html_) return;  // closed after a message
-  if (modal)
+  if (modal) {
+    // The object still runs its constructor: it goes once control returns to the event loop.
+    setAttribute(Qt::WA_DeleteOnClose, false);
     exec();
-  else
+    deleteLater();
+  } else {
     show();
+  }
 }
 
 void t_textwin::displayFile(const QString& name, int mode, const QString& anchor) {

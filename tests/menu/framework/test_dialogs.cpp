@@ -10,6 +10,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,7 +91,10 @@ TEST_F(DialogTest, FileButtonOpensTheFileDialogInTheKeywordsDirectory) {
     seenTitle = d->windowTitle();
     seenAccept = acceptButton(d) ? acceptButton(d)->text() : QString();
     hadSelectAll = d->selectAllButton() != nullptr;
-    d->selectFile(path(QStringLiteral("GEN/OTHER.DAT")));
+    // The user types the name.
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("OTHER.DAT"));
     // "Browse" shows the selected file in a modal viewer first.
     whenShown<t_textwin>([&](t_textwin* v) {
       browsed = v->textEdit() ? v->textEdit()->toPlainText() : QString();

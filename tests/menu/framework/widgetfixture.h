@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,21 +22,30 @@ QApplication& testApp();
 // Copies the folder FROM with everything below it to TO.
 bool copyTree(const QString& from, const QString& to);
 
-// Runs ACTION on the first visible top-level widget of type T once it shows (for modal
+// Runs ACTION on the active modal widget, or else the first visible top-level widget, of
+// type T once it shows (for modal
 // dialogs that block the caller); polls every 20 ms for up to 5 s.
+// Returns the polling timer: a caller that stops waiting deletes it.
 template <class T>
-void whenShown(std::function<void(T*)> action) {
+QPointer<QTimer> whenShown(std::function<void(T*)> action) {
   auto* timer = new QTimer;
   auto* clock = new QElapsedTimer;
   clock->start();
   QObject::connect(timer, &QTimer::timeout, [timer, clock, action]() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    // A modal dialog of the awaited type comes first: other windows of that type may be open.
+    QList<QWidget*> candidates = QApplication::topLevelWidgets();
+    if (QWidget* modal = QApplication::activeModalWidget()) candidates.prepend(modal);
+    for (QWidget* w : candidates) {
       T* t = qobject_cast<T*>(w);
-      if (t && t->isVisible()) {
+        if (t && t->isVisible()) {
         timer->stop();
         timer->deleteLater();
         delete clock;
-        action(t);
+        // Acts a little later, once a modal dialog runs its own event loop.
+        QPointer<T> guard(t);
+        QTimer::singleShot(50, [guard, action]() {
+                if (guard) action(guard.data());
+        });
         return;
       }
     }
@@ -48,6 +58,7 @@ void whenShown(std::function<void(T*)> action) {
     }
   });
   timer->start(20);
+  return timer;
 }
 
 // Processes events for MS milliseconds.

@@ -1,0 +1,405 @@
+// The framework main window with the runner: walking an input file's panels, saving, running
+// the fake program, showing its output; missing programs, rerun, locks and failures.
+#include "canvas.h"
+#include "field.h"
+#include "fieldwidgets.h"
+#include "inpfile.h"
+#include "lockfile.h"
+#include "mainwin.h"
+#include "panel.h"
+#include "runpgm.h"
+#include "textwin.h"
+#include "widgetfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+
+using namespace tltest;
+
+namespace {
+
+// The product window's part that the tests need: menu command 1 edits FAKEPGM.INP for
+// running, the run command saves and runs it.
+class t_testwin : public t_mainwin {
+public:
+  QString entry = QStringLiteral("${TL}/INP/FAKEPGM.INP");
+  void slotMenu(int id) override {
+    menuId = id;
+    inpFileList.clear();
+    inpFileList << entry;
+    editInpFiles(true);
+  }
+  void slotRun() override {
+    if (inpFile) {
+      const QString name = inpFile->name();
+      if (!slotSavePanels()) return;
+      runPgm(name, messageFile, canvas, false, true);
+    }
+    if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
+    toolButton(Rerun)->setEnabled(menuId == 1);
+  }
+};
+
+class MainWinTest : public WidgetTest {
+protected:
+  t_testwin* win = nullptr;
+
+  void SetUp() override {
+    WidgetTest::SetUp();
+    win = new t_testwin;
+    win->show();
+  }
+  void TearDown() override {
+    ui.answers.clear();
+    ui.answers << t_userInterface::No << t_userInterface::No;
+    delete win;
+    WidgetTest::TearDown();
+  }
+  QToolButton* button(t_mainwin::button b) const { return win->toolButton(b); }
+  int panelNumber() const { return win->canvas->panel() ? win->canvas->panel()->number() : 0; }
+  t_field* field(const QString& name) const {
+    for (t_field* f : win->canvas->fields())
+      if (f->keyword()->name() == name) return f;
+    return nullptr;
+  }
+  QWidget* widget(const QString& name) const {
+    t_field* f = field(name);
+    return f && !f->widgets().isEmpty() ? f->widgets().first() : nullptr;
+  }
+  void setText(const QString& name, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(widget(name));
+    ASSERT_TRUE(edit) << name.toStdString();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  void setAction(const QString& action) {
+    auto* box = qobject_cast<QComboBox*>(widget(QStringLiteral("ACTION")));
+    ASSERT_TRUE(box);
+    box->setCurrentText(action);
+    emit box->activated(box->currentIndex());
+  }
+  QString text(const QString& relative) const { return QString::fromLatin1(readBytes(path(relative))); }
+  // Runs the open file; a modal message viewer is read and closed.
+  QString runAndReadMessages() {
+    QString shown;
+    QPointer<QTimer> watcher = whenShown<t_textwin>([&](t_textwin* v) {
+      shown = v->windowTitle() + QLatin1Char('|') + (v->textEdit() ? v->textEdit()->toPlainText() : QString());
+      v->slotClose();
+    });
+    button(t_mainwin::Run)->click();
+    pump(100);
+    delete watcher.data();  // no viewer was shown
+    return shown;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainWinTest, WindowTakesSizePaletteAndFontsFromTheMenuAndStartsWithoutFile) {
+  EXPECT_EQ(win->size(), QSize(900, 640));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(212, 208, 200));
+  EXPECT_EQ(QApplication::font().family(), menuFont(t_menuconf::baseFont).family());
+  EXPECT_EQ(win->menuId, -1);
+  EXPECT_EQ(win->inpFileIndex, -1);
+  const QStringList captions({" ^Top  ", " ^Prev ", " ^Next ", "Cance^l", "Save^As", " ^Save ", " ^Run  ", "^Output",
+                              "Rer^un "});
+  const QStringList keys({"Ctrl+T", "Ctrl+P", "Ctrl+N", "Ctrl+L", "Ctrl+A", "Ctrl+S", "Ctrl+R", "Ctrl+O", "Ctrl+U"});
+  for (int b = 0; b < t_mainwin::buttonCount; ++b) {
+    EXPECT_EQ(button(t_mainwin::button(b))->text(), captions[b]);
+    EXPECT_EQ(button(t_mainwin::button(b))->shortcut(), QKeySequence(keys[b]));
+    EXPECT_FALSE(button(t_mainwin::button(b))->isEnabled());
+  }
+  EXPECT_EQ(win->toolBarArea(win->toolBar()), Qt::BottomToolBarArea);
+  EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty());
+  // A resize is remembered in the menu file.
+  win->resize(800, 600);
+  pump(50);
+  EXPECT_EQ(menuConf().value(QStringLiteral("MAIN_WIDTH")), QStringLiteral("800"));
+  EXPECT_TRUE(text(QStringLiteral("INP/TL_MENU.INP")).contains(QLatin1String("MAIN_HEIGHT 1  \"600\"")));
+}
+
+TEST_F(MainWinTest, DefaultsReplaceABadPaletteAndSize) {
+  delete win;
+  menuConf().setValue(QStringLiteral("MAIN_PALETTE"), QStringLiteral("1 2 3 4 5"));
+  menuConf().setValue(QStringLiteral("MAIN_WIDTH"), QStringLiteral("0"));
+  win = new t_testwin;
+  EXPECT_EQ(win->size(), QSize(750, 500));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Button), QColor(192, 192, 192));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(192, 192, 192));
+}
+
+TEST_F(MainWinTest, WalkPanelsSaveRunAndShowTheOutput) {
+  installProgram();
+  win->slotMenu(1);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFileIndex, 0);
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
+  EXPECT_TRUE(win->statusBar()->currentMessage().startsWith(QLatin1String("   File: ")));
+  EXPECT_TRUE(win->statusBar()->currentMessage().endsWith(QLatin1String("INP/FAKEPGM.INP")));
+  EXPECT_EQ(panelNumber(), 1);
+  EXPECT_FALSE(button(t_mainwin::Top)->isEnabled());
+  EXPECT_FALSE(button(t_mainwin::Prev)->isEnabled());
+  EXPECT_TRUE(button(t_mainwin::Next)->isEnabled());
+  EXPECT_TRUE(button(t_mainwin::Run)->isEnabled());
+  EXPECT_TRUE(button(t_mainwin::Save)->isEnabled());
+  EXPECT_FALSE(button(t_mainwin::Output)->isEnabled());
+
+  setText(QStringLiteral("MESSAGE"), QStringLiteral("Hello from the test"));
+  button(t_mainwin::Next)->click();
+  EXPECT_EQ(panelNumber(), 2);
+  EXPECT_TRUE(button(t_mainwin::Prev)->isEnabled());
+  // The exclusive radio buttons of panel 2 switch their spin box and line edit.
+  EXPECT_TRUE(widget(QStringLiteral("STEP_LIMIT"))->isEnabled());
+  EXPECT_FALSE(widget(QStringLiteral("TOLERANCE"))->isEnabled());
+  // The fixed version is read-only.
+  EXPECT_FALSE(widget(QStringLiteral("VERSION"))->isEnabled());
+  button(t_mainwin::Next)->click();
+  EXPECT_EQ(panelNumber(), 3);
+  EXPECT_FALSE(button(t_mainwin::Next)->isEnabled());
+  button(t_mainwin::Prev)->click();
+  EXPECT_EQ(panelNumber(), 2);
+  // Without the table its panel is skipped: panel 2 is then the last visible one.
+  QTest::mouseClick(widget(QStringLiteral("SHOW_TABLE")), Qt::LeftButton);
+  EXPECT_FALSE(button(t_mainwin::Next)->isEnabled());
+  QTest::mouseClick(widget(QStringLiteral("SHOW_TABLE")), Qt::LeftButton);
+  EXPECT_TRUE(button(t_mainwin::Next)->isEnabled());
+  button(t_mainwin::Top)->click();
+  EXPECT_EQ(panelNumber(), 1);
+  EXPECT_TRUE(ui.checkTexts.isEmpty());
+
+  const QString shown = runAndReadMessages();
+  // Saved: the edited value, the generated output name and the advanced job counter.
+  const QString saved = text(QStringLiteral("INP/FAKEPGM.INP"));
+  EXPECT_TRUE(saved.contains(QLatin1String("MESSAGE 1  \"Hello from the test\""))) << saved.toStdString();
+  EXPECT_TRUE(saved.contains(QLatin1String("SYSOUT 1  \"${TL}/OUT/FAKEPGM.L00\""))) << saved.toStdString();
+  EXPECT_TRUE(saved.contains(QLatin1String("# BEGIN_PANEL SHOW_TABLE = 1")));
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.J")), QStringLiteral("   1     NEXT OUTPUT-FILE EXTENSION\n"));
+  EXPECT_EQ(win->outputFile, QStringLiteral("${TL}/OUT/FAKEPGM.L00"));
+  EXPECT_EQ(win->messageFile, path(QStringLiteral("OUT/FAKEPGM.ERR")));
+  EXPECT_FALSE(win->inpFile);
+  // The program got the input file as its one argument and wrote output and messages.
+  const QString output = text(QStringLiteral("OUT/FAKEPGM.L00"));
+  EXPECT_TRUE(output.contains(QStringLiteral("ARGC 1\nARG1 ") + path(QStringLiteral("INP/FAKEPGM.INP")) + "\n"))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QLatin1String("MESSAGE Hello from the test")));
+  EXPECT_EQ(shown, path(QStringLiteral("OUT/FAKEPGM.ERR")) + QStringLiteral("|Hello from the test\n"));
+  EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ${TL_BIN}/FAKEPGM ..."));
+  EXPECT_TRUE(button(t_mainwin::Output)->isEnabled());
+  EXPECT_TRUE(button(t_mainwin::Rerun)->isEnabled());
+
+  // Output shows the program output and, beside it, the message file.
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  button(t_mainwin::Output)->click();
+  QStringList titles;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (before.contains(w) || !qobject_cast<t_textwin*>(w) || !w->isVisible()) continue;
+    titles << w->windowTitle();
+    w->close();
+  }
+  titles.sort();
+  EXPECT_EQ(titles, QStringList({"${TL}/OUT/FAKEPGM.L00", path(QStringLiteral("OUT/FAKEPGM.ERR"))}));
+
+  // Rerun opens the same input file again; a field change disables Output and Rerun.
+  button(t_mainwin::Rerun)->click();
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(panelNumber(), 1);
+  EXPECT_FALSE(button(t_mainwin::Output)->isEnabled());
+  EXPECT_FALSE(button(t_mainwin::Rerun)->isEnabled());
+  runAndReadMessages();
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("OUT/FAKEPGM.L01"))));
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.J")), QStringLiteral("   2     NEXT OUTPUT-FILE EXTENSION\n"));
+}
+
+TEST_F(MainWinTest, MissingProgramIsReportedAndNothingRuns) {
+  put(QStringLiteral("OUT/FAKEPGM.ERR"), QStringLiteral("old messages\n"));
+  win->slotMenu(1);
+  ASSERT_TRUE(win->inpFile);
+  const QString shown = runAndReadMessages();
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(ui.messages, QStringList({"Program not found: ${TL_BIN}/FAKEPGM"}));
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.ERR")), QStringLiteral("old messages\n"));
+  EXPECT_TRUE(win->canvas->progressText().isEmpty());
+}
+
+TEST_F(MainWinTest, BadValuesStayOnThePanelUntilTheUserIgnoresThem) {
+  win->slotMenu(1);
+  const QByteArray original = readBytes(path(QStringLiteral("INP/FAKEPGM.INP")));
+  button(t_mainwin::Next)->click();
+  setText(QStringLiteral("FACTOR"), QStringLiteral("1.5Q3"));
+  ui.checkAnswers << 4;
+  button(t_mainwin::Next)->click();
+  EXPECT_EQ(panelNumber(), 2);  // Back: stay
+  ASSERT_EQ(ui.checkTexts.size(), 1);
+  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: FACTOR\nField 1.5Q3 is not real"));
+  ui.checkAnswers << 4;
+  EXPECT_EQ(win->slotSavePanels(), 0);
+  EXPECT_EQ(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))), original);
+  EXPECT_TRUE(win->inpFile);
+  // A spin box value typed out of range is written corrected.
+  setText(QStringLiteral("FACTOR"), QStringLiteral("2.5D1"));
+  auto* spin = dynamic_cast<t_myspinbox*>(widget(QStringLiteral("COUNT")));
+  ASSERT_TRUE(spin);
+  spin->editor()->selectAll();
+  QTest::keyClicks(spin->editor(), QStringLiteral("500"));
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  const QString saved = text(QStringLiteral("INP/FAKEPGM.INP"));
+  EXPECT_TRUE(saved.contains(QLatin1String("COUNT 1  \"100\"")));
+  EXPECT_TRUE(saved.contains(QLatin1String("FACTOR 1  \"2.5D1\"")));
+  EXPECT_TRUE(ui.messages.contains(QStringLiteral("Field COUNT:\nUser Input Changed to 100\n")));
+}
+
+TEST_F(MainWinTest, MissingInputFileIsOfferedFromThePanelUpdateDirectory) {
+  QFile::remove(path(QStringLiteral("INP/FAKEPGM.INP")));
+  ui.answers << t_userInterface::No;
+  win->slotMenu(1);
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ${TL}/INP/FAKEPGM.INP does not exist,\nDo you wish to use ") +
+                                 path(QStringLiteral("PAN/FAKEPGM.INP")) + QStringLiteral(" ?"));
+  EXPECT_FALSE(win->canvas->panel());
+  win->slotMenu(1);  // Yes
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))), readBytes(path(QStringLiteral("PAN/FAKEPGM.INP"))));
+}
+
+TEST_F(MainWinTest, JobIdentifierSelectsAJobCopyOfTheInputFile) {
+  menuConf().setValue(QStringLiteral("JOB_ID"), QStringLiteral("7"));
+  win->slotMenu(1);
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ${TL}/INP/FAKEPGM.INP_7 does not exist,\nDo you wish to use ") +
+                                 path(QStringLiteral("INP/FAKEPGM.INP")) + QStringLiteral(" ?"));
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/FAKEPGM.INP_7")));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
+}
+
+TEST_F(MainWinTest, CancelAsksToSaveAndToContinueWithTheRemainingFiles) {
+  win->inpFileList = QStringList({"${TL}/INP/FAKEPGM.INP", "${TL}/INP/DIFFEQ.INP"});
+  win->editInpFiles(false);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_FALSE(button(t_mainwin::Run)->isEnabled());
+  ui.answers << t_userInterface::No << t_userInterface::Yes;
+  button(t_mainwin::Cancel)->click();
+  EXPECT_EQ(ui.questions, QStringList({"Warning|Previous input file not saved. Save it now?",
+                                       "Question|Continue Editing remaining Files?"}));
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_TRUE(win->inpFile->name().endsWith(QLatin1String("DIFFEQ.INP")));
+  // Cancel in the save question keeps the file.
+  ui.answers << t_userInterface::Cancel;
+  button(t_mainwin::Cancel)->click();
+  EXPECT_TRUE(win->inpFile);
+  // Saving the last file leaves none open.
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_FALSE(win->inpFile);
+  EXPECT_FALSE(button(t_mainwin::Save)->isEnabled());
+}
+
+TEST_F(MainWinTest, ClosingTheWindowRemovesEveryLockUnlessTheUserCancels) {
+  ASSERT_TRUE(lockFile(path(QStringLiteral("OUT/ONE")), 1, 0));
+  ASSERT_TRUE(lockFile(path(QStringLiteral("OUT/TWO")), 1, 0));
+  win->slotMenu(1);
+  ui.answers << t_userInterface::Cancel;
+  EXPECT_FALSE(win->close());
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("OUT/ONE_lk"))));
+  EXPECT_TRUE(win->inpFile);
+  ui.answers << t_userInterface::No;
+  EXPECT_TRUE(win->close());
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("OUT/ONE_lk"))));
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("OUT/TWO_lk"))));
+  EXPECT_TRUE(heldLocks().isEmpty());
+}
+
+TEST_F(MainWinTest, AKilledProgramLeavesTheInputFileIntact) {
+  installProgram();
+  win->slotMenu(1);
+  setAction(QStringLiteral("KILL"));
+  runAndReadMessages();
+  const QByteArray saved = readBytes(path(QStringLiteral("INP/FAKEPGM.INP")));
+  EXPECT_TRUE(saved.contains("ACTION 1  \"KILL\""));
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.L00")), QStringLiteral("FAKEPGM OUTPUT\n"));
+  // The menu goes on: the file opens again with every keyword.
+  button(t_mainwin::Rerun)->click();
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->value(QStringLiteral("ACTION")), QStringLiteral("KILL"));
+  EXPECT_EQ(win->inpFile->panels().size(), 3);
+}
+
+TEST_F(MainWinTest, AFailingSaveKeepsTheFileOpenAndTheFileOnDiskUnchanged) {
+  win->slotMenu(1);
+  setText(QStringLiteral("MESSAGE"), QStringLiteral("kept in memory"));
+  // The input file's name now belongs to a folder: the write cannot replace it.
+  const QString name = path(QStringLiteral("INP/FAKEPGM.INP"));
+  ASSERT_TRUE(QFile::rename(name, name + ".away"));
+  ASSERT_TRUE(QDir().mkdir(name));
+  EXPECT_EQ(win->slotSavePanels(), 0);
+  EXPECT_TRUE(ui.messages.last().startsWith(QLatin1String("Cannot write into file ")));
+  EXPECT_TRUE(win->inpFile);
+  EXPECT_EQ(panelNumber(), 1);
+  ASSERT_TRUE(QDir().rmdir(name));
+  ASSERT_TRUE(QFile::rename(name + ".away", name));
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_TRUE(text(QStringLiteral("INP/FAKEPGM.INP")).contains(QLatin1String("MESSAGE 1  \"kept in memory\"")));
+}
+
+TEST_F(MainWinTest, WithoutATerminalAProgramReadsAnEmptyInputOrRunsInTheConfiguredEmulator) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  win->slotMenu(1);
+  setAction(QStringLiteral("STDIN"));
+  runAndReadMessages();
+  EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.L00")).contains(QLatin1String("STDIN EOF")));
+
+  // A stand-in terminal emulator that marks its use and runs the command after "-e".
+  put(QStringLiteral("PGM/term.sh"), QStringLiteral("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/TERM_USED\"\n"
+                                                    "shift\nexec \"$@\" < /dev/null\n"));
+  QFile::setPermissions(path(QStringLiteral("PGM/term.sh")),
+                        QFile::permissions(path(QStringLiteral("PGM/term.sh"))) | QFileDevice::ExeOwner);
+  qputenv("TL_TERMINAL", (path(QStringLiteral("PGM/term.sh")) + QStringLiteral(" -e")).toLocal8Bit());
+  button(t_mainwin::Rerun)->click();
+  runAndReadMessages();
+  qunsetenv("TL_TERMINAL");
+  EXPECT_EQ(text(QStringLiteral("PGM/TERM_USED")),
+            QStringLiteral("-e ") + pgmDir + QStringLiteral("/FAKEPGM ") + path(QStringLiteral("INP/FAKEPGM.INP")) + "\n");
+  EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.L01")).contains(QLatin1String("STDIN EOF")));
+}
+
+TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {
+  win->slotMenu(1);
+  const QString full = win->inpFile->name();
+  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("   File: ") + full);
+  win->resize(260, 300);
+  pump(50);
+  const QString shown = win->statusBar()->currentMessage();
+  ASSERT_TRUE(shown.startsWith(QLatin1String("   File: ")));
+  const QString tail = shown.mid(9);
+  EXPECT_TRUE(full.endsWith(tail));
+  EXPECT_LT(tail.length(), full.length());
+  const QFontMetrics fm(win->font());
+  const int room = win->statusBar()->width() - 1 - fm.horizontalAdvance(QStringLiteral("   File: ")) - 19;
+  EXPECT_LT(fm.horizontalAdvance(tail), room);
+  EXPECT_GE(fm.horizontalAdvance(full.right(tail.length() + 1)), room);
+}
+
+TEST_F(MainWinTest, ContextHelpOpensTheProgramsHelpPageAtTheEditedKeyword) {
+  win->slotMenu(1);
+  QApplication::setActiveWindow(win);
+  widget(QStringLiteral("MESSAGE"))->setFocus();
+  EXPECT_EQ(win->canvas->focusName(), QStringLiteral("MESSAGE"));
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  win->slotHelp(120);
+  t_textwin* help = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!before.contains(w)) help = qobject_cast<t_textwin*>(w);
+  ASSERT_TRUE(help && help->browser());
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("${TL}/HLP/FAKEPGM.HLP"));
+  EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("MESSAGE"));
+  help->slotClose();
+}
