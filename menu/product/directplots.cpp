@@ -3,7 +3,7 @@
 #include "fileutil.h"
 #include "graphwin.h"
 #include "message.h"
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,7 +34,7 @@ bool readLines(const QString& file, QStringList& lines) {
 
 void plotInvariantsFile(QWidget* parent, const QString& file) {
   if (!fileFound(file)) return;
-  for (const t_plotSpec& spec : plotspecs::invariantsSpecs()) {
+  for (const t_plotSpec& spec : plotquantities::invariantsSpecs()) {
     t_graphwin window(parent, file, stripPath(file), spec);
     window.exec();
   }
@@ -45,17 +45,17 @@ void plotVarEqnFile(QWidget* parent, const QString& file) {
   QStringList fileLines;
   if (!readLines(file, fileLines)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QStringList lines = plotspecs::varEqnLines(fileLines);
-  const int groups = plotspecs::varEqnGroupCount(lines);
+  const QStringList lines = plotquantities::varEqnLines(fileLines);
+  const int groups = plotquantities::varEqnGroupCount(lines);
   QApplication::restoreOverrideCursor();
   for (int k = 0; k < groups; ++k) {
-    const QString name = plotspecs::varEqnElementName(plotspecs::varEqnElement(lines, k));
+    const QString name = plotquantities::varEqnElementName(plotquantities::varEqnElement(lines, k));
     if (name.isEmpty()) {
       showMessage(QStringLiteral("Wrong Element"));
       return;
     }
     QVector<double> t, l;
-    plotspecs::varEqnCurve(lines, k, t, l);
+    plotquantities::varEqnCurve(lines, k, t, l);
     const double* y[] = {l.constData()};
     t_graphwin window(parent, t.size(), 1, t.constData(), y, stripPath(file) + name, {}, QStringLiteral("Years"),
                       QStringLiteral("Ljapunov Exponent ln(z(t))/t"), {}, QString(), styleLines);
@@ -66,7 +66,7 @@ void plotVarEqnFile(QWidget* parent, const QString& file) {
 
 void plotResultFile(QWidget* parent, const QString& file) {
   if (!fileFound(file)) return;
-  t_graphwin window(parent, file, stripPath(file), plotspecs::diffeqResultSpec());
+  t_graphwin window(parent, file, stripPath(file), plotquantities::diffeqResultSpec());
   window.exec();
 }
 
@@ -75,7 +75,7 @@ void plotComparisonFile(QWidget* parent, const QString& file) {
   QStringList fileLines;
   if (!readLines(file, fileLines)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const plotspecs::t_comparison rows = plotspecs::comparisonRows(fileLines);
+  const plotquantities::t_comparison rows = plotquantities::comparisonRows(fileLines);
   QApplication::restoreOverrideCursor();
   const double* y[] = {rows.x.constData(), rows.y.constData(), rows.z.constData()};
   t_graphwin window(parent, rows.mjd.size(), 3, rows.mjd.constData(), y, stripPath(file),

@@ -7,7 +7,7 @@
 #include "menuconf.h"
 #include "menuvars.h"
 #include "message.h"
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +73,7 @@ void enableRow(bool on, std::initializer_list<QWidget*> widgets) {
 
 t_dlgNbodixImpl::t_dlgNbodixImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgNbodix(parent, name, modal, fl) {
-  elementSel->addItems(plotspecs::nbodixItems());
+  elementSel->addItems(plotquantities::nbodixItems());
   dir_ = startDir("PTH_NBODIX_ORB");
   oldPlotFile_ = remembered("NBODIX_OLDPLOTFILE");
   restore(lineEdit, dir_, oldPlotFile_);
@@ -84,14 +84,14 @@ void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filter
 void t_dlgNbodixImpl::slotPlotFile() {
   const QString file = lineEdit->text();
   rememberFile(oldPlotFile_, file);
-  plotTable(this, file, plotspecs::nbodixSpec(elementSel->currentIndex()));
+  plotTable(this, file, plotquantities::nbodixSpec(elementSel->currentIndex()));
 }
 
 // ---- SPEKTRO --------------------------------------------------------------------------------
 
 t_dlgSpekImpl::t_dlgSpekImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgSpek(parent, name, modal, fl) {
-  argumentSel->addItems(plotspecs::spektroArguments());
+  argumentSel->addItems(plotquantities::spektroArguments());
   t_menuconf& conf = menuConf();
   conf.setSilentMode(true);
   dir_ = startDir("PTH_SPEKTRO");
@@ -150,16 +150,16 @@ void t_dlgSpekImpl::slotPlotFile() {
   conf.setSilentMode(false);
 
   const bool frequency = argumentSel->currentText() == QLatin1String("Frequency");
-  const double low = plotspecs::rangeValue(frequency ? freqRangeLow->text() : perRangeLow->text());
-  const double high = plotspecs::rangeValue(frequency ? freqRangeHigh->text() : perRangeHigh->text());
-  plotTable(this, file, plotspecs::spektroSpec(frequency ? 0 : 1, seriesSpinBox->value(), low, high));
+  const double low = plotquantities::rangeValue(frequency ? freqRangeLow->text() : perRangeLow->text());
+  const double high = plotquantities::rangeValue(frequency ? freqRangeHigh->text() : perRangeHigh->text());
+  plotTable(this, file, plotquantities::spektroSpec(frequency ? 0 : 1, seriesSpinBox->value(), low, high));
 }
 
 // ---- FITKEP ---------------------------------------------------------------------------------
 
 t_dlgFitkepImpl::t_dlgFitkepImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgFitkep(parent, name, modal, fl) {
-  bValComboBox->addItems(plotspecs::fitkepBValueItems());
+  bValComboBox->addItems(plotquantities::fitkepBValueItems());
   dir_ = startDir("PTH_FITKEP_ORB");
   oldResFile_ = remembered("FITKEP_OLDPLOTFILE_RES");
   restore(resLineEdit, dir_, oldResFile_);
@@ -181,11 +181,11 @@ void t_dlgFitkepImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
     rememberFile(oldResFile_, file);
-    plotTable(this, file, plotspecs::fitkepResidualSpec(resCheckBox->isChecked()));
+    plotTable(this, file, plotquantities::fitkepResidualSpec(resCheckBox->isChecked()));
   } else {
     const QString file = bValLineEdit->text();
     rememberFile(oldBValFile_, file);
-    plotTable(this, file, plotspecs::fitkepBValueSpec(bValComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::fitkepBValueSpec(bValComboBox->currentIndex()));
   }
 }
 
@@ -193,7 +193,7 @@ void t_dlgFitkepImpl::slotPlotFile() {
 
 t_dlgLowdynImpl::t_dlgLowdynImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgLowdyn(parent, name, modal, fl) {
-  eleComboBox->addItems(plotspecs::lowdynElementItems());
+  eleComboBox->addItems(plotquantities::lowdynElementItems());
   resDir_ = startDir("PTH_LOWDYN_OUT");
   oldResFile_ = remembered("LOWDYN_OLDPLOTFILE_RES");
   restore(resLineEdit, resDir_, oldResFile_);
@@ -216,7 +216,7 @@ void t_dlgLowdynImpl::slotPlotFile() {
   if (!resRadioButton->isChecked()) {
     const QString file = eleLineEdit->text();
     rememberFile(oldEleFile_, file);
-    plotTable(this, file, plotspecs::lowdynElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::lowdynElementSpec(eleComboBox->currentIndex()));
     return;
   }
   const QString file = resLineEdit->text();
@@ -230,19 +230,19 @@ void t_dlgLowdynImpl::slotPlotFile() {
   QTextStream stream(&in);
   const QString firstLine = stream.readLine();
   in.close();
-  const plotspecs::t_lowdynLayout layout = plotspecs::lowdynResidualLayout(firstLine);
-  if (layout == plotspecs::lowdynWrong) {
+  const plotquantities::t_lowdynLayout layout = plotquantities::lowdynResidualLayout(firstLine);
+  if (layout == plotquantities::lowdynWrong) {
     showMessage(QStringLiteral("Wrong format of file ") + file);
     return;
   }
-  plotTable(this, file, plotspecs::lowdynResidualSpec(layout));
+  plotTable(this, file, plotquantities::lowdynResidualSpec(layout));
 }
 
 // ---- STEPRA ---------------------------------------------------------------------------------
 
 t_dlgStepraImpl::t_dlgStepraImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgStepra(parent, name, modal, fl) {
-  eleComboBox->addItems(plotspecs::stepraElementItems());
+  eleComboBox->addItems(plotquantities::stepraElementItems());
   hillDir_ = startDir("PTH_STEPRA_OUT");
   oldHillFile_ = remembered("STEPRA_OLDPLOTFILE_HILL");
   restore(hillLineEdit, hillDir_, oldHillFile_);
@@ -265,11 +265,11 @@ void t_dlgStepraImpl::slotPlotFile() {
   if (hillRadioButton->isChecked()) {
     const QString file = hillLineEdit->text();
     rememberFile(oldHillFile_, file);
-    plotTable(this, file, plotspecs::stepraHillSpec());
+    plotTable(this, file, plotquantities::stepraHillSpec());
   } else {
     const QString file = eleLineEdit->text();
     rememberFile(oldEleFile_, file);
-    plotTable(this, file, plotspecs::stepraElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::stepraElementSpec(eleComboBox->currentIndex()));
   }
 }
 
@@ -277,8 +277,8 @@ void t_dlgStepraImpl::slotPlotFile() {
 
 t_dlgSpinaxImpl::t_dlgSpinaxImpl(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : t_dlgSpinax(parent, name, modal, fl) {
-  resComboBox->addItems(plotspecs::spinaxResidualItems());
-  eleComboBox->addItems(plotspecs::spinaxElementItems());
+  resComboBox->addItems(plotquantities::spinaxResidualItems());
+  eleComboBox->addItems(plotquantities::spinaxElementItems());
   dir_ = startDir("PTH_SPINAX");
   oldResFile_ = remembered("SPINAX_OLDPLOTFILE_RES");
   restore(resLineEdit, dir_, oldResFile_);
@@ -300,10 +300,10 @@ void t_dlgSpinaxImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
     rememberFile(oldResFile_, file);
-    plotTable(this, file, plotspecs::spinaxResidualSpec(resComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::spinaxResidualSpec(resComboBox->currentIndex()));
   } else {
     const QString file = eleLineEdit->text();
     rememberFile(oldEleFile_, file);
-    plotTable(this, file, plotspecs::spinaxElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::spinaxElementSpec(eleComboBox->currentIndex()));
   }
 }

@@ -3,7 +3,7 @@
 // from a result table (file name and columns) or from arrays computed by the caller.
 #pragma once
 #include "plotdata.h"
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include <QDialog>
 #include <QList>

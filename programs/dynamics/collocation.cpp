@@ -125,6 +125,27 @@ void CollocationIntegrator::taylorStart(int n, int neq, double h, const double* 
   for (int j = 0; j < neq; ++j) coef[static_cast<long>(n) * neq + j] = f0[j] * hi / fact[n];
 }
 
+// Start of an interval shared by COLLON and COLLOR: the right-hand side at T0
+// (also kept as the derivative at the start) and, on the first interval
+// (HOLD = 0) or when Q = N, the Taylor polynomial from the initial values.
+// Returns the degree from which the iteration starts, or -1 when the Taylor
+// polynomial is already the whole result (Q = N).
+int CollocationIntegrator::startInterval(const DeqRhs& fct, RoutineState& st, int n, int q,
+                                         int neq, double t0, double h, const double* y0,
+                                         double* f, double* coef, double& hold) {
+  evalRhs(fct, t0, y0, f);
+  std::copy(f, f + neq, f + neq);
+  if (hold == 0.0 || q == n) {
+    taylorStart(n, neq, h, y0, f, coef, st.fact);
+    st.tprev = t0;
+    const bool fresh = hold == 0.0;
+    hold = h;
+    if (q == n) return -1;
+    if (fresh) return n;
+  }
+  return q;
+}
+
 void CollocationIntegrator::differences(int neq, int m) {
   // Forward differences in place over columns 1..m+1: column i+1 becomes Delta^i f_0.
   double* f = f_.data();
@@ -177,23 +198,8 @@ void CollocationIntegrator::COLLON(const DeqRhs& fct, int n, int& q, int& incr, 
   double* f = f_.data();
   double* yk = yk_.data();
 
-  evalRhs(fct, t0, y0, f);
-  std::copy(f, f + neq, f + neq);
-  int d;
-  if (hold == 0.0) {
-    taylorStart(n, neq, h, y0, f, coef, fact);
-    collon_.tprev = t0;
-    hold = h;
-    d = n;
-  } else {
-    d = q;
-  }
-  if (q == n) {
-    taylorStart(n, neq, h, y0, f, coef, fact);
-    collon_.tprev = t0;
-    hold = h;
-    return;
-  }
+  int d = startInterval(fct, collon_, n, q, neq, t0, h, y0, f, coef, hold);
+  if (d < 0) return;
   int c = 0;
   for (int pass = 1; pass <= MAXPASS; ++pass) {
     const int d0 = d;
@@ -286,23 +292,8 @@ void CollocationIntegrator::COLLOR(const DeqRhs& fct, int n, int& q, int& incr, 
   }
   for (long i = 2L * neq; i < static_cast<long>(n) * neq; ++i) y0[i] = 0.0;
 
-  evalRhs(fct, t0, y0, f);
-  std::copy(f, f + neq, f + neq);
-  int d;
-  if (hold == 0.0) {
-    taylorStart(n, neq, h, y0, f, coef, fact);
-    collor_.tprev = t0;
-    hold = h;
-    d = n;
-  } else {
-    d = q;
-  }
-  if (q == n) {
-    taylorStart(n, neq, h, y0, f, coef, fact);
-    collor_.tprev = t0;
-    hold = h;
-    return;
-  }
+  int d = startInterval(fct, collor_, n, q, neq, t0, h, y0, f, coef, hold);
+  if (d < 0) return;
   int c = 0;
   for (int pass = 1; pass <= MAXPASS; ++pass) {
     const int d0 = d;

@@ -123,6 +123,8 @@ class CollocationIntegrator {
   void evalRhs(const DeqRhs& fct, double t, const double* y, double* f);
   void taylorStart(int n, int neq, double h, const double* y0, const double* f0, double* coef,
                    const std::vector<double>& fact);
+  int startInterval(const DeqRhs& fct, RoutineState& st, int n, int q, int neq, double t0,
+                    double h, const double* y0, double* f, double* coef, double& hold);
   void differences(int neq, int m);
   void highCoefficients(int n, int neq, int m, double h, double hgrid,
                         const std::vector<double>& fact, double* coef);

@@ -102,6 +102,24 @@ inline void t_windowWatch::poll() {
   }
 }
 
+// Acts once on the next modal dialog that appears (polling, so that it does not matter when
+// the dialog's own event loop starts), then stops watching.
+inline void onNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start(10);
+}
+
+inline void rejectNextModal() {
+  onNextModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); });
+}
+
 class ProductTest : public ::testing::Test {
 protected:
   QTemporaryDir tmp;
@@ -111,6 +129,7 @@ protected:
   void SetUp() override {
     menuConf().reset();
     menuConf().setConsoleMode(false);
+    menuConf().setCounterLockRetry(5, 0.01);
     t_plotMaxPoints::reset();
     root = tmp.path();
     rootDir = root;
@@ -135,7 +154,7 @@ protected:
   // Keywords every menu needs to be read.
   static QString baseMenu() {
     return block("PTH_INP", {"${TL}/INP/"}) + block("PTH_INP_OUT", {"${TL}/INP/"}) +
-           block("ACTIVE_CAMPAIGN", {"${TL}/CAMP"}) + block("DIR_OUT", {"OUT"}) + block("MAXJOBNUM", {"99"}) +
+           block("ACTIVE_CAMPAIGN", {"${TL}"}) + block("DIR_OUT", {"OUT"}) + block("MAXJOBNUM", {"99"}) +
            block("MODJULDATE", {"52000.000000"}) + block("SESSION_CHAR", {"0"}) + block("JOB_ID", {""}) +
            block("SESSION_TABLE", {""}) + block("VAR_MINUS", {"-1"}) + block("VAR_PLUS", {"1"}) +
            block("SPECIAL_PATH", {}) + block("CMD_PATH", {"${TL}/PGM/"}) + block("MENU_EXT_INP", {""}) +

@@ -287,8 +287,8 @@ TEST_F(PlotDialogs, SelectFileStartsInTheDirectoryWithTheFilter) {
   t_dlgLowdynImpl dlg;
   QString directory;
   QStringList filters;
-  QTimer::singleShot(50, [&] {
-    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  onNextModal([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(fd, nullptr);
     directory = fd->directory().absolutePath();
     filters = fd->nameFilters();
@@ -301,9 +301,7 @@ TEST_F(PlotDialogs, SelectFileStartsInTheDirectoryWithTheFilter) {
   EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
 
   // A cancelled dialog leaves the row as it was.
-  QTimer::singleShot(50, [&] {
-    if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) fd->reject();
-  });
+  rejectNextModal();
   dlg.resSelectButton->click();
   EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
 }

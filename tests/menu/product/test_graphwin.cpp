@@ -1,7 +1,9 @@
 // The graph window: reading, curves, axes, legend, layout, zoom under synthetic mouse
 // events, logarithmic axes and printing.
 #include "graphwin.h"
+#include "menuconf.h"
 #include "plotenv.h"
+#include "scriptui.h"
 
 #include <QApplication>
 #include <QFile>
@@ -62,6 +64,8 @@ QStringList residualTable() {
 }  // namespace
 
 TEST_F(GraphWin, UnreadableFileHoldsNoData) {
+  t_scriptedUi ui;
+  menuConf().setConsoleMode(false);
   t_graphwin w(nullptr, dir.filePath("missing.res"), 1, {2}, 1.0, 1, "t", {}, "x", "y", 0, 0, true, {}, {}, 1);
   EXPECT_FALSE(w.hasData());
   EXPECT_EQ(w.objectName(), "graphwin");
@@ -71,6 +75,8 @@ TEST_F(GraphWin, UnreadableFileHoldsNoData) {
   plotdata::t_columns c;
   EXPECT_EQ(t_graphwin::readData(dir.filePath("missing.res"), 1, {2}, 1, 0, 0, true, c), 1);
   EXPECT_EQ(c.count(), 0);
+  EXPECT_EQ(ui.messages, QVector<QString>(2, "Cannot open file " + dir.filePath("missing.res")).toList());
+  menuConf().reset();
 }
 
 TEST_F(GraphWin, HeaderOnlyFileGivesAnEmptyPlot) {
@@ -288,19 +294,27 @@ TEST_F(GraphWin, ExecRunsUntilNextQuit) {
   t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "e", {}, "", "", 0, 0, true, {}, {}, 1);
   bool wasVisible = false;
   bool printDialogSeen = false;
-  QTimer::singleShot(0, [&] {
-    wasVisible = w.isVisible() && w.isModal();
-    // A cancelled print dialog prints nothing and the window stays.
-    QTimer::singleShot(0, [&] {
-      if (QWidget* dlg = QApplication::activeModalWidget())
-        if (dlg != &w) {
-          printDialogSeen = true;
-          static_cast<QDialog*>(dlg)->reject();
-        }
-      QTimer::singleShot(0, [&] { w.quitButton()->click(); });
-    });
-    w.printButton()->click();
+  int step = 0;
+  // Polls the modal widgets: the window itself, then the print dialog (cancelled), then the
+  // window again, closed with Next/Quit.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (step == 0 && modal == &w) {
+      wasVisible = w.isModal();
+      step = 1;
+      QTimer::singleShot(0, [&] { w.printButton()->click(); });
+    } else if (step == 1 && modal != &w) {
+      printDialogSeen = true;
+      step = 2;
+      QMetaObject::invokeMethod(modal, "reject");
+    } else if (step == 2 && modal == &w) {
+      step = 3;
+      w.quitButton()->click();
+    }
   });
+  poll.start(10);
   EXPECT_EQ(w.exec(), int(QDialog::Rejected));
   EXPECT_TRUE(wasVisible);
   EXPECT_TRUE(printDialogSeen);

@@ -1,13 +1,13 @@
 // Quantity tables of the plot dialogs and direct plots, checked against rows written in the
 // layouts of the programs that produce the tables.
 #include "plotdata.h"
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace plotspecs;
+using namespace plotquantities;
 
 namespace {
 // Filter LINES as the graph window does and take the columns of SPEC.

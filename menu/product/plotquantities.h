@@ -24,7 +24,7 @@ struct t_plotSpec {
   QString rightTitle;
 };
 
-namespace plotspecs {
+namespace plotquantities {
 
 // ---- NBODIX osculating elements (element file of one body) ----
 QStringList nbodixItems();
@@ -91,4 +91,4 @@ struct t_comparison {
 };
 t_comparison comparisonRows(const QStringList& fileLines);
 
-}  // namespace plotspecs
+}  // namespace plotquantities

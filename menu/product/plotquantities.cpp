@@ -1,4 +1,4 @@
-#include "plotspecs.h"
+#include "plotquantities.h"
 
 #include "plotdata.h"
 
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace plotspecs {
+namespace plotquantities {
 namespace {
 
 t_plotSpec spec(int x, const QString& xTitle, QVector<int> y, const QString& yTitle, int style = styleLines,
@@ -230,4 +230,4 @@ t_comparison comparisonRows(const QStringList& fileLines) {
   return c;
 }
 
-}  // namespace plotspecs
+}  // namespace plotquantities

@@ -1,0 +1,17 @@
+// tl_menu: the Taurelon menu. Optional argument: the root directory of the installation.
+#include "menuconf.h"
+#include "tl_mainwin.h"
+#include "widgetui.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  // Every message in a message box.
+  menuConf().setConsoleMode(false);
+  menuConf().setSilentMode(false);
+  QApplication app(argc, argv);
+  t_widgetUi::installDefault();
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();  // the program name
+  return startMenu(arguments);
+}

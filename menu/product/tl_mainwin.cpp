@@ -1,0 +1,291 @@
+#include "tl_mainwin.h"
+
+#include "canvas.h"
+#include "directplots.h"
+#include "dlgimpl.h"
+#include "fileutil.h"
+#include "inpfile.h"
+#include "keyword.h"
+#include "menuconf.h"
+#include "menuvars.h"
+#include "message.h"
+#include "platform.h"
+#include "runpgm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// One program of the package: its popup and the ids of its three commands.
+struct t_program {
+  const char* caption;
+  const char* inputFile;
+  int run;
+  int browse;
+  const char* outputDirKeyword;
+  int display;
+};
+
+// Menu bar order.
+const t_program kPrograms[] = {
+    {"  &STEPRA  ", "STEPRA.INP", 140, 141, "PTH_STEPRA_OUT", 142},
+    {"  &DIFFEQ  ", "DIFFEQ.INP", 128, 129, "PTH_DIFFEQ", 130},
+    {"  &FITKEP  ", "FITKEP.INP", 134, 135, "PTH_FITKEP_OUT", 136},
+    {"  &LOWDYN  ", "LOWDYN.INP", 137, 138, "PTH_LOWDYN_OUT", 139},
+    {"  PNT&POS  ", "PNTPOS.INP", 143, 144, "PTH_PNTPOS_OUT", -1},
+    {"  &SPINAX  ", "SPINAX.INP", 148, 149, "PTH_SPINAX", 150},
+    {"  &NBODIX  ", "NBODIX.INP", 123, 124, "PTH_NBODIX_OUT", -1},
+    {"  &SPEKTRO ", "SPEKTRO.INP", 131, 132, "PTH_SPEKTRO", 133},
+};
+
+// DIFTRK, the orbit comparison below PNTPOS.
+const t_program kDiftrk = {"Orbit &Comparison", "DIFTRK.INP", 145, 146, "PTH_DIFTRK", 147};
+
+const int kRunIds[] = {123, 128, 131, 134, 137, 140, 143, 145, 148};
+
+const t_program* programOfRun(int id) {
+  for (const t_program& p : kPrograms)
+    if (p.run == id) return &p;
+  return id == kDiftrk.run ? &kDiftrk : nullptr;
+}
+
+const t_program* programOfBrowse(int id) {
+  for (const t_program& p : kPrograms)
+    if (p.browse == id) return &p;
+  return id == kDiftrk.browse ? &kDiftrk : nullptr;
+}
+
+// Window icon: a red ellipse outline with a yellow-green dot on black, 16 by 16 pixels.
+QPixmap taurelonIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::black);
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(0xE5, 0x2D, 0x2D), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(1, 1, 13, 12);
+  p.fillRect(9, 6, 2, 2, QColor(0xDC, 0xE5, 0x2D));
+  return pixmap;
+}
+
+template <class Dialog>
+void runDialog(QWidget* parent) {
+  auto* dialog = new Dialog(parent, nullptr, true);
+  dialog->exec();
+  delete dialog;
+}
+
+}  // namespace
+
+tl_mainwin::tl_mainwin() {
+  setWindowTitle(QStringLiteral("Taurelon"));
+  setWindowIcon(QIcon(taurelonIcon()));
+  createMenus();
+}
+
+QAction* tl_mainwin::addItem(QMenu* menu, const QString& text, int id, bool help) {
+  QAction* action = menu->addAction(text);
+  action->setData(id);
+  if (help)
+    connect(action, &QAction::triggered, this, [this, id] { slotHelp(id); });
+  else
+    connect(action, &QAction::triggered, this, [this, id] { slotMenu(id); });
+  return action;
+}
+
+void tl_mainwin::createMenus() {
+  QMenuBar* bar = menuBar();
+
+  QMenu* config = bar->addMenu(QStringLiteral("&Config        "));
+  addItem(config, QStringLiteral("Set/Compute &Date"), 95);
+  QMenu* fonts = config->addMenu(QStringLiteral("&Fonts"));
+  addItem(fonts, QStringLiteral("&Menu/statusbar font"), 0);
+  addItem(fonts, QStringLiteral("&Panel text font"), 1);
+  addItem(fonts, QStringLiteral("&Browser text font"), 2);
+  addItem(config, QStringLiteral("Select back&ground color"), 4);
+  addItem(config, QStringLiteral("Select button &color"), 3);
+  addItem(config, QStringLiteral("Restore default &options"), 151);
+  config->addSeparator();
+  QAction* quit = config->addAction(QStringLiteral("&Quit"));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  bar->addSeparator();
+  for (const t_program& p : kPrograms) {
+    QMenu* menu = bar->addMenu(QString::fromLatin1(p.caption));
+    addItem(menu, QStringLiteral("&Run Program"), p.run);
+    addItem(menu, QStringLiteral("Browse &Output"), p.browse);
+    if (p.run == 143) {  // PNTPOS: no plot of its own, but DIFTRK's orbit comparison
+      menu->addSeparator();
+      QMenu* sub = menu->addMenu(QString::fromLatin1(kDiftrk.caption));
+      addItem(sub, QStringLiteral("&Run Program"), kDiftrk.run);
+      addItem(sub, QStringLiteral("Browse &Output"), kDiftrk.browse);
+      addItem(sub, QStringLiteral("&Display Results"), kDiftrk.display);
+    } else if (p.run == 123) {  // NBODIX: three kinds of results
+      QMenu* sub = menu->addMenu(QStringLiteral("&Display Results"));
+      addItem(sub, QStringLiteral("&Invariants"), 125);
+      addItem(sub, QStringLiteral("&Osculating Elements"), 126);
+      addItem(sub, QStringLiteral("&Variational Equations"), 127);
+    } else {
+      addItem(menu, QStringLiteral("&Display Results"), p.display);
+    }
+  }
+  bar->addSeparator();
+
+  QMenu* help = bar->addMenu(QStringLiteral("   &Help   "));
+  addItem(help, QStringLiteral("&Help on context"), 120, true);
+  addItem(help, QStringLiteral("&About"), 121, true);
+}
+
+QAction* tl_mainwin::menuAction(int id) const {
+  QList<QMenu*> menus = menuBar()->findChildren<QMenu*>();
+  for (QMenu* m : menus)
+    for (QAction* a : m->actions())
+      if (!a->menu() && !a->isSeparator() && a->data().isValid() && a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+QString tl_mainwin::inpFilePath(const QString& name) {
+  const QChar sep = dirSeparator();
+  return rootDir + sep + QStringLiteral("INP") + sep + name;
+}
+
+QString tl_mainwin::menuFilePath() { return inpFilePath(QStringLiteral("TL_MENU.INP")); }
+
+void tl_mainwin::slotMenu(int id) {
+  const int previous = menuId;
+  menuId = id;
+  menuConf().read();
+  inpFileList.clear();
+  inpFileIndex = 0;
+
+  switch (id) {
+    case 0:
+    case 1:
+    case 2:
+      selectFont(id);
+      menuId = previous;
+      return;
+    case 3:
+    case 4:
+      selectColor(id);
+      menuId = previous;
+      return;
+    case 95:
+      showDateDialog();
+      menuId = previous;
+      return;
+    case 151: restoreDefaults(); return;
+    case 126: runDialog<t_dlgNbodixImpl>(this); return;
+    case 133: runDialog<t_dlgSpekImpl>(this); return;
+    case 136: runDialog<t_dlgFitkepImpl>(this); return;
+    case 139: runDialog<t_dlgLowdynImpl>(this); return;
+    case 142: runDialog<t_dlgStepraImpl>(this); return;
+    case 150: runDialog<t_dlgSpinaxImpl>(this); return;
+    case 125:
+    case 127:
+    case 130:
+    case 147: {
+      const char* input = id == 130 ? "DIFFEQ.INP" : id == 147 ? "DIFTRK.INP" : "NBODIX.INP";
+      const char* keyword = id == 125 ? "INVARP" : id == 127 ? "VAREQN" : id == 130 ? "RESULT" : "OUTPUT";
+      // Read only: no job suffix, never written.
+      const std::unique_ptr<t_inpfile> file(new t_inpfile(inpFilePath(QString::fromLatin1(input)), -1));
+      t_keyword* key = file->findKeyword(QString::fromLatin1(keyword));
+      if (!key) return;
+      key->evalValues();
+      const QString path = expandEnvVars(key->value());
+      if (id == 125) plotInvariants(path);
+      else if (id == 127) plotVarEqn(path);
+      else if (id == 130) plotResult(path);
+      else plotComparison(path);
+      return;
+    }
+    default: break;
+  }
+
+  if (const t_program* p = programOfRun(id)) {
+    inpFileList.append(inpFilePath(QString::fromLatin1(p->inputFile)));
+    editInpFiles(true);
+    return;
+  }
+  if (const t_program* p = programOfBrowse(id)) {
+    const QString filter = QStringLiteral("*.") + menuConf().value(QStringLiteral("EXT_OUT")) + QStringLiteral(";;*.*");
+    browseOutput(filter, menuConf().value(QString::fromLatin1(p->outputDirKeyword)));
+  }
+}
+
+void tl_mainwin::slotRun() {
+  if (inpFile) {
+    const QString name = inpFile->name();
+    if (slotSavePanels() == 0) return;
+    runPgm(name, messageFile, canvas, false, true);
+  }
+  if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
+  bool rerun = false;
+  for (int id : kRunIds) rerun = rerun || id == menuId;
+  toolButton(Rerun)->setEnabled(rerun);
+}
+
+void tl_mainwin::slotAbout() {
+  const QStringList lines = {QStringLiteral("Taurelon"), QStringLiteral("Version 1.0"),
+                             QStringLiteral("Orbits of satellites"), QStringLiteral("and planets"),
+                             QStringLiteral("by the Taurelon team")};
+  QStringList padded;
+  for (const QString& line : lines) padded.append(line.leftJustified(24, QLatin1Char(' ')));
+  showMessage(padded.join(QLatin1Char('\n')));
+}
+
+void tl_mainwin::restoreDefaults() {
+  t_menuconf& conf = menuConf();
+  const QString base = stripPath(inpFile ? inpFile->name() : menuFilePath());
+  const QString target = conf.directory(QStringLiteral("PTH_INP")) + base;
+  copyFile(conf.directory(QStringLiteral("PTH_SKL")) + base, target);  // reports its own failure
+  if (inpFile) {
+    canvas->clearPanel();
+    delete inpFile;
+    inpFile = nullptr;
+    inpFileList = QStringList(target);
+    editInpFiles(true);
+    return;
+  }
+  conf.read();
+  showMessage(QStringLiteral("The application is going to be closed now.\nDefault options will be used when\n"
+                             "the application is started next time."));
+  setAttribute(Qt::WA_DeleteOnClose);
+  close();
+}
+
+void tl_mainwin::plotInvariants(const QString& file) { plotInvariantsFile(this, file); }
+void tl_mainwin::plotVarEqn(const QString& file) { plotVarEqnFile(this, file); }
+void tl_mainwin::plotResult(const QString& file) { plotResultFile(this, file); }
+void tl_mainwin::plotComparison(const QString& file) { plotComparisonFile(this, file); }
+
+QString rootFromArguments(const QStringList& arguments) {
+  if (!arguments.isEmpty()) return arguments.first();
+  return QString::fromLocal8Bit(tl::platform::settingsRootDir().c_str());
+}
+
+int startMenu(const QStringList& arguments) {
+  rootDir = rootFromArguments(arguments);
+  if (rootDir.isEmpty()) {
+    showMessage(QStringLiteral("Taurel Root Directory not set"));
+    return 1;
+  }
+  if (menuConf().readMenu(tl_mainwin::menuFilePath()) != 0) return 1;
+  QPointer<tl_mainwin> window = new tl_mainwin;
+  window->show();
+  const int result = QApplication::exec();
+  if (window) {
+    // The panel's fields refer to the open input file's keywords: remove them first.
+    window->canvas->clearPanel();
+    delete window.data();
+  }
+  return result;
+}

@@ -1,0 +1,327 @@
+// The product main window: menu bar captions and ids, the menu handler (Rerun bookkeeping,
+// run and browse commands, plots), the run command, restoring defaults, the about box and the
+// start-up with its root directory.
+#include "canvas.h"
+#include "productfixture.h"
+#include "testdata.h"
+#include "tl_mainwin.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QProcess>
+#include <QSettings>
+#include <QToolButton>
+
+using namespace producttest;
+
+namespace {
+
+// A small input file with one panel, in the layout the programs' input files have.
+QString inputFile(const QString& extra = QString()) {
+  return QStringLiteral(
+             "SYSODEF 1  \"1\"\n  ## widget = checkbox\n\n"
+             "SYSOUT 1  \"\"\n  ## widget = lineedit; path = DIR_OUT; ext = EXT_OUT; emptyallowed = true\n\n"
+             "ERRMRG 1  \"1\"\n  ## widget = checkbox\n\n"
+             "SYSERR 1  \"\"\n  ## widget = lineedit; path = DIR_OUT; ext = EXT_ERR; emptyallowed = true\n\n") +
+         extra +
+         QStringLiteral(
+             "\n# BEGIN_PANEL NO_CONDITION #####################################################\n"
+             "# TEST PROGRAM                                                                 #\n"
+             "#   > % < Default name of the program output                                   # SYSODEF\n"
+             "# END_PANEL ####################################################################\n");
+}
+
+class MainWin : public ProductTest {
+protected:
+  QString menu(const QString& extra = QString()) {
+    return extra + block("PTH_SKL", {"${TL}/SKL"}) + block("PTH_LOWDYN_OUT", {"${TL}/OUT"}) +
+           block("PTH_DIFFEQ", {"${TL}/OUT"}) + block("EXT_ERR", {"ERR"}) + block("PTH_GORLAN", {"${TL}/PAN"}) +
+           block("MAIN_WIDTH", {"750"}) + block("MAIN_HEIGHT", {"500"}) +
+           block("MAIN_PALETTE", {"192 192 192 192 192 192"}) + block("CMD_BACKGROUND", {"0"});
+  }
+  void SetUp() override {
+    ProductTest::SetUp();
+    QDir(root).mkpath("OUT");
+    QDir(root).mkpath("PGM");
+  }
+
+  // Menu-bar entries in order: captions, "|" for a separator.
+  static QStringList barCaptions(QMenuBar* bar) {
+    QStringList out;
+    for (QAction* a : bar->actions()) out.append(a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+  }
+  // Items of a popup: "caption=id", "|" for a separator, "caption>" for a submenu.
+  static QStringList items(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) out.append("|");
+      else if (a->menu()) out.append(a->text() + ">");
+      else out.append(a->text() + "=" + (a->data().isValid() ? QString::number(a->data().toInt()) : "-"));
+    }
+    return out;
+  }
+  static QMenu* popup(QMenuBar* bar, const QString& caption) {
+    for (QAction* a : bar->actions())
+      if (a->text() == caption) return a->menu();
+    return nullptr;
+  }
+  static QMenu* submenu(QMenu* menu, const QString& caption) {
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) return a->menu();
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainWin, MenuBarCaptionsAndIds) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  tl_mainwin w;
+  EXPECT_EQ(w.windowTitle(), "Taurelon");
+  EXPECT_FALSE(w.windowIcon().isNull());
+  EXPECT_EQ(w.windowIcon().availableSizes().value(0), QSize(16, 16));
+  QMenuBar* bar = w.menuBar();
+  EXPECT_EQ(barCaptions(bar), (QStringList{"&Config        ", "|", "  &STEPRA  ", "  &DIFFEQ  ", "  &FITKEP  ",
+                                           "  &LOWDYN  ", "  PNT&POS  ", "  &SPINAX  ", "  &NBODIX  ", "  &SPEKTRO ",
+                                           "|", "   &Help   "}));
+  QMenu* config = popup(bar, "&Config        ");
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(items(config), (QStringList{"Set/Compute &Date=95", "&Fonts>", "Select back&ground color=4",
+                                        "Select button &color=3", "Restore default &options=151", "|", "&Quit=-"}));
+  EXPECT_EQ(items(submenu(config, "&Fonts")),
+            (QStringList{"&Menu/statusbar font=0", "&Panel text font=1", "&Browser text font=2"}));
+  const struct {
+    const char* caption;
+    int run, browse, display;
+  } programs[] = {{"  &STEPRA  ", 140, 141, 142}, {"  &DIFFEQ  ", 128, 129, 130}, {"  &FITKEP  ", 134, 135, 136},
+                  {"  &LOWDYN  ", 137, 138, 139}, {"  &SPINAX  ", 148, 149, 150}, {"  &SPEKTRO ", 131, 132, 133}};
+  for (const auto& p : programs) {
+    QMenu* m = popup(bar, p.caption);
+    ASSERT_NE(m, nullptr) << p.caption;
+    EXPECT_EQ(items(m), (QStringList{"&Run Program=" + QString::number(p.run),
+                                     "Browse &Output=" + QString::number(p.browse),
+                                     "&Display Results=" + QString::number(p.display)}))
+        << p.caption;
+  }
+  QMenu* pntpos = popup(bar, "  PNT&POS  ");
+  EXPECT_EQ(items(pntpos), (QStringList{"&Run Program=143", "Browse &Output=144", "|", "Orbit &Comparison>"}));
+  EXPECT_EQ(items(submenu(pntpos, "Orbit &Comparison")),
+            (QStringList{"&Run Program=145", "Browse &Output=146", "&Display Results=147"}));
+  QMenu* nbodix = popup(bar, "  &NBODIX  ");
+  EXPECT_EQ(items(nbodix), (QStringList{"&Run Program=123", "Browse &Output=124", "&Display Results>"}));
+  EXPECT_EQ(items(submenu(nbodix, "&Display Results")),
+            (QStringList{"&Invariants=125", "&Osculating Elements=126", "&Variational Equations=127"}));
+  EXPECT_EQ(items(popup(bar, "   &Help   ")), (QStringList{"&Help on context=120", "&About=121"}));
+
+  // The slots of the meta object, in order, so that connections by name reach the overrides.
+  const QMetaObject& mo = tl_mainwin::staticMetaObject;
+  QStringList slotNames;
+  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) slotNames.append(mo.method(i).methodSignature());
+  EXPECT_EQ(slotNames, (QStringList{"slotMenu(int)", "slotAbout()", "slotRun()"}));
+}
+
+TEST_F(MainWin, SettingCommandsKeepTheRerunId) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  tl_mainwin w;
+  w.menuId = 137;
+  w.menuAction(95)->trigger();  // the date dialog is not modal
+  EXPECT_EQ(w.menuId, 137);
+  // A font dialog, cancelled.
+  rejectNextModal();
+  w.menuAction(1)->trigger();
+  EXPECT_EQ(w.menuId, 137);
+  // Display Results is a command of its own: Rerun no longer repeats the run.
+  w.menuAction(130)->trigger();  // DIFFEQ.INP missing: reported by the input file, nothing plotted
+  EXPECT_EQ(w.menuId, 130);
+  w.slotRun();
+  EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+}
+
+TEST_F(MainWin, RunProgramOpensTheInputFileAndRuns) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile());
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  EXPECT_EQ(w.menuId, 137);
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(w.inpFile->name(), path("INP/LOWDYN.INP"));
+  EXPECT_TRUE(w.runAllowed);
+  ui.clear();
+  w.slotRun();  // saves, then there is no program LOWDYN in the program directory
+  EXPECT_TRUE(ui.messages.filter("Program not found: ").size() == 1) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  EXPECT_FALSE(w.outputFile.isEmpty());
+  EXPECT_TRUE(w.toolButton(t_mainwin::Output)->isEnabled());
+  w.canvas->clearPanel();  // the framework window deletes its file before its canvas
+}
+
+TEST_F(MainWin, BrowseThenRunLeavesRerunOff) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile());
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  rejectNextModal();
+  w.menuAction(138)->trigger();  // browse output: a file dialog, cancelled
+  EXPECT_EQ(w.menuId, 138);
+  if (w.inpFile) {
+    w.slotRun();
+    EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  }
+  w.canvas->clearPanel();
+}
+
+TEST_F(MainWin, DirectPlotFromTheKeyword) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/DIFFEQ.INP", inputFile());
+  tl_mainwin w;
+  t_windowWatch watch;
+  ui.clear();
+  w.menuAction(130)->trigger();  // no keyword RESULT: nothing, no message
+  EXPECT_TRUE(watch.shown.isEmpty());
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+
+  put("INP/DIFFEQ.INP", inputFile(block("RESULT", {"${TL}/OUT/DIFFEQ.RES"})));
+  putLines("OUT/DIFFEQ.RES", {"        0.5000000000        0.4794255386D+00        0.1110223025D-15"});
+  w.menuAction(130)->trigger();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].title, "DIFFEQ.RES");
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "sigma"}));
+  // The input file was only read.
+  EXPECT_FALSE(QFileInfo::exists(path("INP/DIFFEQ.bck")));
+}
+
+TEST_F(MainWin, PlotDialogOpensAndCloses) {
+  ASSERT_EQ(readMenu(menu(block("PTH_LOWDYN_ORB", {"${TL}/OUT"}) + block("LOWDYN_OLDPLOTFILE_RES", {"X.RES"}) +
+                          block("LOWDYN_OLDPLOTFILE_ELE", {""}))),
+            0);
+  tl_mainwin w;
+  QString caption;
+  QString restored;
+  onNextModal([&](QWidget* d) {
+    caption = d->windowTitle();
+    if (auto* e = d->findChild<QLineEdit*>("resLineEdit")) restored = e->text();
+    QMetaObject::invokeMethod(d, "reject");
+  });
+  w.menuAction(139)->trigger();
+  EXPECT_EQ(caption, "Plot LOWDYN Results");
+  EXPECT_EQ(restored, path("OUT/X.RES"));
+  EXPECT_EQ(w.menuId, 139);
+}
+
+TEST_F(MainWin, RestoreDefaultsOfTheOpenInputFile) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile(block("RESULT", {"changed"})));
+  put("SKL/LOWDYN.INP", inputFile(block("RESULT", {"default"})));
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  w.menuAction(151)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(w.inpFile->value("RESULT"), "default");
+  EXPECT_TRUE(readBytes(path("INP/LOWDYN.INP")).contains("default"));
+  w.canvas->clearPanel();
+}
+
+TEST_F(MainWin, RestoreDefaultsWithoutInputFileEndsTheProgram) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("SKL/TL_MENU.INP", readBytes(path("INP/TL_MENU.INP")) + block("MARKER", {"skeleton"}));
+  QPointer<tl_mainwin> w = new tl_mainwin;
+  w->show();
+  w->menuAction(151)->trigger();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")).contains("skeleton"));
+  ASSERT_FALSE(ui.messages.isEmpty());
+  EXPECT_EQ(ui.messages.last(),
+            "The application is going to be closed now.\nDefault options will be used when\n"
+            "the application is started next time.");
+}
+
+TEST_F(MainWin, AboutBox) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  tl_mainwin w;
+  ui.clear();
+  w.menuAction(121)->trigger();
+  ASSERT_EQ(ui.messages.size(), 1);
+  const QStringList lines = ui.messages[0].split('\n');
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0], QString("Taurelon").leftJustified(24));
+  EXPECT_EQ(lines[1], QString("Version 1.0").leftJustified(24));
+  for (const QString& l : lines) EXPECT_EQ(l.size(), 24);
+}
+
+TEST_F(MainWin, StartUpRootDirectory) {
+  // An empty first argument: no root, whatever the setting holds.
+  EXPECT_EQ(startMenu({""}), 1);
+  EXPECT_EQ(ui.messages, QStringList{"Taurel Root Directory not set"});
+  // A root without menu files.
+  ui.clear();
+  EXPECT_EQ(startMenu({path("NOWHERE")}), 1);
+  EXPECT_FALSE(ui.messages.isEmpty());
+  // The argument wins; further arguments are ignored.
+  EXPECT_EQ(rootFromArguments({"/a/b", "/c"}), "/a/b");
+
+  // Without an argument the system-wide setting is read.
+  QTemporaryDir settingsDir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.path());
+  EXPECT_TRUE(rootFromArguments({}).isEmpty());
+  {
+    QSettings s(QSettings::SystemScope, QStringLiteral("Taurelon"));
+    s.setValue(QStringLiteral("Taurel_Root"), root);
+  }
+  EXPECT_EQ(rootFromArguments({}), root);
+
+  // A root with menu files: the window opens and the event loop runs until it is closed.
+  ASSERT_EQ(readMenu(menu()), 0);
+  menuConf().reset();
+  menuConf().setConsoleMode(false);
+  QTimer::singleShot(50, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<tl_mainwin*>(w)) w->close();
+  });
+  EXPECT_EQ(startMenu({root}), 0);
+  EXPECT_EQ(rootDir, root);
+}
+
+// The example root: DIFFEQ's input file is opened, saved and run, and its RESULT plotted; a
+// program whose input file is missing is reported.
+TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  if (!QFileInfo::exists(example + "/INP/TL_MENU.INP") || !QFileInfo::exists(example + "/INP/DIFFEQ.INP"))
+    GTEST_SKIP() << "example root incomplete";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  // Work on a copy: the menu writes into its root.
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(128)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  w.canvas->clearPanel();
+
+  t_windowWatch watch;
+  w.menuAction(130)->trigger();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "sigma"}));
+  EXPECT_GT(watch.shown[0].points, 2);
+
+  // LOWDYN: a missing input file is reported; a program not built yet gives "Program not found: ".
+  ui.clear();
+  w.menuAction(137)->trigger();
+  if (!w.inpFile) {
+    EXPECT_FALSE(ui.messages.isEmpty());
+  } else if (!QFileInfo::exists(bin + "/LOWDYN")) {
+    w.slotRun();
+    EXPECT_EQ(ui.messages.filter("Program not found: ").size(), 1) << ui.messages.join("|").toStdString();
+  }
+  if (w.inpFile) w.canvas->clearPanel();
+}
