@@ -1,11 +1,11 @@
 // tl_framewin: the framework main window on its own, for looking at panels and program
 // output without the product's menu bar (screenshots, trying out an input file).
 //
-//   tl_framewin ROOT INPUTFILE [panel|output]
+//   tl_framewin ROOT INPUTFILE [panel [N]|output]
 //
 // Reads ROOT/INP/TL_MENU.INP, opens INPUTFILE (named references allowed, e.g.
 // '${TL}/INP/DIFFEQ.INP') for editing and running. "output": saves and runs it at once and
-// shows the program output. The buttons work as in the menu: Run saves and runs the file.
+// shows the program output; "panel N" moves on to the N-th panel. The buttons work as in the menu: Run saves and runs the file.
 #include "canvas.h"
 #include "inpfile.h"
 #include "mainwin.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel|output]\n");
+    std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel [N]|output]\n");
     return 2;
   }
   rootDir = args[1];
@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
   t_framewin win(args[2]);
   win.show();
   win.slotMenu(1);
+  if (args.size() > 4 && args[3] == QLatin1String("panel")) {
+    for (int n = args[4].toInt(); n > 1; --n) win.slotNextPanel();
+  }
   if (args.size() > 3 && args[3] == QLatin1String("output")) {
     QTimer::singleShot(300, &win, [&win]() {
       win.slotRun();

@@ -474,3 +474,21 @@ TEST_F(MainWinTest, AnAcceptedDateRedrawsThePanelAndKeepsItsEdits) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(widget(QStringLiteral("MESSAGE")))->text(),
             QStringLiteral("edited before the date"));
 }
+
+TEST_F(MainWinTest, AFileWhoseFirstPanelIsHiddenOpensOnItsFirstVisiblePanel) {
+  // FAKEPGM.INP with the table switched off and its table panel moved to the front.
+  QString text = QString::fromLatin1(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))));
+  text.replace(QLatin1String("SHOW_TABLE 1  \"1\""), QLatin1String("SHOW_TABLE 1  \"0\""));
+  const int table = text.indexOf(QLatin1String("# BEGIN_PANEL SHOW_TABLE = 1"));
+  const int first = text.indexOf(QLatin1String("# BEGIN_PANEL NO_CONDITION"));
+  ASSERT_GT(table, first);
+  const QString tablePanel = text.mid(table);
+  text = text.left(first) + tablePanel + QStringLiteral("\n\n") + text.mid(first, table - first);
+  put(QStringLiteral("INP/FAKEPGM.INP"), text);
+  win->slotMenu(1);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(panelNumber(), 2);
+  EXPECT_TRUE(button(t_mainwin::Run)->isEnabled());
+  EXPECT_FALSE(button(t_mainwin::Top)->isEnabled());  // no visible panel precedes it
+  EXPECT_FALSE(button(t_mainwin::Prev)->isEnabled());
+}
