@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -83,7 +84,10 @@ protected:
     auto* edit = qobject_cast<QLineEdit*>(widget(name));
     ASSERT_TRUE(edit) << name.toStdString();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    if (text.isEmpty())
+      QTest::keyClick(edit, Qt::Key_Delete);
+    else
+      QTest::keyClicks(edit, text);
   }
   void setAction(const QString& action) {
     auto* box = qobject_cast<QComboBox*>(widget(QStringLiteral("ACTION")));
@@ -491,4 +495,39 @@ TEST_F(MainWinTest, AFileWhoseFirstPanelIsHiddenOpensOnItsFirstVisiblePanel) {
   EXPECT_TRUE(button(t_mainwin::Run)->isEnabled());
   EXPECT_FALSE(button(t_mainwin::Top)->isEnabled());  // no visible panel precedes it
   EXPECT_FALSE(button(t_mainwin::Prev)->isEnabled());
+}
+
+TEST_F(MainWinTest, AnEmptyMessageFileIsNotShown) {
+  installProgram();
+  win->slotMenu(1);
+  setText(QStringLiteral("MESSAGE"), QString());
+  EXPECT_TRUE(runAndReadMessages().isEmpty());
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("OUT/FAKEPGM.ERR"))));
+  EXPECT_EQ(QFileInfo(path(QStringLiteral("OUT/FAKEPGM.ERR"))).size(), 0);
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("OUT/FAKEPGM.L00"))));
+}
+
+TEST_F(MainWinTest, TheRunnerWaitsUnlessBackgroundRunningIsAllowedAndSet) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  // A slow stand-in terminal: the program starts one second late.
+  put(QStringLiteral("PGM/slow.sh"), QStringLiteral("#!/bin/sh\nsleep 1\nexec \"$@\" < /dev/null\n"));
+  QFile::setPermissions(path(QStringLiteral("PGM/slow.sh")),
+                        QFile::permissions(path(QStringLiteral("PGM/slow.sh"))) | QFileDevice::ExeOwner);
+  qputenv("TL_TERMINAL", path(QStringLiteral("PGM/slow.sh")).toLocal8Bit());
+  const QString input = path(QStringLiteral("INP/FAKEPGM.INP"));
+  menuConf().setValue(QStringLiteral("CMD_BACKGROUND"), QStringLiteral("1"));
+  QElapsedTimer clock;
+  clock.start();
+  runPgm(input, QString(), win->canvas, false, true);  // background not allowed: waits
+  EXPECT_GE(clock.elapsed(), 900);
+  clock.restart();
+  runPgm(input, QString(), win->canvas, true, true);  // allowed and set: returns at once
+  EXPECT_LT(clock.elapsed(), 700);
+  menuConf().setValue(QStringLiteral("CMD_BACKGROUND"), QStringLiteral("yes"));
+  clock.restart();
+  runPgm(input, QString(), win->canvas, true, true);  // only "1" runs in the background
+  EXPECT_GE(clock.elapsed(), 900);
+  qunsetenv("TL_TERMINAL");
+  pump(1200);  // let the background run end
 }
