@@ -336,3 +336,48 @@ TEST_F(CanvasTest, ProgressTextIsPaintedCentredWhileNoPanelIsShown) {
   for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
   EXPECT_GT(dark, 0);
 }
+
+TEST_F(CanvasTest, MenuFontsComeFromTheFontKeywordsWithTheirDefaults) {
+  resetMenuFonts();
+  menuConf().setValue(QStringLiteral("FONTSIZE_LARGE"), QStringLiteral("0"));
+  menuConf().setValue(QStringLiteral("FONTTYPE_SMALL"), QStringLiteral("DejaVu Sans"));
+  menuConf().setValue(QStringLiteral("FONTBOLD_SMALL"), QStringLiteral("1"));
+  menuConf().setValue(QStringLiteral("FONTTYPE_BASE"), QString());
+  readMenuFonts();
+  EXPECT_EQ(menuFont(t_menuconf::largeFont).pointSize(), 14);
+  EXPECT_EQ(menuFont(t_menuconf::baseFont).family(), QStringLiteral("Helvetica"));
+  EXPECT_EQ(menuFont(t_menuconf::baseFont).pointSize(), 10);
+  const QFont small = menuFont(t_menuconf::smallFont);
+  if (isProportional(QFont(QStringLiteral("DejaVu Sans"), 10))) {
+    EXPECT_EQ(small.family(), QStringLiteral("Courier"));
+    EXPECT_EQ(small.pointSize(), 12);
+  }
+  EXPECT_TRUE(small.bold());
+  // Stored fonts write their six keywords.
+  QFont f(QStringLiteral("DejaVu Sans Mono"), 9);
+  f.setItalic(true);
+  saveMenuFont(t_menuconf::largeFont, f);
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTTYPE_LARGE")), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTSIZE_LARGE")), QStringLiteral("9"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTITALIC_LARGE")), QStringLiteral("1"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTBOLD_LARGE")), QStringLiteral("0"));
+  EXPECT_EQ(menuFont(t_menuconf::largeFont).pointSize(), 9);
+}
+
+TEST_F(CanvasTest, UnilineRowsFarOutsideTheVisiblePartAreHidden) {
+  QStringList rows;
+  for (int i = 0; i < 60; ++i) rows << QStringLiteral("R%1\" \"%2").arg(i).arg(i);
+  show(block("TAB", rows, "  ## widget = uniline\n") + panel({pline("T"), pline("> %%%% %%%% <", "TAB")}));
+  t_field* tab = field(QStringLiteral("TAB"));
+  ASSERT_EQ(tab->rows().size(), 60);
+  // The contents grew below the last row.
+  EXPECT_GE(canvas->contentsHeight(), tab->rows().last()->rowY());
+  EXPECT_TRUE(tab->rows().first()->edits().first()->isVisible());
+  EXPECT_FALSE(tab->rows().last()->edits().first()->isVisible());
+  canvas->slotScrollPageDown();
+  EXPECT_EQ(canvas->contentsY(), canvas->visibleHeight() / 2);
+  canvas->ensureVisible(0, tab->rows().last()->rowY(), 0, 0);
+  pump(0);
+  EXPECT_TRUE(tab->rows().last()->edits().first()->isVisible());
+  EXPECT_FALSE(tab->rows().first()->edits().first()->isVisible());
+}
