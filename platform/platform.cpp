@@ -97,25 +97,36 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
+// Common start of a process launch: checks the argument vector, builds the exec
+// vector ARGS, opens the close-on-exec pipe FDS through which the child reports a
+// failed exec, and forks.  Returns the fork's result (0 in the child), or -1 with
+// ERRORCODE set (nothing left open) when the launch cannot begin.
+static pid_t forkWithExecPipe(const std::vector<std::string>& argv, std::vector<char*>& args,
+                              int fds[2], int& errorCode) {
   errorCode = 0;
   if (argv.empty() || argv[0].empty()) {
     errorCode = ENOENT;
-    return false;
+    return -1;
   }
-  std::vector<char*> args = execVector(argv);
-  int fds[2];
+  args = execVector(argv);
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     errorCode = errno;
-    return false;
+    return -1;
   }
-  pid_t pid = ::fork();
+  const pid_t pid = ::fork();
   if (pid < 0) {
     errorCode = errno;
     ::close(fds[0]);
     ::close(fds[1]);
-    return false;
   }
+  return pid;
+}
+
+bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
+  std::vector<char*> args;
+  int fds[2];
+  const pid_t pid = forkWithExecPipe(argv, args, fds, errorCode);
+  if (pid < 0) return false;
   if (pid == 0) {
     ::close(fds[0]);
     execChild(args.data(), raisePriority, fds[1], emptyStdin);
@@ -155,26 +166,12 @@ void ChildProcess::waitPolling(int intervalMs) {
 }
 
 bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
-  errorCode = 0;
-  if (argv.empty() || argv[0].empty()) {
-    errorCode = ENOENT;
-    return false;
-  }
-  std::vector<char*> args = execVector(argv);
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    errorCode = errno;
-    return false;
-  }
   // Double fork: the intermediate child ends at once, so the program is adopted by init
   // and reaped there; the pipe still carries an exec failure of the grandchild.
-  pid_t mid = ::fork();
-  if (mid < 0) {
-    errorCode = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
-  }
+  std::vector<char*> args;
+  int fds[2];
+  const pid_t mid = forkWithExecPipe(argv, args, fds, errorCode);
+  if (mid < 0) return false;
   if (mid == 0) {
     ::close(fds[0]);
     pid_t pid = ::fork();
