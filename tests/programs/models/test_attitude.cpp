@@ -16,6 +16,7 @@
 #define TL_HAVE_ERFA 1
 #endif
 
+#include "runcapture.h"
 #include "attitude.h"
 #include "constants.h"
 #include "exitrc.h"
@@ -25,32 +26,14 @@
 #include "unitnr.h"
 #include "units.h"
 
+using modeltest::Run;
+using modeltest::run;
+using modeltest::testFile;
+
 namespace {
 
 const double PI = 4.0 * std::atan(1.0);
 
-// A file name of at most 32 characters, different for every test (ctest runs
-// the tests of one executable in parallel in the same folder).
-std::string testFile(const std::string& stem, const std::string& ext) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string full = std::string(info->test_suite_name()) + "." + info->name();
-  return stem + std::to_string(std::hash<std::string>{}(full) % 1000000) + ext;
-}
-
-struct Run {
-  int status = 0;
-  std::string messages;
-};
-Run run(const std::function<void()>& body) {
-  tl::fillUnitNumbers();
-  std::ostringstream out;
-  tl::FileUnits::instance().setConsole(nullptr, &out);
-  Run r;
-  r.status = tl::runProgram(body);
-  tl::FileUnits::instance().setConsole(nullptr, nullptr);
-  r.messages = out.str();
-  return r;
-}
 
 // Largest deviation of A^T A from the identity, and the determinant.
 double orthoError(const double a[3][3]) {

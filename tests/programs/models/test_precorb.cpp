@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "runcapture.h"
 #include "exitrc.h"
 #include "precorb.h"
 #include "testdata.h"
 #include "unitnr.h"
 #include "units.h"
+
+using modeltest::Run;
+using modeltest::run;
 
 namespace {
 
@@ -40,21 +44,6 @@ std::string golden(const std::string& name) {
   return readFile(tltest::sourceDir() + "/tests/programs/models/golden/" + name);
 }
 
-// Runs BODY as a program body with the message unit on a captured console.
-struct Run {
-  int status = 0;
-  std::string messages;
-};
-Run run(const std::function<void()>& body) {
-  tl::fillUnitNumbers();
-  std::ostringstream out;
-  tl::FileUnits::instance().setConsole(nullptr, &out);
-  Run r;
-  r.status = tl::runProgram(body);
-  tl::FileUnits::instance().setConsole(nullptr, nullptr);
-  r.messages = out.str();
-  return r;
-}
 
 // Satellite data of one epoch in the caller's units (metres, seconds).
 struct Sat {
