@@ -8,6 +8,9 @@
 // with dTPER/dA = -1.5 M0/(n A), dTPER/dE = -(dM0/dE at fixed v0)/n,
 // dTPER/du0 = -(dM0/dv0)/n, dM0/dE = -sin E0 (1 - E cos E0)/(1 - E^2) - sin E0,
 // dM0/dv0 = (1 - E cos E0)^2 / sqrt(1 - E^2).
+// Kepler's equation is solved to convergence at T0 and at T (keplerEccentric): a
+// fixed number of three Newton steps leaves errors of 1e-3 rad in the eccentric
+// anomaly at E = 0.9 and spoils the partials of eccentric orbits.
 #include <cmath>
 #include <string>
 

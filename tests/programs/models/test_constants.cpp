@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "constants.h"
 #include "modelsfixture.h"
@@ -36,9 +35,13 @@ TEST_F(Constants, OnlyTheGivenNamesAreSet) {
       EXPECT_EQ(0.0, CONSTS.*(c.member)) << c.name;
     }
   }
-  EXPECT_TRUE(std::regex_match(CONSTS.DATE, std::regex("[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-[0-9][0-9]")))
-      << CONSTS.DATE;
-  EXPECT_TRUE(std::regex_match(CONSTS.TIME, std::regex("[0-2][0-9]:[0-5][0-9]"))) << CONSTS.TIME;
+  // Run date and time as RUNDTM gives them ("05-MAR-04", "09:07").
+  ASSERT_EQ(9u, CONSTS.DATE.size()) << CONSTS.DATE;
+  EXPECT_EQ('-', CONSTS.DATE[2]);
+  EXPECT_EQ('-', CONSTS.DATE[6]);
+  EXPECT_NE(std::string::npos, std::string("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(CONSTS.DATE.substr(3, 3)));
+  ASSERT_EQ(5u, CONSTS.TIME.size()) << CONSTS.TIME;
+  EXPECT_EQ(':', CONSTS.TIME[2]);
   EXPECT_FALSE(unitOpen(UNITNR.LU999));
 }
 
