@@ -100,6 +100,14 @@ void CollocationIntegrator::firstCall(const char* name, RoutineState& st, int n,
   st.first = false;
 }
 
+// A larger degree than on the first call: extend the saved factorials to Q!.
+void CollocationIntegrator::extendFactorials(RoutineState& st, int q) {
+  const int old = static_cast<int>(st.fact.size());
+  if (old >= q + 1) return;
+  st.fact.resize(q + 1);
+  for (int i = old; i <= q; ++i) st.fact[i] = st.fact[i - 1] * i;
+}
+
 void CollocationIntegrator::prepareWork(int n, int q, int neq) {
   const std::size_t nf = static_cast<std::size_t>(neq) * (q - n + 2);
   const std::size_t ny = static_cast<std::size_t>(neq) * n;
@@ -185,11 +193,8 @@ void CollocationIntegrator::COLLON(const DeqRhs& fct, int n, int& q, int& incr, 
     firstCall("COLLON", collon_, n, q, incr, ier);
     errcon_ = collocationErrorConstant(q - n);
     errcon = errcon_;
-  } else if (static_cast<int>(collon_.fact.size()) < q + 1) {
-    // A larger degree than on the first call: extend the factorials.
-    const int old = static_cast<int>(collon_.fact.size());
-    collon_.fact.resize(q + 1);
-    for (int i = old; i <= q; ++i) collon_.fact[i] = collon_.fact[i - 1] * i;
+  } else {
+    extendFactorials(collon_, q);
   }
   prepareWork(n, q, neq);
   passes_ = 0;
@@ -270,10 +275,8 @@ void CollocationIntegrator::COLLOR(const DeqRhs& fct, int n, int& q, int& incr, 
   checkDimension("COLLOR", neq);
   if (collor_.first) {
     firstCall("COLLOR", collor_, n, q, incr, ier);
-  } else if (static_cast<int>(collor_.fact.size()) < q + 1) {
-    const int old = static_cast<int>(collor_.fact.size());
-    collor_.fact.resize(q + 1);
-    for (int i = old; i <= q; ++i) collor_.fact[i] = collor_.fact[i - 1] * i;
+  } else {
+    extendFactorials(collor_, q);
   }
   prepareWork(n, q, neq);
   passes_ = 0;

@@ -119,6 +119,7 @@ class CollocationIntegrator {
   };
   void firstCall(const char* name, RoutineState& st, int n, int& q, int& incr, int& ier);
   void checkDimension(const char* name, int neq);
+  void extendFactorials(RoutineState& st, int q);
   void prepareWork(int n, int q, int neq);
   void evalRhs(const DeqRhs& fct, double t, const double* y, double* f);
   void taylorStart(int n, int neq, double h, const double* y0, const double* f0, double* coef,
