@@ -1,5 +1,7 @@
 #include "widgetfixture.h"
 
+#include "fileutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,9 @@ QApplication& testApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    useEightBitNames();  // as tl_menu's main
+    return app;
   }();
   return *app;
 }

@@ -4,6 +4,7 @@
 #include "canvas.h"
 #include "productfixture.h"
 #include "testdata.h"
+#include "textwin.h"
 #include "tl_mainwin.h"
 
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QToolButton>
+
+#include <filesystem>
 
 using namespace producttest;
 
@@ -324,4 +327,71 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
     EXPECT_EQ(ui.messages.filter("Program not found: ").size(), 1) << ui.messages.join("|").toStdString();
   }
   if (w.inpFile) w.canvas->clearPanel();
+}
+
+// A root whose path holds "ü", as UTF-8 and as Latin-1 bytes: the menu starts on it from its
+// argument, saves DIFFEQ.INP with the root's bytes unchanged in ENVIRONMENT, runs DIFFEQ,
+// which finds every file, and shows a help page whose folder a menu file names by its bytes.
+TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  for (const QByteArray folder : {QByteArray("w\xc3\xbcr"), QByteArray("w\xfcr")}) {
+    SCOPED_TRACE(folder.toHex().toStdString());
+    const QByteArray rootBytes = QFile::encodeName(tmp.path()) + '/' + folder + "/root";
+    ASSERT_TRUE(std::filesystem::create_directories(rootBytes.toStdString()));
+    // The argument as tl_menu's main receives it.
+    const QString rootArg = QString::fromLocal8Bit(rootBytes);
+    ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", rootArg}), 0);
+    ASSERT_TRUE(std::filesystem::exists(rootBytes.toStdString() + "/INP/DIFFEQ.INP"));
+    // The help folder typed into a menu file as the bytes of its path.
+    const QString cmp = rootArg + "/INP/MENU_CMP.INP";
+    QByteArray menuCmp = readBytes(cmp);
+    ASSERT_TRUE(menuCmp.contains("PTH_HLP 1  \"${TL}/HLP\""));
+    menuCmp.replace("PTH_HLP 1  \"${TL}/HLP\"", "PTH_HLP 1  \"" + rootBytes + "/HLP\"");
+    {
+      QFile f(cmp);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(menuCmp);
+    }
+
+    menuConf().reset();
+    menuConf().setConsoleMode(false);
+    ui.clear();
+    QString helpText;
+    QTimer::singleShot(0, [&] {
+      tl_mainwin* w = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<tl_mainwin*>(top)) w = m;
+      if (!w) return;
+      w->menuAction(128)->trigger();
+      if (w->inpFile) {
+        w->slotRun();
+        w->canvas->clearPanel();
+      }
+      w->menuAction(128)->trigger();
+      w->slotHelp(120);  // help on DIFFEQ.INP
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<t_textwin*>(top))
+          if (v->browser()) {
+            helpText = v->browser()->toPlainText();
+            v->close();
+          }
+      if (w->inpFile) w->canvas->clearPanel();
+      ui.answers.append(t_userInterface::No);  // leave the reopened file unsaved
+      w->close();
+    });
+    EXPECT_EQ(startMenu({rootArg}), 0);
+    EXPECT_EQ(rootDir.toLocal8Bit(), rootBytes);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+
+    const QByteArray saved = readBytes(rootArg + "/INP/DIFFEQ.INP");
+    EXPECT_TRUE(saved.contains("\"TL\" \"" + rootBytes + "\"")) << saved.left(400).toStdString();
+    const QByteArray listing = readBytes(rootArg + "/OUT/DIFFEQ.OUT");
+    EXPECT_TRUE(listing.contains(" TEST OF NUMERICAL INTEGRATION")) << listing.left(400).toStdString();
+    EXPECT_FALSE(listing.contains("***")) << listing.toStdString();
+    EXPECT_EQ(readBytes(rootArg + "/OUT/DIFFEQ.RES").count('\n'), 101);
+    EXPECT_FALSE(helpText.isEmpty());
+  }
 }
