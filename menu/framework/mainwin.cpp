@@ -359,6 +359,11 @@ void t_mainwin::closeEvent(QCloseEvent* event) {
     return;
   }
   removeHeldLocks();
+  // The windows without parent that the menu opened beside this one (help viewers, the date
+  // dialog) go with it.
+  if (dateDialog) dateDialog->close();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<t_textwin*>(w) && !w->parentWidget() && w->isVisible()) w->close();
   event->accept();
 }
 

@@ -2,6 +2,7 @@
 // run and browse commands, plots), the run command, restoring defaults, the about box and the
 // start-up with its root directory.
 #include "canvas.h"
+#include "datedial.h"
 #include "productfixture.h"
 #include "testdata.h"
 #include "textwin.h"
@@ -394,4 +395,47 @@ TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
     EXPECT_EQ(readBytes(rootArg + "/OUT/DIFFEQ.RES").count('\n'), 101);
     EXPECT_FALSE(helpText.isEmpty());
   }
+}
+
+// "&Quit" while the date dialog and a help viewer (windows without parent) are open: the
+// event loop ends, and the two windows close with the main window.
+TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  menuConf().reset();
+  menuConf().setConsoleMode(false);
+  int helpWindows = 0;
+  bool dateShown = false, stuck = false;
+  QTimer::singleShot(0, [&] {
+    tl_mainwin* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<tl_mainwin*>(top)) w = m;
+    if (!w) return;
+    w->menuAction(95)->trigger();  // the date dialog
+    dateShown = w->dateDialog && w->dateDialog->isVisible();
+    w->slotHelp(120);  // help without an open file: the primary page
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<t_textwin*>(top) && top->isVisible()) ++helpWindows;
+    for (QAction* a : w->menuBar()->actions())
+      if (a->menu())
+        for (QAction* item : a->menu()->actions())
+          if (item->text() == "&Quit") item->trigger();
+  });
+  // Safety net: a loop still running after 5 s counts as the fault and is ended here.
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [&] {
+    stuck = true;
+    for (QWidget* top : QApplication::topLevelWidgets()) top->close();
+    QApplication::exit(7);
+  });
+  safety.start(5000);
+  EXPECT_EQ(startMenu({root}), 0);
+  safety.stop();
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(dateShown);
+  EXPECT_EQ(helpWindows, 1);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }
