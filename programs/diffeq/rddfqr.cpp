@@ -45,33 +45,6 @@ int readInteger(const std::string& keyword, const std::string& description) {
   return result;
 }
 
-// A real number in free format: optional sign, digits with an optional decimal
-// point, optional exponent with E, D or Q.
-bool parseReal(const std::string& text, double& value) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  std::string c = text.substr(0, i);
-  if (i < n) {
-    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    if (e != 'E' && e != 'D' && e != 'Q') return false;
-    std::size_t j = i + 1, expDigits = 0;
-    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, ++expDigits;
-    if (expDigits == 0 || j != n) return false;
-    c += 'E' + text.substr(i + 1);
-  }
-  value = std::strtod(c.c_str(), nullptr);
-  return true;
-}
-
 double readReal(const std::string& keyword) {
   int irc = 0;
   const std::string value = firstValue(keyword, irc);
@@ -79,7 +52,7 @@ double readReal(const std::string& keyword) {
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
   if (!items.items.empty() && !items.items[0].null && !items.items[0].quoted &&
-      parseReal(items.items[0].text, x))
+      freeReal(items.items[0].text, x))
     return x;
   std::vector<std::string> input;
   int dummy = 0;
