@@ -31,11 +31,14 @@ std::string firstValue(const std::string& keyword, int& irc) {
 }
 
 // Integer option in free format; a value that is no integer is reported by the
-// framework's option check and ends the run.
-int readInteger(const std::string& keyword, const std::string& description) {
+// framework's option check and ends the run. A missing keyword (reported by
+// READKEYS) gives DEFAULTVALUE, the value the option's panel offers, and the run
+// goes on.
+int readInteger(const std::string& keyword, const std::string& description, int defaultValue) {
   std::vector<std::string> values;
   int irc = 0, errors = 0, result = 0;
   READKEYS(keyword, values, irc);
+  if (irc != 0) return defaultValue;
   CkoptiArgs args;
   args.singleResult = &result;
   // Only the first value is used; the others are not checked.
@@ -45,10 +48,12 @@ int readInteger(const std::string& keyword, const std::string& description) {
   return result;
 }
 
-double readReal(const std::string& keyword) {
+// Real option in free format; a missing keyword (reported by READKEYS) gives
+// DEFAULTVALUE and the run goes on.
+double readReal(const std::string& keyword, double defaultValue) {
   int irc = 0;
   const std::string value = firstValue(keyword, irc);
-  if (irc != 0) EXITRC(2);  // READKEYS has reported the missing keyword
+  if (irc != 0) return defaultValue;
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
   if (!items.items.empty() && !items.items[0].null && !items.items[0].quoted &&
@@ -70,6 +75,9 @@ double readReal(const std::string& keyword) {
 
 }  // namespace
 
+// A numeric keyword missing from the input file takes the value that DIFFEQ's panel
+// offers (the example input file): TRIGHT 10.0, INTEGRATION_ORDER 20, POINTS_TABULAR
+// 101, BESSEL_POINTER 0, LEGENDRE_DEGREE 7, ERROR_T0 0, ERROR_Q 10.
 void RDDFQR(DiffeqOptions& o) {
   static const char* const types[] = {"EXP",      "COS",  "BESSEL", "EXP(COS)", "LEGENDRE",
                                       "BESSEL(1ST_ORDER)", "COS(1ST_ORDER)", "PLEMO_EXAMPLE",
@@ -83,7 +91,7 @@ void RDDFQR(DiffeqOptions& o) {
       break;
     }
 
-  o.integrationOrder = readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial");
+  o.integrationOrder = readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial", 20);
 
   if (o.ityp == 5) {
     o.tleft = -1.0;
@@ -93,10 +101,10 @@ void RDDFQR(DiffeqOptions& o) {
     o.tright = 0.0;
   } else {
     o.tleft = 0.0;
-    o.tright = readReal("TRIGHT");
+    o.tright = readReal("TRIGHT", 10.0);
   }
 
-  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points");
+  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points", 101);
 
   o.collocEpoch = 0;
   const std::string epoch = trimRight(firstValue("COLLOC_EPOCH", irc));
@@ -104,11 +112,11 @@ void RDDFQR(DiffeqOptions& o) {
   else if (epoch == "CHEBYSHEV") o.collocEpoch = 2;
   else if (epoch == "LEGENDRE") o.collocEpoch = 3;
 
-  if (o.ityp == 3) o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function");
+  if (o.ityp == 3) o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function", 0);
   if (o.ityp == 6) o.besselPointer = 0;
 
   if (o.ityp == 5) {
-    o.legendreDegree = readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial");
+    o.legendreDegree = readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial", 7);
     if (o.integrationOrder != o.legendreDegree) {
       writeRecords(UNITNR.LUERR, "(//' SR RDDFQR: Q=',I3,' SET TO DEGREE OF LEG POL=',I3)",
                    {o.integrationOrder, o.legendreDegree});
@@ -117,8 +125,8 @@ void RDDFQR(DiffeqOptions& o) {
   }
 
   if (o.ityp == 10) {
-    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function");
-    o.errorQ = readInteger("ERROR_Q", "Degree of the error function");
+    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function", 0);
+    o.errorQ = readInteger("ERROR_Q", "Degree of the error function", 10);
   }
 
   if (o.collocEpoch == 1 && (o.ityp == 3 || o.ityp == 5 || o.ityp == 6 || o.ityp == 8)) {
