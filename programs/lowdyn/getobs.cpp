@@ -283,10 +283,10 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
     std::string line;
     bool ok = readLine(lfn, line) && readLine(lfn, line) && readLine(lfn, line);
     const FreeItems items = splitFree(line, 6);
-    long long mo = 0, d = 0, y = 0, h = 0, mi = 0;
-    double s = 0;
+    long long mo = 0, d = 0, y = 0;
+    double h = 0, mi = 0, s = 0;  // the file writes them as reals
     ok = ok && items.items.size() == 6 && freeInteger(items.items[0], mo) && freeInteger(items.items[1], d) &&
-         freeInteger(items.items[2], y) && freeInteger(items.items[3], h) && freeInteger(items.items[4], mi) &&
+         freeInteger(items.items[2], y) && freeReal(items.items[3], h) && freeReal(items.items[4], mi) &&
          freeReal(items.items[5], s);
     if (!ok) {
       writeLine(lu, "");
