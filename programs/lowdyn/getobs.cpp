@@ -38,11 +38,6 @@ double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc
   return epoch;
 }
 
-namespace {
-
-const std::string B16(16, ' ');
-
-// Earth-fixed to inertial (J2000.0) at the GPS epoch T: P^T N^T R^T W.
 void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double gpsutc, double m[3][3]) {
   const double w[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
   const double tt = t + 0.0005924074074074074;
@@ -57,6 +52,10 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) m[i][k] = b[0][i] * w[0][k] + b[1][i] * w[1][k] + b[2][i] * w[2][k];
 }
+
+namespace {
+
+const std::string B16(16, ' ');
 
 // Index of SVN in the output list, appended when APPEND (dimension MAXSAT checked).
 int satelliteIndex(PseudoObservations& obs, int svn, bool append) {

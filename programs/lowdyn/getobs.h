@@ -46,6 +46,13 @@ struct PseudoObservations {
 // from the pole file); KNOWN := false for another declaration (taken as GPS time).
 double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known);
 
+// Earth-fixed to inertial (J2000.0) rotation M at the epoch T (MJD) with pole
+// XP, YP (radians), UT1UTC and GPSUTC (days): M = P^T N^T R^T W with W the
+// polar motion, R the rotation by the sidereal angle GMSTRA(T - GPSUTC + UT1UTC)
+// plus N(2,1), N the nutation (full series, 2-hour grid) and P the precession
+// (5-hour grid) at T + 51.184 s.
+void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double gpsutc, double m[3][3]);
+
 // GETOBS: collects the observations (file lists from the keywords TABFIL/TABFILL,
 // PREFIL or PPDFIL; pole file POLE).  Messages: " *** SR GETOBS: ILLEGAL SVN:",
 // the dimension messages of MAXSAT and MAXEPO, a warning on an unknown time system
