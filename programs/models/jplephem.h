@@ -47,6 +47,7 @@ struct JplControl {
 struct JplState {
   static constexpr int kCoeff = 826;
   static constexpr int kMaxCoef = 18;
+  static constexpr double kMaxRecords = 1e8;  // data records a header may promise
   std::size_t recordLength = 26432;  // bytes per record: tried first, then 26432 and 6608 (JEOPEN)
   JplHeader head;
   JplControl ctrl;
