@@ -45,6 +45,7 @@ struct JplControl {
 struct JplState {
   static constexpr int kCoeff = 826;
   static constexpr int kMaxCoef = 18;
+  static constexpr double kMaxRecords = 1e8;  // data records a header may promise
   std::size_t recordLength = 26432;  // bytes per record of the file (6608 for byte-counted files)
   JplHeader head;
   JplControl ctrl;
