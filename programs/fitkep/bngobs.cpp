@@ -340,9 +340,8 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         if (st != 0) break;
         if (OBS.NOBS >= MAXOBS) {
           int dimRc = 0;
-          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "", MAXOBS + 1LL, MAXOBS, dimRc);
-          writeLine(UNITNR.LUERR, std::string(16, ' ') + "THE FIRST " + std::to_string(MAXOBS) +
-                                      " OBSERVATIONS ARE USED");
+          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+                 "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
           STATUS = 2;
           break;
         }
@@ -383,7 +382,8 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     while (readLine(lu, rec)) {
       if (OBS.NOBS >= MAXOBS) {
         int dimRc = 0;
-        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "", MAXOBS + 1LL, MAXOBS, dimRc);
+        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+               "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
         STATUS = 2;
         break;
       }
