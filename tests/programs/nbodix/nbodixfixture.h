@@ -88,7 +88,7 @@ class NbodixTest : public ::testing::Test {
         {"INI_DE_200", "0"}, {"NEWTON_RELATIV", "NEWTON-EULER"}, {"YEAR", "2000"}, {"MONTH", "1"},
         {"DAY", "1.0"}, {"INT_LENGTH", "1.0"}, {"TAB_INT_OUT", "10.0"}, {"SAMP_INVAR", "1"},
         {"FIXED_AUTO", "FIXED"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INTEGRATION_ORDER", "12"},
-        {"INITIAL_STEP", "2.0"}, {"MAXVEL", "1.0D-10"}, {"ITER_STEP", "1"}, {"REF_PLANET", "JUPITR"},
+        {"INITIAL_STEP", "5.0"}, {"MAXVEL", "1.0D-10"}, {"ITER_STEP", "1"}, {"REF_PLANET", "JUPITR"},
         {"REV_PER", "0.9"}, {"ECCENTRICITY", "0.1"}, {"INCLINATION", "2.0"}, {"NODE", "50.0"},
         {"PERIHELION", "30.0"}, {"PERIHELION_PASSING", "0.2"}, {"INC_VAR", "0"}, {"VAR_SAMP", "1"},
         {"VAR_A", "1"}, {"VAR_E", "0"}, {"VAR_I", "0"}, {"VAR_N", "0"}, {"VAR_P", "0"}, {"VAR_U", "1"}};
