@@ -44,17 +44,21 @@ void Multistep::tables(int q) {
 }
 
 void Multistep::mulcoe(int q, int n, double h, const double (*tab)[LDT], int neq, const double* y, double* coef) {
-  for (int k = 0; k < n; ++k) {
-    const double f = std::pow(h, k) / fac_[k];
+  double hk = 1.0;
+  for (int k = 0; k < n; ++k, hk *= h) {
+    const double f = hk / fac_[k];
     for (int i = 0; i < neq; ++i) coef[static_cast<std::size_t>(k) * neq + i] = y[static_cast<std::size_t>(k) * neq + i] * f;
   }
-  const double hn = std::pow(h, n);
+  const double hn = hk;  // H^N
   for (int m = 0; m <= q - n; ++m) {
     const double f = hn * fac_[m] / fac_[n + m];
-    for (int i = 0; i < neq; ++i) {
-      double sum = 0.0;
-      for (int j = q - n; j >= m; --j) sum += tab[m][j] * d_[static_cast<std::size_t>(j) * DIMLOC + i];
-      coef[static_cast<std::size_t>(n + m) * neq + i] = f * sum;
+    double* c = coef + static_cast<std::size_t>(n + m) * neq;
+    for (int i = 0; i < neq; ++i) c[i] = 0.0;
+    // Column by column of the difference table (contiguous in the equations).
+    for (int j = q - n; j >= m; --j) {
+      const double w = f * tab[m][j];
+      const double* dj = &d_[static_cast<std::size_t>(j) * DIMLOC];
+      for (int i = 0; i < neq; ++i) c[i] += w * dj[i];
     }
   }
 }
