@@ -138,7 +138,7 @@ TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
   EXPECT_EQ(maxLength, 255000);
   QStringList values = key()->values();
   values.sort();
-  EXPECT_EQ(values, QStringList({"${TL}/GEN/OTHER.DAT", "${TL}/GEN/SAMPLE.DAT"}));
+  EXPECT_EQ(values, QStringList({"${TL}/GEN/CONST.", "${TL}/GEN/OTHER.DAT", "${TL}/GEN/SAMPLE.DAT"}));
   EXPECT_EQ(sel->text(), QStringLiteral("SELECTED"));
 }
 
