@@ -423,6 +423,15 @@ TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
     });
     EXPECT_EQ(startMenu({rootArg}), 0);
     EXPECT_EQ(rootDir.toLocal8Bit(), rootBytes);
+    // The same root typed into the system-wide setting with an editor: the same bytes.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.path());
+    {
+      QFile conf(settingsDir.path() + "/Taurelon.conf");
+      ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+      conf.write("[General]\nTaurel_Root=" + rootBytes + "\n");
+    }
+    EXPECT_EQ(rootFromArguments({}).toLocal8Bit(), rootBytes);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 
     const QByteArray saved = readBytes(rootArg + "/INP/DIFFEQ.INP");
