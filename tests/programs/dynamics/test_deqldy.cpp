@@ -3,6 +3,7 @@
 // the collocation integrator with every term on.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "../models/m2_fixture.h"
@@ -315,6 +316,32 @@ TEST_F(Deqldy, BlockModelWinsOverTheDirectTermAtTheFirstSunlitEvaluation) {
   const double dn = norm3(d), fac = std::pow(ASTRONOMICAL_UNIT / dn, 2);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(fac * 1e-9 * d[i] / dn, f[i] + (CONSTS.GM / (r * r * r)) * y[i], 2e-15);
   EXPECT_DOUBLE_EQ(fac, fm->flux);
+}
+
+// Without a field set beforehand the first evaluation reads the file of POTCOE (GETPOT)
+// and the field's GM and reference radius replace those of the constants; the
+// central term of that first evaluation still has the constants' GM.
+TEST_F(Deqldy, FirstEvaluationReadsTheFieldFileAndTakesItsConstants) {
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  const std::string pot = dir_ + "/egm.pot";
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " + pot +
+                          " 20 > /dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  setKeys({{"POLE", "${B}/pole.dat"}, {"POTCOE", "${D}/egm.pot"}});
+  opt.upperN = opt.upperM = 8;
+  auto fm = model();
+  const double gmConst = CONSTS.GM;
+  double first[3], second[3];
+  eval(*fm, first);
+  ASSERT_TRUE(fm->field.loaded());
+  EXPECT_EQ(3.986004415e14, CONSTS.GM);
+  EXPECT_EQ(6378136.3, CONSTS.AE);
+  EXPECT_EQ(8, fm->field.nmax());
+  eval(*fm, second);
+  const double r = norm3(y);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR((gmConst - CONSTS.GM) / (r * r * r) * -y[i], first[i] - second[i], 1e-15) << i;
+  EXPECT_EQ("", messages());
 }
 
 // Orders above UPPER_M are zeroed once at the first evaluation.
