@@ -91,6 +91,12 @@ class Deqldy : public m2test::Fixture {
     fm.DEQLDY(3600.0, yy.data(), ff.data());
     for (int i = 0; i < 3; ++i) f[i] = ff[i];
   }
+  // The second evaluation of a model with the field on: its central term has the
+  // field's GM, as every later evaluation has.
+  void evalSecond(ForceModel& fm, double f[3]) {
+    eval(fm, f);
+    eval(fm, f);
+  }
   static void expectAdds(const double base[3], const double term[3], const double with[3], const char* what) {
     const double scale = norm3(term);
     EXPECT_GT(scale, 0.0) << what;
@@ -188,10 +194,9 @@ TEST_F(Deqldy, GravityFieldDragAndAccelerometerTerms) {
   opt.tides = 1;
   {
     auto ft = model();
-    ASSERT_TRUE(loadField(*ft, 20));
     double f[3];
-    eval(*ft, f);
-    eval(*ft, f);
+    ASSERT_TRUE(loadField(*ft, 20));
+    evalSecond(*ft, f);
     double aef[3] = {0, 0, 0}, t[3];
     const int flags[2] = {1, 1};
     TIDPT2(ft->ref, ft->sun, ft->moon, ft->mjd, ft->theta, ft->prec, ft->nut, ft->erot, ft->xp, ft->yp, flags, aef);
@@ -207,8 +212,7 @@ TEST_F(Deqldy, GravityFieldDragAndAccelerometerTerms) {
     auto fd = model();
     ASSERT_TRUE(loadField(*fd, 20));
     double f[3];
-    eval(*fd, f);
-    eval(*fd, f);
+    evalSecond(*fd, f);
     DragInput in;
     in.mjd = fd->mjd;
     in.theta = fd->theta;
@@ -244,8 +248,7 @@ TEST_F(Deqldy, GravityFieldDragAndAccelerometerTerms) {
     fa->accelerometer = AccelerometerData(writeFile("acc.txt", text));
     fa->values.accoff[1] = 1e-8;
     double f[3];
-    eval(*fa, f);
-    eval(*fa, f);
+    evalSecond(*fa, f);
     EXPECT_EQ(0, fa->accStatus);
     const double acc[3] = {1e-3, -2e-3, 5e-4}, scl[3] = {1, 1, 1}, off[3] = {0, 1e-8, 0};
     double t[3] = {0, 0, 0};
