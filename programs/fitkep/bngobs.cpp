@@ -9,6 +9,7 @@
 #include "dimtst.h"
 #include "exitrc.h"
 #include "files.h"
+#include "fitkepio.h"
 #include "fmt.h"
 #include "pole.h"
 #include "precnut.h"
@@ -38,14 +39,7 @@ void FitkepObservations::push(double t, double ra, double de, const double obspo
 
 namespace {
 
-// A listing line: program output first, then the console (once when they are the same).
-void list(const std::string& line) {
-  writeLine(UNITNR.LUOUT, line);
-  if (UNITNR.LUOUT != 6) writeLine(6, line);
-}
-void listRecords(std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& r : fmt::writeRecords(layout, values)) list(r);
-}
+void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
 
 void readError(int unit, int I) {
   FileUnits::instance().backspace(unit);
