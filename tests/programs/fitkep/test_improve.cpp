@@ -92,6 +92,9 @@ TEST_F(Improve, MarkedObservationsAndSmallCounts) {
   tl::FitkepObservations obs = observe(fktest::kGaussGM, 2, el, 8, 40.0, kC, 1.0, 365.25);
   obs.MARK[3] = '*';
   obs.RADE[3][0] += 1e-4;  // a bad observation, excluded by its mark
+  // Right ascensions a whole turn apart are the same direction: residuals are reduced.
+  obs.RADE[5][0] -= 2 * M_PI;
+  obs.RADE[6][0] += 2 * M_PI;
   double a = el[0], e = el[1], xi = el[2], node = el[3], per = el[4], tper = el[5], sigcap = 1.0, rms = 0;
   int niter = 20, irc = -1;
   const int autov[5] = {0, 0, 0, 0, 0};
