@@ -57,14 +57,15 @@ QString expandEnvVars(const QString& text) {
 // ---------------------------------------------------------------- t_date
 
 double t_date::mjdOf(int year, int month, double day) {
-  int y = year;
-  int m = month;
+  long long y = year;  // 64-bit: any year and month give a finite value
+  long long m = month;
   if (m <= 2) {
     y -= 1;
     m += 12;
   }
-  const int a = y / 100;
-  return std::trunc(365.25 * y) - 679006.0 + std::floor(30.6001 * (m + 1)) + 2 - a + a / 4 + day;
+  const long long a = y / 100;
+  return std::trunc(365.25 * static_cast<double>(y)) - 679006.0 + std::floor(30.6001 * static_cast<double>(m + 1)) +
+         2 - static_cast<double>(a) + static_cast<double>(a / 4) + day;
 }
 
 void t_date::setYMD(int year, int month, double day) { mjd_ = mjdOf(year, month, day); }
@@ -98,6 +99,12 @@ void t_date::doy(int& year, double& dayOfYear) const {
 
 // ---------------------------------------------------------------- t_sessdate
 
+namespace {
+// Dates that the session variables can show: the years 1 to 9999.
+const double kFirstDate = t_date::mjdOf(1, 1, 1.0);
+const double kEndDate = t_date::mjdOf(10000, 1, 1.0);
+}  // namespace
+
 t_sessdate::t_sessdate(const QString& yearText, const QString& sessionText, int offset) {
   t_menuconf& conf = menuConf();
   const QStringList names = conf.sessionNames();
@@ -124,20 +131,27 @@ t_sessdate::t_sessdate(const QString& yearText, const QString& sessionText, int 
 
   if (wildcard_) {
     base_ = t_date::mjdOf(yearText.toInt(), 1, 0) + sessionText.left(3).toDouble() +
-            std::floor(static_cast<double>(k + p) / n);
+            std::floor((static_cast<double>(k) + p) / n);
   }
-  int pos = p + k;
+  // 64-bit position: any offset read from a value moves it without overflow.
+  long long pos = static_cast<long long>(p) + k;
   if (wildcard_) {
-    while (pos < 0) pos += n;
     pos %= n;
+    if (pos < 0) pos += n;
   }
   if (pos < 0 || pos >= n) {
     showMessage(QStringLiteral("Session offset out of session table range"));
     position_ = -1;
     return;
   }
-  position_ = pos;
-  sessionName_ = names.at(pos);
+  if (wildcard_ && !(base_ >= kFirstDate && base_ < kEndDate)) {
+    // An offset that leaves the four-digit years has no date parts to show.
+    showMessage(QStringLiteral("Session offset out of session table range"));
+    position_ = -1;
+    return;
+  }
+  position_ = static_cast<int>(pos);
+  sessionName_ = names.at(position_);
   if (wildcard_) {
     date_ = base_;
   } else {

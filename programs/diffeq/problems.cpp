@@ -151,7 +151,7 @@ TestProblem setupProblem(const ProblemOptions& o) {
         pb.kcond = {0, n}, pb.ycond = {0.0, power(0.5, n)};
       }
       pb.coefficients = [n](int, int, double t, double* w, double* f) {
-        w[0] = n * n / (t * t) - 1.0;
+        w[0] = static_cast<double>(n) * n / (t * t) - 1.0;
         w[1] = -1.0 / t;
         f[0] = 0;
       };

@@ -34,16 +34,40 @@ std::string openWord(const std::string& w) {
   EXITRC(2);
 }
 
+// The run's input file: the file the keyword reader has read, else the one
+// named on the command line.
+std::string runInputFile() {
+  const KeyReaderState& st = keyReaderState();
+  if (!st.firstCall) return st.inputFile;
+  std::string name;
+  CMDLIN(name);
+  return name;
+}
+
+// A file opened for writing is never the run's input file nor a file that
+// another unit holds (the input of a reader, another result file): writing
+// there would destroy it.  Compared by identity, not by spelling.
+void guardOutput(int unit, const std::string& work, int holder) {
+  const bool isInput = sameFile(work, runInputFile());
+  if (!isInput && (holder < 0 || holder == unit)) return;
+  const int lu = UNITNR.LUERR;
+  const std::string indent(16, ' ');
+  writeLine(lu, "");
+  writeLine(lu, " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE");
+  writeLine(lu, indent + "FILE NAME : " + work);
+  writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
+  if (isInput) {
+    writeLine(lu, indent + "IN USE AS : INPUT FILE");
+  } else {
+    writeLine(lu, indent + "IN USE ON : " + formatI(holder, 6));
+  }
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
 void openWork(int unit, const std::string& work, const std::string& status, const std::string& form,
               const std::string& action, int& iostat) {
-  // A file connected to another unit is closed there first, so it is read again
-  // from its beginning.
   auto& fu = FileUnits::instance();
-  if (!work.empty()) {
-    int holder = fu.unitOfFile(work);
-    if (holder >= 0) fu.close(holder);
-  }
-
   OpenSpec spec;
   std::string st = openWord(status);
   if (st == "NEW" || st.empty()) {
@@ -71,6 +95,11 @@ void openWork(int unit, const std::string& work, const std::string& status, cons
     iostat = IOS_NOFILE;
     return;
   }
+  const int holder = work.empty() ? -1 : fu.unitOfFile(work);
+  if (!spec.readonly && spec.status != "SCRATCH") guardOutput(unit, work, holder);
+  // A file connected to another unit is closed there first, so it is read again
+  // from its beginning.
+  if (holder >= 0) fu.close(holder);
   iostat = fu.open(unit, work, spec);
   if (iostat != IOS_OK && ac.empty() && spec.status != "SCRATCH") {
     // Without an action word the run time's default applies: read and write,
@@ -92,6 +121,14 @@ void reportReference(int mode, const std::string& message) {
 }
 
 }  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
 
 EnvironmentTable& environmentTable() {
   static EnvironmentTable table;

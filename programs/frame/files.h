@@ -22,6 +22,16 @@ void RPLENVAR(int mode, std::string& text);
 void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
             const std::string& action, const std::string& spare, int& iostat);
 
+// A file opened for writing (action not "READONLY", status not "SCRATCH") that
+// is the run's input file or is held by another unit is refused, compared by
+// identity (links and other spellings count): " *** SR OPNFIL: OUTPUT FILE IS
+// THE INPUT FILE OR A FILE IN USE" with the name and units on LUERR, then
+// EXITRC(2).  Every program gets this for every file it writes.
+
+// sameFile: A and B name the same file (by identity when both exist, else by
+// their normalised paths); false when either is blank.
+bool sameFile(const std::string& a, const std::string& b);
+
 // OPNFIL without the expansion of named references: opens the input file itself,
 // whose name comes from the command line and is taken as it stands.
 void openFileUnexpanded(int unit, const std::string& name, const std::string& status,

@@ -63,6 +63,7 @@ class Parser {
     for (std::size_t i = 0; i < out.top.size(); ++i)
       if (out.top[i].kind == Kind::Group) out.revert = i;
     out.hasData = anyData(out.top);
+    if (passCost(out.top) > kMaxPassCost) fail("repeat counts too large (one pass over a million steps)");
     return out;
   }
 
@@ -102,6 +103,22 @@ class Parser {
       if (v > 100000) fail("number too large");
     }
     return static_cast<int>(v);
+  }
+  // Steps and columns of one pass over NODES (repeat counts multiplied out, in
+  // floating point so that nested counts cannot overflow).  The writer and the
+  // reader walk repeat counts one by one, so a pass is bounded to keep every
+  // layout quick.
+  static constexpr double kMaxPassCost = 1e6;
+  static double passCost(const std::vector<Node>& nodes) {
+    double cost = 0;
+    for (const auto& n : nodes) {
+      double one = 1;
+      if (n.kind == Kind::Group) one += passCost(n.children);
+      else if (n.kind == Kind::Literal) one += static_cast<double>(n.text.size());
+      else if (n.w > 0) one += n.w;
+      cost += n.repeat * one;
+    }
+    return cost;
   }
   static bool anyData(const std::vector<Node>& nodes) {
     for (const auto& n : nodes)

@@ -1,5 +1,7 @@
 #include "keys.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <new>
 
 #include "exitrc.h"
@@ -18,6 +20,16 @@ constexpr std::size_t kName = 32;   // keyword names
 // Larger value counts are taken as a list that cannot be created (a count of
 // a billion would exhaust the memory long before the file could hold its values).
 constexpr long long kMaxValues = 1LL << 24;
+
+// Largest value count the file open on UNIT can stand for: every value line takes
+// at least one byte, so a count beyond the file's size announces lines that are
+// not there.  Counts a little beyond the remaining lines still give "EOF" values.
+long long maxValueCount(int unit) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(FileUnits::instance().fileName(unit), ec);
+  if (ec) return kMaxValues;
+  return std::min<long long>(kMaxValues, static_cast<long long>(size));
+}
 
 std::vector<std::string>& commandArguments() {
   static std::vector<std::string> args;
@@ -85,6 +97,7 @@ void readInputFile(const std::string& fileName) {
   OPNERR(UNITNR.LUERR, lu, ios, st.inputFile, "readkeys");
 
   // First pass: count and check the keyword lines.
+  const long long maxValues = maxValueCount(lu);
   std::size_t nkeys = 0;
   for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
     std::string name;
@@ -111,7 +124,7 @@ void readInputFile(const std::string& fileName) {
     t_key key;
     key.name = cut(name, kName);
     std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n > kMaxValues) ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
+    if (n > maxValues) ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     try {
       key.value.assign(size, std::string());
     } catch (const std::bad_alloc&) {

@@ -26,14 +26,6 @@ std::string expanded(const std::string& name) {
   return work;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
 std::string inputFileName() {
   std::vector<std::string> v;
   int irc = 1;

@@ -1,5 +1,7 @@
 #include "units.h"
 
+#include <limits>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +200,10 @@ bool FileUnits::readRecord(int unit, std::vector<char>& data) {
 bool FileUnits::readDirect(int unit, long recno, void* data) {
   Unit* u = find(unit);
   if (!u || !u->spec.direct || u->spec.recl == 0 || recno < 1) return false;
+  // A record whose byte offset is beyond any file does not exist.
+  if (static_cast<unsigned long long>(recno - 1) >
+      static_cast<unsigned long long>(std::numeric_limits<std::streamoff>::max()) / u->spec.recl)
+    return false;
   u->stream.clear();
   u->stream.seekg(static_cast<std::streamoff>(recno - 1) * static_cast<std::streamoff>(u->spec.recl));
   return static_cast<bool>(

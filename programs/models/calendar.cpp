@@ -29,15 +29,17 @@ void MJDDAT(double mjd, int& year, int& month, double& day) {
 }
 
 double DATMJD(int year, int month, double day) {
-  int y = year, m = month;
+  // 64-bit arithmetic: any year and month read from a file give a finite value.
+  long long y = year, m = month;
   if (m <= 2) {
     y -= 1;
     m += 12;
   }
-  const int a = y / 100;
-  const int b = 2 - a + a / 4;
-  const double yd = 365.25 * y;
-  return (yd - std::fmod(yd, 1.0)) - 679006.0 + std::trunc(30.6001 * (m + 1)) + day + b;
+  const long long a = y / 100;
+  const long long b = 2 - a + a / 4;
+  const double yd = 365.25 * static_cast<double>(y);
+  return (yd - std::fmod(yd, 1.0)) - 679006.0 + std::trunc(30.6001 * static_cast<double>(m + 1)) + day +
+         static_cast<double>(b);
 }
 
 void RADGMS(int ityp, double x, char& sign, int& ideg, int& imin, double& sec) {

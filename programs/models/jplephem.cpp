@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "exitrc.h"
 #include "files.h"
@@ -48,6 +49,29 @@ std::string num(double v) {
   return b;
 }
 
+// Record length of the file NAME: the publisher's files have records of 826 doubles
+// (6608 bytes), padded copies 26432 bytes.  The header (record 1) sits at the start in
+// both; the first data record (record 3) starts at twice the record length and must
+// begin with the header's first date and that date plus the days per record.  The
+// lengths are tried in the order CURRENT, 26432, 6608; when none fits, CURRENT is kept
+// and the header checks of JEOPEN refuse the file.
+std::size_t detectRecordLength(const std::string& name, std::size_t current) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return current;
+  double ss[3];
+  in.seekg(2652);
+  if (!in.read(reinterpret_cast<char*>(ss), sizeof ss)) return current;
+  for (const std::size_t len : {current, std::size_t(26432), std::size_t(6608)}) {
+    if (len < 3200) continue;
+    double d[2];
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(2 * len));
+    if (!in.read(reinterpret_cast<char*>(d), sizeof d)) continue;
+    if (d[0] == ss[0] && d[1] == ss[0] + ss[2]) return len;
+  }
+  return current;
+}
+
 }  // namespace
 
 void JEOPEN(bool readHeader) {
@@ -57,6 +81,7 @@ void JEOPEN(bool readHeader) {
   int irc = 0;
   GTFLNA(1, "JPLEPH", name, irc, 255);
   RPLENVAR(2, name);
+  if (readHeader) s.recordLength = detectRecordLength(name, s.recordLength);
   OpenSpec spec;
   spec.status = readHeader ? "OLD" : "UNKNOWN";
   spec.form = UnitForm::Unformatted;
@@ -92,15 +117,21 @@ void JEOPEN(bool readHeader) {
   for (int i = 0; i < 400; ++i) h.cval[i] = get<double>(rec, 8 * i);
 
   // The header must describe records that this reader holds whole.
-  if (!(h.ss[2] > 0.0) || !(h.ss[1] > h.ss[0]) || !(h.au > 0.0) || !(h.emrat > 0.0)) {
+  // The span must also hold a number of records whose byte offsets the file can
+  // have (kMaxRecords), so record numbers and offsets of any epoch stay finite.
+  if (!(h.ss[2] > 0.0) || !(h.ss[1] > h.ss[0]) || !(h.au > 0.0) || !(h.emrat > 0.0) ||
+      !((h.ss[1] - h.ss[0]) / h.ss[2] <= JplState::kMaxRecords)) {
     refuse("INVALID HEADER OF THE JPL EPHEMERIS", name,
            {"START, END, DAYS PER RECORD: " + num(h.ss[0]) + " " + num(h.ss[1]) + " " + num(h.ss[2])});
   }
   auto checkItem = [&](const int p[3], int ncm, int item) {
     if (p[1] == 0) return;
-    const long last = static_cast<long>(p[0]) - 1 + static_cast<long>(p[1]) * ncm * p[2];
-    if (p[0] < 3 || p[1] < 2 || p[1] > JplState::kMaxCoef || p[2] < 1 || last > JplState::kCoeff ||
-        static_cast<std::size_t>(last) * 8 > s.recordLength) {
+    // Each factor is tested before the product is formed, so it cannot overflow.
+    const bool inRange = p[0] >= 3 && p[0] <= JplState::kCoeff && p[1] >= 2 && p[1] <= JplState::kMaxCoef &&
+                         p[2] >= 1 && p[2] <= JplState::kCoeff;
+    const long long last =
+        inRange ? static_cast<long long>(p[0]) - 1 + static_cast<long long>(p[1]) * ncm * p[2] : 0;
+    if (!inRange || last > JplState::kCoeff || static_cast<std::size_t>(last) * 8 > s.recordLength) {
       refuse("POINTER TABLE OUTSIDE THE LIMITS OF THE READER", name,
              {"ITEM " + std::to_string(item) + ": " + std::to_string(p[0]) + " " + std::to_string(p[1]) +
               " " + std::to_string(p[2]) + " (AT MOST 826 COEFFICIENTS, 18 PER COMPONENT)"});
@@ -192,7 +223,7 @@ int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut
   JESPLT(a[1] + b[1], c);
   w += c[0];
   const double f = c[1];
-  if (w < h.ss[0] || w + f > h.ss[1]) return 1;
+  if (!(w >= h.ss[0]) || !(w + f <= h.ss[1])) return 1;  // also a NaN epoch
   long nr = static_cast<long>(std::trunc((w - h.ss[0]) / h.ss[2])) + 3;
   if (w == h.ss[1]) --nr;
   const double t1 = ((w - (static_cast<double>(nr - 3) * h.ss[2] + h.ss[0])) + f) / h.ss[2];

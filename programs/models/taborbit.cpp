@@ -1,6 +1,8 @@
 // Tabular orbit file reader.
 #include "taborbit.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -100,7 +102,7 @@ class TabReader {
   int integer(const FreeItem& item, int fallback = 0) {
     if (item.null || item.text.empty()) return fallback;
     long long v = 0;
-    if (!freeInteger(item, v)) readFailure(unit_, "BAD INTEGER \"" + item.text + "\" (LINE " + std::to_string(count_) + ")");
+    if (!freeInteger(item, v) || v < INT_MIN || v > INT_MAX) readFailure(unit_, "BAD INTEGER \"" + item.text + "\" (LINE " + std::to_string(count_) + ")");
     return static_cast<int>(v);
   }
 

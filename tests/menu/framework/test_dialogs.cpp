@@ -135,12 +135,10 @@ TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
   EXPECT_EQ(maxLength, 255000);
   QStringList values = key()->values();
   values.sort();
-  // Every file of the example's GEN folder, each with the root as named reference.
+  // Every (visible) file of the folder, whatever data files the example root carries.
   QStringList expected;
-  for (const QString& f : QDir(path(QStringLiteral("GEN"))).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-    expected << QStringLiteral("${TL}/GEN/") + f;
-  expected.sort();
-  EXPECT_TRUE(values.contains(QStringLiteral("${TL}/GEN/SAMPLE.DAT")));
+  for (const QString& name : QDir(path(QStringLiteral("GEN"))).entryList(QDir::Files, QDir::Name))
+    expected << QStringLiteral("${TL}/GEN/") + name;
   EXPECT_EQ(values, expected);
   EXPECT_EQ(sel->text(), QStringLiteral("SELECTED"));
 }

@@ -136,10 +136,11 @@ TEST_F(Opnfil, WordsStatusFormAndAction) {
     std::string line;
     EXPECT_TRUE(readLine(21, line));
     EXPECT_EQ("line one", line);
-    // Status NEW on an existing file opens it at its beginning.
+    // Status NEW on an existing file opens it at its beginning (a file held by
+    // another unit is never opened for writing: closed on 21 first).
+    closeUnit(21);
     OPNFIL(22, "${S}/new.txt", "NEW", "", "", "", ios);
     EXPECT_EQ(0, ios);
-    EXPECT_FALSE(fu.isOpen(21));
     EXPECT_TRUE(readLine(22, line));
     EXPECT_EQ("line one", line);
     OPNFIL(23, "${S}/missing.txt", "OLD", "", "", "", ios);
@@ -158,6 +159,54 @@ TEST_F(Opnfil, WordsStatusFormAndAction) {
     EXPECT_EQ(0, ios);
   }));
   EXPECT_EQ("", out());
+}
+
+// A file opened for writing is never the input file nor a file another unit
+// holds, however it is spelled; reading such a file and writing elsewhere go on.
+TEST_F(Opnfil, OutputNeverTheInputFileOrAFileInUse) {
+  std::filesystem::create_directories(dir / "sub");
+  const std::string in = input("ENVIRONMENT 1 \"S\" \"" + (dir / "sub").string() + "\"\n");
+  const std::string held = file("sub/held.txt", "kept\n");
+  std::filesystem::create_symlink(in, dir / "link.inp");
+  const std::string inputText = contents(in);
+  struct Case {
+    std::string name;   // name given to OPNFIL for writing on unit 20
+    std::string usage;  // the detail line of the refusal
+  };
+  const Case cases[] = {
+      {in, "IN USE AS : INPUT FILE"},
+      {(dir / "sub" / ".." / "TEST.INP").string(), "IN USE AS : INPUT FILE"},
+      {(dir / "link.inp").string(), "IN USE AS : INPUT FILE"},
+      {"${S}/held.txt", "IN USE ON :     30"},
+      {(dir / "sub" / "." / "held.txt").string(), "IN USE ON :     30"},
+  };
+  for (const Case& c : cases) {
+    clearOut();
+    int ios = -1;
+    const int status = run([&] {
+      OPNFIL(30, held, "OLD", "", "READONLY", "", ios);
+      OPNFIL(20, c.name, "UNKNOWN", "", "", "", ios);
+      writeLine(20, "lost");
+    });
+    EXPECT_EQ(1, status) << c.name;
+    EXPECT_NE(std::string::npos, out().find(" *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"))
+        << c.name;
+    EXPECT_NE(std::string::npos, out().find("                FILE UNIT :     20\n                " + c.usage))
+        << out();
+    EXPECT_EQ(inputText, contents(in));
+    EXPECT_EQ("kept\n", contents(held));
+  }
+  // Reading the input file, re-opening on the same unit and writing another file are fine.
+  clearOut();
+  int ios = -1;
+  EXPECT_EQ(0, run([&] {
+    OPNFIL(30, in, "OLD", "", "READONLY", "", ios);
+    OPNFIL(20, "${S}/out.txt", "UNKNOWN", "", "", "", ios);
+    OPNFIL(20, "${S}/out.txt", "UNKNOWN", "", "", "", ios);
+    writeLine(20, "new");
+  }));
+  EXPECT_EQ("", out());
+  EXPECT_EQ("new\n", contents((dir / "sub" / "out.txt").string()));
 }
 
 TEST_F(Opnfil, UnknownWordOnTheConsole) {

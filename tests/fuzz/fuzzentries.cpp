@@ -1,0 +1,325 @@
+#include "fuzzentries.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "attitude.h"
+#include "diffeq.h"
+#include "exitrc.h"
+#include "fmt.h"
+#include "framestate.h"
+#include "jplephem.h"
+#include "keys.h"
+#include "pole.h"
+#include "satinfo.h"
+#include "taborbit.h"
+#include "tides.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace fs = std::filesystem;
+
+namespace tlfuzz {
+
+namespace {
+
+void removeScratch() {
+  std::error_code ec;
+  fs::remove_all(scratchDir(), ec);
+}
+
+std::string inScratch(const std::string& name) { return (fs::path(scratchDir()) / name).string(); }
+
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Empties the scratch folder (files written by the previous input).
+void clearScratch() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(scratchDir(), ec)) fs::remove_all(entry.path(), ec);
+}
+
+// A fresh framework (keyword reader, units, unit block) with the console captured;
+// the input file TEST.INP of the scratch folder holds the keyword KEY naming FILE.
+struct Run {
+  std::ostringstream console;
+  std::istringstream keyboard;
+
+  void fresh(const std::string& inputFile) {
+    tl::resetFrameState();
+    tl::fillUnitNumbers();
+    tl::setCommandLine(std::vector<std::string>{inputFile});
+    tl::FileUnits::instance().setConsole(&keyboard, &console);
+  }
+  void keyword(const std::string& key, const std::string& file) {
+    const std::string input = inScratch("TEST.INP");
+    std::ofstream(input, std::ios::trunc) << key << " 1  \"" << file << "\"\n";
+    fresh(input);
+  }
+  int run(const std::function<void()>& body) { return tl::runProgram(body); }
+  // Outcome of the run; FILE (when given) must still hold the input's bytes.
+  Outcome done(int status, const std::string& file = std::string(), const std::uint8_t* data = nullptr,
+               std::size_t size = 0) {
+    Outcome o;
+    o.status = status;
+    o.messages = console.str();
+    if (!file.empty()) {
+      std::ifstream f(file, std::ios::binary);
+      const std::string now((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      o.inputUntouched = now == std::string(reinterpret_cast<const char*>(data), size);
+    }
+    tl::resetFrameState();
+    clearScratch();
+    return o;
+  }
+};
+
+// File names of a program stay in the working directory: no separator, no
+// named reference (which could bring one in through ENVIRONMENT).
+bool staysInScratch(const std::vector<std::string>& keywords) {
+  for (const std::string& key : keywords) {
+    std::vector<std::string> values;
+    int irc = 1;
+    tl::READKEYS(key, values, irc);
+    for (const std::string& v : values)
+      if (v.find_first_of("/\\$") != std::string::npos) return false;
+  }
+  return true;
+}
+
+// Changes the working directory for one call and back.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~WorkingDirectory() {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+  }
+
+ private:
+  fs::path old_;
+};
+
+double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offset) {
+  double v = 0;
+  if (offset + sizeof v <= size) std::memcpy(&v, data + offset, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+const std::string& scratchDir() {
+  static const std::string dir = [] {
+    fs::path p = fs::temp_directory_path() / ("tl_fuzz_" + std::to_string(static_cast<long>(getpid())));
+    fs::create_directories(p);
+    std::atexit(removeScratch);
+    return p.string();
+  }();
+  return dir;
+}
+
+Outcome keysEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string input = inScratch("KEYS.INP");
+  writeFile(input, data, size);
+  r.fresh(input);
+  return r.done(r.run([] {
+    std::vector<std::string> names, values;
+    int irc = 1;
+    tl::READKEYS("*", names, irc);
+    for (const std::string& name : names) {
+      tl::READKEYS(name, values, irc);
+      tl::KEYEXI(name);
+    }
+    tl::READKEYS("", values, irc);
+  }));
+}
+
+Outcome diffeqEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  WorkingDirectory cwd(scratchDir());
+  writeFile(inScratch("DIFFEQ.INP"), data, size);
+  r.fresh("DIFFEQ.INP");
+  bool inside = false;
+  r.run([&] { inside = staysInScratch({"RESULT", "SYSOUT", "SYSERR", "SYSINP", "ENVIRONMENT"}); });
+  if (!inside) {
+    Outcome o = r.done(0);
+    o.skipped = true;
+    return o;
+  }
+  r.fresh("DIFFEQ.INP");
+  const int status = r.run(tl::DIFFEQ);
+  return r.done(status, inScratch("DIFFEQ.INP"), data, size);
+}
+
+Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("JPL.EPH");
+  writeFile(file, data, size);
+  r.keyword("JPLEPH", file);
+  tl::jplState().reset();
+  tl::jplState().recordLength = 6608;
+  // Epochs from the header: its start, middle and end, and J2000.0.
+  const double first = headerDouble(data, size, 2652), last = headerDouble(data, size, 2660);
+  const double epochs[] = {first, 0.5 * first + 0.5 * last, last, 2451545.0};
+  const int status = r.run([&] {
+    double rrd[6];
+    for (double jd : epochs) {
+      tl::JEPEPH(jd, 10, 3, rrd);
+      tl::JEPEPH(jd, 5, 12, rrd);
+      tl::JEPEPH(jd, 14, 0, rrd);
+    }
+  });
+  tl::jplState().reset();
+  return r.done(status);
+}
+
+Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("POLE.DAT");
+  writeFile(file, data, size);
+  r.keyword("POLE", file);
+  tl::poleState().reset();
+  // Each epoch in its own run: a failed look-up ends that run only.
+  int status = 0;
+  for (double t : {44239.0, 51544.5, 58849.75}) {
+    status |= r.run([&] {
+      double x, y, u, g, tcpo[2], deps[2], dpsi[2];
+      tl::POLVAL(t, 1, x, y, u, g);
+      tl::GETCPO(t, tcpo, deps, dpsi);
+    });
+  }
+  tl::poleState().reset();
+  return r.done(status);
+}
+
+Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("ORBIT.TAB");
+  writeFile(file, data, size);
+  r.fresh("");
+  tl::RdtfilState::instance().reset();
+  const int status = r.run([&] {
+    tl::OpenSpec in;
+    in.status = "OLD";
+    in.readonly = true;
+    tl::OpenSpec work;
+    work.form = tl::UnitForm::Unformatted;
+    if (tl::FileUnits::instance().open(12, file, in) != 0) return;
+    if (tl::FileUnits::instance().open(tl::UNITNR.LUWORK, inScratch("TAB.AUX"), work) != 0) return;
+    int found = 0;
+    double spacing = 0, tlast = 0;
+    long nrec = 0;
+    std::vector<int> svns;
+    std::string title;
+    tl::RDTFIL(12, 1, 1, -1e7, 1e7, found, spacing, svns, title, tlast, nrec);
+  });
+  tl::RdtfilState::instance().reset();
+  return r.done(status);
+}
+
+Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("SATELLIT.DAT");
+  writeFile(file, data, size);
+  r.keyword("SATELL", file);
+  tl::satInfoCache().reset();
+  const int status = r.run([&] {
+    tl::t_satfil satfil;
+    tl::RDSATFIL(file, satfil);
+    int nsat = 0;
+    std::vector<int> svns, blocks, flags;
+    std::vector<double> masses;
+    std::vector<std::array<double, 3>> rpr;
+    std::vector<std::array<double, 2>> windows;
+    std::string model;
+    tl::GTSATR(100, nsat, svns, blocks, masses, rpr, flags, windows, model);
+  });
+  tl::satInfoCache().reset();
+  return r.done(status);
+}
+
+Outcome attitudeEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("ATTIT.DAT");
+  writeFile(file, data, size);
+  r.keyword("ATTIT", file);
+  tl::ReadattState::instance().reset();
+  const int status = r.run([&] {
+    double a[3][3];
+    int irc = 0;
+    for (int mode = 0; mode < 3; ++mode) {
+      double epoch = 51544.5;
+      tl::READATT(mode, mode, epoch, a, irc);
+    }
+  });
+  tl::ReadattState::instance().reset();
+  return r.done(status);
+}
+
+Outcome tidesEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("OTIDES.DAT");
+  writeFile(file, data, size);
+  r.keyword("OTIDES", file);
+  tl::OtidesState::instance().reset();
+  const int status = r.run([&] {
+    const int nmax = 20;
+    std::vector<double> dc(tl::otidesIndex(nmax, nmax) + 1), ds(dc.size());
+    double d[6], f[5];
+    tl::TIDARG(51544.5, 1.0, d, f);
+    tl::OTIDES(nmax, 0.0, d, dc.data(), ds.data());
+  });
+  tl::OtidesState::instance().reset();
+  return r.done(status);
+}
+
+Outcome fmtEntry(const std::uint8_t* data, std::size_t size) {
+  // First line: a layout; the further lines: records.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(text);
+  std::string layout, line;
+  std::getline(in, layout);
+  std::vector<std::string> records;
+  while (std::getline(in, line)) records.push_back(line);
+  Outcome o;
+  auto attempt = [&o](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::invalid_argument& e) {
+      o.messages += std::string(e.what()) + "\n";
+    }
+  };
+  attempt([&] { tl::fmt::writeRecords(layout, tl::fmt::Values(12, -3.75, "text", 1e300, -7, 0.5)); });
+  attempt([&] {
+    double x = 0;
+    int i = 0;
+    std::string s;
+    tl::fmt::readRecords(layout, records, {&x, &i, &s});
+  });
+  // Number fields of every kind on each record.
+  for (const std::string& rec : records) {
+    double x = 0;
+    long long n = 0;
+    std::string s;
+    for (const char* l : {"(F20.5)", "(E25.15)", "(D12.4)", "(F8.0)", "(2X,F10.3)"})
+      attempt([&] { tl::fmt::read(l, rec, {&x}); });
+    for (const char* l : {"(I12)", "(I5,1X,I3)"}) attempt([&] { tl::fmt::read(l, rec, {&n, &n}); });
+    attempt([&] { tl::fmt::read("(A10,F10.2)", rec, {&s, &x}); });
+  }
+  return o;
+}
+
+}  // namespace tlfuzz

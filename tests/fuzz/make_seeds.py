@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/):
+small hand-made files of this system's layouts, one per main path of each
+reader, and inputs of the kinds that once overflowed or hung a reader.
+Run from anywhere: python3 tests/fuzz/make_seeds.py"""
+import math
+import os
+import struct
+
+top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def put(target, name, data):
+    d = os.path.join(top, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("latin-1"))
+
+
+# Keyword reader.
+put("keys", "blocks.inp",
+    '\n! comment\nRESULT 1  "OUT/DIFFEQ.RES"\n  ## widget = lineedit\n\nPAIR 2\n  "a"\n  "#b#"\n'
+    'TABLE 1 "x" "#y#" "#"\nZERO 0\nNEG -1\nSHORT 3\n  "v1"\n# BEGIN_PANEL\n# END_PANEL\n')
+put("keys", "count_beyond_file.inp", "KEY 99999999\n")
+put("keys", "decoding_error.inp", "GOOD 1 \"g\"\nNAME 1.5\n")
+
+# DIFFEQ input files (file names without folders: the target runs in a scratch folder).
+def diffeq(problem, order="12", tright="3.0", points="5", epoch="CHEBYSHEV", extra=()):
+    keys = [("RESULT", "DIFFEQ.RES"), ("PROBLEM_TYP", problem), ("INTEGRATION_ORDER", order),
+            ("TRIGHT", tright), ("POINTS_TABULAR", points), ("COLLOC_EPOCH", epoch)] + list(extra)
+    return "".join('%s 1  "%s"\n\n' % kv for kv in keys)
+
+put("diffeq", "cos.inp", diffeq("COS"))
+put("diffeq", "bessel.inp", diffeq("BESSEL", extra=[("BESSEL_POINTER", "2")]))
+put("diffeq", "legendre.inp", diffeq("LEGENDRE", epoch="LEGENDRE", extra=[("LEGENDRE_DEGREE", "6")]))
+put("diffeq", "error_coll.inp", diffeq("ERROR_COLL", extra=[("ERROR_T0", "0"), ("ERROR_Q", "6")]))
+put("diffeq", "system.inp", diffeq("COS(1ST_ORDER)", epoch="EQUIDISTANT") + 'SYSOUT 1 "DIFFEQ.OUT"\nERRMRG 1 "1"\n')
+put("diffeq", "points_beyond_limit.inp", diffeq("EXP", points="2000000000"))
+put("diffeq", "error_q_beyond_limit.inp", diffeq("ERROR_COLL", extra=[("ERROR_T0", "0"), ("ERROR_Q", "-2147483648")]))
+put("diffeq", "result_is_input.inp", diffeq("COS").replace("DIFFEQ.RES", "DIFFEQ.INP"))
+
+
+# JPL ephemeris, 6608-byte records: header, constants, data records.
+RECL = 6608
+
+
+def jpl(ss, items, records, ncon=0):
+    head = bytearray(RECL)
+    for i, t in enumerate([b"JPL TEST EPHEMERIS", b"START", b"END"]):
+        head[84 * i:84 * i + len(t)] = t
+    struct.pack_into("<3d", head, 2652, *ss)
+    struct.pack_into("<i", head, 2676, ncon)
+    struct.pack_into("<2d", head, 2680, 149597870.66, 81.30056)
+    for i, p in enumerate(items[:12]):
+        struct.pack_into("<3i", head, 2696 + 12 * i, *p)
+    struct.pack_into("<i", head, 2840, 200)
+    if len(items) > 12:
+        struct.pack_into("<3i", head, 2844, *items[12])
+    out = bytes(head) + bytes(RECL)
+    for k in range(records):
+        rec = bytearray(RECL)
+        t0 = ss[0] + k * ss[2]
+        struct.pack_into("<2d", rec, 0, t0, t0 + ss[2])
+        for j in range(2, 826):
+            struct.pack_into("<d", rec, 8 * j, math.sin(j + k) * 1e-3)
+        out += bytes(rec)
+    return out
+
+
+# Items: 11 bodies of 3 components, nutations of 2; 4 coefficients, 1 sub-interval each.
+items = []
+p = 3
+for i in range(13):
+    ncm = 2 if i == 11 else 3
+    items.append((p, 4, 1))
+    p += 4 * ncm
+put("jpl", "two_records.eph", jpl((2451536.5, 2451600.5, 32.0), items, 2))
+bad = list(items)
+bad[0] = (3, 2 ** 31 - 1, 2 ** 31 - 1)
+put("jpl", "pointer_table_overflow.eph", jpl((2451536.5, 2451568.5, 32.0), bad, 1))
+put("jpl", "record_span_absurd.eph", jpl((0.0, 1e300, 1e-300), items, 1))
+
+# Pole file, date records (layout 1).
+def pole_header(cpo="NO", sub="NO"):
+    models = "CELESTIAL POLE OFFSETS:" + (cpo + " " * 10)[:10] + " " * 36 + (sub + " " * 10)[:10]
+    return "TEST POLE FILE\n----\n" + models + "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n"
+
+
+def date_record(y, m, d, h, x, yp, ut1, gps):
+    return "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n" % (
+        y, m, d, h, 0, x, yp, ut1, gps, "C04", 0.0001, 0.0001, 0.00001)
+
+
+put("pole", "daily.dat", pole_header() + "".join(
+    date_record(2000, 1, 1 + i, 0, 0.1 + 0.001 * i, 0.3, 0.35 - 0.001 * i, 13) for i in range(5)))
+put("pole", "ray_model.dat", pole_header("HERRING", "RAY") + date_record(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13)
+    + date_record(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13))
+
+# Tabular orbit file.
+def dnum(x, w, d):
+    return ("%" + str(w) + "." + str(d) + "E") % x
+
+
+def tab(month=1, year=2000, svns=(1,), data=((1, 7000.0, 0.0, 0.0), (2, 6999.0, 100.0, 0.0))):
+    s = " " * 43 + "TITLE     " + " " * 9 + "J2000.0\n\n"
+    for e in ((month, 1, year, 0, 0, 0), (month, 1, year, 0, 5, 0)):
+        s += "%4d%5d%5d" % e[:3] + dnum(e[3], 20, 12) + dnum(e[4], 20, 12) + dnum(e[5], 20, 12) + "\n"
+    s += dnum(300.0, 19, 12) + "%5d\n" % 2
+    s += dnum(0.1, 24, 12) + " " + dnum(0.05, 24, 12) + " " + dnum(0.35, 24, 12) + "\n"
+    s += " " * 10 + "\n" * 3
+    s += "%5d\n" % len(svns)
+    for n in svns:
+        s += "SVN%8d\n%s\n" % (n, " " * 10)
+    for d in data:
+        s += "%5d" % d[0] + "".join(dnum(v, 25, 15) for v in d[1:]) + "\n"
+    return s
+
+
+put("taborbit", "one_satellite.tab", tab())
+put("taborbit", "month_beyond_int.tab", tab(month=2147483647))
+put("taborbit", "year_int_min.tab", tab(year=-2147483648))
+
+# Satellite-information file.
+def sat_record(svn, flag):
+    return "%3d%5d   %-9s%6d     %-40s%10.1f%11.4f%6d%11.4f%11.4f%11.4f%11.4f%6d%11.4f%6d" % (
+        svn, 1, "TESTSAT", flag, "", 1000.0, 0.0, 1, 1.0, 0.0, 0.0, 0.0, 0, 0.0, 0)
+
+
+s = "".join("SATELLITE INFORMATION FOR TESTS, LINE %d\n" % i for i in range(1, 9))
+s += "RADIATION PRESSURE MODEL : TESTMOD \n\nPART 1: PHYSICAL SATELLITE PARAMETERS\nPRN BLOCK   IDENT    ATTFLG      WINDOW\n---\n"
+s += "".join(sat_record(900 + f, f) + "\n" for f in range(1, 4)) + "\nPART 2: ON-BOARD SENSORS\nPRN   SENSOR\n---\n"
+s += "%3d   %-20s     %-40s   %10.4f%10.4f%10.4f   %8.4f%8.4f%8.4f   %8.4f%8.4f%8.4f\n\n" % (
+    901, "SLR", "", 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0)
+put("satinfo", "two_parts.dat", s)
+
+# Attitude files: matrices after a reference epoch, and tagged quaternion lines.
+s = "51544.  reference epoch\n* comment line\n"
+for k in range(3):
+    w = math.radians(10 * k)
+    e = [0.125 * k, math.cos(w), -math.sin(w), 0, math.sin(w), math.cos(w), 0, 0, 0, 1]
+    s += "".join("%18.14f" % x for x in e) + "\n"
+put("attitude", "matrices.dat", s)
+put("attitude", "quaternions.dat", "%TEST\ntim 2000 01 01 12 00 00.0000000\natt      0.0000000000  0.0000000000  0.0000000000  1.0000000000\n"
+    "tim 2000 01 01 12 01 00.0000000\natt      0.0000000000  0.0000000000  0.1000000000  0.9949874371\n")
+
+# Ocean-tide file.
+def f21(x):
+    return "%21.14f" % x
+
+
+def dfield(x):
+    return ("%22.14E" % x).replace("E", "D")
+
+
+s = "OCEAN TIDE MODEL FOR TESTS\n%4d%4d%4d%4d\n  20\n" % (2, 2, 0, 0)
+s += f21(6.378137) + f21(1025.0) + f21(9.780327) + f21(0.0) + f21(1.0) + "\n"
+love = [-0.3075, -0.195, -0.132, -0.1032, -0.0892, -0.0785, -0.0699, -0.0627, -0.0567, -0.0517,
+        -0.0473, -0.0434, -0.0401, -0.0372, -0.0346, -0.0322, -0.0302, -0.0283, -0.0266, -0.025]
+for i, l in enumerate(love):
+    s += f21(l) + ("\n" if i % 6 == 5 or i == 19 else "")
+s += "   1 FIRST COMMENT\n     SECOND\n"
+for doodson, n, m in (("255.555", 2, 2), ("165.555", 3, 1)):
+    s += " %-12s%s    %2d%2d  " % ("WAVE", doodson, n, m) + "".join(dfield(x) for x in (1.5, -0.5, 0.25, 0.1)) + "\n"
+put("tides", "two_waves.dat", s)
+
+# Record layouts (first line) and records.
+put("fmt", "numbers.txt", "(F20.8,2D24.10,I5,A8)\n        1.25000000   -0.1234567890D+01    0.5000000000E-03   12text\n   1.0+05  -7\n")
+put("fmt", "groups.txt", "(//' TITLE',I3/2(1X,F8.3),3X,E12.4E3)\n  1.5 2.5\n")
+put("fmt", "nested_repeats.txt", "( 13331(X 13331(X)))\n")
+
+# Menu input files.
+put("menu", "panel.inp", '\nVALUE 1  "$JD+1"\n  ## widget = lineedit\n\nTABLE 2\n  "a" "b"\n  "c" "d"\n  ## widget = uniline\n\n'
+    '# BEGIN_PANEL NO_CONDITION ####\n# Value > %%%%%% <   # VALUE\n# END_PANEL ####\n')
+put("menu", "date_offset_huge.inp", '\nVALUE 1  "$JD+(2147483647)"\n  ## widget = uniline\n')

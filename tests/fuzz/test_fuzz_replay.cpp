@@ -1,0 +1,127 @@
+// Replay of the fuzz targets' seed corpora and of the shared reproducers of bad
+// input: every input ends quickly with a message and an exit status (or is read
+// correctly), without a sanitizer report, and the input file stays as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzzentries.h"
+#include "testdata.h"
+
+namespace {
+
+using Entry = tlfuzz::Outcome (*)(const std::uint8_t*, std::size_t);
+
+struct Target {
+  const char* name;  // folder of the seed corpus
+  Entry entry;
+};
+const Target kTargets[] = {
+    {"keys", tlfuzz::keysEntry},         {"diffeq", tlfuzz::diffeqEntry},
+    {"jpl", tlfuzz::jplEntry},           {"pole", tlfuzz::poleEntry},
+    {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
+    {"attitude", tlfuzz::attitudeEntry}, {"tides", tlfuzz::tidesEntry},
+    {"fmt", tlfuzz::fmtEntry},
+};
+
+// Seconds an input may take (the sanitizers slow the build down about tenfold).
+#ifdef TL_SANITIZED_BUILD
+constexpr double kLimit = 10.0;
+#else
+constexpr double kLimit = 1.0;
+#endif
+
+std::string bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+struct Timed {
+  tlfuzz::Outcome outcome;
+  double seconds = 0;
+};
+
+Timed feed(Entry entry, const std::string& data) {
+  const auto start = std::chrono::steady_clock::now();
+  Timed t;
+  t.outcome = entry(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return t;
+}
+
+TEST(FuzzReplay, SeedCorporaEndQuicklyWithTheirInputIntact) {
+  int inputs = 0;
+  for (const Target& target : kTargets) {
+    const std::filesystem::path dir = std::filesystem::path(TL_FUZZ_CORPUS) / target.name;
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+      const Timed t = feed(target.entry, bytes(file.path().string()));
+      EXPECT_LT(t.seconds, kLimit) << file.path();
+      EXPECT_TRUE(t.outcome.inputUntouched) << file.path();
+      EXPECT_FALSE(t.outcome.skipped) << file.path();
+      ++inputs;
+    }
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+// The shared reproducers, read in place: each ends with its message and status.
+TEST(FuzzReplay, SharedReproducersEndWithAMessage) {
+  TL_SHARED_FILE_OR_SKIP(readme, "bad-input/README.md");
+  const struct {
+    const char* file;
+    Entry entry;
+    int status;           // exit status of the run
+    const char* message;  // part of the messages
+  } cases[] = {
+      {"readkeys_count.inp", tlfuzz::keysEntry, 1,
+       " *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n                VARIABLE NAME : keys(ikey)%value"},
+      {"diffeq_bessel_pointer_overflow.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR CKOPTI: The value for keyword \"BESSEL_POINTER\" exceeds the range."},
+      {"diffeq_error_t0_intmin.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR CKOPTI: The value for keyword \"ERROR_T0\" exceeds the range."},
+      {"diffeq_error_q_intmin.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR CKOPTI: The value for keyword \"ERROR_Q\" exceeds the range."},
+      {"diffeq_error_q_huge.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR CKOPTI: The value for keyword \"ERROR_Q\" exceeds the range."},
+      {"diffeq_points_huge.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR CKOPTI: The value for keyword \"POINTS_TABULAR\" exceeds the range."},
+      {"diffeq_result_is_input.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE"},
+      {"jpl_pointer_overflow.eph", tlfuzz::jplEntry, 1,
+       " *** SR JEOPEN: POINTER TABLE OUTSIDE THE LIMITS OF THE READER"},
+      {"jpl_record_index_cast.eph", tlfuzz::jplEntry, 1, " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
+      {"jpl_record_offset_overflow.eph", tlfuzz::jplEntry, 1,
+       " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
+      {"taborbit_month_overflow.tab", tlfuzz::taborbitEntry, 1, " *** I/O ERROR: END OF FILE IN A NUMBER LIST (LINE 4)"},
+      {"taborbit_year_overflow.tab", tlfuzz::taborbitEntry, 1, " *** I/O ERROR: END OF FILE IN A NUMBER LIST (LINE 4)"},
+      {"fmt_nested_repeat.txt", tlfuzz::fmtEntry, 0, "repeat counts too large"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = tltest::sharedDataFile(std::string("bad-input/") + c.file);
+    ASSERT_FALSE(path.empty()) << c.file;
+    const std::string before = bytes(path);
+    const Timed t = feed(c.entry, before);
+    EXPECT_LT(t.seconds, kLimit) << c.file;
+    EXPECT_EQ(t.outcome.status, c.status) << c.file << "\n" << t.outcome.messages;
+    EXPECT_NE(t.outcome.messages.find(c.message), std::string::npos) << c.file << "\n" << t.outcome.messages;
+    EXPECT_TRUE(t.outcome.inputUntouched) << c.file;
+    EXPECT_FALSE(t.outcome.skipped) << c.file;
+    EXPECT_EQ(bytes(path), before) << c.file;
+  }
+}
+
+// A DIFFEQ input naming a file outside the scratch folder is not run.
+TEST(FuzzReplay, ProgramsWriteOnlyInTheScratchFolder) {
+  const std::string outside = "RESULT 1 \"../escape.res\"\nPROBLEM_TYP 1 \"COS\"\n";
+  const Timed t = feed(tlfuzz::diffeqEntry, outside);
+  EXPECT_TRUE(t.outcome.skipped);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(tlfuzz::scratchDir()) / ".." / "escape.res"));
+}
+
+}  // namespace
