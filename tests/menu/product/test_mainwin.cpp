@@ -341,6 +341,9 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
   if (!QFileInfo::exists(bin + "/NBODIX")) GTEST_SKIP() << "NBODIX not built";
   if (!QFileInfo::exists(de200)) GTEST_SKIP() << "DE200 file not made";
   ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  // Results and the ephemeris of an earlier run of the example root are not taken over.
+  QFile::remove(path("GEN/DE200.EPH"));
+  QFile::remove(path("OUT/NBODIX.INV"));
   ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
   qputenv("TL_BIN", bin.toLocal8Bit());
   ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
