@@ -39,12 +39,15 @@ std::string firstValue(const std::string& keyword, int& irc) {
 }
 
 // Integer option in free format; a value that is no integer, or one outside
-// LOWER..UPPER, is reported by the framework's option check and ends the run.
-int readInteger(const std::string& keyword, const std::string& description,
+// LOWER..UPPER, is reported by the framework's option check and ends the run. A missing
+// keyword (reported by READKEYS) gives DEFAULTVALUE, the value the option's panel offers,
+// and the run goes on.
+int readInteger(const std::string& keyword, const std::string& description, int defaultValue,
                 std::optional<int> lower = std::nullopt, std::optional<int> upper = std::nullopt) {
   std::vector<std::string> values;
   int irc = 0, errors = 0, result = 0;
   READKEYS(keyword, values, irc);
+  if (irc != 0) return defaultValue;
   CkoptiArgs args;
   args.singleResult = &result;
   args.lowerBound = lower;
@@ -56,41 +59,16 @@ int readInteger(const std::string& keyword, const std::string& description,
   return result;
 }
 
-// A real number in free format: optional sign, digits with an optional decimal
-// point, optional exponent with E, D or Q.
-bool parseReal(const std::string& text, double& value) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  std::string c = text.substr(0, i);
-  if (i < n) {
-    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    if (e != 'E' && e != 'D' && e != 'Q') return false;
-    std::size_t j = i + 1, expDigits = 0;
-    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, ++expDigits;
-    if (expDigits == 0 || j != n) return false;
-    c += 'E' + text.substr(i + 1);
-  }
-  value = std::strtod(c.c_str(), nullptr);
-  return true;
-}
-
-double readReal(const std::string& keyword) {
+// Real option in free format; a missing keyword (reported by READKEYS) gives
+// DEFAULTVALUE and the run goes on.
+double readReal(const std::string& keyword, double defaultValue) {
   int irc = 0;
   const std::string value = firstValue(keyword, irc);
-  if (irc != 0) EXITRC(2);  // READKEYS has reported the missing keyword
+  if (irc != 0) return defaultValue;
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
   if (!items.items.empty() && !items.items[0].null && !items.items[0].quoted &&
-      parseReal(items.items[0].text, x))
+      freeReal(items.items[0].text, x))
     return x;
   std::vector<std::string> input;
   int dummy = 0;
@@ -108,6 +86,9 @@ double readReal(const std::string& keyword) {
 
 }  // namespace
 
+// A numeric keyword missing from the input file takes the value that DIFFEQ's panel
+// offers (the example input file): TRIGHT 10.0, INTEGRATION_ORDER 20, POINTS_TABULAR
+// 101, BESSEL_POINTER 0, LEGENDRE_DEGREE 7, ERROR_T0 0, ERROR_Q 10.
 void RDDFQR(DiffeqOptions& o) {
   static const char* const types[] = {"EXP",      "COS",  "BESSEL", "EXP(COS)", "LEGENDRE",
                                       "BESSEL(1ST_ORDER)", "COS(1ST_ORDER)", "PLEMO_EXAMPLE",
@@ -121,7 +102,7 @@ void RDDFQR(DiffeqOptions& o) {
       break;
     }
 
-  o.integrationOrder = readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial");
+  o.integrationOrder = readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial", 20);
 
   if (o.ityp == 5) {
     o.tleft = -1.0;
@@ -131,12 +112,12 @@ void RDDFQR(DiffeqOptions& o) {
     o.tright = 0.0;
   } else {
     o.tleft = 0.0;
-    o.tright = readReal("TRIGHT");
+    o.tright = readReal("TRIGHT", 10.0);
   }
 
   // Each point writes a record: at most the panel's 10000 (none for 0 or less).
-  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points", std::nullopt,
-                                kMaxPoints);
+  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points", 101,
+                                std::nullopt, kMaxPoints);
 
   o.collocEpoch = 0;
   const std::string epoch = trimRight(firstValue("COLLOC_EPOCH", irc));
@@ -144,12 +125,12 @@ void RDDFQR(DiffeqOptions& o) {
   else if (epoch == "CHEBYSHEV") o.collocEpoch = 2;
   else if (epoch == "LEGENDRE") o.collocEpoch = 3;
 
-  if (o.ityp == 3) o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function", std::nullopt,
-                                         kMaxBesselOrder);
+  if (o.ityp == 3) o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function", 0,
+                                                 std::nullopt, kMaxBesselOrder);
   if (o.ityp == 6) o.besselPointer = 0;
 
   if (o.ityp == 5) {
-    o.legendreDegree = readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial",
+    o.legendreDegree = readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial", 7,
                                     0, kMaxLegendreDegree);
     if (o.integrationOrder != o.legendreDegree) {
       writeRecords(UNITNR.LUERR, "(//' SR RDDFQR: Q=',I3,' SET TO DEGREE OF LEG POL=',I3)",
@@ -160,8 +141,8 @@ void RDDFQR(DiffeqOptions& o) {
 
   if (o.ityp == 10) {
     // The error function's grid and degree, within the collocation degrees.
-    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function", 0, kMaxErrorGrid);
-    o.errorQ = readInteger("ERROR_Q", "Degree of the error function", 2, kMaxErrorGrid);
+    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function", 0, 0, kMaxErrorGrid);
+    o.errorQ = readInteger("ERROR_Q", "Degree of the error function", 10, 2, kMaxErrorGrid);
   }
 
   if (o.collocEpoch == 1 && (o.ityp == 3 || o.ityp == 5 || o.ityp == 6 || o.ityp == 8)) {

@@ -1,5 +1,7 @@
 #include "freefmt.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <limits>
 
 #include "textutil.h"
@@ -99,6 +101,35 @@ bool freeInteger(const FreeItem& item, long long& value) {
   }
   value = negative ? -x : x;
   return true;
+}
+
+bool freeReal(const std::string& text, double& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  std::string c = text.substr(0, i);
+  if (i < n) {
+    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (e != 'E' && e != 'D' && e != 'Q') return false;
+    std::size_t j = i + 1, expDigits = 0;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, ++expDigits;
+    if (expDigits == 0 || j != n) return false;
+    c += 'E' + text.substr(i + 1);
+  }
+  value = std::strtod(c.c_str(), nullptr);
+  return true;
+}
+
+bool freeReal(const FreeItem& item, double& value) {
+  return !item.null && !item.quoted && freeReal(item.text, value);
 }
 
 }  // namespace tl

@@ -31,4 +31,10 @@ FreeItems splitFree(std::string_view record, std::size_t maxItems = static_cast<
 // Integer value of an item: an unquoted whole number with an optional sign.
 bool freeInteger(const FreeItem& item, long long& value);
 
+// Real value of a text in free format: optional sign, digits with an optional
+// decimal point, optional exponent with E, D or Q (sign and digits).
+bool freeReal(const std::string& text, double& value);
+// The same for an unquoted item.
+bool freeReal(const FreeItem& item, double& value);
+
 }  // namespace tl

@@ -324,7 +324,8 @@ void CKOPTB(int mode, const std::vector<std::string>& keywords, const std::strin
     std::string width = total;
     equalLength(num, width);
     std::string label = padTo(work("Item" + num + ":"), 13);
-    line(kIndent + work(label + trimRight(keywords[i]) + " = " + firstValues[i]));
+    // Only the label is a work text; the keyword and its value follow in full.
+    line(kIndent + label + trimRight(keywords[i]) + " = " + firstValues[i]);
   }
   line("");
 }

@@ -64,7 +64,7 @@ void openPoleFile(const std::string& name, const char* routine) {
 std::string poleFileName() {
   std::string name;
   int irc = 0;
-  GTFLNA(1, "POLE", name, irc);
+  GTFLNA(1, "POLE", name, irc, 255);
   return name;
 }
 
@@ -233,11 +233,8 @@ void RDPOLI(int unit, PoleRecord& rec) {
       rc = fmt::read("(I4,4(1X,I2),2(1X,F8.5),1X,F9.6,2X,F3.0,1X,A3,1X,2F8.5,F9.6,2(1X,F8.5),2F8.5)",
                      line, targets);
     }
-    if (rc > 0 || month < 1 || month > 12) {
-      rc = 1;
-    } else {
-      rec.epoch = DATMJD(year, month, day) + hour / 24.0 + minute / 1440.0;
-    }
+    // A month outside 1-12 is carried over into the neighbouring years by DATMJD.
+    if (rc == 0) rec.epoch = DATMJD(year, month, day) + hour / 24.0 + minute / 1440.0;
   } else if (line.size() >= 6 && line[5] == '.' && blankAt(line, 7)) {
     rec.layout = 2;
     rc = fmt::read("(F6.0,F8.4,F9.4,F10.5,F8.0,16X,A3)", line,

@@ -304,7 +304,8 @@ void WTPREI(int LFN, int IFRMAT, const int IWRTE[2], int NSAT, const int* SATNUM
     if (withVel)
       for (int j = 0; j < 3; ++j) v[j] *= 10.0;
     if (clk < 999999.0) clk *= 1.0e6;
-    if (withVel && rate < 999999.0) rate *= 1.0e10;
+    // Clock rates are written in layouts 3 and 5 only, so only there are they converted.
+    if ((IFRMAT == 3 || IFRMAT == 5) && rate < 999999.0) rate *= 1.0e10;
 
     if (IFRMAT == 0) {
       writeFmt(LFN, "(' SV',I2,3(1X,F12.5))", {num[i], p[0], p[1], p[2]});

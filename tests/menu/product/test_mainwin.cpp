@@ -2,6 +2,7 @@
 // run and browse commands, plots), the run command, restoring defaults, the about box and the
 // start-up with its root directory.
 #include "canvas.h"
+#include "dlgimpl.h"
 #include "productfixture.h"
 #include "testdata.h"
 #include "tl_mainwin.h"
@@ -324,4 +325,41 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
     EXPECT_EQ(ui.messages.filter("Program not found: ").size(), 1) << ui.messages.join("|").toStdString();
   }
   if (w.inpFile) w.canvas->clearPanel();
+}
+
+// The example root: NBODIX's input file is opened, saved and run on the DE200 file the
+// project's tool makes, and its invariants, variational equations and elements plotted.
+TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString de200 = bin + "/../data/de200.eph";
+  if (!QFileInfo::exists(example + "/INP/NBODIX.INP")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/NBODIX")) GTEST_SKIP() << "NBODIX not built";
+  if (!QFileInfo::exists(de200)) GTEST_SKIP() << "DE200 file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(123)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/NBODIX.INV"))) << ui.messages.join("|").toStdString();
+
+  t_windowWatch watch;
+  w.menuAction(125)->trigger();  // invariants: one window per quantity
+  ASSERT_EQ(watch.shown.size(), 5) << ui.messages.join("|").toStdString();
+  EXPECT_GT(watch.shown[3].points, 700);
+  watch.shown.clear();
+  w.menuAction(127)->trigger();  // variational equations: one window per element
+  EXPECT_EQ(watch.shown.size(), 6) << ui.messages.join("|").toStdString();
+  watch.shown.clear();
+  t_dlgNbodixImpl dlg(&w);
+  dlg.lineEdit->setText(path("OUT/JUPITR.ELE"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_GT(watch.shown[0].points, 700);
 }

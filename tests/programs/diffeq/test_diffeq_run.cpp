@@ -199,11 +199,6 @@ TEST_F(Run, BadOptionValues) {
   EXPECT_NE(out().find(" *** SR RDDFQR: A real number is expected for keyword \"TRIGHT\""),
             std::string::npos);
   EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
-  // A missing numeric keyword: the reader's message, then the end of the run.
-  opts = keys();
-  opts["POINTS_TABULAR"] = "";
-  EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR READKEYS: Keyword \"POINTS_TABULAR\" not found."), std::string::npos);
   // An unknown problem type computes nothing, silently.
   opts = keys();
   opts["PROBLEM_TYP"] = "exp";
@@ -367,6 +362,33 @@ TEST_F(Run, ExampleInputFile) {
   const std::string listing = contents(path("OUT/DIFFEQ.OUT"));
   EXPECT_NE(listing.find(" TEST OF NUMERICAL INTEGRATION"), std::string::npos);
   EXPECT_EQ(listing.find("***"), std::string::npos);
+}
+
+// A numeric keyword missing from the input file: READKEYS reports it, and the run goes
+// on with the value the panel offers, giving the same result as that value written out.
+TEST_F(Run, MissingNumericKeywordsTakeThePanelDefaults) {
+  const struct {
+    const char* keyword;
+    const char* type;
+    const char* panelDefault;
+  } cases[] = {{"INTEGRATION_ORDER", "COS", "20"},  {"TRIGHT", "COS", "10.0"},
+               {"POINTS_TABULAR", "COS", "101"},    {"BESSEL_POINTER", "BESSEL", "0"},
+               {"LEGENDRE_DEGREE", "LEGENDRE", "7"}, {"ERROR_T0", "ERROR_COLL", "0"},
+               {"ERROR_Q", "ERROR_COLL", "10"}};
+  for (const auto& c : cases) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = c.type;
+    opts[c.keyword] = c.panelDefault;
+    ASSERT_EQ(run(opts), 0) << c.keyword << "\n" << out();
+    const std::string expected = result();
+    ASSERT_FALSE(expected.empty()) << c.keyword;
+    opts[c.keyword] = "";
+    EXPECT_EQ(run(opts), 0) << c.keyword << "\n" << out();
+    EXPECT_NE(out().find(" *** SR READKEYS: Keyword \"" + std::string(c.keyword) + "\" not found."),
+              std::string::npos)
+        << out();
+    EXPECT_EQ(result(), expected) << c.keyword;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ TEST(FreeFormat, ItemsSeparatorsQuotesAndSlash) {
       EXPECT_EQ(c.value, n) << c.text;
     }
   }
+
+  double x = 0.0;
+  const struct { const char* text; bool ok; double value; } reals[] = {
+      {"12", true, 12.0}, {"-.5", true, -0.5}, {"3.", true, 3.0}, {"1.5D-3", true, 1.5e-3},
+      {"2e+2", true, 200.0}, {"7q1", true, 70.0}, {".", false, 0}, {"1.0.0", false, 0}, {"1e", false, 0},
+      {"1+3", false, 0}, {"\"5\"", false, 0}};
+  for (const auto& c : reals) {
+    FreeItems one = splitFree(c.text, 1);
+    ASSERT_EQ(1u, one.items.size()) << c.text;
+    EXPECT_EQ(c.ok, freeReal(one.items[0], x)) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(c.value, x) << c.text;
+    }
+  }
 }
 
 using CommandLine = FrameTest;

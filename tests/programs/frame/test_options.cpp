@@ -342,3 +342,18 @@ TEST_F(Options, ProgrammingErrorsEndTheRun) {
   EXPECT_EQ(0, run([&] { CKOPTI(7, "GONE", {""}, "C", "d", 1, errors); }));
   EXPECT_EQ(1, errors);
 }
+
+// The item lines of CKOPTB: only the label is cut to its width; the keyword and its value
+// follow in full, however far beyond column 80 they reach.
+TEST_F(Options, ItemLinesKeepLongKeywordsAndValuesInFull) {
+  const std::string k1 = "A_RADIO_BUTTON_WITH_A_LONG_NAME1", k2 = "A_RADIO_BUTTON_WITH_A_LONG_NAME2";
+  const std::string v = "not a number but a remark written into the value by the user of this panel";
+  keys(k1 + " 1 \"" + v + "\"\n\n" + k2 + " 1 \"" + v + "\"\n");
+  int errors = 0;
+  CKOPTB(0, {k1, k2}, "C", "Two buttons", errors);
+  EXPECT_EQ(0, errors);
+  const std::string item1 = "\n                Item 1:      " + k1 + " = " + v + "\n";
+  ASSERT_GT(item1.size(), 120u);
+  EXPECT_NE(std::string::npos, out().find(item1)) << out();
+  EXPECT_NE(std::string::npos, out().find("\n                Item 2:      " + k2 + " = " + v + "\n")) << out();
+}

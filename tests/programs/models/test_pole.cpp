@@ -428,4 +428,45 @@ TEST_F(Pole, MadePoleFileAgainstItsRecords) {
   EXPECT_LT(tl::poleState().window.loads, 120);
 }
 
+// A pole file in a folder with a long name: the name of the keyword POLE is taken up to
+// 255 characters, as every data file's, by the window reader and by the offset reader.
+TEST_F(Pole, LongFileNameIsTakenInFull) {
+  const std::string folder = "a_folder_with_a_name_much_longer_than_thirty_two_characters";
+  std::filesystem::create_directories(dir_ + "/" + folder);
+  const std::string name = dir_ + "/" + folder + "/pole.dat";
+  ASSERT_GT(name.size(), 80u);
+  writeFile(folder + "/pole.dat", header("OBSERVED") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) +
+                                      " -0.00100  0.00200 0.00001 0.00001\n" +
+                                      dateRecord(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13) +
+                                      " -0.00300  0.00400 0.00001 0.00001\n");
+  setKeys({{"POLE", name}});
+  double x, y, u, g;
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51544.5, 0, x, y, u, g); }), -1) << messages();
+  EXPECT_NEAR(x * kAs, 0.1, 1e-12);
+  double tc[2], de[2], dp[2];
+  EXPECT_EQ(exitCode([&] { tl::GETCPO(51544.5, tc, de, dp); }), -1) << messages();
+  EXPECT_NEAR(de[0] * kAs, -0.001, 1e-12);
+  EXPECT_TRUE(messages().empty()) << messages();
+}
+
+// A date record whose month lies outside 1-12 is decoded, and the calendar carries the
+// month over into the neighbouring year; the data go on after it.
+TEST_F(Pole, MonthOutsideTheYearCarriesOver) {
+  const std::string text = dateRecord(1999, 13, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+                           dateRecord(2000, 0, 31, 12, 0.1, 0.2, 0.3, 13) + "\n" +
+                           dateRecord(2000, 1, 3, 0, 0.1, 0.2, 0.3, 13) + "\n";
+  const std::string path = writeFile("months.dat", text);
+  ASSERT_EQ(tl::FileUnits::instance().open(999, path, tl::OpenSpec{"OLD"}), 0);
+  const double expected[] = {51544.0, 51543.5, 51546.0};  // 2000-01-01, 1999-12-31 12h, 2000-01-03
+  for (double mjd : expected) {
+    tl::PoleRecord r;
+    tl::RDPOLI(999, r);
+    EXPECT_EQ(r.end, 0);
+    EXPECT_EQ(r.layout, 1);
+    EXPECT_DOUBLE_EQ(r.epoch, mjd);
+    EXPECT_DOUBLE_EQ(r.pol[0], 0.1);
+  }
+  tl::closeUnit(999);
+  EXPECT_TRUE(messages().empty()) << messages();
+}
 }  // namespace

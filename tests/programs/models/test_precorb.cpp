@@ -532,4 +532,26 @@ TEST_F(PrecOrb, Sp3cOutputReadBackByIndependentReader) {
   EXPECT_LE(worst, 0.0005 + 1e-9);  // 1 mm resolution of the F14.6 km fields
 }
 
+// Clock rates are converted (and so changed in the caller's array) only in the layouts that
+// write them, 3 and 5; layout 1 leaves the caller's clock rates alone.
+TEST_F(PrecOrb, ClockRatesConvertedOnlyWhereWritten) {
+  const int iw[2] = {0, 0};
+  for (int layout : {1, 3, 5}) {
+    Header h{{5}, {0}};
+    double pos[3] = {7000000.0, 1000.0, -2000.0}, vel[3] = {7500.0, 1.0, 0.0};
+    double clk[1] = {2.0e-6}, rate[1] = {3.0e-12};
+    int accp[4] = {0, 0, 0, 0}, accv[4] = {0, 0, 0, 0};
+    int svn[1] = {5};
+    auto r = run([&] {
+      writeHeader(path_, layout, h);
+      int irc = 0;
+      tl::WTPREI(LFN, layout, iw, 1, svn, T0, pos, vel, clk, rate, accp, accv, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, irc);
+      tl::closeUnit(LFN);
+    });
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_DOUBLE_EQ(rate[0], layout == 1 ? 3.0e-12 : 0.03) << layout;
+    EXPECT_DOUBLE_EQ(vel[0], 75000.0) << layout;
+  }
+}
 }  // namespace

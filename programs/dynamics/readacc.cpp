@@ -1,0 +1,116 @@
+// Accelerometer data: see readacc.h.
+#include "readacc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calendar.h"
+#include "dynmsg.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "gtfile.h"
+#include "keys.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+void AccelerometerData::load(int& status) {
+  loaded_ = true;
+  current_ = 1;
+  if (file_.empty()) {
+    int nfil = 0;
+    std::vector<std::string> names;
+    gtfile("MISCFIL", 3, 3, nfil, names);
+    file_ = names.size() > 1 ? names[1] : std::string();
+  }
+  const int lu = UNITNR.LU999;
+  int iostat = 0;
+  // Read-only: a missing file is an error and is never created.
+  OPNFIL(lu, file_, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lu, iostat, file_, "READACC");
+  std::string line = RDLINE(lu, 0);
+  if (line.compare(0, 3, "RSW") != 0) {
+    writeLine(UNITNR.LUERR, "*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: ");
+    writeLine(UNITNR.LUERR, line);
+    status = 1;
+  }
+  line = RDLINE(lu, 0);
+  if (line.compare(0, 3, "EOF") == 0 || fmt::read("(F7.0)", line, {&tref_}) != 0) {
+    writeMessage(UNITNR.LUERR, "(' *** SR READACC: ERROR READING THE REFERENCE EPOCH'/16X,'FILE: ',A)", {file_});
+    EXITRC(2);
+  }
+  time_.clear();
+  val_.clear();
+  int lineNumber = 2;
+  for (;;) {
+    line = RDLINE(lu, 0);
+    if (line.compare(0, 3, "EOF") == 0) break;
+    ++lineNumber;
+    double t = 0;
+    std::array<double, 6> v{};
+    if (fmt::read("(7F19.14)", line, {&t, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]}) != 0) {
+      writeMessage(UNITNR.LUERR,
+                   "(' *** SR READACC: ERROR READING AN ACCELEROMETER RECORD'/16X,'FILE: ',A/16X,'RECORD: ',I8)",
+                   {file_, lineNumber - 2});
+      EXITRC(2);
+    }
+    time_.push_back(t);
+    val_.push_back(v);
+  }
+  closeUnit(lu);
+}
+
+void AccelerometerData::READACC(double tmjd, double a[6], int& status) {
+  status = 0;
+  if (!loaded_) load(status);
+  const int nrec = recordCount();
+  const double t = tmjd - tref_;
+  // TIME(k) with 1-based k.
+  auto T = [this](int k) { return time_[k - 1]; };
+  int k = 0;
+  if (nrec >= 2) {
+    if (t < T(current_)) {
+      for (int j = std::min(current_, nrec - 1); j >= 1; --j)
+        if (T(j) <= t && t < T(j + 1)) {
+          k = j;
+          break;
+        }
+    } else {
+      for (int j = std::max(current_ - 1, 1); j <= nrec - 1; ++j)
+        if (T(j) <= t && t < T(j + 1)) {
+          k = j;
+          break;
+        }
+    }
+  }
+  if (k == 0) {
+    status = 1;
+    current_ = 1;
+    return;
+  }
+  const double dt = T(k + 1) - T(k);
+  for (int j = 0; j < 6; ++j) a[j] = ((T(k + 1) - t) * val_[k - 1][j] + (t - T(k)) * val_[k][j]) / dt;
+  current_ = k;
+}
+
+double accelerometerBias(double mjd) {
+  // 7.675 as its single-precision value.
+  const double scale = static_cast<double>(7.675f);
+  const double d = std::max(mjd - DATMJD(1950, 1, 1.0), ACC_BIAS_START_DAYS);
+  return -7.611e-6 * std::exp(-(d - ACC_BIAS_START_DAYS) / scale);
+}
+
+void accelerometerAcceleration(double mjd, const double acc[3], const double accscl[3], const double accoff[3],
+                               const double x[6], double f[3]) {
+  double er[3], es[3], ew[3];
+  RSWUNI(x, er, es, ew);
+  const double c1 = acc[0] * accscl[0] / 1000.0 + accoff[0] + accelerometerBias(mjd);
+  const double c2 = acc[1] * accscl[1] / 1000.0 + accoff[1];
+  const double c3 = -(acc[2] / 1000.0) * accscl[2] + accoff[2];
+  for (int i = 0; i < 3; ++i) f[i] += c1 * er[i] + c2 * es[i] + c3 * ew[i];
+}
+
+}  // namespace tl

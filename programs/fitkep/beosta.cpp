@@ -1,0 +1,268 @@
+#include "beosta.h"
+
+#include <cmath>
+
+#include "constants.h"
+#include "dimtst.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "freefmt.h"
+#include "precnut.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+BeostaState& beostaState() {
+  static BeostaState s;
+  return s;
+}
+
+namespace {
+
+constexpr double kAuMetres = 149597870660.0;
+
+std::string firstWord(const std::string& line) {
+  const FreeItems items = splitFree(line, 1);
+  return items.items.empty() ? std::string() : items.items.front().text;
+}
+
+void loadStations() {
+  BeostaState& st = beostaState();
+  std::string name;
+  int irc = 0, ios = 0;
+  GTFLNA(1, "STACOO", name, irc);
+  const int lu = UNITNR.LU999;
+  OPNFIL(lu, name, "OLD", "FORMATTED", "READONLY", " ", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, name, "BEOSTA");
+  std::string line;
+  int layout = 0;
+  while (readLine(lu, line)) {
+    const std::string w = firstWord(line);
+    if (w.compare(0, 3, "NUM") == 0) layout = 1;
+    if (w.compare(0, 3, "Cod") == 0) layout = 2;
+    if (layout != 0) break;
+  }
+  if (layout == 0) {
+    closeUnit(lu);
+    writeLine(UNITNR.LUERR, "*** SR BEOSTA: TYPE OF STACOO FILE UNKNOWN:");
+    writeLine(UNITNR.LUERR, "TABLE HEADER REQUIRED TO START WITH \"Cod\" FOR MPC FILES");
+    writeLine(UNITNR.LUERR, "OR \"NUM\" FOR OLD-STYLE FILES.");
+    EXITRC(2);
+  }
+  const double deg = CONSTS.PI != 0.0 ? CONSTS.PI / 180.0 : 3.141592653589793 / 180.0;
+  std::vector<BeostaState::Station> list;
+  while (readLine(lu, line)) {
+    BeostaState::Station s;
+    int rc;
+    if (layout == 1) {
+      rc = fmt::read("(A3,30X,F10.4,1X,2F7.1)", line, {&s.code, &s.lon, &s.c1, &s.c2});
+      s.c1 *= 1e-7;
+      s.c2 *= 1e-7;
+    } else {
+      rc = fmt::read("(A3,1X,F8.4,1X,F7.5,1X,F7.5,1X)", line, {&s.code, &s.lon, &s.c1, &s.c2});
+      if (trimRight(s.code).empty()) rc = 1;
+    }
+    if (rc != 0) {
+      closeUnit(lu);
+      for (const auto& r : fmt::writeRecords("('*** SR BEOSTA: ERROR READING STACOO FILE'/'INDEX #',I4,"
+                                             "' DOESN''T MATCH THE REQUIRED FORMAT.')",
+                                             {static_cast<int>(list.size()) + 1}))
+        writeLine(UNITNR.LUERR, r);
+      EXITRC(2);
+    }
+    int dimRc = 0;
+    DIMTST(1, 1, 2, "BEOSTA", "MAXSTA", "STATIONS", "", static_cast<long long>(list.size()) + 1, FITKEP_MAXSTA,
+           dimRc);
+    s.code = padTo(s.code, 3);
+    s.lon *= deg;
+    list.push_back(s);
+  }
+  closeUnit(lu);
+  st.layout = layout;
+  st.stations = std::move(list);
+  st.loaded = true;
+}
+
+// The console dialogue for a code not in the list: 1 new code (search again),
+// 3 zero vector, -1 end of the input.
+int askForStation(std::string& code) {
+  for (;;) {
+    writeLine(6, " STATION-CODE  " + padTo(code, 3) + "  NOT FOUND");
+    writeLine(6, " ");
+    writeLine(6, "     1: ENTER NEW STATION-CODE");
+    writeLine(6, "     2: ENTER STATION COORDINATES");
+    writeLine(6, "     3: ENTER ZERO-VECTOR         ");
+    writeLine(6, "");
+    std::string answer;
+    if (!readLine(UNITNR.LUINP, answer)) return -1;
+    const FreeItems items = splitFree(answer, 1);
+    long long choice = 0;
+    if (items.items.empty() || !freeInteger(items.items.front(), choice)) continue;
+    if (choice == 1) {
+      writeLine(6, "");
+      writeLine(6, " STATION-CODE: ");
+      writeLine(6, "");
+      std::string newCode;
+      if (!readLine(UNITNR.LUINP, newCode)) return -1;
+      code = padTo(newCode, 3);
+      return 1;
+    }
+    if (choice == 2) {
+      writeLine(6, " *** NOT YET IMPLEMENTED ***");
+      continue;
+    }
+    return 3;
+  }
+}
+
+}  // namespace
+
+double SIDTIM(int ISYS, double T) {
+  (void)ISYS;
+  const double pi = 3.141592653589793;
+  const double tu = (T - 51544.5) / 36525.0;
+  const double s = 24110.54841 + 8640184.812866 * tu + 0.093104 * tu * tu - 6.2e-6 * tu * tu * tu +
+                   std::fmod(tu * 3155760000.0 + 43200.0, 86400.0);
+  double theta = std::fmod(s * pi / 43200.0, 2.0 * pi);
+  if (theta < 0.0) theta += 2.0 * pi;
+  return theta;
+}
+
+void PRCMAT(int ISYS, double T, double P[3][3]) {
+  if (ISYS == 1) {
+    PREB50(T, P);
+    return;
+  }
+  if (ISYS != 2) {
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) P[i][k] = i == k ? 1.0 : 0.0;
+    return;
+  }
+  const double tc = (T - 51544.5) / 36525.0;
+  const double zeta = (2306.2181 * tc + 0.30188 * tc * tc + 0.017998 * tc * tc * tc) / 206264.8;
+  const double z = (2306.2181 * tc + 1.09468 * tc * tc + 0.018203 * tc * tc * tc) / 206264.8;
+  const double th = (2004.3109 * tc - 0.42665 * tc * tc - 0.041833 * tc * tc * tc) / 206264.8;
+  // R3(-z) R2(theta) R3(-zeta) with the frame rotations of ROTAXS.
+  const double cz = std::cos(z), sz = std::sin(z), ct = std::cos(th), stt = std::sin(th);
+  const double cs = std::cos(zeta), ss = std::sin(zeta);
+  P[0][0] = cz * ct * cs - sz * ss;
+  P[0][1] = -cz * ct * ss - sz * cs;
+  P[0][2] = -cz * stt;
+  P[1][0] = sz * ct * cs + cz * ss;
+  P[1][1] = -sz * ct * ss + cz * cs;
+  P[1][2] = -sz * stt;
+  P[2][0] = stt * cs;
+  P[2][1] = -stt * ss;
+  P[2][2] = ct;
+}
+
+int BEOSTA(int ISYS, std::string& CODE, double TUT, double XSTA[3], int AUTO) {
+  BeostaState& st = beostaState();
+  if (!st.loaded) loadStations();
+  XSTA[0] = XSTA[1] = XSTA[2] = 0.0;
+  for (;;) {
+    const std::string code = padTo(CODE, 3);
+    const BeostaState::Station* found = nullptr;
+    for (const auto& s : st.stations)
+      if (s.code == code) {
+        found = &s;
+        break;
+      }
+    if (found) {
+      double N[3][3];
+      NUTTAB(TUT, N);
+      const double theta = SIDTIM(ISYS, TUT) + N[1][0];
+      double x[3];
+      if (st.layout == 1) {
+        // Westward longitude: theta - lon is the local sidereal angle.
+        x[0] = -found->c1 * std::cos(theta - found->lon);
+        x[1] = -found->c1 * std::sin(theta - found->lon);
+        x[2] = -found->c2;
+      } else {
+        const double r = CONSTS.AE / kAuMetres;
+        x[0] = -r * found->c1 * std::cos(theta + found->lon);
+        x[1] = -r * found->c1 * std::sin(theta + found->lon);
+        x[2] = -r * found->c2;
+      }
+      if (ISYS != 0) {
+        double y[3], P[3][3];
+        for (int i = 0; i < 3; ++i) y[i] = N[0][i] * x[0] + N[1][i] * x[1] + N[2][i] * x[2];
+        PRCMAT(ISYS, TUT, P);
+        for (int i = 0; i < 3; ++i) x[i] = P[0][i] * y[0] + P[1][i] * y[1] + P[2][i] * y[2];
+      }
+      for (int i = 0; i < 3; ++i) XSTA[i] = x[i];
+      return 0;
+    }
+    if (AUTO == 1) return 2;
+    const int answer = askForStation(CODE);
+    if (answer == 1) continue;
+    return answer == 3 ? 1 : 2;
+  }
+}
+
+void GSTACCD(const std::string& NAME, int& NUMBER, double XSTA[3], int& IRC) {
+  IRC = 0;
+  // Unit 99, opened and closed within the call (the unit block keeps LU999).
+  const int lu = 99;
+  std::string file;
+  int irc = 0, ios = 0;
+  GTFLNA(1, "STACOO", file, irc, 132);
+  OPNFIL(lu, file, "OLD", "FORMATTED", "READONLY", " ", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, file, "GSTACCD");
+  const std::string want = padTo(NAME, 15);
+  auto between = [](const std::string& line) {
+    const std::size_t a = line.find('{');
+    if (a == std::string::npos) return std::string();
+    const std::size_t b = line.find('}', a + 1);
+    return line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  };
+  auto readError = [&](int status) {
+    closeUnit(lu);
+    writeLine(UNITNR.LUERR, " *** SR GSTACCD: Error reading " + trimRight(file));
+    writeLine(UNITNR.LUERR, "                Return Code: " + formatI(status, 2));
+    EXITRC(2);
+  };
+  std::string line;
+  for (;;) {
+    if (!readLine(lu, line)) readError(-1);
+    const std::string w = firstWord(line);
+    if (w.size() < 26 || w.compare(1, 25, "begin{Station_coordinate}") != 0) continue;
+    std::string v[4];
+    if (!readLine(lu, line)) readError(-1);
+    for (auto& s : v)
+      if (!readLine(lu, s)) readError(-1);
+    int number = 0;
+    std::string ident;
+    double x[3] = {0, 0, 0}, dummy[3];
+    fmt::read("(I5)", between(v[0]), {&number});
+    ident = padTo(between(v[1]), 15);
+    fmt::read("(F16.4,1X,F13.4,1X,F13.4)", between(v[2]), {&x[0], &x[1], &x[2]});
+    const int rc4 = fmt::read("(F15.5,1X,F12.5,1X,F8.1)", between(v[3]), {&dummy[0], &dummy[1], &dummy[2]});
+    if (rc4 != 0) {
+      closeUnit(lu);
+      writeLine(UNITNR.LUERR, " *** SR GSTACCD: Error expected format " + trimRight(v[3]));
+      writeLine(UNITNR.LUERR, "could not be converted.");
+      writeLine(UNITNR.LUERR, "File: " + trimRight(file));
+      writeLine(UNITNR.LUERR, "Return Code: " + formatI(rc4, 2));
+      EXITRC(2);
+    }
+    if (number != 0 && x[0] == 0.0 && x[1] == 0.0 && x[2] == 0.0)
+      writeLine(UNITNR.LUOUT, " WARNING: Station coordinates are all 0!");
+    if (ident == want) {
+      if (trimRight(ident).empty()) {
+        writeLine(UNITNR.LUERR, " *** SR GSTACCD: Error Identifier " + trimRight(NAME) + " not found in: " +
+                                    trimRight(file));
+        writeLine(UNITNR.LUERR, "               Return Code: " + formatI(0, 2));
+      }
+      NUMBER = number;
+      for (int i = 0; i < 3; ++i) XSTA[i] = x[i];
+      break;
+    }
+  }
+  closeUnit(lu);
+}
+
+}  // namespace tl

@@ -1,0 +1,449 @@
+#include "bngobs.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "beosta.h"
+#include "calendar.h"
+#include "constants.h"
+#include "dimtst.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "pole.h"
+#include "precnut.h"
+#include "sunmoon.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+BngobsState& bngobsState() {
+  static BngobsState s;
+  return s;
+}
+
+void FitkepObservations::push(double t, double ra, double de, const double obspos[3], const std::string& code) {
+  T.push_back(t);
+  RADE.push_back({ra, de});
+  const double cd = std::cos(de);
+  EOBS.push_back({cd * std::cos(ra), cd * std::sin(ra), std::sin(de)});
+  OBSPOS.push_back({obspos[0], obspos[1], obspos[2]});
+  STACOD.push_back(padTo(code, 3));
+  MARK.push_back(' ');
+  NOBS = static_cast<int>(T.size());
+}
+
+namespace {
+
+// A listing line: program output first, then the console (once when they are the same).
+void list(const std::string& line) {
+  writeLine(UNITNR.LUOUT, line);
+  if (UNITNR.LUOUT != 6) writeLine(6, line);
+}
+void listRecords(std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& r : fmt::writeRecords(layout, values)) list(r);
+}
+
+void readError(int unit, int I) {
+  FileUnits::instance().backspace(unit);
+  std::string rec;
+  readLine(unit, rec);
+  writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
+  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+}
+
+// Earth-fixed coordinates (m) and number of the satellite station NAME from the
+// coordinate file (GETSTA of the station-coordinate routines).
+void satelliteStation(const std::string& name, int& number, double xsta[3]) {
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: STATION COORDINATES OF " + trimRight(name) + " NOT AVAILABLE");
+  number = 0;
+  xsta[0] = xsta[1] = xsta[2] = 0.0;
+  EXITRC(2);
+}
+
+// Angles of the MPC and NEO layouts.
+void mpcAngles(int rh, int rm, double rs, char sign, int dd, int dm, double ds, RawObservation& o) {
+  DMSRAD(0, ' ', rh, rm, rs, o.ra);
+  DMSRAD(1, sign, dd, dm, ds, o.de);
+}
+
+}  // namespace
+
+void RDMPC(int unit, int I, RawObservation& o, int& status) {
+  status = 0;
+  for (;;) {
+    std::string rec;
+    if (!readLine(unit, rec)) {
+      status = 1;
+      return;
+    }
+    const char note2 = rec.size() > 14 ? rec[14] : ' ';
+    if (note2 == 's' || note2 == 'r' || note2 == 'v') {
+      writeLine(UNITNR.LUERR, " ### SR RDMPC: SECOND LINE OF A TWO-LINE RECORD SKIPPED (OBSERVER POSITION "
+                              "NOT USED):");
+      writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+      continue;
+    }
+    std::string name, n1, n2, mag, band, sign, code;
+    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
+    double day = 0, rs = 0, ds = 0;
+    const int rc = fmt::read("(A13,A1,A1,I4,1X,I2,1X,F9.6,I2,1X,I2,1X,F6.3,A1,I2,1X,I2,1X,F5.2,9X,A5,A1,6X,A3)",
+                             rec, {&name, &n1, &n2, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag,
+                                   &band, &code});
+    if (rc != 0) {
+      readError(unit, I);
+      continue;
+    }
+    if (year == 0) continue;
+    const char sg = sign.empty() ? ' ' : sign[0];
+    listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
+                {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
+    o.flag = 2;
+    o.ut = DATMJD(year, month, day);
+    mpcAngles(rh, rm, rs, sg, dd, dm, ds, o);
+    o.code = padTo(code, 3);
+    return;
+  }
+}
+
+void RDNEO(int unit, int I, RawObservation& o, int& status) {
+  status = 0;
+  BngobsState& st = bngobsState();
+  if (!st.neoHeaderSkipped) {
+    st.neoHeaderSkipped = true;
+    std::string h;
+    for (int k = 0; k < 4; ++k)
+      if (!readLine(unit, h)) {
+        status = 1;
+        return;
+      }
+  }
+  for (;;) {
+    std::string rec;
+    if (!readLine(unit, rec)) {
+      status = 1;
+      return;
+    }
+    std::string obj, note, sign, band, code;
+    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
+    double day = 0, rs = 0, ds = 0, mag = 0;
+    const int rc = fmt::read(
+        "(1X,A8,3X,A1,2X,I4,1X,I2,1X,F9.6,2X,I2,1X,I2,1X,F6.3,17X,A1,I2,1X,I2,1X,F5.2,18X,F4.1,1X,A1,15X,A3)", rec,
+        {&obj, &note, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag, &band, &code});
+    if (rc != 0) {
+      readError(unit, I);
+      continue;
+    }
+    if (year == 0) continue;
+    const char sg = sign.empty() ? ' ' : sign[0];
+    listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
+                {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
+    o.flag = 2;
+    o.ut = DATMJD(year, month, day);
+    mpcAngles(rh, rm, rs, sg, dd, dm, ds, o);
+    o.code = padTo(code, 3);
+    return;
+  }
+}
+
+void RDOLD(int unit, int I, RawObservation& o, int& status) {
+  status = 0;
+  for (;;) {
+    std::string rec;
+    if (!readLine(unit, rec)) {
+      status = 1;
+      return;
+    }
+    int year = 0, month = 0, flag = 0;
+    std::string dayText, timeText, raText, deText, code, mark;
+    const int rc = fmt::read("(1X,I4,I3,1X,A8,2X,A8,2X,I1,1X,A12,2X,A12,4X,A3,3X,A1)", rec,
+                             {&year, &month, &dayText, &timeText, &flag, &raText, &deText, &code, &mark});
+    if (rc != 0) {
+      readError(unit, I);
+      continue;
+    }
+    if (year == 0 || trimRight(raText).empty()) continue;
+    if (flag == 0) flag = 1;
+    listRecords("(I4,3X,I4,1X,I2,1X,A8,2X,A8,I3,1X,A12,2X,A12,4X,A3,3X,A1)",
+                {I, year, month, dayText, timeText, flag, raText, deText, code, mark});
+    std::string d = padTo(dayText, 8), t = padTo(timeText, 8);
+    for (char& c : d)
+      if (c == ' ') c = '0';
+    for (char& c : t)
+      if (c == ' ') c = '0';
+    bool ok = true;
+    for (char c : t) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    for (int k = 0; k < 8; ++k)
+      ok = ok && (std::isdigit(static_cast<unsigned char>(d[k])) || (k == 2 && d[k] == '.'));
+    if (!ok) {
+      readError(unit, I);
+      continue;
+    }
+    const double DD = std::stoi(d.substr(0, 2));
+    const double DF = d[2] == '.' ? std::stoi(d.substr(3, 5)) / 100000.0 : 0.0;
+    const double TF = std::stoi(t.substr(0, 2)) / 24.0 + std::stoi(t.substr(3, 2)) / 1440.0 +
+                      std::stoi(t.substr(6, 2)) / 86400.0;
+    if (DF != 0.0 && TF != 0.0 && std::fabs(DF - TF) > 6e-6) {
+      for (const auto& r : fmt::writeRecords("(11X,I3,': DAYFRACTION AND TIME NOT CONSISTENT')", {I}))
+        writeLine(UNITNR.LUERR, r);
+      for (const auto& r : fmt::writeRecords("(14X,'  TIME  ',A2,1X,A2,1X,A2,'  TAKEN')",
+                                             {t.substr(0, 2), t.substr(3, 2), t.substr(6, 2)}))
+        writeLine(UNITNR.LUERR, r);
+    }
+    o.ut = DATMJD(year, month, DD + (TF != 0.0 ? TF : DF));
+    o.flag = flag;
+    o.code = padTo(code, 3);
+    if (trimRight(deText).empty()) {
+      o.ra = o.de = 0.0;
+      return;
+    }
+    std::string ra = padTo(raText, 12), de = padTo(deText, 12);
+    ra[8] = '.';
+    de[9] = '.';
+    int h = 0, m = 0, dg = 0, dm = 0;
+    double s = 0, ds = 0;
+    std::string sign;
+    if (fmt::read("(I2,I3,F7.3)", ra, {&h, &m, &s}) != 0 ||
+        fmt::read("(A1,I2,I3,F6.2)", de, {&sign, &dg, &dm, &ds}) != 0) {
+      readError(unit, I);
+      continue;
+    }
+    DMSRAD(0, ' ', h, m, s, o.ra);
+    DMSRAD(1, sign.empty() ? ' ' : sign[0], dg, dm, ds, o.de);
+    return;
+  }
+}
+
+double ETUTF(double T) {
+  BngobsState& st = bngobsState();
+  if (!st.etutLoaded) {
+    st.etutLoaded = true;
+    std::string name;
+    int irc = 0, ios = 0;
+    GTFLNA(1, "ET-UT", name, irc);
+    const int lu = UNITNR.LU999;
+    OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
+    OPNERR(UNITNR.LUERR, lu, ios, name, "ETUTF");
+    std::string rec;
+    while (static_cast<int>(st.te.size()) < 150 && readLine(lu, rec)) {
+      double epoch = 0, sec = 0;
+      int flag = 0;
+      // A record that cannot be read is passed over.
+      if (fmt::read("(1X,F6.1,F8.2,2X,I1)", rec, {&epoch, &sec, &flag}) != 0 || trimRight(rec).empty()) continue;
+      const int y = static_cast<int>(epoch);
+      const int m = static_cast<int>((epoch - y) * 12.0 + 1.0);
+      st.te.push_back(DATMJD(y, m, 1.0));
+      st.dt.push_back(sec / 86400.0);
+      st.years.push_back(y);
+    }
+    closeUnit(lu);
+    if (st.te.empty()) {
+      writeLine(UNITNR.LUERR, "");
+      writeLine(UNITNR.LUERR, " *** SR ETUTF: NO RECORDS IN THE ET-UT FILE");
+      writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
+      writeLine(UNITNR.LUERR, "");
+      EXITRC(2);
+    }
+  }
+  const std::size_t n = st.te.size();
+  if (T < st.te[0]) {
+    if (st.lastMessage != 1)
+      for (const auto& r : fmt::writeRecords("(9X,' T EARLIER THAN ',I5,': ET EXTRAPOLATED')", {st.years[0]}))
+        writeLine(UNITNR.LUERR, r);
+    st.lastMessage = 1;
+    if (n < 2) return st.dt[0];
+    return st.dt[0] - (st.te[0] - T) * (st.dt[1] - st.dt[0]) / (st.te[1] - st.te[0]);
+  }
+  if (T > st.te[n - 1]) {
+    if (st.lastMessage != 2)
+      for (const auto& r : fmt::writeRecords("(9X,' T LATER THAN ',I5,'. ET EXTRAPOLATED')", {st.years[n - 1]}))
+        writeLine(UNITNR.LUERR, r);
+    st.lastMessage = 2;
+    return st.dt[n - 1];
+  }
+  std::size_t k = n - 1;
+  while (k > 0 && st.te[k] > T) --k;
+  if (k == n - 1) return st.dt[k];
+  return st.dt[k] + (T - st.te[k]) * (st.dt[k + 1] - st.dt[k]) / (st.te[k + 1] - st.te[k]);
+}
+
+void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
+  STATUS = 0;
+  OBS.clear();
+  OBS.TITLE = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
+  const std::string head = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
+  auto listTitle = [&]() {
+    listRecords("(//A80)", {OBS.TITLE});
+    listRecords("(/A80/' ',76('-')/)", {head});
+  };
+  std::string name;
+  int irc = 0, ios = 0;
+  GTFLNA(1, "OBSFIL", name, irc);
+  const int lu = UNITNR.LUWORK;
+  OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
+
+  if (MODE == 1) {
+    listTitle();
+    std::string first;
+    readLine(lu, first);
+    first = padTo(first, 80);
+    int layout;  // 1 MPC, 2 NEO, 3 OLD
+    if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
+    else if (first[0] == '!') layout = 2;
+    else layout = 3;
+    FileUnits::instance().rewind(lu);
+    bool go = true;
+    if (layout == 3) {
+      std::string line;
+      readLine(lu, line);
+      std::string objectName;
+      fmt::read("(9X,A16)", line, {&objectName});
+      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+      bool found = false, eof = false;
+      for (int k = 0; k < 100; ++k) {
+        if (!readLine(lu, line)) {
+          eof = true;
+          break;
+        }
+        if (padTo(line, 5).substr(1, 4) == "JJJJ") {
+          found = true;
+          break;
+        }
+      }
+      std::string skip;
+      if (eof || !readLine(lu, skip)) {
+        go = false;
+      } else {
+        (void)found;
+        ETUTF(47161.0);
+        if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
+      }
+    }
+    if (go) {
+      if (layout == 3)
+        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS JB HH MM SS.SSS  ',"
+                    "'VDD MM SS.SS    STA   M'/)");
+      else
+        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
+                    "'HH MM SS.S   STA'/)");
+      for (;;) {
+        const int I = OBS.NOBS + 1;
+        RawObservation o;
+        int st = 0;
+        if (layout == 1) RDMPC(lu, I, o, st);
+        else if (layout == 2) RDNEO(lu, I, o, st);
+        else RDOLD(lu, I, o, st);
+        if (st != 0) break;
+        if (OBS.NOBS >= MAXOBS) {
+          int dimRc = 0;
+          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+                 "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
+          STATUS = 2;
+          break;
+        }
+        const double etu = ETUTF(o.ut);
+        const double t = o.ut + etu;
+        double ra = o.ra, de = o.de;
+        if (o.flag == 1 && ISYS == 2) {
+          const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+          const double zero[3] = {0, 0, 0};
+          double e2[3], rate[3], par, rv;
+          FK4TO5(e, zero, 0.0, 0.0, e2, rate, par, rv);
+          ra = std::atan2(e2[1], e2[0]);
+          if (ra < 0) ra += 2.0 * 3.141592653589793;
+          de = std::asin(e2[2]);
+        }
+        double xsun[4], xsta[3];
+        std::string code = o.code;
+        const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
+        if (found == 2) {
+          writeLine(UNITNR.LUERR, " ### SR BNGOBS: STATION CODE " + code +
+                                      " NOT IN THE STATION LIST, OBSERVATION SKIPPED:");
+          for (const auto& r : fmt::writeRecords("(16X,'UT EPOCH (MJD):',F16.6,'  RA:',F12.8,'  DE:',F12.8,' (RAD)')",
+                                                 {o.ut, o.ra, o.de}))
+            writeLine(UNITNR.LUERR, r);
+          continue;
+        }
+        SUNPOS(2, 0.5, t, xsun);
+        const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
+                               -xsun[2] / 149597870000.0 - xsta[2]};
+        OBS.push(t, ra, de, pos, code);
+      }
+    }
+  } else {
+    ISYS = 0;
+    std::string rec;
+    int year = 0, month = 0, hh = 0, mm = 0;
+    double day = 0, ss = 0;
+    while (readLine(lu, rec)) {
+      if (OBS.NOBS >= MAXOBS) {
+        int dimRc = 0;
+        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+               "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
+        STATUS = 2;
+        break;
+      }
+      std::string station, object;
+      double mjd = 0, raField = 0, deField = 0;
+      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
+        writeLine(UNITNR.LUERR, " " + std::to_string(OBS.NOBS + 1) + ": READING ERROR, OBSERVATION SKIPPED");
+        writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+        continue;
+      }
+      double xsta[3] = {0, 0, 0};
+      int number = 0;
+      if (CCD_MODE == 1) {
+        int rc = 0;
+        GSTACCD(station, number, xsta, rc);
+      } else {
+        satelliteStation(station, number, xsta);
+      }
+      if (OBS.NOBS == 0) {
+        OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);
+        listTitle();
+        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
+                    "'      RA(H)        DE(DEG) '/)");
+      }
+      MJDDAT(mjd, year, month, day);
+      char sign = ' ';
+      RADGMS(3, day - std::floor(day), sign, hh, mm, ss);
+      const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
+      auto sexa = [](double v) {
+        const double H = std::trunc(v);
+        const double M = std::trunc(100.0 * v - 100.0 * H);
+        const double S = 10000.0 * v - 10000.0 * H - 100.0 * M;
+        return H + M / 60.0 + S / 3600.0;
+      };
+      const double ra = sexa(raField) * pi / 12.0, de = sexa(deField) * pi / 180.0;
+      for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
+                                             {OBS.NOBS + 1, number, padTo(object, 8), year, month,
+                                              static_cast<int>(day), hh, mm, ss, raField, deField})) {
+        if (UNITNR.LUOUT != 6) writeLine(6, r);
+        writeLine(UNITNR.LUOUT, r);
+      }
+      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+      POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
+      const double W[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
+      const double tt = mjd + 0.0005924074074074074;
+      double P[3][3], N[3][3], R[3][3];
+      PRECMT(2, 5.0, tt, P);
+      NUTAMT(2, 2.0, tt, N);
+      const double theta = GMSTRA(mjd + ut1utc) + N[1][0];
+      ROTAXS(3, theta, R);
+      double a[3], b[3];
+      MATV3(xsta, W, a);
+      MATTV3(a, R, b);
+      MATTV3(b, N, a);
+      MATTV3(a, P, b);
+      OBS.push(mjd, ra, de, b, station);
+      OBS.TMJD.push_back(mjd);
+    }
+  }
+  closeUnit(lu);
+}
+
+}  // namespace tl

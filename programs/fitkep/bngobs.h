@@ -1,0 +1,71 @@
+// FITKEP observation reader (BNGOBS) with its record readers and the ET-UT table.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// Largest number of observations of a run.  A minor planet's full history holds
+// 4,000 to 5,000 observations; a longer file keeps the first FITKEP_MAXOBS with a
+// dimension warning (dimension "MAXOBS") and status 2.
+constexpr int FITKEP_MAXOBS = 10000;
+
+// The observation table of a FITKEP run (index 0 = observation 1).
+struct FitkepObservations {
+  int NOBS = 0;
+  std::vector<double> T;                    // minor planet: MJD dynamical time; satellite: MJD (the
+                                            // main program turns it into seconds since the first)
+  std::vector<double> TMJD;                 // satellite: the MJD epochs as read
+  std::vector<std::array<double, 2>> RADE;  // right ascension, declination (radians, equator J2000.0)
+  std::vector<std::array<double, 3>> EOBS;  // line-of-sight unit vectors
+  std::vector<std::array<double, 3>> OBSPOS;  // observer: heliocentric (AU) or geocentric (m)
+  std::vector<std::string> STACOD;          // observatory code (3 characters)
+  std::vector<char> MARK;                   // ' ' used, '*' excluded, 'C' outside the first-orbit interval
+  std::string TITLE;                        // 80 characters
+  void clear() { *this = FitkepObservations(); }
+  void push(double t, double ra, double de, const double obspos[3], const std::string& code);
+};
+
+// One observation as a record reader returns it.
+struct RawObservation {
+  double ut = 0.0;    // UT epoch, MJD
+  int flag = 2;       // reference system: 1 B1950.0, 2 J2000.0
+  double ra = 0.0, de = 0.0;  // radians
+  std::string code;   // observatory code
+};
+
+// Record readers: the next observation of the file on UNIT (status 0), or the end
+// of the file (status 1).  I is the number shown in the listing row and messages.
+// RDMPC reads the 80-column MPC record with every digit it carries (day to 1e-6,
+// right-ascension seconds to 0.001 s, declination seconds to 0.01"); the second
+// lines of two-line records (column 15 's', 'r' or 'v') are skipped with a warning.
+void RDMPC(int unit, int I, RawObservation& obs, int& status);
+void RDNEO(int unit, int I, RawObservation& obs, int& status);
+void RDOLD(int unit, int I, RawObservation& obs, int& status);
+
+// ETUTF: ET - UT in days at the UT epoch T (MJD), interpolated in the table of the
+// keyword ET-UT (read on the first call), extrapolated with a message beyond it.
+double ETUTF(double T);
+
+// BNGOBS: reads the observation file (keyword OBSFIL) into OBS, lists it on LUOUT
+// and the console.  MODE 1 minor planet (MPC, NEO or OLD layout, the observer's
+// heliocentric position from SUNPOS and BEOSTA), otherwise satellite (ISYS := 0,
+// station coordinates from GETSTA or, with CCD_MODE 1, GSTACCD).  AUTO 1: an
+// observatory code missing from the station list skips the observation with a
+// warning instead of the console dialogue.  STATUS 0, or 2 when the file holds
+// more than MAXOBS observations (the first MAXOBS are kept, with a warning).
+void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS);
+
+// Saved state of the readers and of ETUTF (one object for the run).
+struct BngobsState {
+  bool neoHeaderSkipped = false;
+  bool etutLoaded = false;
+  std::vector<double> te, dt;   // ET-UT table: epochs (MJD) and values (days)
+  std::vector<int> years;       // year of each record (for the messages)
+  int lastMessage = 0;          // 0 none, 1 "EARLIER", 2 "LATER"
+  void reset() { *this = BngobsState(); }
+};
+BngobsState& bngobsState();
+
+}  // namespace tl

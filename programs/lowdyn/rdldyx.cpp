@@ -1,0 +1,335 @@
+// RDLDYX: options of a LOWDYN run.
+#include "rdldyx.h"
+
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "constants.h"
+#include "exitrc.h"
+#include "fmt.h"
+#include "freefmt.h"
+#include "keys.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+const std::string B16(16, ' ');
+
+// All values of KEYWORD (READKEYS reports a missing keyword and gives one blank value).
+std::vector<std::string> values(const std::string& keyword) {
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS(keyword, v, irc);
+  if (v.empty()) v.emplace_back();
+  return v;
+}
+std::string first(const std::string& keyword) { return values(keyword).front(); }
+
+[[noreturn]] void badValue(const std::string& keyword, const std::string& value, const char* expected) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR RDLDYX: " + std::string(expected) + " EXPECTED FOR KEYWORD " + keyword);
+  writeLine(lu, B16 + "VALUE: \"" + trimRight(value) + "\"");
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// Kind text: code of the first listed word equal to the value, else OTHER.
+int textCode(const std::string& keyword, std::initializer_list<std::pair<const char*, int>> words, int other) {
+  const std::string v = trimRight(first(keyword));
+  for (const auto& [word, code] : words)
+    if (v == word) return code;
+  return other;
+}
+
+// Free-format integer: the first item of a text; a null item keeps TARGET.
+void freeInt(const std::string& keyword, const std::string& text, int& target) {
+  const FreeItems items = splitFree(text, 1);
+  if (!items.items.empty() && items.items[0].null) return;
+  long long x = 0;
+  if (items.items.empty() || !freeInteger(items.items[0], x) || x < INT_MIN || x > INT_MAX)
+    badValue(keyword, text, "AN INTEGER");
+  target = static_cast<int>(x);
+}
+
+// Kind int: first number of the first value; BLANK, when given, is stored for a blank value.
+int readInt(const std::string& keyword, int current = 0, std::optional<int> blank = {}) {
+  const std::string v = first(keyword);
+  if (blank && trimRight(v).empty()) return *blank;
+  freeInt(keyword, v, current);
+  return current;
+}
+
+// Kind real.
+double readReal(const std::string& keyword, double current = 0.0, std::optional<double> blank = {}) {
+  const std::string v = first(keyword);
+  if (blank && trimRight(v).empty()) return *blank;
+  const FreeItems items = splitFree(v, 1);
+  if (!items.items.empty() && items.items[0].null) return current;
+  double x = 0.0;
+  if (items.items.empty() || !freeReal(items.items[0], x)) badValue(keyword, v, "A REAL NUMBER");
+  return x;
+}
+
+// Kind I4: the first four characters as an integer field (blanks ignored).
+int readI4(const std::string& keyword) {
+  const std::string v = first(keyword);
+  long long x = 0;
+  if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, "AN INTEGER (I4)");
+  return static_cast<int>(x);
+}
+
+}  // namespace
+
+double revolutionSemiMajor(double revper, double e, double incl, double per, double t0, double gm, double ae,
+                           double c20) {
+  const double pi = 4.0 * std::atan(1.0);
+  const double t = revper * 86164.09556313993;
+  const double n0 = 2.0 * pi / t;
+  const double a0 = std::cbrt(gm / (n0 * n0));
+  const double k = std::sqrt(5.0) * c20;
+  // (1 - e) cubed and 3 cos i - 1 (not 1 - e^2 and 3 cos^2 i - 1): this only sets
+  // the a-priori value that the orbit determination improves.
+  const double x = 0.75 * k * (ae / a0) * (ae / a0) / std::sqrt(std::pow(1.0 - e, 3));
+  const double t1 = t * (1.0 + x * (3.0 * std::cos(incl) - 1.0));
+  const double n1 = 2.0 * pi / t1;
+  const double a1 = std::cbrt(gm / (n1 * n1));
+  const double y = 1.5 * k * (ae / a1) * (ae / a1);
+  return a1 * (1.0 - y * std::sin(incl) * std::sin(incl) * std::cos(2.0 * (per - n1 * t0)));
+}
+
+void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
+  ForceOptions& f = o.frc;
+  EstimationOptions& e = o.est;
+  const int lu = UNITNR.LUERR;
+  const double deg = CONSTS.PI / 180.0;
+
+  // Start values: the switch and estimation records all 0, no arc limits.
+  {
+    ForceOptions fresh;
+    f.genrel = f.moongrav = f.sungrav = f.upperN = f.upperM = f.tides = f.albedo = f.rpr0 = f.airdrag = 0;
+    f.field10 = f.rockiv = f.ngrAcc = f.potEst = f.potLim = f.potLimN = f.potLimM = f.potInd = 0;
+    f.field18 = f.field19 = f.field20 = 0;
+    f.potIndNm = fresh.potIndNm;
+    f.rswDyx = 0;
+    f.integrationOrderVar = 0;
+    e = EstimationOptions();
+    e.newArcAfter = e.newArcGap = 10000000;
+  }
+
+  // 1-3. Satellite type, book option, mode.
+  {
+    const std::string v = trimRight(first("SATTYP"));
+    if (v == "GPS/GLONASS") f.sattyp = 1;
+    if (v == "LEO") {
+      f.sattyp = 2;
+      f.rockiv = 0;
+    }
+  }
+  const bool leo = f.sattyp == 2;
+  o.bookVantrel = readInt("BOOK_VANTREL", o.bookVantrel);
+  o.ephorb = textCode("EPHORB", {{"EPHEMERIS", 1}, {"ORBIT_DET(PSEUDO_OBS)", 2}}, 3);
+
+  // 4-5. Screening.
+  if (o.ephorb == 3 || (o.ephorb == 2 && leo)) {
+    e.screenObs = readInt("SCREEN_OBS", e.screenObs);
+    e.screenObsAfter = e.screenObs == 1 ? readInt("SCREEN_OBS_AFTER", e.screenObsAfter) : 0;
+  } else if (o.ephorb == 2) {
+    e.screenObsAfter = 0;
+  }
+
+  // 6-22. A-priori orbit of the ephemeris mode.
+  if (o.ephorb == 1) {
+    int year = 0, month = 0;
+    year = readInt("YEAR");
+    month = readInt("MONTH");
+    const double day = readReal("DAY");
+    o.epoch = DATMJD(year, month, day);
+    o.intLength = readReal("INT_LENGTH", o.intLength);
+    if (o.intLength < 0.0) {
+      o.intLength = -o.intLength;
+      writeLine(lu, "");
+      writeLine(lu, "");
+      writeLine(lu, " *** SR RDLDYX: Negative interval length set positive");
+      writeLine(lu, "");
+      writeLine(lu, "");
+    }
+    o.longNode = readInt("LONG_NODE") == 1 ? 2 : 1;
+    o.ele[1] = readReal("ECCENTRICITY", o.ele[1]);
+    o.ele[2] = readReal("INCLINATION", o.ele[2] / deg) * deg;
+    o.ele[3] = readReal("NODE", o.ele[3] / deg) * deg;
+    o.ele[4] = readReal("PERIHELION", o.ele[4] / deg) * deg;
+    o.ele[5] = readReal("PERIHELION_PASSING", o.ele[5]);
+    if (readInt("USE_REV") == 1) {
+      const double revper = readReal("REV_PER");
+      if (!c20) {
+        writeLine(lu, "");
+        writeLine(lu, " *** SR RDLDYX: NO GRAVITY FIELD FOR THE SEMI-MAJOR AXIS FROM REV_PER");
+        writeLine(lu, "");
+        EXITRC(2);
+      }
+      o.ele[0] = revolutionSemiMajor(revper, o.ele[1], o.ele[2], o.ele[4], o.ele[5], CONSTS.GM, CONSTS.AE,
+                                     c20(o.epoch));
+    } else {
+      o.ele[0] = readReal("SEMI_MAJOR", o.ele[0] / 1000.0) * 1000.0;
+    }
+    o.tabInt = readReal("TAB_INT", o.tabInt);
+    o.sampTab = readInt("SAMP_TAB", o.sampTab);
+    o.numberRev = readInt("NUMBER_REV", o.numberRev);
+    f.eopPa = textCode("EOP_PA", {{"CORRECT", 1}}, 2);
+  } else {
+    f.eopPa = 1;
+  }
+
+  // 23-30. Gravity field and its estimated coefficients.
+  f.upperN = readI4("UPPER_N");
+  f.upperM = readI4("UPPER_M");
+  f.potEst = readI4("POT_EST");
+  if (f.potEst == 1) {
+    f.potLim = readI4("POT_LIM");
+    if (f.potLim == 1) {
+      f.potLimN = readI4("POT_LIM_N");
+      f.potLimM = readI4("POT_LIM_M");
+    }
+    f.potInd = readI4("POT_IND");
+    if (f.potInd == 1) {
+      std::vector<std::string> list;
+      int irc = 0;
+      READKEYS("POT_IND_NM", list, irc);
+      if (list.empty()) list.emplace_back();  // a missing keyword gives one blank value
+      const int n = static_cast<int>(list.size());
+      if (n > ForceOptions::MAXPOTIND) {
+        writeLine(lu, "");
+        writeLine(lu, " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS");
+        writeLine(lu, "                NUMBER REQUESTED: " + formatI(n, 4));
+        writeLine(lu, "                MAXIMUM NUMBER:   " + formatI(ForceOptions::MAXPOTIND, 4));
+        writeLine(lu, "");
+        EXITRC(2);
+      }
+      for (int i = 0; i < n; ++i) {
+        const std::string& line = list[static_cast<std::size_t>(i)];
+        const FreeItems tokens = splitFree(line, 2);
+        if (tokens.items.size() < 2) badValue("POT_IND_NM", line, "DEGREE AND ORDER");
+        auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
+        freeInt("POT_IND_NM", tokens.items[0].text, pair[0]);
+        freeInt("POT_IND_NM", tokens.items[1].text, pair[1]);
+      }
+      f.potInd = n;
+    }
+  }
+
+  // 31-45. Force-model switches and values.
+  f.sungrav = readInt("SUNGRAV");
+  f.moongrav = readInt("MOONGRAV");
+  f.tides = readInt("TIDES");
+  f.genrel = readInt("GENREL");
+  f.ngrAcc = readInt("NGR_ACC");
+  f.dragAmRatio = readReal("DRAG_AM_RATIO", f.dragAmRatio);
+  f.dragCoeffC = readReal("DRAG_COEFF_C", f.dragCoeffC);
+  f.dragSolar = readReal("DRAG_SOLAR", f.dragSolar);
+  f.dragMag = readReal("DRAG_MAG", f.dragMag);
+  f.rprAmRatio = readReal("RPR_AM_RATIO", f.rprAmRatio);
+  f.rprCoeffC = readReal("RPR_COEFF_C", f.rprCoeffC);
+  if (f.ngrAcc == 0) {
+    f.rpr0 = readInt("RPR0");
+    f.rockiv = (o.ephorb == 2 && f.rpr0 != 1) ? readInt("ROCKIV") : 0;
+    f.airdrag = readInt("AIRDRAG");
+    f.albedo = readInt("ALBEDO");
+  }
+
+  // 46-50. A-priori sigma and the orbit integration.
+  o.rmsApriori = readReal("RMS_APRIORI", o.rmsApriori);
+  f.integrationOrder = readInt("INTEGRATION_ORDER", f.integrationOrder);
+  f.initialStep = readReal("INITIAL_STEP", f.initialStep);
+  f.iterStep = readInt("ITER_STEP", f.iterStep);
+  f.maxvel = readReal("MAXVEL", f.maxvel);
+
+  // 51-56. Result files of a low satellite's orbit determination.
+  if (o.ephorb == 2 && leo) {
+    o.createStd = readInt("CREATE_STD", o.createStd);
+    o.createEphfile = readInt("CREATE_EPHFILE", o.createEphfile);
+    o.createTabout = readInt("CREATE_TABOUT", o.createTabout);
+    if (o.createEphfile != 0 || o.createTabout != 0) o.spacSp3Tab = readReal("SPAC_SP3_TAB", o.spacSp3Tab);
+    if (o.createStd == 1) {
+      o.stdOrder = readInt("STD_ORDER", o.stdOrder);
+      o.stdTotal = 0.0;
+      o.stdLength = readReal("STD_LENGTH", o.stdLength);
+    }
+  } else {
+    o.createStd = 0;
+    o.stdLength = 0.0;
+  }
+
+  // 57-58. Variational equations.
+  f.neq = o.ephorb == 1 ? 3 : 21;
+  f.integrationOrderVar = readInt("INTEGRATION_ORDER_VAR");
+  f.stepVar = readReal("STEP_VAR", f.stepVar);
+
+  // 59-63. Observation files and their screening limits.
+  e.tabsp3 = textCode("TABSP3", {{"TAB", 2}, {"SP3", 1}}, 4);
+  if (e.tabsp3 == 4) {
+    o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
+    o.rmsRatio[1] = readReal("RMS_RATIO_2", o.rmsRatio[1]);
+    o.rmsMin[0] = readReal("RMS_MIN_POS", o.rmsMin[0]);
+    o.rmsMin[1] = readReal("RMS_MIN_PPD", o.rmsMin[1]);
+  }
+
+  // 64-73. Satellite, iterations, arcs, low-satellite estimation switches.
+  if (leo) {
+    first("SATNUM");
+    e.satnum = -99;
+  } else {
+    e.satnum = readInt("SATNUM", e.satnum, -99);
+  }
+  e.field25 = 0;
+  e.numIterOdet = readInt("NUM_ITER_ODET");
+  e.newArcGap = readInt("NEW_ARC_GAP", e.newArcGap, 10000000);
+  if (o.ephorb == 2) {
+    e.newArcAfter = readInt("NEW_ARC_AFTER", e.newArcAfter, 10000000);
+  } else {
+    e.newArcAfter = e.newArcGap = 10000000;
+  }
+  if (leo) {
+    e.offAcc = readInt("OFF_ACC");
+    e.sclAcc = readInt("SCL_ACC");
+    e.estDrag = readInt("ESTDRAG");
+    e.screenObs = readInt("SCREEN_OBS", e.screenObs);
+    e.offsetEstimate = readInt("OFFSET_ESTIMATE");
+    e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap, 2147483647);
+  }
+
+  // 74-82. Empirical accelerations and scale factors.
+  f.rswDyx = textCode("RSW_DYX", {{"RSW", 1}}, 2);
+  e.rD = readInt("R_D");
+  e.sY = readInt("S_Y");
+  e.wX = readInt("W_X");
+  e.rDSinCos = readInt("R_D_SINCOS");
+  e.sYSinCos = readInt("S_Y_SINCOS");
+  e.wXSinCos = readInt("W_X_SINCOS");
+  if (f.rpr0 == 1) {
+    e.scDirrad = readInt("SC_DIRRAD");
+    if (e.scDirrad == 1 && e.rD == 1) e.rD = 0;  // the scale replaces the constant first component
+  } else {
+    e.scDirrad = 0;
+  }
+  if (f.albedo == 1) e.scAlbedo = readInt("SC_ALBEDO");
+
+  // 83-90. Stochastic pulses.
+  if (trimRight(first("STOPUL")) != "1") return;
+  e.stopul = 1;
+  e.stochMan = readInt("STOCH_MAN");
+  static const char* const gaps[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
+  static const char* const sigmas[3] = {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
+  for (int k = 0; k < 3; ++k) o.gapStoch[k] = readReal(gaps[k], o.gapStoch[k], 2147483647.0);
+  for (int k = 0; k < 3; ++k) o.rmsStoch[k] = readReal(sigmas[k], o.rmsStoch[k]);
+}
+
+}  // namespace tl

@@ -1,0 +1,91 @@
+// RDLDYX: the options of a LOWDYN run, read from the input file keyword by
+// keyword (READKEYS), with text choices turned into codes, angles into radians,
+// and a keyword read only when the options read before it make it meaningful.
+#pragma once
+#include <functional>
+
+#include "frcopt.h"
+
+namespace tl {
+
+// ESTOPT: estimation and arc options (field number of the option record in
+// brackets).  Field 5 (INTEGRATION_ORDER_VAR) is ForceOptions::integrationOrderVar
+// and field 6 (RSW_DYX) ForceOptions::rswDyx.
+struct EstimationOptions {
+  int tabsp3 = 0;              // [1]  TABSP3: 2 = "TAB", 1 = "SP3", 4 = any other text
+  int satnum = 0;              // [2]  SATNUM: satellite number, -99 = none (always for a low satellite)
+  int numIterOdet = 0;         // [3]  NUM_ITER_ODET: orbit-determination iterations
+  int newArcAfter = 10000000;  // [4]  NEW_ARC_AFTER: arc-length limit (minutes), 10000000 = none
+  int rD = 0;                  // [7]  R_D: constant acceleration, first component (R or D)
+  int sY = 0;                  // [8]  S_Y: constant acceleration, second component (S or Y)
+  int wX = 0;                  // [9]  W_X: constant acceleration, third component (W or X)
+  int rDSinCos = 0;            // [10] R_D_SINCOS: periodic terms, first component
+  int sYSinCos = 0;            // [11] S_Y_SINCOS: periodic terms, second component
+  int wXSinCos = 0;            // [12] W_X_SINCOS: periodic terms, third component
+  int estDrag = 0;             // [13] ESTDRAG: estimate the air-drag scale
+  int newArcGap = 10000000;    // [14] NEW_ARC_GAP: data gap (minutes) opening a new arc, 10000000 = never
+  int screenObs = 0;           // [15] SCREEN_OBS: screen observations
+  int offsetEstimate = 0;      // [16] OFFSET_ESTIMATE: estimate position offsets
+  int newOffsetGap = 0;        // [17] NEW_OFFSET_GAP: data gap (s) opening a new offset segment,
+                               //      2147483647 = never
+  int stopul = 0;              // [18] STOPUL: 1 = stochastic pulses requested
+  int stochMan = 0;            // [19] STOCH_MAN: 1 = pulses at manoeuvre epochs, 0 = regular pulses
+  int scDirrad = 0;            // [20] SC_DIRRAD: estimate the direct-radiation-pressure scale
+  int offAcc = 0;              // [21] OFF_ACC: estimate accelerometer offsets
+  int sclAcc = 0;              // [22] SCL_ACC: estimate accelerometer scale factors
+  int scAlbedo = 0;            // [23] SC_ALBEDO: estimate the albedo scale
+  int screenObsAfter = 0;      // [24] SCREEN_OBS_AFTER: screening starts after this iteration
+  int field25 = 0;             // [25] always 0
+  int field26 = 0;             // [26] always 0
+};
+
+// All options of a LOWDYN run.  A value whose keyword is not read keeps the value
+// it had on entry unless RDLDYX sets it (the main program starts from this
+// record's defaults).
+struct LowdynOptions {
+  ForceOptions frc;         // FRCOPT, real force-model options, SATTYP, EOP_PA, RSW_DYX,
+                            // NEQ and the integration settings
+  EstimationOptions est;    // ESTOPT
+  int ephorb = 0;           // EPHORB: 1 = "EPHEMERIS", 2 = "ORBIT_DET(PSEUDO_OBS)", 3 = other text
+  int bookVantrel = 0;      // BOOK_VANTREL
+  double rmsRatio[2] = {0, 0};  // RMS_RATIO_1, RMS_RATIO_2
+  double rmsMin[2] = {0, 0};    // RMS_MIN_POS, RMS_MIN_PPD
+  double rmsApriori = 0;        // RMS_APRIORI: a-priori sigma of unit weight
+  double gapStoch[3] = {0, 0, 0};  // GAP_STOCH_R/S/W: minutes between regular pulses, 2147483647.0 = none
+  double rmsStoch[3] = {0, 0, 0};  // RMS_STOCH_R/S/W: a-priori sigmas of the pulses
+  int createStd = 0;        // CREATE_STD: write the standard orbit file
+  int stdOrder = 0;         // STD_ORDER
+  double stdLength = 0;     // STD_LENGTH (s)
+  double stdTotal = 0;      // total standard-orbit length, 0 whenever STD_ORDER is read
+  int createTabout = 0;     // CREATE_TABOUT
+  int createEphfile = 0;    // CREATE_EPHFILE
+  double spacSp3Tab = 0;    // SPAC_SP3_TAB
+  // Ephemeris mode (EPHORB 1):
+  double epoch = 0;         // initial epoch (MJD) from YEAR, MONTH, DAY
+  double intLength = 0;     // INT_LENGTH (days), never negative
+  int longNode = 0;         // 2 when LONG_NODE is 1 (node given as geographic longitude), else 1
+  double ele[6] = {0, 0, 0, 0, 0, 0};  // a (m), e, i, node, perigee (radians), PERIHELION_PASSING as read
+  double tabInt = 0;        // TAB_INT (minutes)
+  int sampTab = 0;          // SAMP_TAB
+  int numberRev = 0;        // NUMBER_REV
+};
+
+// Source of the normalised zonal coefficient C20 of the gravity field at an
+// epoch (MJD): the main program passes the gravity-field reader (GETPOT with
+// degree 2).  Only the revolution-period option REV_PER needs it.
+using ZonalC20 = std::function<double(double mjd)>;
+
+// RDLDYX: reads all options into OPT (CONSTS must hold PI, GM and AE).
+// Messages on LUERR: " *** SR RDLDYX: Negative interval length set positive"
+// (warning); " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS" and a
+// value that does not convert end the run with return code 2.
+void RDLDYX(LowdynOptions& opt, const ZonalC20& c20 = {});
+
+// Semi-major axis (m) of the a-priori orbit from its revolution period REVPER
+// (sidereal days), eccentricity E, inclination INCL, argument of perigee PER
+// (radians), PERIHELION_PASSING value T0, the Earth's GM (m^3/s^2) and AE (m)
+// and the normalised C20, with the first-order J2 correction of the period.
+double revolutionSemiMajor(double revper, double e, double incl, double per, double t0, double gm, double ae,
+                           double c20);
+
+}  // namespace tl

@@ -1,0 +1,353 @@
+// RDPREH and RDPREI: precise orbit file reader.
+#include "rdpre.h"
+
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "precorb.h"
+#include "satnum.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+const std::string B17(17, ' ');
+
+char ch(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+void message(const std::vector<std::string>& lines) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  for (const auto& l : lines) writeLine(lu, l);
+  writeLine(lu, "");
+}
+
+[[noreturn]] void headerError(const char* what, const std::string& name, int lfn) {
+  message({std::string(" *** SR RDPREH : ") + what, B17 + "FILE NAME : " + trimRight(name),
+           B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn})});
+  EXITRC(2);
+}
+
+[[noreturn]] void tooManySatellites(const char* routine, int nsat, const std::string& name) {
+  message({std::string(" *** SR ") + routine + " : NUMBER OF SAT. (NSAT) > MAXIMUM",
+           B17 + "NUMBER OF SATELLITES : " + fmt::write("(I3)", {nsat}),
+           B17 + "MAXIMUM NUMBER OF SAT. ALLOWED : " + fmt::write("(I3)", {PREC_MAXSAT}),
+           B17 + "FILE NAME: " + name});
+  EXITRC(2);
+}
+
+// Reads header lines; the end of the file or a field that does not decode ends the run.
+class HeaderLines {
+ public:
+  HeaderLines(int lfn, const std::string& name) : lfn_(lfn), name_(name) {}
+  std::string next() {
+    std::string line;
+    if (!readLine(lfn_, line)) headerError("NO COMPLETE HEADER FOUND", name_, lfn_);
+    return line.substr(0, 80);
+  }
+  void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) {
+    if (fmt::read(layout, line, t) != 0) headerError("FILE READING FAILED", name_, lfn_);
+  }
+  void skip(int n) {
+    for (int i = 0; i < n; ++i) next();
+  }
+
+ private:
+  int lfn_;
+  std::string name_;
+};
+
+}  // namespace
+
+void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
+  const int lfn = LFN == -1 ? UNITNR.LU999 : LFN;
+  int iostat = 0;
+  OPNFIL(lfn, FILNAM, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lfn, iostat, FILNAM, "RDPREH");
+  h = PreciseOrbitHeader();
+  HeaderLines in(lfn, FILNAM);
+
+  std::string l1;
+  do l1 = in.next();
+  while (!(startsWith(l1, "#") || (l1.size() > 1 && l1[1] == '#')));
+  const std::string l2 = in.next();
+
+  if (l2.size() >= 3 && l2.compare(1, 2, "##") == 0) {
+    h.ifrmat = 0;
+  } else if (startsWith(l2, "##")) {
+    const bool vel = l1.size() >= 3 && l1[2] == 'V';
+    h.ifrmat = startsWith(l1, "#c") ? (vel ? 5 : 4) : (vel ? 3 : 2);
+  } else {
+    h.ifrmat = 1;
+  }
+
+  int mjd = 0;
+  double fraction = 0.0;
+  int nsat = 0;
+  std::vector<int> numbers(PREC_SLOTS, 0);
+  std::vector<char> chars(PREC_SLOTS, ' ');
+  std::vector<int> accuracy(PREC_SLOTS, 0);
+  if (h.ifrmat <= 1) {
+    std::string typ, agency, coo;
+    std::vector<fmt::Target> sat;
+    if (h.ifrmat == 0) {
+      in.decode("(32X,I6,1X,A1,1X,A3)", l1, {&h.nepo, &typ, &agency});
+      in.decode("(4X,F14.7,3X,I5,3X,F15.14)", l2, {&h.interval, &mjd, &fraction});
+      sat = {&nsat};
+      for (int i = 0; i < 17; ++i) sat.push_back(&numbers[static_cast<std::size_t>(i)]);
+      in.decode("(4X,I3,3X,17I2)", in.next(), sat);
+      sat.clear();
+      for (int i = 17; i < 34; ++i) sat.push_back(&numbers[static_cast<std::size_t>(i)]);
+      sat.push_back(&coo);
+      in.decode("(4X,17I2,A2)", in.next(), sat);
+    } else {
+      in.decode("(32X,F14.7,1X,I5,1X,F15.14,1X,I6,A1,1X,A3)", l1,
+                {&h.interval, &mjd, &fraction, &h.nepo, &typ, &agency});
+      sat = {&nsat};
+      for (int i = 0; i < 34; ++i) sat.push_back(&numbers[static_cast<std::size_t>(i)]);
+      sat.push_back(&coo);
+      in.decode("(3X,I2,1X,34I2,A2)", l2, sat);
+    }
+    h.orbitType = typ;
+    h.agency = agency;
+    h.coordSys = coo;
+  } else {
+    in.decode("(32X,I7,1X,A5,1X,A5,1X,A3,1X,A4)", l1, {&h.nepo, &h.dataUsed, &h.coordSys, &h.orbitType, &h.agency});
+    in.decode("(24X,F14.8,1X,I5,1X,F15.13)", l2, {&h.interval, &mjd, &fraction});
+    std::vector<std::string> sys(PREC_SLOTS);
+    for (int line = 0; line < 5; ++line) {
+      std::vector<fmt::Target> t;
+      if (line == 0) t.push_back(&nsat);
+      for (int s = 17 * line; s < 17 * line + 17; ++s) {
+        t.push_back(&sys[static_cast<std::size_t>(s)]);
+        t.push_back(&numbers[static_cast<std::size_t>(s)]);
+      }
+      in.decode(line == 0 ? "(4X,I2,3X,17(A1,I2))" : "(9X,17(A1,I2))", in.next(), t);
+    }
+    for (int s = 0; s < PREC_SLOTS; ++s) chars[static_cast<std::size_t>(s)] = ch(sys[static_cast<std::size_t>(s)]);
+    for (int line = 0; line < 5; ++line) {
+      std::vector<fmt::Target> t;
+      for (int s = 17 * line; s < 17 * line + 17; ++s) t.push_back(&accuracy[static_cast<std::size_t>(s)]);
+      in.decode("(9X,17(1X,I2))", in.next(), t);
+    }
+    if (h.ifrmat <= 3) {
+      in.skip(6);
+    } else {
+      in.decode("(3X,A2,4X,A3)", in.next(), {&h.fileType, &h.timeSystem});
+      in.skip(1);
+      in.decode("(3X,F10.7,1X,F12.7)", in.next(), {&h.basePos, &h.baseClk});
+      in.skip(3);
+    }
+    for (auto& c : h.comments) in.decode("(3X,A57)", in.next(), {&c});
+  }
+
+  // The satellite count is checked before the identifiers are converted, so that
+  // a large multi-system file is refused for its size.
+  if (nsat > PREC_MAXSAT) tooManySatellites("RDPREH", nsat, trimRight(FILNAM));
+  h.nsat = nsat;
+  h.satnum.assign(static_cast<std::size_t>(std::max(nsat, 0)), 0);
+  h.accuracy.assign(accuracy.begin(), accuracy.begin() + std::max(nsat, 0));
+  if (nsat > 0) CHRSVL(nsat, numbers.data(), chars.data(), h.satnum.data());
+  h.tfirst = mjd + fraction;
+  if (LFN == -1) closeUnit(lfn);
+}
+
+namespace {
+
+// State of one RDPREI call: the unit, the file name for messages, the epoch being read.
+struct EpochReader {
+  int lfn;
+  std::string name;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0;
+
+  bool next(std::string& line) { return readLine(lfn, line); }
+  void back() { FileUnits::instance().backspace(lfn); }
+
+  [[noreturn]] void readingError() const {
+    message({" *** SR RDPREI : READING ERROR",
+             B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
+             B17 + "FILE NAME: " + name});
+    EXITRC(2);
+  }
+  [[noreturn]] void pvError() const {
+    message({" *** SR RDPREI : PROBLEM WITH P-V FORMAT", B17 + "FILE NAME : " + name,
+             B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
+    EXITRC(2);
+  }
+  void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) const {
+    if (fmt::read(layout, line, t) != 0) readingError();
+  }
+};
+
+// One 'P' or 'V' record: system character, number, three values, clock, and for
+// SP3-c the four exponents and four flags.
+struct Sp3Record {
+  std::string sys;
+  int number = 0;
+  double v[3] = {0, 0, 0};
+  double clock = 0;
+  int acc[4] = {0, 0, 0, 0};
+  std::string flag[4];
+};
+
+void decodeRecord(const EpochReader& r, const std::string& line, Sp3Record& rec) {
+  r.decode("(1X,A1,I2,3F14.6,F14.6,3(1X,I2),1X,I3,1X,2A1,2X,2A1)", line,
+           {&rec.sys, &rec.number, &rec.v[0], &rec.v[1], &rec.v[2], &rec.clock, &rec.acc[0], &rec.acc[1],
+            &rec.acc[2], &rec.acc[3], &rec.flag[0], &rec.flag[1], &rec.flag[2], &rec.flag[3]});
+}
+
+// An "EP"/"EV" record: three sigmas, clock sigma, six correlations (raw integers).
+void decodeCorrelation(const EpochReader& r, const std::string& line, double fs, double fc,
+                       std::array<double, 4>& sdev, std::array<double, 6>& corr) {
+  int s[4] = {0, 0, 0, 0}, c[6] = {0, 0, 0, 0, 0, 0};
+  r.decode("(3X,3(1X,I4),(1X,I7),6(1X,I8))", line,
+           {&s[0], &s[1], &s[2], &s[3], &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]});
+  for (int j = 0; j < 3; ++j) sdev[j] = s[j] * fs;
+  sdev[3] = s[3] * fc;
+  for (int j = 0; j < 6; ++j) corr[j] = c[j] * 1.0e-7;
+}
+
+}  // namespace
+
+void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& e, int& IEOF) {
+  EpochReader r{LFN, padTo(FileUnits::instance().fileName(LFN), 40).substr(0, 40)};
+  r.name = trimRight(r.name);
+  IEOF = 0;
+  if (IFRMAT > 5) {
+    message({" *** SR RDPREI : FORMAT IFRMAT=" + fmt::write("(I4)", {IFRMAT}) + " IS NOT SUPPORTED",
+             B17 + "FILE NAME : " + r.name, B17 + "FILE UNIT : " + fmt::write("(I6)", {LFN})});
+    EXITRC(2);
+  }
+
+  // Epoch line.
+  std::string line;
+  do {
+    if (!r.next(line)) {
+      IEOF = 1;
+      return;
+    }
+  } while (!(startsWith(line, "* ") || startsWith(line, " *")));
+  r.decode(IFRMAT <= 1 ? "(4X,I4,4(1X,I2),1X,F10.7)" : "(3X,I4,4(1X,I2),1X,F11.8)", line,
+           {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
+  e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
+
+  if (NSAT > PREC_MAXSAT) tooManySatellites("RDPREI", NSAT, r.name);
+  const auto n = static_cast<std::size_t>(std::max(NSAT, 0));
+  e.pos.assign(n, {0, 0, 0});
+  e.vel.assign(n, {0, 0, 0});
+  e.clock.assign(n, PREC_NOCLOCK);
+  e.rate.assign(n, PREC_NOCLOCK);
+  e.accPos.assign(n, {0, 0, 0, 0});
+  e.accVel.assign(n, {0, 0, 0, 0});
+  e.flags.assign(n, {' ', ' ', ' ', ' '});
+  e.corrRead.assign(n, {0, 0});
+  e.sdevP.assign(n, {0, 0, 0, 0});
+  e.sdevV.assign(n, {0, 0, 0, 0});
+  e.corrP.assign(n, {0, 0, 0, 0, 0, 0});
+  e.corrV.assign(n, {0, 0, 0, 0, 0, 0});
+
+  const bool withVel = IFRMAT % 2 == 1;
+  const bool sp3c = IFRMAT >= 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    char sys = ' ';
+    int number = 0;
+    double clock = PREC_NOCLOCK, rate = PREC_NOCLOCK;
+    if (!r.next(line)) {
+      IEOF = 1;
+      return;
+    }
+    if (IFRMAT == 0) {
+      r.decode("(3X,I2,3F13.5)", line, {&number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2]});
+    } else if (IFRMAT == 1) {
+      r.decode("(3X,I2,3(1X,F12.5),3(1X,F11.8))", line,
+               {&number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2], &e.vel[i][0], &e.vel[i][1], &e.vel[i][2]});
+    } else {
+      if (startsWith(line, "EP") || startsWith(line, "EV")) {
+        if (!r.next(line)) {
+          IEOF = 1;
+          return;
+        }
+      }
+      if (!startsWith(line, "P")) r.readingError();
+      Sp3Record p;
+      decodeRecord(r, line, p);
+      sys = ch(p.sys);
+      number = p.number;
+      for (int j = 0; j < 3; ++j) e.pos[i][j] = p.v[j];
+      clock = p.clock;
+      if (sp3c) {
+        for (int j = 0; j < 4; ++j) {
+          e.accPos[i][j] = p.acc[j];
+          e.flags[i][j] = ch(p.flag[j]);
+        }
+        if (ICORR == 1) {
+          if (!r.next(line)) {
+            IEOF = 1;
+            return;
+          }
+          if (startsWith(line, "EP")) {
+            decodeCorrelation(r, line, 0.001, 1.0e-12, e.sdevP[i], e.corrP[i]);
+            e.corrRead[i][0] = 1;
+          } else {
+            r.back();
+          }
+        }
+      }
+      if (withVel) {
+        if (!r.next(line)) {
+          IEOF = 1;
+          return;
+        }
+        if (startsWith(line, "EP") && !r.next(line)) {
+          IEOF = 1;
+          return;
+        }
+        if (!startsWith(line, "V")) r.pvError();
+        Sp3Record v;
+        decodeRecord(r, line, v);
+        if (v.number != p.number || ch(v.sys) != sys) r.pvError();
+        for (int j = 0; j < 3; ++j) e.vel[i][j] = v.v[j];
+        rate = v.clock;
+        if (IFRMAT == 5) {
+          for (int j = 0; j < 4; ++j) e.accVel[i][j] = v.acc[j];
+          if (ICORR == 1) {
+            if (!r.next(line)) {
+              IEOF = 1;
+              return;
+            }
+            if (startsWith(line, "EV")) {
+              decodeCorrelation(r, line, 1.0e-7, 1.0e-16, e.sdevV[i], e.corrV[i]);
+              e.corrRead[i][1] = 1;
+            } else {
+              r.back();
+            }
+          }
+        }
+      }
+    }
+    for (int j = 0; j < 3; ++j) {
+      e.pos[i][j] *= 1000.0;
+      e.vel[i][j] *= 0.1;
+    }
+    e.clock[i] = clock < 999999.0 ? clock * 1.0e-6 : clock;
+    e.rate[i] = rate < 999999.0 ? rate * 1.0e-10 : rate;
+    int svn = 0;
+    CHRSVL(1, &number, &sys, &svn);
+    if (svn != SATNUM[i]) {
+      message({" *** SR RDPREI : SATELLITE" + fmt::write("(I3)", {svn}) + " AT WRONG POSITION",
+               B17 + "FILE NAME : " + r.name});
+      EXITRC(2);
+    }
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,78 @@
+// Precise orbit files: header (RDPREH) and one epoch at a time (RDPREI).
+//
+// Layout codes (IFRMAT), found from the first two header lines: 0 and 1 the two
+// compact layouts of this system (1 with velocities), 2 and 3 SP3 version a,
+// 4 and 5 SP3 version c (odd codes with velocity records).  Files of the
+// system's writer WTPREH/WTPREI read back with the same code.  Lines shorter
+// than their layout read as if padded with blanks.
+//
+// Satellite numbers: 100 x system index + number within the system (CHRSVL;
+// blank system character = GPS).  At most PREC_MAXSAT (48) satellites per file.
+// Units returned: m, m/s, s, s/s; MJD epochs as the file gives them (its time
+// system is in the header).
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// Header of a precise orbit file.
+struct PreciseOrbitHeader {
+  int ifrmat = 0;                 // layout code 0..5
+  int nsat = 0;                   // number of satellites
+  std::vector<int> satnum;        // satellite numbers, header order
+  std::vector<int> accuracy;      // accuracy exponents, header order (SP3 layouts)
+  double tfirst = 0;              // first epoch, MJD (integer day + day fraction)
+  int nepo = 0;                   // number of epochs
+  double interval = 0;            // epoch interval (s)
+  std::string comments[4];        // comment lines, 57 characters
+  std::string dataUsed;           // 5 characters
+  std::string coordSys;           // 5 characters
+  std::string orbitType;          // 3 characters
+  std::string agency;             // 4 characters
+  std::string fileType;           // 2 characters (SP3-c)
+  std::string timeSystem;         // 3 characters (SP3-c), blank otherwise
+  double basePos = 0, baseClk = 0;  // SP3-c accuracy bases of position/velocity and clock
+};
+
+// RDPREH: reads the header of FILNAM.  LFN -1: the file is opened on LU999 and
+// closed after the header; another unit: it stays open there, behind the header,
+// for RDPREI.  The file is opened read-only as an existing file.
+// Errors (LUERR, EXITRC 2): " *** SR RDPREH : FILE READING FAILED",
+// " *** SR RDPREH : NO COMPLETE HEADER FOUND",
+// " *** SR RDPREH : NUMBER OF SAT. (NSAT) > MAXIMUM" (checked before the
+// identifiers are converted), the open error of OPNERR.
+void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& H);
+
+// Missing clock or clock rate.
+constexpr double PREC_NOCLOCK = 999999.999999;
+
+// One epoch of a precise orbit file; per satellite in header order.
+struct PreciseOrbitEpoch {
+  double epoch = 0;                               // MJD
+  std::vector<std::array<double, 3>> pos;         // m (0 when not given)
+  std::vector<std::array<double, 3>> vel;         // m/s (0 when not given)
+  std::vector<double> clock;                      // s, PREC_NOCLOCK when not given
+  std::vector<double> rate;                       // s/s, PREC_NOCLOCK when not given
+  std::vector<std::array<int, 4>> accPos;         // exponents x, y, z, clock (SP3-c)
+  std::vector<std::array<int, 4>> accVel;         // exponents vx, vy, vz, rate (SP3-c)
+  std::vector<std::array<char, 4>> flags;         // the four flags of the position record
+  std::vector<std::array<int, 2>> corrRead;       // an EP / EV record was decoded
+  std::vector<std::array<double, 4>> sdevP;       // sigmas x, y, z (m), clock (s)
+  std::vector<std::array<double, 4>> sdevV;       // sigmas vx, vy, vz (m/s), rate (s/s)
+  std::vector<std::array<double, 6>> corrP;       // correlations of EP records
+  std::vector<std::array<double, 6>> corrV;       // correlations of EV records
+};
+
+// RDPREI: reads the next epoch of the file open on LFN (layout IFRMAT, NSAT
+// satellites SATNUM of its header).  ICORR 1 decodes the SP3-c correlation
+// records, otherwise they are skipped.  IEOF := 1 when the file ends during the
+// call (the epoch's outputs are then not valid), else 0.
+// Errors (LUERR, EXITRC 2): layout above 5, more than 48 satellites, a record of
+// another satellite than the next of the header ("SATELLITE nnn AT WRONG
+// POSITION"), a missing or wrong velocity record ("PROBLEM WITH P-V FORMAT"), a
+// line that does not decode ("READING ERROR").
+void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& E, int& IEOF);
+
+}  // namespace tl

@@ -1,0 +1,406 @@
+// Gravity field: the six file layouts of GETPOT, its errors, the Legendre functions,
+// and the field sums against GeographicLib's independent Clenshaw summation, the J2
+// closed formula, and differences of the potential and the acceleration.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../models/modelsfixture.h"
+#include "gravity.h"
+#include "testdata.h"
+
+#ifdef TL_HAVE_GEOGRAPHICLIB
+#include <GeographicLib/SphericalHarmonic.hpp>
+#endif
+
+namespace {
+
+// File names are cut to 32 characters: the tests work inside their folder.
+class GravityFile : public ModelsFileTest {
+ protected:
+  std::filesystem::path oldDir;
+  void SetUp() override {
+    ModelsFileTest::SetUp();
+    oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(oldDir);
+    ModelsFileTest::TearDown();
+  }
+  struct Result {
+    int status = -1, ndeg = -1;
+    std::string title;
+    double gm = 0, ae = 0;
+    std::vector<double> c, s;
+  };
+  Result read(const std::string& content, int nmax, double tmjd = 51544.0) {
+    file("field.pot", content);
+    keyword("POTCOE", "field.pot");
+    Result r;
+    r.status = run([&] { tl::GETPOT(nmax, tmjd, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
+    return r;
+  }
+};
+
+using tl::cindex;
+
+// A small field in each layout: C20, C21/S21, C30 and one record of degree 5.
+TEST_F(GravityFile, ReadsEveryLayout) {
+  const double yr = 365.25;
+  struct Case {
+    const char* name;
+    std::string text;
+    double gm, ae;
+    double c20, c21, s21, c30;
+  };
+  const double t = 51544.0 + yr;  // one Julian year after 2000-01-01 (the reference epochs)
+  const std::vector<Case> cases = {
+      {"GEM",
+       "  GEM-T3 test\n"
+       "                   123456.78    9999.999\n"
+       "       2 0-4.84165370D-04 0.00000000D+00\n"
+       "       2 1-1.00000000D-10 2.00000000D-09\n"
+       "       3 0 9.57160000D-07 0.00000000D+00\n"
+       "       5 5 1.00000000D-07 2.00000000D-07\n"
+       "       0 0 1.00000000D+00 0.00000000D+00\n"
+       "       4 0 7.00000000D-07 0.00000000D+00\n",
+       3.986004375e14, 6378137.20703125, -4.8416537e-4, -1e-10, 2e-9, 9.5716e-7},
+      {"JGM",
+       "  JGM-3 test\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n"
+       "       2 0-4.84165371736000D-04 0.00000000000000D+00\n"
+       "       2 1-1.86987635955000D-10 1.19528012031000D-09\n"
+       "       3 0 9.57254173792000D-07 0.00000000000000D+00\n"
+       "       5 5 1.00000000000000D-07 2.00000000000000D-07\n",
+       3.986004415e14, 6378136.3, -4.84165371736e-4, -1.86987635955e-10, 1.19528012031e-9,
+       9.57254173792e-7},
+      {"GRI",
+       "  GRIM test\nskip\nskip\n"
+       " .63781360000000E+07 .29825781000000E+03 .39860044150000E+15 .72921151000000E-04\n"
+       "REFERENCE DATE : 2000.00\nskip\nskip\n"
+       "  2  0DOT  .10000000000000E-10\n"
+       "  3  0DOT  .20000000000000E-10\n"
+       "  4  0DOT  .30000000000000E-10\n"
+       "  2  0    -.48416562369644E-03 0.00000000000000E+00\n"
+       "  2  1    -.10000000000000E-09  .20000000000000E-08\n"
+       "  3  0     .95730188751320E-06 0.00000000000000E+00\n"
+       "  5  5     .10000000000000E-06  .20000000000000E-06\n",
+       3.986004415e14, 6378136.0, -4.8416562369644e-4 + 1e-11, -1e-10, 2e-9,
+       9.5730188751320e-7 + 2e-11},
+      {"EGM",
+       "  EGM96 test\nskip\nskip\n"
+       "6378136.3      3.986004415E+14\n"
+       "REFERENCE DATE : 2000.00\nskip\nskip\n"
+       "               1.1627553E-11  0.000000000000E+00\n"
+       "              -3.2000000E-11  1.620000000000E-11\n"
+       "   2   0 -4.841653717360E-04 0.000000000000E+00\n"
+       "   2   1 -1.869876359550E-10 1.195280120310E-09\n"
+       "   3   0  9.572541737920E-07 0.000000000000E+00\n"
+       "   5   5  1.000000000000E-07 2.000000000000E-07\n",
+       3.986004415e14, 6378136.3, -4.84165371736e-4 + 1.1627553e-11 - 4.201e-9,
+       -1.86987635955e-10 - 3.2e-11, 1.19528012031e-9 + 1.62e-11, 9.57254173792e-7},
+      {"TEG",
+       "  TEG-4 test\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n"
+       "        2  0-4.84165371736000D-04 0.00000000000000D+00\n"
+       "        2  1-1.86987635955000D-10 1.19528012031000D-09\n"
+       "        3  0 9.57254173792000D-07 0.00000000000000D+00\n"
+       "        5  5 1.00000000000000D-07 2.00000000000000D-07\n",
+       3.986004415e14, 6378136.3, -4.84165371736e-4, -1.86987635955e-10, 1.19528012031e-9,
+       9.57254173792e-7},
+      {"EIG",
+       std::string("  EIGEN test\nskip\n      0.3986004415D+15 0.6378136460D+07\n") +
+           "skip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\nskip\n"
+           "GRCOEF    2    0 -.484165000000D-03 0.000000000000D+00\n"
+           "GRCOEF    2    0 -.100000000000D-08 0.000000000000D+00\n"
+           "GRDOTA    2    0 0.116280000000D-10 0.500000000000D-10\n"
+           "GRCOEF    2    1 -.100000000000D-09 0.200000000000D-08\n"
+           "GRDOTA    2    1 0.100000000000D-10 0.500000000000D-10\n"
+           "GRCOEF    3    0 0.957200000000D-06 0.000000000000D+00\n"
+           "RECOEF    6    0 0.100000000000D-06 0.000000000000D+00\n"
+           "GRCOEF    5    5 0.100000000000D-06 0.200000000000D-06\n",
+       3.986004415e14, 6378136.46, -4.84165e-4 - 1e-9 - 2 * 4.201e-9 + (t - 50449.0) * 1.1628e-11 / yr,
+       -1e-10 + (t - 50449.0) * 1e-11 / yr, 2e-9, 9.572e-7},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    const Result r = read(cs.text, 20, t);
+    ASSERT_EQ(r.status, 0) << out();
+    EXPECT_EQ(r.title.substr(2, 3), cs.name);
+    EXPECT_DOUBLE_EQ(r.gm, cs.gm);
+    EXPECT_DOUBLE_EQ(r.ae, cs.ae);
+    // Every GRCOEF record of C20 has the offset 4.201e-9 taken off.
+    EXPECT_NEAR(r.c[cindex(2, 0)], cs.c20, 1e-19);
+    EXPECT_NEAR(r.c[cindex(2, 1)], cs.c21, 1e-22);
+    EXPECT_NEAR(r.s[cindex(2, 1)], cs.s21, 1e-22);
+    EXPECT_NEAR(r.c[cindex(3, 0)], cs.c30, 1e-22);
+    EXPECT_DOUBLE_EQ(r.c[cindex(5, 5)], 1e-7);
+    EXPECT_DOUBLE_EQ(r.s[cindex(5, 5)], 2e-7);
+    // GEM: the record 0 0 ends the reading, the C40 after it is never read.
+    EXPECT_EQ(r.c[cindex(4, 0)], 0.0);
+    EXPECT_EQ(r.ndeg, std::string(cs.name) == "EIG" ? 6 : 5);
+  }
+}
+
+TEST_F(GravityFile, CutsAtTheRequestedDegree) {
+  const std::string teg =
+      "  TEG test\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n"
+      "        2  0-4.84165371736000D-04 0.00000000000000D+00\n"
+      "        5  5 1.00000000000000D-07 2.00000000000000D-07\n"
+      "        3  0 9.57254173792000D-07 0.00000000000000D+00\n";
+  Result r = read(teg, 4);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.ndeg, 3);  // the degree-5 record is skipped, the later C30 read
+  EXPECT_NE(r.c[cindex(3, 0)], 0.0);
+  EXPECT_EQ(r.c[cindex(5, 5)], 0.0);
+  // EGM: reading ends at the first record above NMAX.
+  const std::string egm =
+      "  EGM test\nskip\nskip\n6378136.3      3.986004415E+14\nREFERENCE DATE : 2000.00\nskip\nskip\n"
+      "               0.0000000E+00  0.000000000000E+00\n               0.0000000E+00  0.000000000000E+00\n"
+      "   2   0 -4.841653717360E-04 0.000000000000E+00\n"
+      "   5   5  1.000000000000E-07 2.000000000000E-07\n"
+      "   3   0  9.572541737920E-07 0.000000000000E+00\n";
+  r = read(egm, 4);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.ndeg, 2);
+  EXPECT_EQ(r.c[cindex(3, 0)], 0.0);
+  // 120 accepted, 121 refused.
+  EXPECT_EQ(read(teg, 120).status, 0);
+  clearOut();
+  EXPECT_EQ(read(teg, 121).status, 1);
+  EXPECT_NE(out().find(" *** SR GETPOT: ORDER/DEGREE OF EARTH"), std::string::npos) << out();
+  EXPECT_NE(out().find("REQUESTED ORDER/DEGREE   >= 121"), std::string::npos);
+}
+
+TEST_F(GravityFile, RefusesBadFiles) {
+  const std::string head = "  TEG test\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown layout", "FIELD - GRIM4-S4\n", "UNKNOW EARTH GRAVITY FILE FORMAT"},
+      {"short header", "  TEG test\nskip\n", "ENDS INSIDE ITS HEADER"},
+      {"bad GM", "  TEG test\nskip\n                        3.98600xx50E+14    6.3781363000E+06\nskip\n",
+       "ERROR READING EARTH GRAVITY FILE"},
+      {"non-numeric record", head + "        2  0-4.8416537x736000D-04 0.00000000000000D+00\n",
+       "ERROR READING EARTH GRAVITY FILE"},
+      {"order above degree", head + "        2  3-4.84165371736000D-04 0.00000000000000D+00\n",
+       "INVALID DEGREE/ORDER"},
+      {"negative degree", head + "       -2  0-4.84165371736000D-04 0.00000000000000D+00\n",
+       "INVALID DEGREE/ORDER"},
+      {"no coefficients", head, "NO COEFFICIENTS"},
+      {"zero GM", "  TEG test\nskip\n                        0.0000000000E+00    6.3781363000E+06\nskip\n",
+       "NOT POSITIVE"},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    clearOut();
+    EXPECT_EQ(read(cs.text, 20).status, 1);
+    EXPECT_NE(out().find(cs.message), std::string::npos) << out();
+  }
+}
+
+// Converts a real ICGEM file with the project's converter and reads it back.
+bool convertIcgem(const std::string& gfc, const std::string& out, int maxdeg) {
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " +
+                          gfc + " " + out + " " + std::to_string(maxdeg) + " > /dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST_F(GravityFile, ReadsConvertedIcgemField) {
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  const std::string pot = "egm2008.pot";
+  ASSERT_TRUE(convertIcgem(gfc, pot, 999));
+  keyword("POTCOE", pot);
+  Result r;
+  r.status = run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
+  ASSERT_EQ(r.status, 0) << out();
+  EXPECT_EQ(r.ndeg, 20);
+  EXPECT_EQ(r.gm, 3.986004415e14);
+  EXPECT_EQ(r.ae, 6378136.3);
+  // Values of the published file.
+  EXPECT_EQ(r.c[cindex(2, 0)], -0.484165143790815e-03);
+  EXPECT_EQ(r.s[cindex(20, 20)], -0.126949126479726e-07);
+}
+
+// ---------------------------------------------------------------------------------------
+// Legendre functions: derivatives of the recursion at the poles and against differences.
+
+TEST(Legendre, ValuesAndDerivatives) {
+  tl::LegendreTables leg;
+  const int N = 120;
+  std::vector<double> p(N + 1), dp(N + 1), d2p(N + 1), pp(N + 1), pm(N + 1), dpp(N + 1), dpm(N + 1);
+  for (double theta : {1e-3, 0.4, 1.5, 2.9}) {
+    const double h = 1e-6;
+    for (int m : {0, 1, 7, 60, 119, 120}) {
+      int first = 0, f2 = 0, f3 = 0;
+      tl::LegendreTables plus, minus;
+      leg.LEGPO2(first, m, N, theta, 2, p.data(), dp.data(), d2p.data());
+      plus.LEGPO2(f2, m, N, theta + h, 1, pp.data(), dpp.data(), nullptr);
+      minus.LEGPO2(f3, m, N, theta - h, 1, pm.data(), dpm.data(), nullptr);
+      for (int n = m; n <= N; ++n) {
+        const double scale = std::max(1.0, std::fabs(p[n])) * n * n;
+        EXPECT_NEAR(dp[n], (pp[n] - pm[n]) / (2 * h), 1e-7 * scale) << n << " " << m;
+        EXPECT_NEAR(d2p[n], (dpp[n] - dpm[n]) / (2 * h), 1e-7 * scale * n) << n << " " << m;
+      }
+    }
+  }
+  // P20 = sqrt(5) (3 cos^2 - 1)/2 and P22 = sqrt(15)/2 sin^2; M = N gives the sectorial only.
+  int first = 0;
+  leg.LEGPO2(first, 0, 2, 0.7, 0, p.data(), dp.data(), d2p.data());
+  EXPECT_NEAR(p[2], std::sqrt(5.0) * (3 * std::pow(std::cos(0.7), 2) - 1) / 2, 1e-15);
+  leg.LEGPO2(first, 2, 2, 0.7, 0, p.data(), dp.data(), d2p.data());
+  EXPECT_NEAR(p[2], std::sqrt(15.0) / 2 * std::pow(std::sin(0.7), 2), 1e-15);
+  // At the pole: finite derivatives, dP10 = -sqrt(3) sin = 0, dP11 = sqrt(3) cos = sqrt(3).
+  first = 0;
+  leg.LEGPO2(first, 1, 10, 0.0, 2, p.data(), dp.data(), d2p.data());
+  EXPECT_DOUBLE_EQ(dp[1], std::sqrt(3.0));
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(std::isfinite(dp[n]) && std::isfinite(d2p[n]));
+}
+
+// ---------------------------------------------------------------------------------------
+// Field sums.
+
+std::vector<std::array<double, 3>> testPoints() {
+  // From 200 km to GPS height, at every latitude, near-polar ones included.
+  std::vector<std::array<double, 3>> pts;
+  const double radii[] = {6578e3, 7078e3, 12000e3, 26560e3};
+  const double colat[] = {1e-6, 1e-3, 0.3, 1.2, 1.5707963, 2.4, 3.14159165, 3.1415925};
+  int k = 0;
+  for (double r : radii)
+    for (double th : colat) {
+      const double lon = 0.7 + 1.3 * k++;
+      pts.push_back({r * std::sin(th) * std::cos(lon), r * std::sin(th) * std::sin(lon), r * std::cos(th)});
+    }
+  return pts;
+}
+
+TEST(GravityField, J2MatchesClosedFormula) {
+  const double gm = 3.986004415e14, ae = 6378136.3, j2 = 1.0826e-3;
+  std::vector<double> c(tl::MAXCOE), s(tl::MAXCOE);
+  c[cindex(2, 0)] = -j2 / std::sqrt(5.0);
+  tl::GravityField f;
+  f.set(2, gm, ae, c, s);
+  for (const auto& x : testPoints()) {
+    const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    const double sphi = x[2] / r, k = 1.5 * j2 * gm * ae * ae / std::pow(r, 5);
+    const double uref = -gm / r * j2 * std::pow(ae / r, 2) * (3 * sphi * sphi - 1) / 2;
+    const double aref[3] = {-k * x[0] * (1 - 5 * sphi * sphi), -k * x[1] * (1 - 5 * sphi * sphi),
+                            -k * x[2] * (3 - 5 * sphi * sphi)};
+    double u, a[3], g[9];
+    f.evaluate(x.data(), u, a, g);
+    EXPECT_NEAR(u, uref, 1e-14 * gm / r);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], aref[i], 1e-14 * gm / (r * r));
+  }
+}
+
+// Real field of degree 120 (GGM01S converted from its ICGEM file).
+class Ggm01s : public GravityFile {
+ protected:
+  tl::GravityField field;
+  void SetUp() override {
+    GravityFile::SetUp();
+    const std::string gfc = tltest::sharedDataFile("gravity/GGM01S.gfc");
+    if (gfc.empty()) GTEST_SKIP() << "reference data absent: gravity/GGM01S.gfc";
+    const std::string pot = "ggm01s.pot";
+    ASSERT_TRUE(convertIcgem(gfc, pot, 120));
+    keyword("POTCOE", pot);
+    ASSERT_EQ(run([&] { field.load(120, 52000.0); }), 0) << out();
+    ASSERT_EQ(field.ndeg(), 120);
+  }
+};
+
+TEST_F(Ggm01s, DerivativesMatchDifferences) {
+  for (const auto& p : testPoints()) {
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    const double h = 1.0;  // metres
+    double u, a[3], g[9];
+    field.evaluate(p.data(), u, a, g);
+    double na = 0, ng = 0;
+    for (int i = 0; i < 3; ++i) na = std::max(na, std::fabs(a[i]));
+    for (int i = 0; i < 9; ++i) ng = std::max(ng, std::fabs(g[i]));
+    for (int j = 0; j < 3; ++j) {
+      double xp[3] = {p[0], p[1], p[2]}, xm[3] = {p[0], p[1], p[2]};
+      xp[j] += h;
+      xm[j] -= h;
+      double up, um, ap[3], am[3];
+      field.evaluate(xp, up, ap, nullptr);
+      field.evaluate(xm, um, am, nullptr);
+      EXPECT_NEAR(a[j], (up - um) / (2 * h), 1e-8 * na) << r << " " << j;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(g[i + 3 * j], (ap[i] - am[i]) / (2 * h), 1e-6 * ng) << r;
+    }
+    EXPECT_NEAR(g[0] + g[4] + g[8], 0.0, 1e-12 * ng) << "colat " << std::acos(p[2] / r);  // harmonic: no trace
+    EXPECT_EQ(g[1], g[3]);
+  }
+}
+
+TEST_F(Ggm01s, PointOnTheAxisIsFinite) {
+  // On the axis and 1 mm beside it against the mean over four points 1 cm around it
+  // (whose error, of second order in the offset, is far below the tolerances).
+  for (double z : {7000e3, -7000e3, 26560e3}) {
+    for (double off : {0.0, 1e-3}) {
+      const double x[3] = {off, 0.0, z};
+      double u, a[3], g[9];
+      field.evaluate(x, u, a, g);
+      double um = 0, am[3] = {}, gm[9] = {};
+      const double d = 1e-2, around[4][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}};
+      for (const auto& o : around) {
+        const double y[3] = {off + o[0], o[1], z};
+        double u2, a2[3], g2[9];
+        field.evaluate(y, u2, a2, g2);
+        um += u2 / 4;
+        for (int i = 0; i < 3; ++i) am[i] += a2[i] / 4;
+        for (int i = 0; i < 9; ++i) gm[i] += g2[i] / 4;
+      }
+      EXPECT_NEAR(u, um, 1e-14 * std::fabs(u));
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], am[i], 1e-13 * std::fabs(a[2]));
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(std::isfinite(g[i]));
+        EXPECT_NEAR(g[i], gm[i], 1e-10 * std::fabs(g[8]));
+      }
+    }
+  }
+}
+
+#ifdef TL_HAVE_GEOGRAPHICLIB
+TEST_F(Ggm01s, AgreesWithGeographicLib) {
+  // GeographicLib stores the coefficients by order, then degree; degree 0 left out.
+  const int N = 120;
+  std::vector<double> cg, sg;
+  for (int m = 0; m <= N; ++m)
+    for (int n = m; n <= N; ++n) {
+      cg.push_back(n == 0 ? 0.0 : field.c()[cindex(n, m)]);
+      if (m > 0) sg.push_back(field.s()[cindex(n, m)]);
+    }
+  const GeographicLib::SphericalHarmonic sh(cg, sg, N, field.ae(),
+                                            GeographicLib::SphericalHarmonic::FULL);
+  const double k = field.gm() / field.ae();  // its sums carry (a/r)^(n+1)
+  double maxU = 0, maxA = 0;
+  for (const auto& p : testPoints()) {
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    double gx, gy, gz;
+    const double uref = k * sh(p[0], p[1], p[2], gx, gy, gz);
+    const double aref[3] = {k * gx, k * gy, k * gz};
+    double u, a[3];
+    field.evaluate(p.data(), u, a, nullptr);
+    // Relative to the disturbing potential and acceleration of the degree-2 term scale.
+    const double uscale = field.gm() / r * 1e-3 * std::pow(field.ae() / r, 2);
+    const double ascale = uscale / r;
+    maxU = std::max(maxU, std::fabs(u - uref) / uscale);
+    for (int i = 0; i < 3; ++i) maxA = std::max(maxA, std::fabs(a[i] - aref[i]) / ascale);
+  }
+  RecordProperty("max_rel_potential", std::to_string(maxU));
+  RecordProperty("max_rel_acceleration", std::to_string(maxA));
+  std::printf("GeographicLib: max relative difference potential %.2e, acceleration %.2e\n", maxU, maxA);
+  EXPECT_LT(maxU, 1e-12);
+  EXPECT_LT(maxA, 1e-12);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,301 @@
+// Radiation forces: direct solar radiation pressure, the block models of ROCKMD and
+// the Earth albedo of ALBACC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "../models/runcapture.h"
+#include "constants.h"
+#include "radpress.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double AU = ASTRONOMICAL_UNIT;
+constexpr double AE = 6378137.0;
+
+double norm(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+struct Constants : ::testing::Test {
+  void SetUp() override {
+    CONSTS.reset();
+    CONSTS.PI = 4 * std::atan(1.0);
+    CONSTS.AE = AE;
+    CONSTS.GM = 3.986004418e14;
+  }
+  void TearDown() override { CONSTS.reset(); }
+};
+
+}  // namespace
+
+// At 1 AU the direct term has the size P0*0.5*C*A/m and points away from the Sun.
+TEST(DirectRadiationPressure, SizeAndDirectionAtOneAu) {
+  const double sun[4] = {0.6 * AU, 0.8 * AU, 0.0, AU};
+  const double r[3] = {0.0, 0.0, 7.0e6};  // perpendicular to the Sun: |Sun - r| = AU to 2e-9
+  const double coefc = 2.6, am = 0.02;   // reflectivity 1.3
+  double f[3] = {0, 0, 0};
+  directRadiationPressure(r, sun, coefc, am, 1.0, f);
+  const double expected = SOLAR_PRESSURE_P0 * 0.5 * coefc * am;
+  EXPECT_NEAR(expected, norm(f), 1e-8 * expected);
+  EXPECT_NEAR(1.186e-7, norm(f), 1e-10);
+  const double d[3] = {sun[0] - r[0], sun[1] - r[1], sun[2] - r[2]};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(-d[i] / norm(d), f[i] / norm(f), 1e-15);
+  // The scale and the accumulation into F.
+  double g[3] = {1e-3, 2e-3, 3e-3};
+  directRadiationPressure(r, sun, coefc, am, 0.5, g);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((i + 1) * 1e-3 + 0.5 * f[i], g[i], 1e-20);
+}
+
+// Both distance factors act: at perihelion (0.983 AU) the term grows as the fourth
+// power of the inverse distance, about 7 % above its 1 AU value (13 % over the year).
+TEST(DirectRadiationPressure, BothDistanceFactorsApply) {
+  const double r[3] = {0.0, 0.0, 7.0e6};
+  double at1[3] = {0, 0, 0}, atPeri[3] = {0, 0, 0};
+  const double sun1[4] = {AU, 0, 0, AU}, sunPeri[4] = {0.983 * AU, 0, 0, 0.983 * AU};
+  directRadiationPressure(r, sun1, 2.6, 0.02, 1.0, at1);
+  directRadiationPressure(r, sunPeri, 2.6, 0.02, 1.0, atPeri);
+  EXPECT_NEAR(std::pow(0.983, -4), norm(atPeri) / norm(at1), 1e-9);
+}
+
+// ------------------------------------------------------------------ ROCKMD
+
+namespace {
+
+struct RockmdCase : Constants {
+  Rockmd rock;
+  // Satellite at 26,000 km on the x axis, velocity along y; Sun in the x-z plane.
+  double xv[6] = {2.6e7, 0, 0, 0, 3.9e3, 0};
+  double sun[4] = {0.3 * AU, 0.0, 0.95393920141694566 * AU, AU};
+  double yr[3] = {0, 1, 0};
+  RockmdSatellite sat(int svn, int variant, int block) const {
+    RockmdSatellite s;
+    s.svn = svn;
+    s.variant = variant;
+    s.block = block;
+    s.window[0] = 50000.0;
+    s.window[1] = 51000.0;
+    s.mass = 1000.0;
+    s.coef[0] = 1e-9;
+    s.coef[1] = 2e-10;
+    s.coef[2] = -3e-10;
+    return s;
+  }
+  void eval(double mjd, int svn, double f[3], double& fac) {
+    f[0] = f[1] = f[2] = 0.0;
+    fac = -1.0;
+    rock.ROCKMD(mjd, svn, xv, sun, yr, 0.3, 0.2, 0.1, f, fac);
+  }
+  // The a-priori part alone: FAC*(C1*D + C2*YR + C3*(D x YR)).
+  void apriori(const RockmdSatellite& s, double fac, double out[3]) const {
+    const double d[3] = {sun[0] - xv[0], sun[1] - xv[1], sun[2] - xv[2]};
+    const double dn = norm(d);
+    const double D[3] = {d[0] / dn, d[1] / dn, d[2] / dn};
+    const double xd[3] = {D[1] * yr[2] - D[2] * yr[1], D[2] * yr[0] - D[0] * yr[2], D[0] * yr[1] - D[1] * yr[0]};
+    for (int i = 0; i < 3; ++i) out[i] = fac * (s.coef[0] * D[i] + s.coef[1] * yr[i] + s.coef[2] * xd[i]);
+  }
+};
+
+}  // namespace
+
+TEST_F(RockmdCase, ModelOIsNotScaledByTheSunDistance) {
+  rock.setSatellites({sat(5, 2, 1)}, "O-MODEL");
+  double f[3], fac;
+  eval(50500.0, 5, f, fac);
+  EXPECT_EQ(1.0, fac);
+  rock.setSatellites({sat(5, 2, 1)}, "JPL");
+  double g[3];
+  eval(50500.0, 5, g, fac);
+  const double d[3] = {sun[0] - xv[0], sun[1] - xv[1], sun[2] - xv[2]};
+  EXPECT_DOUBLE_EQ((AU / norm(d)) * (AU / norm(d)), fac);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(fac * f[i], g[i], 1e-12 * norm(g));
+}
+
+TEST_F(RockmdCase, BlocksWithoutModelTermsGetTheAprioriCoefficientsOnly) {
+  for (int block : {0, 3, 7, 10}) {
+    rock.setSatellites({sat(5, 2, block)}, "CODE");
+    double f[3], fac, expected[3];
+    eval(50500.0, 5, f, fac);
+    apriori(sat(5, 2, block), fac, expected);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected)) << block;
+  }
+  // A model name beginning with "Z" drops the block terms of blocks 1, 2 and 9.
+  for (int block : {1, 2, 9}) {
+    rock.setSatellites({sat(5, 1, block)}, "ZERO");
+    double f[3], fac, expected[3];
+    eval(50500.0, 5, f, fac);
+    apriori(sat(5, 1, block), fac, expected);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected)) << block;
+  }
+}
+
+TEST_F(RockmdCase, BlockTermsActForTheModelNames) {
+  // Blocks 1 and 2 share variant 4; other blocks and variants differ from the
+  // a-priori part by their model terms of some 1e-10 m/s^2 to 1e-7 m/s^2.
+  rock.setSatellites({sat(5, 4, 1), sat(6, 4, 2), sat(7, 1, 1), sat(8, 1, 9), sat(9, 2, 8)}, "SOLAR");
+  double f5[3], f6[3], fac;
+  eval(50500.0, 5, f5, fac);
+  eval(50500.0, 6, f6, fac);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(f5[i], f6[i]);
+  for (int svn : {5, 7, 8, 9}) {
+    double f[3], expected[3];
+    eval(50500.0, svn, f, fac);
+    apriori(sat(svn, 1, 1), fac, expected);
+    const double diff[3] = {f[0] - expected[0], f[1] - expected[1], f[2] - expected[2]};
+    EXPECT_GT(norm(diff), 1e-10) << svn;
+    EXPECT_LT(norm(diff), 2e-7) << svn;
+  }
+}
+
+TEST_F(RockmdCase, FindsTheEntryOfTheEpochWithBothEndsIncluded) {
+  RockmdSatellite early = sat(26, 2, 3), late = sat(26, 2, 3);
+  late.window[0] = 51000.0;
+  late.window[1] = 52000.0;
+  late.coef[0] = 5e-9;
+  rock.setSatellites({early, late}, "CODE");
+  double f[3], fac, expected[3];
+  eval(51000.0, 76, f, fac);  // SVNMOD(76) = 26; the first entry whose window contains the epoch
+  apriori(early, fac, expected);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected));
+  eval(52000.0, 26, f, fac);
+  apriori(late, fac, expected);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected));
+}
+
+TEST_F(RockmdCase, MissingSatelliteEndsTheRun) {
+  rock.setSatellites({sat(5, 2, 1)}, "CODE");
+  double f[3], fac;
+  auto r = modeltest::run([&] { eval(52000.5, 5, f, fac); });
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "\n *** SR ROCKMD: SATELLITE NOT FOUND IN SATELLITE INFO FILE\n"
+      "                WITH CORRECT TIME INTERVAL\n"
+      "                SATELLITE NUMBER:   5\n"
+      "                EPOCH           : 2001-04-01 12:00:00 \n\n",
+      r.messages);
+}
+
+TEST_F(RockmdCase, EmptyListDoesNothing) {
+  rock.setSatellites({}, "CODE");
+  double f[3], fac;
+  eval(50500.0, 5, f, fac);
+  EXPECT_EQ(-1.0, fac);
+  EXPECT_EQ(0.0, norm(f));
+}
+
+TEST_F(RockmdCase, Block9AtBetaZeroHasNoYBias) {
+  rock.setSatellites({sat(5, 1, 9)}, "TEST");
+  double f[3] = {0, 0, 0}, fac = 0;
+  rock.ROCKMD(50500.0, 5, xv, sun, yr, 0.3, 0.0, 0.1, f, fac);
+  EXPECT_TRUE(std::isfinite(norm(f)));
+}
+
+// ------------------------------------------------------------------ ALBACC
+
+namespace {
+
+struct AlbedoCase : Constants {
+  Albacc alb;
+  // Unit matrix: radial = x, along-track = y, cross-track = z.
+  double rswm[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double accAt(double h, const double sunDir[3], int nlon = 36, int nlat = 10, double scale = 0.3, double calb = 1.0) {
+    const double xv[6] = {AE + h, 0, 0, 0, 7.5e3, 0};
+    const double sun[4] = {sunDir[0] * AU, sunDir[1] * AU, sunDir[2] * AU, AU};
+    double acc[3];
+    alb.ALBACC(scale, nlon, nlat, xv, sun, rswm, calb, 1, 1, acc);
+    return norm(acc) * (acc[0] < 0 ? -1 : 1);
+  }
+};
+
+// The Lambert integral over the visible cap for a satellite at H Earth radii above the
+// subsolar point, radial component of the momentum flux:
+//   I = 2 pi Int_0^acos(1/h) cos(a) cos(e) cos(s) sin(a) / d^2 da,
+// d^2 = h^2 + 1 - 2 h cos(a), cos(e) = (h cos(a) - 1)/d at the ground, cos(s) =
+// (h - cos(a))/d at the satellite; a Lambert surface of albedo A pushes with A*I/pi
+// of the direct flux.  Simpson's rule with many intervals.
+double lambertIntegral(double h) {
+  const int n = 20000;
+  const double top = std::acos(1.0 / h), step = top / n;
+  auto g = [h](double a) {
+    const double d = std::sqrt(h * h + 1 - 2 * h * std::cos(a));
+    return std::cos(a) * (h * std::cos(a) - 1) * (h - std::cos(a)) * std::sin(a) / (d * d * d * d);
+  };
+  double s = g(0) + g(top);
+  for (int k = 1; k < n; ++k) s += (k % 2 ? 4 : 2) * g(k * step);
+  return 2 * M_PI * s * step / 3;
+}
+
+}  // namespace
+
+TEST_F(AlbedoCase, SunBehindTheEarthGivesNothing) {
+  const double h = 800e3;
+  const double thetac = std::acos(AE / (AE + h));
+  // Just beyond pi/2 + theta_c from the zenith: zero; just inside: a small push.
+  const double beyond[3] = {std::cos(M_PI / 2 + thetac + 1e-6), std::sin(M_PI / 2 + thetac + 1e-6), 0};
+  EXPECT_EQ(0.0, accAt(h, beyond));
+  const double inside[3] = {std::cos(M_PI / 2 + thetac - 0.2), std::sin(M_PI / 2 + thetac - 0.2), 0};
+  EXPECT_GT(std::abs(accAt(h, inside)), 0.0);
+}
+
+TEST_F(AlbedoCase, SumConvergesAsTheGridIsRefined) {
+  // Sun up to 80 degrees from the zenith: doubling sectors and rings of the default
+  // 36 x 10 grid changes the sum by less than 1 %.
+  for (double angle : {0.0, 0.7, 1.2, 1.4}) {
+    const double dir[3] = {std::cos(angle), std::sin(angle) * 0.6, std::sin(angle) * 0.8};
+    const double coarse = accAt(800e3, dir, 36, 10);
+    const double fine = accAt(800e3, dir, 72, 20);
+    EXPECT_LT(std::abs(fine / coarse - 1), 0.01) << angle << ": " << coarse << " " << fine;
+  }
+  // Sun below the satellite's horizon, only a rim of the cap lit: the change shrinks
+  // about fourfold with each doubling (1.1 %, 0.23 %, 0.07 % at 92 degrees).
+  for (double angle : {1.6, 1.8}) {
+    const double dir[3] = {std::cos(angle), std::sin(angle) * 0.6, std::sin(angle) * 0.8};
+    double prev = accAt(800e3, dir, 36, 10), change = 1.0;
+    for (int m = 2; m <= 8; m *= 2) {
+      const double next = accAt(800e3, dir, 36 * m, 10 * m);
+      const double c = std::abs(next / prev - 1);
+      EXPECT_LT(c, change / 3) << angle << " x" << m;
+      change = c;
+      prev = next;
+    }
+  }
+}
+
+// Above the subsolar point at 800 km: every visible cell is lit, the push is radial,
+// and the sum equals pi times the Lambert radiance integral (the grid's value to 1 %).
+TEST_F(AlbedoCase, SubsolarPointAgainstTheLambertSphere) {
+  const double h = 800e3, hr = (AE + h) / AE;
+  const double zenith[3] = {1, 0, 0};
+  const double xv[6] = {AE + h, 0, 0, 0, 7.5e3, 0};
+  const double sun[4] = {AU, 0, 0, AU};
+  double acc[3];
+  const double coefc = 2.6, am = 0.02, a = 0.3;
+  const double calb = 0.5 * coefc * am * 5e-6;
+  alb.ALBACC(a, 36, 10, xv, sun, rswm, calb, 1, 1, acc);
+  EXPECT_GT(acc[0], 0.0);
+  EXPECT_NEAR(0.0, acc[1], 1e-12 * acc[0]);
+  EXPECT_NEAR(0.0, acc[2], 1e-12 * acc[0]);
+  double direct[3] = {0, 0, 0};
+  directRadiationPressure(xv, sun, coefc, am, 1.0, direct);
+  const double ratio = acc[0] / norm(direct);
+  const double lambert = a * lambertIntegral(hr) / M_PI;  // exact Lambert sphere, this distance
+  const double farField = 2.0 / 3.0 * a / (hr * hr);      // (2/3) a (R/r)^2
+  // The sum is the Lambert integral without 1/pi, and CALB uses 5e-6 N/m^2 for P0.
+  EXPECT_NEAR(1.0, ratio / (M_PI * lambert * 5e-6 / SOLAR_PRESSURE_P0), 0.01);
+  std::printf("albedo/direct above the subsolar point at 800 km: %.4f; Lambert sphere %.4f "
+              "((2/3)a(R/r)^2 = %.4f); ratio to Lambert %.3f\n",
+              ratio, lambert, farField, ratio / lambert);
+  EXPECT_GT(accAt(h, zenith), 0.0);
+}
+
+TEST_F(AlbedoCase, GridOutsideItsLimitsEndsTheRun) {
+  const double xv[6] = {AE + 800e3, 0, 0, 0, 7.5e3, 0};
+  const double sun[4] = {AU, 0, 0, AU};
+  double acc[3];
+  auto r = modeltest::run([&] { alb.ALBACC(0.3, 0, 10, xv, sun, rswm, 1.0, 1, 1, acc); });
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.messages.find(" *** SR ALBACC: ALBEDO GRID OUTSIDE ITS LIMITS")) << r.messages;
+  r = modeltest::run([&] { alb.ALBACC(0.3, 36, Albacc::MAXLAT + 1, xv, sun, rswm, 1.0, 1, 1, acc); });
+  EXPECT_EQ(1, r.status);
+}

@@ -1,0 +1,150 @@
+// Accelerometer data: file reading, interpolation and its messages; the calibrated
+// acceleration and the bounded first-axis bias.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "../models/modelsfixture.h"
+#include "calendar.h"
+#include "readacc.h"
+#include "vecmat.h"
+
+using namespace tl;
+
+namespace {
+
+// One record (7F19.14): time since T_REF (days) and six values.
+std::string record(double t, double a, double b, double c, double d, double e, double f) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%19.14f%19.14f%19.14f%19.14f%19.14f%19.14f%19.14f\n", t, a, b, c, d, e, f);
+  return line;
+}
+
+const std::string THREE_RECORDS = "RSW accelerations\n# comment line\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6) +
+                                  "\n" + record(0.5, 3, 2, 1, 0, -1, -2) + "* another comment\n" +
+                                  record(1.0, 5, 6, 7, 8, 9, 10);
+
+}  // namespace
+
+using AccelerometerFile = ModelsFileTest;
+
+TEST_F(AccelerometerFile, InterpolatesBetweenTheEnclosingRecords) {
+  AccelerometerData acc(file("ACC.TXT", THREE_RECORDS + "EOF\n" + record(2.0, 9, 9, 9, 9, 9, 9)));
+  double a[6] = {0, 0, 0, 0, 0, 0};
+  int status = -1;
+  ASSERT_EQ(0, run([&] { acc.READACC(52000.25, a, status); }));
+  EXPECT_EQ(0, status);
+  const double mid[6] = {2, 2, 2, 2, 2, 2};
+  for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(mid[j], a[j]);
+  EXPECT_EQ(3, acc.recordCount());  // the record after "EOF" is not read
+  EXPECT_EQ(52000.0, acc.referenceEpoch());
+  // Exactly at the second record: its interval, the record's values.
+  acc.READACC(52000.5, a, status);
+  EXPECT_EQ(0, status);
+  const double second[6] = {3, 2, 1, 0, -1, -2};
+  for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(second[j], a[j]);
+  // Backwards into the first interval.
+  acc.READACC(52000.125, a, status);
+  EXPECT_EQ(0, status);
+  EXPECT_DOUBLE_EQ(1.5, a[0]);
+  EXPECT_DOUBLE_EQ(4.0, a[5]);  // 6 + 0.25*(-2 - 6)
+  // At the last record and before the first: outside, A unchanged.
+  const double kept[6] = {a[0], a[1], a[2], a[3], a[4], a[5]};
+  acc.READACC(52001.0, a, status);
+  EXPECT_EQ(1, status);
+  acc.READACC(51999.9, a, status);
+  EXPECT_EQ(1, status);
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(kept[j], a[j]);
+  // After a miss the search starts again from the first interval.
+  acc.READACC(52000.75, a, status);
+  EXPECT_EQ(0, status);
+  EXPECT_DOUBLE_EQ(4.0, a[0]);
+  EXPECT_EQ("", out());
+}
+
+TEST_F(AccelerometerFile, WithoutEofLineAllLinesAreRecords) {
+  AccelerometerData acc(file("ACC.TXT", THREE_RECORDS));
+  double a[6];
+  int status;
+  ASSERT_EQ(0, run([&] { acc.READACC(52000.9, a, status); }));
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(3, acc.recordCount());
+  EXPECT_NEAR(4.6, a[0], 1e-9);  // 0.9 d is not exact in the MJD
+}
+
+TEST_F(AccelerometerFile, WrongFrameWarnsAndFlagsTheFirstCallOnly) {
+  std::string content = THREE_RECORDS;
+  content.replace(0, 3, "XYZ");
+  AccelerometerData acc(file("ACC.TXT", content));
+  double a[6];
+  int status;
+  ASSERT_EQ(0, run([&] { acc.READACC(52000.25, a, status); }));
+  EXPECT_EQ(1, status);
+  EXPECT_DOUBLE_EQ(2.0, a[0]);  // the data are still used
+  EXPECT_EQ("*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: \nXYZ accelerations\n", out());
+  acc.READACC(52000.25, a, status);
+  EXPECT_EQ(0, status);
+}
+
+TEST_F(AccelerometerFile, OneRecordGivesNoData) {
+  AccelerometerData acc(file("ACC.TXT", "RSW\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6)));
+  double a[6] = {7, 7, 7, 7, 7, 7};
+  int status;
+  ASSERT_EQ(0, run([&] { acc.READACC(52000.0, a, status); }));
+  EXPECT_EQ(1, status);
+  EXPECT_EQ(7.0, a[0]);
+}
+
+TEST_F(AccelerometerFile, MissingFileEndsTheRunAndIsNotCreated) {
+  const std::string path = (dir / "NOSUCH.ACC").string();
+  AccelerometerData acc(path);
+  double a[6];
+  int status;
+  EXPECT_EQ(1, run([&] { acc.READACC(52000.0, a, status); }));
+  EXPECT_NE(std::string::npos, out().find("OPNERR")) << out();
+  EXPECT_NE(std::string::npos, out().find("READACC")) << out();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(AccelerometerFile, UnreadableRecordEndsTheRun) {
+  AccelerometerData acc(file("ACC.TXT", "RSW\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6) + "   zero   one\n"));
+  double a[6];
+  int status;
+  EXPECT_EQ(1, run([&] { acc.READACC(52000.0, a, status); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR READACC: ERROR READING AN ACCELEROMETER RECORD")) << out();
+}
+
+// The built-in first-axis bias follows its exponential from the mission start on and
+// keeps the mission-start value before it.
+TEST(AccelerometerBias, FollowsTheExponentialAfterTheMissionStartAndIsHeldBefore) {
+  const double start = DATMJD(1950, 1, 1.0) + ACC_BIAS_START_DAYS;
+  EXPECT_EQ(51752.0, start);
+  const double tau = static_cast<double>(7.675f);
+  EXPECT_EQ(7.675000190734863, tau);
+  EXPECT_DOUBLE_EQ(-7.611e-6, accelerometerBias(start));
+  EXPECT_DOUBLE_EQ(-7.611e-6 * std::exp(-10.0 / tau), accelerometerBias(start + 10.0));
+  EXPECT_DOUBLE_EQ(-7.611e-6 * std::exp(-1000.0 / tau), accelerometerBias(start + 1000.0));
+  // Before the start (here ten years before) the value of the start, not exp(+476).
+  EXPECT_EQ(-7.611e-6, accelerometerBias(start - 1.0));
+  EXPECT_EQ(-7.611e-6, accelerometerBias(start - 3652.5));
+}
+
+TEST(AccelerometerBias, CalibratedAccelerationInRadialAlongAndCrossTrack) {
+  // Circular orbit in the x-y plane at the position (0, 7e6, 0): radial +y,
+  // along-track -x, cross-track +z.
+  const double x[6] = {0, 7.0e6, 0, -7.5e3, 0, 0};
+  const double acc[3] = {2.0, -3.0, 4.0};  // 1e-3 m/s^2
+  const double scl[3] = {1.5, 2.0, 0.5};
+  const double off[3] = {1e-7, 2e-7, 3e-7};
+  const double mjd = 51752.0 + 3000.0;  // long after the start: the bias has died out
+  double f[3] = {1.0, 1.0, 1.0};
+  accelerometerAcceleration(mjd, acc, scl, off, x, f);
+  const double c1 = 2.0 * 1.5 / 1000 + 1e-7 + accelerometerBias(mjd);
+  const double c2 = -3.0 * 2.0 / 1000 + 2e-7;
+  const double c3 = -(4.0 / 1000) * 0.5 + 3e-7;
+  EXPECT_DOUBLE_EQ(1.0 - c2, f[0]);
+  EXPECT_DOUBLE_EQ(1.0 + c1, f[1]);
+  EXPECT_DOUBLE_EQ(1.0 + c3, f[2]);
+}

@@ -1,0 +1,126 @@
+// Fixture of the FITKEP tests: a temporary folder with an input file whose
+// keywords name the files (through ENVIRONMENT: D the folder, S the shared
+// reference data, A its astrometry folder, T the source tree; file names hold 32 characters), captured console and messages, fixed
+// constants and every saved state of the models and of FITKEP reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arctables.h"
+#include "beosta.h"
+#include "bngobs.h"
+#include "constants.h"
+#include "exitrc.h"
+#include "framestate.h"
+#include "jplephem.h"
+#include "keys.h"
+#include "pole.h"
+#include "precnut.h"
+#include "rdftkx.h"
+#include "rvparp.h"
+#include "sunmoon.h"
+#include "testdata.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace fktest {
+
+constexpr double kGaussGM = 0.00029591220828559115;
+constexpr double kAuMetres = 149597870660.0;
+
+class Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tl_fitkep_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    resetAll();
+    tl::FileUnits::instance().setConsole(&in_, &out_);
+  }
+  void TearDown() override {
+    resetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  static void resetAll() {
+    tl::resetFrameState();
+    tl::fillUnitNumbers();
+    tl::poleState().reset();
+    tl::precnutState().reset();
+    tl::jplState().reset();
+    tl::sunMoonState().reset();
+    tl::arcTableState().reset();
+    tl::beostaState().reset();
+    tl::bngobsState().reset();
+    tl::rvparpState().reset();
+    tl::fitkepPlanets().reset();
+    tl::CONSTS.reset();
+    tl::CONSTS.PI = 3.141592653589793;
+    tl::CONSTS.AE = 6378137.0;
+    tl::CONSTS.GM = 3.986004418e14;
+    tl::CONSTS.C = 299792458.0;
+    tl::CONSTS.DATE = "14-DEC-26";
+    tl::CONSTS.TIME = "18:00";
+  }
+
+  std::string writeFile(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Input file with the keywords (in order) and the ENVIRONMENT references D, S, T.
+  void setKeys(const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::ostringstream s;
+    s << "ENVIRONMENT  4\n  \"D\"  \"" << dir_ << "\"\n  \"S\"  \"" << tltest::sharedDataDir() << "\"\n  \"A\"  \""
+      << tltest::sharedDataDir() << "/astrometry\"\n  \"T\"  \"" << tltest::sourceDir() << "\"\n\n";
+    for (const auto& [k, v] : keys) s << k << "  1  \"" << v << "\"\n\n";
+    const std::string inp = writeFile("FITKEP.INP", s.str());
+    tl::resetKeyReader();
+    tl::setCommandLine(std::vector<std::string>{inp});
+  }
+
+  // A pole file without celestial pole offsets (the nutation of the observer positions reads it).
+  std::string poleFile() {
+    std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+    return writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
+                                     "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n");
+  }
+
+  // Runs the project's table tool; false when it cannot run (no Python).
+  bool tool(const std::string& what, const std::string& in, const std::string& out) {
+    const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/fitkep_tables.py " + what + " " +
+                            in + " " + out + " > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+
+  // Return code of EXITRC, or -1 when BODY returned.
+  static int exitCode(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const tl::ProgramExit& e) {
+      return e.returnCode;
+    }
+    return -1;
+  }
+
+  void feed(const std::string& text) {
+    in_.clear();
+    in_.str(text);
+  }
+  std::string console() const { return out_.str(); }
+
+  std::string dir_;
+  std::istringstream in_;
+  std::ostringstream out_;
+};
+
+}  // namespace fktest

@@ -1,0 +1,197 @@
+// FITKEP observer positions: station lists (BEOSTA), sidereal angle, precession,
+// the CCD-software station file (GSTACCD) and the station-list tool.
+#include <cmath>
+#include <map>
+
+#include "fitkepfixture.h"
+#include "fmt.h"
+#include "textutil.h"
+#ifdef TL_HAVE_ERFA
+#include <erfa.h>
+#include <erfam.h>
+#endif
+
+namespace {
+
+class Stations : public fktest::Fixture {
+ protected:
+  // Station list made by the project's tool from the published list; "" when it cannot be made.
+  std::string convertedList(const std::string& published) {
+    const std::string src = tltest::sharedDataFile("astrometry/" + published);
+    if (src.empty()) return "";
+    const std::string out = path("stations.dat");
+    return tool("stations", src, out) ? out : "";
+  }
+  void useList(const std::string& listFile) {
+    (void)listFile;
+    setKeys({{"STACOO", "${D}/stations.dat"}, {"POLE", "${D}/pole.dat"}});
+    poleFile();
+  }
+};
+
+TEST_F(Stations, SiderealAngleAndPrecession) {
+  EXPECT_NEAR(tl::SIDTIM(2, 51544.5), std::fmod((24110.54841 + 43200.0) * M_PI / 43200.0, 2 * M_PI), 1e-12);
+#ifdef TL_HAVE_ERFA
+  for (double t : {41317.0, 51544.5, 55977.39239, 60000.75}) {
+    EXPECT_NEAR(tl::SIDTIM(2, t), eraGmst82(2400000.5, t), 1e-9);
+    double p[3][3], e[3][3];
+    tl::PRCMAT(2, t, p);
+    eraPmat76(2400000.5, t, e);
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[i][k], e[i][k], 5e-10);  // arc seconds per radian taken as 206264.8
+  }
+#else
+  GTEST_SKIP() << "ERFA absent";
+#endif
+}
+
+// Geocentric observer positions of five observatories from the converted published
+// list, against ERFA: geodetic coordinates (eraGc2gd / eraGd2gc, WGS84), Earth
+// rotation by the Greenwich apparent sidereal angle (IAU 1982 + equation of the
+// equinoxes) and the IAU 1976/1980 precession-nutation matrix.
+TEST_F(Stations, FiveObservatoriesAgainstErfa) {
+#ifndef TL_HAVE_ERFA
+  GTEST_SKIP() << "ERFA absent";
+#else
+  const std::string list = convertedList("oorb_OBSCODE.dat");
+  if (list.empty()) GTEST_SKIP() << "station list not made (reference data or Python absent)";
+  useList(list);
+  std::map<std::string, std::array<double, 3>> table;  // longitude, rho cos, rho sin as written
+  std::ifstream in(list);
+  std::string line;
+  while (std::getline(in, line)) {
+    double lon, c, s;
+    if (line.size() > 28 && tl::fmt::read("(4X,F8.4,1X,F7.5,1X,F7.5)", line, {&lon, &c, &s}) == 0)
+      table[line.substr(0, 3)] = {lon, c, s};
+  }
+  const double tut = 55977.39239;  // 2012-02-20 09:25 UTC, taken as UT1
+  double worst = 0.0;
+  for (const char* code : {"000", "051", "568", "703", "704"}) {
+    const auto& v = table.at(code);
+    const double lon = v[0] * M_PI / 180.0;
+    const double ref[3] = {6378137.0 * v[1] * std::cos(lon), 6378137.0 * v[1] * std::sin(lon), 6378137.0 * v[2]};
+    double elong, phi, h, ef[3];
+    ASSERT_EQ(eraGc2gd(ERFA_WGS84, const_cast<double*>(ref), &elong, &phi, &h), 0);
+    ASSERT_EQ(eraGd2gc(ERFA_WGS84, elong, phi, h, ef), 0);
+    double rz[3][3], tod[3], rnpb[3][3], j2000[3];
+    eraIr(rz);
+    eraRz(-(eraGmst82(2400000.5, tut) + eraEqeq94(2400000.5, tut)), rz);
+    eraRxp(rz, ef, tod);
+    eraPnm80(2400000.5, tut, rnpb);
+    eraTrxp(rnpb, tod, j2000);
+    std::string c = code;
+    double xsta[3];
+    ASSERT_EQ(tl::BEOSTA(2, c, tut, xsta, 1), 0);
+    RecordProperty(std::string("station_") + code, "checked");
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(-xsta[k] * fktest::kAuMetres, j2000[k], 1.0) << code << " " << k;
+      worst = std::max(worst, std::fabs(-xsta[k] * fktest::kAuMetres - j2000[k]));
+    }
+  }
+  std::printf("largest difference from ERFA: %.3f m\n", worst);
+#endif
+}
+
+// One station in both layouts: an old-style list (longitude counted westward,
+// components in 1e-7 AU) and the observatory-code list give the same vector.
+TEST_F(Stations, OldStyleAndObservatoryCodeLayoutsAgree) {
+  const double ae = 6378137.0 / fktest::kAuMetres * 1e7;  // Earth radius in 1e-7 AU
+  const double c = 0.83187, s = 0.55354, lonEast = 253.3409;
+  char rec[128];
+  std::snprintf(rec, sizeof rec, "704%30s%10.4f %7.1f%7.1f", "", 360.0 - lonEast, c * ae, s * ae);
+  writeFile("old.dat", std::string("NUM  NAME\n") + rec + "\n");
+  writeFile("mpc.dat", "Code  Long.    cos     sin\n704 253.3409 0.83187 0.55354  Lincoln\n");
+  poleFile();
+  double a[3], b[3];
+  std::string code = "704";
+  setKeys({{"STACOO", "${D}/old.dat"}, {"POLE", "${D}/pole.dat"}});
+  tl::BEOSTA(2, code, 55977.4, a);
+  tl::beostaState().reset();
+  setKeys({{"STACOO", "${D}/mpc.dat"}, {"POLE", "${D}/pole.dat"}});
+  tl::BEOSTA(2, code, 55977.4, b);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k] * fktest::kAuMetres, b[k] * fktest::kAuMetres, 1500.0);
+  // Both point away from the station's side: -XSTA is the geocentric station vector,
+  // whose z component is positive for a northern observatory.
+  EXPECT_LT(a[2], 0.0);
+  EXPECT_LT(b[2], 0.0);
+}
+
+TEST_F(Stations, PublishedListsConvertedAndRead) {
+  for (const char* published : {"ObsCodes_2016_findorb.html", "oorb_OBSCODE.dat"}) {
+    tl::beostaState().reset();
+    const std::string list = convertedList(published);
+    if (list.empty()) GTEST_SKIP() << "station list not made";
+    useList(list);
+    std::string code = "F51";
+    double x[3];
+    ASSERT_EQ(tl::BEOSTA(2, code, 55977.4, x, 1), 0);
+    EXPECT_GT(tl::beostaState().stations.size(), 1800u) << published;
+    // Southern station: negative rho sin written as "-.nnnnn" and read back.
+    code = "051";
+    ASSERT_EQ(tl::BEOSTA(0, code, 55977.4, x, 1), 0);
+    EXPECT_GT(x[2], 0.0);  // minus a southern station vector
+    // Space-based codes have no parallax constants: not in the list, skipped in automatic mode.
+    code = "C51";
+    EXPECT_EQ(tl::BEOSTA(2, code, 55977.4, x, 1), 2);
+  }
+  EXPECT_GT(tl::beostaState().stations.size(), 2200u);
+  EXPECT_LE(tl::beostaState().stations.size(), static_cast<std::size_t>(tl::FITKEP_MAXSTA));
+}
+
+TEST_F(Stations, ListErrorsAndTheDialogue) {
+  poleFile();
+  writeFile("nohead.dat", "000   0.0000 0.62411 0.77873\n");
+  setKeys({{"STACOO", "${D}/nohead.dat"}, {"POLE", "${D}/pole.dat"}});
+  std::string code = "000";
+  double x[3];
+  EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
+  EXPECT_NE(console().find("TYPE OF STACOO FILE UNKNOWN"), std::string::npos);
+
+  tl::beostaState().reset();
+  writeFile("blank.dat", "Code\n000   0.0000 0.62411 0.77873\n\n001   0.1542 0.62992 0.77411\n");
+  setKeys({{"STACOO", "${D}/blank.dat"}, {"POLE", "${D}/pole.dat"}});
+  EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
+  EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT."), std::string::npos);
+
+  // Interactive: an unknown code, answer 1 and an existing code: the new code is kept.
+  tl::beostaState().reset();
+  writeFile("two.dat", "Code\n000   0.0000 0.62411 0.77873\n000  90.0000 0.62411 0.77873\n");
+  setKeys({{"STACOO", "${D}/two.dat"}, {"POLE", "${D}/pole.dat"}});
+  feed("1\n000\n");
+  code = "XYZ";
+  double first[3];
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 0);
+  EXPECT_EQ(code, "000");
+  EXPECT_NE(console().find(" STATION-CODE  XYZ  NOT FOUND"), std::string::npos);
+  tl::BEOSTA(0, code, 55977.4, first);
+  EXPECT_EQ(first[0], x[0]);  // the first of two equal codes is used
+  // Answer 3: zero vector; end of input: reported as not found.
+  feed("3\n");
+  code = "XYZ";
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 1);
+  EXPECT_EQ(x[0], 0.0);
+  feed("");
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 2);
+}
+
+TEST_F(Stations, CcdStationFile) {
+  const std::string block = "\\begin{Station_coordinate}\nx\n{%d}\n{%s}\n{%s}\n{       46.87722      7.46528    939.5}\n";
+  auto blk = [&](int n, const std::string& id, const std::string& xyz) {
+    char b[512];
+    std::snprintf(b, sizeof b, block.c_str(), n, id.c_str(), xyz.c_str());
+    return std::string(b);
+  };
+  writeFile("ccd.dat", blk(1, "ZIMMERWALD", "    4331283.5570   567549.8750  4633140.3510") +
+                           blk(2, "BERN", "    4327000.0000   566000.0000  4637000.0000"));
+  setKeys({{"STACOO", "${D}/ccd.dat"}});
+  int number = 0, irc = -1;
+  double x[3];
+  ASSERT_EQ(exitCode([&] { tl::GSTACCD("BERN            ", number, x, irc); }), -1) << console();
+  EXPECT_EQ(number, 2);
+  EXPECT_EQ(irc, 0);
+  EXPECT_DOUBLE_EQ(x[0], 4327000.0);
+  EXPECT_EQ(exitCode([&] { tl::GSTACCD("NOWHERE", number, x, irc); }), 2);
+  EXPECT_NE(console().find(" *** SR GSTACCD: Error reading"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Fixture of LOWDYN's input-reader tests: a fresh framework state, a temporary
+// folder, an input file of several keywords named on the command line and the
+// console captured (the message unit is the console).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exitrc.h"
+#include "framestate.h"
+#include "keys.h"
+#include "unitnr.h"
+#include "units.h"
+
+class LowdynFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  std::ostringstream console;
+  // Keywords of the input file: name -> values.
+  std::map<std::string, std::vector<std::string>> keys;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("tl_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    fresh();
+  }
+  void TearDown() override {
+    tl::resetFrameState();
+    tl::FileUnits::instance().reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void fresh() {
+    tl::resetFrameState();
+    tl::fillUnitNumbers();
+    tl::setCommandLine(std::vector<std::string>{});
+    tl::FileUnits::instance().setConsole(nullptr, &console);
+  }
+
+  // Writes CONTENT into DIR/NAME and returns the full path.
+  std::string file(const std::string& name, const std::string& content) {
+    std::string path = (dir / name).string();
+    std::ofstream f(path, std::ios::binary);
+    f << content;
+    return path;
+  }
+  // Writes the input file of KEYS and names it on the command line; the keyword
+  // reader reads it on its next call.
+  void writeInput() {
+    fresh();
+    std::string text;
+    for (const auto& [name, values] : keys) {
+      text += name + " " + std::to_string(values.size());
+      if (values.size() == 1) {
+        text += " \"" + values[0] + "\"\n";
+      } else {
+        text += "\n";
+        for (const auto& v : values) text += "  \"" + v + "\"\n";
+      }
+    }
+    tl::setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+  }
+  // Runs BODY as a program; returns the exit status.
+  int run(const std::function<void()>& body) { return tl::runProgram(body); }
+  std::string out() const { return console.str(); }
+  void clearOut() { console.str(""); }
+};

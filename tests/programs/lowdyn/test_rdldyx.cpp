@@ -1,0 +1,346 @@
+// LOWDYN options: which keywords are read under which values, conversions,
+// defaults and messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "constants.h"
+#include "lowdynfixture.h"
+#include "rdldyx.h"
+
+using namespace tl;
+
+namespace {
+
+// Every keyword in reading order, with a value that converts.
+const std::vector<std::pair<std::string, std::string>> BASE = {
+    {"SATTYP", "LEO"}, {"BOOK_VANTREL", "0"}, {"EPHORB", "ORBIT_DET(PSEUDO_OBS)"}, {"SCREEN_OBS", "1"},
+    {"SCREEN_OBS_AFTER", "2"}, {"YEAR", "2004"}, {"MONTH", "3"}, {"DAY", "1.5"}, {"INT_LENGTH", "1.25"},
+    {"LONG_NODE", "1"}, {"ECCENTRICITY", "0.001"}, {"INCLINATION", "98.5"}, {"NODE", "45"},
+    {"PERIHELION", "90"}, {"PERIHELION_PASSING", "12.5"}, {"USE_REV", "0"}, {"REV_PER", "0.07"},
+    {"SEMI_MAJOR", "7000"}, {"TAB_INT", "5"}, {"SAMP_TAB", "2"}, {"NUMBER_REV", "3"}, {"EOP_PA", "CORRECT"},
+    {"UPPER_N", "70"}, {"UPPER_M", "60"}, {"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"},
+    {"POT_LIM_M", "10"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 0"}, {"SUNGRAV", "1"}, {"MOONGRAV", "1"},
+    {"TIDES", "1"}, {"GENREL", "1"}, {"NGR_ACC", "0"}, {"DRAG_AM_RATIO", "0.004"}, {"DRAG_COEFF_C", "2.2"},
+    {"DRAG_SOLAR", "150"}, {"DRAG_MAG", "15"}, {"RPR_AM_RATIO", "0.005"}, {"RPR_COEFF_C", "1.3"},
+    {"RPR0", "1"}, {"ROCKIV", "1"}, {"AIRDRAG", "1"}, {"ALBEDO", "1"}, {"RMS_APRIORI", "0.01"},
+    {"INTEGRATION_ORDER", "10"}, {"INITIAL_STEP", "60"}, {"ITER_STEP", "3"}, {"MAXVEL", "1.0D-5"},
+    {"CREATE_STD", "1"}, {"CREATE_EPHFILE", "1"}, {"CREATE_TABOUT", "0"}, {"SPAC_SP3_TAB", "30"},
+    {"STD_ORDER", "12"}, {"STD_LENGTH", "3600"}, {"INTEGRATION_ORDER_VAR", "8"}, {"STEP_VAR", "1"},
+    {"TABSP3", "SP3"}, {"RMS_RATIO_1", "3"}, {"RMS_RATIO_2", "4"}, {"RMS_MIN_POS", "0.5"},
+    {"RMS_MIN_PPD", "0.6"}, {"SATNUM", "5"}, {"NUM_ITER_ODET", "4"}, {"NEW_ARC_GAP", "30"},
+    {"NEW_ARC_AFTER", "1440"}, {"OFF_ACC", "1"}, {"SCL_ACC", "1"}, {"ESTDRAG", "1"},
+    {"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "600"}, {"RSW_DYX", "RSW"}, {"R_D", "1"}, {"S_Y", "1"},
+    {"W_X", "0"}, {"R_D_SINCOS", "1"}, {"S_Y_SINCOS", "0"}, {"W_X_SINCOS", "1"}, {"SC_DIRRAD", "1"},
+    {"SC_ALBEDO", "1"}, {"STOPUL", "1"}, {"STOCH_MAN", "0"}, {"GAP_STOCH_R", "60"}, {"GAP_STOCH_S", "90"},
+    {"GAP_STOCH_W", "120"}, {"RMS_STOCH_R", "1E-6"}, {"RMS_STOCH_S", "2E-6"}, {"RMS_STOCH_W", "3E-6"},
+};
+
+const std::set<std::string> EPHEMERIS_KEYS = {
+    "YEAR", "MONTH", "DAY", "INT_LENGTH", "LONG_NODE", "ECCENTRICITY", "INCLINATION", "NODE", "PERIHELION",
+    "PERIHELION_PASSING", "USE_REV", "REV_PER", "SEMI_MAJOR", "TAB_INT", "SAMP_TAB", "NUMBER_REV", "EOP_PA"};
+const std::set<std::string> LEO_KEYS = {"OFF_ACC", "SCL_ACC", "ESTDRAG", "OFFSET_ESTIMATE", "NEW_OFFSET_GAP"};
+const std::set<std::string> OUTPUT_KEYS = {"CREATE_STD",   "CREATE_EPHFILE", "CREATE_TABOUT",
+                                           "SPAC_SP3_TAB", "STD_ORDER",      "STD_LENGTH"};
+const std::set<std::string> RMS_KEYS = {"RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD"};
+const std::set<std::string> PULSE_KEYS = {"STOCH_MAN",   "GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W",
+                                          "RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
+
+std::set<std::string> unite(std::initializer_list<std::set<std::string>> sets) {
+  std::set<std::string> u;
+  for (const auto& s : sets) u.insert(s.begin(), s.end());
+  return u;
+}
+
+}  // namespace
+
+class Rdldyx : public LowdynFileTest {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    CONSTS.reset();
+    CONSTS.PI = 4.0 * std::atan(1.0);
+    CONSTS.GM = 3.986004418e14;
+    CONSTS.AE = 6378137.0;
+  }
+  void TearDown() override {
+    CONSTS.reset();
+    LowdynFileTest::TearDown();
+  }
+  // The base keywords with CHANGES applied.
+  void input(const std::map<std::string, std::string>& changes, const std::string& drop = "") {
+    keys.clear();
+    for (const auto& [k, v] : BASE) keys[k] = {v};
+    for (const auto& [k, v] : changes) keys[k] = {v};
+    if (!drop.empty()) keys.erase(drop);
+    writeInput();
+  }
+  // Reads the options of the base keywords with CHANGES; expects a clean run.
+  LowdynOptions read(const std::map<std::string, std::string>& changes, const ZonalC20& c20 = {}) {
+    input(changes);
+    clearOut();
+    LowdynOptions o;
+    EXPECT_EQ(0, run([&] { RDLDYX(o, c20); })) << out();
+    return o;
+  }
+};
+
+// Each row of the reading table: with the conditions of a case, a keyword is read
+// exactly when its absence is reported.  The expected sets list the keywords
+// that are NOT read.
+TEST_F(Rdldyx, ConditionalReadingTable) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> changes;
+    std::set<std::string> notRead;
+  } cases[] = {
+      {"low satellite, pseudo-observations, everything on", {},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV"}})},
+      {"navigation satellite, no radiation pressure, screening off, other orbit file, no pulses",
+       {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB2"}, {"STOPUL", "0"}, {"POT_LIM", "0"},
+        {"POT_IND", "0"}, {"ALBEDO", "0"}},
+       unite({EPHEMERIS_KEYS, LEO_KEYS, OUTPUT_KEYS, PULSE_KEYS,
+              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "POT_LIM_N", "POT_LIM_M", "POT_IND_NM", "SC_DIRRAD",
+               "SC_ALBEDO"}})},
+      {"ephemeris with revolution period, accelerometer data, no estimated field",
+       {{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"NGR_ACC", "1"}, {"POT_EST", "0"}},
+       unite({RMS_KEYS, OUTPUT_KEYS,
+              {"SCREEN_OBS_AFTER", "SEMI_MAJOR", "POT_LIM", "POT_LIM_N", "POT_LIM_M", "POT_IND", "POT_IND_NM",
+               "RPR0", "ROCKIV", "AIRDRAG", "ALBEDO", "SC_DIRRAD", "SC_ALBEDO", "NEW_ARC_AFTER"}})},
+      {"ephemeris with semi-major axis",
+       {{"EPHORB", "EPHEMERIS"}, {"SATTYP", "GPS/GLONASS"}},
+       unite({RMS_KEYS, OUTPUT_KEYS, LEO_KEYS,
+              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "REV_PER", "ROCKIV", "NEW_ARC_AFTER"}})},
+      {"angle observations, screening off",
+       {{"EPHORB", "ANGLES"}, {"SCREEN_OBS", "0"}, {"CREATE_EPHFILE", "0"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER"}})},
+      {"navigation satellite, pseudo-observations, only the tabular output",
+       {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "SC_DIRRAD"}})},
+      {"low satellite, no standard orbit, no result files",
+       {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "0"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH"}})},
+      {"tabular output alone asks for the spacing",
+       {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "1"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "STD_ORDER", "STD_LENGTH"}})},
+      {"unknown satellite type: every low-satellite test fails",
+       {{"SATTYP", "GALILEO"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "ROCKIV"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<std::string> readSeen, notReadSeen;
+    for (const auto& [key, value] : BASE) {
+      input(c.changes, key);
+      clearOut();
+      LowdynOptions o;
+      run([&] { RDLDYX(o, [](double) { return -4.84165e-4; }); });
+      const bool reported = out().find("Keyword \"" + key + "\" not found") != std::string::npos;
+      (reported ? readSeen : notReadSeen).insert(key);
+    }
+    EXPECT_EQ(c.notRead, notReadSeen);
+  }
+}
+
+TEST_F(Rdldyx, LowSatelliteOrbitDetermination) {
+  const LowdynOptions o = read({});
+  const ForceOptions& f = o.frc;
+  const EstimationOptions& e = o.est;
+  EXPECT_EQ("", out());
+  EXPECT_EQ(2, f.sattyp);
+  EXPECT_EQ(2, o.ephorb);
+  EXPECT_EQ(1, e.screenObs);
+  EXPECT_EQ(2, e.screenObsAfter);
+  EXPECT_EQ(1, f.eopPa);
+  EXPECT_EQ(21, f.neq);
+  EXPECT_EQ(70, f.upperN);
+  EXPECT_EQ(60, f.upperM);
+  EXPECT_EQ(1, f.potEst);
+  EXPECT_EQ(20, f.potLimN);
+  EXPECT_EQ(10, f.potLimM);
+  EXPECT_EQ(1, f.potInd);  // the number of listed pairs
+  EXPECT_EQ(2, f.potIndNm[0][0]);
+  EXPECT_EQ(0, f.potIndNm[0][1]);
+  EXPECT_EQ(1, f.genrel + f.sungrav + f.moongrav + f.tides - 3);
+  EXPECT_EQ(0.004, f.dragAmRatio);
+  EXPECT_EQ(2.2, f.dragCoeffC);
+  EXPECT_EQ(150.0, f.dragSolar);
+  EXPECT_EQ(15.0, f.dragMag);
+  EXPECT_EQ(0.005, f.rprAmRatio);
+  EXPECT_EQ(1.3, f.rprCoeffC);
+  EXPECT_EQ(1, f.rpr0);
+  EXPECT_EQ(0, f.rockiv);
+  EXPECT_EQ(1, f.airdrag);
+  EXPECT_EQ(1, f.albedo);
+  EXPECT_EQ(10, f.integrationOrder);
+  EXPECT_EQ(60.0, f.initialStep);
+  EXPECT_EQ(3, f.iterStep);
+  EXPECT_EQ(1.0e-5, f.maxvel);
+  EXPECT_EQ(8, f.integrationOrderVar);
+  EXPECT_EQ(1.0, f.stepVar);
+  EXPECT_EQ(1, f.rswDyx);
+  EXPECT_EQ(0.01, o.rmsApriori);
+  EXPECT_EQ(1, o.createStd);
+  EXPECT_EQ(12, o.stdOrder);
+  EXPECT_EQ(3600.0, o.stdLength);
+  EXPECT_EQ(1, o.createEphfile);
+  EXPECT_EQ(30.0, o.spacSp3Tab);
+  EXPECT_EQ(1, e.tabsp3);
+  EXPECT_EQ(-99, e.satnum);  // a low satellite has no number, whatever the panel says
+  EXPECT_EQ(4, e.numIterOdet);
+  EXPECT_EQ(30, e.newArcGap);
+  EXPECT_EQ(1440, e.newArcAfter);
+  EXPECT_EQ(1, e.offAcc + e.sclAcc + e.estDrag + e.offsetEstimate - 3);
+  EXPECT_EQ(600, e.newOffsetGap);
+  EXPECT_EQ(0, e.rD);  // replaced by the radiation-pressure scale
+  EXPECT_EQ(1, e.sY);
+  EXPECT_EQ(1, e.rDSinCos);
+  EXPECT_EQ(1, e.wXSinCos);
+  EXPECT_EQ(1, e.scDirrad);
+  EXPECT_EQ(1, e.scAlbedo);
+  EXPECT_EQ(1, e.stopul);
+  EXPECT_EQ(90.0, o.gapStoch[1]);
+  EXPECT_EQ(3e-6, o.rmsStoch[2]);
+  EXPECT_EQ(0, e.field25);
+  EXPECT_EQ(0, e.field26);
+}
+
+TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
+  {
+    SCOPED_TRACE("navigation satellite");
+    const LowdynOptions o = read({{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"ROCKIV", "1"}, {"SATNUM", " "},
+                                  {"TABSP3", " "}, {"RSW_DYX", "DYX"}, {"STOPUL", "1.0"}});
+    EXPECT_EQ(1, o.frc.sattyp);
+    EXPECT_EQ(1, o.frc.rockiv);
+    EXPECT_EQ(0, o.est.newOffsetGap);  // not read: 0, not 2147483647
+    EXPECT_EQ(0, o.createStd);
+    EXPECT_EQ(-99, o.est.satnum);      // blank default
+    EXPECT_EQ(4, o.est.tabsp3);        // blank is other text: the limits are read
+    EXPECT_EQ(4.0, o.rmsRatio[1]);
+    EXPECT_EQ(0.6, o.rmsMin[1]);
+    EXPECT_EQ(2, o.frc.rswDyx);
+    EXPECT_EQ(0, o.est.stopul);        // "1.0" is not "1"
+    EXPECT_EQ(0.0, o.gapStoch[0]);
+  }
+  {
+    SCOPED_TRACE("ephemeris");
+    const LowdynOptions o = read({{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "NONE"}, {"LONG_NODE", "0"},
+                                  {"NEW_ARC_GAP", "30"}, {"NGR_ACC", "1"}, {"STOPUL", "1"}, {"GAP_STOCH_S", ""}});
+    EXPECT_EQ(1, o.ephorb);
+    EXPECT_EQ(3, o.frc.neq);
+    EXPECT_EQ(2, o.frc.eopPa);
+    EXPECT_EQ(1, o.longNode);
+    EXPECT_EQ(10000000, o.est.newArcGap);
+    EXPECT_EQ(10000000, o.est.newArcAfter);
+    EXPECT_EQ(53065.5, o.epoch);
+    EXPECT_EQ(1.25, o.intLength);
+    EXPECT_EQ(7000000.0, o.ele[0]);
+    EXPECT_EQ(0.001, o.ele[1]);
+    EXPECT_DOUBLE_EQ(98.5 / 180.0 * CONSTS.PI, o.ele[2]);
+    EXPECT_DOUBLE_EQ(CONSTS.PI / 4, o.ele[3]);
+    EXPECT_DOUBLE_EQ(CONSTS.PI / 2, o.ele[4]);
+    EXPECT_EQ(12.5, o.ele[5]);
+    EXPECT_EQ(5.0, o.tabInt);
+    EXPECT_EQ(2, o.sampTab);
+    EXPECT_EQ(3, o.numberRev);
+    EXPECT_EQ(0, o.frc.rpr0 + o.frc.rockiv + o.frc.airdrag + o.frc.albedo);
+    EXPECT_EQ(0, o.est.scDirrad);
+    EXPECT_EQ(0, o.est.scAlbedo);
+    EXPECT_EQ(0, o.createStd);
+    EXPECT_EQ(0.0, o.stdLength);
+    EXPECT_EQ(60.0, o.gapStoch[0]);
+    EXPECT_EQ(2147483647.0, o.gapStoch[1]);  // blank: no pulses in S
+  }
+  {
+    SCOPED_TRACE("angle observations");
+    const LowdynOptions o = read({{"EPHORB", "ORBIT"}, {"SCREEN_OBS", "0"}, {"NEW_ARC_GAP", ""}});
+    EXPECT_EQ(3, o.ephorb);
+    EXPECT_EQ(21, o.frc.neq);
+    EXPECT_EQ(1, o.frc.eopPa);
+    EXPECT_EQ(0, o.est.screenObsAfter);
+    EXPECT_EQ(10000000, o.est.newArcGap);
+    EXPECT_EQ(10000000, o.est.newArcAfter);
+  }
+  {
+    SCOPED_TRACE("unknown satellite type keeps the caller's value");
+    input({{"SATTYP", "GALILEO"}});
+    LowdynOptions o;
+    o.frc.sattyp = 7;
+    EXPECT_EQ(0, run([&] { RDLDYX(o); }));
+    EXPECT_EQ(7, o.frc.sattyp);
+    EXPECT_EQ(5, o.est.satnum);
+  }
+  {
+    SCOPED_TRACE("I4 fields: blank is 0, only four columns count");
+    const LowdynOptions o = read({{"UPPER_N", ""}, {"UPPER_M", "  1 2"}, {"POT_EST", "0"}});
+    EXPECT_EQ(0, o.frc.upperN);
+    EXPECT_EQ(1, o.frc.upperM);
+    EXPECT_EQ(0, o.frc.potInd);
+    EXPECT_EQ(0, o.frc.potIndNm[0][0]);
+  }
+}
+
+TEST_F(Rdldyx, SemiMajorAxisFromTheRevolutionPeriod) {
+  // Without C20 it is Kepler's third law with the sidereal day.
+  const double t = 0.07 * 86164.09556313993;
+  const double kepler = std::cbrt(CONSTS.GM * t * t / (4 * CONSTS.PI * CONSTS.PI));
+  EXPECT_NEAR(kepler, revolutionSemiMajor(0.07, 0.1, 1.0, 0.5, 100.0, CONSTS.GM, CONSTS.AE, 0.0), 1e-8);
+  // With the zonal term, worked by hand: (1 - e)^3 and 3 cos i - 1 as built.
+  const LowdynOptions o =
+      read({{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"ECCENTRICITY", "0.1"}, {"INCLINATION", "60"},
+            {"PERIHELION", "30"}, {"PERIHELION_PASSING", "100"}},
+           [](double mjd) {
+             EXPECT_EQ(53065.5, mjd);
+             return -4.84165e-4;
+           });
+  EXPECT_NEAR(7164405.857470452, o.ele[0], 1e-6);
+}
+
+TEST_F(Rdldyx, MessagesAndExitStatus) {
+  {
+    SCOPED_TRACE("negative interval");
+    LowdynOptions o = read({{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "-2.5"}});
+    EXPECT_EQ(2.5, o.intLength);
+    EXPECT_EQ("\n\n *** SR RDLDYX: Negative interval length set positive\n\n\n", out());
+    o = read({{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0"}});
+    EXPECT_EQ(0.0, o.intLength);
+    EXPECT_EQ("", out());
+  }
+  {
+    SCOPED_TRACE("120 pairs accepted, 121 refused");
+    std::vector<std::string> pairs;
+    for (int i = 0; i < 121; ++i) pairs.push_back(std::to_string(2 + i / 3) + " " + std::to_string(i % 3));
+    input({});
+    keys["POT_IND_NM"] = std::vector<std::string>(pairs.begin(), pairs.end() - 1);
+    writeInput();
+    LowdynOptions o;
+    ASSERT_EQ(0, run([&] { RDLDYX(o); })) << out();
+    EXPECT_EQ(120, o.frc.potInd);
+    EXPECT_EQ(41, o.frc.potIndNm[119][0]);
+    EXPECT_EQ(2, o.frc.potIndNm[119][1]);
+    keys["POT_IND_NM"] = pairs;
+    writeInput();
+    clearOut();
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_EQ("\n ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS\n"
+              "                NUMBER REQUESTED:  121\n"
+              "                MAXIMUM NUMBER:    120\n\n",
+              out());
+  }
+  struct Bad {
+    const char* key;
+    const char* value;
+  } bad[] = {{"GENREL", ""}, {"GENREL", "yes"}, {"MAXVEL", "1.0.0"}, {"UPPER_N", "7O"},
+             {"POT_IND_NM", "2"}, {"POT_IND_NM", "2 0.5"}, {"NUM_ITER_ODET", "2.5"}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(std::string(b.key) + "=" + b.value);
+    input({{b.key, b.value}});
+    clearOut();
+    LowdynOptions o;
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: ")) << out();
+    EXPECT_NE(std::string::npos, out().find(b.key)) << out();
+  }
+}
