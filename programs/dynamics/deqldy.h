@@ -60,6 +60,13 @@ class ForceModel {
   // between two blank lines before and after on LUERR and ends the run (EXITRC 2).
   void DEQLDY(double t, const double* y, double* f);
 
+  // Orientation of the epoch MJD (GPS time) as the evaluation uses it: pole values,
+  // UT1-UTC, GPS-UTC, precession, nutation, Sun and Moon into the members below
+  // (from MOSUPN's arc tables with EOP_PA 1, else computed directly).
+  void orient(double epoch);
+  // Earth rotation after orient(): theta, erot, m = R*N*P and ref = m*R.
+  void rotate(const double r[3]);
+
   // The integrator's callable.
   DeqRhs rhs() {
     return [this](double t, const double* y, double* f) { DEQLDY(t, y, f); };
