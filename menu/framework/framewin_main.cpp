@@ -5,12 +5,12 @@
 //
 // Reads ROOT/INP/TL_MENU.INP, opens INPUTFILE (named references allowed, e.g.
 // '${TL}/INP/DIFFEQ.INP') for editing and running. "output": saves and runs it at once and
-// shows the program output; "panel N" moves on to the N-th panel. The buttons work as in the menu: Run saves and runs the file.
+// shows the program output; "panel N" moves on to the N-th panel. The window carries the
+// framework's default menu bar (the parent package's menu); Run saves and runs the file.
 #include "canvas.h"
 #include "inpfile.h"
 #include "mainwin.h"
 #include "menuconf.h"
-#include "runpgm.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,32 +18,6 @@
 
 #include <cstdio>
 
-namespace {
-
-class t_framewin : public t_mainwin {
-public:
-  explicit t_framewin(const QString& entry) : entry_(entry) {}
-  void slotMenu(int id) override {
-    menuId = id;
-    inpFileList.clear();
-    inpFileList << entry_;
-    editInpFiles(true);
-  }
-  void slotRun() override {
-    if (inpFile) {
-      const QString name = inpFile->name();
-      if (!slotSavePanels()) return;
-      runPgm(name, messageFile, canvas, false, true);
-    }
-    if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
-    toolButton(Rerun)->setEnabled(true);
-  }
-
-private:
-  QString entry_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -55,9 +29,11 @@ int main(int argc, char** argv) {
   rootDir = args[1];
   menuConf().setConsoleMode(false);
   if (menuConf().readMenu(rootDir + QStringLiteral("/INP/TL_MENU.INP")) != 0) return 1;
-  t_framewin win(args[2]);
+  t_mainwin win;
+  win.createMenus();
   win.show();
-  win.slotMenu(1);
+  win.inpFileList << args[2];
+  win.editInpFiles(true);
   if (args.size() > 4 && args[3] == QLatin1String("panel")) {
     for (int n = args[4].toInt(); n > 1; --n) win.slotNextPanel();
   }
