@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -433,4 +434,135 @@ TEST_F(ParentMenuTest, ExpandDirPatternLastComponentStar) {
   dirs.clear();
   expandDirPattern(dirs, QStringLiteral("${TL}/P/NONE"));
   EXPECT_EQ(dirs, QStringList({path(QStringLiteral("P/NONE"))}));
+}
+
+TEST_F(ParentMenuTest, StationFilesGoThroughTheAuxiliaryProgramAndOnlyNonCoordinatesAskForACompanion) {
+  installAs(QStringLiteral("tl_fake_taskhop"), QStringLiteral("TASKHOP"));
+  addMenuKeys(block("DIR_CRD", {"STA"}) + block("EXT_CRD", {"CRD"}) + block("DIR_STA", {"STA"}) +
+              block("EXT_STA", {"STA"}) + block("CRD_EDIT_INP", {"${TL}/INP/CRDEDIT.INP"}) +
+              block("STAX_EDIT_INP", {"${TL}/INP/CRDEDIT.INP"}) + block("TASKHOP_SCR", {"TASKHOP.SCR"}));
+  put(QStringLiteral("PAN/CRDEDIT.INP"), block("FILE_EDIT", {""}, "  ## widget = lineedit\n") +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < FILE_EDIT\n# END_PANEL\n"));
+  const QString log = path(QStringLiteral("taskhop.log"));
+  qputenv("FAKE_TASKHOP_LOG", log.toLocal8Bit());
+  const auto typeName = [this](QFileDialog* d, const QString& relative) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(relative));
+    QMetaObject::invokeMethod(d, "accept");
+  };
+  QStringList titles;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    typeName(d, QStringLiteral("STA/NEW.CRD"));
+  });
+  win->slotMenu(12);
+  EXPECT_EQ(titles, QStringList({"Edit Coordinates"}));
+  ASSERT_EQ(ui.questions.size(), 1);  // the missing editor panel is taken from its master
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("CRDEDIT.INP does not exist,\nDo you wish to use ")));
+  QString sent = text(QStringLiteral("taskhop.log"));
+  EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"CRD_EDIT\""))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_EDIT 1  \"") + path(QStringLiteral("STA/NEW.CRD")) + "\""));
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_SCRATCH 1  \"") + path(QStringLiteral("SCR/TASKHOP.SCR")) + "\""));
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/CRDEDIT.INP")));
+
+  // Station information for a new file asks for a skeleton coordinate file.
+  ui.answers << t_userInterface::No;  // leave the open panel without saving
+  titles.clear();
+  put(QStringLiteral("STA/SKEL.CRD"), QStringLiteral("crd\n"));
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    whenShown<QFileDialog>([&](QFileDialog* second) {
+      titles << second->windowTitle();
+      typeName(second, QStringLiteral("STA/SKEL.CRD"));
+    });
+    typeName(d, QStringLiteral("STA/NEW.STA"));
+  });
+  win->slotMenu(13);
+  qunsetenv("FAKE_TASKHOP_LOG");
+  EXPECT_EQ(titles, QStringList({"Station Info", "Select Skeleton Coordinate File"}));
+  sent = text(QStringLiteral("taskhop.log"));
+  EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"STAX_EDIT\""))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_CRD 1  \"") + path(QStringLiteral("STA/SKEL.CRD")) + "\""));
+}
+
+TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
+  put(QStringLiteral("STA/SESSIONS.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  addMenuKeys(block("SESSION_TABLE", {"${TL}/STA/SESSIONS.INP"}));
+  win->slotMenu(11);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("STA/SESSIONS.INP")));
+  EXPECT_FALSE(win->toolButton(t_mainwin::Run)->isEnabled());  // edited, not run
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // The example menu files carry no panels: give two of them one.
+  for (const char* f : {"INP/MENU_EXT.INP", "INP/MENU_CMP.INP"})
+    put(QString::fromLatin1(f), text(QString::fromLatin1(f)) +
+                                    QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < PTH_INP\n# END_PANEL\n"));
+  put(QStringLiteral("INP/MENU_EXT.INP"), text(QStringLiteral("INP/MENU_EXT.INP")).replace("PTH_INP\n# END", "EXT_INP\n# END"));
+  win->slotMenu(7);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/MENU_EXT.INP")));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // The campaign list held by another process is not opened.
+  put(QStringLiteral("INP/MENU_CMP.INP_lk"), QStringLiteral("1\n"));
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages.first().startsWith(QLatin1String("lockFile: file\n")));
+  QFile::remove(path(QStringLiteral("INP/MENU_CMP.INP_lk")));
+  ui.clear();
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
+}
+
+TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
+  ui.answers << t_userInterface::No;
+  win->resize(900, 700);
+  win->slotMenu(5);
+  EXPECT_EQ(win->size(), QSize(900, 700));
+  win->slotMenu(5);  // default answer Yes
+  EXPECT_EQ(win->size(), QSize(750, 500));
+  EXPECT_EQ(menuConf().value(QStringLiteral("MAIN_PALETTE")), QStringLiteral("192 192 192 192 192 192"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTTYPE_LARGE")), QStringLiteral("Courier"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTSIZE_LARGE")), QStringLiteral("14"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(192, 192, 192));
+  EXPECT_EQ(ui.questions.size(), 2);
+  EXPECT_TRUE(ui.questions.first().endsWith(QLatin1String("Do you really want to reset the default appearance?")));
+}
+
+TEST_F(ParentMenuTest, ObservationFilesBrowseAsTextOrBinaryDump) {
+  addMenuKeys(block("DIR_PSH", {"OBS"}) + block("EXT_PSH", {"PSH"}) + block("EXT_CSH", {"CSH"}) +
+              block("EXT_PZH", {"PZH"}) + block("EXT_CZH", {"CZH"}));
+  put(QStringLiteral("OBS/A.PSH"), QStringLiteral("header\n"));
+  ASSERT_TRUE(writeBytes(path(QStringLiteral("OBS/A.PZH")), QByteArray("AB\x00\x01", 4)));
+  QStringList filters;
+  QString shown;
+  for (const auto& c : {std::make_pair(57, "OBS/A.PSH"), std::make_pair(58, "OBS/A.PZH")}) {
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+      filters = d->nameFilters();
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      name->setText(path(QString::fromLatin1(c.second)));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    win->slotMenu(c.first);
+    pump(20);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<t_textwin*>(w); v && v->isVisible()) {
+        shown += v->windowTitle() + QLatin1Char('|') + v->textEdit()->toPlainText();
+        v->slotClose();
+      }
+  }
+  EXPECT_EQ(filters, QStringList({"*.PSH", "*.CSH", "*.PZH", "*.CZH", "*.*"}));
+  EXPECT_TRUE(shown.startsWith(QLatin1String("OBSHEAD|header"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QLatin1String("OBSFILE|00000000  41 42 00 01"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QLatin1String("AB..")));
+  EXPECT_EQ(win->menuId, -1);
 }
