@@ -18,9 +18,10 @@
 //
 // Failures (messages on LUERR, run ended with return code 2): different datums
 // (" *** SR GETSTA: INCOMPATIBLE LOCAL GEODETIC DATA"), more requested stations
-// than MAXSTA or too many after adding a centre (" *** SR GETSTA: TOO MANY STATIONS"), stations without
-// coordinates (" *** SR GETSTA: COORDINATES NOT FOUND", one per station), a
-// record that does not decode (" *** SR GETSTA: ERROR READING COORDINATE FILE").
+// than MAXSTA or too many after adding a centre (" *** SR GETSTA: TOO MANY
+// STATIONS"), stations without coordinates (" *** SR GETSTA: COORDINATES NOT
+// FOUND", one per station), a record that does not decode (" *** SR GETSTA:
+// ERROR READING COORDINATE FILE").
 #pragma once
 #include <array>
 #include <string>
