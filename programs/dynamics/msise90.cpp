@@ -135,13 +135,11 @@ void Msise90::GLATF6(double lat) {
   re_ = 2.0 * gsurf_ / (3.085462e-6 + 2.27e-9 * c2) * 1.0e-5;
 }
 
-double Msise90::GLOBE6(double yrd, double sec, double lat, double lon, double tloc, double f107a,
-                       double f107, const double ap[7], const double* p) {
-  auto P = [p](int i) { return p[i - 1]; };
-  auto PLG = [this](int i, int j) { return plg_[i - 1][j - 1]; };
-  double t[15] = {};
+void Msise90::setGeometry(double yrd, double sec, double lat, double lon, double tloc) {
   const int iyr = static_cast<int>(yrd / 1000.0);
   day_ = yrd - iyr * 1000.0;
+  sec_ = sec;
+  tloc_ = tloc;
   xlong_ = lon;
   // Legendre functions of the latitude.
   const double c = std::sin(lat * DGTR), s = std::cos(lat * DGTR);
@@ -178,6 +176,13 @@ double Msise90::GLOBE6(double yrd, double sec, double lat, double lon, double tl
   c3tloc_ = std::cos(3.0 * HR * tloc);
   clong_ = std::cos(DGTR * lon);
   slong_ = std::sin(DGTR * lon);
+}
+
+double Msise90::GLOBE6(double f107a, double f107, const double ap[7], const double* p) {
+  const double lon = xlong_;
+  auto P = [p](int i) { return p[i - 1]; };
+  auto PLG = [this](int i, int j) { return plg_[i - 1][j - 1]; };
+  double t[15] = {};
   const double cd14 = std::cos(DR * (day_ - P(14)));
   const double cd18 = std::cos(2.0 * DR * (day_ - P(18)));
   const double cd32 = std::cos(DR * (day_ - P(32)));
@@ -223,7 +228,7 @@ double Msise90::GLOBE6(double yrd, double sec, double lat, double lon, double tl
   t[9] = apdf_ * (P(33) + P(46) * PLG(3, 1) + P(35) * PLG(5, 1) +
                   (P(101) * PLG(2, 1) + P(102) * PLG(4, 1) + P(103) * PLG(6, 1)) * cd14 * SWC +
                   (P(122) * PLG(2, 2) + P(123) * PLG(4, 2) + P(124) * PLG(6, 2)) * SWC *
-                      std::cos(HR * (tloc - P(125))));
+                      std::cos(HR * (tloc_ - P(125))));
   if (lon > -1000.0) {
     // Longitudinal.
     t[11] = (1.0 + P(81) * dfa_ * SWC) *
@@ -237,16 +242,16 @@ double Msise90::GLOBE6(double yrd, double sec, double lat, double lon, double tl
                  slong_);
     // Universal time and mixed UT/longitude.
     t[12] = (1.0 + P(96) * PLG(2, 1)) * (1.0 + P(82) * dfa_ * SWC) * (1.0 + P(120) * PLG(2, 1) * SWC * cd14) *
-            ((P(69) * PLG(2, 1) + P(70) * PLG(4, 1) + P(71) * PLG(6, 1)) * std::cos(SR * (sec - P(72))));
+            ((P(69) * PLG(2, 1) + P(70) * PLG(4, 1) + P(71) * PLG(6, 1)) * std::cos(SR * (sec_ - P(72))));
     t[12] += SWC * (P(77) * PLG(4, 3) + P(78) * PLG(6, 3) + P(79) * PLG(8, 3)) *
-             std::cos(SR * (sec - P(80)) + 2.0 * DGTR * lon) * (1.0 + P(138) * dfa_ * SWC);
+             std::cos(SR * (sec_ - P(80)) + 2.0 * DGTR * lon) * (1.0 + P(138) * dfa_ * SWC);
     // UT/longitude magnetic activity.
     t[13] = apdf_ * SWC * (1.0 + P(121) * PLG(2, 1)) *
                 ((P(61) * PLG(3, 2) + P(62) * PLG(5, 2) + P(63) * PLG(7, 2)) * std::cos(DGTR * (lon - P(64)))) +
             apdf_ * SWC * SWC * (P(116) * PLG(2, 2) + P(117) * PLG(4, 2) + P(118) * PLG(6, 2)) * cd14 *
                 std::cos(DGTR * (lon - P(119))) +
             apdf_ * SWC * (P(84) * PLG(2, 1) + P(85) * PLG(4, 1) + P(86) * PLG(6, 1)) *
-                std::cos(SR * (sec - P(76)));
+                std::cos(SR * (sec_ - P(76)));
   }
   double tinf = P(31);
   for (int i = 1; i <= 14; ++i) tinf += std::abs(SW) * t[i];
@@ -405,7 +410,9 @@ void Msise90::GTS6(int iyd, double sec, double alt, double glat, double glong, d
   const double za = PDL(16, 2);
   zn1_[0] = za;
   for (int j = 0; j < 8; ++j) d[j] = 0.0;
-  auto globe = [&](const double* p) { return GLOBE6(yrd, sec, glat, glong, stl, f107a, f107, ap, p); };
+  // Latitude, local-time and longitude functions, shared by every variation below.
+  setGeometry(yrd, sec, glat, glong, stl);
+  auto globe = [&](const double* p) { return GLOBE6(f107a, f107, ap, p); };
   // Exospheric temperature (its variations do not matter below ZA).
   const double tinf = alt > zn1_[0] ? PTM(1) * PT(1) * (1.0 + SW * globe(c.pt)) : PTM(1) * PT(1);
   t[0] = tinf;

@@ -54,10 +54,13 @@ class Msise90 {
   // GTS6: the thermosphere above 72.5 km.
   void GTS6(int iyd, double sec, double alt, double glat, double glong, double stl,
             double f107a, double f107, const double ap[7], int mass, double d[8], double t[2]);
+  // Legendre functions of the latitude, local-time and longitude terms, day of the
+  // year: the geometry every variation function of one call shares.
+  void setGeometry(double yrd, double sec, double lat, double lon, double tloc);
   // GLOBE6 / GLOB6S: the spherical-harmonic variation functions of the upper and
-  // lower atmosphere (GLOB6S uses the geometry left by the last GLOBE6).
-  double GLOBE6(double yrd, double sec, double lat, double lon, double tloc, double f107a,
-                double f107, const double ap[7], const double* p);
+  // lower atmosphere on the geometry of setGeometry (GLOB6S also uses the activity
+  // terms of the last GLOBE6).
+  double GLOBE6(double f107a, double f107, const double ap[7], const double* p);
   double GLOB6S(const double* p) const;
   // DENSU6: Bates temperature above ZN1(1), spline below; diffusive density of mass XM.
   double DENSU6(double alt, double dlb, double tinf, double tlb, double xm, double alpha,
@@ -78,6 +81,7 @@ class Msise90 {
   // Geometry and activity terms of the last GLOBE6 call.
   double plg_[9][4] = {};
   double ctloc_ = 0, stloc_ = 0, c2tloc_ = 0, s2tloc_ = 0, c3tloc_ = 0, s3tloc_ = 0;
+  double sec_ = 0, tloc_ = 0;
   double day_ = 0, df_ = 0, dfa_ = 0, apd_ = 0, apdf_ = 0, xlong_ = 0, clong_ = 0, slong_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "exitrc.h"
 #include "files.h"
@@ -48,6 +49,29 @@ std::string num(double v) {
   return b;
 }
 
+// Record length of the file NAME: the publisher's files have records of 826 doubles
+// (6608 bytes), padded copies 26432 bytes.  The header (record 1) sits at the start in
+// both; the first data record (record 3) starts at twice the record length and must
+// begin with the header's first date and that date plus the days per record.  The
+// lengths are tried in the order CURRENT, 26432, 6608; when none fits, CURRENT is kept
+// and the header checks of JEOPEN refuse the file.
+std::size_t detectRecordLength(const std::string& name, std::size_t current) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return current;
+  double ss[3];
+  in.seekg(2652);
+  if (!in.read(reinterpret_cast<char*>(ss), sizeof ss)) return current;
+  for (const std::size_t len : {current, std::size_t(26432), std::size_t(6608)}) {
+    if (len < 3200) continue;
+    double d[2];
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(2 * len));
+    if (!in.read(reinterpret_cast<char*>(d), sizeof d)) continue;
+    if (d[0] == ss[0] && d[1] == ss[0] + ss[2]) return len;
+  }
+  return current;
+}
+
 }  // namespace
 
 void JEOPEN(bool readHeader) {
@@ -57,6 +81,7 @@ void JEOPEN(bool readHeader) {
   int irc = 0;
   GTFLNA(1, "JPLEPH", name, irc, 255);
   RPLENVAR(2, name);
+  if (readHeader) s.recordLength = detectRecordLength(name, s.recordLength);
   OpenSpec spec;
   spec.status = readHeader ? "OLD" : "UNKNOWN";
   spec.form = UnitForm::Unformatted;

@@ -1,7 +1,9 @@
 // JPL planetary ephemeris reader (DE200 in the publisher's binary export layout).
 //
-// File (keyword JPLEPH): direct access, fixed-length records (26432 bytes by
-// default, see JplState::recordLength), little-endian.  Record 1 is the header
+// File (keyword JPLEPH): direct access, fixed-length records, little-endian: the
+// publisher's 6608-byte records (826 doubles) or copies padded to 26432 bytes, the
+// length found when the file is opened from the dates of its first data record (see
+// JplState::recordLength).  Record 1 is the header
 // (title, constant names, first/last Julian date and days per record, constant
 // count, km per AU, Earth/Moon mass ratio, pointer table, ephemeris number,
 // libration pointers), record 2 the constant values, records 3.. the Chebyshev
@@ -46,7 +48,7 @@ struct JplState {
   static constexpr int kCoeff = 826;
   static constexpr int kMaxCoef = 18;
   static constexpr double kMaxRecords = 1e8;  // data records a header may promise
-  std::size_t recordLength = 26432;  // bytes per record of the file (6608 for byte-counted files)
+  std::size_t recordLength = 26432;  // bytes per record: tried first, then 26432 and 6608 (JEOPEN)
   JplHeader head;
   JplControl ctrl;
   bool opened = false;     // JEOPEN done

@@ -121,13 +121,15 @@ double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offs
 }  // namespace
 
 const std::string& scratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler that removes the folder still needs the name.
+  static const std::string* dir = [] {
     fs::path p = fs::temp_directory_path() / ("tl_fuzz_" + std::to_string(static_cast<long>(getpid())));
     fs::create_directories(p);
+    auto* name = new std::string(p.string());
     std::atexit(removeScratch);
-    return p.string();
+    return name;
   }();
-  return dir;
+  return *dir;
 }
 
 Outcome keysEntry(const std::uint8_t* data, std::size_t size) {

@@ -192,26 +192,28 @@ TEST_F(Jpl, KilometresAndSeconds) {
   EXPECT_GT(std::sqrt(km[0] * km[0] + km[1] * km[1] + km[2] * km[2]), 350000.0);
 }
 
-// A file whose records are not of the reader's length is refused at the first
-// request, with a message, instead of giving wrong positions.
-TEST_F(Jpl, RefusesFilesOfAnotherRecordLength) {
-  TL_SHARED_FILE_OR_SKIP(bytes6608, "jpl/lnxp1990p2040.200");
-  setKeys({{"JPLEPH", "${S}/jpl/lnxp1990p2040.200"}});
-  tl::jplState().ctrl.ncomp = 1;
-  double r[3];
-  EXPECT_EQ(exitCode([&] { tl::JEPEPH(2451545.0, 10, 3, r); }), 2);
-  EXPECT_NE(messages().find(" *** SR JEOPEN: JPL EPHEMERIS RECORDS DO NOT MATCH ITS HEADER"), std::string::npos)
-      << messages();
-  EXPECT_NE(messages().find("RECORD LENGTH : 26432"), std::string::npos);
-  // With the record length set to the file's, it reads correctly.
-  clearMessages();
-  tl::FileUnits::instance().reset();
-  tl::FileUnits::instance().setConsole(&in_, &out_);
-  tl::jplState().reset();
-  tl::jplState().recordLength = 6608;
-  tl::jplState().ctrl.ncomp = 1;
-  ASSERT_EQ(tl::JEPEPH(2451545.0, 10, 3, r), 0);
-  EXPECT_NEAR(std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]), 0.00269, 0.0001);
+// The publisher's 6608-byte records and the padded 26432-byte copy are both read
+// without any setting, with the same results.
+TEST_F(Jpl, ReadsBothRecordLengths) {
+  TL_SHARED_FILE_OR_SKIP(bytes6608, "jpl/lnxp2000p2001.200");
+  TL_SHARED_FILE_OR_SKIP(padded, "jpl/lnxp2000p2001_rec26432.200");
+  double r[2][6];
+  const char* files[2] = {"${S}/jpl/lnxp2000p2001.200", "${S}/jpl/lnxp2000p2001_rec26432.200"};
+  const std::size_t lengths[2] = {6608, 26432};
+  for (int f = 0; f < 2; ++f) {
+    tl::FileUnits::instance().reset();
+    tl::FileUnits::instance().setConsole(&in_, &out_);
+    tl::jplState().reset();
+    setKeys({{"JPLEPH", files[f]}});
+    tl::jplState().ctrl.ncomp = 2;
+    ASSERT_EQ(tl::JEPEPH(2451700.25, 10, 3, r[f]), 0) << messages();
+    EXPECT_EQ(tl::jplState().recordLength, lengths[f]);
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(r[0][k], r[1][k]);
+  // The Moon's distance lies between 356000 and 407000 km (0.00238 to 0.00272 AU).
+  const double d = std::sqrt(r[0][0] * r[0][0] + r[0][1] * r[0][1] + r[0][2] * r[0][2]);
+  EXPECT_GT(d, 0.00238);
+  EXPECT_LT(d, 0.00272);
 }
 
 TEST_F(Jpl, ReadsTheSharedPaddedCopyAndRefusesForeignFiles) {
