@@ -8,6 +8,7 @@
 // shows the program output; "panel N" moves on to the N-th panel. The window carries the
 // framework's default menu bar (the parent package's menu); Run saves and runs the file.
 #include "canvas.h"
+#include "fileutil.h"
 #include "inpfile.h"
 #include "mainwin.h"
 #include "menuconf.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  useEightBitNames();
   const QStringList args = app.arguments();
   if (args.size() < 3) {
     std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel [N]|output]\n");

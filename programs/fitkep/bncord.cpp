@@ -85,7 +85,12 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
       char answer = 'n';
       if (AUTO != 1) {
         if (UNITNR.LUOUT != 6) fitkepFree(6, "NEW DEFAULTS ? (YES=Y)");
-        if (!fitkepReadChar(answer)) answer = 'n';  // end of the input: keep the defaults
+        if (!fitkepReadChar(answer)) {
+          // The end of the input: no table can be agreed on.
+          fitkepReadFailure("SR BNDCORD", "READ    ", -1);
+          STATUS = 1;
+          return;
+        }
         if (answer == 'Y' || answer == 'y') {
           fitkepFree(6, "RMIN,RMAX,H=");
           std::vector<double> v;

@@ -181,3 +181,69 @@ TEST_F(ObsRead, EtUtTableInterpolatesAndExtrapolatesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Satellite mode: station from the coordinate file (GETSTA), epochs as MJD, angles
+// in the HH.MMSSsss / DD.MMSSss fields, the station rotated into the equator
+// J2000.0 with polar motion, sidereal angle, nutation and precession (against ERFA).
+class SatelliteObs : public fktest::Fixture {};
+
+TEST_F(SatelliteObs, StationPositionAnglesAndEpochs) {
+  writeFile("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                      "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                      "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                      "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n");
+  char rec[160];
+  std::snprintf(rec, sizeof rec, "%3d  %-16s%15.4f%15.4f%15.4f\n", 7, "ZIMMERWALD", 4331283.557, 567549.875,
+                4633140.351);
+  writeFile("STA.CRD", std::string("STATION COORDINATES\n----\nLOCAL GEODETIC DATUM: WGS - 84          EPOCH:     \n") +
+                           "\nNUM  STATION NAME           X (M)          Y (M)          Z (M)\n\n" + rec);
+  std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+  auto poleRec = [](int d) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n", 2012, 2, d, 0,
+                  0, 0.1, 0.3, -0.4, 16, "C04", 0.0001, 0.0001, 0.00001);
+    return std::string(b);
+  };
+  writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
+                            "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n" + poleRec(19) +
+                            poleRec(20) + poleRec(21));
+  const double mjd1 = 55977.25, mjd2 = 55977.2505;
+  char o1[200], o2[200];
+  std::snprintf(o1, sizeof o1, " %-16s %-35s%17.9f%13.9f%13.8f\n", "ZIMMERWALD", "LAGEOS 1", mjd1, 14.102073, 4.122220);
+  std::snprintf(o2, sizeof o2, " %-16s %-35s%17.9f%13.9f%13.8f\n", "ZIMMERWALD", "LAGEOS 1", mjd2, 14.102073, -0.3);
+  writeFile("sat.obs", std::string(o1) + o2);
+  setKeys({{"OBSFIL", "${D}/sat.obs"}, {"COORD", "${D}/STA.CRD"}, {"DATUM", "${D}/DATUM."}, {"POLE", "${D}/pole.dat"}});
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  ASSERT_EQ(exitCode([&] { tl::BNGOBS(2, 100, isys, 0, 0, obs, status); }), -1) << console();
+  EXPECT_EQ(isys, 0);
+  ASSERT_EQ(obs.NOBS, 2);
+  EXPECT_EQ(obs.TITLE.substr(32, 8), "LAGEOS 1");
+  EXPECT_EQ(obs.T[0], mjd1);
+  EXPECT_EQ(obs.TMJD[1], mjd2);
+  EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-9);
+  EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-9);
+  EXPECT_NEAR(obs.RADE[1][1], -0.5 * M_PI / 180.0, 1e-12);  // -0.3000000: -30 minutes
+  EXPECT_NE(console().find("   1       7   LAGEOS 1   2012  2 20   6  0  0.000    14.102073      4.12222"), std::string::npos) << console();
+#ifdef TL_HAVE_ERFA
+  const double xp = 0.1 / 206264.806, yp = 0.3 / 206264.806, ut1 = -0.4 / 86400.0;
+  const double tt = mjd1 + 51.184 / 86400.0;
+  double rpom[3][3], rc2t[3][3], rnpb[3][3], tirs[3], tod[3], j2000[3];
+  double itrs[3] = {4331283.557, 567549.875, 4633140.351};
+  eraPom00(xp, yp, 0.0, rpom);
+  eraTrxp(rpom, itrs, tirs);
+  eraIr(rc2t);
+  eraRz(-(eraGmst82(2400000.5, mjd1 + ut1) + eraEqeq94(2400000.5, tt)), rc2t);
+  eraRxp(rc2t, tirs, tod);
+  eraPnm80(2400000.5, tt, rnpb);
+  eraTrxp(rnpb, tod, j2000);
+  double worst = 0;
+  for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(obs.OBSPOS[0][k] - j2000[k]));
+  std::printf("satellite station against ERFA: %.3f m\n", worst);
+  EXPECT_LT(worst, 1.0);
+#endif
+}
+
+}  // namespace
