@@ -1,12 +1,13 @@
 // tl_framewin: the framework main window on its own, for looking at panels and program
 // output without the product's menu bar (screenshots, trying out an input file).
 //
-//   tl_framewin ROOT INPUTFILE [panel [N]|output]
+//   tl_framewin ROOT INPUTFILE [panel [N]|output|menu [N]]
 //
 // Reads ROOT/INP/TL_MENU.INP, opens INPUTFILE (named references allowed, e.g.
 // '${TL}/INP/DIFFEQ.INP') for editing and running. "output": saves and runs it at once and
-// shows the program output; "panel N" moves on to the N-th panel. The window carries the
-// framework's default menu bar (the parent package's menu); Run saves and runs the file.
+// shows the program output; "panel N" moves on to the N-th panel; "menu N" opens the N-th
+// popup of the menu bar. The window carries the framework's default menu bar (the parent
+// package's menu); Run saves and runs the file.
 #include "canvas.h"
 #include "fileutil.h"
 #include "inpfile.h"
@@ -14,6 +15,9 @@
 #include "menuconf.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
   useEightBitNames();
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel [N]|output]\n");
+    std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel [N]|output|menu [N]]\n");
     return 2;
   }
   rootDir = args[1];
@@ -43,6 +47,18 @@ int main(int argc, char** argv) {
     QTimer::singleShot(300, &win, [&win]() {
       win.slotRun();
       win.slotLastOutput();
+    });
+  }
+  if (args.size() > 3 && args[3] == QLatin1String("menu")) {
+    // Opens popup N (default 1) of the menu bar, for a look at the menu's items.
+    const int n = args.size() > 4 ? args[4].toInt() : 1;
+    QTimer::singleShot(300, &win, [&win, n]() {
+      int seen = 0;
+      for (QAction* a : win.menuBar()->actions())
+        if (a->menu() && ++seen == n) {
+          win.menuBar()->setActiveAction(a);
+          break;
+        }
     });
   }
   return app.exec();

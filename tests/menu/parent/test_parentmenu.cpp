@@ -566,3 +566,44 @@ TEST_F(ParentMenuTest, ObservationFilesBrowseAsTextOrBinaryDump) {
   EXPECT_TRUE(shown.contains(QLatin1String("AB..")));
   EXPECT_EQ(win->menuId, -1);
 }
+
+TEST_F(ParentMenuTest, RunCommandStartsTheEngineAndTheUpdateToolReportsAPartialRun) {
+  installAs(QStringLiteral("tl_fake_engine"), QStringLiteral("FAKE_ENGINE"));
+  addMenuKeys(block("RUNRPE_INP", {"${TL}/INP/RUNRPE.INP"}) + block("GORLAN_INP", {"${TL}/INP/GORLAN.INP"}));
+  const QString panel = QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < UPDOPT\n# END_PANEL\n");
+  put(QStringLiteral("INP/RUNRPE.INP"), block("SYSOUT", {""}) + block("UPDOPT", {"x"}, "  ## widget = lineedit\n") + panel);
+  const QString log = path(QStringLiteral("engine.log"));
+  qputenv("FAKE_ENGINE_LOG", log.toLocal8Bit());
+  win->slotMenu(108);
+  ASSERT_TRUE(win->inpFile);
+  win->slotRun();
+  for (int i = 0; i < 300 && !QFile::exists(log); ++i) pump(10);
+  qunsetenv("FAKE_ENGINE_LOG");
+  EXPECT_TRUE(text(QStringLiteral("engine.log")).startsWith(QLatin1String("ARGC 2\n")));
+  EXPECT_TRUE(QString::fromLatin1(readBytes(menuConf().taskhopInpName()))
+                  .contains(QStringLiteral("RUN_RPE 1  \"") + path(QStringLiteral("INP/RUNRPE.INP")) + "\""));
+  EXPECT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+
+  // Two masters, the second unreadable: the first one's panels are updated and reported, then
+  // the tool stops with a message and nothing more is changed.
+  put(QStringLiteral("PAN/TOOL.INP"), block("ALPHA", {"master"}));
+  put(QStringLiteral("W/D1/TOOL.INP"), block("ALPHA", {"mine"}) + block("BETA", {"b"}));
+  put(QStringLiteral("W/D1/OTHER.INP"), block("GAMMA", {"g"}));
+  put(QStringLiteral("INP/GORLAN.INP"), block("SYSOUT", {""}) +
+                                            block("OLDPAN", {"TOOL.INP", "OTHER.INP"}, "  ## widget = uniline; path = PTH_GORLAN\n") +
+                                            block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/W/D1"}) +
+                                            block("UPDOPT", {"UPDATE"}, "  ## widget = lineedit\n") +
+                                            block("EXIOPT", {"EXISTING"}) + panel);
+  win->slotMenu(101);
+  ASSERT_TRUE(win->inpFile);
+  ui.clear();
+  win->slotRun();
+  EXPECT_EQ(ui.busyDepth, 0);
+  EXPECT_TRUE(text(QStringLiteral("W/D1/TOOL.INP")).contains(QLatin1String("ALPHA 1  \"mine\"")));
+  EXPECT_EQ(text(QStringLiteral("W/D1/OTHER.INP")), block("GAMMA", {"g"}));
+  EXPECT_TRUE(ui.messages.contains(QStringLiteral("Cannot read master panel ") + path(QStringLiteral("PAN/OTHER.INP"))))
+      << ui.messages.join('|').toStdString();
+  const QString report = toolOutput(QStringLiteral("GORLAN"));
+  EXPECT_TRUE(report.contains(QStringLiteral("UPDATE ") + path(QStringLiteral("W/D1/TOOL.INP")))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("STOPPED: cannot read master panel ")));
+}
