@@ -86,6 +86,18 @@ void addObservation(PseudoObservations& obs, int k, double t, const double r[3],
   obs.type[ks].push_back(type);
 }
 
+// File list of KEYWORD with COLUMNS columns; more than MAXFIL files end the run
+// with the dimension message before the list is built.
+int fileList(const std::string& keyword, int columns, std::vector<std::string>& names) {
+  std::vector<std::string> v;
+  int irc = 0, st = 0;
+  READKEYS(keyword, v, irc);
+  DIMTST(1, 1, 2, "GETOBS", "MAXFIL", "FILES", "", static_cast<long long>(v.size()), GETOBS_MAXFIL, st);
+  int nfil = 0;
+  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names, 255);
+  return nfil;
+}
+
 std::string firstValue(const std::string& keyword) {
   std::vector<std::string> v;
   int irc = 0;
@@ -103,9 +115,8 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     writeLine(lu, "");
     EXITRC(2);
   }
-  int nfil = 0;
   std::vector<std::string> names;
-  gtfile("PREFIL", 2, GETOBS_MAXFIL, nfil, names, 255);
+  const int nfil = fileList("PREFIL", 2, names);
   const std::string pole = firstValue("POLE");
   const int lfn = UNITNR.LUWORK;
   for (int f = 0; f < nfil; ++f) {
@@ -169,9 +180,8 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
 }
 
 void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
-  int nfil = 0;
   std::vector<std::string> names;
-  gtfile(o.sattyp == 2 ? "TABFILL" : "TABFIL", 2, GETOBS_MAXFIL, nfil, names, 255);
+  const int nfil = fileList(o.sattyp == 2 ? "TABFILL" : "TABFIL", 2, names);
   std::vector<std::string> files;
   for (int f = 0; f < nfil; ++f) files.push_back(names[static_cast<std::size_t>(2 * f)]);
   std::vector<int> svns;

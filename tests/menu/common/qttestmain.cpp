@@ -1,6 +1,7 @@
 // main() of the widget tests: per-user state of their own, a QApplication around GoogleTest
 // (headless unless a display or a platform is chosen by the environment) and the watchdog that
 // fails a test whose modal dialog nobody closes.
+#include "fileutil.h"
 #include "modalwatch.h"
 #include "userstate.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
+    useEightBitNames();  // names and arguments as bytes, as in tl_menu's main
     ::testing::InitGoogleTest(&argc, argv);
     tltest::installModalWatchdog();
     result = RUN_ALL_TESTS();

@@ -143,7 +143,8 @@ double integrate(double a, double e, double days, bool rel, int stepsPerRev) {
   const double rp = a * (1 - e), vp = std::sqrt(gm * (1 + e) / rp);
   double y[6] = {rp, 0, 0, 0, vp, 0};
   const double h = period / stepsPerRev;
-  const long n = std::lround(days * 86400.0 / h);
+  // Whole revolutions only: the osculating perigee swings within a revolution.
+  const long n = std::lround(days * 86400.0 / period) * stepsPerRev;
   double w0 = perigeeLongitude(y), total = 0.0, prev = w0;
   double k1[6], k2[6], k3[6], k4[6], t[6];
   for (long s = 0; s < n; ++s) {
@@ -172,7 +173,7 @@ TEST_F(Relativity, PerigeeAdvancesAsSchwarzschild) {
   const double period = 2 * M_PI * std::sqrt(a * a * a / gm);
   const int steps = 400;
   const double advance = integrate(a, e, days, true, steps) - integrate(a, e, days, false, steps);
-  const double revs = std::lround(days * 86400.0 / (period / steps)) / double(steps);
+  const double revs = double(std::lround(days * 86400.0 / period));
   const double expected = revs * 6 * M_PI * gm / (c * c * a * (1 - e * e));
   std::printf("perigee advance over %.2f days: %.6e rad, expected %.6e rad (ratio %.5f)\n", days,
               advance, expected, advance / expected);

@@ -345,3 +345,55 @@ TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
   EXPECT_EQ(5u, obs.epoch[0].size());
   RdtfilState::instance().reset();
 }
+
+TEST_F(Getobs, DimensionLimits) {
+  {
+    SCOPED_TRACE("more than 100 files");
+    keys["PREFIL"] = std::vector<std::string>(101, "X.SP3");
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    writeInput();
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(GetobsOptions(), obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXFIL\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("    101")) << out();
+  }
+  {
+    SCOPED_TRACE("more than 48 satellites over two files");
+    std::vector<int> s1, s2;
+    for (int i = 1; i <= 30; ++i) {
+      s1.push_back(i);
+      s2.push_back(100 + i);
+    }
+    const std::string a = precise("A.SP3", 2, "", s1, 58476.5, 1, leo);
+    const std::string b = precise("B.SP3", 2, "", s2, 58476.5, 1, leo);
+    keys.clear();
+    inputFor({a, b});
+    clearOut();
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(GetobsOptions(), obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXSAT\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("     49")) << out();
+  }
+  {
+    SCOPED_TRACE("more than 18000 epochs of a satellite");
+    std::string text = "L1\nL2\nL3\nL4\n                       974            SAT\n"
+                       "                     58476.0\nL7\nL8\nL9\n";
+    char b[160];
+    for (int i = 0; i < 18001; ++i) {
+      std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 1, i / 86400.0, i / 86400.0,
+                    7.0e6, 0.0, 0.0, 0.01);
+      text += b;
+    }
+    keys.clear();
+    keys["PPDFIL"] = {file("ORB.PPD", text)};
+    writeInput();
+    clearOut();
+    GetobsOptions o;
+    o.tabsp3 = 4;
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXEPO\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("  18001")) << out();
+  }
+}
