@@ -168,6 +168,15 @@ TEST_F(GravityFile, CutsAtTheRequestedDegree) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.ndeg, 2);
   EXPECT_EQ(r.c[cindex(3, 0)], 0.0);
+  // The field sum refuses degrees above 120 with LEGPO2's message.
+  clearOut();
+  EXPECT_EQ(run([&] {
+              const double x[3] = {7e6, 0, 0};
+              double v, dv[3], d2v[9];
+              tl::POTSPH(6378136.3, 3.986e14, 121, r.c.data(), r.s.data(), x, 1, v, dv, d2v);
+            }),
+            1);
+  EXPECT_NE(out().find(" *** SR LEGPO2 : ORDER/DEGREE OF EARTH"), std::string::npos) << out();
   // 120 accepted, 121 refused.
   EXPECT_EQ(read(teg, 120).status, 0);
   clearOut();
