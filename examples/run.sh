@@ -6,6 +6,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:?usage: run.sh BINDIR}" && pwd)
 root="$here/root"
 ran=0
+# NBODIX's example reads DE200 from GEN/DE200.EPH, made by the project's own tool from
+# Debian's casacore-data-jpl-de200 (1990-2050; not kept in the repository).
+if [ -x "$bin/NBODIX" ] && [ ! -s "$root/GEN/DE200.EPH" ]; then
+  /usr/bin/python3 "$here/../tools/make_de200.py" "$root/GEN/DE200.EPH" --start 2447892.5 --end 2469807.5 ||
+    echo "run.sh: no DE200 file for NBODIX (casacore-data-jpl-de200, python3-casacore)"
+fi
 for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do
   if [ -x "$bin/$pgm" ] && [ -f "$root/INP/$pgm.INP" ]; then
     echo "=== $pgm $root/INP/$pgm.INP"

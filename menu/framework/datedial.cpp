@@ -24,6 +24,9 @@ int integer(const QStringList& words, int i) { return i < words.size() ? words[i
 t_datedial::t_datedial() : QDialog(nullptr), date_(menuConf().modJulDate()) {
   setObjectName(QStringLiteral("MJD"));
   setModal(false);
+  // A window without parent beside the main window: it must not keep the menu running once
+  // the main window is closed.
+  setAttribute(Qt::WA_QuitOnClose, false);
   readMenuFonts();
   setFont(menuFont(t_menuconf::largeFont));
   setWindowTitle(QStringLiteral("Date Selection Dialog"));

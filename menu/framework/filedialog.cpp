@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelection>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,17 +51,26 @@ void t_myfildlg::slotBrowse() {
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return;
   const QString file = files.first();
-  if (stripPath(file).isEmpty() || !QFileInfo(file).isFile()) return;
+  // A typed or missing name opens the viewer as well, which reports a missing file itself.
+  // With nothing typed or selected the dialog reports its directory: nothing to show.
+  if (stripPath(file).isEmpty() || QFileInfo(file).isDir()) return;
   new t_textwin(this, true, file, 1, QString());
 }
 
 void t_myfildlg::slotSelectAll() {
+  // The list and the detail view share one selection: select the rows of the current
+  // directory that are files. Folders stay unselected, since accepting a selection that
+  // holds a folder would open the folder instead of taking the files.
   for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
-    const QString n = view->objectName();
-    if (n == QLatin1String("listView") || n == QLatin1String("treeView")) {
-      if (!view->isVisible()) continue;
-      view->selectAll();
+    if (view->objectName() != QLatin1String("listView") || !view->model() || !view->selectionModel()) continue;
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    QItemSelection files;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      const QModelIndex index = model->index(row, 0, root);
+      if (!QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).isDir()) files.select(index, index);
     }
+    view->selectionModel()->select(files, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
 }
 

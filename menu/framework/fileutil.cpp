@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextCodec>
 
 #include <climits>
+
+void useEightBitNames() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1")); }
 
 QChar dirSeparator() { return QChar::fromLatin1(tl::platform::dirSeparator()); }
 

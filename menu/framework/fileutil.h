@@ -8,6 +8,14 @@
 // The platform's directory separator ('/' on Linux, '\' on Windows).
 QChar dirSeparator();
 
+// Makes the process take file names, command-line arguments and environment values as 8-bit
+// text, one character per byte, exactly as the keyword files are read and written (Latin-1).
+// Bytes then travel unchanged: what a keyword file holds is what the file system and a
+// started program get, and a name read from the file system or chosen in a dialog is
+// written back as the bytes of that name, whatever encoding (UTF-8, Latin-1) they are in.
+// Called once by every program of the menu before it reads its arguments.
+void useEightBitNames();
+
 // File name after the last '/' or '\', without surrounding white space; with NOEXTENSION the
 // extension is dropped first (stripExtension).
 QString stripPath(const QString& path, bool noExtension = false);

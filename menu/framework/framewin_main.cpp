@@ -7,6 +7,7 @@
 // '${TL}/INP/DIFFEQ.INP') for editing and running. "output": saves and runs it at once and
 // shows the program output; "panel N" moves on to the N-th panel. The buttons work as in the menu: Run saves and runs the file.
 #include "canvas.h"
+#include "fileutil.h"
 #include "inpfile.h"
 #include "mainwin.h"
 #include "menuconf.h"
@@ -47,6 +48,7 @@ private:
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  useEightBitNames();
   const QStringList args = app.arguments();
   if (args.size() < 3) {
     std::fprintf(stderr, "usage: tl_framewin ROOT INPUTFILE [panel [N]|output]\n");

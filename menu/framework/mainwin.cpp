@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
@@ -101,6 +102,9 @@ t_mainwin::t_mainwin() : QMainWindow(nullptr) {
   setButtons();
   statusBar();
   sizeReady_ = true;
+  // Line edits and spin boxes claim Ctrl+A (select all) for themselves, and on a panel the
+  // focus is almost always in one of them; the filter hands such keys to the tool bar.
+  qApp->installEventFilter(this);
 }
 
 t_mainwin::~t_mainwin() {
@@ -359,7 +363,30 @@ void t_mainwin::closeEvent(QCloseEvent* event) {
     return;
   }
   removeHeldLocks();
+  // The windows without parent that the menu opened beside this one (help viewers, the date
+  // dialog) go with it.
+  if (dateDialog) dateDialog->close();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<t_textwin*>(w) && !w->parentWidget() && w->isVisible()) w->close();
   event->accept();
+}
+
+bool t_mainwin::eventFilter(QObject* watched, QEvent* event) {
+  // A widget of this window asks whether it takes a key that is an enabled tool button's
+  // accelerator: it does not, so the button's accelerator fires. Select-all stays on the
+  // field's context menu.
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+    for (QToolButton* b : buttons_) {
+      if (b && b->isEnabled() && !b->shortcut().isEmpty() && b->shortcut() == pressed) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void t_mainwin::resizeEvent(QResizeEvent* event) {

@@ -88,6 +88,8 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // Lets the tool bar's accelerators win over a field's own use of the same keys.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -79,6 +79,9 @@ void t_myhtml::setSource(const QUrl& url) {
 t_textwin::t_textwin(QWidget* parent, bool modal, const QString& fileName, int mode, const QString& anchor)
     : QDialog(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A viewer without parent (help) must not keep the menu running once the main window is
+  // closed.
+  if (!parent) setAttribute(Qt::WA_QuitOnClose, false);
   setModal(modal);
   if (fileName.isEmpty()) {
     close();

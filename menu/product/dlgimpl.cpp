@@ -39,7 +39,8 @@ QString filterFor(const char* extensionKeyword) {
 }
 
 void chooseFile(QWidget* parent, QLineEdit* edit, const QString& dir, const QString& filter) {
-  const QString file = QFileDialog::getOpenFileName(parent, QString(), dir, filter);
+  const t_plotFileChooser& chooser = plotFileChooser();
+  const QString file = chooser ? chooser(parent, dir, filter) : QFileDialog::getOpenFileName(parent, QString(), dir, filter);
   if (!file.isEmpty()) edit->setText(file);
 }
 
@@ -68,6 +69,11 @@ void enableRow(bool on, std::initializer_list<QWidget*> widgets) {
 }
 
 }  // namespace
+
+t_plotFileChooser& plotFileChooser() {
+  static t_plotFileChooser chooser;
+  return chooser;
+}
 
 // ---- NBODIX ---------------------------------------------------------------------------------
 

@@ -6,9 +6,21 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class t_keyword;
 struct t_plotSpec;
+
+// How the plot dialogs ask for one existing file: the dialog as parent, the start directory and
+// the filter in the file dialog's form ("*.RES ;; *"); returns the chosen file's full path, or an
+// empty text when nothing was chosen.
+using t_plotFileChooser = std::function<QString(QWidget* parent, const QString& dir, const QString& filter)>;
+
+// The chooser every select button of the plot dialogs calls. Empty (the default): the toolkit's
+// standard open-file dialog with its default caption. Tests put a chooser of their own here to
+// see which directory and filter a row asks for; assigning nullptr restores the default.
+t_plotFileChooser& plotFileChooser();
 
 class t_dlgNbodixImpl : public t_dlgNbodix {
   Q_OBJECT

@@ -1,4 +1,5 @@
 // tl_menu: the Taurelon menu. Optional argument: the root directory of the installation.
+#include "fileutil.h"
 #include "menuconf.h"
 #include "tl_mainwin.h"
 #include "widgetui.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   menuConf().setConsoleMode(false);
   menuConf().setSilentMode(false);
   QApplication app(argc, argv);
+  // The root argument, file names and environment values as bytes, like the keyword files.
+  useEightBitNames();
   t_widgetUi::installDefault();
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();  // the program name

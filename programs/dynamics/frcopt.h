@@ -73,4 +73,18 @@ struct ForceOptions {
   double albedoCoefficient() const { return 0.5 * rprCoeffC * rprAmRatio * 5.0e-6; }
 };
 
+// Adjustable force-model values of the current arc: started by LOWDYN's parameter
+// set-up, read by the force model, improved by the normal-equation solution.
+struct ForceParameters {
+  double empacc[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // EMPACC(direction, kind): kind 0 constant,
+                                                            // 1 cosine, 2 sine of the argument of
+                                                            // latitude (m/s^2)
+  int decomposition = 1;  // 1 = R/S/W, 2 = D/Y/X (RSW_DYX copied at each arc's set-up)
+  double sclDrg = 1.0;    // SCLDRG: air-drag scale
+  double sclDrp = 1.0;    // SCLDRP: direct-radiation-pressure scale
+  double sclAlb = 0.3;    // SCLALB: albedo scale
+  double accScl[3] = {1, 1, 1};  // ACCSCL: accelerometer scale factors
+  double accOff[3] = {0, 0, 0};  // ACCOFF: accelerometer offsets (m/s^2)
+};
+
 }  // namespace tl

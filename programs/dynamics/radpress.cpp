@@ -196,15 +196,19 @@ void Albacc::ALBACC(double scale, int nlon, int nlat, const double xv[6], const 
     const double mu = (alast + aj) / 2;
     const double cmu = std::cos(mu), smu = std::sin(mu);
     const double area = (aj - alast) * smu * dlam;
+    // Every cell of a ring has the same distance to the satellite, |d|^2 = h^2 - 2h cos(mu)
+    // + 1, and the same emission cosine e = (h cos(mu) - 1)/|d|.
+    const double dn = std::sqrt(h * h - 2.0 * h * cmu + 1.0);
+    const double e = (h * cmu - 1.0) / dn;
+    const double ring = k0 * area * e / (dn * dn * dn);
     for (int k = 1; k <= nlon; ++k) {
       const double n[3] = {cmu, smu * cosl_[k], smu * sinl_[k]};
       const double cosz = dot(n, s);
       if (cosz <= 0.0) continue;
-      const double d[3] = {h - cmu, -n[1], -n[2]};
-      const double dn = norm(d);
-      const double e = dot(d, n) / dn;
-      const double w = k0 * area * cosz * e / (dn * dn * dn);
-      for (int i = 0; i < 3; ++i) sum[i] += w * d[i];
+      const double w = ring * cosz;
+      sum[0] += w * (h - cmu);
+      sum[1] -= w * n[1];
+      sum[2] -= w * n[2];
     }
     alast = aj;
   }

@@ -6,6 +6,7 @@
 #include "dimtst.h"
 #include "exitrc.h"
 #include "files.h"
+#include "fitkepio.h"
 #include "fmt.h"
 #include "freefmt.h"
 #include "precnut.h"
@@ -91,13 +92,13 @@ void loadStations() {
 int askForStation(std::string& code) {
   for (;;) {
     writeLine(6, " STATION-CODE  " + padTo(code, 3) + "  NOT FOUND");
-    writeLine(6, " ");
-    writeLine(6, "     1: ENTER NEW STATION-CODE");
-    writeLine(6, "     2: ENTER STATION COORDINATES");
+    fitkepFree(6, "");
+    fitkepFree(6, "    1: ENTER NEW STATION-CODE");
+    fitkepFree(6, "    2: ENTER STATION COORDINATES");
     writeLine(6, "     3: ENTER ZERO-VECTOR         ");
     writeLine(6, "");
     std::string answer;
-    if (!readLine(UNITNR.LUINP, answer)) return -1;
+    if (!fitkepReadLine(answer)) return -1;
     const FreeItems items = splitFree(answer, 1);
     long long choice = 0;
     if (items.items.empty() || !freeInteger(items.items.front(), choice)) continue;
@@ -106,12 +107,12 @@ int askForStation(std::string& code) {
       writeLine(6, " STATION-CODE: ");
       writeLine(6, "");
       std::string newCode;
-      if (!readLine(UNITNR.LUINP, newCode)) return -1;
+      if (!fitkepReadLine(newCode)) return -1;
       code = padTo(newCode, 3);
       return 1;
     }
     if (choice == 2) {
-      writeLine(6, " *** NOT YET IMPLEMENTED ***");
+      fitkepFree(6, "*** NOT YET IMPLEMENTED ***");
       continue;
     }
     return 3;

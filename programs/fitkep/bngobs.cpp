@@ -9,6 +9,8 @@
 #include "dimtst.h"
 #include "exitrc.h"
 #include "files.h"
+#include "getsta.h"
+#include "fitkepio.h"
 #include "fmt.h"
 #include "pole.h"
 #include "precnut.h"
@@ -38,14 +40,7 @@ void FitkepObservations::push(double t, double ra, double de, const double obspo
 
 namespace {
 
-// A listing line: program output first, then the console (once when they are the same).
-void list(const std::string& line) {
-  writeLine(UNITNR.LUOUT, line);
-  if (UNITNR.LUOUT != 6) writeLine(6, line);
-}
-void listRecords(std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& r : fmt::writeRecords(layout, values)) list(r);
-}
+void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
 
 void readError(int unit, int I) {
   FileUnits::instance().backspace(unit);
@@ -57,11 +52,13 @@ void readError(int unit, int I) {
 
 // Earth-fixed coordinates (m) and number of the satellite station NAME from the
 // coordinate file (GETSTA of the station-coordinate routines).
+// A station without coordinates ends the run inside GETSTA.
 void satelliteStation(const std::string& name, int& number, double xsta[3]) {
-  writeLine(UNITNR.LUERR, " *** SR BNGOBS: STATION COORDINATES OF " + trimRight(name) + " NOT AVAILABLE");
-  number = 0;
-  xsta[0] = xsta[1] = xsta[2] = 0.0;
-  EXITRC(2);
+  StationCoordinates st;
+  st.names.push_back(padTo(name, 16));
+  GETSTA(st, GETSTA_MAXSTA);
+  number = st.numbers.at(0);
+  for (int k = 0; k < 3; ++k) xsta[k] = st.xyz.at(0)[k];
 }
 
 // Angles of the MPC and NEO layouts.
@@ -340,9 +337,8 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         if (st != 0) break;
         if (OBS.NOBS >= MAXOBS) {
           int dimRc = 0;
-          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "", MAXOBS + 1LL, MAXOBS, dimRc);
-          writeLine(UNITNR.LUERR, std::string(16, ' ') + "THE FIRST " + std::to_string(MAXOBS) +
-                                      " OBSERVATIONS ARE USED");
+          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+                 "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
           STATUS = 2;
           break;
         }
@@ -383,7 +379,8 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     while (readLine(lu, rec)) {
       if (OBS.NOBS >= MAXOBS) {
         int dimRc = 0;
-        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "", MAXOBS + 1LL, MAXOBS, dimRc);
+        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+               "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
         STATUS = 2;
         break;
       }

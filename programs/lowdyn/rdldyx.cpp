@@ -12,6 +12,7 @@
 #include "exitrc.h"
 #include "fmt.h"
 #include "freefmt.h"
+#include "gravity.h"
 #include "keys.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -85,6 +86,16 @@ int readI4(const std::string& keyword) {
   long long x = 0;
   if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, "AN INTEGER (I4)");
   return static_cast<int>(x);
+}
+
+// C20 of the gravity field (keyword POTCOE) at EPOCH.
+double fieldC20(double epoch) {
+  int ndeg = 0;
+  std::string title;
+  double gm = 0, ae = 0;
+  std::vector<double> c, s;
+  GETPOT(2, epoch, ndeg, title, gm, ae, c, s);
+  return c[static_cast<std::size_t>(cindex(2, 0))];
 }
 
 }  // namespace
@@ -170,14 +181,8 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
     o.ele[5] = readReal("PERIHELION_PASSING", o.ele[5]);
     if (readInt("USE_REV") == 1) {
       const double revper = readReal("REV_PER");
-      if (!c20) {
-        writeLine(lu, "");
-        writeLine(lu, " *** SR RDLDYX: NO GRAVITY FIELD FOR THE SEMI-MAJOR AXIS FROM REV_PER");
-        writeLine(lu, "");
-        EXITRC(2);
-      }
       o.ele[0] = revolutionSemiMajor(revper, o.ele[1], o.ele[2], o.ele[4], o.ele[5], CONSTS.GM, CONSTS.AE,
-                                     c20(o.epoch));
+                                     c20 ? c20(o.epoch) : fieldC20(o.epoch));
     } else {
       o.ele[0] = readReal("SEMI_MAJOR", o.ele[0] / 1000.0) * 1000.0;
     }

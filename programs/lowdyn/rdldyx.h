@@ -71,8 +71,8 @@ struct LowdynOptions {
 };
 
 // Source of the normalised zonal coefficient C20 of the gravity field at an
-// epoch (MJD): the main program passes the gravity-field reader (GETPOT with
-// degree 2).  Only the revolution-period option REV_PER needs it.
+// epoch (MJD); without one RDLDYX takes it from the gravity-field file (GETPOT
+// with degree 2).  Only the revolution-period option REV_PER needs it.
 using ZonalC20 = std::function<double(double mjd)>;
 
 // RDLDYX: reads all options into OPT (CONSTS must hold PI, GM and AE).

@@ -21,6 +21,7 @@
 #include "jplephem.h"
 #include "keys.h"
 #include "pole.h"
+#include "rdpre.h"
 #include "satinfo.h"
 #include "taborbit.h"
 #include "tides.h"
@@ -121,13 +122,15 @@ double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offs
 }  // namespace
 
 const std::string& scratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler that removes the folder still needs the name.
+  static const std::string* dir = [] {
     fs::path p = fs::temp_directory_path() / ("tl_fuzz_" + std::to_string(static_cast<long>(getpid())));
     fs::create_directories(p);
+    auto* name = new std::string(p.string());
     std::atexit(removeScratch);
-    return p.string();
+    return name;
   }();
-  return dir;
+  return *dir;
 }
 
 Outcome keysEntry(const std::uint8_t* data, std::size_t size) {
@@ -203,6 +206,23 @@ Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
   }
   tl::poleState().reset();
   return r.done(status);
+}
+
+Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("ORBIT.PRE");
+  writeFile(file, data, size);
+  r.fresh("");
+  const int status = r.run([&] {
+    tl::PreciseOrbitHeader h;
+    tl::RDPREH(file, 20, h);
+    // Epochs until the end of the file (each reads at least one line).
+    for (int icorr = 1, eof = 0; eof == 0;) {
+      tl::PreciseOrbitEpoch e;
+      tl::RDPREI(20, h.ifrmat, icorr, h.nsat, h.satnum.data(), e, eof);
+    }
+  });
+  return r.done(status, file, data, size);
 }
 
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {

@@ -36,7 +36,8 @@ void removeRoot();
 
 // A root folder with a menu (wildcard session table, a fixed date) read once per process.
 const QString& menuRoot() {
-  static const QString root = [] {
+  // Never destroyed: the exit handler that removes the folder still needs the name.
+  static const QString* root = [] {
     const QString r = QString::fromStdString(
         (std::filesystem::temp_directory_path() / ("tl_fuzz_menu_" + std::to_string(static_cast<long>(getpid()))))
             .string());
@@ -54,10 +55,11 @@ const QString& menuRoot() {
         {"EXT_INP", "INP"}, {"ENVIR_LIST", "TL"}};
     for (const auto& k : keys) menu += block(QLatin1String(k[0]), QLatin1String(k[1]));
     put(r + QStringLiteral("/INP/TL_MENU.INP"), menu.toLatin1());
+    auto* name = new QString(r);
     std::atexit(removeRoot);
-    return r;
+    return name;
   }();
-  return root;
+  return *root;
 }
 
 void removeRoot() { QDir(menuRoot()).removeRecursively(); }

@@ -24,7 +24,7 @@ struct Target {
 const Target kTargets[] = {
     {"keys", tlfuzz::keysEntry},         {"diffeq", tlfuzz::diffeqEntry},
     {"jpl", tlfuzz::jplEntry},           {"pole", tlfuzz::poleEntry},
-    {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
+    {"precorb", tlfuzz::precorbEntry},   {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
     {"attitude", tlfuzz::attitudeEntry}, {"tides", tlfuzz::tidesEntry},
     {"fmt", tlfuzz::fmtEntry},
 };
@@ -68,6 +68,49 @@ TEST(FuzzReplay, SeedCorporaEndQuicklyWithTheirInputIntact) {
     }
   }
   EXPECT_GT(inputs, 0);
+}
+
+// Seeds of the kinds that once overflowed, hung or destroyed a file, and files
+// that are read correctly.
+TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
+  const struct {
+    const char* file;  // below the corpus folder
+    Entry entry;
+    int status;
+    const char* message;  // part of the messages ("" for none at all)
+  } cases[] = {
+      {"keys/count_beyond_file.inp", tlfuzz::keysEntry, 1, " *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED"},
+      {"diffeq/points_beyond_limit.inp", tlfuzz::diffeqEntry, 1,
+       "The value for keyword \"POINTS_TABULAR\" exceeds the range."},
+      {"diffeq/error_q_beyond_limit.inp", tlfuzz::diffeqEntry, 1,
+       "The value for keyword \"ERROR_Q\" exceeds the range."},
+      {"diffeq/result_is_input.inp", tlfuzz::diffeqEntry, 1,
+       " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE"},
+      {"diffeq/cos.inp", tlfuzz::diffeqEntry, 0, "TEST OF NUMERICAL INTEGRATION"},
+      {"jpl/pointer_table_overflow.eph", tlfuzz::jplEntry, 1,
+       " *** SR JEOPEN: POINTER TABLE OUTSIDE THE LIMITS OF THE READER"},
+      {"jpl/record_span_absurd.eph", tlfuzz::jplEntry, 1, " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
+      {"jpl/two_records.eph", tlfuzz::jplEntry, 0, ""},
+      {"precorb/sp3c_velocities.sp3", tlfuzz::precorbEntry, 0, ""},
+      {"precorb/sp3a_positions.sp3", tlfuzz::precorbEntry, 0, ""},
+      {"taborbit/one_satellite.tab", tlfuzz::taborbitEntry, 0, ""},
+      // Epochs beyond any window: read, with the window warnings.
+      {"taborbit/month_beyond_int.tab", tlfuzz::taborbitEntry, 0,
+       " *** SR RDTFIL: LAST REQ. TIME LOWER THAN FIRST TAB. EPOCH"},
+      {"taborbit/year_int_min.tab", tlfuzz::taborbitEntry, 0,
+       " *** SR RDTFIL: START TIME GREATER THAN LAST TAB. EPOCH"},
+      {"fmt/nested_repeats.txt", tlfuzz::fmtEntry, 0, "repeat counts too large"},
+  };
+  for (const auto& c : cases) {
+    const Timed t = feed(c.entry, bytes(std::string(TL_FUZZ_CORPUS) + "/" + c.file));
+    EXPECT_EQ(t.outcome.status, c.status) << c.file << "\n" << t.outcome.messages;
+    if (*c.message) {
+      EXPECT_NE(t.outcome.messages.find(c.message), std::string::npos) << c.file << "\n" << t.outcome.messages;
+    } else {
+      EXPECT_EQ(t.outcome.messages, "") << c.file;
+    }
+    EXPECT_TRUE(t.outcome.inputUntouched) << c.file;
+  }
 }
 
 // The shared reproducers, read in place: each ends with its message and status.

@@ -8,7 +8,10 @@
 #include "textwin.h"
 #include "widgetfixture.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,7 +138,11 @@ TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
   EXPECT_EQ(maxLength, 255000);
   QStringList values = key()->values();
   values.sort();
-  EXPECT_EQ(values, QStringList({"${TL}/GEN/OTHER.DAT", "${TL}/GEN/SAMPLE.DAT"}));
+  // Every (visible) file of the folder, whatever data files the example root carries.
+  QStringList expected;
+  for (const QString& name : QDir(path(QStringLiteral("GEN"))).entryList(QDir::Files, QDir::Name))
+    expected << QStringLiteral("${TL}/GEN/") + name;
+  EXPECT_EQ(values, expected);
   EXPECT_EQ(sel->text(), QStringLiteral("SELECTED"));
 }
 
@@ -191,7 +198,7 @@ TEST_F(DialogTest, SelectionDialogLayoutQuotedPreselectionAndSingleChoice) {
   EXPECT_EQ(d.okButton()->geometry(), QRect(100, 200, 100, 30));
   EXPECT_EQ(d.cancelButton()->geometry(), QRect(200, 200, 100, 30));
   d.list()->item(2)->setSelected(true);
-  d.accept();
+  static_cast<QDialog&>(d).accept();
   EXPECT_EQ(selected, QStringList({"C"}));
 }
 
@@ -323,4 +330,94 @@ TEST_F(DialogTest, HelpViewerShowsHelpPagesAndLinkedTextFiles) {
   EXPECT_EQ(ui.messages.last(), QStringLiteral("Referenced File does not exist: ") + path(QStringLiteral("HLP/NONE.HLP")));
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
   primary->slotClose();
+}
+
+namespace {
+
+// A folder FOLDER (bytes) below the temporary root holding the files A.DAT and B.DAT and the
+// subfolder SUB; returns its path as the menu holds it.
+QString folderWithFiles(const QString& root, const QByteArray& folder) {
+  const QByteArray dir = QFile::encodeName(root) + '/' + folder;
+  QDir().mkpath(QFile::decodeName(dir + "/SUB"));
+  for (const char* name : {"/A.DAT", "/B.DAT"}) {
+    QFile f(QFile::decodeName(dir + name));
+    if (f.open(QIODevice::WriteOnly)) f.write("data\n");
+  }
+  return QFile::decodeName(dir);
+}
+
+// Processes events until the dialog's file list shows ROWS entries (at most 5 s).
+bool waitForRows(QFileDialog* d, int rows) {
+  auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000) {
+    if (view && view->model() && view->model()->rowCount(view->rootIndex()) == rows) return true;
+    pump(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+// "Select All" in a folder with a subfolder selects the files only, so that OK takes them
+// instead of opening the subfolder.
+TEST_F(DialogTest, SelectAllTakesTheFilesNotTheFolders) {
+  const QString dir = folderWithFiles(root, "SELECT");
+  t_myfildlg d(nullptr, nullptr, false, true);
+  d.setDirectory(dir);
+  d.show();
+  ASSERT_TRUE(waitForRows(&d, 3));
+  d.selectAllButton()->click();
+  EXPECT_EQ(d.selectedFiles(), QStringList({dir + "/A.DAT", dir + "/B.DAT"}));
+  static_cast<QDialog&>(d).accept();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.directory().absolutePath(), dir);
+  EXPECT_EQ(d.selectedFiles(), QStringList({dir + "/A.DAT", dir + "/B.DAT"}));
+}
+
+// "Browse" on a typed name opens the viewer whether or not the file exists; the viewer
+// reports a missing file.
+TEST_F(DialogTest, BrowseOnATypedMissingNameReportsIt) {
+  t_myfildlg d(nullptr, nullptr, false, false);
+  d.setDirectory(path(QStringLiteral("GEN")));
+  d.show();
+  auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(name);
+  name->setText(QStringLiteral("NONE.DAT"));
+  ui.clear();
+  d.browseButton()->click();
+  EXPECT_EQ(ui.messages, QStringList({"File does not exist: " + path(QStringLiteral("GEN/NONE.DAT"))}));
+  // Nothing typed and nothing selected: nothing happens.
+  name->clear();
+  ui.clear();
+  d.browseButton()->click();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// Files chosen in the dialog from a folder whose name holds "ü" as UTF-8 bytes: the input
+// file holds the bytes of their paths, and a Latin-1 comment of the file stays as it was.
+TEST_F(DialogTest, ChosenFilesAreWrittenAsTheBytesOfTheirNames) {
+  const QByteArray folder("w\xc3\xbcr");
+  const QString dir = folderWithFiles(root, folder);
+  t_selwin* sel = showSelwin("", "widget = selwin; path = PTH_ANY; maxfiles = 5",
+                             QString::fromLatin1("! Kommentar \xe4\xf6\xfc\n") + block("OTHER", {"x"}));
+  ASSERT_TRUE(sel);
+  whenShown<t_myfildlg>([&](t_myfildlg* d) {
+    d->setDirectory(dir);
+    waitForRows(d, 3);
+    d->selectAllButton()->click();
+    static_cast<QDialog*>(d)->accept();
+  });
+  sel->button()->click();
+  const QByteArray bytes = QFile::encodeName(dir);
+  ASSERT_EQ(key()->values().size(), 2);
+  canvas->clearPanel();
+  ASSERT_TRUE(file->write(path(QStringLiteral("INP/T2.INP"))));
+  const QByteArray written = readBytes(path(QStringLiteral("INP/T2.INP")));
+  // Below the root the path is written with the named reference TL in front.
+  EXPECT_TRUE(bytes.startsWith(QFile::encodeName(root)));
+  EXPECT_TRUE(written.contains("${TL}/" + folder + "/A.DAT\"")) << written.toStdString();
+  EXPECT_TRUE(written.contains("${TL}/" + folder + "/B.DAT\""));
+  EXPECT_TRUE(written.contains("! Kommentar \xe4\xf6\xfc\n"));
 }

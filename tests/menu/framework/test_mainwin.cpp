@@ -21,12 +21,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <unistd.h>
+
+#include <memory>
 
 using namespace tltest;
 
@@ -530,4 +533,50 @@ TEST_F(MainWinTest, TheRunnerWaitsUnlessBackgroundRunningIsAllowedAndSet) {
   EXPECT_GE(clock.elapsed(), 900);
   qunsetenv("TL_TERMINAL");
   pump(1200);  // let the background run end
+}
+
+// Ctrl+A ("Save^As") while a line edit or a spin box of the panel has the focus opens the
+// Save As dialog instead of selecting the field's text; select-all stays on the field's
+// context menu, and a line edit outside the main window keeps Ctrl+A for itself.
+TEST_F(MainWinTest, CtrlAIsSaveAsAlsoWhileAFieldHasTheFocus) {
+  win->slotMenu(1);
+  QApplication::setActiveWindow(win);
+  for (const QString& name : {QStringLiteral("MESSAGE"), QStringLiteral("COUNT")}) {
+    if (name == QLatin1String("COUNT")) win->slotNextPanel();
+    QWidget* w = widget(name);
+    ASSERT_TRUE(w) << name.toStdString();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit) << name.toStdString();
+    QApplication::setActiveWindow(win);  // again after the previous dialog
+    w->setFocus();
+    bool saveAsShown = false;
+    QPointer<QTimer> watcher = whenShown<QFileDialog>([&](QFileDialog* d) {
+      saveAsShown = true;
+      d->reject();
+    });
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    pump(400);
+    delete watcher.data();
+    EXPECT_TRUE(saveAsShown) << name.toStdString();
+    EXPECT_TRUE(edit->selectedText().isEmpty()) << name.toStdString();
+  }
+  // Select-all by the mouse: the field's context menu.
+  win->slotTopPanel();
+  auto* edit = qobject_cast<QLineEdit*>(widget(QStringLiteral("MESSAGE")));
+  ASSERT_TRUE(edit);
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  bool selectAll = false;
+  for (QAction* a : menu->actions())
+    if (a->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Select All")) && a->isEnabled()) selectAll = true;
+  EXPECT_TRUE(selectAll);
+
+  // Outside the main window Ctrl+A still selects all.
+  QLineEdit other;
+  other.setText(QStringLiteral("abc"));
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus();
+  QTest::keyClick(&other, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(other.selectedText(), QStringLiteral("abc"));
 }

@@ -167,6 +167,23 @@ TEST_F(MenuTest, RangeExpansion) {
   }
 }
 
+// An offset that leaves the four-digit years (or the int range) gives the
+// out-of-range message and blank date parts, never an overflow.
+TEST_F(MenuTest, HugeDateOffsetsAreOutOfTheSessionRange) {
+  put("INP/SESS.TAB", block("LIST_OF_SESSIONS", {"???A\" \"", "???B\" \""}));
+  ASSERT_EQ(readMenu(block("SESSION_TABLE", {"${TL}/INP/SESS.TAB"}) + block("SESSION_CHAR", {"A"})), 0);
+  for (const char* text : {"$JD+(2147483647)", "$JD-(2147483647)", "$YSS+(8000000)"}) {
+    ui.clear();
+    QString value = text;
+    menuConf().substitute(value);
+    EXPECT_TRUE(value.trimmed().isEmpty()) << text << " gave " << value.toStdString();
+    EXPECT_EQ(ui.messages, QStringList{"Session offset out of session table range"}) << text;
+  }
+  QString near = "$JD+(2000)";
+  menuConf().substitute(near);
+  EXPECT_EQ(near, QString("53000"));
+}
+
 TEST_F(MenuTest, WildcardSessionsMoveAlongTheDays) {
   put("INP/SESS.TAB", block("LIST_OF_SESSIONS", {"???A\" \"", "???B\" \""}));
   ASSERT_EQ(readMenu(block("SESSION_TABLE", {"${TL}/INP/SESS.TAB"}) + block("SESSION_CHAR", {"A"})), 0);

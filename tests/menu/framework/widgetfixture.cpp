@@ -1,6 +1,7 @@
 #include "widgetfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,21 +9,7 @@
 
 namespace tltest {
 
-QApplication& testApp() {
-  static int argc = 1;
-  static char name[] = "tl_test_menufw_widgets";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-namespace {
-// Created before the tests run.
-QApplication& theApp = testApp();
-}  // namespace
+QApplication& testApp() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 bool copyTree(const QString& from, const QString& to) {
   QDir src(from);

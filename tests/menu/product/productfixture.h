@@ -1,11 +1,13 @@
 // Test fixture of the product layer: a fresh root directory with menu files, the configuration
 // read, messages recorded, and graph windows inspected and closed as they open.
 #pragma once
+#include "dlgimpl.h"
 #include "graphwin.h"
 #include "inpfile.h"
 #include "keyword.h"
 #include "lockfile.h"
 #include "menuconf.h"
+#include "modalwatch.h"
 #include "plotenv.h"
 #include "scriptui.h"
 
@@ -103,18 +105,9 @@ inline void t_windowWatch::poll() {
 }
 
 // Acts once on the next modal dialog that appears (polling, so that it does not matter when
-// the dialog's own event loop starts), then stops watching.
-inline void onNextModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(modal);
-  });
-  timer->start(10);
-}
+// the dialog's own event loop starts). A failure inside ACT closes every open modal dialog, and
+// a dialog that does not show within seconds fails the test (modalwatch.h).
+inline void onNextModal(std::function<void(QWidget*)> act) { tltest::whenModal<QWidget>(std::move(act)); }
 
 inline void rejectNextModal() {
   onNextModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); });
@@ -136,6 +129,7 @@ protected:
     QDir(root).mkpath(QStringLiteral("INP"));
   }
   void TearDown() override {
+    plotFileChooser() = nullptr;
     menuConf().reset();
     removeHeldLocks();
     rootDir.clear();

@@ -13,6 +13,9 @@
 
 #include <qwt_plot_curve.h>
 
+#include <memory>
+#include <vector>
+
 using namespace producttest;
 
 namespace {
@@ -281,7 +284,61 @@ TEST_F(PlotDialogs, StepraAndSpinaxColumns) {
   EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(PlotDialogs, SelectFileStartsInTheDirectoryWithTheFilter) {
+// Every select slot asks the file chooser for its row's start directory and filter, with the
+// plot dialog as parent, and puts the chosen file into its row; nothing chosen leaves the row.
+TEST_F(PlotDialogs, EverySelectSlotAsksForItsDirectoryAndFilter) {
+  ASSERT_EQ(readMenu(lowdynMenu() + block("PTH_NBODIX_ORB", {"${TL}/NB/"}) + block("PTH_SPEKTRO", {"${TL}/SPEK/"}) +
+                     block("PTH_FITKEP_ORB", {"${TL}/FK/"}) + block("PTH_STEPRA_OUT", {"${TL}/HILL/"}) +
+                     block("PTH_STEPRA_ORB", {"${TL}/STEP/"}) + block("PTH_SPINAX", {"${TL}/SPX/"})),
+            0);
+  struct t_row {
+    std::function<QDialog*()> make;
+    const char* slot;
+    const char* edit;
+    QString dir;
+    QString filter;
+  };
+  const QString anyFile = "*";
+  const std::vector<t_row> rows = {
+      {[] { return new t_dlgNbodixImpl; }, "slotSelectFile", "lineEdit", "NB/", "*.ELE ;; *"},
+      {[] { return new t_dlgSpekImpl; }, "slotSelectFile", "lineEdit", "SPEK/", anyFile},
+      {[] { return new t_dlgFitkepImpl; }, "slotSelectResFile", "resLineEdit", "FK/", "*.RES ;; *"},
+      {[] { return new t_dlgFitkepImpl; }, "slotSelectBValFile", "bValLineEdit", "FK/", "*.TAB ;; *"},
+      {[] { return new t_dlgLowdynImpl; }, "slotSelectResFile", "resLineEdit", "OUT/", "*.RES ;; *"},
+      {[] { return new t_dlgLowdynImpl; }, "slotSelectEleFile", "eleLineEdit", "ORB/", "*.ELE ;; *"},
+      {[] { return new t_dlgStepraImpl; }, "slotSelectHillFile", "hillLineEdit", "HILL/", anyFile},
+      {[] { return new t_dlgStepraImpl; }, "slotSelectEleFile", "eleLineEdit", "STEP/", "*.ELE ;; *"},
+      {[] { return new t_dlgSpinaxImpl; }, "slotSelectResFile", "resLineEdit", "SPX/", "*.RES ;; *"},
+      {[] { return new t_dlgSpinaxImpl; }, "slotSelectEleFile", "eleLineEdit", "SPX/", "*.ELE ;; *"},
+  };
+  for (const t_row& row : rows) {
+    std::unique_ptr<QDialog> dlg(row.make());
+    SCOPED_TRACE(std::string(dlg->metaObject()->className()) + "::" + row.slot);
+    auto* edit = dlg->findChild<QLineEdit*>(row.edit);
+    ASSERT_NE(edit, nullptr);
+    QWidget* parent = nullptr;
+    QString dir, filter;
+    QString answer = path("PICKED.DAT");
+    plotFileChooser() = [&](QWidget* p, const QString& d, const QString& f) {
+      parent = p;
+      dir = d;
+      filter = f;
+      return answer;
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(dlg.get(), row.slot));
+    EXPECT_EQ(parent, dlg.get());
+    EXPECT_EQ(dir, path(row.dir));
+    EXPECT_EQ(filter, row.filter);
+    EXPECT_EQ(edit->text(), path("PICKED.DAT"));
+    answer.clear();  // cancelled
+    ASSERT_TRUE(QMetaObject::invokeMethod(dlg.get(), row.slot));
+    EXPECT_EQ(edit->text(), path("PICKED.DAT"));
+  }
+}
+
+// The real open-file dialog, end to end: it starts in the row's directory with the row's filter,
+// takes the typed name, and a cancelled dialog leaves the row as it was.
+TEST_F(PlotDialogs, SelectFileThroughTheFileDialog) {
   ASSERT_EQ(readMenu(lowdynMenu()), 0);
   putLines("OUT/PICKED.RES", {kPositionRow1});
   t_dlgLowdynImpl dlg;
@@ -289,10 +346,14 @@ TEST_F(PlotDialogs, SelectFileStartsInTheDirectoryWithTheFilter) {
   QStringList filters;
   onNextModal([&](QWidget* w) {
     auto* fd = qobject_cast<QFileDialog*>(w);
-    ASSERT_NE(fd, nullptr);
+    ASSERT_NE(fd, nullptr) << tltest::describeWidget(w).toStdString();
     directory = fd->directory().absolutePath();
     filters = fd->nameFilters();
-    fd->selectFile(path("OUT/PICKED.RES"));
+    // Typed as a user would: QFileDialog::selectFile() leaves a name field that has the focus
+    // alone, and accept() then silently keeps the dialog open with nothing selected.
+    auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("PICKED.RES");
     QMetaObject::invokeMethod(fd, "accept");
   });
   dlg.resSelectButton->click();

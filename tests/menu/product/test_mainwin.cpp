@@ -2,8 +2,11 @@
 // run and browse commands, plots), the run command, restoring defaults, the about box and the
 // start-up with its root directory.
 #include "canvas.h"
+#include "datedial.h"
+#include "dlgimpl.h"
 #include "productfixture.h"
 #include "testdata.h"
+#include "textwin.h"
 #include "tl_mainwin.h"
 
 #include <QLineEdit>
@@ -13,6 +16,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QToolButton>
+
+#include <filesystem>
 
 using namespace producttest;
 
@@ -324,4 +329,163 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
     EXPECT_EQ(ui.messages.filter("Program not found: ").size(), 1) << ui.messages.join("|").toStdString();
   }
   if (w.inpFile) w.canvas->clearPanel();
+}
+
+// The example root: NBODIX's input file is opened, saved and run on the DE200 file the
+// project's tool makes, and its invariants, variational equations and elements plotted.
+TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString de200 = bin + "/../data/de200.eph";
+  if (!QFileInfo::exists(example + "/INP/NBODIX.INP")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/NBODIX")) GTEST_SKIP() << "NBODIX not built";
+  if (!QFileInfo::exists(de200)) GTEST_SKIP() << "DE200 file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  // Results and the ephemeris of an earlier run of the example root are not taken over.
+  QFile::remove(path("GEN/DE200.EPH"));
+  QFile::remove(path("OUT/NBODIX.INV"));
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(123)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/NBODIX.INV"))) << ui.messages.join("|").toStdString();
+
+  t_windowWatch watch;
+  w.menuAction(125)->trigger();  // invariants: one window per quantity
+  ASSERT_EQ(watch.shown.size(), 5) << ui.messages.join("|").toStdString();
+  EXPECT_GT(watch.shown[3].points, 700);
+  watch.shown.clear();
+  w.menuAction(127)->trigger();  // variational equations: one window per element
+  EXPECT_EQ(watch.shown.size(), 6) << ui.messages.join("|").toStdString();
+  watch.shown.clear();
+  t_dlgNbodixImpl dlg(&w);
+  dlg.lineEdit->setText(path("OUT/JUPITR.ELE"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_GT(watch.shown[0].points, 700);
+}
+
+// A root whose path holds "ü", as UTF-8 and as Latin-1 bytes: the menu starts on it from its
+// argument, saves DIFFEQ.INP with the root's bytes unchanged in ENVIRONMENT, runs DIFFEQ,
+// which finds every file, and shows a help page whose folder a menu file names by its bytes.
+TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  for (const QByteArray folder : {QByteArray("w\xc3\xbcr"), QByteArray("w\xfcr")}) {
+    SCOPED_TRACE(folder.toHex().toStdString());
+    const QByteArray rootBytes = QFile::encodeName(tmp.path()) + '/' + folder + "/root";
+    ASSERT_TRUE(std::filesystem::create_directories(rootBytes.toStdString()));
+    // The argument as tl_menu's main receives it.
+    const QString rootArg = QString::fromLocal8Bit(rootBytes);
+    ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", rootArg}), 0);
+    ASSERT_TRUE(std::filesystem::exists(rootBytes.toStdString() + "/INP/DIFFEQ.INP"));
+    // The help folder typed into a menu file as the bytes of its path.
+    const QString cmp = rootArg + "/INP/MENU_CMP.INP";
+    QByteArray menuCmp = readBytes(cmp);
+    ASSERT_TRUE(menuCmp.contains("PTH_HLP 1  \"${TL}/HLP\""));
+    menuCmp.replace("PTH_HLP 1  \"${TL}/HLP\"", "PTH_HLP 1  \"" + rootBytes + "/HLP\"");
+    {
+      QFile f(cmp);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(menuCmp);
+    }
+
+    menuConf().reset();
+    menuConf().setConsoleMode(false);
+    ui.clear();
+    QString helpText;
+    QTimer::singleShot(0, [&] {
+      tl_mainwin* w = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<tl_mainwin*>(top)) w = m;
+      if (!w) return;
+      w->menuAction(128)->trigger();
+      if (w->inpFile) {
+        w->slotRun();
+        w->canvas->clearPanel();
+      }
+      w->menuAction(128)->trigger();
+      w->slotHelp(120);  // help on DIFFEQ.INP
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<t_textwin*>(top))
+          if (v->browser()) {
+            helpText = v->browser()->toPlainText();
+            v->close();
+          }
+      if (w->inpFile) w->canvas->clearPanel();
+      ui.answers.append(t_userInterface::No);  // leave the reopened file unsaved
+      w->close();
+    });
+    EXPECT_EQ(startMenu({rootArg}), 0);
+    EXPECT_EQ(rootDir.toLocal8Bit(), rootBytes);
+    // The same root typed into the system-wide setting with an editor: the same bytes.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settingsDir.path());
+    {
+      QFile conf(settingsDir.path() + "/Taurelon.conf");
+      ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+      conf.write("[General]\nTaurel_Root=" + rootBytes + "\n");
+    }
+    EXPECT_EQ(rootFromArguments({}).toLocal8Bit(), rootBytes);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+
+    const QByteArray saved = readBytes(rootArg + "/INP/DIFFEQ.INP");
+    EXPECT_TRUE(saved.contains("\"TL\" \"" + rootBytes + "\"")) << saved.left(400).toStdString();
+    const QByteArray listing = readBytes(rootArg + "/OUT/DIFFEQ.OUT");
+    EXPECT_TRUE(listing.contains(" TEST OF NUMERICAL INTEGRATION")) << listing.left(400).toStdString();
+    EXPECT_FALSE(listing.contains("***")) << listing.toStdString();
+    EXPECT_EQ(readBytes(rootArg + "/OUT/DIFFEQ.RES").count('\n'), 101);
+    EXPECT_FALSE(helpText.isEmpty());
+  }
+}
+
+// "&Quit" while the date dialog and a help viewer (windows without parent) are open: the
+// event loop ends, and the two windows close with the main window.
+TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  menuConf().reset();
+  menuConf().setConsoleMode(false);
+  int helpWindows = 0;
+  bool dateShown = false, stuck = false;
+  QTimer::singleShot(0, [&] {
+    tl_mainwin* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<tl_mainwin*>(top)) w = m;
+    if (!w) return;
+    w->menuAction(95)->trigger();  // the date dialog
+    dateShown = w->dateDialog && w->dateDialog->isVisible();
+    w->slotHelp(120);  // help without an open file: the primary page
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<t_textwin*>(top) && top->isVisible()) ++helpWindows;
+    for (QAction* a : w->menuBar()->actions())
+      if (a->menu())
+        for (QAction* item : a->menu()->actions())
+          if (item->text() == "&Quit") item->trigger();
+  });
+  // Safety net: a loop still running after 5 s counts as the fault and is ended here.
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [&] {
+    stuck = true;
+    for (QWidget* top : QApplication::topLevelWidgets()) top->close();
+    QApplication::exit(7);
+  });
+  safety.start(5000);
+  EXPECT_EQ(startMenu({root}), 0);
+  safety.stop();
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(dateShown);
+  EXPECT_EQ(helpWindows, 1);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }

@@ -245,6 +245,64 @@ TEST_F(Run, DegreeLimits) {
                    "            GT MAXIMUM IN DQLCOL  :   40\n\n");
 }
 
+// Options that size loops, tables and the RESULT file are checked against the
+// panel's ranges before anything is computed or written.
+TEST_F(Run, OptionLimits) {
+  const struct {
+    const char* type;
+    const char* key;
+    const char* value;
+  } refused[] = {
+      {"COS", "POINTS_TABULAR", "10001"},      {"COS", "POINTS_TABULAR", "2000000000"},
+      {"BESSEL", "BESSEL_POINTER", "40"},      {"BESSEL", "BESSEL_POINTER", "50000"},
+      {"LEGENDRE", "LEGENDRE_DEGREE", "31"},   {"LEGENDRE", "LEGENDRE_DEGREE", "-1"},
+      {"ERROR_COLL", "ERROR_T0", "-1"},        {"ERROR_COLL", "ERROR_T0", "-2147483648"},
+      {"ERROR_COLL", "ERROR_T0", "41"},        {"ERROR_COLL", "ERROR_Q", "1"},
+      {"ERROR_COLL", "ERROR_Q", "41"},         {"ERROR_COLL", "ERROR_Q", "-2147483648"},
+  };
+  for (const auto& c : refused) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = c.type;
+    opts[c.key] = c.value;
+    EXPECT_EQ(run(opts), 1) << c.key << " " << c.value;
+    EXPECT_NE(out().find(std::string(" *** SR CKOPTI: The value for keyword \"") + c.key + "\" exceeds the range."),
+              std::string::npos)
+        << out();
+    EXPECT_FALSE(std::filesystem::exists(path("DIFFEQ.RES"))) << c.key << " " << c.value;
+  }
+  // The limits themselves are accepted.
+  auto opts = keys();
+  opts["POINTS_TABULAR"] = "10000";
+  ASSERT_EQ(run(opts), 0) << out();
+  int records = 0;
+  EXPECT_LT(maxError(&records), 1e-6);
+  EXPECT_EQ(records, 10000);
+  opts = keys();
+  opts["PROBLEM_TYP"] = "ERROR_COLL";
+  opts["ERROR_T0"] = "40";
+  opts["ERROR_Q"] = "40";
+  EXPECT_EQ(run(opts), 0) << out();
+}
+
+// RESULT never overwrites the input file or the program output, however named
+// (system-file names hold 32 characters: the run works in the test's folder).
+TEST_F(Run, ResultNeverTheInputFileOrTheProgramOutput) {
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const std::string& name : {path("DIFFEQ.INP"), std::string("./DIFFEQ.INP"), std::string("DIFFEQ.OUT")}) {
+    auto opts = keys();
+    opts["RESULT"] = name;
+    opts["SYSOUT"] = "DIFFEQ.OUT";
+    opts["ERRMRG"] = "1";
+    EXPECT_EQ(run(opts), 1) << name;
+    EXPECT_NE(contents(path("DIFFEQ.INP")).find("RESULT 1  \"" + name + "\""), std::string::npos) << name;
+    const std::string output = contents(path("DIFFEQ.OUT"));
+    EXPECT_NE(output.find(" *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"), std::string::npos)
+        << output;
+  }
+  std::filesystem::current_path(old);
+}
+
 TEST_F(Run, ErrorFunctionReport) {
   auto opts = keys();
   opts["PROBLEM_TYP"] = "ERROR_COLL";

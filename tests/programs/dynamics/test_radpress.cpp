@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../models/modelsfixture.h"
 #include "../models/runcapture.h"
 #include "constants.h"
 #include "radpress.h"
+#include "satinfo.h"
 
 using namespace tl;
 
@@ -189,6 +191,37 @@ TEST_F(RockmdCase, Block9AtBetaZeroHasNoYBias) {
   double f[3] = {0, 0, 0}, fac = 0;
   rock.ROCKMD(50500.0, 5, xv, sun, yr, 0.3, 0.0, 0.1, f, fac);
   EXPECT_TRUE(std::isfinite(norm(f)));
+}
+
+// The list from the satellite-information file: record field 2 is the variant, field
+// 8 the block code, fields 9-11 the coefficients (stored scaled by 1e-8, 1e-9, 1e-9).
+using RockmdFile = ModelsFileTest;
+
+TEST_F(RockmdFile, ReadsItsListThroughGtsatr) {
+  CONSTS.PI = 4 * std::atan(1.0);
+  satInfoCache().reset();
+  char rec[256];
+  std::snprintf(rec, sizeof rec, "%3d%5d   %-9s%6d     %-40s%10.1f%11.4f%6d%11.4f%11.4f%11.4f%11.4f%6d%11.4f%6d\n", 5, 2,
+                "GPS", 0, "2004 01 01 00 00 00  2004-12-31 23:59:59", 1000.0, 0.5, 3, 1.5, 2.0, -3.0, 0.0, 0, 0.0, 0);
+  std::string text;
+  for (int i = 1; i <= 8; ++i) text += "FREE TEXT LINE " + std::to_string(i) + "\n";
+  text += "RADIATION PRESSURE MODEL : CODE    \n\nPART 1: PHYSICAL SATELLITE PARAMETERS\n---\n\nPRN BLOCK ...\n*** ...\n";
+  text += std::string(rec) + "\nPART 2: ON-BOARD SENSORS\n---\nPRN   SENSOR NAME\n***\n\n";
+  keyword("SATELL", file("SAT.INF", text));
+  Rockmd rock;
+  const double xv[6] = {2.6e7, 0, 0, 0, 3.9e3, 0};
+  const double sun[4] = {0.0, ASTRONOMICAL_UNIT, 0.0, ASTRONOMICAL_UNIT};
+  const double yr[3] = {0, 0, 1};
+  double f[3] = {0, 0, 0}, fac = 0;
+  ASSERT_EQ(0, run([&] { rock.ROCKMD(53200.0, 5, xv, sun, yr, 0.1, 0.2, 0.3, f, fac); })) << out();
+  // Block code 3: the a-priori coefficients only, FAC*(C1*D + C2*YR + C3*(D x YR)).
+  const double d[3] = {sun[0] - xv[0], sun[1] - xv[1], sun[2] - xv[2]};
+  const double dn = norm(d);
+  const double D[3] = {d[0] / dn, d[1] / dn, d[2] / dn};
+  const double xd[3] = {D[1], -D[0], 0.0};  // D x (0, 0, 1)
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(fac * (1.5e-8 * D[i] + 2.0e-9 * yr[i] - 3.0e-9 * xd[i]), f[i], 1e-22) << i;
+  satInfoCache().reset();
 }
 
 // ------------------------------------------------------------------ ALBACC

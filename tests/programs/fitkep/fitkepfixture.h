@@ -1,6 +1,6 @@
 // Fixture of the FITKEP tests: a temporary folder with an input file whose
 // keywords name the files (through ENVIRONMENT: D the folder, S the shared
-// reference data, T the source tree), captured console and messages, fixed
+// reference data, A its astrometry folder, T the source tree; file names hold 32 characters), captured console and messages, fixed
 // constants and every saved state of the models and of FITKEP reset.
 #pragma once
 #include <gtest/gtest.h>
@@ -80,8 +80,8 @@ class Fixture : public ::testing::Test {
   // Input file with the keywords (in order) and the ENVIRONMENT references D, S, T.
   void setKeys(const std::vector<std::pair<std::string, std::string>>& keys) {
     std::ostringstream s;
-    s << "ENVIRONMENT  3\n  \"D\"  \"" << dir_ << "\"\n  \"S\"  \"" << tltest::sharedDataDir() << "\"\n  \"T\"  \""
-      << tltest::sourceDir() << "\"\n\n";
+    s << "ENVIRONMENT  4\n  \"D\"  \"" << dir_ << "\"\n  \"S\"  \"" << tltest::sharedDataDir() << "\"\n  \"A\"  \""
+      << tltest::sharedDataDir() << "/astrometry\"\n  \"T\"  \"" << tltest::sourceDir() << "\"\n\n";
     for (const auto& [k, v] : keys) s << k << "  1  \"" << v << "\"\n\n";
     const std::string inp = writeFile("FITKEP.INP", s.str());
     tl::resetKeyReader();

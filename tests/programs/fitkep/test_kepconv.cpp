@@ -18,7 +18,7 @@ constexpr double kGM = 0.00029591220828559115;  // AU^3/day^2
 struct Case {
   double e, a;  // a: semi-major axis, p/(e^2-1) for hyperbolae, p for the parabola
 };
-const Case kCases[] = {{0.0, 2.7}, {1e-8, 2.7}, {0.5, 2.7}, {0.99, 3.0}, {1.0, 1.2}, {1.5, 2.0}};
+const Case kCases[] = {{0.0, 2.7}, {1e-8, 2.7}, {0.5, 2.7}, {0.99, 3.0}, {0.995, 20.0}, {1.0, 1.2}, {1.005, 20.0}, {1.5, 2.0}};
 
 double relDiff(const double a[3], const double b[3]) {
   const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);

@@ -120,6 +120,17 @@ TEST(FmtWrite, BadLayoutsAndItems) {
   EXPECT_THROW(write("('no data')", {1}), std::invalid_argument);
 }
 
+// Repeat counts are walked one by one, so a layout whose one pass takes more
+// than a million steps or columns is refused at once, for writing and reading.
+TEST(FmtWrite, LayoutsOfTooManyStepsAreRefused) {
+  for (const char* l : {"( 13331(X 13331(X)))", "(1001(1000X))", "(100(100(101I5)))", "(20000('abcdefghijklmnopqrstuvwxyz:;,.!?%&=+*'))"}) {
+    EXPECT_THROW(write(l, {1}), std::invalid_argument) << l;
+    int n = 0;
+    EXPECT_THROW(read(l, "1", {&n}), std::invalid_argument) << l;
+  }
+  EXPECT_EQ(std::string(990000, ' ') + "    7", write("(990(1000X),I5)", {7}));
+}
+
 TEST(FmtWrite, LowerCaseAndBlanksInLayout) {
   EXPECT_EQ("   42  1.50", write("( i5 , f6.2 )", {42, 1.5}));
 }

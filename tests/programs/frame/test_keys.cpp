@@ -265,3 +265,25 @@ TEST_F(Readkeys, AbsurdValueCountIsAFailedCreation) {
             "                ERROR STATUS  :      1\n\n",
             out());
 }
+
+// A count is bounded by what the file holds: more values than the file has bytes
+// is a list that cannot be created, found at once; a count within the file's size
+// still gives "EOF" for the missing lines.
+TEST_F(Readkeys, ValueCountBeyondTheFileSizeIsRefusedAtOnce) {
+  for (const char* text : {"K 16777216\n", "K 12\n"}) {
+    resetFrameState();
+    FileUnits::instance().setConsole(&keyboard, &console);
+    clearOut();
+    input(text);
+    EXPECT_EQ(1, run([] { values("K"); })) << text;
+    EXPECT_NE(std::string::npos, out().find(" *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"
+                                            "                VARIABLE NAME : keys(ikey)%value\n"))
+        << text;
+  }
+  resetFrameState();
+  FileUnits::instance().setConsole(&keyboard, &console);
+  clearOut();
+  input("K 4\n");
+  EXPECT_EQ((Strings{"EOF", "EOF", "EOF", "EOF"}), values("K"));
+  EXPECT_EQ("", out());
+}

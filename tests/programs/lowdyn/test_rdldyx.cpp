@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include "constants.h"
@@ -296,6 +297,24 @@ TEST_F(Rdldyx, SemiMajorAxisFromTheRevolutionPeriod) {
              return -4.84165e-4;
            });
   EXPECT_NEAR(7164405.857470452, o.ele[0], 1e-6);
+
+  // Without a source of C20 it comes from the gravity-field file.
+  input({{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"ECCENTRICITY", "0.1"}, {"INCLINATION", "60"},
+         {"PERIHELION", "30"}, {"PERIHELION_PASSING", "100"}});
+  // (the field's file name has at most 32 characters)
+  const std::string pot = "/tmp/tlpot_" + std::to_string(getpid()) + ".pot";
+  std::ofstream(pot) << "  TEG-4 test\nskip\n                        3.9860044150E+14    6.3781363000E+06\n"
+                        "skip\n        2  0-4.84165371736000D-04 0.00000000000000D+00\n";
+  keys["POTCOE"] = {pot};
+  writeInput();
+  LowdynOptions f;
+  const int status = run([&] { RDLDYX(f); });
+  std::filesystem::remove(pot);
+  ASSERT_EQ(0, status) << out();
+  EXPECT_DOUBLE_EQ(revolutionSemiMajor(0.07, 0.1, CONSTS.PI / 3, CONSTS.PI / 6, 100.0, CONSTS.GM, CONSTS.AE,
+                                       -4.84165371736e-4),
+                   f.ele[0]);
+  EXPECT_NEAR(7164405.857470452, f.ele[0], 0.01);
 }
 
 TEST_F(Rdldyx, MessagesAndExitStatus) {

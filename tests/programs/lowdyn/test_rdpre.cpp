@@ -111,7 +111,9 @@ TEST_F(Rdpre, RealFilesAgainstThePublishedColumns) {
       for (std::size_t i = 0; i < e.pos.size(); ++i) {
         for (int j = 0; j < 3; ++j) {
           ASSERT_NEAR(r.pos[i][j] * 1000.0, e.pos[i][j], 1e-7) << k << " " << i;
-          if (c.code % 2 == 1) ASSERT_NEAR(r.vel[i][j] * 0.1, e.vel[i][j], 1e-10) << k << " " << i;
+          if (c.code % 2 == 1) {
+            ASSERT_NEAR(r.vel[i][j] * 0.1, e.vel[i][j], 1e-10) << k << " " << i;
+          }
         }
         if (r.clock[i] < 999999.0) {
           ASSERT_NEAR(r.clock[i] * 1e-6, e.clock[i], 1e-18);
@@ -232,7 +234,9 @@ TEST_F(Rdpre, OwnFilesOfEveryLayoutReadBack) {
         }
         if (code >= 2) {
           EXPECT_NEAR(clk[i], e.clock[i], 1e-15);
-          if (code % 2) EXPECT_NEAR(rate[i], e.rate[i], 1e-20);
+          if (code % 2) {
+            EXPECT_NEAR(rate[i], e.rate[i], 1e-20);
+          }
         } else {
           EXPECT_EQ(PREC_NOCLOCK, e.clock[i]);
         }
@@ -417,6 +421,13 @@ TEST_F(Rdpre, Messages) {
       RDPREI(20, 6, 0, 0, nullptr, e, eof);
     }));
     EXPECT_NE(std::string::npos, out().find(" *** SR RDPREI : FORMAT IFRMAT=   6 IS NOT SUPPORTED")) << out();
+    clearOut();
+    EXPECT_EQ(1, run([&] {
+      PreciseOrbitEpoch e;
+      int eof = 0;
+      RDPREI(20, -1, 0, 0, nullptr, e, eof);
+    }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR RDPREI : FORMAT IFRMAT=  -1 IS NOT SUPPORTED")) << out();
     clearOut();
     PreciseOrbitHeader h;
     EXPECT_EQ(1, run([&] { RDPREH((dir / "ABSENT.SP3").string(), -1, h); }));

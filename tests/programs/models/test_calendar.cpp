@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 #include <sstream>
 
 #include "calendar.h"
@@ -37,6 +40,23 @@ TEST(Calendar, MjddatReferenceDates) {
   EXPECT_DOUBLE_EQ(51574.0, DATMJD(2000, 1, 31.0));
   EXPECT_DOUBLE_EQ(51574.0, DATMJD(2000, 2, 0.0));   // day 0: last day of the month before
   EXPECT_DOUBLE_EQ(51575.0, DATMJD(2000, 1, 32.0));  // counted on from the month's start
+}
+
+// Years and months of any size (read from a damaged file) give finite, ordered
+// values without integer overflow; month 13 of one year is January of the next.
+TEST(Calendar, DatmjdOfExtremeYearsAndMonths) {
+  const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+  const double values[] = {DATMJD(small, 1, 1.0), DATMJD(-4712, 1, 1.0), DATMJD(2000, 1, 1.0),
+                           DATMJD(big, 12, 1.0)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(std::isfinite(values[i])) << i;
+    if (i > 0) {
+      EXPECT_LT(values[i - 1], values[i]) << i;
+    }
+  }
+  EXPECT_TRUE(std::isfinite(DATMJD(2000, big, 1.0)));
+  EXPECT_TRUE(std::isfinite(DATMJD(2000, small, 1.0)));
+  EXPECT_DOUBLE_EQ(DATMJD(2001, 1, 1.0), DATMJD(2000, 13, 1.0));
 }
 
 #ifdef TL_HAVE_ERFA

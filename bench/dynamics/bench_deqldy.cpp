@@ -1,0 +1,162 @@
+// Force evaluations per second of LOWDYN's force model DEQLDY with every term on
+// (degree-70 field, tides, Sun, Moon, relativity, direct radiation, albedo, MSISE-90
+// drag, R/S/W accelerations; Sun, Moon, precession, nutation and pole from the arc
+// tables of MOSUPN), against the peer: the degree-70 gravity field alone
+// (GravityField::evaluate, the same sum DEQLDY makes), both measured in this run
+// along a one-day 420 km orbit.  Also prints DEQLDY with only the field switched on.
+//
+//   tl_bench_deqldy [EVALUATIONS]   (default 20000)
+// Needs the shared EGM2008_90.gfc and the pole file made for the tests (build/data).
+#include <algorithm>
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "arctables.h"
+#include "constants.h"
+#include "deqldy.h"
+#include "framestate.h"
+#include "gfcfield.h"
+#include "keys.h"
+#include "refsys.h"
+#include "unitnr.h"
+
+namespace {
+
+constexpr double START = 53504.0;
+constexpr int DEGREE = 70;
+
+// States along a circular 420 km orbit of inclination 87 degrees.
+void orbitState(double t, double* y, int neq) {
+  const double a = 6378137.0 + 420e3, vc = std::sqrt(3.986004418e14 / a), n = vc / a;
+  const double node = 30 * M_PI / 180, inc = 87 * M_PI / 180, u = n * t;
+  const double p[3] = {std::cos(node), std::sin(node), 0.0};
+  const double q[3] = {-std::sin(node) * std::cos(inc), std::cos(node) * std::cos(inc), std::sin(inc)};
+  for (int i = 0; i < 3; ++i) {
+    y[i] = a * (std::cos(u) * p[i] + std::sin(u) * q[i]);
+    y[neq + i] = vc * (-std::sin(u) * p[i] + std::cos(u) * q[i]);
+  }
+}
+
+// Evaluations per second of processor time of this thread (the machine is shared:
+// wall-clock time would count the other processes' share).
+double threadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + 1e-9 * ts.tv_nsec;
+}
+
+template <class F>
+double perSecond(int count, F&& f) {
+  const double t0 = threadSeconds();
+  for (int k = 0; k < count; ++k) f(k);
+  return count / (threadSeconds() - t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const std::string pole = std::string(TL_BENCH_DATA_DIR) + "/pole.dat";
+  const char* shared = std::getenv("TL_SHARED_DATA");
+  const std::string gfc = std::string(shared && *shared ? shared : TL_SHARED_DATA_DEFAULT) + "/gravity/EGM2008_90.gfc";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(gfc)) {
+    std::printf("bench_deqldy: needs %s and %s\n", pole.c_str(), gfc.c_str());
+    return 0;
+  }
+  // Input file naming the pole file; constants of the run.
+  const std::string inp = (std::filesystem::temp_directory_path() / "tl_bench_deqldy.inp").string();
+  // File names are at most 32 characters: the folder goes through ENVIRONMENT.
+  std::ofstream(inp) << "ENVIRONMENT  2\n  \"B\"  \"" << TL_BENCH_DATA_DIR
+                     << "\"\n  \"T\"  \"/tmp\"\n\nPOLE  1  \"${B}/pole.dat\"\n";
+  tl::resetFrameState();
+  tl::fillUnitNumbers();
+  tl::setCommandLine(std::vector<std::string>{inp});
+  tl::REFSYS = 2;
+  tl::CONSTS.PI = 4 * std::atan(1.0);
+  tl::CONSTS.GM = 3.986004418e14;
+  tl::CONSTS.GMS = 1.32712440018e20;
+  tl::CONSTS.GMM = 4.902800066e12;
+  tl::CONSTS.AE = 6378137.0;
+  tl::CONSTS.C = 299792458.0;
+  tl::CONSTS.OMEGA = 7.292115e-5;
+  {
+    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
+    tl::MOSUPN(0.0, -1, START, START + 1.3, 0.5, xp, yp, ut, gps, p, n, s, m);
+  }
+  const double zero[3] = {0, 0, 0};
+  auto makeModel = [&](tl::ForceOptions& o) {
+    auto fm = std::make_unique<tl::ForceModel>(o);
+    fm->arc.start = START;
+    fm->arc.end = START + 1.0;
+    fm->drag.setEllipsoid(6378137.0, 6378137.0 * (1 - 1 / 298.257223563), zero, zero, 1.0);
+    gfctest::loadGfc(gfc, DEGREE, fm->field);
+    return fm;
+  };
+  tl::ForceOptions all;
+  all.neq = 3;
+  all.eopPa = 1;
+  all.upperN = all.upperM = DEGREE;
+  all.genrel = all.moongrav = all.sungrav = all.tides = 1;
+  all.rpr0 = all.albedo = all.airdrag = 1;
+  all.rprAmRatio = all.dragAmRatio = 0.005;
+  all.rprCoeffC = 2.6;
+  all.dragCoeffC = 2.2;
+  all.dragSolar = 150;
+  all.dragMag = 10;
+  tl::ForceOptions fieldOnly = all;
+  fieldOnly.genrel = fieldOnly.moongrav = fieldOnly.sungrav = fieldOnly.tides = 0;
+  fieldOnly.rpr0 = fieldOnly.albedo = fieldOnly.airdrag = 0;
+  auto everything = makeModel(all);
+  everything->values.empacc[1][0] = 1e-9;
+  auto field = makeModel(fieldOnly);
+
+  const double dt = 86400.0 / count;
+  std::vector<double> y(6), f(3);
+  // Warm-up (first calls load the field's GM and AE).
+  everything->DEQLDY(0, (orbitState(0, y.data(), 3), y.data()), f.data());
+  field->DEQLDY(0, y.data(), f.data());
+  double sink = 0;
+  auto runAll = [&] {
+    return perSecond(count, [&](int k) {
+      orbitState(k * dt, y.data(), 3);
+      everything->DEQLDY(k * dt, y.data(), f.data());
+      sink += f[0];
+    });
+  };
+  auto runFieldModel = [&] {
+    return perSecond(count, [&](int k) {
+      orbitState(k * dt, y.data(), 3);
+      field->DEQLDY(k * dt, y.data(), f.data());
+      sink += f[0];
+    });
+  };
+  tl::GravityField& g = field->field;
+  auto runPeer = [&] {
+    return perSecond(count, [&](int k) {
+      orbitState(k * dt, y.data(), 3);
+      double u, acc[3];
+      g.evaluate(y.data(), u, acc, nullptr);
+      sink += acc[0];
+    });
+  };
+  // Three alternating rounds, the best rate of each.
+  double rateAll = 0, rateFieldModel = 0, ratePeer = 0;
+  for (int round = 0; round < 3; ++round) {
+    ratePeer = std::max(ratePeer, runPeer());
+    rateAll = std::max(rateAll, runAll());
+    rateFieldModel = std::max(rateFieldModel, runFieldModel());
+  }
+  std::printf("DEQLDY, every term on, degree %d:      %10.0f evaluations/s\n", DEGREE, rateAll);
+  std::printf("DEQLDY, gravity field only, degree %d: %10.0f evaluations/s\n", DEGREE, rateFieldModel);
+  std::printf("peer: gravity field sum alone, degree %d: %8.0f evaluations/s\n", DEGREE, ratePeer);
+  std::printf("ratio time(every term on)/time(field sum alone): %.3f (goal <= 1.3)\n", ratePeer / rateAll);
+  std::printf("ratio time(every term on)/time(DEQLDY field only): %.3f\n", rateFieldModel / rateAll);
+  std::remove(inp.c_str());
+  return sink == 12345.0;  // keeps the loops
+}

@@ -1,0 +1,237 @@
+#include "bncord.h"
+
+#include <cmath>
+#include <string>
+
+#include "exitrc.h"
+#include "fitkepio.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+BncordState& bncordState() {
+  static BncordState s;
+  return s;
+}
+
+namespace {
+
+struct Geometry {
+  double GM, C;
+  const double* TT;
+  const double (*E)[3];
+  const double (*R)[3];
+  double A[2], B[2];
+
+  // Distances along both lines of sight to the sphere of radius r.
+  void distances(double r, double rho[2]) const {
+    for (int k = 0; k < 2; ++k) rho[k] = -A[k] + std::sqrt(A[k] * A[k] - B[k] + r * r);
+  }
+  double bvalue(double r) const {
+    double rho[2], x[2][3];
+    distances(r, rho);
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 3; ++i) x[k][i] = R[k][i] + rho[k] * E[k][i];
+    double c = (x[0][0] * x[1][0] + x[0][1] * x[1][1] + x[0][2] * x[1][2]) / (r * r);
+    c = std::fmax(-1.0, std::fmin(1.0, c));
+    const double phi = std::acos(c);
+    const double n = std::sqrt(GM / (r * r * r));
+    return (phi - n * ((TT[1] - TT[0]) - (rho[1] - rho[0]) / C)) * 180.0 / 3.141592653589793;
+  }
+};
+
+}  // namespace
+
+void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], const double EVEC[2][3],
+            const double RVEC[2][3], int AUTO, double& TOSC, double R0[3], double V0[3], int& NB,
+            std::vector<double>& BARG, std::vector<std::array<double, 3>>& BVAL, int& STATUS) {
+  BncordState& st = bncordState();
+  Geometry g{GM, C, TT, EVEC, RVEC, {}, {}};
+  for (int k = 0; k < 2; ++k) {
+    g.A[k] = RVEC[k][0] * EVEC[k][0] + RVEC[k][1] * EVEC[k][1] + RVEC[k][2] * EVEC[k][2];
+    g.B[k] = RVEC[k][0] * RVEC[k][0] + RVEC[k][1] * RVEC[k][1] + RVEC[k][2] * RVEC[k][2];
+  }
+  if (static_cast<int>(BARG.size()) < MAXPNT) BARG.resize(MAXPNT, 0.0);
+  if (static_cast<int>(BVAL.size()) < MAXPNT) BVAL.resize(MAXPNT, {0.0, 0.0, 0.0});
+  const bool planet = GM < 1.0;
+  std::vector<int> rootPoint;
+  if (FIRST == 1) {
+    const double w = -g.A[0];
+    double rmin = std::sqrt(g.B[0]);
+    if (w >= 0.0) {
+      double p[3];
+      for (int i = 0; i < 3; ++i) p[i] = RVEC[0][i] + w * EVEC[0][i];
+      rmin = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    }
+    st.step = planet ? 0.02500000037252903 : 250000.0;
+    st.end = planet ? 3.0 : 80000000.0;
+    st.start = std::trunc(rmin / st.step) * st.step;
+    for (;;) {
+      // Step 2: the defaults.
+      fitkepFree(UNITNR.LUOUT, "");
+      fitkepFree(UNITNR.LUOUT, "DEFAULTS FOR TABLE OF B(R)-VALUES:");
+      const std::string layout = planet ? "(' TABLE START=',F12.6,' END=',F12.6,' INTERVAL=',F8.3)"
+                                        : "(' TABLE START=',F12.3,' KM   END=',F12.6,' KM   INTERVAL=',F8.3,' KM')";
+      const double f = planet ? 1.0 : 1000.0;
+      const fmt::Values vals{st.start / f, st.end / f, st.step / f};
+      fitkepWrite(UNITNR.LUOUT, layout, vals);
+      if (UNITNR.LUOUT != 6) {
+        fitkepFree(6, "");
+        fitkepFree(6, "DEFAULTS FOR TABLE OF B(R)-VALUES:");
+        fitkepWrite(6, layout, vals);
+      }
+      fitkepFree(UNITNR.LUOUT, "NEW DEFAULTS ? (YES=Y)");
+      char answer = 'n';
+      if (AUTO != 1) {
+        if (UNITNR.LUOUT != 6) fitkepFree(6, "NEW DEFAULTS ? (YES=Y)");
+        if (!fitkepReadChar(answer)) {
+          // The end of the input: no table can be agreed on.
+          fitkepReadFailure("SR BNDCORD", "READ    ", -1);
+          STATUS = 1;
+          return;
+        }
+        if (answer == 'Y' || answer == 'y') {
+          fitkepFree(6, "RMIN,RMAX,H=");
+          std::vector<double> v;
+          int rc = 0;
+          if (!fitkepReadNumbers(3, v, rc)) {
+            fitkepReadFailure("SR BNDCORD", "READ    ", rc);
+            STATUS = 1;
+            return;
+          }
+          st.start = v[0] * f;
+          st.end = v[1] * f;
+          st.step = v[2] * f;
+        }
+      }
+      // Step 4: number of points.
+      const double count = st.step > 0.0 ? (st.end - st.start) / st.step + 1.0 : -1.0;
+      NB = count > 0.0 && count < 2e9 ? static_cast<int>(count) : MAXPNT + 1;
+      if (NB > MAXPNT) {
+        fitkepWrite(UNITNR.LUERR, "(//' ** SR BNCORD: MAXPNT EXCEEDED:',I5//)", {MAXPNT});
+        continue;
+      }
+      // Step 5: the table.
+      st.nroot = 0;
+      rootPoint.clear();
+      bool tooMany = false;
+      for (int j = 0; j < NB; ++j) {
+        const double r = st.start + j * st.step;
+        BARG[j] = r;
+        if (r * r >= g.B[0] && r * r >= g.B[1]) {
+          BVAL[j] = {g.bvalue(r), r, 0.0};
+          if (j > 0 && BVAL[j][0] * BVAL[j - 1][0] < 0.0) {
+            if (st.nroot == BncordState::MAXROOT) {
+              if (!tooMany) fitkepFree(6, "MORE THAN 10 ROOTS: FURTHER ROOTS ARE LEFT OUT");
+              tooMany = true;
+              continue;
+            }
+            ++st.nroot;
+            fitkepWrite(6, "('New Root',I3,3X,'A = ',F20.6)", {st.nroot, BARG[j - 1]});
+            rootPoint.push_back(j - 1);
+          }
+        }
+      }
+      if (st.nroot > 0) break;
+      // Step 6: no root.
+      fitkepFree(6, "NO ROOT FOUND");
+      if (AUTO == 1) {
+        fitkepFree(6, "Try to shorten the observation interval");
+        fitkepFree(6, "or use BOUNDARY_VALUE method");
+        EXITRC(2);
+      }
+      fitkepFree(6, "DEFINE NEW TABLE?");
+      char again = 'n';
+      if (!fitkepReadChar(again)) {
+        fitkepReadFailure("SR BNDCORD", "READ    ", -1);
+        STATUS = 1;
+        return;
+      }
+      if (again != 'Y' && again != 'y') {
+        STATUS = 1;
+        return;
+      }
+    }
+    // Step 7: refinement of each root.
+    const double eps = st.step / 100000.0;
+    for (int m = 0; m < st.nroot; ++m) {
+      const int j = rootPoint[m];
+      double x1 = BARG[j], x2 = BARG[j + 1], f1 = BVAL[j][0], f2 = BVAL[j + 1][0];
+      double x = x1, rho[2] = {0.0, 0.0};
+      for (int it = 0; it < 200; ++it) {
+        const double dx = -f1 * (x2 - x1) / (f2 - f1);
+        x = x1 + dx;
+        g.distances(x, rho);
+        if (dx < eps) break;
+        const double f = g.bvalue(x);
+        if (dx / (x2 - x1) > 0.5) {
+          x1 = x;
+          f1 = f;
+        } else {
+          x2 = x;
+          f2 = f;
+        }
+      }
+      st.rootr[m] = x;
+      st.rho[m][0] = rho[0];
+      st.rho[m][1] = rho[1];
+    }
+  }
+  if (st.nroot == 0) {
+    STATUS = 1;
+    return;
+  }
+  // The root list and the choice.
+  fitkepFree(UNITNR.LUOUT, "");
+  fitkepFree(UNITNR.LUOUT, "NR    S/M  AXIS          TOPOC. DISTANCES");
+  fitkepFree(UNITNR.LUOUT, "");
+  if (UNITNR.LUOUT != 6) {
+    fitkepFree(6, "");
+    fitkepFree(6, "NR    S/M  AXIS          TOPOC. DISTANCES");
+    fitkepFree(6, "");
+  }
+  for (int m = 0; m < st.nroot; ++m) {
+    if (planet)
+      fitkepBoth("(I2,F15.7,4X,3F10.5)", {m + 1, st.rootr[m], st.rho[m][0], st.rho[m][1]});
+    else
+      fitkepBoth("(I2,F12.3,' KM',4X,2F12.3,' KM')",
+                 {m + 1, st.rootr[m] / 1000.0, st.rho[m][0] / 1000.0, st.rho[m][1] / 1000.0});
+  }
+  fitkepFree(UNITNR.LUOUT, "");
+  int chosen = 1;
+  if (AUTO != 1) {
+    for (;;) {
+      fitkepFree(6, "SELECT ROOT NUMBER");
+      std::vector<double> v;
+      int rc = 0;
+      if (!fitkepReadNumbers(1, v, rc)) {
+        fitkepReadFailure("SR BNDCORD", "READ    ", rc);
+        STATUS = 1;
+        return;
+      }
+      chosen = static_cast<int>(v[0]);
+      if (chosen >= 1 && chosen <= st.nroot && v[0] == chosen) break;
+    }
+  }
+  fitkepFree(UNITNR.LUOUT, " ROOT SELECTED: " + std::to_string(chosen));
+  const double r = st.rootr[chosen - 1], rho1 = st.rho[chosen - 1][0], rho2 = st.rho[chosen - 1][1];
+  TOSC = TT[0] - rho1 / C;
+  double x2[3], w[3], u[3];
+  for (int i = 0; i < 3; ++i) {
+    R0[i] = RVEC[0][i] + rho1 * EVEC[0][i];
+    x2[i] = RVEC[1][i] + rho2 * EVEC[1][i];
+  }
+  w[0] = R0[1] * x2[2] - R0[2] * x2[1];
+  w[1] = R0[2] * x2[0] - R0[0] * x2[2];
+  w[2] = R0[0] * x2[1] - R0[1] * x2[0];
+  u[0] = w[1] * R0[2] - w[2] * R0[1];
+  u[1] = w[2] * R0[0] - w[0] * R0[2];
+  u[2] = w[0] * R0[1] - w[1] * R0[0];
+  const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  const double speed = r * std::sqrt(GM / (r * r * r));
+  for (int i = 0; i < 3; ++i) V0[i] = speed * u[i] / un;
+  STATUS = 0;
+}
+
+}  // namespace tl

@@ -1,0 +1,335 @@
+#include "bnimp0.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "files.h"
+#include "fitkepio.h"
+#include "matutil.h"
+#include "numutil.h"
+#include "rvparp.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+Bnimp0State& bnimp0State() {
+  static Bnimp0State s;
+  return s;
+}
+
+namespace {
+constexpr double kArcsec = 206264.8;
+constexpr double kTwoPi = 6.283185307179586476925;
+
+double reduceAngle(double x) {
+  x = std::fmod(x, kTwoPi);
+  if (x > kTwoPi / 2) x -= kTwoPi;
+  if (x < -kTwoPi / 2) x += kTwoPi;
+  return x;
+}
+
+struct Row {
+  double res[2] = {0, 0};   // residuals (radians), alpha times cos delta
+  double a[2][6] = {};      // design rows
+  double post[2] = {0, 0};  // post-fit residuals (arcseconds)
+  double dist = 0.0;
+};
+}  // namespace
+
+void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
+            double TREF, double T0, double GM, double C, int NSELE, int METHOD, int AUTO, const int AUTOV[5],
+            double& A, double& E, double& XI, double& XNODE, double& PER, double& TPER, double& RMS, int& IRC) {
+  IRC = 0;
+  int FIX[6] = {0, 0, 0, 0, 0, 0};
+  const bool planet = GM < 1.0;
+  const std::string lenWord = planet ? "AU  " : "M   ", timeWord = planet ? "DAYS" : "SEC ";
+  bool fixed = false;
+  Bnimp0State& st = bnimp0State();
+  if (METHOD == 1) {
+    char answer = st.fixAnswer;
+    if (AUTO == 1) {
+      if (AUTOV[4] == 1) answer = 'y';
+      else if (AUTOV[4] == 0) answer = 'n';
+    } else {
+      fitkepFree(6, "FIX e AND per?");
+      if (!fitkepReadChar(answer)) answer = st.fixAnswer;
+    }
+    st.fixAnswer = answer;
+    FIX[1] = FIX[4] = 1;
+    fixed = answer == 'y' || answer == 'Y';
+    if (fixed) NITER = 1;
+  }
+
+  const int nobs = OBS.NOBS;
+  std::vector<Row> rows(nobs);
+  std::vector<double> N(21), Q(21);
+  double b[6], S[6], dE[6] = {0, 0, 0, 0, 0, 0}, ele6[6] = {0, 0, 0, 0, 0, 0};
+  int npar = 6, nused = 0, iter = 1;
+  bool converged = false;
+  for (iter = 1; iter <= NITER; ++iter) {
+    npar = E == 1.0 ? 5 : 6;
+    const int s = npar == 5 ? 1 : 0;
+    std::fill(N.begin(), N.end(), 0.0);
+    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
+    double p = E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A);
+    const double std6[6] = {A, E, XI, XNODE, PER, TPER};
+    int rc = 0;
+    ODETRF(1, 6, std6, ele6, rc);
+    for (int i = 0; i < nobs; ++i) {
+      Row& r = rows[i];
+      double X[3], V[3], DX[6][3], DV[6][3];
+      RVPARP(GM, OBS.T[i] - TREF, ISYS, p, E, XI, XNODE, PER, TPER, X, V, DX, DV);
+      const auto& R = OBS.OBSPOS[i];
+      const double t0 = std::sqrt((X[0] - R[0]) * (X[0] - R[0]) + (X[1] - R[1]) * (X[1] - R[1]) +
+                                  (X[2] - R[2]) * (X[2] - R[2])) / C;
+      double d[3];
+      for (int k = 0; k < 3; ++k) d[k] = X[k] - t0 * V[k] - R[k];
+      const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), tau = rho / C;
+      double xe[3];
+      for (int k = 0; k < 3; ++k) xe[k] = X[k] - tau * V[k];
+      r.dist = std::sqrt(xe[0] * xe[0] + xe[1] * xe[1] + xe[2] * xe[2]);
+      const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
+      const double cdo = std::cos(OBS.RADE[i][1]);
+      r.res[0] = reduceAngle(OBS.RADE[i][0] - ra) * cdo;
+      r.res[1] = reduceAngle(OBS.RADE[i][1] - de);
+      const double sxy = std::hypot(d[0], d[1]), r2 = rho * rho;
+      const double dad[3] = {-d[1] * cdo / (sxy * sxy), d[0] * cdo / (sxy * sxy), 0.0};
+      const double ddd[3] = {-d[2] * d[0] / (r2 * sxy), -d[2] * d[1] / (r2 * sxy), sxy / r2};
+      double col[2][6];
+      for (int j = 0; j < 6; ++j) {
+        const double rdot = (d[0] * DX[j][0] + d[1] * DX[j][1] + d[2] * DX[j][2]) / rho;
+        col[0][j] = col[1][j] = 0.0;
+        for (int k = 0; k < 3; ++k) {
+          const double dd = DX[j][k] - tau * DV[j][k] - V[k] / C * rdot;
+          col[0][j] += dad[k] * dd;
+          col[1][j] += ddd[k] * dd;
+        }
+      }
+      for (int c = 0; c < 2; ++c) {
+        if (npar == 5) {
+          r.a[c][0] = col[c][0];
+          for (int j = 1; j < 5; ++j) r.a[c][j] = col[c][j + 1];
+          r.a[c][5] = 0.0;
+        } else {
+          for (int j = 0; j < 6; ++j) r.a[c][j] = col[c][j];
+        }
+      }
+      if (OBS.MARK[i] == ' ')
+        for (int j = 0; j < npar; ++j) S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
+    }
+    for (int j = 0; j < npar; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
+    for (int i = 0; i < nobs; ++i) {
+      if (OBS.MARK[i] != ' ') continue;
+      const Row& r = rows[i];
+      for (int j = 0; j < npar; ++j) {
+        b[j] += (r.a[0][j] * r.res[0] + r.a[1][j] * r.res[1]) / S[j];
+        for (int k = 0; k <= j; ++k) {
+          N[PCKIDX(j + 1, k + 1) - 1] += (r.a[0][j] * r.a[0][k] + r.a[1][j] * r.a[1][k]) / (S[j] * S[k]);
+          if (fixed && k == j && FIX[j] == 1) N[PCKIDX(j + 1, j + 1) - 1] = 0.0;
+        }
+      }
+    }
+    Q = N;
+    std::vector<double> nq(Q.begin(), Q.begin() + npar * (npar + 1) / 2);
+    SYMIN8(npar, nq);
+    std::copy(nq.begin(), nq.end(), Q.begin());
+    for (int j = 0; j < npar; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < npar; ++k) sum += Q[PCKIDX(j + 1, k + 1) - 1] * b[k];
+      dE[j] = sum / S[j];
+    }
+    double sum2 = 0.0;
+    nused = 0;
+    for (int i = 0; i < nobs; ++i) {
+      Row& r = rows[i];
+      for (int c = 0; c < 2; ++c) {
+        double corr = 0.0;
+        for (int j = 0; j < npar; ++j) corr += r.a[c][j] * dE[j];
+        r.post[c] = (r.res[c] - corr) * kArcsec;
+        if (OBS.MARK[i] == ' ') {
+          ++nused;
+          sum2 += r.post[c] * r.post[c];
+        }
+      }
+    }
+    if (!fixed) RMS = nused > npar ? std::sqrt(sum2 / (nused - npar)) : 1.0;
+    else RMS = nused == 4 ? 0.0 : std::sqrt(sum2 / (nused - npar + 2));
+    // Corrections.
+    const double saved[6] = {A, E, XI, XNODE, PER, TPER};
+    const double pNew = p + dE[0];
+    if (pNew < 0.0) {
+      IRC = 2;
+      return;
+    }
+    p = pNew;
+    if (fixed) E = 0.0;
+    else if (npar == 6) E += dE[1];
+    XI += dE[2 - s];
+    XNODE += dE[3 - s];
+    PER = fixed ? 0.0 : PER + dE[4 - s];
+    TPER += dE[5 - s];
+    if (E < 1.0) A = p / (1.0 - E * E);
+    else if (E > 1.0) A = p / (E * E - 1.0);
+    else A = p;
+    // A diverging orbit (no finite elements or RMS) is a failure, never a result.
+    if (!std::isfinite(RMS) || !std::isfinite(A) || !std::isfinite(E) || !std::isfinite(XI) ||
+        !std::isfinite(XNODE) || !std::isfinite(PER) || !std::isfinite(TPER)) {
+      A = saved[0], E = saved[1], XI = saved[2], XNODE = saved[3], PER = saved[4], TPER = saved[5];
+      IRC = 2;
+      return;
+    }
+    const double sigma = std::fmin(RMS, SIGCAP), tol = sigma * 0.001 / kArcsec;
+    converged = true;
+    for (int j = 0; j < npar; ++j)
+      if (std::fabs(dE[j]) > tol * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
+    if (converged) break;
+  }
+  const int shown = fixed ? iter - 1 : iter;
+  if (shown == NITER + 1) {
+    if (E == 1.0) {
+      fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
+      if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
+    } else {
+      char answer = 'Y';
+      if (AUTO != 1) {
+        fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
+        if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
+        fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
+        if (!fitkepReadChar(answer)) answer = 'n';
+      }
+      if (answer != 'Y' && answer != 'y') {
+        IRC = 2;
+        return;
+      }
+    }
+  }
+  if (IPRINT == 0) return;
+
+  // Standard deviations (angles in degrees), in the order p, e, i, node, per, T.
+  const double deg = 360.0 / kTwoPi;
+  double sd[6] = {0, 0, 0, 0, 0, 0};
+  int map[6] = {0, 1, 2, 3, 4, 5};  // standard element -> parameter (-1: not a parameter)
+  if (npar == 5) map[1] = -1, map[2] = 1, map[3] = 2, map[4] = 3, map[5] = 4;
+  auto qq = [&](int j, int k) { return Q[PCKIDX(j + 1, k + 1) - 1] / (S[j] * S[k]); };
+  for (int e = 0; e < 6; ++e) {
+    if (map[e] < 0) continue;
+    sd[e] = std::sqrt(std::fabs(qq(map[e], map[e]))) * RMS / kArcsec;
+    if (e >= 2 && e <= 4) sd[e] *= deg;
+  }
+  const double p = E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A);
+  const int lu = UNITNR.LUOUT;
+  fitkepWrite(lu, "(//A80/' ',76('-'))", {TITLE});
+  fitkepWrite(lu, "(//' ORBIT DETERMINATION WITHOUT PERTURBATIONS'/' -----------------------------------------'/"
+                  "' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
+                  "' # ITERATIONS  =',I4/)",
+              {nused / 2, RMS, OBS.T[nobs - 1] - OBS.T[0], timeWord, shown});
+  const double tp = TPER + TREF;
+  const std::string f10 =
+      "(' P    =',F20.10,' +/-',F20.10,1X,A4/' A    =',F20.10,1X,A4/' E    =',F20.10,' +/-',F20.10/"
+      "' I    =',F20.7,' +/-',F20.7,' (DEG)'/' NODE =',F20.7,' +/-',F20.7,' (DEG)'/"
+      "' PER  =',F20.7,' +/-',F20.7,' (DEG)'/' TPER =',F20.7,' +/-',F20.7,1X,A4)";
+  const std::string f6 =
+      "(' P    =',F20.6,' +/-',F20.6,1X,A4/' A    =',F20.6,1X,A4/' E    =',F20.10,' +/-',F20.10/"
+      "' I    =',F20.7,' +/-',F20.7,' (DEG)'/' NODE =',F20.7,' +/-',F20.7,' (DEG)'/"
+      "' PER  =',F20.7,' +/-',F20.7,' (DEG)'/' TPER =',F20.7,' +/-',F20.7,1X,A4)";
+  const std::string fx =
+      "(' P    =',F20.6,' +/-',F20.6,1X,A4/' A    =',F20.6,1X,A4/' E    =',F20.10,' +/-        0.0000000000'/"
+      "' I    =',F20.7,' +/-',F20.7,' (DEG)'/' NODE =',F20.7,' +/-',F20.7,' (DEG)'/"
+      "' PER  =',F20.7,' +/-           0.0000000 (DEG)'/' TPER =',F20.7,' +/-',F20.7,1X,A4)";
+  const std::string fd =
+      "(' P    =',D20.10,' +/-',D20.10,1X,A4/' I    =',F20.7,' +/-',F20.7,' (DEG)'/"
+      "' NODE =',F20.7,' +/-',F20.7,' (DEG)'/' PER  =',F20.7,' +/-',F20.7,' (DEG)'/"
+      "' TPER =',F20.7,' +/-',F20.7,1X,A4)";
+  auto full = [&](double aShown, double eShown, double eSd) {
+    return fmt::Values{p,          sd[0],      lenWord,    aShown,     lenWord,    eShown, eSd,
+                       XI * deg,   sd[2],      XNODE * deg, sd[3],     PER * deg,  sd[4],  tp,
+                       sd[5],      timeWord};
+  };
+  const fmt::Values fixedValues{p, sd[0], lenWord, A, lenWord, E, XI * deg, sd[2], XNODE * deg, sd[3], PER * deg,
+                                tp, sd[5], timeWord};
+  const fmt::Values parabola{p, sd[0], lenWord, XI * deg, sd[2], XNODE * deg, sd[3], PER * deg, sd[4], tp, sd[5],
+                             timeWord};
+  if (E == 1.0) fitkepWrite(lu, fd, parabola);
+  else if (A < 200.0) fitkepWrite(lu, f10, full(A, E, sd[1]));
+  else if (!fixed) {
+    fitkepWrite(lu, f6, full(A, E, sd[1]));
+    if (NSELE == 1) {
+      // Deviations of h, k, P, Q by linear propagation of the covariance of e, i, node, per.
+      const double lp = XNODE + PER, si = std::sin(XI), ci = std::cos(XI), sn = std::sin(XNODE), cn = std::cos(XNODE);
+      const double J[4][4] = {{std::sin(lp), 0.0, E * std::cos(lp), E * std::cos(lp)},
+                              {std::cos(lp), 0.0, -E * std::sin(lp), -E * std::sin(lp)},
+                              {0.0, ci * sn, si * cn, 0.0},
+                              {0.0, ci * cn, -si * sn, 0.0}};
+      double hsd[4];
+      for (int a = 0; a < 4; ++a) {
+        double var = 0.0;
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 4; ++k) var += J[a][j] * J[a][k] * qq(1 + j, 1 + k);
+        hsd[a] = std::sqrt(std::fabs(var)) * RMS / kArcsec;
+      }
+      fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
+                      "' K2   =',F20.7,' +/-',F20.7/)",
+                  {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
+    }
+  } else {
+    fitkepWrite(lu, fx, fixedValues);
+  }
+
+  // Residual table.
+  std::string name;
+  int irc = 0, ios = 0;
+  GTFLNA(1, "RESIDU", name, irc);
+  const int lf = UNITNR.LUPGM;
+  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMP0");
+  const std::string headA = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
+                            "' --------------------------------------------'/"
+                            "'   #             TIME          RA*COS(DE)     DE    MARK'/"
+                            "'                                  (\")         (\")'/)";
+  const std::string headB = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
+                            "' --------------------------------------------'/"
+                            "'   #             TIME               RA        DE    MARK','   RA*COS(DE)       DE   '/"
+                            "'                                  (\")         (\")'/)";
+  fitkepWrite(lu, headA);
+  fitkepWrite(lf, headB);
+  if (lu != 6) fitkepWrite(6, headA);
+  for (int i = 0; i < nobs; ++i) {
+    const Row& r = rows[i];
+    const std::string mark(1, OBS.MARK[i]);
+    const std::string shortRow =
+        fmt::write("(I4,2X,F20.7,2F12.2,5X,A1)", {i + 1, OBS.T[i], r.post[0], r.post[1], mark});
+    if (lu != 6) writeLine(6, shortRow);
+    writeLine(lu, shortRow);
+    fitkepWrite(lf, "(I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10)",
+                {i + 1, OBS.T[i], r.post[0], r.post[1], mark, OBS.RADE[i][0] * deg, OBS.RADE[i][1] * deg, r.dist});
+  }
+  fitkepWrite(6, "(A7,F10.2)", {"RMS = ", RMS});
+  closeUnit(lf);
+
+  // Element listing.
+  GTFLNA(1, "ELEFIL", name, irc);
+  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMP0");
+  fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
+  const std::string epochLine = "(' REFERENCE EPOCH (MJD):',F20.9/)";
+  const std::string rmsLine = "(/A7,F10.2)";
+  if (E == 1.0) {
+    if (p < 200.0) fitkepWrite(lf, f10, full(0.0, 1.0, 0.0));
+    else {
+      fitkepWrite(lf, epochLine, {T0});
+      fitkepWrite(lf, f6, full(0.0, 1.0, 0.0));
+    }
+  } else if (A < 200.0) {
+    fitkepWrite(lf, f10, full(A, E, sd[1]));
+  } else {
+    fitkepWrite(lf, epochLine, {T0});
+    if (fixed) fitkepWrite(lf, fx, fixedValues);
+    else fitkepWrite(lf, f6, full(A, E, sd[1]));
+    fitkepWrite(lf, rmsLine, {" RMS  =", RMS});
+  }
+  closeUnit(lf);
+}
+
+}  // namespace tl

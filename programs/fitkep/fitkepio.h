@@ -1,0 +1,38 @@
+// Console and listing helpers of FITKEP: free-format lines, lines for both the
+// program output and the console, and the answers read from the keyboard.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fmt.h"
+
+namespace tl {
+
+// A free-format line on UNIT: one blank, then TEXT ("" for an empty line).
+void fitkepFree(int unit, const std::string& text);
+
+// Writes the records of LAYOUT on the program output and then on the console
+// (once when the program output is the console).
+void fitkepBoth(std::string_view layout, const fmt::Values& values = {});
+void fitkepBothLine(const std::string& line);
+
+// Writes the records of LAYOUT on UNIT.
+void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values = {});
+
+// One line from the keyboard (unit LUINP); false at the end of the input.
+bool fitkepReadLine(std::string& line);
+
+// The first character of the next keyboard line (' ' for an empty line); false at the end of the input.
+bool fitkepReadChar(char& answer);
+
+// N numbers of one keyboard line in free format (integers or reals); false at the
+// end of the input or when an item is not a number (STATUS: -1 end, 1 not a number).
+bool fitkepReadNumbers(int n, std::vector<double>& values, int& status);
+
+// The report of a failed keyboard read: an empty line, the error line of ROUTINE
+// ("PGM FITKEP" or "SR BNDCORD") with the subroutine word, and the status (I5),
+// on the program output and then the console.
+void fitkepReadFailure(const std::string& who, const std::string& word, int status);
+
+}  // namespace tl

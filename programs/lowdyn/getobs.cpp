@@ -1,0 +1,376 @@
+// GETOBS and SETXYZ: position pseudo-observations.
+#include "getobs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "dimtst.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "freefmt.h"
+#include "gtfile.h"
+#include "keys.h"
+#include "numutil.h"
+#include "pole.h"
+#include "precnut.h"
+#include "rdpre.h"
+#include "refsys.h"
+#include "taborbit.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known) {
+  const std::string ts = trimRight(timeSystem);
+  known = true;
+  if (ts == "TAI") return epoch - 19.0 / 86400.0;
+  if (ts == "UTC") return epoch + gpsutc;
+  if (ts.empty() || ts == "GPS" || ts == "GAL") return epoch;
+  known = false;
+  return epoch;
+}
+
+void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double gpsutc, double m[3][3]) {
+  const double w[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
+  const double tt = t + 0.0005924074074074074;
+  double p[3][3], n[3][3], r[3][3], a[3][3], b[3][3];
+  PRECMT(2, 5.0, tt, p);
+  NUTAMT(2, 2.0, tt, n);
+  const double theta = GMSTRA(t - gpsutc + ut1utc) + n[1][0];
+  ROTAXS(3, theta, r);
+  // m = P^T N^T R^T W = (R N P)^T W
+  MATM3(n, p, a);
+  MATM3(r, a, b);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) m[i][k] = b[0][i] * w[0][k] + b[1][i] * w[1][k] + b[2][i] * w[2][k];
+}
+
+namespace {
+
+const std::string B16(16, ' ');
+
+// Index of SVN in the output list, appended when APPEND (dimension MAXSAT checked).
+int satelliteIndex(PseudoObservations& obs, int svn, bool append) {
+  for (int k = 0; k < obs.nsat(); ++k)
+    if (obs.svn[static_cast<std::size_t>(k)] == svn) return k;
+  if (!append) return -1;
+  int st = 0;
+  DIMTST(1, 1, 2, "GETOBS", "MAXSAT", "SATELLITES", "", obs.nsat() + 1LL, GETOBS_MAXSAT, st);
+  obs.svn.push_back(svn);
+  obs.epoch.emplace_back();
+  obs.pos.emplace_back();
+  obs.sigma.emplace_back();
+  obs.length.emplace_back();
+  obs.type.emplace_back();
+  return obs.nsat() - 1;
+}
+
+void addObservation(PseudoObservations& obs, int k, double t, const double r[3], double sigma = 1.0,
+                    double length = 0.0, int type = 1) {
+  const auto ks = static_cast<std::size_t>(k);
+  int st = 0;
+  DIMTST(1, 1, 2, "GETOBS", "MAXEPO", "OBSERVATIONS", "", static_cast<long long>(obs.epoch[ks].size()) + 1,
+         GETOBS_MAXEPO, st);
+  obs.epoch[ks].push_back(t);
+  obs.pos[ks].push_back({r[0], r[1], r[2]});
+  obs.sigma[ks].push_back(sigma);
+  obs.length[ks].push_back(length);
+  obs.type[ks].push_back(type);
+}
+
+// File list of KEYWORD with COLUMNS columns; more than MAXFIL files end the run
+// with the dimension message before the list is built.
+int fileList(const std::string& keyword, int columns, std::vector<std::string>& names) {
+  std::vector<std::string> v;
+  int irc = 0, st = 0;
+  READKEYS(keyword, v, irc);
+  DIMTST(1, 1, 2, "GETOBS", "MAXFIL", "FILES", "", static_cast<long long>(v.size()), GETOBS_MAXFIL, st);
+  int nfil = 0;
+  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names, 255);
+  return nfil;
+}
+
+std::string firstValue(const std::string& keyword) {
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS(keyword, v, irc);
+  return v.empty() ? std::string() : trimRight(v.front());
+}
+
+void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
+  if (o.satnum != -99 && o.satnum < 1) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, "");
+    writeLine(lu, " *** SR GETOBS: ILLEGAL SVN:" + formatI(o.satnum, 6));
+    writeLine(lu, "");
+    writeLine(lu, "");
+    EXITRC(2);
+  }
+  std::vector<std::string> names;
+  const int nfil = fileList("PREFIL", 2, names);
+  const std::string pole = firstValue("POLE");
+  const int lfn = UNITNR.LUWORK;
+  for (int f = 0; f < nfil; ++f) {
+    const std::string& name = names[static_cast<std::size_t>(2 * f)];
+    PreciseOrbitHeader h;
+    RDPREH(name, lfn, h);
+    // Position in the file's header of every output satellite (-1: not in the file).
+    if (o.satnum == -99) {
+      for (int s : h.satnum) satelliteIndex(obs, s, true);
+    } else {
+      if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) {
+        closeUnit(lfn);
+        continue;
+      }
+      satelliteIndex(obs, o.satnum, true);
+    }
+    std::vector<int> slot(obs.svn.size(), -1);
+    for (std::size_t k = 0; k < obs.svn.size(); ++k) {
+      const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.svn[k]);
+      if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
+    }
+    bool warned = false;
+    for (int e = 0; e < h.nepo; ++e) {
+      PreciseOrbitEpoch ep;
+      int eof = 0;
+      RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof);
+      if (eof) break;
+      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+      bool known = true;
+      double t = ep.epoch;
+      if (trimRight(h.timeSystem) == "UTC") {
+        POLVL1(pole, t, 0, xp, yp, ut1utc, gpsutc);
+        t = precEpochToGps(t, h.timeSystem, gpsutc, known);
+      } else {
+        t = precEpochToGps(t, h.timeSystem, 0.0, known);
+      }
+      if (!known && !warned) {
+        const int lu = UNITNR.LUERR;
+        writeLine(lu, "");
+        writeLine(lu, " ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE");
+        writeLine(lu, B16 + "TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)");
+        writeLine(lu, B16 + "FILE NAME:   " + trimRight(name));
+        writeLine(lu, "");
+        warned = true;
+      }
+      xp = yp = ut1utc = gpsutc = 0.0;
+      if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
+      double m[3][3];
+      earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
+      for (std::size_t k = 0; k < obs.svn.size(); ++k) {
+        if (slot[k] < 0) continue;
+        const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
+        if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
+        double ri[3];
+        MATV3(r.data(), m, ri);
+        addObservation(obs, static_cast<int>(k), t, ri);
+      }
+    }
+    closeUnit(lfn);
+  }
+}
+
+void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
+  std::vector<std::string> names;
+  const int nfil = fileList(o.sattyp == 2 ? "TABFILL" : "TABFIL", 2, names);
+  std::vector<std::string> files;
+  for (int f = 0; f < nfil; ++f) files.push_back(names[static_cast<std::size_t>(2 * f)]);
+  std::vector<int> svns;
+  SETXYZ(files, 0.0, 1.0e33, svns);
+  if (o.satnum == -99) {
+    for (int s : svns) satelliteIndex(obs, s, true);
+  } else {
+    satelliteIndex(obs, o.satnum, true);
+  }
+  const int lfn = UNITNR.LUWORK;
+  FileUnits::instance().rewind(lfn);
+  std::vector<char> data;
+  int last = 0;
+  for (long n = 0; n < 10000000L && FileUnits::instance().readRecord(lfn, data); ++n) {
+    TabAuxRecord rec;
+    if (!rec.unpack(data)) break;
+    int k = -1;
+    if (o.satnum == -99) {
+      k = satelliteIndex(obs, rec.svn, false);
+      if (k < 0) break;
+    } else {
+      if (rec.svn != o.satnum) continue;
+      k = 0;
+    }
+    addObservation(obs, k, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
+    last = k + 1;
+  }
+  writeLine(6, " NEPSAT,ISAT= " + std::to_string(obs.nsat() > 0 ? obs.epoch[0].size() : 0) + " " +
+                   std::to_string(last));
+  closeUnit(lfn);
+}
+
+void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
+  std::string name;
+  int irc = 0;
+  GTFLNA(1, "PPDFIL", name, irc, 255);
+  const int lfn = UNITNR.LUWORK;
+  int iostat = 0;
+  OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lfn, iostat, name, "GETOBS");
+  const int lu = UNITNR.LUERR;
+  int lineNumber = 0;
+  auto bad = [&](const std::string& line) {
+    writeLine(lu, "");
+    writeLine(lu, " *** SR GETOBS: ERROR READING THE PPD FILE");
+    writeLine(lu, B16 + "FILE NAME:   " + trimRight(name));
+    writeLine(lu, B16 + "LINE NUMBER: " + formatI(lineNumber, 8));
+    writeLine(lu, B16 + "LINE:        " + line);
+    writeLine(lu, "");
+    EXITRC(2);
+  };
+  int svn = 0;
+  double timref = 0.0;
+  std::string text;
+  {
+    std::vector<std::string> header;
+    std::string line;
+    while (header.size() < 9 && readLine(lfn, line)) header.push_back(line);
+    lineNumber = static_cast<int>(header.size());
+    if (header.size() < 9 ||
+        fmt::readRecords("(////22X,I4,12X,A16/21X,F10.1)", header, {&svn, &text, &timref}) != 0)
+      bad(header.empty() ? std::string() : header.back());
+  }
+  obs.text = text;
+  writeLine(6, " SATNUM,TIMREF= " + std::to_string(svn) + " " + fmt::write("(F10.1)", {timref}));
+  const int k = satelliteIndex(obs, svn, true);
+  std::string line;
+  for (long n = 0; n < 10000000L && readLine(lfn, line); ++n) {
+    ++lineNumber;
+    int type = 0;
+    double t1 = 0, t2 = 0, r[3] = {0, 0, 0}, s = 0;
+    if (fmt::read("(I3,1X,2(F17.12,1X),3(F14.4,1X),F8.4)", line, {&type, &t1, &t2, &r[0], &r[1], &r[2], &s}) != 0)
+      bad(line);
+    double sigma = s;
+    const double q1 = o.rmsRatio[0], q2 = o.rmsRatio[1];
+    if (q1 != 0.0 || q2 != 0.0) {
+      if (type == 1) {
+        sigma = q1 == 0.0 ? 0.0 : 1.0;
+      } else {
+        sigma = q1 == 0.0 ? q2 : q2 / q1;
+      }
+    } else if (type == 1) {
+      if (s < o.rmsMin[0]) sigma = o.rmsMin[0];
+    } else if (s < o.rmsMin[1]) {
+      sigma = o.rmsMin[1];
+    }
+    if (s == 0.0) sigma = 0.0;
+    if (type == 2 && std::fabs(sigma - 0.1) <= 1e-10) sigma = 0.0;
+    addObservation(obs, k, t1 + timref, r, sigma, (t2 - t1) * 86400.0, type);
+  }
+  writeLine(6, " NEPSAT= " + std::to_string(obs.epoch[static_cast<std::size_t>(k)].size()));
+  closeUnit(lfn);
+}
+
+}  // namespace
+
+double SETXYZ(const std::vector<std::string>& files, double tstart, double tend, std::vector<int>& svns) {
+  int st = 0;
+  DIMCHK(1, "SETXYZ", "MAXFIL", 100, GETOBS_MAXFIL, st);
+  if (st != 0) EXITRC(2);
+  const int lu = UNITNR.LUERR;
+  const int lfn = UNITNR.LU999;
+  std::vector<double> first(files.size(), 0.0);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    int iostat = 0;
+    OPNFIL(lfn, files[f], "OLD", "FORMATTED", "READONLY", "", iostat);
+    OPNERR(lu, lfn, iostat, files[f], "SETXYZ");
+    std::string line;
+    bool ok = readLine(lfn, line) && readLine(lfn, line) && readLine(lfn, line);
+    const FreeItems items = splitFree(line, 6);
+    long long mo = 0, d = 0, y = 0;
+    double h = 0, mi = 0, s = 0;  // the file writes them as reals
+    ok = ok && items.items.size() == 6 && freeInteger(items.items[0], mo) && freeInteger(items.items[1], d) &&
+         freeInteger(items.items[2], y) && freeReal(items.items[3], h) && freeReal(items.items[4], mi) &&
+         freeReal(items.items[5], s);
+    if (!ok) {
+      writeLine(lu, "");
+      writeLine(lu, " *** SR SETXYZ: ERROR READING THE FIRST EPOCH OF A TABULAR ORBIT FILE");
+      writeLine(lu, B16 + "FILE NAME: " + trimRight(files[f]));
+      writeLine(lu, "");
+      EXITRC(2);
+    }
+    first[f] = DATMJD(static_cast<int>(y), static_cast<int>(mo), static_cast<double>(d)) + h / 24.0 +
+               mi / 1440.0 + s / 86400.0;
+    closeUnit(lfn);
+  }
+  const std::vector<int> order = IDXSRT(first);
+
+  std::string aux;
+  int irc = 0;
+  GTFLNA(1, "TABAUX", aux, irc, 255);
+  int iostat = 0;
+  OPNFIL(UNITNR.LUWORK, aux, "UNKNOWN", "UNFORMATTED", "", "", iostat);
+  OPNERR(lu, UNITNR.LUWORK, iostat, aux, "SETXYZ");
+
+  double window = tstart;
+  int found = 0;
+  long nrec = 0;
+  for (int idx : order) {
+    if (!(tend > window)) break;
+    const std::string& name = files[static_cast<std::size_t>(idx - 1)];
+    OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
+    OPNERR(lu, lfn, iostat, name, "SETXYZ");
+    double spacing = 0.0, tlast = window;
+    std::string title;
+    RDTFIL(lfn, idx, 1, window, tend, found, spacing, svns, title, tlast, nrec);
+    closeUnit(lfn);
+    // The next file starts behind the last epoch of this one (1e-9 days later),
+    // so that an epoch of two files is taken once.
+    window = std::max(window, tlast + 1.0e-9);
+  }
+  return 1.0 / 1440.0;
+}
+
+void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
+  obs = PseudoObservations();
+  REFSYS = 2;
+  if (o.tabsp3 == 1) {
+    preciseFiles(o, obs);
+  } else if (o.tabsp3 == 2) {
+    tabularFiles(o, obs);
+  } else {
+    ppdFile(o, obs);
+  }
+
+  // Epochs in ascending order per satellite (files may come in any order); the
+  // arcs and the spacing rely on it.
+  for (std::size_t k = 0; k < obs.svn.size(); ++k) {
+    std::vector<std::size_t> idx(obs.epoch[k].size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return obs.epoch[k][a] < obs.epoch[k][b]; });
+    auto permute = [&](auto& v) {
+      auto copy = v;
+      for (std::size_t i = 0; i < idx.size(); ++i) v[i] = copy[idx[i]];
+    };
+    permute(obs.epoch[k]);
+    permute(obs.pos[k]);
+    permute(obs.sigma[k]);
+    permute(obs.length[k]);
+    permute(obs.type[k]);
+  }
+
+  double spacing = 9.99e33;
+  for (const auto& t : obs.epoch)
+    for (std::size_t i = 1; i < t.size(); ++i) {
+      const double d = t[i] - t[i - 1];
+      if (d != 0.0 && d < spacing) spacing = d;
+    }
+  obs.spacing = spacing * 86400.0;
+}
+
+}  // namespace tl

@@ -1,0 +1,67 @@
+// Position pseudo-observations of LOWDYN (GETOBS): satellite positions from
+// tabular orbit files (merged by SETXYZ through the work file TABAUX), precise
+// orbit files (rotated from the Earth-fixed to the inertial frame J2000.0) or one
+// file of the PPD layout.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+constexpr int GETOBS_MAXFIL = 100;    // files per list
+constexpr int GETOBS_MAXSAT = 48;     // satellites
+constexpr int GETOBS_MAXEPO = 18000;  // observation epochs per satellite
+
+// Options of GETOBS.
+struct GetobsOptions {
+  int satnum = -99;                     // SATNUM: one satellite, or -99 for all
+  int tabsp3 = 1;                       // TABSP3 code: 2 tabular, 1 precise, other PPD
+  int sattyp = 2;                       // SATTYP code: 2 (LEO) takes the list TABFILL, else TABFIL
+  int eopPa = 1;                        // EOP_PA code of the force model: 1 pole file with
+                                        // its subdaily model, 2 no pole data
+  double rmsRatio[2] = {0, 0};          // RMS_RATIO_1, RMS_RATIO_2
+  double rmsMin[2] = {0, 0};            // RMS_MIN_POS, RMS_MIN_PPD
+};
+
+// The observations of every satellite.  Positions of precise files are in the
+// inertial frame J2000.0 (m); epochs are MJD in GPS time.  Every observation has
+// a type (1 = position), a sigma relative to the a-priori sigma RMS_APRIORI and
+// an integration length (s): the PPD file gives them; positions of tabular and
+// precise files are type 1, sigma 1 and length 0.
+struct PseudoObservations {
+  std::vector<int> svn;                                  // satellite numbers
+  std::vector<std::vector<double>> epoch;                // per satellite
+  std::vector<std::vector<std::array<double, 3>>> pos;   // per satellite and epoch
+  std::vector<std::vector<double>> sigma;
+  std::vector<std::vector<double>> length;
+  std::vector<std::vector<int>> type;
+  std::string text;                                      // PPD header text (16 characters)
+  double spacing = 0;                                    // smallest nonzero spacing (s)
+  int nsat() const { return static_cast<int>(svn.size()); }
+};
+
+// Epoch of a precise orbit file in GPS time: TIMESYSTEM "GPS", "GAL" or blank
+// (no declaration) as it stands, "TAI" less 19 s, "UTC" plus GPS-UTC (GPSUTC, days,
+// from the pole file); KNOWN := false for another declaration (taken as GPS time).
+double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known);
+
+// Earth-fixed to inertial (J2000.0) rotation M at the epoch T (MJD) with pole
+// XP, YP (radians), UT1UTC and GPSUTC (days): M = P^T N^T R^T W with W the
+// polar motion, R the rotation by the sidereal angle GMSTRA(T - GPSUTC + UT1UTC)
+// plus N(2,1), N the nutation (full series, 2-hour grid) and P the precession
+// (5-hour grid) at T + 51.184 s.
+void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double gpsutc, double m[3][3]);
+
+// GETOBS: collects the observations (file lists from the keywords TABFIL/TABFILL,
+// PREFIL or PPDFIL; pole file POLE).  Messages: " *** SR GETOBS: ILLEGAL SVN:",
+// the dimension messages of MAXSAT and MAXEPO, a warning on an unknown time system
+// of a precise file.
+void GETOBS(const GetobsOptions& opt, PseudoObservations& obs);
+
+// SETXYZ: merges the tabular files FILES in the order of their first epochs into
+// the work file TABAUX (on LUWORK) within [TSTART, TEND]; each epoch of
+// overlapping files once.  SVNS: satellites found.  Returns the minute step 1/1440.
+double SETXYZ(const std::vector<std::string>& files, double tstart, double tend, std::vector<int>& svns);
+
+}  // namespace tl

@@ -1,0 +1,175 @@
+// BNGOBS and OBSREA: angle observations and a-priori elements of LOWDYN.
+#include "obsrea.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "constants.h"
+#include "dimtst.h"
+#include "elements.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "getobs.h"
+#include "getsta.h"
+#include "pole.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+namespace {
+
+const std::string B16(16, ' ');
+
+[[noreturn]] void readError(const char* routine, const std::string& file, int line, const std::string& text) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, std::string(" *** SR ") + routine + ": ERROR READING FILE");
+  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
+  writeLine(lu, B16 + "LINE NUMBER: " + formatI(line, 8));
+  writeLine(lu, B16 + "LINE:        " + text);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A listing line on the program output and, when that is not the console, on the console too.
+void listLine(const std::string& line) {
+  writeLine(UNITNR.LUOUT, line);
+  if (UNITNR.LUOUT != 6) writeLine(6, line);
+}
+
+}  // namespace
+
+double unpackAngle(double v) {
+  const double h = std::trunc(v);
+  const double m = std::trunc(100.0 * v - 100.0 * h);
+  const double s = 10000.0 * v - 10000.0 * h - 100.0 * m;
+  return h + m / 60.0 + s / 3600.0;
+}
+
+void BNGOBS(int mode, AngleObservations& obs, int& irc) {
+  irc = 0;
+  obs = AngleObservations();
+  obs.title = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
+  const std::string dateLine = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
+  std::string file;
+  int krc = 0;
+  GTFLNA(1, "OBSFIL", file, krc, 255);
+  const int lfn = UNITNR.LUWORK;
+  int iostat = 0;
+  OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lfn, iostat, file, "BNGOBS");
+  if (mode != 2) {
+    closeUnit(lfn);
+    return;
+  }
+  const double pi = CONSTS.PI;
+  std::string line;
+  for (int n = 0; n < BNGOBS_MAXREC && readLine(lfn, line); ++n) {
+    std::string station, object;
+    double epoch = 0, ra = 0, de = 0;
+    if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", line, {&station, &object, &epoch, &ra, &de}) != 0)
+      readError("BNGOBS", file, n + 1, line);
+    StationCoordinates st;
+    st.names = {station};
+    GETSTA(st, GETSTA_MAXSTA);
+    if (obs.epoch.empty()) {
+      for (const std::string& l :
+           {std::string(), std::string(), trimRight(obs.title), std::string(), dateLine, " " + std::string(76, '-'),
+            std::string(), std::string("  OBSERVATIONS"), std::string("  ------------"), std::string(),
+            std::string("  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) "),
+            std::string()})
+        listLine(l);
+    }
+    int year = 0, month = 0;
+    double day = 0;
+    MJDDAT(epoch, year, month, day);
+    const double frac = (day - std::trunc(day)) * 24.0;
+    const int hour = static_cast<int>(frac);
+    const int minute = static_cast<int>((frac - hour) * 60.0);
+    const double second = ((frac - hour) * 60.0 - minute) * 60.0;
+    const double alpha = unpackAngle(ra) / 12.0 * pi;
+    const double delta = unpackAngle(de) / 180.0 * pi;
+    listLine(fmt::write("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
+                        {static_cast<int>(obs.epoch.size()) + 1, st.numbers[0], object.substr(0, 8), year, month,
+                         static_cast<int>(day), hour, minute, second, alpha * 12.0 / pi, delta * 180.0 / pi}));
+    obs.epoch.push_back(epoch);
+    obs.radec.push_back({alpha, delta});
+    obs.unit.push_back({std::cos(alpha) * std::cos(delta), std::sin(alpha) * std::cos(delta), std::sin(delta)});
+    obs.stationNumber.push_back(st.numbers[0]);
+    // Station position in the inertial frame (UTC epoch: no GPS-UTC in the sidereal time).
+    double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0, m[3][3], r[3];
+    POLVAL(epoch, 0, xp, yp, ut1utc, gpsutc);
+    earthFixedToInertial(epoch, xp, yp, ut1utc, 0.0, m);
+    MATV3(st.xyz[0].data(), m, r);
+    obs.station.push_back({r[0], r[1], r[2]});
+  }
+  closeUnit(lfn);
+}
+
+void OBSREA(int maxobs, AngleData& d) {
+  d = AngleData();
+  int irc = 0;
+  BNGOBS(2, d.obs, irc);
+  const int nobs = static_cast<int>(d.obs.epoch.size());
+  int st = 0;
+  DIMTST(1, 1, 2, "OBSREA", "MAXEPO", "OBSERVATIONS", "", nobs, maxobs, st);
+  for (const auto& rd : d.obs.radec) {
+    d.values.push_back({rd[0], rd[1], 0.0});
+    d.kind.push_back(3);
+  }
+
+  std::string file;
+  GTFLNA(1, "ELEAPR", file, irc, 255);
+  const int lfn = UNITNR.LU999;
+  int iostat = 0;
+  OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
+  OPNERR(UNITNR.LUERR, lfn, iostat, file, "OBSREA");
+  std::string line;
+  int lineNumber = 0;
+  auto next = [&]() {
+    ++lineNumber;
+    if (!readLine(lfn, line)) readError("OBSREA", file, lineNumber, "(END OF FILE)");
+    return line;
+  };
+  for (int i = 0; i < 3; ++i) next();
+  if (fmt::read("(23X,F20.9)", next(), {&d.refEpoch}) != 0) readError("OBSREA", file, lineNumber, line);
+  next();
+  next();
+  for (double& x : d.ele)
+    if (fmt::read("(7X,F20.6)", next(), {&x}) != 0) readError("OBSREA", file, lineNumber, line);
+  closeUnit(lfn);
+
+  const int lu = UNITNR.LUOUT;
+  for (const std::string& l : {std::string(), std::string(), std::string(), std::string(" A Priori Elements"),
+                               std::string(" -----------------"), std::string()})
+    writeLine(lu, l);
+  writeLine(lu, fmt::write("(' Reference Epoch (MJD)=',F19.9)", {d.refEpoch}));
+  writeLine(lu, fmt::write("(' A    =',F20.6,' (M)')", {d.ele[0]}));
+  writeLine(lu, fmt::write("(' E    =',F20.10,' ---')", {d.ele[1]}));
+  writeLine(lu, fmt::write("(' I    =',F20.7,' (DEG)')", {d.ele[2]}));
+  writeLine(lu, fmt::write("(' NODE =',F20.7,' (DEG)')", {d.ele[3]}));
+  writeLine(lu, fmt::write("(' PER  =',F20.7,' (DEG)')", {d.ele[4]}));
+  writeLine(lu, fmt::write("(' TPER =',F20.7,' (SEC)')", {d.ele[5]}));
+  writeLine(lu, "");
+  for (int k = 2; k <= 4; ++k) d.ele[k] = d.ele[k] / 180.0 * CONSTS.PI;
+
+  // Propagated to the first observation; without observations the elements stay.
+  if (nobs == 0) return;
+  const double dt = (d.obs.epoch[0] - d.refEpoch) * 86400.0;
+  double r[3], v[3];
+  ELEXYZ(CONSTS.GM, d.ele[0], d.ele[1], d.ele[2], d.ele[3], d.ele[4], d.ele[5], dt, r, v);
+  d.refEpoch = d.obs.epoch[0];
+  XYZELE(CONSTS.GM, 0.0, r, v, d.ele[0], d.ele[1], d.ele[2], d.ele[3], d.ele[4], d.ele[5]);
+  for (int j = 0; j < 3; ++j) {
+    d.state[j] = r[j];
+    d.state[3 + j] = v[j];
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,56 @@
+// Angle observations of LOWDYN (EPHORB code 3): right ascensions and declinations
+// of one object from ground stations (BNGOBS), and the a-priori orbit (OBSREA).
+//
+// Observation file (keyword OBSFIL), one record per observation,
+// (1X,A16,1X,A35,F17.9,F13.9,F13.8): station name, object designation, epoch
+// (MJD, UTC), right ascension HH.MMSSsss, declination DD.MMSSsss (negative
+// values with all parts negative); at most 100000 records.
+// A-priori elements file (keyword ELEAPR): line 4 columns 24-43 the reference
+// epoch (MJD); lines 7-12 columns 8-27 a (m), e, i, node, perigee (degrees) and
+// the perigee time (s after the reference epoch).
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+constexpr int OBSREA_MAXEPO = 18000;   // observations the main program holds
+constexpr int BNGOBS_MAXREC = 100000;  // records read at most
+
+// Observations read by BNGOBS.
+struct AngleObservations {
+  std::vector<double> epoch;                   // MJD, UTC
+  std::vector<std::array<double, 2>> radec;    // right ascension, declination (radians)
+  std::vector<std::array<double, 3>> unit;     // (cos a cos d, sin a cos d, sin d)
+  std::vector<std::array<double, 3>> station;  // station position, inertial J2000.0 (m)
+  std::vector<int> stationNumber;              // from the coordinate file
+  std::string title;                           // 80 characters
+};
+
+// Unpacks HH.MMSSsss (or DD.MMSSsss) into hours (degrees) with truncation
+// towards zero: h + m/60 + s/3600.
+double unpackAngle(double packed);
+
+// BNGOBS (LOWDYN's satellite layout): MODE 1 only opens and closes the file;
+// MODE 2 reads it, lists it on LUOUT and the console, and computes the unit
+// vectors and station positions (GETSTA, pole file POLE).  IRC := 0.
+void BNGOBS(int mode, AngleObservations& obs, int& irc);
+
+// Everything OBSREA hands to the main program.
+struct AngleData {
+  AngleObservations obs;
+  std::vector<std::array<double, 3>> values;  // (right ascension, declination, 0)
+  std::vector<int> kind;                      // 3 for every observation
+  double refEpoch = 0;                        // epoch of the first observation (MJD)
+  double ele[6] = {0, 0, 0, 0, 0, 0};         // a (m), e, i, node, perigee (radians), perigee
+                                              // time (s after refEpoch)
+  double state[6] = {0, 0, 0, 0, 0, 0};       // position (m), velocity (m/s) at refEpoch
+};
+
+// OBSREA: observations, their copy for the main program and the a-priori orbit
+// propagated to the first observation (elements printed on LUOUT).  More than
+// MAXOBS observations end the run with the dimension message.
+void OBSREA(int maxobs, AngleData& data);
+
+}  // namespace tl

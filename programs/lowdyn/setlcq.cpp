@@ -1,0 +1,302 @@
+// SETLCQ and READMAN: arcs, parameter descriptors, offsets and stochastic pulses.
+#include "setlcq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dimtst.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "gtfile.h"
+#include "keys.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+LcqOptions lcqOptions(const LowdynOptions& o) {
+  LcqOptions l;
+  l.ephorb = o.ephorb;
+  l.est = o.est;
+  l.frc = o.frc;
+  for (int k = 0; k < 3; ++k) l.gapStoch[k] = o.gapStoch[k];
+  l.createStd = o.createStd;
+  l.stdLength = o.stdLength;
+  return l;
+}
+
+namespace {
+
+const std::string B16(16, ' ');
+
+// Appends descriptor D to ARC after checking the parameter limit.
+void append(LcqArc& arc, const ParDesc& d) {
+  int st = 0;
+  DIMTST(1, 1, 2, "SETLCQ", "MXCPAR", "PARAMETERS TO BE CHARACTERIZED", "", arc.npar() + 1LL, MAXPAR, st);
+  arc.pardsc.push_back(d);
+}
+
+void addPulse(LcqArc& arc, int arcNumber, int svn, int type, int atManoeuvre, double epoch) {
+  append(arc, {3, arcNumber, svn, type, static_cast<int>(arc.pulseEpochs.size()) + 1, 0, atManoeuvre});
+  if (static_cast<int>(arc.pulseEpochs.size()) + 1 > MAXSTC) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, "");
+    writeLine(lu, " *** SR SETLCQ: MAX # STOCH. PULSES EXCEEDED");
+    writeLine(lu, "");
+    writeLine(lu, "");
+    EXITRC(2);
+  }
+  arc.pulseEpochs.push_back(epoch);
+}
+
+void coefficientWarning(int n, int m, const char* reason) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS");
+  writeLine(lu, B16 + "DEGREE: " + formatI(n, 4));
+  writeLine(lu, B16 + "ORDER:  " + formatI(m, 4));
+  writeLine(lu, B16 + reason);
+  writeLine(lu, B16 + "REQUESTED PARAMETER NOT SET UP!");
+  writeLine(lu, "");
+}
+
+void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potflag) {
+  auto add = [&](int n, int m) {
+    append(arc, {3, k, svn, 16, n, 0, m});
+    if (m > 0) append(arc, {3, k, svn, 17, n, 0, m});
+  };
+  if (f.potLim == 1) {
+    const int nmax = f.potLimN;
+    int mmax = f.potLimM;
+    if (mmax > nmax) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS ");
+      writeLine(lu, B16 + "UPPER LIMITS FOR DEGREE: " + formatI(nmax, 4));
+      writeLine(lu, B16 + "UPPER LIMITS FOR ORDER:  " + formatI(mmax, 4));
+      writeLine(lu, B16 + "REQUESTED ORDER GREATER THAN SPECIFIED DEGREE");
+      writeLine(lu, B16 + "ORDER SET EQUAL TO SPECIFIED DEGREE");
+      writeLine(lu, "");
+      mmax = nmax;
+    }
+    for (int n = 2; n <= nmax; ++n)
+      for (int m = 0; m <= std::min(n, mmax); ++m) add(n, m);
+  } else if (f.potInd > 0) {
+    int nmax = 0, mmax = 0;
+    for (const auto& p : f.potIndNm) {
+      nmax = std::max(nmax, p[0]);
+      mmax = std::max(mmax, p[1]);
+    }
+    for (int n = 0; n <= nmax; ++n)
+      for (int m = 0; m <= mmax; ++m)
+        for (const auto& p : f.potIndNm) {
+          if ((p[0] == 0 && p[1] == 0) || p[0] != n || p[1] != m) continue;
+          if (n < 2) {
+            coefficientWarning(n, m, "DEGREE LOWER THAN 2!");
+          } else if (m > n) {
+            coefficientWarning(n, m, "REQUESTED ORDER > SPECIFIED DEGREE!");
+          } else {
+            add(n, m);
+          }
+        }
+  }
+  // The coefficients set up, on the console.
+  writeLine(6, "");
+  writeLine(6, "Geopotential Coefficients set up");
+  writeLine(6, std::string(32, '-'));
+  for (const ParDesc& d : arc.pardsc) {
+    if (d[3] != 16 && d[3] != 17) continue;
+    writeLine(6, std::string(d[3] == 16 ? " COS-TERM " : " SIN-TERM ") + std::to_string(d[4]) + " " +
+                     std::to_string(d[6]));
+    potflag = 1;
+  }
+  writeLine(6, "  ");
+}
+
+}  // namespace
+
+void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector<LcqArc>& arcs, int& potflag,
+            ForceParameters& forces) {
+  const EstimationOptions& e = o.est;
+  const ForceOptions& f = o.frc;
+  potflag = 0;
+  arcs.clear();
+
+  // Arcs at data gaps and at the arc-length limit (options in minutes).
+  std::vector<LcqArc> cut;
+  double arcStart = 0.0, previous = 0.0;
+  for (int i = 1; i <= nepo; ++i) {
+    const double ti = t[i - 1];
+    if (i == 1 || ti - arcStart > e.newArcAfter / 1440.0 || ti - previous > e.newArcGap / 1440.0) {
+      LcqArc a;
+      a.start = ti;
+      a.first = i;
+      cut.push_back(a);
+      arcStart = ti;
+    }
+    LcqArc& a = cut.back();
+    a.end = ti;
+    a.last = i;
+    ++a.nobs;
+    previous = ti;
+  }
+
+  // Arcs on the grid of the standard orbit.
+  if (o.createStd == 1 && !cut.empty()) {
+    const double len = o.stdLength;
+    if (!(len > 0.0)) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR SETLCQ: STANDARD ORBIT INTERVAL STD_LENGTH MUST BE POSITIVE");
+      writeLine(lu, B16 + "STD_LENGTH: " + fmt::write("(F12.3)", {len}));
+      writeLine(lu, "");
+      EXITRC(2);
+    }
+    const double d0 = std::trunc(cut.front().start);
+    for (LcqArc& a : cut) a.start = d0 + std::trunc((a.start - d0) * 86400.0 / len) * len / 86400.0;
+    for (std::size_t k = 0; k + 1 < cut.size(); ++k) cut[k].end = cut[k + 1].start;
+    cut.back().end = d0 + (std::trunc((cut.back().end - d0) * 86400.0 / len) + 1.0) * len / 86400.0;
+    for (LcqArc& a : cut) {
+      a.nobs = 0;
+      a.first = a.last = 0;
+      for (int i = 1; i <= nepo; ++i) {
+        if (a.start <= t[i - 1] && t[i - 1] < a.end) {
+          if (a.nobs == 0) a.first = i;
+          a.last = i;
+          ++a.nobs;
+        }
+      }
+    }
+  }
+
+  // Short arcs are dropped.
+  const int minSpan = o.ephorb == 3 ? 3 : 20;
+  for (const LcqArc& a : cut)
+    if (a.last - a.first > minSpan) arcs.push_back(a);
+  int st = 0;
+  DIMTST(1, 1, 2, "SETLCQ", "MAXARC", "ARCS", "", static_cast<long long>(arcs.size()), MAXARC, st);
+
+  for (std::size_t ka = 0; ka < arcs.size(); ++ka) {
+    LcqArc& arc = arcs[ka];
+    const int k = static_cast<int>(ka) + 1;
+    for (int type = 1; type <= 6; ++type) append(arc, {3, k, svn, type, 0, 0, 0});
+    forces.decomposition = f.rswDyx;
+    const int cst[3] = {e.rD, e.sY, e.wX}, per[3] = {e.rDSinCos, e.sYSinCos, e.wXSinCos};
+    for (int j = 0; j < 3; ++j)
+      if (cst[j] != 0) append(arc, {3, k, svn, 7 + j, 0, 0, f.rswDyx});
+    for (int j = 0; j < 3; ++j)
+      if (per[j] != 0) {
+        append(arc, {3, k, svn, 10 + j, 0, 0, f.rswDyx});
+        append(arc, {3, k, svn, 13 + j, 0, 0, f.rswDyx});
+      }
+    if (f.potEst == 1) geopotential(arc, k, svn, f, potflag);
+    if (e.scDirrad == 1) append(arc, {3, k, svn, 19, 0, 0, 0});
+    if (e.scAlbedo == 1) append(arc, {3, k, svn, 27, 0, 0, 1});
+    if (e.estDrag == 1) append(arc, {3, k, svn, 20, 0, 0, 0});
+    if (e.offAcc == 1)
+      for (int type = 21; type <= 23; ++type) append(arc, {3, k, svn, type, 0, 0, 0});
+    if (e.sclAcc == 1)
+      for (int type = 24; type <= 26; ++type) append(arc, {3, k, svn, type, 0, 0, 0});
+
+    // Offset segments at gaps of more than NEW_OFFSET_GAP seconds.
+    if (e.offsetEstimate == 1) {
+      int segFirst = arc.first;
+      auto segment = [&](int last) {
+        ++arc.noffsets;
+        for (int c = 1; c <= 3; ++c) append(arc, {4, k, c, segFirst, last, 0, arc.noffsets});
+      };
+      for (int i = arc.first + 1; i <= arc.last; ++i) {
+        if ((t[i - 1] - t[i - 2]) * 86400.0 > e.newOffsetGap) {
+          segment(i - 1);
+          segFirst = i;
+        }
+      }
+      segment(arc.last);
+    }
+
+    // Stochastic pulses.
+    if (e.stopul == 1) {
+      if (e.stochMan == 1) {
+        std::vector<double> epochs, values;
+        int nman = 0, norec = 0;
+        READMAN(arc.start, arc.end, epochs, values, nman, norec);
+        for (int q = 0; q < nman; ++q)
+          for (int j = 0; j < 3; ++j)
+            addPulse(arc, k, svn, 101 + j, 1, epochs[static_cast<std::size_t>(3 * q + j)]);
+      } else if (e.stochMan == 0) {
+        for (int j = 0; j < 3; ++j) {
+          const double gap = o.gapStoch[j];
+          const double count = gap == 0.0 ? 0.0 : std::max(0.0, std::trunc((arc.end - arc.start) * 1440.0 / gap - 1.0));
+          for (int p = 1; p <= count; ++p) addPulse(arc, k, svn, 101 + j, 0, arc.start + p * gap / 1440.0);
+        }
+      }
+    }
+  }
+
+  for (LcqArc& arc : arcs)
+    for (ParDesc& d : arc.pardsc) d[5] = arc.npar();
+  for (auto& row : forces.empacc)
+    for (double& x : row) x = 0.0;
+  forces.sclDrg = 1.0;
+  forces.sclDrp = 1.0;
+}
+
+ManoeuvreList& manoeuvreList() {
+  static ManoeuvreList list;
+  return list;
+}
+
+void READMAN(double start, double end, std::vector<double>& epochs, std::vector<double>& values, int& nman,
+             int& norec) {
+  ManoeuvreList& list = manoeuvreList();
+  const int lu = UNITNR.LUERR;
+  if (!list.read) {
+    int count = 0;
+    std::vector<std::string> names;
+    gtfile("MISCFIL", 3, 100, count, names, 255);
+    const std::string file = names.size() >= 3 ? names[2] : std::string();
+    const int lfn = UNITNR.LU999;
+    int iostat = 0;
+    OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
+    OPNERR(lu, lfn, iostat, file, "READMAN");
+    auto bad = [&](const std::string& line) {
+      writeLine(lu, "");
+      writeLine(lu, " *** SR READMAN: ERROR READING THE MANOEUVRE FILE");
+      writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
+      writeLine(lu, B16 + "LINE:      " + line);
+      writeLine(lu, "");
+      EXITRC(2);
+    };
+    std::string line = RDLINE(lfn, 0);
+    if (line == "EOF" || fmt::read("(F7.0)", line, {&list.mjd0}) != 0) bad(line);
+    for (line = RDLINE(lfn, 0); line != "EOF"; line = RDLINE(lfn, 0)) {
+      ManoeuvreList::Entry m;
+      std::vector<fmt::Target> tg = {&m.t, &m.value};
+      for (int& flag : m.flags) tg.push_back(&flag);
+      if (fmt::read("(F18.14,F12.3,1X,14I1)", line, tg) != 0) bad(line);
+      list.entries.push_back(m);
+    }
+    closeUnit(lfn);
+    list.read = true;
+  }
+  epochs.clear();
+  values.clear();
+  nman = 0;
+  norec = list.entries.empty() ? 1 : 0;
+  for (const auto& m : list.entries) {
+    if (start - list.mjd0 <= m.t && m.t <= end - list.mjd0) {
+      for (int j = 0; j < 3; ++j) {
+        epochs.push_back(list.mjd0 + m.t);
+        values.push_back(m.value);
+      }
+      ++nman;
+    }
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,168 @@
+// Initial state and result files of NBODIX (INISYS).
+#include <cmath>
+
+#include "dimtst.h"
+#include "elements.h"
+#include "exitrc.h"
+#include "files.h"
+#include "jplephem.h"
+#include "nbodix.h"
+#include "plaele.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+namespace {
+
+void openResult(int unit, const std::string& keyword) {
+  std::string name;
+  int irc = 0, ios = 0;
+  GTFLNA(1, keyword, name, irc);
+  OPNFIL(unit, name, "UNKNOWN", "FORMATTED", "", "", ios);
+  OPNERR(UNITNR.LUERR, unit, ios, name, "NBODIX");
+}
+
+// Ephemeris body of a table index.
+int ephemerisBody(int index, int ieqn) {
+  if (index == 3) return 13;
+  if (index == 10) return ieqn == 2 ? 11 : 10;
+  return index;
+}
+
+// Equatorial J2000 state of DE200 rotated into the ecliptic of J2000.
+void ephemerisState(double mjd, int body, int centre, const double rot[3][3], double r[3], double v[3]) {
+  double rv[6];
+  if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) EXITRC(2);
+  MATV3(rv, rot, r);
+  MATV3(rv + 3, rot, v);
+}
+
+}  // namespace
+
+void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
+  NbodixState& s = nbodixState();
+  const double pi = 4.0 * std::atan(1.0);
+  const int nb = o.nbody;
+  const int neq = 3 * (nb + o.nvar);
+  // The pair tables of the equations hold every body of the table (nine planets, the
+  // Sun and the test body).
+  int status = 0;
+  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
+  s.central = 1.0;
+  s.nbody = nb;
+  s.nvar = o.nvar;
+  s.ieqn = o.ieqn;
+  units.assign(static_cast<std::size_t>(nb) + 3, 0);
+  counter.assign(static_cast<std::size_t>(nb) + 1, -1);
+  y0.assign(2 * static_cast<std::size_t>(neq), 0.0);
+  double rot[3][3];
+  ROTAXS(1, 0.13021822824074075 * pi, rot);
+
+  if (o.ide200 == 1) {
+    std::string name;
+    int irc = 0;
+    GTFLNA(0, "JPLEPH", name, irc);
+    if (irc == 0 && !name.empty()) {
+      jplState().ctrl.ncomp = 2;
+      jplState().ctrl.km = false;
+    } else {
+      o.ide200 = 0;
+    }
+  }
+  if (o.ieqn == 2 && o.ide200 != 1) {
+    writeLine(UNITNR.LUERR, "");
+    writeLine(UNITNR.LUERR, " *** SR INISYS: THE RELATIVISTIC EQUATIONS NEED THE JPL EPHEMERIS (KEYWORD JPLEPH)");
+    writeLine(UNITNR.LUERR, "");
+    EXITRC(2);
+  }
+  const int centre = o.ieqn == 2 ? 12 : 11;
+  const double t0 = o.time[0];
+
+  for (int i = 0; i < nb; ++i) {
+    const int k = 3 * i;
+    counter[i] = o.samp[i] != 0 ? 0 : -1;
+    if (o.nrev[i] >= 0) {
+      units[i] = UNITNR.LUPGM + i;
+      openResult(units[i], o.names[i]);
+    }
+    double elem[6] = {};
+    const int idx = o.list[i];
+    if (idx <= 10) {
+      if (o.ide200 == 0) {
+        double xl = 0;
+        PLAELE_NBODIX(t0, idx, 2000.0, elem, xl, s.mass[i]);
+        elem[5] -= t0;
+      } else {
+        s.mass[i] = 1.0 / NBODIX_BODIES[idx - 1].invMass;
+        ephemerisState(t0, ephemerisBody(idx, o.ieqn), centre, rot, &y0[k], &y0[neq + k]);
+      }
+    } else {
+      s.mass[i] = 0.0;
+      const double mu = NBODIX_K2 * (1.0 + 1.0 / NBODIX_BODIES[o.iref - 1].invMass);
+      double ref[6];
+      if (o.ide200 == 0) {
+        double xl = 0, m = 0;
+        PLAELE_NBODIX(t0, o.iref, 2000.0, ref, xl, m);
+        ref[5] -= t0;
+      } else {
+        double r[3], v[3];
+        ephemerisState(t0, ephemerisBody(o.iref, o.ieqn), centre, rot, r, v);
+        if (o.ieqn == 2) {
+          // The reference planet's orbit about the Sun.
+          double rs[3], vs[3];
+          ephemerisState(t0, 11, centre, rot, rs, vs);
+          for (int c = 0; c < 3; ++c) r[c] -= rs[c], v[c] -= vs[c];
+        }
+        XYZELE(mu, 0.0, r, v, ref[0], ref[1], ref[2], ref[3], ref[4], ref[5]);
+      }
+      const double nref = std::sqrt(mu / std::pow(ref[0], 3));
+      const double p = 2.0 * pi / nref * o.ele[0];
+      const double n = 2.0 * pi / p;
+      elem[0] = std::pow(mu / (n * n), static_cast<double>(1.0f / 3.0f));
+      elem[1] = o.ele[1];
+      elem[2] = o.ele[2];
+      elem[3] = o.ele[3];
+      elem[4] = ref[3] + ref[4] - o.ele[3] + o.ele[4];
+      elem[5] = p * o.ele[5] + ref[5];
+      for (int c = 0; c < 6; ++c) o.ele[c] = elem[c];
+    }
+    if (o.ide200 != 1 || s.mass[i] == 0.0) {
+      ELEXYZ(NBODIX_K2 * (s.central + s.mass[i]), elem[0], elem[1], elem[2], elem[3], elem[4], elem[5], 0.0,
+             &y0[k], &y0[neq + k]);
+      if (o.ieqn == 2 && s.mass[i] == 0.0) {
+        // Barycentric equations: the test body's heliocentric state about the Sun.
+        for (int j = 0; j < nb; ++j)
+          if (o.list[j] == 10)
+            for (int c = 0; c < 3; ++c) y0[k + c] += y0[3 * j + c], y0[neq + k + c] += y0[neq + 3 * j + c];
+      }
+    }
+    if (o.iback == 1)
+      for (int c = 0; c < 3; ++c) y0[neq + k + c] = -y0[neq + k + c];
+  }
+
+  if (o.nvar != 0) {
+    const int k = 3 * (nb - 1);
+    double ev[6], drde[3][6], dvde[3][6];
+    XYZELE(NBODIX_K2, 0.0, &y0[k], &y0[neq + k], ev[0], ev[1], ev[2], ev[3], ev[4], ev[5]);
+    rvpderCache().reset();
+    RVPDER(1, 1, NBODIX_K2, 0.0, 0.0, ev[0], ev[1], ev[2], ev[3], ev[4], ev[5], drde, dvde);
+    for (int j = 0; j < o.nvar; ++j)
+      for (int c = 0; c < 3; ++c) {
+        y0[3 * nb + 3 * j + c] = drde[c][o.ivare[j] - 1];
+        y0[neq + 3 * nb + 3 * j + c] = dvde[c][o.ivare[j] - 1];
+      }
+  }
+  counter[nb] = o.samp[nb] == 0 ? -1 : 0;
+  units[nb] = UNITNR.LUPGM + nb;
+  openResult(units[nb], "INVARP");
+  units[nb + 1] = UNITNR.LUPGM + nb + 1;
+  openResult(units[nb + 1], "PLANET");
+  if (o.nvar != 0) {
+    units[nb + 2] = UNITNR.LUPGM + nb + 2;
+    openResult(units[nb + 2], "VAREQN");
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,185 @@
+// NBODIX main program: set-up, interval loop with the three integration methods,
+// tabular output and the summary.
+#include "nbodix.h"
+
+#include <cmath>
+#include <ctime>
+#include <ostream>
+
+#include "adjust.h"
+#include "collocation.h"
+#include "constants.h"
+#include "error1.h"
+#include "exitrc.h"
+#include "fmt.h"
+#include "jplephem.h"
+#include "poleva.h"
+#include "sysfiles.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
+}
+
+}  // namespace
+
+NbodixHooks& nbodixHooks() {
+  static NbodixHooks hooks;
+  return hooks;
+}
+
+void NBODIX() {
+  const double pi = 4.0 * std::atan(1.0);
+  fillUnitNumbers();
+  OPNSYS();
+  DEFCON();
+  nbodixState().reset();
+  adjustState().reset();
+  jplState().reset();
+
+  NbodixOptions o;
+  RDNBDX(o);
+  NbodixState& s = nbodixState();
+  s.nfct = 0;
+  Error1 error1;
+  error1.NV = o.nvar;
+  const std::clock_t cpu0 = std::clock();
+
+  std::vector<int> units, counter;
+  std::vector<double> y0;
+  INISYS(o, units, counter, y0);
+  const int nb = o.nbody;
+  const int neq = 3 * (nb + o.nvar);
+  int q = o.q;
+  std::vector<double> coef(static_cast<std::size_t>(neq) * (q + 16), 0.0), ytab(2 * static_cast<std::size_t>(neq));
+  RENORM(o.method, neq, q, coef.data(), y0.data());
+
+  double t = o.time[0];
+  const double tstart = o.time[0];
+  double ttab = o.time[0];
+  const double len = std::fabs(o.time[1] - o.time[0]);
+  int init = 1;
+  double hmin = 1000.0, hmax = 0.0, sumh = 0.0, h0 = o.h0;
+  long nstep = 0;
+  double nint = 0.0;
+  std::vector<double> osc(6 * static_cast<std::size_t>(nb), 0.0), semi(nb, 0.0);
+  int nconj = 0, hist1[360] = {}, hist2[360] = {};
+  const DeqRhs fct = o.ieqn == 2 ? DeqRhs(DEQREL) : DeqRhs(DEQNEW);
+  Multistep multi;
+  CollocationIntegrator colloc(1.2);
+  double hold = 0.0, errcon = 0.0;
+  int incr = 2;
+  std::vector<double> derr(2 * static_cast<std::size_t>(neq));
+  std::ostream& console = FileUnits::instance().consoleOut();
+
+  for (long loop = 0; loop < 1000000000L; ++loop) {
+    if (std::fmod(nint / 1000.0, 1.0) < 1e-8)
+      console << fmt::write("('  % CPU=',F12.7)", {len > 0 ? (t - tstart) * 100.0 / len : 0.0}) << '\n';
+    int ier = 0;
+    double hused = h0, ia = t, ib = t;
+    if (o.method == 1) {
+      multi.MULTI0(fct, 2, q, init, o.iter, neq, h0, t, y0.data(), coef.data(), ier);
+      hused = h0;
+      ia = t - h0;
+      ib = t;
+    } else if (o.stepmode == 1) {
+      colloc.COLLON(fct, 2, q, incr, o.iter, neq, h0, 0.0, t, y0.data(), hold, coef.data(), errcon, ier);
+      hused = h0;
+    } else {
+      double hnew = 0.0;
+      colloc.COLLEC(fct, error1.procedure(), 2, q, incr, init, o.iter, neq, h0, t, y0.data(), o.tol, coef.data(),
+                    hnew, derr.data(), ier);
+      hused = hnew;
+    }
+    if (o.method == 2) {
+      ia = t;
+      ib = t + hused;
+    }
+    init = 0;
+    if (hused < hmin) hmin = hused;
+    if (hused > hmax) hmax = hused;
+    // Tabular epochs in [ia, ib).
+    if (ia <= ttab && ttab < ib) {
+      for (int rep = 0; rep < 1000; ++rep) {
+        double years = (ttab - tstart) / 365.25;
+        if (o.iback == 1) years = -years;
+        POLEVA(2, q, neq, ttab - t, h0, coef.data(), ytab.data());
+        if (nbodixHooks().tabular) nbodixHooks().tabular(ttab, ytab.data(), neq);
+        for (int i = 1; i <= nb; ++i) ELEOUT(o, ttab, tstart, years, ytab.data(), i, counter, units, osc, semi);
+        CONJUN(years, o.iref, o.list, nb, neq, ytab.data(), osc, 0, nconj, hist1, hist2);
+        if (counter[nb] != -1 && counter[nb] % o.samp[nb] == 0) {
+          double ang[3], de = 0, di = 0;
+          INVARI(o.ieqn, nb, o.nvar, ytab.data(), ang, de, di);
+          // Every sampling epoch gets its record, the first (the reference) included.
+          write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
+          counter[nb] = 0;
+        }
+        if (counter[nb] != -1) counter[nb] += 1;
+        ttab += o.dtab;
+        if (ttab > ib) break;
+      }
+    }
+    if (o.method == 2) {
+      POLEVA(2, q, neq, hused, h0, coef.data(), y0.data());
+      h0 = hused;
+      t += hused;
+    }
+    RENORM(o.method, neq, q, coef.data(), y0.data());
+    if (t > o.time[1]) break;
+    nstep += 1;
+    sumh += hused;
+    nint += 1.0;
+  }
+
+  if (nbodixHooks().finished) nbodixHooks().finished(nstep + 1);
+  // A span inside the first interval counts no step: the mean is the step itself.
+  const double meanh = nstep > 0 ? sumh / nstep : h0;
+  for (int i = 0; i < nb + 2; ++i)
+    if (units[i] != 0) closeUnit(units[i]);
+
+  const int lu = UNITNR.LUOUT;
+  if (nb > 1) {
+    std::vector<double> p(nb), syn(static_cast<std::size_t>(nb) * nb);
+    for (int i = 0; i < nb; ++i) {
+      p[i] = semi[i] > 0 ? 2.0 * pi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[i]) / std::pow(semi[i], 3)) / 365.25 : 0.0;
+      syn[i * nb + i] = p[i];
+      // Equal periods (or a body without an elliptic mean) have no synodic period: 0.
+      for (int j = 0; j < i; ++j)
+        syn[i * nb + j] = syn[j * nb + i] = p[i] != p[j] ? p[i] * p[j] / (p[i] - p[j]) : 0.0;
+    }
+    fmt::Values head;
+    for (int i = 0; i < nb; ++i) head.add(o.names[i]);
+    write(lu, "(//' SIDEREAL AND SYNODIC REVOLUTION PERIODS'/' ---------------------------------------'/12X,20(2X,A7,1X)/)",
+          head);
+    fmt::Values dashes{std::string("------------")};
+    for (int i = 0; i < nb; ++i) dashes.add(std::string("----------"));
+    write(lu, "(A12,20A10)", dashes);
+    for (int i = 0; i < nb; ++i) {
+      fmt::Values row{o.names[i]};
+      for (int j = 0; j < nb; ++j) row.add(syn[j * nb + i]);
+      write(lu, "(A7,1X,'|',1X,20(F10.3))", row);
+    }
+    write(lu, "(A12,20A10)", dashes);
+  }
+  const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  write(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
+            "' M(SUN)*A.U.**2/DAY'/24X,'COMP 2:',D15.8,10X,'\"',8X/24X,'COMP 3:',D15.8,10X,'\"',8X/)",
+        {s.etot, s.ltot[0], s.ltot[1], s.ltot[2]});
+  write(lu, "(/' MINIMUM STEPSIZE:',F10.3,' DAYS'/' MAXIMUM STEPSIZE:',F10.3,' DAYS'/' MEAN STEPSIZE   :',F10.3,' DAYS'/)",
+        {hmin, hmax, meanh});
+  write(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
+  write(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});
+  if (nb == 1 && osc[0] > 0) {
+    const double p = 2.0 * pi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[0]) / std::pow(osc[0], 3));
+    write(lu, "(' FCT CALLS/REV',F20.0)", {len > 0 ? s.nfct / (len / p) : 0.0});
+  }
+  if (nconj > 0) CONJUN(0.0, o.iref, o.list, nb, neq, ytab.data(), osc, 1, nconj, hist1, hist2);
+  EXITRC(0);
+}
+
+}  // namespace tl

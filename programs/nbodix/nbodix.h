@@ -1,0 +1,158 @@
+// NBODIX: integration of the planetary system (Sun, up to nine planets and one
+// massless test body) with Newton-Euler or relativistic equations; element, position,
+// invariant and variational output, close encounters.
+//
+// Units: days (epochs MJD), astronomical units, AU/day, solar masses; K2 = k^2 with
+// the Gaussian constant k = 0.01720209895.  Integration frame: ecliptic of J2000.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collocation.h"
+
+namespace tl {
+
+constexpr double NBODIX_K2 = 0.00029591220828559115;
+constexpr int NBODIX_MAXBODY = 11;  // nine planets, the Sun, the test body
+
+// Options of a run (RDNBDX).
+struct NbodixOptions {
+  double time[2] = {0, 0};  // start MJD; start + |INT_LENGTH| * 365.25
+  int ieqn = 1;             // 1 Newton-Euler, 2 relativistic (barycentric), 3 Newton-Euler + Sun's term
+  int ide200 = 0;           // 1 initial values from the JPL ephemeris
+  int iback = 0;            // 1 backward run
+  int nbody = 0;
+  int list[NBODIX_MAXBODY] = {};  // table indices (1..11) of the listed bodies
+  std::string names[NBODIX_MAXBODY];
+  int nrev[NBODIX_MAXBODY + 1] = {};
+  int samp[NBODIX_MAXBODY + 1] = {};  // samp[nbody] is the invariants sampling
+  double dtab = 0;
+  int q = 0, iter = 0;
+  int method = 1;    // 1 multistep, 2 collocation
+  int stepmode = 1;  // 1 fixed, 2 automatic
+  double h0 = 0, tol = 0;
+  double ele[6] = {};  // test body: REV_PER, e, i, node, perihelion (rad), perihelion passing
+  int iref = 10;
+  int nvar = 0;
+  int ivare[6] = {};
+  int varsamp = 0;
+  // Working values printed or checked
+  int year = 0, month = 0;
+  double day = 0, intLength = 0;
+};
+
+// Body table: name, keyword suffix, semi-major axis for the step checks.
+struct NbodixBody {
+  const char* name;    // 7-character table name (file keyword, REF_PLANET value)
+  const char* suffix;  // INC_/NREV_/SAMP_ suffix ("" for the Sun)
+  double a;            // AU (single-precision constants widened)
+  double invMass;      // DE200 reciprocal mass (Sun: 1; test body: 0 = massless)
+};
+extern const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY];
+
+// Run variables shared by the routines (one object per run; reset() for tests).
+struct NbodixState {
+  double mass[NBODIX_MAXBODY] = {};  // solar masses, in list order
+  double central = 1.0;
+  int nbody = 0, nvar = 0, ieqn = 1;
+  double nfct = 0;  // right-hand-side evaluations
+  // ELEOUT / MEAELE
+  bool eleFirst = true;
+  int ntest = 0;
+  double suma[NBODIX_MAXBODY] = {}, cnta[NBODIX_MAXBODY] = {}, n0[NBODIX_MAXBODY] = {};
+  double osc0[6] = {}, nn0 = 0, p0 = 0, t0 = 0, m0 = 0;
+  bool header[NBODIX_MAXBODY] = {};
+  long ivarcnt = 0;
+  bool meaFirst = true;
+  struct Window {
+    bool newwin = true;
+    double win1 = 0, win2 = 0, tsum = 0, cnt = 0, sums[10] = {};
+  } win[NBODIX_MAXBODY];
+  // INVARI
+  double etot = 0, ltot[3] = {};
+  // CONJUN
+  bool conFirst = true;
+  int itest = 0, irefp = 0, nclose = 0;
+  double prevYears = 0, prevLonT = 0, prevLonR = 0;
+  // RENORM
+  bool renFirst = true;
+  std::vector<double> sumln;
+  void reset() { *this = NbodixState(); }
+};
+NbodixState& nbodixState();
+
+// RDNBDX: reads and checks the options, prints the input summary.  Refused with a
+// message and return code 2: a tabular interval or step that is not positive, an
+// order below 3 with the multistep method, a variational sampling below 1, a test
+// body whose REF_PLANET names no planet.
+void RDNBDX(NbodixOptions& o);
+
+// INISYS: masses, initial state Y0 (2 NEQ values), file units and counters; opens the
+// result files.  UNITS(NBODY+3), COUNTER(NBODY+1).
+void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0);
+
+// Right-hand sides (DEQRHS, N = 2): heliocentric Newton-Euler with variational
+// equations and, for IEQN 3, the Sun's Schwarzschild term; barycentric EIH equations.
+void DEQNEW(double t, const double* y, double* f);
+void DEQREL(double t, const double* y, double* f);
+
+// RENORM: rescales the variational vectors after a collocation interval; SUMLN.
+void RENORM(int method, int neq, int q, double* coef, double* y0);
+
+// Multistep integrator of order Q on backward differences (MULTI0 with MULSTA,
+// MULCOE, MULDIF).  One object per integrated system.
+class Multistep {
+ public:
+  static constexpr int DIMLOC = 36, MAXN = 5, LDT = 20;
+  void MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int neq, double h, double& t,
+              double* y, double* coef, int& ier);
+  // Series tables: A(m,j) of (-ln(1-x))^m/m!, B(m,j) of (1-x)(-ln(1-x))^m/m!.
+  double A(int m, int j) const { return a_[m][j]; }
+  double B(int m, int j) const { return b_[m][j]; }
+  long rhsCalls() const { return calls_; }
+
+ private:
+  void tables(int q);
+  void mulcoe(int q, int n, double h, const double (*tab)[LDT], int neq, const double* y, double* coef);
+  void muldif(int neq, int m, const double* f);
+  bool first_ = true;
+  double a_[LDT][LDT] = {}, b_[LDT][LDT] = {};
+  std::vector<double> fac_;
+  std::vector<double> d_, dold_;  // (DIMLOC, LDT)
+  long calls_ = 0;
+};
+
+// ELEOUT: elements, positions and variational vectors of body IBODY (1-based) at a
+// tabular epoch.  OSC (6 x NBODY) and SEMI (NBODY) are kept by the caller.
+void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, const double* ytab,
+            int ibody, std::vector<int>& counter, const std::vector<int>& units,
+            std::vector<double>& osc, std::vector<double>& semi);
+
+// INVARI: relative changes (times 1e9) of the angular momentum (ANG) and the energy
+// (DE), and the polar moment of inertia DI of the system at YTAB.
+void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di);
+
+// CONJUN: close encounters (distance below 0.2 AU) of the test body with the reference
+// planet and the conjunction histograms; MODE 1 writes HISTOG when SPC_EFFECT is 1.
+void CONJUN(double years, int iref, const int* list, int nbody, int neq, const double* ytab,
+            const std::vector<double>& osc, int mode, int& nconj, int hist1[360], int hist2[360]);
+
+// Elements of a state about GM that never stop the run: A (negative for a
+// hyperbola, 0 for a parabola), E, I, NODE, PER and the perihelion time (0 when
+// the orbit is not an ellipse).  Returns true for an ellipse.
+bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]);
+
+// Observers of a run (tests and benchmarks): called at every tabular epoch with the
+// epoch and YTAB (values and first derivatives, 2 NEQ), and once at the end with the
+// number of intervals integrated.  Empty by default; kept across runs.
+struct NbodixHooks {
+  std::function<void(double ttab, const double* ytab, int neq)> tabular;
+  std::function<void(long intervals)> finished;
+};
+NbodixHooks& nbodixHooks();
+
+// The main program.
+void NBODIX();
+
+}  // namespace tl

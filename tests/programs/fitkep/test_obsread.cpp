@@ -1,0 +1,249 @@
+// FITKEP observation reader: the shared MPC files, epochs against the leap-second
+// table, observer positions against ERFA, two-line records, the observation limit,
+// and the old layout.
+#include <cmath>
+#include <cstdio>
+
+#include "calendar.h"
+#include "fitkepfixture.h"
+#ifdef TL_HAVE_ERFA
+#include <erfa.h>
+#endif
+
+namespace {
+
+class ObsRead : public fktest::Fixture {
+ protected:
+  // Keywords of a minor-planet run on the shared file OBS; false when the tables cannot be made.
+  // The JPL file covers 1990-2040; WITHJPL false takes the analytical Sun series.
+  bool setUpRun(const std::string& obs, bool withJpl = true) {
+    const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
+    const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
+    const std::string jpl = tltest::sharedDataFile("jpl/lnxp1990p2040.200");
+    if (codes.empty() || etut.empty() || jpl.empty()) return false;
+    if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) return false;
+    poleFile();
+    tl::jplState().recordLength = 6608;
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"OBSFIL", obs}, {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"}, {"POLE", "${D}/pole.dat"}};
+    if (withJpl) keys.push_back({"JPLEPH", "${S}/jpl/lnxp1990p2040.200"});
+    setKeys(keys);
+    return true;
+  }
+  // TAI-UTC (s) at MJD from the published leap-second table.
+  static double taiUtc(double mjd) {
+    std::ifstream in(tltest::sharedDataFile("astrometry/oorb_TAI-UTC.dat"));
+    std::string line;
+    double value = 0;
+    while (std::getline(in, line)) {
+      int d, m, y;
+      double v;
+      if (std::sscanf(line.c_str(), "%d %d %d %lf", &d, &m, &y, &v) == 4 && tl::DATMJD(y, m, d) <= mjd) value = v;
+    }
+    return value;
+  }
+};
+
+TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
+  if (!setUpRun("${A}/11234_2012-02-20_75d.mpc")) GTEST_SKIP() << "reference data or tool absent";
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  ASSERT_EQ(exitCode([&] { tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status); }), -1) << console();
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(obs.NOBS, 47);
+  EXPECT_EQ(isys, 2);
+  EXPECT_EQ(obs.STACOD[0], "704");
+  EXPECT_NE(console().find("  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB HH MM SS.S   STA"), std::string::npos);
+  // First record: 2012 02 20.39239 14 10 20.73 +04 12 22.2 (704).
+  const double ut = tl::DATMJD(2012, 2, 20.39239);
+  // Dynamical time = UTC + 32.184 s + TAI-UTC, up to UT1-UTC (below 0.9 s) and the table's rounding.
+  const double ttUtc = 32.184 + taiUtc(ut);
+  EXPECT_EQ(ttUtc, 66.184);
+  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 0.9);
+  EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-15);
+  EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-15);
+  EXPECT_NEAR(std::hypot(std::hypot(obs.EOBS[5][0], obs.EOBS[5][1]), obs.EOBS[5][2]), 1.0, 1e-15);
+#ifdef TL_HAVE_ERFA
+  // Observer = heliocentric Earth (ERFA's model) + geocentric station (below 0.0001 AU).
+  for (int i : {0, 20, 46}) {
+    double pvh[2][3], pvb[2][3], xsta[3];
+    eraEpv00(2400000.5, obs.T[i], pvh, pvb);
+    std::string code = obs.STACOD[i];
+    tl::BEOSTA(2, code, obs.T[i] - tl::ETUTF(obs.T[i]), xsta, 1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(obs.OBSPOS[i][k] + xsta[k], pvh[0][k], 2e-7) << i << " " << k;
+      EXPECT_GT(std::fabs(xsta[k]), 0.0);
+    }
+  }
+#endif
+}
+
+// The full history of (8467): 4,635 records, 887 of them second lines of satellite
+// observations (skipped with a warning); their first lines come from codes without
+// parallax constants and are skipped with a warning in automatic mode.
+TEST_F(ObsRead, FullHistoryAboveTheOldLimitAndTwoLineRecords) {
+  const std::string file = tltest::sharedDataFile("astrometry/08467_outfit_full.obs");
+  if (file.empty() || !setUpRun("${A}/08467_outfit_full.obs", false)) GTEST_SKIP() << "reference data absent";
+  std::ifstream in(file);
+  std::string line;
+  int records = 0, second = 0, first = 0;
+  while (std::getline(in, line)) {
+    ++records;
+    if (line[14] == 's') ++second;
+    if (line[14] == 'S') ++first;
+  }
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status);
+  EXPECT_EQ(status, 0);
+  const std::string msg = console();
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t p = msg.find(what); p != std::string::npos; p = msg.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("SECOND LINE OF A TWO-LINE RECORD SKIPPED"), second);
+  // Codes that are not in the list (space-based ones and observatories newer than the list)
+  // are skipped with a warning each: nothing is lost silently.
+  const int skipped = count("NOT IN THE STATION LIST, OBSERVATION SKIPPED");
+  EXPECT_GE(skipped, first);
+  EXPECT_EQ(obs.NOBS + skipped, records - second);
+  EXPECT_GT(obs.NOBS, 2500);
+  std::printf("(8467): %d records, %d second lines, %d skipped for their codes, %d observations\n", records, second,
+              skipped, obs.NOBS);
+  EXPECT_NE(msg.find("STATION CODE C51 NOT IN THE STATION LIST, OBSERVATION SKIPPED"), std::string::npos);
+  // Every digit of the record: 2010 01 14.962245 13 21 52.318 -09 02 06.86 (C51 is skipped,
+  // so the same digits are checked on a record of a ground station below).
+  // A smaller limit keeps the first observations, with the dimension warning and status 2.
+  tl::bngobsState().reset();
+  tl::beostaState().reset();
+  tl::BNGOBS(1, 20, isys, 0, 1, obs, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(obs.NOBS, 20);
+  EXPECT_NE(console().find("### SR DIMTST: MAXIMUM DIMENSION \"MAXOBS\" EXCEEDED IN SR BNGOBS"), std::string::npos);
+}
+
+TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
+  if (!setUpRun("${D}/one.obs")) GTEST_SKIP() << "reference data absent";
+  writeFile("one.obs", "08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704\n"
+                       "08467         s2010 01 14.9622451 - 6397.1540 - 2389.2827 - 1075.6130   ~2n2SC704\n");
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
+  ASSERT_EQ(obs.NOBS, 1);
+  EXPECT_NEAR(obs.RADE[0][0], (13 + 21 / 60.0 + 52.318 / 3600.0) * M_PI / 12.0, 1e-15);
+  EXPECT_NEAR(obs.RADE[0][1], -(9 + 2 / 60.0 + 6.86 / 3600.0) * M_PI / 180.0, 1e-15);
+  const double ut = tl::DATMJD(2010, 1, 14.962245);
+  EXPECT_NEAR(obs.T[0] - tl::ETUTF(ut), ut, 1e-12);
+}
+
+// Old layout: object name, the "JJJJ" header, B1950.0 directions converted, day
+// fraction and time compared.
+TEST_F(ObsRead, OldLayout) {
+  if (!setUpRun("${D}/old.obs")) GTEST_SKIP() << "reference data absent";
+  auto rec = [](const char* day, const char* time, char flag, const char* ra, const char* de) {
+    char b[128];
+    std::snprintf(b, sizeof b, " 2012  2 %-8s  %-8s  %c %-12s  %-12s    704   ", day, time, flag, ra, de);
+    return std::string(b);
+  };
+  writeFile("old.obs", std::string("         CERES           \n") + " JJJJ MM DD ...\n" + "----\n" +
+                           rec("15.5", "12 00 00", '2', "14 10 20.730", "+04 12 22.20") + "\n" +
+                           rec("15.25", "12 00 00", '2', "14 10 20.730", "+04 12 22.20") + "\n" +
+                           rec("15", "", ' ', "14 10 20.730", "+04 12 22.20") + "\n" +
+                           rec("16", "12:00:00", '2', "14 10 20.730", "+04 12 22.20") + "\n");
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
+  ASSERT_EQ(obs.NOBS, 3);
+  EXPECT_EQ(obs.TITLE.substr(32, 5), "CERES");
+  const double et = tl::ETUTF(tl::DATMJD(2012, 2, 15.5));
+  EXPECT_NEAR(obs.T[0] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);
+  EXPECT_NEAR(obs.T[1] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);  // the time is taken
+  EXPECT_NEAR(obs.T[2] - tl::ETUTF(tl::DATMJD(2012, 2, 15.0)), tl::DATMJD(2012, 2, 15.0), 1e-9);
+  EXPECT_NE(console().find("DAYFRACTION AND TIME NOT CONSISTENT"), std::string::npos);
+  EXPECT_NE(console().find("4: READING ERROR, OBSERVATION SKIPPED"), std::string::npos);
+  // The B1950.0 record moved by 50 years of precession: 3.02 s of time a year at this place.
+  EXPECT_NEAR(obs.RADE[2][0] - obs.RADE[0][0], 50 * 3.022 * M_PI / 43200.0, 2e-4);
+}
+
+TEST_F(ObsRead, EtUtTableInterpolatesAndExtrapolatesOnce) {
+  writeFile("etut.dat", " 2000.0   63.83  0\n 2001.0   64.09  0\n 2002.0   64.30  0\n");
+  setKeys({{"ET-UT", "${D}/etut.dat"}});
+  EXPECT_NEAR(tl::ETUTF(tl::DATMJD(2000, 7, 2.5)) * 86400.0, 63.83 + 0.26 * 183.5 / 366.0, 1e-9);
+  EXPECT_NEAR(tl::ETUTF(tl::DATMJD(2002, 1, 1.0)) * 86400.0, 64.30, 1e-9);
+  EXPECT_EQ(console().find("ET EXTRAPOLATED"), std::string::npos);
+  EXPECT_NEAR(tl::ETUTF(tl::DATMJD(2003, 1, 1.0)) * 86400.0, 64.30, 1e-9);
+  tl::ETUTF(tl::DATMJD(2004, 1, 1.0));
+  EXPECT_NEAR(tl::ETUTF(tl::DATMJD(1999, 1, 1.0)) * 86400.0, 63.83 - 0.26 * 365 / 366.0, 1e-9);
+  const std::string msg = console();
+  EXPECT_EQ(msg.find("T LATER THAN  2002. ET EXTRAPOLATED"), msg.rfind("T LATER THAN  2002. ET EXTRAPOLATED"));
+  EXPECT_NE(msg.find("T EARLIER THAN  2000: ET EXTRAPOLATED"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Satellite mode: station from the coordinate file (GETSTA), epochs as MJD, angles
+// in the HH.MMSSsss / DD.MMSSss fields, the station rotated into the equator
+// J2000.0 with polar motion, sidereal angle, nutation and precession (against ERFA).
+class SatelliteObs : public fktest::Fixture {};
+
+TEST_F(SatelliteObs, StationPositionAnglesAndEpochs) {
+  writeFile("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                      "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                      "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                      "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n");
+  char rec[160];
+  std::snprintf(rec, sizeof rec, "%3d  %-16s%15.4f%15.4f%15.4f\n", 7, "ZIMMERWALD", 4331283.557, 567549.875,
+                4633140.351);
+  writeFile("STA.CRD", std::string("STATION COORDINATES\n----\nLOCAL GEODETIC DATUM: WGS - 84          EPOCH:     \n") +
+                           "\nNUM  STATION NAME           X (M)          Y (M)          Z (M)\n\n" + rec);
+  std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+  auto poleRec = [](int d) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n", 2012, 2, d, 0,
+                  0, 0.1, 0.3, -0.4, 16, "C04", 0.0001, 0.0001, 0.00001);
+    return std::string(b);
+  };
+  writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
+                            "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n" + poleRec(19) +
+                            poleRec(20) + poleRec(21));
+  const double mjd1 = 55977.25, mjd2 = 55977.2505;
+  char o1[200], o2[200];
+  std::snprintf(o1, sizeof o1, " %-16s %-35s%17.9f%13.9f%13.8f\n", "ZIMMERWALD", "LAGEOS 1", mjd1, 14.102073, 4.122220);
+  std::snprintf(o2, sizeof o2, " %-16s %-35s%17.9f%13.9f%13.8f\n", "ZIMMERWALD", "LAGEOS 1", mjd2, 14.102073, -0.3);
+  writeFile("sat.obs", std::string(o1) + o2);
+  setKeys({{"OBSFIL", "${D}/sat.obs"}, {"COORD", "${D}/STA.CRD"}, {"DATUM", "${D}/DATUM."}, {"POLE", "${D}/pole.dat"}});
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  ASSERT_EQ(exitCode([&] { tl::BNGOBS(2, 100, isys, 0, 0, obs, status); }), -1) << console();
+  EXPECT_EQ(isys, 0);
+  ASSERT_EQ(obs.NOBS, 2);
+  EXPECT_EQ(obs.TITLE.substr(32, 8), "LAGEOS 1");
+  EXPECT_EQ(obs.T[0], mjd1);
+  EXPECT_EQ(obs.TMJD[1], mjd2);
+  EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-9);
+  EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-9);
+  EXPECT_NEAR(obs.RADE[1][1], -0.5 * M_PI / 180.0, 1e-12);  // -0.3000000: -30 minutes
+  EXPECT_NE(console().find("   1       7   LAGEOS 1   2012  2 20   6  0  0.000    14.102073      4.12222"), std::string::npos) << console();
+#ifdef TL_HAVE_ERFA
+  const double xp = 0.1 / 206264.806, yp = 0.3 / 206264.806, ut1 = -0.4 / 86400.0;
+  const double tt = mjd1 + 51.184 / 86400.0;
+  double rpom[3][3], rc2t[3][3], rnpb[3][3], tirs[3], tod[3], j2000[3];
+  double itrs[3] = {4331283.557, 567549.875, 4633140.351};
+  eraPom00(xp, yp, 0.0, rpom);
+  eraTrxp(rpom, itrs, tirs);
+  eraIr(rc2t);
+  eraRz(-(eraGmst82(2400000.5, mjd1 + ut1) + eraEqeq94(2400000.5, tt)), rc2t);
+  eraRxp(rc2t, tirs, tod);
+  eraPnm80(2400000.5, tt, rnpb);
+  eraTrxp(rnpb, tod, j2000);
+  double worst = 0;
+  for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(obs.OBSPOS[0][k] - j2000[k]));
+  std::printf("satellite station against ERFA: %.3f m\n", worst);
+  EXPECT_LT(worst, 1.0);
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// Position pseudo-observations: precise files (time systems, satellite choice,
+// rotation to the inertial frame against ERFA), PPD weights, tabular files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "../../common/testdata.h"
+#include "getobs.h"
+#include "lowdynfixture.h"
+#include "pole.h"
+#include "precnut.h"
+#include "precorb.h"
+#include "taborbit.h"
+
+#ifdef TL_HAVE_ERFA
+#include <erfa.h>
+#endif
+
+using namespace tl;
+
+namespace {
+
+constexpr double AS = 206264.806;
+const double XP = 0.1 / AS, YP = 0.3 / AS, UT1 = -0.2 / 86400.0, GPSUTC = 18.0 / 86400.0;
+
+// Pole file of constant values, one record a day from Y-M-D for N days.
+std::string poleFile(int y, int m, int d, int n) {
+  std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+  std::string s = "TEST POLE FILE\n----\n" + models +
+                  "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n";
+  for (int i = 0; i < n; ++i) {
+    int dd = d + i, mm = m, yy = y;
+    static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    while (dd > len[mm - 1]) {
+      dd -= len[mm - 1];
+      if (++mm > 12) mm = 1, ++yy;
+    }
+    char b[128];
+    std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n", yy, mm, dd, 0,
+                  0, 0.1, 0.3, -0.2, 18, "C04", 0.0001, 0.0001, 0.00001);
+    s += b;
+  }
+  return s;
+}
+
+#ifdef TL_HAVE_ERFA
+// Inertial position of the Earth-fixed R at the GPS epoch T with ERFA's IAU 1976
+// precession, IAU 1980 nutation and 1982 sidereal time.
+void erfaInertial(double t, double xp, double yp, double ut1utc, double gpsutc, const double r[3], double out[3]) {
+  const double tt = t + 51.184 / 86400.0;
+  double p[3][3], n[3][3], rpom[3][3], c[3][3];
+  eraPmat76(2400000.5, tt, p);
+  eraNutm80(2400000.5, tt, n);
+  const double theta = eraGmst82(2400000.5, t - gpsutc + ut1utc) + n[1][0];
+  eraPom00(xp, yp, 0.0, rpom);
+  double v[3];
+  double rr[3] = {r[0], r[1], r[2]};
+  eraTrxp(rpom, rr, v);  // Earth-fixed to the terrestrial intermediate frame
+  eraRxr(n, p, c);
+  eraRz(theta, c);      // inertial to terrestrial intermediate: Rz(theta) N P
+  eraTrxp(c, v, out);
+}
+#endif
+
+}  // namespace
+
+TEST(PrecEpochToGps, TimeSystems) {
+  bool known = false;
+  EXPECT_EQ(100.0, precEpochToGps(100.0, "GPS", 0.5, known));
+  EXPECT_TRUE(known);
+  EXPECT_EQ(100.0, precEpochToGps(100.0, "", 0.5, known));
+  EXPECT_TRUE(known);
+  EXPECT_DOUBLE_EQ(100.0 - 19.0 / 86400.0, precEpochToGps(100.0, "TAI", 0.5, known));
+  EXPECT_DOUBLE_EQ(100.0 + 18.0 / 86400.0, precEpochToGps(100.0, "UTC", 18.0 / 86400.0, known));
+  EXPECT_EQ(100.0, precEpochToGps(100.0, "GLO", 0.5, known));
+  EXPECT_FALSE(known);
+}
+
+class Getobs : public LowdynFileTest {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    precnutState().reset();
+    poleState().reset();
+  }
+  std::string pole;
+  void TearDown() override {
+    if (!pole.empty()) std::filesystem::remove(pole);
+    precnutState().reset();
+    poleState().reset();
+    LowdynFileTest::TearDown();
+  }
+  // A precise file of layout CODE and time system TS with satellites SATS over
+  // NEPO epochs of 60 s from T0; position of satellite i at epoch k: POS(i, k).
+  std::string precise(const std::string& name, int code, const std::string& ts, std::vector<int> sats, double t0,
+                      int nepo, const std::function<std::array<double, 3>(int, int)>& pos) {
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(0, run([&] {
+      const std::string title[4] = {"", "", "", ""};
+      std::vector<int> acc(sats.size(), 5);
+      std::string agency = "TLN";
+      WTPREH(path, 30, code, static_cast<int>(sats.size()), sats.data(), acc.data(), t0, nepo, 60.0, title, "ORBIT",
+             "ITRF", "FIT", agency, ts, 1.25, 1.025);
+      for (int k = 0; k < nepo; ++k) {
+        std::vector<double> p;
+        for (std::size_t i = 0; i < sats.size(); ++i)
+          for (double x : pos(static_cast<int>(i), k)) p.push_back(x);
+        const int iw[2] = {0, 0};
+        int irc = 0;
+        WTPREI(30, code, iw, static_cast<int>(sats.size()), sats.data(), t0 + k * 60.0 / 86400.0, p.data(), nullptr,
+               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, irc);
+      }
+      tl::closeUnit(30);
+    })) << out();
+    return path;
+  }
+  void inputFor(const std::vector<std::string>& files) {
+    keys["PREFIL"] = files;
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    // Pole file names have at most 32 characters.
+    pole = "/tmp/tlpole_" + std::to_string(getpid()) + ".dat";
+    std::ofstream(pole) << poleFile(2018, 12, 22, 16);
+    keys["POLE"] = {pole};
+    writeInput();
+  }
+};
+
+namespace {
+std::array<double, 3> leo(int i, int k) {
+  const double a = 0.001 * k + i;
+  return {7.0e6 * std::cos(a) + 0.123, 7.0e6 * std::sin(a) - 0.456, 1.0e6 * (i + 1)};
+}
+}  // namespace
+
+TEST_F(Getobs, PreciseFilesUnionOrderAndSelection) {
+  const double t0 = 58476.5;
+  // The second file is earlier; satellite 2 has no position at its epoch 1.
+  const std::string a = precise("A.SP3", 2, "", {1, 2}, t0, 3, leo);
+  const std::string b = precise("B.SP3", 2, "", {2, 3}, t0 - 0.01, 3, [](int i, int k) {
+    return (i == 0 && k == 1) ? std::array<double, 3>{0, 0, 0} : leo(i, k);
+  });
+  inputFor({a, b});
+  GetobsOptions o;
+  o.satnum = -99;
+  PseudoObservations obs;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), obs.svn);
+  ASSERT_EQ(3u, obs.epoch[0].size());
+  ASSERT_EQ(5u, obs.epoch[1].size());  // 3 from A, 2 from B
+  EXPECT_EQ(3u, obs.epoch[2].size());
+  EXPECT_TRUE(std::is_sorted(obs.epoch[1].begin(), obs.epoch[1].end()));
+  EXPECT_NEAR(t0 - 0.01, obs.epoch[1][0], 1e-10);
+  EXPECT_NEAR(t0, obs.epoch[1][2], 1e-10);
+  EXPECT_NEAR(60.0, obs.spacing, 1e-4);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto r = leo(0, static_cast<int>(k));
+    EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.pos[0][k][0], obs.pos[0][k][1], obs.pos[0][k][2]), 1e-4);
+    EXPECT_EQ(1, obs.type[0][k]);
+    EXPECT_EQ(1.0, obs.sigma[0][k]);
+    EXPECT_EQ(0.0, obs.length[0][k]);
+  }
+  EXPECT_EQ("", out());
+
+  // One satellite: a file without it is skipped silently.
+  o.satnum = 3;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); }));
+  EXPECT_EQ((std::vector<int>{3}), obs.svn);
+  EXPECT_EQ(3u, obs.epoch[0].size());
+  EXPECT_EQ("", out());
+  o.satnum = 0;
+  EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+  EXPECT_EQ("\n\n *** SR GETOBS: ILLEGAL SVN:     0\n\n\n", out());
+}
+
+TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
+  const double t0 = 58476.5;
+  const std::string utc = precise("U.SP3", 4, "UTC", {974}, t0, 2, leo);
+  const std::string glo = precise("G.SP3", 4, "GLO", {974}, t0, 2, leo);
+  inputFor({utc, glo});
+  GetobsOptions o;
+  PseudoObservations obs;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+  ASSERT_EQ(4u, obs.epoch[0].size());
+  EXPECT_NEAR(t0, obs.epoch[0][0], 1e-10);                   // GLO: taken as GPS time
+  EXPECT_NEAR(t0 + 18.0 / 86400.0, obs.epoch[0][1], 1e-10);  // UTC + GPS-UTC
+  EXPECT_NE(std::string::npos, out().find(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE\n"
+                                          "                TIME SYSTEM: GLO  (EPOCHS TAKEN AS GPS TIME)\n"));
+  EXPECT_EQ(out().find("###"), out().rfind("###"));  // once per file
+
+#ifdef TL_HAVE_ERFA
+  // The rotation against ERFA, with and without the pole data.
+  for (int eop : {1, 2}) {
+    SCOPED_TRACE(eop);
+    inputFor({utc});
+    o.eopPa = eop;
+    precnutState().reset();
+    poleState().reset();
+    ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+    const auto r = leo(0, 1);
+    double ref[3];
+    if (eop == 1) {
+      erfaInertial(obs.epoch[0][1], XP, YP, UT1, GPSUTC, r.data(), ref);
+    } else {
+      erfaInertial(obs.epoch[0][1], 0, 0, 0, 0, r.data(), ref);
+    }
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.pos[0][1][j], 0.01) << j;
+  }
+#endif
+}
+
+TEST_F(Getobs, RealLowOrbiterFileInTai) {
+  TL_SHARED_FILE_OR_SKIP(path, "sp3/principia_ssas3a20.b18358.e19003.DG_.sp3");
+  inputFor({path});
+  GetobsOptions o;
+  PseudoObservations obs;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+  EXPECT_EQ("", out());
+  ASSERT_EQ((std::vector<int>{974}), obs.svn);
+  EXPECT_EQ(13109u, obs.epoch[0].size());
+  // 2018-12-24 21:56:00 TAI is 21:55:41 GPS time.
+  EXPECT_NEAR(58476.0 + (21 * 3600 + 55 * 60 + 41) / 86400.0, obs.epoch[0][0], 1e-9);
+  EXPECT_NEAR(60.0, obs.spacing, 1e-4);
+  // The first record: -4380.408826 769.413868 -5647.173482 km.
+  const double r[3] = {-4380408.826, 769413.868, -5647173.482};
+  EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.pos[0][0][0], obs.pos[0][0][1], obs.pos[0][0][2]), 1e-4);  // interpolated matrices: 0.1 mm
+#ifdef TL_HAVE_ERFA
+  double ref[3];
+  erfaInertial(obs.epoch[0][0], XP, YP, UT1, GPSUTC, r, ref);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.pos[0][0][j], 0.01) << j;
+#endif
+}
+
+TEST_F(Getobs, PpdFileWeights) {
+  std::string text = "L1\nL2\nL3\nL4\n";
+  char b[200];
+  std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE NUMBER:", 974, "", "SENTINEL-3A");
+  text += b;
+  std::snprintf(b, sizeof b, "%21s%10.1f\n", "REFERENCE EPOCH:", 58476.0);
+  text += b;
+  text += "L7\nL8\nL9\n";
+  const double rec[][3] = {{1, 0.5, 0.25}, {2, 0.1, 0.05}, {1, 0.0, 0.03}, {3, 0.02, 0.001}};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", static_cast<int>(rec[i][0]),
+                  0.001 * i, 0.001 * i + rec[i][2], 7000000.0 + i, 1.0, 2.0, rec[i][1]);
+    text += b;
+  }
+  keys["PPDFIL"] = {file("ORB.PPD", text)};
+  writeInput();
+  struct Case {
+    double ratio1, ratio2, min1, min2;
+    std::vector<double> sigma;
+  } cases[] = {
+      {2, 1, 0, 0, {1.0, 0.5, 0.0, 0.5}},    // ratios; a read sigma of 0 stays 0
+      {0, 3, 0, 0, {0.0, 3.0, 0.0, 3.0}},    // first ratio 0
+      {0, 0, 0.7, 0.2, {0.7, 0.2, 0.0, 0.2}},  // minima
+      {0, 0, 0.1, 0.01, {0.5, 0.0, 0.0, 0.02}},  // type 2 at 0.1: 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ratio1 * 1000 + c.ratio2 * 100 + c.min1 * 10 + c.min2);
+    GetobsOptions o;
+    o.tabsp3 = 4;
+    o.rmsRatio[0] = c.ratio1;
+    o.rmsRatio[1] = c.ratio2;
+    o.rmsMin[0] = c.min1;
+    o.rmsMin[1] = c.min2;
+    PseudoObservations obs;
+    clearOut();
+    ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+    ASSERT_EQ((std::vector<int>{974}), obs.svn);
+    EXPECT_EQ("SENTINEL-3A", obs.text);
+    ASSERT_EQ(4u, obs.sigma[0].size());
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.sigma[i], obs.sigma[0][i], 1e-12) << i;
+    EXPECT_EQ((std::vector<int>{1, 2, 1, 3}), obs.type[0]);
+    EXPECT_NEAR(58476.002, obs.epoch[0][2], 1e-12);
+    EXPECT_NEAR(0.05 * 86400, obs.length[0][1], 1e-6);
+    EXPECT_EQ(7000003.0, obs.pos[0][3][0]);
+    EXPECT_NEAR(0.001 * 86400, obs.spacing, 1e-6);
+    EXPECT_EQ(" SATNUM,TIMREF= 974    58476.0\n NEPSAT= 4\n", out());
+  }
+}
+
+namespace {
+std::string dnum(double x, int w, int d) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%*.*E", w, d, x);
+  std::string s(b);
+  for (char& c : s)
+    if (c == 'E') c = 'D';
+  return s;
+}
+// A tabular orbit file of satellites 5 and 7 from 2000-01-01 00:MIN0 over N epochs of 60 s;
+// satellite 5 at epoch e (minute MIN0+e) is at (7000 + minute, 0, 0) km.
+std::string tabFile(int min0, int n) {
+  std::ostringstream o;
+  char b[200];
+  std::snprintf(b, sizeof b, "%-43s%-10s%-9s%-7s", "TABULAR EPHEMERIS", "ARC 001", "  SYSTEM ", "J2000.0");
+  o << b << "\n" << std::string(10, ' ') << "\n";
+  for (int mi : {min0, min0 + n - 1}) {
+    std::snprintf(b, sizeof b, "%4d%5d%5d", 1, 1, 2000);
+    o << b << dnum(0, 20, 12) << dnum(mi, 20, 12) << dnum(0, 20, 12) << "\n";
+  }
+  o << dnum(60.0, 19, 12) << "    3\n";
+  o << dnum(0.1, 24, 12) << " " << dnum(0.05, 24, 12) << " " << dnum(0.35, 24, 12) << "\n";
+  o << "          \n          \n          \n    2\n";
+  for (int s : {5, 7}) {
+    std::snprintf(b, sizeof b, "SVN%8d", s);
+    o << b << "\n" << std::string(10, ' ') << "\n";
+  }
+  for (int e = 0; e < n; ++e)
+    for (int k = 0; k < 2; ++k) {
+      std::snprintf(b, sizeof b, "%5d", 2 * e + k + 1);
+      o << b << dnum(7000.0 + min0 + e + 100 * k, 25, 15) << dnum(0, 25, 15) << dnum(1, 25, 15) << "\n";
+    }
+  return o.str();
+}
+}  // namespace
+
+TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
+  RdtfilState::instance().reset();
+  keys["TABFILL"] = {file("B.TAB", tabFile(2, 3)), file("A.TAB", tabFile(0, 3))};  // minutes 2-4, 0-2
+  keys["TABFILL_EXT_COL_2"] = {"."};
+  keys["TABFILL_PTH_COL_2"] = {"."};
+  keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+  writeInput();
+  GetobsOptions o;
+  o.tabsp3 = 2;
+  PseudoObservations obs;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+  ASSERT_EQ((std::vector<int>{5, 7}), obs.svn);
+  ASSERT_EQ(5u, obs.epoch[0].size());  // minute 2 of both files once
+  for (int m = 0; m < 5; ++m) {
+    EXPECT_NEAR(51544.0 + m / 1440.0, obs.epoch[0][static_cast<std::size_t>(m)], 1e-9) << m;
+    EXPECT_EQ((7000.0 + m) * 1000.0, obs.pos[0][static_cast<std::size_t>(m)][0]) << m;
+  }
+  EXPECT_EQ(7100000.0, obs.pos[1][0][0]);
+  EXPECT_NEAR(60.0, obs.spacing, 1e-4);
+  EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 5 2\n")) << out();
+  o.satnum = 7;
+  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+  ASSERT_EQ((std::vector<int>{7}), obs.svn);
+  EXPECT_EQ(5u, obs.epoch[0].size());
+  RdtfilState::instance().reset();
+}
+
+TEST_F(Getobs, DimensionLimits) {
+  {
+    SCOPED_TRACE("more than 100 files");
+    keys["PREFIL"] = std::vector<std::string>(101, "X.SP3");
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    writeInput();
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(GetobsOptions(), obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXFIL\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("    101")) << out();
+  }
+  {
+    SCOPED_TRACE("more than 48 satellites over two files");
+    std::vector<int> s1, s2;
+    for (int i = 1; i <= 30; ++i) {
+      s1.push_back(i);
+      s2.push_back(100 + i);
+    }
+    const std::string a = precise("A.SP3", 2, "", s1, 58476.5, 1, leo);
+    const std::string b = precise("B.SP3", 2, "", s2, 58476.5, 1, leo);
+    keys.clear();
+    inputFor({a, b});
+    clearOut();
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(GetobsOptions(), obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXSAT\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("     49")) << out();
+  }
+  {
+    SCOPED_TRACE("more than 18000 epochs of a satellite");
+    std::string text = "L1\nL2\nL3\nL4\n                       974            SAT\n"
+                       "                     58476.0\nL7\nL8\nL9\n";
+    char b[160];
+    for (int i = 0; i < 18001; ++i) {
+      std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 1, i / 86400.0, i / 86400.0,
+                    7.0e6, 0.0, 0.0, 0.01);
+      text += b;
+    }
+    keys.clear();
+    keys["PPDFIL"] = {file("ORB.PPD", text)};
+    writeInput();
+    clearOut();
+    GetobsOptions o;
+    o.tabsp3 = 4;
+    PseudoObservations obs;
+    EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+    EXPECT_NE(std::string::npos, out().find("\"MAXEPO\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("  18001")) << out();
+  }
+}

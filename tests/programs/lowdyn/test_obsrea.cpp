@@ -1,0 +1,179 @@
+// Angle observations and a-priori elements: layouts, unpacking, station
+// positions with eccentricities, listing and propagation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "constants.h"
+#include "elements.h"
+#include "lowdynfixture.h"
+#include "obsrea.h"
+#include "pole.h"
+#include "precnut.h"
+
+using namespace tl;
+
+TEST(UnpackAngle, TruncationTowardsZero) {
+  EXPECT_NEAR(187.5625, unpackAngle(12.3015) * 15.0, 1e-9);
+  EXPECT_NEAR(-(5 + 30 / 60.0 + 45 / 3600.0), unpackAngle(-5.3045), 1e-9);
+  EXPECT_NEAR(0.5 + 1.5 / 3600.0, unpackAngle(0.30015), 1e-9);
+  EXPECT_EQ(0.0, unpackAngle(0.0));
+}
+
+namespace {
+const char* DATUM =
+    "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+    "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+    "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+    "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n";
+
+std::string coordFile() {
+  char l[160];
+  std::string s = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+  std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", 1, "ZIMMERWALD", 4331297.048, 567555.64, 4633133.728);
+  return s + l;
+}
+std::string eccFile() {
+  char l[160];
+  std::string s = "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n";
+  std::snprintf(l, sizeof l, "%3d  %-16s  %-16s%11.4f%11.4f%11.4f\n", 9, "ZIMM TELESCOPE", "ZIMMERWALD", 10.0, -20.0,
+                30.0);
+  return s + l;
+}
+std::string obsRecord(const char* station, const char* object, double mjd, double ra, double de) {
+  char l[200];
+  std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", station, object, mjd, ra, de);
+  return l;
+}
+std::string poleFile() {
+  std::string s = "TEST POLE FILE\n----\nCELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') +
+                  "NO        \n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n";
+  for (int d = 1; d <= 5; ++d) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n", 2020, 3, d, 0, 0,
+                  0.1, 0.3, -0.2, 18, "C04", 0.0001, 0.0001, 0.00001);
+    s += b;
+  }
+  return s;
+}
+}  // namespace
+
+class Obsrea : public LowdynFileTest {
+ protected:
+  std::string pole;
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    CONSTS.reset();
+    CONSTS.PI = 4 * std::atan(1.0);
+    CONSTS.GM = 3.986004418e14;
+    CONSTS.DATE = "14-DEC-26";
+    CONSTS.TIME = "18:00";
+    precnutState().reset();
+    poleState().reset();
+    pole = "/tmp/tlpole_o" + std::to_string(getpid()) + ".dat";
+    std::ofstream(pole) << poleFile();
+  }
+  void TearDown() override {
+    std::filesystem::remove(pole);
+    CONSTS.reset();
+    precnutState().reset();
+    poleState().reset();
+    LowdynFileTest::TearDown();
+  }
+  void inputs(const std::string& obs) {
+    keys["DATUM"] = {file("DATUM.", DATUM)};
+    keys["COORD"] = {file("STA.CRD", coordFile())};
+    keys["ECCENT"] = {file("STA.ECC", eccFile())};
+    keys["POLE"] = {pole};
+    keys["OBSFIL"] = {file("OBS.DAT", obs)};
+    char l[100];
+    std::string ele = "A PRIORI ELEMENTS\n\n\n";
+    std::snprintf(l, sizeof l, "%-23s%20.9f\n", "REFERENCE EPOCH (MJD):", 58910.0);
+    ele += std::string(l) + "\n\n";
+    const double v[6] = {26560000.0, 0.01, 55.0, 120.0, 30.0, 600.0};
+    for (double x : v) {
+      std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+      ele += l;
+    }
+    keys["ELEAPR"] = {file("ELE.APR", ele)};
+    writeInput();
+  }
+};
+
+TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
+  inputs(obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", 58910.5, 12.3015, -5.3045));
+  AngleData d;
+  ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
+  ASSERT_EQ(1u, d.obs.epoch.size());
+  EXPECT_EQ(58910.5, d.obs.epoch[0]);
+  EXPECT_NEAR(187.5625 / 180 * M_PI, d.obs.radec[0][0], 1e-12);
+  EXPECT_NEAR(-(5 + 30 / 60.0 + 45 / 3600.0) / 180 * M_PI, d.obs.radec[0][1], 1e-12);
+  EXPECT_NEAR(std::cos(d.obs.radec[0][0]) * std::cos(d.obs.radec[0][1]), d.obs.unit[0][0], 1e-15);
+  EXPECT_EQ(9, d.obs.stationNumber[0]);
+  EXPECT_EQ((std::array<double, 3>{d.obs.radec[0][0], d.obs.radec[0][1], 0.0}), d.values[0]);
+  EXPECT_EQ(3, d.kind[0]);
+  // The station (centre plus eccentricity) rotated into the inertial frame keeps
+  // its distance and, near the pole axis, its z coordinate.
+  const double x = 4331297.048 + 10, y = 567555.64 - 20, z = 4633133.728 + 30;
+  const auto& s = d.obs.station[0];
+  EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]), 1e-3);
+  EXPECT_NEAR(z, s[2], 20000.0);
+  // The listing: header once, one line.
+  const std::string listing =
+      "\n\n ORBIT DETERMINATION FOR OBJECT\n\n DATE: 14-DEC-26 TIME: 18:00\n " + std::string(76, '-') +
+      "\n\n  OBSERVATIONS\n  ------------\n\n"
+      "  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) \n\n"
+      "   1       9   GPS BIIR   2020  3  2  12  0  0.000    12.504167     -5.51250\n";
+  EXPECT_NE(std::string::npos, out().find(listing)) << out();
+  // A-priori elements printed as read, then propagated to the first observation.
+  EXPECT_NE(std::string::npos, out().find("\n\n\n A Priori Elements\n -----------------\n\n"
+                                          " Reference Epoch (MJD)=    58910.000000000\n"
+                                          " A    =     26560000.000000 (M)\n"
+                                          " E    =        0.0100000000 ---\n"
+                                          " I    =          55.0000000 (DEG)\n"
+                                          " NODE =         120.0000000 (DEG)\n"
+                                          " PER  =          30.0000000 (DEG)\n"
+                                          " TPER =         600.0000000 (SEC)\n\n"))
+      << out();
+  EXPECT_EQ(58910.5, d.refEpoch);
+  double r0[3], v0[3];
+  ELEXYZ(CONSTS.GM, 26560000.0, 0.01, 55.0 / 180 * M_PI, 120.0 / 180 * M_PI, 30.0 / 180 * M_PI, 600.0, 43200.0, r0, v0);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_NEAR(r0[j], d.state[j], 1e-6);
+    EXPECT_NEAR(v0[j], d.state[3 + j], 1e-9);
+  }
+  EXPECT_NEAR(26560000.0, d.ele[0], 1e-3);
+  EXPECT_NEAR(55.0 / 180 * M_PI, d.ele[2], 1e-12);
+  EXPECT_NEAR(600.0 - 43200.0, std::remainder(d.ele[5] - (600.0 - 43200.0),
+                                              2 * M_PI * std::sqrt(std::pow(26560000.0, 3) / CONSTS.GM)) +
+                                   (600.0 - 43200.0),
+              1e-3);
+}
+
+TEST_F(Obsrea, EmptyFileAndErrors) {
+  inputs("");
+  AngleObservations obs;
+  int irc = -1;
+  ASSERT_EQ(0, run([&] { BNGOBS(2, obs, irc); })) << out();
+  EXPECT_EQ(0, irc);
+  EXPECT_TRUE(obs.epoch.empty());
+  EXPECT_EQ("", out());
+
+  inputs(obsRecord("NOWHERE", "X", 58910.5, 1.0, 2.0));
+  EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: COORDINATES NOT FOUND\n                STATION: NOWHERE"));
+
+  clearOut();
+  inputs(" ZIMMERWALD       X                                  58910.5000000X0\n");
+  EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE")) << out();
+
+  clearOut();
+  keys["OBSFIL"] = {(dir / "ABSENT.OBS").string()};
+  writeInput();
+  EXPECT_EQ(1, run([&] { BNGOBS(1, obs, irc); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ABSENT.OBS"));
+}

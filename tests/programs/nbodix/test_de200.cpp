@@ -1,0 +1,110 @@
+// Whole runs from the DE200 state of 2000-01-01: Sun and nine planets, multistep order 12
+// with 0.25-day steps, heliocentric directions against DE200 every 5 days; the energy and
+// angular momentum of the Newtonian run.  Forty years in a normal build, four under the
+// sanitizers.
+#include <algorithm>
+#include <cstdio>
+
+#include "nbodixfixture.h"
+
+namespace {
+
+using nbxtest::NbodixTest;
+
+#ifdef TL_SANITIZED_BUILD
+const double kYears = 4.0;
+#else
+const double kYears = 40.0;
+#endif
+
+struct Worst {
+  double arcsec[9] = {};
+};
+
+class De200Run : public NbodixTest {
+ protected:
+  // Runs the equations EQ; returns per planet the largest direction difference.
+  Worst compare(const std::string& eq) {
+    auto k = keys();
+    bodies(k, {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"}, -1);
+    k["INI_DE_200"] = "1";
+    k["NEWTON_RELATIV"] = eq;
+    k["INT_LENGTH"] = std::to_string(kYears);
+    k["TAB_INT_OUT"] = "5.0";
+    k["INITIAL_STEP"] = "0.25";
+    k["SAMP_INVAR"] = "73";
+    Worst w;
+    const bool bary = eq == "RELATIVISTIC";
+    std::vector<std::vector<double>> states;
+    std::vector<double> epochs;
+    tl::nbodixHooks().tabular = [&](double t, const double* y, int neq) {
+      epochs.push_back(t);
+      states.emplace_back(y, y + 3 * (neq / 3));
+    };
+    EXPECT_EQ(run(k), 0) << output();
+    tl::nbodixHooks() = tl::NbodixHooks();
+    // Compare after the run (the reader is set up again on the same input file).
+    tl::jplState().reset();
+    for (std::size_t e = 0; e < epochs.size(); ++e) {
+      const std::vector<double>& y = states[e];
+      for (int p = 0; p < 9; ++p) {
+        double r[3], d[3];
+        for (int c = 0; c < 3; ++c) r[c] = y[3 * p + c] - (bary ? y[27 + c] : 0.0);
+        nbxtest::de200Heliocentric(epochs[e], p == 2 ? 13 : p + 1, d);
+        w.arcsec[p] = std::max(w.arcsec[p], nbxtest::angleBetween(r, d) * 180.0 / M_PI * 3600.0);
+      }
+    }
+    return w;
+  }
+  // Largest |relative change| of energy and angular momentum in the invariants file.
+  void invariants(double& energy, double& momentum) {
+    energy = momentum = 0;
+    for (const std::string& l : lines(contents(path("INVARP")))) {
+      double y, a1, a2, a3, de;
+      if (std::sscanf(l.c_str(), "%lf %lf %lf %lf %lf", &y, &a1, &a2, &a3, &de) == 5) {}
+      std::string s = l;
+      std::replace(s.begin(), s.end(), 'D', 'E');
+      std::sscanf(s.c_str(), "%lf %lf %lf %lf %lf", &y, &a1, &a2, &a3, &de);
+      energy = std::max(energy, std::fabs(de) * 1e-9);
+      momentum = std::max(momentum, std::fabs(a3) * 1e-9);
+    }
+  }
+};
+
+TEST_F(De200Run, RelativisticEquations) {
+  if (nbxtest::de200File().empty()) GTEST_SKIP() << "DE200 file not made";
+  const Worst w = compare("RELATIVISTIC");
+  const double limit[9] = {0.05, 0.01, 0.5, 0.025, 0.01, 0.01, 0.01, 0.01, 0.01};
+  for (int p = 0; p < 9; ++p) {
+    std::printf("EIH, %.0f years: planet %d largest difference to DE200 %.4f\"\n", kYears, p + 1, w.arcsec[p]);
+    EXPECT_LT(w.arcsec[p], p == 2 ? 0.2 * kYears : limit[p]) << "planet " << p + 1;
+  }
+  double e, l;
+  invariants(e, l);
+  std::printf("EIH: Newtonian energy changes by %.2e, angular momentum by %.2e (relative)\n", e, l);
+}
+
+TEST_F(De200Run, NewtonEulerWithTheSunsTerm) {
+  if (nbxtest::de200File().empty()) GTEST_SKIP() << "DE200 file not made";
+  const Worst w = compare("NEWTON-EULER+SUN");
+  for (int p = 0; p < 9; ++p)
+    std::printf("Newton-Euler + Sun's term, %.0f years: planet %d largest difference %.4f\"\n", kYears, p + 1,
+                w.arcsec[p]);
+  EXPECT_LT(w.arcsec[0], 0.05 * kYears);
+}
+
+TEST_F(De200Run, NewtonEulerAloneAndItsInvariants) {
+  if (nbxtest::de200File().empty()) GTEST_SKIP() << "DE200 file not made";
+  const Worst w = compare("NEWTON-EULER");
+  for (int p = 0; p < 9; ++p)
+    std::printf("Newton-Euler, %.0f years: planet %d largest difference %.4f\"\n", kYears, p + 1, w.arcsec[p]);
+  // Without relativity Mercury's perihelion falls behind by 43"/century.
+  EXPECT_GT(w.arcsec[0], 0.5 * kYears);
+  double e, l;
+  invariants(e, l);
+  std::printf("Newton-Euler: energy changes by %.2e, angular momentum by %.2e (relative)\n", e, l);
+  EXPECT_LT(e, 1e-11);
+  EXPECT_LT(l, 1e-11);
+}
+
+}  // namespace

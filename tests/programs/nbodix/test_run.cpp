@@ -1,0 +1,269 @@
+// Whole NBODIX runs on small systems from mean elements: options and their refusals,
+// result files, the three integration methods, backward runs, close encounters,
+// element rows of orbits that are not ellipses.
+#include <algorithm>
+#include <cstdio>
+
+#include "fmt.h"
+#include "nbodixfixture.h"
+
+namespace {
+
+using nbxtest::NbodixTest;
+
+std::vector<std::vector<double>> table(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::replace(l.begin(), l.end(), 'D', 'E');
+    std::istringstream ls(l);
+    std::vector<double> r;
+    for (double x; ls >> x;) r.push_back(x);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
+  auto k = keys();
+  k["INT_LENGTH"] = "1.0";
+  k["SAMP_INVAR"] = "3";
+  ASSERT_EQ(run(k), 0) << output();
+  const std::string out = output();
+  for (const char* s : {" GENERATION OF PLANETARY SYSTEM", " NUMBER OF PLANETS:  3", "   JUPITR              0",
+                        " INITIAL VALUES APPROXIMATE, FROM KELVO", " NEWTON-EULER EQUATIONS USED",
+                        " INTEGRATION METHOD: MULTISTEP", " SIDEREAL AND SYNODIC REVOLUTION PERIODS",
+                        " TOTAL ENERGY OF SYSTEM:", " MINIMUM STEPSIZE:     5.000 DAYS", " FCT CALLS"})
+    EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+  // Tabular epochs 0, 10, ..., 370 days (the last interval's epochs are all written).
+  const auto jup = table(contents(path("JUPITR.ELE")));
+  ASSERT_GE(jup.size(), 37u);
+  EXPECT_EQ(jup[0][0], 0.0);
+  EXPECT_NEAR(jup[1][0], 10.0 / 365.25, 1e-8);
+  EXPECT_NEAR(jup[0][1], 5.2, 0.01);
+  EXPECT_EQ(jup[0].size(), 11u);
+  // Invariants: every third epoch, the first (the reference, all zero) included.
+  const auto inv = table(contents(path("INVARP")));
+  ASSERT_GE(inv.size(), 12u);
+  EXPECT_EQ(inv[0][0], 0.0);
+  EXPECT_EQ(inv[0][4], 0.0);
+  EXPECT_NEAR(inv[1][0], 30.0 / 365.25, 1e-8);
+  EXPECT_EQ(inv[1][6], 5.0);
+  for (const auto& r : inv) EXPECT_LT(std::fabs(r[4]), 1e-3);  // 1e-12 relative
+  // PLANET: every body at every epoch; no NaN anywhere.
+  EXPECT_EQ(table(contents(path("PLANET"))).size(), 3 * jup.size());
+  EXPECT_EQ(out.find("NaN"), std::string::npos);
+}
+
+TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
+  struct Case { std::string key, value, message; };
+  const Case cases[] = {
+      {"TAB_INT_OUT", "0", "TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE"},
+      {"INITIAL_STEP", "0.0", "INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"},
+      {"INTEGRATION_ORDER", "2", "ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD"},
+      {"REF_PLANET", "JUPITER", "REF_PLANET \"JUPITER\" IS NO PLANET OF THE TABLE"},
+      {"VAR_SAMP", "0", "SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST BE AT LEAST 1"},
+      {"YEAR", "20x0", "A NUMBER IS EXPECTED FOR KEYWORD \"YEAR\""},
+  };
+  for (const Case& c : cases) {
+    auto k = keys();
+    k["INC_VAR"] = "1";
+    k[c.key] = c.value;
+    EXPECT_EQ(run(k), 1) << c.key;
+    EXPECT_NE(output().find(" *** SR RDNBDX: " + c.message), std::string::npos) << output();
+  }
+  // The relativistic equations need DE200 and refuse variational equations.
+  auto k = keys();
+  k["NEWTON_RELATIV"] = "RELATIVISTIC";
+  k["INC_VAR"] = "1";
+  EXPECT_EQ(run(k), 1);
+  EXPECT_NE(output().find(" *** SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 (SWITCH)"), std::string::npos);
+  EXPECT_NE(output().find(" *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS."), std::string::npos);
+  // Without a test body "JUPITER" is accepted (no reference planet is needed).
+  k = keys();
+  bodies(k, {"JUPITER", "SATURN"});
+  k["REF_PLANET"] = "JUPITER";
+  EXPECT_EQ(run(k), 0) << output();
+  // Too many equations for the multistep method: 3 bodies and 10 vectors... at most 6
+  // vectors exist, so 9 planets, the test body and 2 vectors make 36, 3 vectors 37.
+  k = keys();
+  bodies(k, {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO", "MINOR"});
+  k["INC_VAR"] = "1";
+  k["VAR_E"] = "1";
+  k["INITIAL_STEP"] = "0.5";
+  EXPECT_EQ(run(k), 1);
+  EXPECT_NE(output().find(" ** SR MULTI0: DIMENSION 39 GT DIMLOC 36"), std::string::npos) << output();
+}
+
+TEST_F(NbodixTest, StepChecksOfTheMultistepMethodOnlyWithATestBody) {
+  auto k = keys();
+  k["INITIAL_STEP"] = "100.0";
+  EXPECT_EQ(run(k), 0);
+  // Shortest period: the test body's, 0.9 of Jupiter's (5.2 AU): 3898 days; H <= P 1.2/10/10.
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE     100.000 DAYS, REDUCED TO       46.776 DAYS"),
+            std::string::npos) << output();
+  bodies(k, {"JUPITER", "SATURN"});
+  EXPECT_EQ(run(k), 0);
+  EXPECT_EQ(output().find("STEPSIZE     100.000"), std::string::npos);
+}
+
+// The three methods give the same orbits: collocation with fixed and automatic steps
+// against the multistep method (Sun, Jupiter, Saturn, test body, ten years).
+TEST_F(NbodixTest, CollocationAgreesWithTheMultistepMethod) {
+  std::map<std::string, std::vector<double>> last;
+  for (const std::string method : {"MULTISTEP", "COLLOCATION", "AUTOMATIC"}) {
+    auto k = keys();
+    k["INT_LENGTH"] = "10.0";
+    k["TAB_INT_OUT"] = "100.0";
+    if (method == "AUTOMATIC") {
+      k["FIXED_AUTO"] = "AUTOMATIC";
+      k["INITIAL_STEP"] = "20.0";
+      k["MAXVEL"] = "1.0D-13";
+    } else {
+      k["COLLOC_MULTI"] = method;
+      k["INITIAL_STEP"] = method == "MULTISTEP" ? "5.0" : "20.0";
+    }
+    std::vector<double> y;
+    tl::nbodixHooks().tabular = [&](double t, const double* yt, int neq) {
+      if (std::fabs(t - (51544.0 + 3600.0)) < 1e-6) y.assign(yt, yt + neq);
+    };
+    ASSERT_EQ(run(k), 0) << output();
+    ASSERT_EQ(y.size(), 9u) << method;
+    last[method] = y;
+  }
+  for (const std::string method : {"COLLOCATION", "AUTOMATIC"})
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(last[method][i], last["MULTISTEP"][i], 1e-8) << method << " " << i;
+}
+
+TEST_F(NbodixTest, BackwardRunStartsFromTheSameState) {
+  std::vector<double> fwd, bwd;
+  auto k = keys();
+  tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+    if (fwd.empty()) fwd.assign(y, y + 2 * neq);
+  };
+  ASSERT_EQ(run(k), 0);
+  k["INT_LENGTH"] = "-1.0";
+  tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+    if (bwd.empty()) bwd.assign(y, y + 2 * neq);
+  };
+  ASSERT_EQ(run(k), 0);
+  EXPECT_NE(output().find(" INTEGRATION         BACKWARDS"), std::string::npos);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_NEAR(bwd[i], fwd[i], 1e-12);
+    EXPECT_NEAR(bwd[9 + i], -fwd[9 + i], 1e-14);
+  }
+  const auto jup = table(contents(path("JUPITR.ELE")));
+  ASSERT_GT(jup.size(), 2u);
+  EXPECT_LT(jup[1][0], 0.0);
+}
+
+// Mean elements over two revolutions of the test body (half Jupiter's period).
+TEST_F(NbodixTest, MeanElementsOverWindows) {
+  auto k = keys();
+  bodies(k, {"JUPITER", "MINOR"});
+  k["REV_PER"] = "0.5";
+  k["NREV_MINOR"] = "2";
+  k["INT_LENGTH"] = "50.0";
+  k["TAB_INT_OUT"] = "20.0";
+  ASSERT_EQ(run(k), 0) << output();
+  const auto mean = table(contents(path("TEST.ELE")));
+  // Period 5.93 years: windows of 11.86 years, four of them in 50 years.
+  ASSERT_EQ(mean.size(), 4u);
+  EXPECT_NEAR(mean[0][0], 5.93, 0.05);
+  EXPECT_NEAR(mean[1][0] - mean[0][0], 11.86, 0.1);
+  EXPECT_NEAR(mean[1][1], mean[0][1], 0.002);
+  EXPECT_NEAR(mean[0][2], 0.1, 0.01);
+  EXPECT_EQ(mean[0].size(), 11u);
+}
+
+// Close encounters: the test body on Jupiter's orbit 20 degrees behind, slightly
+// slower; the listed epochs are those of a dense scan of the distance.
+TEST_F(NbodixTest, CloseEncountersAtTheEpochsOfADenseScan) {
+  auto k = keys();
+  bodies(k, {"JUPITER", "MINOR"});
+  k["REV_PER"] = "0.99";
+  k["ECCENTRICITY"] = "0.048";
+  k["INCLINATION"] = "1.3";
+  k["NODE"] = "100.5";
+  k["PERIHELION"] = "0.0";
+  k["PERIHELION_PASSING"] = "-0.02";
+  k["INT_LENGTH"] = "30.0";
+  k["INITIAL_STEP"] = "1.0";
+  auto scan = [&](double dtab, std::vector<double>& close) {
+    k["TAB_INT_OUT"] = tl::fmt::write("(F6.2)", {dtab});
+    close.clear();
+    tl::nbodixHooks().tabular = [&](double t, const double* y, int) {
+      const double d = std::hypot(y[3] - y[0], y[4] - y[1], y[5] - y[2]);
+      if (d < 0.2) close.push_back(t);
+    };
+    EXPECT_EQ(run(k), 0) << output();
+  };
+  std::vector<double> coarse, dense;
+  k["SAMP_JUPITER"] = "0";
+  k["SAMP_MINOR"] = "0";
+  k["NREV_JUPITER"] = "-1";
+  k["NREV_MINOR"] = "-1";
+  scan(1.0, dense);
+  ASSERT_FALSE(dense.empty()) << "no encounter in the set-up";
+  scan(10.0, coarse);
+  // The program output lists the coarse epochs.
+  const std::string out = output();
+  const std::size_t at = out.find(" CLOSE ENCOUNTERS WITH REFERENCE PLANET");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::size_t listed = 0;
+  for (const std::string& l : lines(out.substr(at)))
+    if (l.size() > 30 && l.find("DIST") == std::string::npos && l.find("CLOSE") == std::string::npos) ++listed;
+  EXPECT_GE(listed, coarse.size());
+  // Every coarse epoch lies inside the dense scan's encounters, and the first and last
+  // dense epochs are within one tabular step of coarse ones.
+  for (double t : coarse)
+    EXPECT_TRUE(std::any_of(dense.begin(), dense.end(), [&](double d) { return std::fabs(d - t) < 1e-6; })) << t;
+  EXPECT_LE(coarse.front() - dense.front(), 10.0);
+  EXPECT_LE(dense.back() - coarse.back(), 10.0);
+  std::printf("close encounters: dense scan %.2f .. %.2f, tabular %.2f .. %.2f (MJD)\n", dense.front(),
+              dense.back(), coarse.front(), coarse.back());
+  EXPECT_TRUE(std::filesystem::exists(path("HISTOG")) || out.find("FCT CALLS") != std::string::npos);
+}
+
+// A state that is no ellipse (the test body after a close encounter) is written with
+// the elements that are defined, as a row marked with '#', never NaN and no abort.
+TEST_F(NbodixTest, HyperbolicStateGivesAMarkedRow) {
+  fresh();
+  tl::NbodixOptions o;
+  o.nbody = 2;
+  o.list[0] = 5;
+  o.list[1] = 11;
+  o.nrev[0] = o.nrev[1] = 0;
+  o.samp[0] = o.samp[1] = 0;
+  o.dtab = 10;
+  tl::NbodixState& s = tl::nbodixState();
+  s.nbody = 2;
+  s.mass[0] = 1 / 1047.35;
+  s.mass[1] = 0;
+  std::vector<int> units = {501, 502, 503, 504, 505}, counter = {-1, -1, -1};
+  for (int u : {501, 502}) {
+    tl::OpenSpec spec;
+    tl::FileUnits::instance().open(u, path(u == 501 ? "J" : "T"), spec);
+  }
+  std::vector<double> osc(12), semi(2);
+  const int neq = 6;
+  double ytab[12] = {5.2, 0, 0, 1.0, 0, 0, 0, 0.0075, 0, 0, 0.05, 0.0};  // the test body at 0.05 AU/day
+  tl::ELEOUT(o, 51544.5, 51544.5, 0.0, ytab, 1, counter, units, osc, semi);
+  tl::ELEOUT(o, 51544.5, 51544.5, 0.0, ytab, 2, counter, units, osc, semi);
+  tl::FileUnits::instance().close(501);
+  tl::FileUnits::instance().close(502);
+  const auto rows = lines(contents(path("T")));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3][0], '#');
+  EXPECT_EQ(rows[3].find("NaN"), std::string::npos);
+  EXPECT_EQ(rows[3].find("*"), std::string::npos) << rows[3];
+  double ele[6];
+  const double r[3] = {1, 0, 0}, v[3] = {0, 0.05, 0};
+  EXPECT_FALSE(tl::stateElements(tl::NBODIX_K2, 0, r, v, ele));
+  EXPECT_LT(ele[0], 0.0);
+  EXPECT_GT(ele[1], 1.0);
+  (void)neq;
+}
+
+}  // namespace
