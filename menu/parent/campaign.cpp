@@ -8,6 +8,7 @@
 #include "mainwin.h"
 #include "menuconf.h"
 #include "menuvars.h"
+#include "parentmenu.h"
 #include "message.h"
 #include "selwin.h"
 #include "textwin.h"
@@ -126,14 +127,7 @@ void t_mainwin::editStationFile(int id) {
   const QString editorKey = stationEditorKeyword(QString::fromLatin1(kind.action));
   if (conf.findKeywordSilently(editorKey)) {
     skeleton = expandEnvVars(conf.inpFileName(editorKey));
-    if (!QFileInfo::exists(skeleton)) {
-      const QString master = expandEnvVars(conf.directory(QStringLiteral("PTH_GORLAN")) + stripPath(skeleton));
-      t_userInterface* ui = userInterface();
-      const QString q = QStringLiteral("File ") + skeleton + QStringLiteral(" does not exist,\nDo you wish to use ") + master +
-                        QStringLiteral(" ?");
-      if (!ui || ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) return;
-      if (copyFile(master, skeleton)) return;  // reported by the copy
-    }
+    if (!offerMasterCopy(skeleton, true)) return;
   }
 
   QString scratch = conf.inpFileName(QStringLiteral("TASKHOP_SCR"));

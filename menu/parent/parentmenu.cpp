@@ -508,3 +508,15 @@ bool lockWithStaleCheck(const QString& name, int attempts, double pause) {
   }
   return lockFile(name, 1, 0);
 }
+
+bool offerMasterCopy(const QString& skeleton, bool ask) {
+  if (QFileInfo::exists(skeleton)) return true;
+  const QString master = expandEnvVars(menuConf().directory(QStringLiteral("PTH_GORLAN")) + stripPath(skeleton));
+  if (ask) {
+    t_userInterface* ui = userInterface();
+    const QString q = QStringLiteral("File ") + skeleton + QStringLiteral(" does not exist,\nDo you wish to use ") + master +
+                      QStringLiteral(" ?");
+    if (!ui || ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) return false;
+  }
+  return !copyFile(master, skeleton);  // a failed copy reports itself
+}

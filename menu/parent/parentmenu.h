@@ -38,3 +38,8 @@ QString parentAboutLine(int n);
 // lockFile(NAME, ATTEMPTS, PAUSE); when that fails and the lock file names a process that no
 // longer exists, the user is told the lock is stale and may remove it (then one more try).
 bool lockWithStaleCheck(const QString& name, int attempts, double pause);
+
+// An editor panel SKELETON that does not exist is offered from the master directory
+// PTH_GORLAN ("File ... does not exist, Do you wish to use ... ?"; no question when ASK is
+// false) and copied. True when the skeleton may be used.
+bool offerMasterCopy(const QString& skeleton, bool ask);

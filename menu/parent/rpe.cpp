@@ -183,16 +183,7 @@ QString t_mainwin::pcfSkeleton(const QString& file, bool copy) {
 
   QString skeleton = expandEnvVars(conf.inpFileName(QString::fromLatin1(pcfEditorKeyword())));
   if (skeleton.isEmpty()) return QString();
-  if (!QFileInfo::exists(skeleton)) {
-    const QString master = expandEnvVars(conf.directory(QStringLiteral("PTH_GORLAN")) + stripPath(skeleton));
-    if (!conf.consoleMode()) {
-      t_userInterface* ui = userInterface();
-      const QString q = QStringLiteral("File ") + skeleton + QStringLiteral(" does not exist,\nDo you wish to use ") + master +
-                        QStringLiteral(" ?");
-      if (!ui || ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) return QString();
-    }
-    if (copyFile(master, skeleton)) return QString();
-  }
+  if (!offerMasterCopy(skeleton, !conf.consoleMode())) return QString();
   bool privateCopy = false;
   if (copy) {
     const QString own = skeleton + QLatin1Char('_') + conf.jobSuffix();

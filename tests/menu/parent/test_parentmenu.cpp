@@ -220,6 +220,18 @@ TEST_F(ParentMenuTest, CpuFileReadResetAndInvalidEntry) {
       << reset.toStdString();
   EXPECT_TRUE(reset.contains(QLatin1String("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"0\" \"7\"")));
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+  // The menu's reset command names the file it reset and keeps the last program command.
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->nameFilters(), QStringList({"*.CPU"}));
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(QStringLiteral("CPU/HOSTS.CPU")));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(98);
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
+                                      QStringLiteral(" has been reset")}));
+  EXPECT_EQ(win->menuId, -1);
 
   // An entry without <ARGV>: reported, and the file is not written.
   const QString bad = block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND>\" \"x\" \"2\" \"5\""});
