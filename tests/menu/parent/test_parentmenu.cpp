@@ -619,3 +619,33 @@ TEST_F(ParentMenuTest, RunCommandStartsTheEngineAndTheUpdateToolReportsAPartialR
   EXPECT_TRUE(report.contains(QStringLiteral("UPDATE ") + path(QStringLiteral("W/D1/TOOL.INP")))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("STOPPED: cannot read master panel ")));
 }
+
+TEST_F(ParentMenuTest, FileListsOfCpuAndOptionFiles) {
+  installProgram();
+  win->slotMenu(23);  // a program command to come back to
+  ASSERT_TRUE(win->inpFile);
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+  // Nothing chosen for the CPU files: no editing, the program command stays for Rerun.
+  whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  win->slotMenu(97);
+  EXPECT_FALSE(win->inpFile);
+  EXPECT_EQ(win->menuId, 23);
+  // Two option files chosen: both are edited in turn.
+  put(QStringLiteral("OPT/A/ONE.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  put(QStringLiteral("OPT/A/TWO.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(d->nameFilters(), QStringList({"*.INP"}));
+    d->setDirectory(path(QStringLiteral("OPT/A")));
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("\"ONE.INP\" \"TWO.INP\""));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(100);
+  ASSERT_EQ(win->inpFileList.size(), 2);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("OPT/A/ONE.INP")));
+  EXPECT_EQ(win->menuId, 100);
+}
