@@ -8,7 +8,7 @@
 //   tl_bench_deqldy [EVALUATIONS]   (default 20000)
 // Needs the shared EGM2008_90.gfc and the pole file made for the tests (build/data).
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +43,19 @@ void orbitState(double t, double* y, int neq) {
   }
 }
 
+// Evaluations per second of processor time of this thread (the machine is shared:
+// wall-clock time would count the other processes' share).
+double threadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + 1e-9 * ts.tv_nsec;
+}
+
 template <class F>
 double perSecond(int count, F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = threadSeconds();
   for (int k = 0; k < count; ++k) f(k);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return count / s;
+  return count / (threadSeconds() - t0);
 }
 
 }  // namespace
@@ -138,7 +145,7 @@ int main(int argc, char** argv) {
       sink += acc[0];
     });
   };
-  // Three alternating rounds, the best rate of each (the machine is shared).
+  // Three alternating rounds, the best rate of each.
   double rateAll = 0, rateFieldModel = 0, ratePeer = 0;
   for (int round = 0; round < 3; ++round) {
     ratePeer = std::max(ratePeer, runPeer());

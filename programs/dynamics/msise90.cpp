@@ -135,6 +135,30 @@ void Msise90::GLATF6(double lat) {
   re_ = 2.0 * gsurf_ / (3.085462e-6 + 2.27e-9 * c2) * 1.0e-5;
 }
 
+const Msise90::PhaseSet& Msise90::phases(const double* p, PhaseUse use) const {
+  for (const PhaseSet& set : phaseSets_)
+    if (set.p == p) return set;
+  // Phases (1-based parameter numbers) and their angular rates.
+  struct Phase {
+    int index;
+    double rate;
+  };
+  static constexpr Phase GLOBE_PHASES[10] = {{14, DR}, {18, 2.0 * DR}, {32, DR}, {39, 2.0 * DR}, {125, HR},
+                                             {72, SR}, {80, SR},       {64, DGTR}, {119, DGTR}, {76, SR}};
+  static constexpr Phase LOWER_PHASES[8] = {{14, DR}, {18, 2.0 * DR}, {32, DR}, {39, 2.0 * DR},
+                                            {82, DR}, {87, 2.0 * DR}, {85, DR}, {89, 2.0 * DR}};
+  PhaseSet set;
+  set.p = p;
+  const Phase* list = use == GLOBE ? GLOBE_PHASES : LOWER_PHASES;
+  const int n = use == GLOBE ? 10 : 8;
+  for (int k = 0; k < n; ++k) {
+    set.c[k] = std::cos(list[k].rate * p[list[k].index - 1]);
+    set.s[k] = std::sin(list[k].rate * p[list[k].index - 1]);
+  }
+  phaseSets_.push_back(set);
+  return phaseSets_.back();
+}
+
 void Msise90::setGeometry(double yrd, double sec, double lat, double lon, double tloc) {
   const int iyr = static_cast<int>(yrd / 1000.0);
   day_ = yrd - iyr * 1000.0;
@@ -176,6 +200,14 @@ void Msise90::setGeometry(double yrd, double sec, double lat, double lon, double
   c3tloc_ = std::cos(3.0 * HR * tloc);
   clong_ = std::cos(DGTR * lon);
   slong_ = std::sin(DGTR * lon);
+  cday_ = std::cos(DR * day_);
+  sday_ = std::sin(DR * day_);
+  c2day_ = std::cos(2.0 * DR * day_);
+  s2day_ = std::sin(2.0 * DR * day_);
+  csec_ = std::cos(SR * sec);
+  ssec_ = std::sin(SR * sec);
+  cutl_ = std::cos(SR * sec + 2.0 * DGTR * lon);
+  sutl_ = std::sin(SR * sec + 2.0 * DGTR * lon);
 }
 
 double Msise90::GLOBE6(double f107a, double f107, const double ap[7], const double* p) {
@@ -183,10 +215,11 @@ double Msise90::GLOBE6(double f107a, double f107, const double ap[7], const doub
   auto P = [p](int i) { return p[i - 1]; };
   auto PLG = [this](int i, int j) { return plg_[i - 1][j - 1]; };
   double t[15] = {};
-  const double cd14 = std::cos(DR * (day_ - P(14)));
-  const double cd18 = std::cos(2.0 * DR * (day_ - P(18)));
-  const double cd32 = std::cos(DR * (day_ - P(32)));
-  const double cd39 = std::cos(2.0 * DR * (day_ - P(39)));
+  const PhaseSet& ph = phases(p, GLOBE);
+  const double cd14 = ph.annual(0, *this);
+  const double cd18 = ph.semiannual(1, *this);
+  const double cd32 = ph.annual(2, *this);
+  const double cd39 = ph.semiannual(3, *this);
   // F10.7 effect.
   df_ = f107 - f107a;
   dfa_ = f107a - 150.0;
@@ -228,7 +261,7 @@ double Msise90::GLOBE6(double f107a, double f107, const double ap[7], const doub
   t[9] = apdf_ * (P(33) + P(46) * PLG(3, 1) + P(35) * PLG(5, 1) +
                   (P(101) * PLG(2, 1) + P(102) * PLG(4, 1) + P(103) * PLG(6, 1)) * cd14 * SWC +
                   (P(122) * PLG(2, 2) + P(123) * PLG(4, 2) + P(124) * PLG(6, 2)) * SWC *
-                      std::cos(HR * (tloc_ - P(125))));
+                      ph.localTime(4, *this));
   if (lon > -1000.0) {
     // Longitudinal.
     t[11] = (1.0 + P(81) * dfa_ * SWC) *
@@ -242,16 +275,16 @@ double Msise90::GLOBE6(double f107a, double f107, const double ap[7], const doub
                  slong_);
     // Universal time and mixed UT/longitude.
     t[12] = (1.0 + P(96) * PLG(2, 1)) * (1.0 + P(82) * dfa_ * SWC) * (1.0 + P(120) * PLG(2, 1) * SWC * cd14) *
-            ((P(69) * PLG(2, 1) + P(70) * PLG(4, 1) + P(71) * PLG(6, 1)) * std::cos(SR * (sec_ - P(72))));
+            ((P(69) * PLG(2, 1) + P(70) * PLG(4, 1) + P(71) * PLG(6, 1)) * ph.universalTime(5, *this));
     t[12] += SWC * (P(77) * PLG(4, 3) + P(78) * PLG(6, 3) + P(79) * PLG(8, 3)) *
-             std::cos(SR * (sec_ - P(80)) + 2.0 * DGTR * lon) * (1.0 + P(138) * dfa_ * SWC);
+             ph.utLongitude(6, *this) * (1.0 + P(138) * dfa_ * SWC);
     // UT/longitude magnetic activity.
     t[13] = apdf_ * SWC * (1.0 + P(121) * PLG(2, 1)) *
-                ((P(61) * PLG(3, 2) + P(62) * PLG(5, 2) + P(63) * PLG(7, 2)) * std::cos(DGTR * (lon - P(64)))) +
+                ((P(61) * PLG(3, 2) + P(62) * PLG(5, 2) + P(63) * PLG(7, 2)) * ph.longitude(7, *this)) +
             apdf_ * SWC * SWC * (P(116) * PLG(2, 2) + P(117) * PLG(4, 2) + P(118) * PLG(6, 2)) * cd14 *
-                std::cos(DGTR * (lon - P(119))) +
+                ph.longitude(8, *this) +
             apdf_ * SWC * (P(84) * PLG(2, 1) + P(85) * PLG(4, 1) + P(86) * PLG(6, 1)) *
-                std::cos(SR * (sec_ - P(76)));
+                ph.universalTime(9, *this);
   }
   double tinf = P(31);
   for (int i = 1; i <= 14; ++i) tinf += std::abs(SW) * t[i];
@@ -262,10 +295,11 @@ double Msise90::GLOB6S(const double* p) const {
   auto P = [p](int i) { return p[i - 1]; };
   auto PLG = [this](int i, int j) { return plg_[i - 1][j - 1]; };
   double t[15] = {};
-  const double cd32 = std::cos(DR * (day_ - P(32)));
-  const double cd18 = std::cos(2.0 * DR * (day_ - P(18)));
-  const double cd14 = std::cos(DR * (day_ - P(14)));
-  const double cd39 = std::cos(2.0 * DR * (day_ - P(39)));
+  const PhaseSet& ph = phases(p, LOWER);
+  const double cd14 = ph.annual(0, *this);
+  const double cd18 = ph.semiannual(1, *this);
+  const double cd32 = ph.annual(2, *this);
+  const double cd39 = ph.semiannual(3, *this);
   t[1] = P(22) * dfa_;
   t[2] = P(2) * PLG(3, 1) + P(3) * PLG(5, 1) + P(23) * PLG(7, 1) + P(27) * PLG(2, 1) + P(28) * PLG(4, 1) +
          P(29) * PLG(6, 1);
@@ -286,9 +320,9 @@ double Msise90::GLOB6S(const double* p) const {
   t[14] = P(40) * PLG(4, 4) * s3tloc_ + P(41) * PLG(4, 4) * c3tloc_;
   t[9] = apdf_ * (P(33) + P(46) * PLG(3, 1) * SWC);
   if (xlong_ > -1000.0) {
-    t[11] = (1.0 + PLG(2, 1) * (P(81) * SWC * std::cos(DR * (day_ - P(82))) +
-                                P(86) * SWC * std::cos(2.0 * DR * (day_ - P(87)))) +
-             P(84) * SWC * std::cos(DR * (day_ - P(85))) + P(88) * SWC * std::cos(2.0 * DR * (day_ - P(89)))) *
+    t[11] = (1.0 + PLG(2, 1) * (P(81) * SWC * ph.annual(4, *this) +
+                                P(86) * SWC * ph.semiannual(5, *this)) +
+             P(84) * SWC * ph.annual(6, *this) + P(88) * SWC * ph.semiannual(7, *this)) *
             ((P(65) * PLG(3, 2) + P(66) * PLG(5, 2) + P(67) * PLG(7, 2) + P(75) * PLG(2, 2) + P(76) * PLG(4, 2) +
               P(77) * PLG(6, 2)) *
                  clong_ +

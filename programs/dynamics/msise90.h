@@ -9,7 +9,11 @@
 //
 // The published model remembers its last inputs to skip recomputing unchanged
 // profiles; this one recomputes them on every call, which gives the same values.
+// Its periodic factors cos(rate*(x - phase)) are formed by the addition theorem from
+// the functions of x (once per call) and of the phases (once per run): the same
+// values to rounding, at a fraction of the cost.
 #pragma once
+#include <deque>
 
 namespace tl {
 
@@ -62,6 +66,25 @@ class Msise90 {
   // terms of the last GLOBE6).
   double GLOBE6(double f107a, double f107, const double ap[7], const double* p);
   double GLOB6S(const double* p) const;
+
+  // The periodic factors cos(rate*(x - phase)) of the variations (annual and
+  // semiannual in the day of the year, local time, universal time, universal time
+  // with twice the longitude, longitude) as cos(rate*x) cos(rate*phase) + sin(rate*x)
+  // sin(rate*phase): the functions of x once per call, those of the phases of each
+  // parameter set once per run.
+  enum PhaseUse { GLOBE, LOWER };
+  struct PhaseSet {
+    const double* p = nullptr;
+    double c[10] = {}, s[10] = {};
+    double annual(int k, const Msise90& m) const { return m.cday_ * c[k] + m.sday_ * s[k]; }
+    double semiannual(int k, const Msise90& m) const { return m.c2day_ * c[k] + m.s2day_ * s[k]; }
+    double localTime(int k, const Msise90& m) const { return m.ctloc_ * c[k] + m.stloc_ * s[k]; }
+    double universalTime(int k, const Msise90& m) const { return m.csec_ * c[k] + m.ssec_ * s[k]; }
+    double utLongitude(int k, const Msise90& m) const { return m.cutl_ * c[k] + m.sutl_ * s[k]; }
+    double longitude(int k, const Msise90& m) const { return m.clong_ * c[k] + m.slong_ * s[k]; }
+  };
+  const PhaseSet& phases(const double* p, PhaseUse use) const;
+  mutable std::deque<PhaseSet> phaseSets_;  // a deque keeps the references handed out
   // DENSU6: Bates temperature above ZN1(1), spline below; diffusive density of mass XM.
   double DENSU6(double alt, double dlb, double tinf, double tlb, double xm, double alpha,
                 double& tz, double zlb, double s2);
@@ -82,6 +105,7 @@ class Msise90 {
   double plg_[9][4] = {};
   double ctloc_ = 0, stloc_ = 0, c2tloc_ = 0, s2tloc_ = 0, c3tloc_ = 0, s3tloc_ = 0;
   double sec_ = 0, tloc_ = 0;
+  double cday_ = 1, sday_ = 0, c2day_ = 1, s2day_ = 0, csec_ = 1, ssec_ = 0, cutl_ = 1, sutl_ = 0;
   double day_ = 0, df_ = 0, dfa_ = 0, apd_ = 0, apdf_ = 0, xlong_ = 0, clong_ = 0, slong_ = 0;
 };
 

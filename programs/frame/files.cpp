@@ -96,7 +96,9 @@ void openWork(int unit, const std::string& work, const std::string& status, cons
     return;
   }
   const int holder = work.empty() ? -1 : fu.unitOfFile(work);
-  if (!spec.readonly && spec.status != "SCRATCH") guardOutput(unit, work, holder);
+  // Opens that create or rewrite a file: status UNKNOWN (also NEW and blank)
+  // without READONLY.  An OLD file is opened by the readers.
+  if (!spec.readonly && spec.status == "UNKNOWN") guardOutput(unit, work, holder);
   // A file connected to another unit is closed there first, so it is read again
   // from its beginning.
   if (holder >= 0) fu.close(holder);

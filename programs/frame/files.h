@@ -22,7 +22,7 @@ void RPLENVAR(int mode, std::string& text);
 void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
             const std::string& action, const std::string& spare, int& iostat);
 
-// A file opened for writing (action not "READONLY", status not "SCRATCH") that
+// A file opened for writing (status "UNKNOWN", "NEW" or blank without "READONLY") that
 // is the run's input file or is held by another unit is refused, compared by
 // identity (links and other spellings count): " *** SR OPNFIL: OUTPUT FILE IS
 // THE INPUT FILE OR A FILE IN USE" with the name and units on LUERR, then

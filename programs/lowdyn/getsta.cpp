@@ -70,6 +70,16 @@ void GETSTA(StationCoordinates& st, int maxsta) {
   std::vector<std::array<double, 3>> eccIn(st.names.size(), {0.0, 0.0, 0.0});
   st.addedCentres = 0;
 
+  auto tooMany = [&](int n) {
+    writeLine(lu, "");
+    writeLine(lu, " *** SR GETSTA: TOO MANY STATIONS");
+    writeLine(lu, B16 + "NUMBER OF STATIONS >=" + formatI(n, 4));
+    writeLine(lu, B16 + "MAXIMUM NUMBER      :" + formatI(maxsta, 4));
+    writeLine(lu, "");
+    EXITRC(2);
+  };
+  if (nreq > maxsta) tooMany(nreq);
+
   // 3. Eccentric stations and their centres.
   std::string eccFile;
   t_eccent eccent;
@@ -94,14 +104,7 @@ void GETSTA(StationCoordinates& st, int maxsta) {
     int c = findName(st.names, static_cast<int>(st.names.size()), centre);
     if (c < 0) {
       const int n = static_cast<int>(st.names.size()) + 1;
-      if (n > maxsta) {
-        writeLine(lu, "");
-        writeLine(lu, " *** SR GETSTA: TOO MANY STATIONS");
-        writeLine(lu, B16 + "NUMBER OF STATIONS >=" + formatI(n, 4));
-        writeLine(lu, B16 + "MAXIMUM NUMBER      :" + formatI(maxsta, 4));
-        writeLine(lu, "");
-        EXITRC(2);
-      }
+      if (n > maxsta) tooMany(n);
       c = n - 1;
       st.names.push_back(centre);
       st.source.push_back(c);

@@ -17,10 +17,11 @@
 // requested is appended to the list.  Its datum must be the coordinate file's.
 //
 // Failures (messages on LUERR, run ended with return code 2): different datums
-// (" *** SR GETSTA: INCOMPATIBLE LOCAL GEODETIC DATA"), too many stations after
-// adding a centre (" *** SR GETSTA: TOO MANY STATIONS"), stations without
-// coordinates (" *** SR GETSTA: COORDINATES NOT FOUND", one per station), a
-// record that does not decode (" *** SR GETSTA: ERROR READING COORDINATE FILE").
+// (" *** SR GETSTA: INCOMPATIBLE LOCAL GEODETIC DATA"), more requested stations
+// than MAXSTA or too many after adding a centre (" *** SR GETSTA: TOO MANY
+// STATIONS"), stations without coordinates (" *** SR GETSTA: COORDINATES NOT
+// FOUND", one per station), a record that does not decode (" *** SR GETSTA:
+// ERROR READING COORDINATE FILE").
 #pragma once
 #include <array>
 #include <string>

@@ -222,7 +222,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
   EpochReader r{LFN, padTo(FileUnits::instance().fileName(LFN), 40).substr(0, 40)};
   r.name = trimRight(r.name);
   IEOF = 0;
-  if (IFRMAT > 5) {
+  if (IFRMAT < 0 || IFRMAT > 5) {
     message({" *** SR RDPREI : FORMAT IFRMAT=" + fmt::write("(I4)", {IFRMAT}) + " IS NOT SUPPORTED",
              B17 + "FILE NAME : " + r.name, B17 + "FILE UNIT : " + fmt::write("(I6)", {LFN})});
     EXITRC(2);

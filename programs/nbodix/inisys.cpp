@@ -1,6 +1,7 @@
 // Initial state and result files of NBODIX (INISYS).
 #include <cmath>
 
+#include "dimtst.h"
 #include "elements.h"
 #include "exitrc.h"
 #include "files.h"
@@ -45,6 +46,10 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   const double pi = 4.0 * std::atan(1.0);
   const int nb = o.nbody;
   const int neq = 3 * (nb + o.nvar);
+  // The pair tables of the equations hold every body of the table (nine planets, the
+  // Sun and the test body).
+  int status = 0;
+  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
   s.central = 1.0;
   s.nbody = nb;
   s.nvar = o.nvar;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dimtst.h"
 #include "exitrc.h"
 #include "fmt.h"
 #include "nbodix.h"
@@ -96,6 +97,8 @@ void Multistep::MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int
       ier = 2;
       q = n;
     }
+    int status = 0;
+    DIMTST(1, 1, 2, "MULTI0", "LDT", "DIFFERENCE COLUMNS", "", q - n + 1, LDT, status);
     tables(q);
     d_.assign(static_cast<std::size_t>(DIMLOC) * LDT, 0.0);
     dold_ = d_;

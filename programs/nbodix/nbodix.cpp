@@ -148,7 +148,9 @@ void NBODIX() {
     for (int i = 0; i < nb; ++i) {
       p[i] = semi[i] > 0 ? 2.0 * pi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[i]) / std::pow(semi[i], 3)) / 365.25 : 0.0;
       syn[i * nb + i] = p[i];
-      for (int j = 0; j < i; ++j) syn[i * nb + j] = syn[j * nb + i] = p[i] * p[j] / (p[i] - p[j]);
+      // Equal periods (or a body without an elliptic mean) have no synodic period: 0.
+      for (int j = 0; j < i; ++j)
+        syn[i * nb + j] = syn[j * nb + i] = p[i] != p[j] ? p[i] * p[j] / (p[i] - p[j]) : 0.0;
     }
     fmt::Values head;
     for (int i = 0; i < nb; ++i) head.add(o.names[i]);

@@ -21,6 +21,7 @@
 #include "jplephem.h"
 #include "keys.h"
 #include "pole.h"
+#include "rdpre.h"
 #include "satinfo.h"
 #include "taborbit.h"
 #include "tides.h"
@@ -205,6 +206,23 @@ Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
   }
   tl::poleState().reset();
   return r.done(status);
+}
+
+Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("ORBIT.PRE");
+  writeFile(file, data, size);
+  r.fresh("");
+  const int status = r.run([&] {
+    tl::PreciseOrbitHeader h;
+    tl::RDPREH(file, 20, h);
+    // Epochs until the end of the file (each reads at least one line).
+    for (int icorr = 1, eof = 0; eof == 0;) {
+      tl::PreciseOrbitEpoch e;
+      tl::RDPREI(20, h.ifrmat, icorr, h.nsat, h.satnum.data(), e, eof);
+    }
+  });
+  return r.done(status, file, data, size);
 }
 
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {

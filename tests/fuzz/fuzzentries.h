@@ -30,6 +30,7 @@ Outcome keysEntry(const std::uint8_t* data, std::size_t size);      // keyword r
 Outcome diffeqEntry(const std::uint8_t* data, std::size_t size);    // DIFFEQ on its input file
 Outcome jplEntry(const std::uint8_t* data, std::size_t size);       // JPL ephemeris
 Outcome poleEntry(const std::uint8_t* data, std::size_t size);      // pole file
+Outcome precorbEntry(const std::uint8_t* data, std::size_t size);   // precise orbit file (SP3, compact)
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size);  // tabular orbit file
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size);   // satellite information
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size);  // attitude file

@@ -96,6 +96,32 @@ put("pole", "daily.dat", pole_header() + "".join(
 put("pole", "ray_model.dat", pole_header("HERRING", "RAY") + date_record(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13)
     + date_record(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13))
 
+# Precise orbit file, SP3-c with positions and velocities of two satellites.
+def sp3(version="c", velocities=True):
+    sats = ["G01", "R02"]
+    s = "#%s%s2000  1  1  0  0  0.00000000       2 ORBIT IGS00 FIT  IGS\n" % (version, "V" if velocities else "P")
+    s += "## 1042 518400.00000000   900.00000000 51544 0.0000000000000\n"
+    ids = "".join(sats) + "  0" * (17 - len(sats))
+    s += "+  %3d   %s\n" % (len(sats), ids)
+    s += ("+        " + "  0" * 17 + "\n") * 4
+    s += ("++       " + "  2" * len(sats) + "  0" * (17 - len(sats)) + "\n") + ("++       " + "  0" * 17 + "\n") * 4
+    s += "%c M  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n"
+    s += "%f  1.2500000  1.025000000  0.00000000000  0.000000000000000\n%f  0.0000000  0.000000000  0.00000000000  0.000000000000000\n"
+    s += "%i    0    0    0    0      0      0      0      0         0\n" * 2
+    s += "/* HAND-MADE SEED OF THE FUZZ TARGET\n" * 4
+    for k in range(2):
+        s += "*  2000  1  1  0 %2d  0.00000000\n" % (15 * k)
+        for j, sat in enumerate(sats):
+            s += "P%s %13.6f %13.6f %13.6f %13.6f  7  7  7 120\n" % (sat, 15000.0 + j + k, -20000.0, 10000.0 * (j + 1), 100.0)
+            if velocities:
+                s += "V%s %13.6f %13.6f %13.6f %13.6f\n" % (sat, 25000.0, 5000.0, -1000.0, 0.01)
+        s += "EP  12   13   14  130 -0123456 0000000 0000000 0000000 0000000 0000000\n"
+    return s + "EOF\n"
+
+
+put("precorb", "sp3c_velocities.sp3", sp3())
+put("precorb", "sp3a_positions.sp3", sp3("a", False))
+
 # Tabular orbit file.
 def dnum(x, w, d):
     return ("%" + str(w) + "." + str(d) + "E") % x

@@ -24,7 +24,7 @@ struct Target {
 const Target kTargets[] = {
     {"keys", tlfuzz::keysEntry},         {"diffeq", tlfuzz::diffeqEntry},
     {"jpl", tlfuzz::jplEntry},           {"pole", tlfuzz::poleEntry},
-    {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
+    {"precorb", tlfuzz::precorbEntry},   {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
     {"attitude", tlfuzz::attitudeEntry}, {"tides", tlfuzz::tidesEntry},
     {"fmt", tlfuzz::fmtEntry},
 };
@@ -91,6 +91,8 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
        " *** SR JEOPEN: POINTER TABLE OUTSIDE THE LIMITS OF THE READER"},
       {"jpl/record_span_absurd.eph", tlfuzz::jplEntry, 1, " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
       {"jpl/two_records.eph", tlfuzz::jplEntry, 0, ""},
+      {"precorb/sp3c_velocities.sp3", tlfuzz::precorbEntry, 0, ""},
+      {"precorb/sp3a_positions.sp3", tlfuzz::precorbEntry, 0, ""},
       {"taborbit/one_satellite.tab", tlfuzz::taborbitEntry, 0, ""},
       // Epochs beyond any window: read, with the window warnings.
       {"taborbit/month_beyond_int.tab", tlfuzz::taborbitEntry, 0,

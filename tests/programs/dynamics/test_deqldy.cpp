@@ -97,6 +97,30 @@ class Deqldy : public m2test::Fixture {
     eval(fm, f);
     eval(fm, f);
   }
+  // The drag routine with the quantities of the model's last evaluation (velocity V).
+  static void dragOf(const ForceModel& fm, const double v[3], double t[3]) {
+    DragInput in;
+    in.mjd = fm.mjd;
+    in.theta = fm.theta;
+    for (int i = 0; i < 3; ++i) {
+      in.ref[i] = fm.ref[i];
+      in.v[i] = v[i];
+      for (int k = 0; k < 3; ++k) in.m[i][k] = fm.m[i][k];
+    }
+    for (int i = 0; i < 4; ++i) in.sun[i] = fm.sun[i];
+    AirDrag drag;
+    const double zero[3] = {0, 0, 0};
+    drag.setEllipsoid(WGS_A, WGS_A * (1 - WGS_F), zero, zero, 1.0);
+    drag.acceleration(in, DragParameters{0.005, 2.2, 150, 10, 1.0}, t);
+  }
+  // ALBACC with the default grid and scale for the state X and the model's Sun.
+  static void albedoOf(const ForceModel& fm, const double x[6], double t[3]) {
+    double er[3], es[3], ew[3];
+    RSWUNI(x, er, es, ew);
+    const double rswm[3][3] = {{er[0], es[0], ew[0]}, {er[1], es[1], ew[1]}, {er[2], es[2], ew[2]}};
+    Albacc alb;
+    alb.ALBACC(0.3, 36, 10, x, fm.sun, rswm, 0.5 * 2.6 * 0.005 * 5e-6, 0, 1, t);
+  }
   static void expectAdds(const double base[3], const double term[3], const double with[3], const char* what) {
     const double scale = norm3(term);
     EXPECT_GT(scale, 0.0) << what;
@@ -139,13 +163,7 @@ TEST_F(Deqldy, EachTermAddsWhatItsRoutineGives) {
   withOption(&ForceOptions::rpr0, "direct radiation", [&](ForceModel& fm, double t[3]) {
     directRadiationPressure(x, fm.sun, opt.rprCoeffC, opt.rprAmRatio, 1.0, t);
   });
-  withOption(&ForceOptions::albedo, "albedo", [&](ForceModel& fm, double t[3]) {
-    double er[3], es[3], ew[3];
-    RSWUNI(x, er, es, ew);
-    const double rswm[3][3] = {{er[0], es[0], ew[0]}, {er[1], es[1], ew[1]}, {er[2], es[2], ew[2]}};
-    Albacc alb;
-    alb.ALBACC(0.3, 36, 10, x, fm.sun, rswm, 0.5 * 2.6 * 0.005 * 5e-6, 0, 1, t);
-  });
+  withOption(&ForceOptions::albedo, "albedo", [&](ForceModel& fm, double t[3]) { albedoOf(fm, x, t); });
   // R/S/W and D/Y/X empirical accelerations (constant along-track, constant along D).
   {
     auto fm = model();
@@ -213,20 +231,8 @@ TEST_F(Deqldy, GravityFieldDragAndAccelerometerTerms) {
     ASSERT_TRUE(loadField(*fd, 20));
     double f[3];
     evalSecond(*fd, f);
-    DragInput in;
-    in.mjd = fd->mjd;
-    in.theta = fd->theta;
-    for (int i = 0; i < 3; ++i) {
-      in.ref[i] = fd->ref[i];
-      in.v[i] = y[3 + i];
-      for (int k = 0; k < 3; ++k) in.m[i][k] = fd->m[i][k];
-    }
-    for (int i = 0; i < 4; ++i) in.sun[i] = fd->sun[i];
-    AirDrag drag;
-    const double zero[3] = {0, 0, 0};
-    drag.setEllipsoid(WGS_A, WGS_A * (1 - WGS_F), zero, zero, 1.0);
     double t[3] = {0, 0, 0};
-    drag.acceleration(in, DragParameters{0.005, 2.2, 150, 10, 1.0}, t);
+    dragOf(*fd, y + 3, t);
     expectAdds(withField, t, f, "air drag");
     // Drag points against the motion (within the few per cent of the atmosphere's rotation).
     EXPECT_LT((t[0] * y[3] + t[1] * y[4] + t[2] * y[5]) / (norm3(t) * norm3(y + 3)), -0.99);
@@ -254,10 +260,30 @@ TEST_F(Deqldy, GravityFieldDragAndAccelerometerTerms) {
     double t[3] = {0, 0, 0};
     accelerometerAcceleration(fa->mjd, acc, scl, off, y, t);
     expectAdds(withField, t, f, "accelerometer");
-    // Beyond the records: no accelerometer term, drag and albedo instead (RPR0 off: no radiation).
+    // Beyond the records: no accelerometer term; albedo and drag stand in, ROCKMD is
+    // not called (its list lacks the satellite: a call would end the run) and with
+    // RPR0 off no radiation acts.
+    opt.rockiv = 1;
+    RockmdSatellite other;
+    other.svn = 99;
+    other.window[1] = 1e20;
+    other.mass = 1000;
+    fa->rockmd.setSatellites({other}, "CODE");
+    fa->arc.svn = 7;
     std::vector<double> yy(y, y + 6), ff(3);
     fa->DEQLDY(0.6 * 86400.0, yy.data(), ff.data());
     EXPECT_EQ(1, fa->accStatus);
+    opt.ngrAcc = opt.rockiv = 0;
+    auto ref = model();
+    ASSERT_TRUE(loadField(*ref, 20));
+    std::vector<double> fr(3);
+    ref->DEQLDY(0.6 * 86400.0, yy.data(), fr.data());
+    ref->DEQLDY(0.6 * 86400.0, yy.data(), fr.data());
+    double alb[3] = {0, 0, 0}, drg[3] = {0, 0, 0};
+    albedoOf(*ref, y, alb);
+    dragOf(*ref, y + 3, drg);
+    const double both[3] = {alb[0] + drg[0], alb[1] + drg[1], alb[2] + drg[2]};
+    expectAdds(fr.data(), both, ff.data(), "albedo and drag without accelerometer data");
   }
   EXPECT_EQ("", messages());
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "../models/modelsfixture.h"
+#include "../models/runcapture.h"
 #include "calendar.h"
 #include "readacc.h"
 #include "vecmat.h"
@@ -114,6 +116,23 @@ TEST_F(AccelerometerFile, UnreadableRecordEndsTheRun) {
   int status;
   EXPECT_EQ(1, run([&] { acc.READACC(52000.0, a, status); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR READACC: ERROR READING AN ACCELEROMETER RECORD")) << out();
+}
+
+// Without a name the file is the second one of the first MISCFIL entry: the entry's
+// name with the extension of MISCFIL_EXT_COL_2.
+TEST_F(AccelerometerFile, FileNameFromTheMiscellaneousFileList) {
+  const std::string stem = modeltest::testFile("acc", "");  // relative: file keywords hold 32 characters
+  std::ofstream(stem + ".ACC") << THREE_RECORDS;
+  const std::string inp = file("TEST.INP", "MISCFIL 1 \"" + stem + ".ORB\"\n\nMISCFIL_EXT_COL_2 1 \"ACC\"\n\n"
+                                           "MISCFIL_EXT_COL_3 1 \"MAN\"\n");
+  tl::setCommandLine(std::vector<std::string>{inp});
+  AccelerometerData acc;
+  double a[6];
+  int status = -1;
+  ASSERT_EQ(0, run([&] { acc.READACC(52000.25, a, status); })) << out();
+  EXPECT_EQ(0, status);
+  EXPECT_DOUBLE_EQ(2.0, a[0]);
+  std::remove((stem + ".ACC").c_str());
 }
 
 // The built-in first-axis bias follows its exponential from the mission start on and

@@ -172,8 +172,11 @@ TEST_F(PlaeleDe200, EveryPlanetWithinThePublishedAccuracy) {
         worst[c] = std::max(worst[c], angle(r, ecl) / kDeg * 3600.0);
       }
     }
-    std::printf("planet %d: largest difference to DE200 %.1f\" heliocentric, %.1f\" barycentric\n", p,
-                worst[0], worst[1]);
+    if (p >= 5)
+      std::printf("planet %d: largest difference to DE200 %.1f\" heliocentric, %.1f\" barycentric\n", p,
+                  worst[0], worst[1]);
+    else
+      std::printf("planet %d: largest difference to DE200 %.1f\" heliocentric\n", p, worst[0]);
     EXPECT_LT(worst[0], heliocentric[p - 1]) << "planet " << p;
     if (p >= 5) EXPECT_LT(worst[1], barycentric[p - 1]) << "planet " << p;
   }

@@ -168,6 +168,9 @@ TEST_F(Getsta, MessagesAndExitStatus) {
       {"datums differ", {"ZIMMERWALD"}, eccHeader("ED50", ' ') + eccRecord(1, "A", "B", 0, 0, 0), 10,
        "\n *** SR GETSTA: INCOMPATIBLE LOCAL GEODETIC DATA\n                DATUM IN COORD. FILE: WGS - 84\n"
        "                DATUM IN ECCEN. FILE: ED50\n\n"},
+      {"requested list beyond the maximum", {"A", "B", "C"}, "", 2,
+       "\n *** SR GETSTA: TOO MANY STATIONS\n                NUMBER OF STATIONS >=   3\n"
+       "                MAXIMUM NUMBER      :   2\n\n"},
       {"centre beyond the maximum", {"A", "B"}, eccHeader("WGS - 84", ' ') + eccRecord(1, "A", "ZIMMERWALD", 0, 0, 0),
        2, "\n *** SR GETSTA: TOO MANY STATIONS\n                NUMBER OF STATIONS >=   3\n"
           "                MAXIMUM NUMBER      :   2\n\n"},

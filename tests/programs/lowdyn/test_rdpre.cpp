@@ -422,6 +422,13 @@ TEST_F(Rdpre, Messages) {
     }));
     EXPECT_NE(std::string::npos, out().find(" *** SR RDPREI : FORMAT IFRMAT=   6 IS NOT SUPPORTED")) << out();
     clearOut();
+    EXPECT_EQ(1, run([&] {
+      PreciseOrbitEpoch e;
+      int eof = 0;
+      RDPREI(20, -1, 0, 0, nullptr, e, eof);
+    }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR RDPREI : FORMAT IFRMAT=  -1 IS NOT SUPPORTED")) << out();
+    clearOut();
     PreciseOrbitHeader h;
     EXPECT_EQ(1, run([&] { RDPREH((dir / "ABSENT.SP3").string(), -1, h); }));
     EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED"));

@@ -11,6 +11,7 @@
 #include "elements.h"
 #include "framestate.h"
 #include "nbodix.h"
+#include "poleva.h"
 
 namespace {
 
@@ -113,8 +114,12 @@ double perihelionLongitude(int ieqn, double years) {
   int q = 12, ier = 0;
   std::vector<double> coef(static_cast<std::size_t>(neq) * 13);
   m.MULTI0(fct, 2, q, 1, 1, neq, h, t, y.data(), coef.data(), ier);
-  const int steps = static_cast<int>(std::lround(years * 365.25 / h));
+  const int steps = static_cast<int>(years * 365.25 / h);
   for (int i = 0; i < steps; ++i) m.MULTI0(fct, 2, q, 0, 1, neq, h, t, y.data(), coef.data(), ier);
+  // The last part of a step from the polynomial.
+  std::vector<double> yend(2 * static_cast<std::size_t>(neq));
+  tl::POLEVA(2, q, neq, years * 365.25 - t, h, coef.data(), yend.data());
+  y = yend;
   double rr[3], vv[3];
   for (int k = 0; k < 3; ++k) {
     rr[k] = y[3 * (s.nbody - 1) + k] - (ieqn == 2 ? y[k] : 0.0);
@@ -126,10 +131,13 @@ double perihelionLongitude(int ieqn, double years) {
 }
 
 TEST_F(Equations, MercuryPerihelionAdvancesBy43ArcsecondsPerCentury) {
+  // Whole revolutions from perihelion to perihelion (the relativistic change of the
+  // osculating perihelion has a part that repeats with the revolution).
+  const double period = 2 * M_PI * std::sqrt(std::pow(0.387098, 3) / (kK2 * (1 + 1.0 / 6023600.0))) / 365.25;
 #ifdef TL_SANITIZED_BUILD
-  const double years = 2.0;
+  const double years = 8 * period;
 #else
-  const double years = 10.0;
+  const double years = 41 * period;
 #endif
   const double newton = perihelionLongitude(1, years);
   const double sunTerm = perihelionLongitude(3, years);
@@ -138,8 +146,8 @@ TEST_F(Equations, MercuryPerihelionAdvancesBy43ArcsecondsPerCentury) {
   const double a3 = (sunTerm - newton) * perCentury, a2 = (eih - newton) * perCentury;
   std::printf("perihelion advance over Newton: Sun's term %.3f\"/cy, EIH %.3f\"/cy\n", a3, a2);
   // General relativity: 6 pi GM / (c^2 a (1 - e^2)) per revolution = 42.98"/cy.
-  EXPECT_NEAR(a3, 42.98, 0.3);
-  EXPECT_NEAR(a2, 42.98, 0.3);
+  EXPECT_NEAR(a3, 42.98, 0.05);
+  EXPECT_NEAR(a2, 42.98, 0.05);
 }
 
 // Variational equations of the test body (Sun, Jupiter, Saturn, test body) over two
