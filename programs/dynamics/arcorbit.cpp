@@ -1,6 +1,7 @@
 // The stored orbit of an arc: see arcorbit.h.
 #include "arcorbit.h"
 
+#include "matutil.h"
 #include "poleva.h"
 
 namespace tl {
@@ -14,6 +15,17 @@ int ArcOrbit::find(double t) const {
 void ArcOrbit::evaluate(int k, double t, double* y) const {
   const ArcInterval& iv = intervals[static_cast<std::size_t>(k)];
   POLEVA(2, degree, neq, t - iv.start, iv.step, iv.coef.data(), y);
+}
+
+void inverseTransition(int neq, const double* y, double phi[36]) {
+  for (int c = 1; c <= 6; ++c)
+    for (int i = 0; i < 3; ++i) {
+      phi[(c - 1) * 6 + i] = y[3 * c + i];
+      phi[(c - 1) * 6 + 3 + i] = y[neq + 3 * c + i];
+    }
+  double det = 0;
+  int l[6], m[6];
+  MATINV(phi, 6, det, l, m);
 }
 
 }  // namespace tl

@@ -28,4 +28,9 @@ struct ArcOrbit {
   void evaluate(int k, double t, double* y) const;
 };
 
+// PHI(6x6, column-major) := the inverse of the matrix whose column e holds the
+// partials of position and velocity with respect to orbit parameter e, read from the
+// values and derivatives Y(2*NEQ) of an orbit with its six variational vectors.
+void inverseTransition(int neq, const double* y, double phi[36]);
+
 }  // namespace tl

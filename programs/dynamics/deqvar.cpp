@@ -5,7 +5,6 @@
 
 #include "constants.h"
 #include "elements.h"
-#include "matutil.h"
 #include "radpress.h"
 #include "readacc.h"
 #include "vecmat.h"
@@ -136,14 +135,7 @@ void Deqvar::operator()(double t, double* g) {
   const double x[6] = {y_[0], y_[1], y_[2], y_[static_cast<std::size_t>(neq)], y_[static_cast<std::size_t>(neq) + 1],
                        y_[static_cast<std::size_t>(neq) + 2]};
   double phi[36];
-  for (int c = 1; c <= 6; ++c)
-    for (int i = 0; i < 3; ++i) {
-      phi[(c - 1) * 6 + i] = y_[static_cast<std::size_t>(3 * c + i)];
-      phi[(c - 1) * 6 + 3 + i] = y_[static_cast<std::size_t>(neq + 3 * c + i)];
-    }
-  double det = 0;
-  int l[6], m[6];
-  MATINV(phi, 6, det, l, m);
+  inverseTransition(neq, y_.data(), phi);
   // 3.-4. Acceleration partials.
   std::vector<double> dadq;
   accelerationPartials(t, x, dadq);

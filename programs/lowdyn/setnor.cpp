@@ -44,6 +44,26 @@ void console(const A&... items) {
   FileUnits::instance().consoleOut() << s.str() << '\n';
 }
 
+// Scales the packed N (order n) and B to a unit diagonal: s_i = 1/sqrt(N(i,i)), or 1
+// when that diagonal is not positive (NONPOSITIVE(i) is then called).
+std::vector<double> scaleNormal(int n, std::vector<double>& a, std::vector<double>& b,
+                                const std::function<void(int)>& nonPositive) {
+  std::vector<double> s(static_cast<std::size_t>(n), 1.0);
+  for (int i = 1; i <= n; ++i) {
+    const double q = P(a, i, i);
+    if (q > 0) {
+      s[static_cast<std::size_t>(i - 1)] = 1.0 / std::sqrt(q);
+    } else if (nonPositive) {
+      nonPositive(i);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    b[static_cast<std::size_t>(i - 1)] *= s[static_cast<std::size_t>(i - 1)];
+    for (int j = 1; j <= i; ++j) P(a, j, i) *= s[static_cast<std::size_t>(i - 1)] * s[static_cast<std::size_t>(j - 1)];
+  }
+  return s;
+}
+
 bool isPulse(const ParDesc& d) { return d[0] == 3 && d[3] >= 101 && d[3] <= 103; }
 bool isCoefficient(const ParDesc& d) { return d[0] == 3 && (d[3] == 16 || d[3] == 17); }
 
@@ -455,16 +475,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     redpot(pd, npar, arc.iarc, rn.data(), rb.data(), rv, ngeo);
   }
   // 4. Scaling.
-  sol_.scale.assign(static_cast<std::size_t>(npar), 1.0);
-  for (int i = 1; i <= npar; ++i) {
-    const double q = P(an, i, i);
-    if (q > 0) sol_.scale[static_cast<std::size_t>(i - 1)] = 1.0 / std::sqrt(q);
-  }
-  for (int i = 1; i <= npar; ++i) {
-    bn[static_cast<std::size_t>(i - 1)] *= sol_.scale[static_cast<std::size_t>(i - 1)];
-    for (int j = 1; j <= i; ++j)
-      P(an, j, i) *= sol_.scale[static_cast<std::size_t>(i - 1)] * sol_.scale[static_cast<std::size_t>(j - 1)];
-  }
+  sol_.scale = scaleNormal(npar, an, bn, nullptr);
   // 5. Inversion and solution.
   SYMIN8(npar, an);
   sol_.xsol.assign(static_cast<std::size_t>(npar), 0.0);
@@ -584,21 +595,8 @@ void Setnor::stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<d
   if (arc.ipotco != 2) return;
   // Solution of the stack.
   const int ng = stack_.ngeo;
-  stack_.scale.assign(static_cast<std::size_t>(ng), 1.0);
   std::vector<double> a = stack_.n, bb = stack_.b;
-  for (int i = 1; i <= ng; ++i) {
-    const double q = P(a, i, i);
-    if (q > 0) {
-      stack_.scale[static_cast<std::size_t>(i - 1)] = 1.0 / std::sqrt(q);
-    } else {
-      console("### SR SETNOR: SCLPARS ", i, " SET TO 1");
-    }
-  }
-  for (int i = 1; i <= ng; ++i) {
-    bb[static_cast<std::size_t>(i - 1)] *= stack_.scale[static_cast<std::size_t>(i - 1)];
-    for (int j = 1; j <= i; ++j)
-      P(a, j, i) *= stack_.scale[static_cast<std::size_t>(i - 1)] * stack_.scale[static_cast<std::size_t>(j - 1)];
-  }
+  stack_.scale = scaleNormal(ng, a, bb, [](int i) { console("### SR SETNOR: SCLPARS ", i, " SET TO 1"); });
   SYMIN8(ng, a);
   stack_.x.assign(static_cast<std::size_t>(ng), 0.0);
   double v = stack_.vtpv;

@@ -7,7 +7,6 @@
 #include "dynmsg.h"
 #include "elements.h"
 #include "exitrc.h"
-#include "matutil.h"
 #include "unitnr.h"
 #include "vecmat.h"
 
@@ -70,14 +69,7 @@ void Stchdl::prepare(const PulseContext& ctx, const double* pulepo, double* pula
     if (pularg) pularg[k - 1] = arg * 180.0 / PI;
     // 4. Phi: column e the partials of (r, v) with respect to orbit parameter e.
     double phi[36];
-    for (int c = 1; c <= 6; ++c)
-      for (int r = 0; r < 3; ++r) {
-        phi[(c - 1) * 6 + r] = y[static_cast<std::size_t>(3 * c + r)];
-        phi[(c - 1) * 6 + 3 + r] = y[static_cast<std::size_t>(neq + 3 * c + r)];
-      }
-    double det = 0;
-    int l[6], m[6];
-    MATINV(phi, 6, det, l, m);
+    inverseTransition(neq, y.data(), phi);
     // 5. D = Phi^-1 (0, unit vector of the direction).
     const double* dir = e[p[3] - 101];
     auto& d = d_[static_cast<std::size_t>(k - 1)];

@@ -84,6 +84,23 @@ struct Dense {
   }
 };
 
+// An arc of position observations with the test's a-priori elements.
+tl::SetnorArc positionArc(const std::vector<ParDesc>& pd, const std::vector<double>& tobs, const std::vector<int>& typ,
+                          const std::vector<double>& sig, const std::vector<double>& dt, int ndyn) {
+  tl::SetnorArc a;
+  a.ephorb = 1;
+  a.tosc = 51000.0;
+  const double ele[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
+  for (int e = 0; e < 6; ++e) a.ele[e] = ele[e];
+  a.tobsa = tobs.data();
+  a.obstyp = typ.data();
+  a.sigobs = sig.data();
+  a.dtppd = dt.data();
+  a.pardsc = &pd;
+  a.ndyn = ndyn;
+  return a;
+}
+
 double relErr(double a, double b, double scale) { return std::fabs(a - b) / scale; }
 
 class SetnorTest : public LowdynFileTest {
@@ -168,17 +185,7 @@ struct Problem {
     return row;
   }
   tl::SetnorArc arc(int iter, int niter) {
-    tl::SetnorArc a;
-    a.ephorb = 1;
-    a.tosc = 51000.0;
-    const double ele[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
-    for (int e = 0; e < 6; ++e) a.ele[e] = ele[e];
-    a.tobsa = tobs.data();
-    a.obstyp = obstyp.data();
-    a.sigobs = sig.data();
-    a.dtppd = dtppd.data();
-    a.pardsc = &pd;
-    a.ndyn = NDYN;
+    tl::SetnorArc a = positionArc(pd, tobs, obstyp, sig, dtppd, NDYN);
     a.npulse = NPUL;
     a.pulepo = pulepo.data();
     a.pulval = pulval.data();
@@ -428,19 +435,9 @@ TEST_F(SetnorTest, Stacking) {
     std::vector<int> typ(NOBS, 1);
     std::vector<double> local(7);
     for (double& x : local) x = u(rng);
-    tl::SetnorArc a;
-    a.ephorb = 1;
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 3);
     a.ipotco = arcNo == NARC ? 2 : 1;
-    a.tosc = 51000.0;
-    const double ele[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
-    for (int e = 0; e < 6; ++e) a.ele[e] = ele[e];
-    a.tobsa = tobs.data();
-    a.obstyp = typ.data();
-    a.sigobs = sig.data();
-    a.dtppd = dt.data();
-    a.pardsc = &pd;
     a.iarc = arcNo;
-    a.ndyn = 3;
     a.iter = a.niter = 2;
     std::vector<double> y(42, 0.0);
     y[0] = 7e6;
