@@ -10,6 +10,8 @@
 #include <random>
 
 #include "constants.h"
+#include "files.h"
+#include "fmt.h"
 #include "lowdynfixture.h"
 #include "numutil.h"
 #include "setnor.h"
@@ -123,12 +125,14 @@ struct Problem {
   std::vector<int> obstyp;
   std::vector<std::array<double, 18>> apart;  // A(c, e) per observation
   std::vector<std::array<double, 12>> dedp;   // 6 x NDYN
+  std::vector<std::array<double, 18>> apart2;  // second epoch of a PPD
+  std::vector<std::array<double, 12>> dedp2;
   std::vector<std::array<double, 3>> res;
   double d[NPUL][6];
   std::vector<double> dtppd;
   tl::ForceValues forces;
 
-  explicit Problem(unsigned seed, const std::vector<int>& outliers = {}) {
+  explicit Problem(unsigned seed, const std::vector<int>& outliers = {}, bool ppd = false) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-1, 1);
     for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, NPAR, 0});
@@ -145,14 +149,18 @@ struct Problem {
     for (int i = 0; i < NOBS; ++i) {
       tobs.push_back(51000.0 + 0.003 + i / 60.0);
       sig.push_back(0.5 + 0.5 * std::fabs(u(rng)));
-      obstyp.push_back(1);
-      dtppd.push_back(0);
-      std::array<double, 18> a;
+      obstyp.push_back(ppd && i % 2 == 1 ? 2 : 1);
+      dtppd.push_back(obstyp.back() == 2 ? 30.0 : 0.0);
+      std::array<double, 18> a, a2;
       for (double& x : a) x = u(rng);
+      for (double& x : a2) x = u(rng);
       apart.push_back(a);
-      std::array<double, 12> dd;
+      apart2.push_back(a2);
+      std::array<double, 12> dd, dd2;
       for (double& x : dd) x = u(rng);
+      for (double& x : dd2) x = u(rng);
       dedp.push_back(dd);
+      dedp2.push_back(dd2);
     }
     // Residuals: the model's value of the true parameters plus noise.
     for (int i = 0; i < NOBS; ++i) {
@@ -174,6 +182,14 @@ struct Problem {
     for (int e = 0; e < 6; ++e) row[e] = apart[i][c * 6 + e];
     for (int j = 0; j < NDYN; ++j)
       for (int e = 0; e < 6; ++e) row[6 + j] += row[e] * dedp[i][j * 6 + e];
+    if (obstyp[i] == 2) {
+      // Position difference: second epoch minus first.
+      for (int j = 0; j < NDYN; ++j) {
+        row[6 + j] = -row[6 + j];
+        for (int e = 0; e < 6; ++e) row[6 + j] += apart2[i][c * 6 + e] * dedp2[i][j * 6 + e];
+      }
+      for (int e = 0; e < 6; ++e) row[e] = apart2[i][c * 6 + e] - apart[i][c * 6 + e];
+    }
     for (int p = 8; p < 8 + NOFF; ++p)
       if (pd[p][3] <= i + 1 && i + 1 <= pd[p][4] && pd[p][2] == c + 1) row[p] = 1.0;
     for (int k = 0; k < NPUL; ++k) {
@@ -203,7 +219,7 @@ struct Problem {
     return a;
   }
   void run(tl::Setnor& s, const tl::SetnorArc& a) {
-    std::vector<double> y(42, 0.0);
+    std::vector<double> y(42, 0.0), y2(42, 0.0);
     for (int i = 0; i < NOBS; ++i) {
       tl::SetnorObs o;
       o.icall = i == 0 ? 1 : (i == NOBS - 1 ? 2 : 0);
@@ -212,8 +228,13 @@ struct Problem {
       o.iobs = i + 1;
       for (int c = 0; c < 3; ++c) {
         o.resvec[c] = res[i][c];
-        for (int e = 1; e <= 6; ++e) y[3 * e + c] = apart[i][c * 6 + e - 1];
+        for (int e = 1; e <= 6; ++e) {
+          y[3 * e + c] = apart[i][c * 6 + e - 1];
+          y2[3 * e + c] = apart2[i][c * 6 + e - 1];
+        }
       }
+      o.ysat2 = y2.data();
+      o.dedp2 = dedp2[i].data();
       y[0] = 7e6;
       y[22] = 7.5e3;  // velocity for the along-track residual components
       o.ysat = y.data();
@@ -491,6 +512,136 @@ TEST_F(SetnorTest, Stacking) {
     const double sg = std::sqrt(cov[k][k]) * rms;
     EXPECT_LT(relErr(s.geosol()[k][1], sg, sg), 1e-10);
   }
+}
+
+
+TEST_F(SetnorTest, PositionDifferencesAndResidualFiles) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  int ios = 0;
+  tl::OPNFIL(tl::UNITNR.LUWORK, (dir / "RESIDU").string(), "UNKNOWN", "FORMATTED", " ", " ", ios);
+  ASSERT_EQ(ios, 0);
+  tl::OPNFIL(tl::UNITNR.LUWORK + 1, (dir / "RESPPD").string(), "UNKNOWN", "FORMATTED", " ", " ", ios);
+  ASSERT_EQ(ios, 0);
+  Problem p(17, {}, true);
+  Problem q = p;
+  tl::Setnor s;
+  p.run(s, p.arc(4, 4));
+  std::vector<double> x;
+  std::vector<std::vector<double>> cov;
+  double vtpv = 0;
+  int nobs = 0;
+  reference(q, q.arc(4, 4), {}, x, cov, vtpv, nobs);
+  compare(s.solution(), x, cov);
+  tl::closeUnit(tl::UNITNR.LUWORK);
+  tl::closeUnit(tl::UNITNR.LUWORK + 1);
+  // One row per observation in the file of its type: (F20.7,F9.4,3F16.4,5X,3F16.4).
+  for (const char* name : {"RESIDU", "RESPPD"}) {
+    std::ifstream f(dir / name);
+    std::string line;
+    int rows = 0;
+    while (std::getline(f, line)) {
+      EXPECT_EQ(line.size(), 20u + 9 + 48 + 5 + 48) << name;
+      if (rows == 0 && std::string(name) == "RESIDU") {
+        // First observation of the run: minute 0, the argument of latitude, the residual.
+        EXPECT_EQ(line.substr(0, 29), tl::fmt::write("(F20.7,F9.4)", {0.0, 12.5}));
+        EXPECT_EQ(line.substr(29, 16), tl::fmt::write("(F16.4)", {q.res[0][0]}));
+      }
+      ++rows;
+    }
+    EXPECT_EQ(rows, Problem::NOBS / 2) << name;
+  }
+}
+
+// Angle observations: residuals in right ascension (times cos declination) and
+// declination, partials of the angles with respect to the position; the dense
+// reference differentiates the angles numerically.
+TEST_F(SetnorTest, AngleObservations) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  int ios = 0;
+  tl::OPNFIL(tl::UNITNR.LUWORK, (dir / "RESIDU").string(), "UNKNOWN", "FORMATTED", " ", " ", ios);
+  Problem p(23);
+  Problem q = p;
+  tl::SetnorArc a = p.arc(4, 4);
+  a.ephorb = 3;
+  const double station[3] = {4.0e6, 1.0e6, 4.8e6};
+  auto angles = [&](const double r[3], double& ra, double& de) {
+    const double d[3] = {r[0] - station[0], r[1] - station[1], r[2] - station[2]};
+    ra = std::atan2(d[1], d[0]);
+    de = std::atan2(d[2], std::hypot(d[0], d[1]));
+  };
+  tl::Setnor s;
+  Dense dn;
+  std::vector<double> y(42, 0.0);
+  for (int i = 0; i < Problem::NOBS; ++i) {
+    tl::SetnorObs o;
+    o.icall = i == 0 ? 1 : (i == Problem::NOBS - 1 ? 2 : 0);
+    o.tobs = p.tobs[i];
+    o.iobs = i + 1;
+    const double pos[3] = {7.0e6 * std::cos(0.1 * i), 7.0e6 * std::sin(0.1 * i), 1.0e6};
+    for (int c = 0; c < 3; ++c) {
+      o.resvec[c] = pos[c];
+      o.xsta[c] = station[c];
+      for (int e = 1; e <= 6; ++e) y[3 * e + c] = p.apart[i][c * 6 + e - 1];
+    }
+    double ra, de;
+    angles(pos, ra, de);
+    // Observed: computed plus a few arcseconds; the first one 350 degrees off in
+    // right ascension, which is -10 degrees.
+    o.radec[0] = ra + 1e-5 * std::sin(i) + (i == 0 ? 350.0 / 180.0 * M_PI : 0.0);
+    o.radec[1] = de + 1e-5 * std::cos(i);
+    o.ysat = y.data();
+    o.dedp1 = p.dedp[i].data();
+    s(a, o);
+    // Reference rows: numerical partials of (cos(de) ra, de) times the parameter rows.
+    double dang[2][3];
+    for (int k = 0; k < 3; ++k) {
+      double pp[3] = {pos[0], pos[1], pos[2]}, pm[3] = {pos[0], pos[1], pos[2]};
+      pp[k] += 1.0;
+      pm[k] -= 1.0;
+      double rap, dep, ram, dem;
+      angles(pp, rap, dep);
+      angles(pm, ram, dem);
+      dang[0][k] = (rap - ram) / 2 * std::cos(de);
+      dang[1][k] = (dep - dem) / 2;
+    }
+    std::vector<double> rows[3] = {q.design(i, 0), q.design(i, 1), q.design(i, 2)};
+    const double res[2] = {std::remainder(o.radec[0] - ra, 2 * M_PI) * std::cos(de), o.radec[1] - de};
+    for (int c = 0; c < 2; ++c) {
+      std::vector<double> row(Problem::NPAR, 0.0);
+      for (int j = 0; j < Problem::NPAR; ++j)
+        for (int k = 0; k < 3; ++k) row[j] += dang[c][k] * rows[k][j];
+      dn.add(row, res[c], 1.0);
+    }
+  }
+  for (int k = 0; k < Problem::NPUL; ++k) {
+    std::vector<double> row(Problem::NPAR, 0.0);
+    row[8 + Problem::NOFF + k] = 1.0;
+    dn.add(row, -q.pulval[k], std::pow(a.rmsApriori / (a.rmsStoch[0] / 1000.0), 2));
+  }
+  std::vector<double> x;
+  std::vector<std::vector<double>> cov;
+  double vtpv = 0;
+  dn.solve(Problem::NPAR, x, cov, vtpv);
+  const auto& sol = s.solution();
+  for (int i = 1; i <= Problem::NPAR; ++i)
+    EXPECT_NEAR(sol.improvement(i), x[i - 1], 1e-7 * (std::fabs(x[i - 1]) + 1e-3)) << i;
+  EXPECT_EQ(sol.nobs, 2 * Problem::NOBS + Problem::NPUL);
+  // The screening RMS of angles: sqrt(2) RMS.
+  EXPECT_DOUBLE_EQ(s.sigscr(), std::sqrt(2.0) * sol.rms);
+  tl::closeUnit(tl::UNITNR.LUWORK);
+  std::ifstream f(dir / "RESIDU");
+  std::string line;
+  ASSERT_TRUE(std::getline(f, line));
+  // (F14.6,I5,F8.2,F12.2,2X,A1): epoch, row 1, -10 degrees times cos(de) in arcseconds.
+  double ra, de;
+  const double pos0[3] = {7.0e6, 0.0, 1.0e6};
+  angles(pos0, ra, de);
+  EXPECT_EQ(line, tl::fmt::write("(F14.6,I5,F8.2,F12.2,2X,A1)",
+                                 {p.tobs[0], 1, (-10.0 / 180.0 * M_PI + 1e-5 * std::sin(0)) * std::cos(de) * 206264.796875,
+                                  1e-5 * std::cos(0) * 206264.796875, " "}));
+  EXPECT_NE(out().find(" Residuals in Right Ascension and Decination"), std::string::npos);
 }
 
 }  // namespace
