@@ -71,7 +71,8 @@ class DeqvarTest : public m2test::Fixture {
     fm->drag.setEllipsoid(WGS_A, WGS_A * (1 - WGS_F), zero, zero, 1.0);
     const std::string gfc = tltest::sharedDataFile("gravity/EGM2008_90.gfc");
     if (gfc.empty() || !gfctest::loadGfc(gfc, degree_, fm->field)) return nullptr;
-    CONSTS.GM = fm->field.gm();
+    CONSTS.GM = fm->field.gm();  // as the force model's first evaluation sets them
+    CONSTS.AE = fm->field.ae();
     return fm;
   }
   // The arc from the state X0 over SPAN seconds; with NEQ 21 the initial partials are
@@ -275,6 +276,73 @@ TEST_F(DeqvarTest, NoDynamicalParametersWritesNothing) {
   double g[1] = {42.0};
   dv(MJD0, g);
   EXPECT_EQ(g[0], 42.0);
+}
+
+
+// At one state: each acceleration partial equals the central difference of the force
+// model's acceleration in its parameter (D/Y/X and R/S/W accelerations, radiation,
+// drag along the relative velocity, albedo).
+TEST_F(DeqvarTest, PartialsEqualForceDifferencesAtOneState) {
+  opt.dragAmRatio = 0.005;
+  auto fm = model(3600.0);
+  if (!fm) GTEST_SKIP() << "reference data absent: gravity/EGM2008_90.gfc";
+  {
+    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
+    MOSUPN(0.0, -1, fm->arc.start, fm->arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
+  }
+  const double t = MJD0 + 0.02;
+  fm->orient(t);
+  double x0[6], x[6];
+  sunPerpendicularOrbit(fm->sun, x0);
+  // 40 degrees past the node (sine terms not zero), slightly eccentric.
+  const double* s = fm->sun;
+  const double n[3] = {s[0] / s[3], s[1] / s[3], s[2] / s[3]};
+  const double c = std::cos(0.7), sn = std::sin(0.7);
+  for (int k = 0; k < 2; ++k) {
+    double cr[3];
+    CROSS3(n, x0 + 3 * k, cr);
+    for (int i = 0; i < 3; ++i) x[3 * k + i] = c * x0[3 * k + i] + sn * cr[i];
+  }
+  x[5] += 10.0;
+  struct Item {
+    DynParameter p;
+    int decomposition;
+    double delta;
+  };
+  const Item items[] = {{{8, 0, 2}, 2, 1e-6},  {{12, 0, 2}, 2, 1e-6}, {{13, 0, 2}, 2, 1e-6}, {{9, 0, 1}, 1, 1e-6},
+                        {{10, 0, 1}, 1, 1e-6}, {{14, 0, 1}, 1, 1e-6}, {{19, 0, 0}, 1, 10.0}, {{20, 0, 0}, 1, 10.0},
+                        {{27, 0, 1}, 1, 10.0}};
+  for (const Item& it : items) {
+    ArcOrbit none;
+    none.epoch = MJD0;
+    Deqvar dv(*fm, none, {it.p});
+    std::vector<double> dadq;
+    dv.accelerationPartials(t, x, dadq);
+    double f[2][3];
+    for (int side = 0; side < 2; ++side) {
+      auto fd = model(3600.0);
+      fd->values.decomposition = it.decomposition;
+      const double d = side == 0 ? it.delta : -it.delta;
+      const int type = it.p.type;
+      if (type >= 7 && type <= 15) fd->values.empacc[(type - 7) % 3][(type - 7) / 3] += d;
+      if (type == 19) fd->values.scldrp += d;
+      if (type == 20) fd->values.scldrg += d;
+      if (type == 27) fd->values.sclalb += d;
+      std::vector<double> yy(6, 0.0), ff(3);
+      for (int i = 0; i < 3; ++i) {
+        yy[i] = x[i];
+        yy[3 + i] = x[3 + i];
+      }
+      opt.neq = 3;
+      fd->DEQLDY((t - MJD0) * 86400.0, yy.data(), ff.data());
+      for (int i = 0; i < 3; ++i) f[side][i] = ff[i];
+    }
+    const double size = std::sqrt(dadq[0] * dadq[0] + dadq[1] * dadq[1] + dadq[2] * dadq[2]);
+    EXPECT_GT(size, 0.0) << it.p.type;
+    for (int i = 0; i < 3; ++i)
+      // (rounding of the total acceleration, about 1e-15 m/s^2, divided by 2 delta)
+      EXPECT_NEAR(dadq[i], (f[0][i] - f[1][i]) / (2 * it.delta), 1e-7 * size + 1e-15 / it.delta) << "type " << it.p.type << " axis " << i;
+  }
 }
 
 }  // namespace
