@@ -28,6 +28,14 @@ namespace {
 
 constexpr double WGS_A = 6378137.0, WGS_F = 1 / 298.257223563;
 constexpr double MJD0 = 53504.0;
+// Velocity tolerances of the integrations (m/s): the partials of the initial state
+// limit the variation of constants, so the nominal arc is integrated more tightly.
+// Sanitized builds integrate one hour, where looser tolerances suffice.
+#ifdef TL_SANITIZED_BUILD
+constexpr double TOL_PARTIALS = 3e-13, TOL_ORBIT = 1e-12;
+#else
+constexpr double TOL_PARTIALS = 1e-13, TOL_ORBIT = 1e-12;
+#endif
 
 class DeqvarTest : public m2test::Fixture {
  protected:
@@ -105,7 +113,7 @@ class DeqvarTest : public m2test::Fixture {
     std::vector<double> coef(neq * 51), derr(2 * neq);
     double h = 120.0, hnew = 0, t = 0;
     while (t < span) {
-      integ.COLLEC(fm.rhs(), error1.procedure(), 2, q, incr, init, 1, neq, h, t, y0.data(), neq == 21 ? 1e-13 : 1e-12, coef.data(), hnew,
+      integ.COLLEC(fm.rhs(), error1.procedure(), 2, q, incr, init, 1, neq, h, t, y0.data(), neq == 21 ? TOL_PARTIALS : TOL_ORBIT, coef.data(), hnew,
                    derr.data(), ier);
       init = 0;
       const double used = std::min(hnew, h);
