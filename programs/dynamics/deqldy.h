@@ -42,6 +42,17 @@ struct ForceValues {
   double accoff[3] = {0.0, 0.0, 0.0};  // accelerometer offsets (m/s^2)
   int albedoSectors = ForceOptions::ALBEDO_SECTORS;
   int albedoRings = ForceOptions::ALBEDO_RINGS;
+
+  // The values every arc starts from (the decomposition code is kept): no empirical
+  // accelerations, unit scales, no accelerometer offsets, the albedo scale 0.3.
+  void resetArc() {
+    const int code = decomposition;
+    const int sectors = albedoSectors, rings = albedoRings;
+    *this = ForceValues();
+    decomposition = code;
+    albedoSectors = sectors;
+    albedoRings = rings;
+  }
 };
 
 class ForceModel {

@@ -309,6 +309,13 @@ TEST_F(SetnorTest, DenseLsq) {
   EXPECT_NEAR(p.forces.empacc[0][0], x[6], 1e-10);   // type 7: R constant
   EXPECT_NEAR(p.forces.empacc[1][1], x[7], 1e-10);   // type 11: S cosine
   for (int e = 0; e < 5; ++e) EXPECT_NEAR(sol.elenew[e], a.ele[e] + x[e], 1e-9);
+  // The next arc starts from the default values again, the albedo scale included.
+  p.forces.sclalb = 0.5;
+  p.forces.decomposition = 2;
+  p.forces.resetArc();
+  EXPECT_EQ(p.forces.empacc[1][1], 0.0);
+  EXPECT_EQ(p.forces.sclalb, 0.3);
+  EXPECT_EQ(p.forces.decomposition, 2);
   // Listings of the last iteration and the pulse file.
   EXPECT_NE(out().find(" OSCULATING ELEMENTS AND THEIR RMS ERRORS"), std::string::npos);
   EXPECT_NE(out().find(" NUMBER OF STOCHASTIC PULSES:   4"), std::string::npos);
