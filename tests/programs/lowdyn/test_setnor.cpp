@@ -651,4 +651,66 @@ TEST_F(SetnorTest, AngleObservations) {
   EXPECT_NE(out().find(" Residuals in Right Ascension and Decination"), std::string::npos);
 }
 
+
+// The limits end the run with their messages: 401 orbit and dynamical parameters,
+// 701 distinct pulse epochs, fewer observations than parameters.
+TEST_F(SetnorTest, LimitsEndTheRun) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  std::vector<double> tobs = {51000.1, 51000.2}, sig = {1, 1}, dt = {0, 0};
+  std::vector<int> typ = {1, 1};
+  std::vector<double> y(42, 0.0), dedp(6 * 401, 0.0);
+  y[0] = 7e6;
+  y[22] = 7.5e3;
+  auto first = [&](tl::SetnorArc& a, int icall) {
+    tl::Setnor s;
+    tl::SetnorObs o;
+    o.icall = icall;
+    o.tobs = tobs[0];
+    o.ysat = y.data();
+    o.dedp1 = dedp.data();
+    return run([&] { s(a, o); });
+  };
+  {
+    std::vector<ParDesc> pd(400 + 1, ParDesc{3, 1, 7, 7, 0, 401, 1});
+    for (int t = 1; t <= 6; ++t) pd[t - 1] = {3, 1, 7, t, 0, 401, 0};
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 395);
+    EXPECT_EQ(1, first(a, 1));
+    EXPECT_NE(out().find(" *** SR SETNOR: # PAR(ORBIT) GT MAXPR0  401  400"), std::string::npos);
+    a.ndyn = 394;  // 400 is accepted
+    clearOut();
+    std::vector<ParDesc> pd400(pd.begin(), pd.end() - 1);
+    a.pardsc = &pd400;
+    EXPECT_EQ(0, first(a, 1)) << out();
+  }
+  {
+    std::vector<ParDesc> pd;
+    for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, 707, 0});
+    std::vector<double> pulepo, pulval(701, 0.0);
+    for (int k = 1; k <= 701; ++k) {
+      pd.push_back({3, 1, 7, 101, k, 707, 0});
+      pulepo.push_back(51000.0 + k * 1e-4);
+    }
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 0);
+    a.npulse = 701;
+    a.pulepo = pulepo.data();
+    a.pulval = pulval.data();
+    clearOut();
+    EXPECT_EQ(1, first(a, 1));
+    EXPECT_NE(out().find(" *** SR SETNOR: MAXSTE EXCEEDED"), std::string::npos);
+    // 700 distinct epochs and one 5e-7 days after the last are accepted.
+    pulepo[700] = pulepo[699] + 5e-7;
+    clearOut();
+    EXPECT_EQ(0, first(a, 1)) << out();
+  }
+  {
+    std::vector<ParDesc> pd;
+    for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, 6, 0});
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 0);
+    clearOut();
+    EXPECT_EQ(1, first(a, 2));  // one observation: 3 components for 6 parameters
+    EXPECT_NE(out().find(" NOBS= 3 < NPAR= 6"), std::string::npos) << out();
+  }
+}
+
 }  // namespace
