@@ -10,6 +10,7 @@
 #include <random>
 
 #include "constants.h"
+#include "elements.h"
 #include "files.h"
 #include "fmt.h"
 #include "lowdynfixture.h"
@@ -711,6 +712,36 @@ TEST_F(SetnorTest, LimitsEndTheRun) {
     EXPECT_EQ(1, first(a, 2));  // one observation: 3 components for 6 parameters
     EXPECT_NE(out().find(" NOBS= 3 < NPAR= 6"), std::string::npos) << out();
   }
+}
+
+
+// An orbit integrated without variational equations (NEQ 3): the element partials
+// come from RVPDER; the same partials handed in the state give the same solution.
+TEST_F(SetnorTest, TwoBodyPartialsWithoutVariationalEquations) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  Problem p(29);
+  tl::SetnorArc a = p.arc(2, 4);
+  const double el[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
+  tl::rvpderCache().reset();
+  for (int i = 0; i < Problem::NOBS; ++i) {
+    double drde[3][6], dvde[3][6];
+    tl::RVPDER(0, 1, tl::CONSTS.GM, (p.tobs[i] - 51000.0) * 86400.0, 0.0, el[0], el[1], el[2], el[3], el[4], el[5],
+               drde, dvde);
+    for (int c = 0; c < 3; ++c)
+      for (int e = 0; e < 6; ++e) p.apart[i][c * 6 + e] = drde[c][e];
+  }
+  Problem q = p;
+  tl::Setnor s21, s3;
+  p.run(s21, p.arc(2, 4));
+  tl::rvpderCache().reset();
+  a = q.arc(2, 4);
+  a.neq = 3;
+  q.run(s3, a);
+  for (int i = 1; i <= Problem::NPAR; ++i)
+    EXPECT_NEAR(s3.solution().improvement(i), s21.solution().improvement(i),
+                1e-9 * (std::fabs(s21.solution().improvement(i)) + 1e-3))
+        << i;
 }
 
 }  // namespace
