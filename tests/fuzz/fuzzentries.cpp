@@ -17,6 +17,9 @@
 #include "diffeq.h"
 #include "exitrc.h"
 #include "fmt.h"
+#include "getsta.h"
+#include "gravity.h"
+#include "bngobs.h"
 #include "framestate.h"
 #include "jplephem.h"
 #include "keys.h"
@@ -167,6 +170,21 @@ Outcome diffeqEntry(const std::uint8_t* data, std::size_t size) {
   return r.done(status, inScratch("DIFFEQ.INP"), data, size);
 }
 
+Outcome gravityEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("POTCOE.DAT");
+  writeFile(file, data, size);
+  r.keyword("POTCOE", file);
+  const int status = r.run([&] {
+    int ndeg = 0;
+    std::string title;
+    double gm = 0, ae = 0;
+    std::vector<double> c, s;
+    tl::GETPOT(20, 51544.5, ndeg, title, gm, ae, c, s);
+  });
+  return r.done(status, file, data, size);
+}
+
 Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
   const std::string file = inScratch("JPL.EPH");
@@ -248,6 +266,50 @@ Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
   });
   tl::RdtfilState::instance().reset();
   return r.done(status);
+}
+
+Outcome stationsEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("STATIONS.CRD"), datum = inScratch("DATUM.");
+  writeFile(file, data, size);
+  std::ofstream(datum, std::ios::trunc)
+      << "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+         "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+         "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+         "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n";
+  const std::string input = inScratch("TEST.INP");
+  std::ofstream(input, std::ios::trunc) << "COORD 1 \"" << file << "\"\nDATUM 1 \"" << datum << "\"\n";
+  r.fresh(input);
+  const int status = r.run([&] {
+    tl::StationCoordinates st;
+    st.names = {"ZIMMERWALD", "WETTZELL"};
+    tl::GETSTA(st);
+  });
+  return r.done(status, file, data, size);
+}
+
+Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = inScratch("OBS.DAT");
+  writeFile(file, data, size);
+  r.fresh("");
+  // The file through each record reader in turn, record by record to its end.
+  using Reader = void (*)(int, int, tl::RawObservation&, int&);
+  int status = 0;
+  for (Reader reader : {Reader(tl::RDMPC), Reader(tl::RDNEO), Reader(tl::RDOLD)}) {
+    status |= r.run([&] {
+      tl::OpenSpec in;
+      in.status = "OLD";
+      in.readonly = true;
+      if (tl::FileUnits::instance().open(12, file, in) != 0) return;
+      int irc = 0;
+      for (int i = 1; irc == 0 && i <= tl::FITKEP_MAXOBS; ++i) {
+        tl::RawObservation obs;
+        reader(12, i, obs, irc);
+      }
+    });
+  }
+  return r.done(status, file, data, size);
 }
 
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
