@@ -116,6 +116,14 @@ class WorkingDirectory {
   fs::path old_;
 };
 
+// Opens the existing FILE read-only on UNIT, as a caller of a record reader does.
+bool openExisting(int unit, const std::string& file) {
+  tl::OpenSpec in;
+  in.status = "OLD";
+  in.readonly = true;
+  return tl::FileUnits::instance().open(unit, file, in) == 0;
+}
+
 double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offset) {
   double v = 0;
   if (offset + sizeof v <= size) std::memcpy(&v, data + offset, sizeof v);
@@ -250,12 +258,9 @@ Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
   r.fresh("");
   tl::RdtfilState::instance().reset();
   const int status = r.run([&] {
-    tl::OpenSpec in;
-    in.status = "OLD";
-    in.readonly = true;
     tl::OpenSpec work;
     work.form = tl::UnitForm::Unformatted;
-    if (tl::FileUnits::instance().open(12, file, in) != 0) return;
+    if (!openExisting(12, file)) return;
     if (tl::FileUnits::instance().open(tl::UNITNR.LUWORK, inScratch("TAB.AUX"), work) != 0) return;
     int found = 0;
     double spacing = 0, tlast = 0;
@@ -298,10 +303,7 @@ Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
   int status = 0;
   for (Reader reader : {Reader(tl::RDMPC), Reader(tl::RDNEO), Reader(tl::RDOLD)}) {
     status |= r.run([&] {
-      tl::OpenSpec in;
-      in.status = "OLD";
-      in.readonly = true;
-      if (tl::FileUnits::instance().open(12, file, in) != 0) return;
+      if (!openExisting(12, file)) return;
       int irc = 0;
       for (int i = 1; irc == 0 && i <= tl::FITKEP_MAXOBS; ++i) {
         tl::RawObservation obs;
