@@ -124,6 +124,13 @@ bool openExisting(int unit, const std::string& file) {
   return tl::FileUnits::instance().open(unit, file, in) == 0;
 }
 
+// Writes the input into the scratch folder under NAME; returns its path.
+std::string take(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const std::string path = inScratch(name);
+  writeFile(path, data, size);
+  return path;
+}
+
 double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offset) {
   double v = 0;
   if (offset + sizeof v <= size) std::memcpy(&v, data + offset, sizeof v);
@@ -180,8 +187,7 @@ Outcome diffeqEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome gravityEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("POTCOE.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("POTCOE.DAT", data, size);
   r.keyword("POTCOE", file);
   const int status = r.run([&] {
     int ndeg = 0;
@@ -195,8 +201,7 @@ Outcome gravityEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("JPL.EPH");
-  writeFile(file, data, size);
+  const std::string file = take("JPL.EPH", data, size);
   r.keyword("JPLEPH", file);
   tl::jplState().reset();
   tl::jplState().recordLength = 6608;
@@ -217,8 +222,7 @@ Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("POLE.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("POLE.DAT", data, size);
   r.keyword("POLE", file);
   tl::poleState().reset();
   // Each epoch in its own run: a failed look-up ends that run only.
@@ -236,8 +240,7 @@ Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ORBIT.PRE");
-  writeFile(file, data, size);
+  const std::string file = take("ORBIT.PRE", data, size);
   r.fresh("");
   const int status = r.run([&] {
     tl::PreciseOrbitHeader h;
@@ -253,8 +256,7 @@ Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ORBIT.TAB");
-  writeFile(file, data, size);
+  const std::string file = take("ORBIT.TAB", data, size);
   r.fresh("");
   tl::RdtfilState::instance().reset();
   const int status = r.run([&] {
@@ -275,8 +277,7 @@ Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome stationsEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("STATIONS.CRD"), datum = inScratch("DATUM.");
-  writeFile(file, data, size);
+  const std::string file = take("STATIONS.CRD", data, size), datum = inScratch("DATUM.");
   std::ofstream(datum, std::ios::trunc)
       << "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
          "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
@@ -295,8 +296,7 @@ Outcome stationsEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("OBS.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("OBS.DAT", data, size);
   r.fresh("");
   // The file through each record reader in turn, record by record to its end.
   using Reader = void (*)(int, int, tl::RawObservation&, int&);
@@ -316,8 +316,7 @@ Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("SATELLIT.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("SATELLIT.DAT", data, size);
   r.keyword("SATELL", file);
   tl::satInfoCache().reset();
   const int status = r.run([&] {
@@ -337,8 +336,7 @@ Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ATTIT.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("ATTIT.DAT", data, size);
   r.keyword("ATTIT", file);
   tl::ReadattState::instance().reset();
   const int status = r.run([&] {
@@ -355,8 +353,7 @@ Outcome attitudeEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome tidesEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("OTIDES.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("OTIDES.DAT", data, size);
   r.keyword("OTIDES", file);
   tl::OtidesState::instance().reset();
   const int status = r.run([&] {
