@@ -300,22 +300,20 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       std::string objectName;
       fmt::read("(9X,A16)", line, {&objectName});
       OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-      bool found = false, eof = false;
+      // The header line "JJJJ" is searched in lines 2 to 101; without it the
+      // observations are taken from line 102 (103 when line 101 is blank).
+      bool eof = false;
       for (int k = 0; k < 100; ++k) {
         if (!readLine(lu, line)) {
           eof = true;
           break;
         }
-        if (padTo(line, 5).substr(1, 4) == "JJJJ") {
-          found = true;
-          break;
-        }
+        if (padTo(line, 5).substr(1, 4) == "JJJJ") break;
       }
       std::string skip;
       if (eof || !readLine(lu, skip)) {
         go = false;
       } else {
-        (void)found;
         ETUTF(47161.0);
         if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
       }
@@ -356,8 +354,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         }
         double xsun[4], xsta[3];
         std::string code = o.code;
-        const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
-        if (found == 2) {
+        if (BEOSTA(ISYS, code, o.ut, xsta, AUTO) == 2) {
           writeLine(UNITNR.LUERR, " ### SR BNGOBS: STATION CODE " + code +
                                       " NOT IN THE STATION LIST, OBSERVATION SKIPPED:");
           for (const auto& r : fmt::writeRecords("(16X,'UT EPOCH (MJD):',F16.6,'  RA:',F12.8,'  DE:',F12.8,' (RAD)')",

@@ -63,6 +63,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   }
 
   const int nobs = OBS.NOBS;
+  const double entry[6] = {A, E, XI, XNODE, PER, TPER};
   std::vector<Row> rows(nobs);
   std::vector<double> N(21), Q(21);
   double b[6], S[6], dE[6] = {0, 0, 0, 0, 0, 0}, ele6[6] = {0, 0, 0, 0, 0, 0};
@@ -157,7 +158,6 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     if (!fixed) RMS = nused > npar ? std::sqrt(sum2 / (nused - npar)) : 1.0;
     else RMS = nused == 4 ? 0.0 : std::sqrt(sum2 / (nused - npar + 2));
     // Corrections.
-    const double saved[6] = {A, E, XI, XNODE, PER, TPER};
     const double pNew = p + dE[0];
     if (pNew < 0.0) {
       IRC = 2;
@@ -176,7 +176,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     // A diverging orbit (no finite elements or RMS) is a failure, never a result.
     if (!std::isfinite(RMS) || !std::isfinite(A) || !std::isfinite(E) || !std::isfinite(XI) ||
         !std::isfinite(XNODE) || !std::isfinite(PER) || !std::isfinite(TPER)) {
-      A = saved[0], E = saved[1], XI = saved[2], XNODE = saved[3], PER = saved[4], TPER = saved[5];
+      A = entry[0], E = entry[1], XI = entry[2], XNODE = entry[3], PER = entry[4], TPER = entry[5];
       IRC = 2;
       return;
     }

@@ -19,7 +19,9 @@ namespace tl {
 //            (AUTO 1: AUTOV[4] answers; 1 yes, 0 no, other values the last answer)
 //   A, E, XI, XNODE, PER, TPER  in/out elements (A = p for E = 1)
 //   RMS      out: RMS of the post-fit residuals (arcseconds)
-//   IRC      out: 0 success; 2 failure (p < 0, or no convergence and no wish to go on)
+//   IRC      out: 0 success; 2 failure: p < 0 (the elements of the iteration before),
+//            an orbit that diverges to values that are not numbers (the elements of
+//            the call), or no convergence and no wish to go on
 void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
             double TREF, double T0, double GM, double C, int NSELE, int METHOD, int AUTO, const int AUTOV[5],
             double& A, double& E, double& XI, double& XNODE, double& PER, double& TPER, double& RMS, int& IRC);

@@ -227,3 +227,39 @@ TEST_F(FirstOrbit, ReportLayoutsOfTheDistanceElement) {
 }
 
 }  // namespace
+
+namespace {
+class FirstOrbitAuto : public FirstOrbit {};
+// Automatic mode takes the first root (1.48 AU on this arc, the near intersection
+// of the two lines of sight); the improvement from it does not reach an orbit and
+// reports the failure instead of elements that are not numbers.
+TEST_F(FirstOrbitAuto, FirstRootOf11234) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  const double gm = fktest::kGaussGM, tref = obs.T[0];
+  const double tt[2] = {0.0, obs.T[46] - tref};
+  double ev[2][3], rv[2][3], r0[3], v0[3], tosc;
+  for (int k = 0; k < 3; ++k) ev[0][k] = obs.EOBS[0][k], ev[1][k] = obs.EOBS[46][k], rv[0][k] = obs.OBSPOS[0][k],
+                              rv[1][k] = obs.OBSPOS[46][k];
+  int nb, st;
+  std::vector<double> barg;
+  std::vector<std::array<double, 3>> bval;
+  tl::BNCORD(gm, kC, 1, 1000, tt, ev, rv, 1, tosc, r0, v0, nb, barg, bval, st);
+  ASSERT_EQ(st, 0);
+  double a, e, xi, node, per, tper, sigcap = 1.0, rms = 0;
+  tl::RVKEP(gm, 2, r0, v0, tosc, a, e, xi, node, per, tper);
+  std::printf("first root: %.6f AU\n", a);
+  e = 0.0;
+  tper -= per / std::sqrt(gm / (a * a * a));
+  per = 0.0;
+  int niter = 20, irc = -1;
+  const int autov[5] = {1, 47, 0, 0, 0};
+  tl::BNIMP0(1, obs.TITLE, sigcap, niter, 2, obs, tref, tref, gm, kC, 0, 1, 1, autov, a, e, xi, node, per, tper, rms,
+             irc);
+  std::printf("improvement from the first root: irc %d a %g e %g\n", irc, a, e);
+  const double a0 = std::sqrt(r0[0] * r0[0] + r0[1] * r0[1] + r0[2] * r0[2]);
+  EXPECT_EQ(irc, 2);
+  EXPECT_NEAR(a, a0, 1e-9);  // the elements of the call
+  EXPECT_EQ(e, 0.0);
+}
+}  // namespace
