@@ -127,7 +127,7 @@ void writeMode1Ephfile(const std::vector<PrecRecord>& recs, double spacing) {
   std::string agency = "TAUR";
   WTPREH(name, unit, 4, 1, &sat, &acc, recs.front().t, static_cast<int>(recs.size()), spacing, title, "d    ",
          "IGS97", "EST", agency, "GPS", 0.0, 0.0);
-  const int iwrte[2] = {1, 0};
+  const int iwrte[2] = {0, 0};
   for (const PrecRecord& rec : recs) {
     double pos[3] = {rec.r[0], rec.r[1], rec.r[2]}, vel[3] = {0, 0, 0};
     double clk = 999999.999999, dclk = 0;
