@@ -18,6 +18,7 @@
 #include "refsys.h"
 #include "rtklib_sp3.h"
 #include "sunmoon.h"
+#include "testdata.h"
 
 using namespace tl;
 
@@ -207,6 +208,80 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
   for (int k = 0; k < tabRows; ++k) {
     EXPECT_EQ(first0 + 600 * k, recs.time(k));
+    const auto p = recs.pos(k, sat);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
+  }
+  std::free(recs.p);
+#endif
+}
+
+// The example input file with the full force model (EGM2008 to degree 20, Sun,
+// Moon, tides, relativity, drag, radiation pressure), one day of a Sentinel-3-like
+// orbit: the SP3-c file holds the TABPOS positions and reads back identically with
+// the project's reader and with RTKLIB.
+TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
+  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
+  std::string text;
+  {
+    std::ifstream f(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    text = ss.str();
+  }
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("\"TL\"  \".\"", "\"TL\"  \"" + tltest::sourceDir() + "/examples/root\"");
+  replace("\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+  replace("\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+#ifdef TL_SANITIZED_BUILD
+  replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
+  const int nepo = 73;
+#else
+  const int nepo = 289;
+#endif
+  std::filesystem::create_directories(dir / "OUT");
+  fresh();
+  setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+
+  const auto tab = linesOf(path("OUT/LOWDYN.TAB"));
+  ASSERT_EQ(static_cast<std::size_t>(4 + nepo), tab.size());
+  fresh();
+  PreciseOrbitHeader hdr;
+  std::vector<PreciseOrbitEpoch> epochs;
+  ASSERT_EQ(0, run([&] {
+              RDPREH(path("OUT/LOWDYN.SP3"), 994, hdr);
+              for (;;) {
+                PreciseOrbitEpoch e;
+                int eof = 0;
+                RDPREI(994, hdr.ifrmat, 0, hdr.nsat, hdr.satnum.data(), e, eof);
+                if (eof) break;
+                epochs.push_back(e);
+              }
+            }))
+      << out();
+  ASSERT_EQ(static_cast<std::size_t>(nepo), epochs.size());
+  EXPECT_EQ(nepo, hdr.nepo);
+  EXPECT_EQ(300.0, hdr.interval);
+  for (int k = 0; k < nepo; ++k) {
+    const std::vector<double> v = numbers(tab[4 + k]);
+    EXPECT_NEAR(58477.0 + k * 300.0 / 86400.0, epochs[k].epoch, 1e-9);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 5e-4) << k;
+  }
+#ifdef TL_HAVE_RTKLIB
+  auto nav = rtksp3::read(path("OUT/LOWDYN.SP3"));
+  ASSERT_EQ(nepo, nav->epochs());
+  const std::time_t first0 = 1545696000;  // 2018-12-25 00:00:00
+  const rtksp3::Records recs = rtksp3::records(*nav, first0, 300);
+  ASSERT_NE(nullptr, recs.p);
+  ASSERT_GT(recs.stride, 0u);
+  const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
+  for (int k = 0; k < nepo; ++k) {
+    EXPECT_EQ(first0 + 300 * k, recs.time(k));
     const auto p = recs.pos(k, sat);
     for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
   }
