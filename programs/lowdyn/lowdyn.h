@@ -1,8 +1,10 @@
 // LOWDYN main program: one batch run from the input file (named on the command
 // line) to the result files.
 #pragma once
+#include <functional>
 #include <vector>
 
+#include "deqldy.h"
 #include "rdldyx.h"
 
 namespace tl {
@@ -16,10 +18,23 @@ struct ArcOrbit {
   std::vector<std::vector<double>> coef;
   std::vector<double> h, t, len;
   std::vector<double> shadowEntry, shadowExit;
-  // Index of the interval whose usable span contains TSEC (s since the arc start),
-  // searched from HINT (the current interval) and then from the first; -1 = none.
-  int find(double tsec, int hint = 0) const;
+  int intervals = 0;  // number of intervals integrated
 };
+
+// Called after every interval with the orbit and the index of the new interval.
+using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
+
+// Integration of one arc of DAYS days from START (MJD) with COLLEC, DEQLDY and
+// ERROR1: the state Y0 (2 NEQ values, NEQ of the force model's options) at the
+// start, degree Q, ITER_STEP, the velocity tolerance MAXVEL, the first step H (s),
+// the semi-major axis SMA of the shadow search and the shadow flag ISHAD at the
+// start (1: an entry at the start).  Every interval's usable span ends at its
+// proposed next step or at the first Earth-shadow crossing (SHDCHG, 400 grid
+// points); the progress line goes to the console.  KEEPALL: every interval stays
+// in the result, else only the last.  More than 4000 intervals: message, EXITRC(2).
+ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
+                      double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
+                      const IntervalHook& hook);
 
 // LOWDYN: fills the unit block, opens the system files, reads the constants and
 // the options and runs the mode of EPHORB; ends through EXITRC.

@@ -289,6 +289,24 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
 #endif
 }
 
+// A tolerance at its lower limit with a low degree needs more than 4000 intervals:
+// the run ends with the message and return code 2; the step and tolerance limits
+// are reported.
+TEST_F(LowdynEphemeris, TooManyIntervals) {
+  centralField(1.0);
+  keys["INTEGRATION_ORDER"] = {"4"};
+  keys["MAXVEL"] = {"0"};
+  keys["INITIAL_STEP"] = {"6000"};
+  writeInput();
+  EXPECT_EQ(1, run(LOWDYN));
+  const auto listing = linesOf(path("LOWDYN.OUT"));
+  std::string all;
+  for (const auto& l : listing) all += l + "\n";
+  EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:  4001")) << all;
+  EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN, ITER=  1, INITIAL STEPSIZE ADJUSTED TO")) << all;
+  EXPECT_NE(std::string::npos, all.find("M/S (=TOLMIN)")) << all;
+}
+
 // Orbit determination is not in this version: a clear message and return code 2.
 TEST_F(LowdynEphemeris, OrbitDeterminationModesEndWithMessage) {
   centralField(0.01);
