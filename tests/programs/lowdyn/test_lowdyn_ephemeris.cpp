@@ -12,12 +12,7 @@
 #include "ephout.h"
 #include "lowdyn.h"
 #include "lowdynfixture.h"
-#include "pole.h"
-#include "precnut.h"
-#include "rdpre.h"
-#include "refsys.h"
-#include "rtklib_sp3.h"
-#include "sunmoon.h"
+#include "orbitfiles.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -26,22 +21,8 @@ namespace {
 
 constexpr double DEG = M_PI / 180.0;
 
-std::vector<std::string> linesOf(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
-std::vector<double> numbers(const std::string& line) {
-  std::istringstream s(line);
-  std::vector<double> v;
-  for (std::string w; s >> w;) {
-    for (char& c : w)
-      if (c == 'D') c = 'E';
-    v.push_back(std::stod(w));
-  }
-  return v;
-}
+using ldytest::linesOf;
+using ldytest::numbers;
 
 class LowdynEphemeris : public LowdynFileTest {
  protected:
@@ -59,11 +40,8 @@ class LowdynEphemeris : public LowdynFileTest {
     LowdynFileTest::TearDown();
   }
   static void resetModels() {
-    poleState().reset();
-    precnutState().reset();
-    sunMoonState().reset();
+    ldytest::resetModels();
     rvpderCache().reset();
-    REFSYS = 2;
   }
   // Keywords of a mode-1 run in the central field, outputs in the test folder.
   void centralField(double days) {
@@ -171,17 +149,7 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   fresh();
   PreciseOrbitHeader hdr;
   std::vector<PreciseOrbitEpoch> epochs;
-  ASSERT_EQ(0, run([&] {
-              RDPREH(path("LOWDYN.SP3"), 994, hdr);
-              for (;;) {
-                PreciseOrbitEpoch e;
-                int eof = 0;
-                RDPREI(994, hdr.ifrmat, 0, hdr.nsat, hdr.satnum.data(), e, eof);
-                if (eof) break;
-                epochs.push_back(e);
-              }
-            }))
-      << out();
+  ASSERT_TRUE(ldytest::readPrecise(path("LOWDYN.SP3"), hdr, epochs)) << out();
   EXPECT_EQ(4, hdr.ifrmat);
   EXPECT_EQ(tabRows, hdr.nepo);
   EXPECT_EQ(600.0, hdr.interval);
@@ -198,21 +166,7 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   }
   std::printf("largest SP3 difference to the Earth-fixed Kepler position: %.3g m\n", worstSp3);
   EXPECT_LT(worstSp3, 0.01);
-#ifdef TL_HAVE_RTKLIB
-  auto nav = rtksp3::read(path("LOWDYN.SP3"));
-  ASSERT_EQ(tabRows, nav->epochs());
-  const std::time_t first0 = 1456790400;  // 2016-03-01 00:00:00
-  const rtksp3::Records recs = rtksp3::records(*nav, first0, 600);
-  ASSERT_NE(nullptr, recs.p);
-  ASSERT_GT(recs.stride, 0u);
-  const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
-  for (int k = 0; k < tabRows; ++k) {
-    EXPECT_EQ(first0 + 600 * k, recs.time(k));
-    const auto p = recs.pos(k, sat);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
-  }
-  std::free(recs.p);
-#endif
+  ldytest::expectRtklibReadsTheSame(path("LOWDYN.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
 }
 
 // The example input file with the full force model (EGM2008 to degree 20, Sun,
@@ -253,17 +207,7 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   fresh();
   PreciseOrbitHeader hdr;
   std::vector<PreciseOrbitEpoch> epochs;
-  ASSERT_EQ(0, run([&] {
-              RDPREH(path("OUT/LOWDYN.SP3"), 994, hdr);
-              for (;;) {
-                PreciseOrbitEpoch e;
-                int eof = 0;
-                RDPREI(994, hdr.ifrmat, 0, hdr.nsat, hdr.satnum.data(), e, eof);
-                if (eof) break;
-                epochs.push_back(e);
-              }
-            }))
-      << out();
+  ASSERT_TRUE(ldytest::readPrecise(path("OUT/LOWDYN.SP3"), hdr, epochs)) << out();
   ASSERT_EQ(static_cast<std::size_t>(nepo), epochs.size());
   EXPECT_EQ(nepo, hdr.nepo);
   EXPECT_EQ(300.0, hdr.interval);
@@ -272,21 +216,7 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
     EXPECT_NEAR(58477.0 + k * 300.0 / 86400.0, epochs[k].epoch, 1e-9);
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 5e-4) << k;
   }
-#ifdef TL_HAVE_RTKLIB
-  auto nav = rtksp3::read(path("OUT/LOWDYN.SP3"));
-  ASSERT_EQ(nepo, nav->epochs());
-  const std::time_t first0 = 1545696000;  // 2018-12-25 00:00:00
-  const rtksp3::Records recs = rtksp3::records(*nav, first0, 300);
-  ASSERT_NE(nullptr, recs.p);
-  ASSERT_GT(recs.stride, 0u);
-  const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
-  for (int k = 0; k < nepo; ++k) {
-    EXPECT_EQ(first0 + 300 * k, recs.time(k));
-    const auto p = recs.pos(k, sat);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
-  }
-  std::free(recs.p);
-#endif
+  ldytest::expectRtklibReadsTheSame(path("OUT/LOWDYN.SP3"), hdr, epochs, 1545696000, 300);  // 2018-12-25 00:00:00
 }
 
 // A tolerance at its lower limit with a low degree needs more than 4000 intervals:

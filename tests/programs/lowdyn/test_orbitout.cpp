@@ -11,6 +11,7 @@
 #include "ephout.h"
 #include "lowdyn.h"
 #include "lowdynfixture.h"
+#include "orbitfiles.h"
 #include "orbitout.h"
 #include "pole.h"
 #include "precnut.h"
@@ -25,12 +26,7 @@ namespace {
 
 constexpr double GM = 3.986004418e14;
 
-std::vector<std::string> linesOf(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
+using ldytest::linesOf;
 
 class OrbitOut : public LowdynFileTest {
  protected:
@@ -49,13 +45,7 @@ class OrbitOut : public LowdynFileTest {
     CONSTS.reset();
     LowdynFileTest::TearDown();
   }
-  static void reset() {
-    poleState().reset();
-    precnutState().reset();
-    sunMoonState().reset();
-    wtstdoState().reset();
-    REFSYS = 2;
-  }
+  static void reset() { ldytest::resetModels(); }
   // A Kepler orbit (central field alone) over DAYS from START, every interval kept.
   ArcOrbit kepler(double start, double days, double node) {
     ForceOptions f;
@@ -137,16 +127,7 @@ TEST_F(OrbitOut, PreciseOrbitOfTwoSatellites) {
   fresh();
   PreciseOrbitHeader hdr;
   std::vector<PreciseOrbitEpoch> epochs;
-  ASSERT_EQ(0, run([&] {
-    RDPREH(name, 994, hdr);
-    for (;;) {
-      PreciseOrbitEpoch e;
-      int eof = 0;
-      RDPREI(994, hdr.ifrmat, 0, hdr.nsat, hdr.satnum.data(), e, eof);
-      if (eof) break;
-      epochs.push_back(e);
-    }
-  })) << out();
+  ASSERT_TRUE(ldytest::readPrecise(name, hdr, epochs)) << out();
   ASSERT_EQ(2, hdr.nsat);
   EXPECT_EQ(5, hdr.satnum[0]);
   EXPECT_EQ(7, hdr.satnum[1]);

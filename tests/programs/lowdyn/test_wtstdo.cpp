@@ -115,19 +115,24 @@ TEST_F(Wtstdo, TwoSatellitesTwoIntervals) {
   EXPECT_LT(worst, 0.05);
 }
 
+// One interval of degree 0 of satellite 5, CALLS times.
+int degreeZero(int calls) {
+  const int sat = 5;
+  const double bounds[2] = {57000.0, 57000.5};
+  return runProgram([&] {
+    const double tepo = 57000.0;
+    const double pos[3] = {7.0e6, 1.0e3, 2.0e3};
+    for (int k = 0; k < calls; ++k) WTSTDO(1, &sat, 1, 1, 1, bounds, 1, 1, &tepo, pos, 0, 43200.0);
+    closeUnit(993);
+  });
+}
+
 // Degree 0: one coefficient record per interval, the first sample position.
 TEST_F(Wtstdo, DegreeZero) {
   const std::string name = (dir / "STD0.ORB").string();
   keys = {{"STDORB", {name}}};
   writeInput();
-  const int sat = 5;
-  const double bounds[2] = {57000.0, 57000.5};
-  ASSERT_EQ(0, run([&] {
-    const double tepo = 57000.0;
-    const double pos[3] = {7.0e6, 1.0e3, 2.0e3};
-    WTSTDO(1, &sat, 1, 1, 1, bounds, 1, 1, &tepo, pos, 0, 43200.0);
-    closeUnit(993);
-  })) << out();
+  ASSERT_EQ(0, degreeZero(1)) << out();
   const auto r = records(name);
   ASSERT_EQ(1u + 4u + 1u + 2u, r.size());
   EXPECT_EQ(0.0, dbl(r[5], 0));  // no elements without a velocity
@@ -140,14 +145,7 @@ TEST_F(Wtstdo, DegreeZero) {
 TEST_F(Wtstdo, NoFileNameSkipsTheOutput) {
   keys = {{"OTHER", {"x"}}};
   writeInput();
-  const int sat = 5;
-  const double bounds[2] = {57000.0, 57000.5};
-  ASSERT_EQ(0, run([&] {
-    const double tepo = 57000.0;
-    const double pos[3] = {7.0e6, 1.0e3, 2.0e3};
-    WTSTDO(1, &sat, 1, 1, 1, bounds, 1, 1, &tepo, pos, 0, 43200.0);
-    WTSTDO(1, &sat, 1, 1, 1, bounds, 1, 1, &tepo, pos, 0, 43200.0);
-  }));
+  ASSERT_EQ(0, degreeZero(2));
   EXPECT_NE(std::string::npos, out().find(" ### SR WTSTDO: NO FILE NAME FOR KEYWORD STDORB")) << out();
   EXPECT_FALSE(unitOpen(993));
   EXPECT_FALSE(std::filesystem::exists("fort.993"));
