@@ -9,11 +9,13 @@
 #include "textwin.h"
 #include "tl_mainwin.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
 
