@@ -114,12 +114,25 @@ class Multistep {
 
  private:
   void tables(int q);
-  void mulcoe(int q, int n, double h, const double (*tab)[LDT], int neq, const double* y, double* coef);
-  void muldif(int neq, int m, const double* f);
+  void weights(int q, int n, double h);
+  void mulcoe(int q, int n, int neq, const double* y, double* coef) const;
+  void muldif(int neq, int m);
+  void corrector(int n, int m, int neq, const double* y);
   bool first_ = true;
   double a_[LDT][LDT] = {}, b_[LDT][LDT] = {};
-  std::vector<double> fac_;
-  std::vector<double> d_, dold_;  // (DIMLOC, LDT)
+  double fac_[MAXN + LDT] = {};
+  // Weights for the step H they were made for (hw_): wa_(m,j) = H^N m!/(N+m)! A(m,j),
+  // the Taylor coefficient N+m at the newest point from difference j; wc_(r,j) the
+  // weight of difference j in the r-th derivative at the newest point of the
+  // polynomial that the B table refers to the point before it (MULCOE with B and
+  // POLEVA at +H in one sum); hk_(k) = H^k/k!.
+  double hw_ = 0.0;
+  double wa_[LDT][LDT] = {}, wc_[MAXN][LDT] = {}, hk_[MAXN] = {};
+  // Difference tables D and DOLD (columns of DIMLOC equations): D is dd_[cur_], DOLD
+  // the other one, so a step swaps them instead of copying.
+  double dd_[2][LDT][DIMLOC] = {};
+  int cur_ = 0;
+  double yp_[MAXN * DIMLOC] = {};
   long calls_ = 0;
 };
 
