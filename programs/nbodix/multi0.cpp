@@ -60,15 +60,29 @@ void Multistep::weights(int q, int n, double h) {
       wb[i][j] = f * b_[i][j];
     }
   }
-  // Derivative r at tau = 1 of sum_k c_k tau^k is sum_k c_k k!/(k-r)! / H^r.
+  // Derivative r at tau = 1 of sum_k c_k tau^k is sum_k c_k k!/(k-r)! / H^r: the
+  // predictor (A table) and the corrector (B table) at the newest point + H.
   double hr = 1.0;
   for (int r = 0; r < n; ++r) {
     if (r > 0) hr *= h;
+    double wc[LDT] = {};
     for (int j = 0; j <= m; ++j) {
-      double w = 0.0;
-      for (int i = 0; i <= j; ++i) w += wb[i][j] * (fac_[n + i] / fac_[n + i - r]);
-      wc_[r][j] = w / hr;
+      double wp = 0.0, w = 0.0;
+      for (int i = 0; i <= j; ++i) {
+        wp += wa_[i][j] * (fac_[n + i] / fac_[n + i - r]);
+        w += wb[i][j] * (fac_[n + i] / fac_[n + i - r]);
+      }
+      wp_[r][j] = wp / hr;
+      wc[j] = w / hr;
     }
+    // The new differences are F - DOLD(0) - ... - DOLD(j-1), so the corrector is
+    // gc_ F minus the sums sc_ of the weights of the later columns times DOLD.
+    double sum = 0.0;
+    for (int j = m; j >= 0; --j) {
+      sc_[r][j] = sum;
+      sum += wc[j];
+    }
+    gc_[r] = sum;
   }
 }
 
@@ -101,26 +115,46 @@ void Multistep::muldif(int neq, int m) {
     for (int i = 0; i < neq; ++i) d[j][i] = d[j - 1][i] - dold[j - 1][i];
 }
 
-// The corrected state at the newest point: MULCOE with B followed by POLEVA at +H,
-// summed directly from Y and the differences.
-void Multistep::corrector(int n, int m, int neq, const double* y) {
+// The predictor YP (the polynomial of MULCOE with table A at T, evaluated with
+// POLEVA at +H) and the part of the corrector (MULCOE with table B and POLEVA at +H)
+// that does not depend on the new right-hand side, in one pass over the differences.
+void Multistep::predict(int n, int m, int neq, const double* y) {
   const double(*d)[DIMLOC] = dd_[cur_];
   for (int r = 0; r < n; ++r) {
     double* yr = yp_ + static_cast<std::size_t>(r) * neq;
-    for (int i = 0; i < neq; ++i) yr[i] = 0.0;
+    double* br = base_ + static_cast<std::size_t>(r) * neq;
+    for (int i = 0; i < neq; ++i) yr[i] = br[i] = 0.0;
     for (int j = m; j >= 0; --j) {
-      const double w = wc_[r][j];
+      const double wp = wp_[r][j], sc = sc_[r][j];
       const double* dj = d[j];
-      for (int i = 0; i < neq; ++i) yr[i] += w * dj[i];
+      for (int i = 0; i < neq; ++i) {
+        yr[i] += wp * dj[i];
+        br[i] -= sc * dj[i];
+      }
     }
     // Y(k) H^(k-r)/(k-r)!, the lower Taylor terms
     for (int k = n - 1; k >= r; --k) {
       const double f = hk_[k - r];
       const double* yk = y + static_cast<std::size_t>(k) * neq;
-      for (int i = 0; i < neq; ++i) yr[i] += f * yk[i];
+      for (int i = 0; i < neq; ++i) {
+        yr[i] += f * yk[i];
+        br[i] += f * yk[i];
+      }
     }
   }
 }
+
+// The corrector from the newest right-hand side F.
+void Multistep::correct(int n, int neq, const double* f) {
+  for (int r = 0; r < n; ++r) {
+    const double g = gc_[r];
+    double* yr = yp_ + static_cast<std::size_t>(r) * neq;
+    const double* br = base_ + static_cast<std::size_t>(r) * neq;
+    for (int i = 0; i < neq; ++i) yr[i] = br[i] + g * f[i];
+  }
+}
+
+void Multistep::coefficients(const double* y, double* coef) const { mulcoe(q_, n_, neq_, y, coef); }
 
 void Multistep::MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int neq, double h, double& t,
                        double* y, double* coef, int& ier) {
@@ -154,9 +188,14 @@ void Multistep::MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int
   }
   if (h != hw_) weights(q, n, h);
   const int m = q - n;
+  n_ = n;
+  q_ = q;
+  neq_ = neq;
   if (init == 1) {
     // MULSTA: Taylor polynomial of degree N, then passes of rising order that
     // evaluate the right-hand side at the points before T on the previous polynomial.
+    // Without a caller's COEF the passes work in the object's own.
+    if (coef == nullptr) coef = cs_;
     double(*d)[DIMLOC] = dd_[cur_];
     std::fill(&d[0][0], &d[0][0] + LDT * DIMLOC, 0.0);
     eval(t, y, d[0]);
@@ -184,20 +223,20 @@ void Multistep::MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int
     }
     return;
   }
-  // One step: predictor, evaluation, ITER corrector-evaluation iterations.  The new
-  // table is built in the other buffer; the current one stays as DOLD.
+  // One step: predictor (the current polynomial at T+H), evaluation, ITER
+  // corrector-evaluation iterations, then the differences of the last evaluation.
+  // The new table is built in the other buffer; the current one stays as DOLD.
+  predict(n, m, neq, y);
   cur_ = 1 - cur_;
   double* fnew = dd_[cur_][0];
-  POLEVA(n, q, neq, h, h, coef, yp_);
   eval(t + h, yp_, fnew);
-  muldif(neq, m);
   for (int it = 0; it < iter; ++it) {
-    corrector(n, m, neq, y);
+    correct(n, neq, fnew);
     eval(t + h, yp_, fnew);
-    muldif(neq, m);
   }
+  muldif(neq, m);
   std::copy(yp_, yp_ + static_cast<std::size_t>(neq) * n, y);
-  mulcoe(q, n, neq, y, coef);
+  if (coef != nullptr) mulcoe(q, n, neq, y, coef);
   t += h;
 }
 

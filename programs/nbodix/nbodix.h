@@ -101,12 +101,16 @@ void DEQREL(double t, const double* y, double* f);
 void RENORM(int method, int neq, int q, double* coef, double* y0);
 
 // Multistep integrator of order Q on backward differences (MULTI0 with MULSTA,
-// MULCOE, MULDIF).  One object per integrated system.
+// MULCOE, MULDIF).  One object per integrated system.  COEF may be null: the step
+// then leaves out the Taylor coefficients, and coefficients() gives them for the
+// newest step when they are wanted (dense output at a few epochs only).
 class Multistep {
  public:
   static constexpr int DIMLOC = 36, MAXN = 5, LDT = 20;
   void MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int neq, double h, double& t,
               double* y, double* coef, int& ier);
+  // COEF (NEQ, 0:Q) referred to T of the last call, from its state Y (MULCOE).
+  void coefficients(const double* y, double* coef) const;
   // Series tables: A(m,j) of (-ln(1-x))^m/m!, B(m,j) of (1-x)(-ln(1-x))^m/m!.
   double A(int m, int j) const { return a_[m][j]; }
   double B(int m, int j) const { return b_[m][j]; }
@@ -117,22 +121,26 @@ class Multistep {
   void weights(int q, int n, double h);
   void mulcoe(int q, int n, int neq, const double* y, double* coef) const;
   void muldif(int neq, int m);
-  void corrector(int n, int m, int neq, const double* y);
+  void predict(int n, int m, int neq, const double* y);
+  void correct(int n, int neq, const double* f);
   bool first_ = true;
   double a_[LDT][LDT] = {}, b_[LDT][LDT] = {};
   double fac_[MAXN + LDT] = {};
   // Weights for the step H they were made for (hw_): wa_(m,j) = H^N m!/(N+m)! A(m,j),
-  // the Taylor coefficient N+m at the newest point from difference j; wc_(r,j) the
-  // weight of difference j in the r-th derivative at the newest point of the
-  // polynomial that the B table refers to the point before it (MULCOE with B and
-  // POLEVA at +H in one sum); hk_(k) = H^k/k!.
+  // the Taylor coefficient N+m at the newest point from difference j; wp_(r,j) the
+  // weight of difference j in the r-th derivative one step after the newest point of
+  // the polynomial of the A table (predictor).  The corrector (B table, one step after
+  // the newest point) written on the new right-hand side F and DOLD: gc_(r) F minus
+  // sum_j sc_(r,j) DOLD(j).  hk_(k) = H^k/k!.
   double hw_ = 0.0;
-  double wa_[LDT][LDT] = {}, wc_[MAXN][LDT] = {}, hk_[MAXN] = {};
+  double wa_[LDT][LDT] = {}, wp_[MAXN][LDT] = {}, sc_[MAXN][LDT] = {}, gc_[MAXN] = {}, hk_[MAXN] = {};
   // Difference tables D and DOLD (columns of DIMLOC equations): D is dd_[cur_], DOLD
   // the other one, so a step swaps them instead of copying.
   double dd_[2][LDT][DIMLOC] = {};
   int cur_ = 0;
-  double yp_[MAXN * DIMLOC] = {};
+  int n_ = 0, q_ = 0, neq_ = 0;  // of the last call
+  double yp_[MAXN * DIMLOC] = {}, base_[MAXN * DIMLOC] = {};
+  double cs_[(MAXN + LDT) * DIMLOC] = {};  // start-up coefficients without a caller's COEF
   long calls_ = 0;
 };
 
