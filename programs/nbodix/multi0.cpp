@@ -61,18 +61,14 @@ void Multistep::weights(int q, int n, double h) {
     }
   }
   // Derivative r at tau = 1 of sum_k c_k tau^k is sum_k c_k k!/(k-r)! / H^r: the
-  // predictor (A table) and the corrector (B table) at the newest point + H.
+  // corrector (B table) at the newest point + H.
   double hr = 1.0;
   for (int r = 0; r < n; ++r) {
     if (r > 0) hr *= h;
     double wc[LDT] = {};
     for (int j = 0; j <= m; ++j) {
-      double wp = 0.0, w = 0.0;
-      for (int i = 0; i <= j; ++i) {
-        wp += wa_[i][j] * (fac_[n + i] / fac_[n + i - r]);
-        w += wb[i][j] * (fac_[n + i] / fac_[n + i - r]);
-      }
-      wp_[r][j] = wp / hr;
+      double w = 0.0;
+      for (int i = 0; i <= j; ++i) w += wb[i][j] * (fac_[n + i] / fac_[n + i - r]);
       wc[j] = w / hr;
     }
     // The new differences are F - DOLD(0) - ... - DOLD(j-1), so the corrector is
@@ -115,30 +111,40 @@ void Multistep::muldif(int neq, int m) {
     for (int i = 0; i < neq; ++i) d[j][i] = d[j - 1][i] - dold[j - 1][i];
 }
 
-// The predictor YP (the polynomial of MULCOE with table A at T, evaluated with
-// POLEVA at +H) and the part of the corrector (MULCOE with table B and POLEVA at +H)
-// that does not depend on the new right-hand side, in one pass over the differences.
+// The corrector (MULCOE with table B at T and POLEVA at +H) on the new right-hand
+// side F is BASE + GC F, BASE from Y and DOLD (made once per step).  The predictor
+// (MULCOE with table A at T and POLEVA at +H) is the same polynomial for the F that
+// the differences of DOLD extrapolate to T+H, the sum of all its columns: a degree-M
+// interpolant of the right-hand side is unchanged by a point on itself.
 void Multistep::predict(int n, int m, int neq, const double* y) {
   const double(*d)[DIMLOC] = dd_[cur_];
-  for (int r = 0; r < n; ++r) {
-    double* yr = yp_ + static_cast<std::size_t>(r) * neq;
-    double* br = base_ + static_cast<std::size_t>(r) * neq;
-    for (int i = 0; i < neq; ++i) yr[i] = br[i] = 0.0;
-    for (int j = m; j >= 0; --j) {
-      const double wp = wp_[r][j], sc = sc_[r][j];
-      const double* dj = d[j];
-      for (int i = 0; i < neq; ++i) {
-        yr[i] += wp * dj[i];
-        br[i] -= sc * dj[i];
+  // One block of B equations at a time, its sums kept in registers over the columns.
+  // The columns of D have DIMLOC rows (a multiple of B), so the last block may read
+  // past NEQ there; only NEQ results are kept.
+  constexpr int B = 4;
+  for (int i0 = 0; i0 < neq; i0 += B) {
+    const int nb = std::min(B, neq - i0);
+    double fx[B] = {};
+    for (int j = m; j >= 0; --j)
+      for (int u = 0; u < B; ++u) fx[u] += d[j][i0 + u];
+    for (int r = 0; r < n; ++r) {
+      double c[B] = {};
+      for (int j = m; j >= 0; --j) {
+        const double sc = sc_[r][j];
+        for (int u = 0; u < B; ++u) c[u] -= sc * d[j][i0 + u];
       }
-    }
-    // Y(k) H^(k-r)/(k-r)!, the lower Taylor terms
-    for (int k = n - 1; k >= r; --k) {
-      const double f = hk_[k - r];
-      const double* yk = y + static_cast<std::size_t>(k) * neq;
-      for (int i = 0; i < neq; ++i) {
-        yr[i] += f * yk[i];
-        br[i] += f * yk[i];
+      // Y(k) H^(k-r)/(k-r)!, the lower Taylor terms
+      for (int k = n - 1; k >= r; --k) {
+        const double f = hk_[k - r];
+        const double* yk = y + static_cast<std::size_t>(k) * neq + i0;
+        for (int u = 0; u < nb; ++u) c[u] += f * yk[u];
+      }
+      const double g = gc_[r];
+      double* yr = yp_ + static_cast<std::size_t>(r) * neq + i0;
+      double* br = base_ + static_cast<std::size_t>(r) * neq + i0;
+      for (int u = 0; u < nb; ++u) {
+        br[u] = c[u];
+        yr[u] = c[u] + g * fx[u];
       }
     }
   }

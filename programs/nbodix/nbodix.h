@@ -127,13 +127,12 @@ class Multistep {
   double a_[LDT][LDT] = {}, b_[LDT][LDT] = {};
   double fac_[MAXN + LDT] = {};
   // Weights for the step H they were made for (hw_): wa_(m,j) = H^N m!/(N+m)! A(m,j),
-  // the Taylor coefficient N+m at the newest point from difference j; wp_(r,j) the
-  // weight of difference j in the r-th derivative one step after the newest point of
-  // the polynomial of the A table (predictor).  The corrector (B table, one step after
-  // the newest point) written on the new right-hand side F and DOLD: gc_(r) F minus
-  // sum_j sc_(r,j) DOLD(j).  hk_(k) = H^k/k!.
+  // the Taylor coefficient N+m at the newest point from difference j.  The r-th
+  // derivative of the corrector (B table, one step after the newest point) written on
+  // the new right-hand side F and DOLD: gc_(r) F minus sum_j sc_(r,j) DOLD(j), plus
+  // the Taylor terms of Y.  hk_(k) = H^k/k!.
   double hw_ = 0.0;
-  double wa_[LDT][LDT] = {}, wp_[MAXN][LDT] = {}, sc_[MAXN][LDT] = {}, gc_[MAXN] = {}, hk_[MAXN] = {};
+  double wa_[LDT][LDT] = {}, sc_[MAXN][LDT] = {}, gc_[MAXN] = {}, hk_[MAXN] = {};
   // Difference tables D and DOLD (columns of DIMLOC equations): D is dd_[cur_], DOLD
   // the other one, so a step swaps them instead of copying.
   double dd_[2][LDT][DIMLOC] = {};
