@@ -180,11 +180,12 @@ void ephemerisMode(LowdynOptions& o) {
   int counter = 0;
   PreciseOrbitCollector prec;
   auto tabulate = [&](const ArcOrbit& orbit, int i) {
-    const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
-    const double* coef = orbit.coef[i].data();
+    const ArcInterval& iv = orbit.intervals[i];
+    const double t1 = start + iv.start / 86400.0, len = iv.end - iv.start;
+    const double* coef = iv.coef.data();
     for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0 && ttab <= end + 1e-9; ++k) {
       double state[9];
-      POLEVA(3, orbit.q, neq, (ttab - t1) * 86400.0, orbit.h[i], coef, state);
+      POLEVA(3, orbit.degree, neq, (ttab - t1) * 86400.0, iv.step, coef, state);
       double e6[6];
       const double tarc = (ttab - start) * 86400.0;
       XYZELE(gm, tarc, state, state + 3, e6[0], e6[1], e6[2], e6[3], e6[4], e6[5]);
@@ -214,15 +215,16 @@ void ephemerisMode(LowdynOptions& o) {
 
 }  // namespace
 
-ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
+IntegratedArc integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
                       double start, double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
                       const IntervalHook& hook) {
   const int neq = fm.options().neq;
-  ArcOrbit orbit;
-  orbit.q = q;
+  IntegratedArc result;
+  ArcOrbit& orbit = result.orbit;
+  orbit.degree = q;
   orbit.neq = neq;
-  orbit.start = start;
-  if (ishad == 1) orbit.shadowEntry.push_back(start);
+  orbit.epoch = start;
+  if (ishad == 1) result.shadowEntry.push_back(start);
   fm.arc.shadow = ishad;
   CollocationIntegrator integ(2.0);
   Error1 err;
@@ -249,7 +251,7 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     int ier = 0;
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
                  derr.data(), ier);
-    orbit.q = q;
+    orbit.degree = q;
     const double t1 = start + T / 86400.0;
     int ishnew = ishad;
     double tcross = 0;
@@ -259,29 +261,26 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
       ishad = ishnew;
       fm.arc.shadow = ishad;
       len = (tcross - t1) * 86400.0;
-      if (ishad == 1 && orbit.shadowEntry.size() < MAXSHD) orbit.shadowEntry.push_back(tcross);
-      if (ishad == 0 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(tcross);
+      if (ishad == 1 && result.shadowEntry.size() < MAXSHD) result.shadowEntry.push_back(tcross);
+      if (ishad == 0 && result.shadowExit.size() < MAXSHD) result.shadowExit.push_back(tcross);
     }
     // Only the last interval is kept unless the whole arc is asked for.
-    if (!keepAll && !orbit.coef.empty()) {
-      orbit.coef.clear();
-      orbit.h.clear();
-      orbit.t.clear();
-      orbit.len.clear();
-    }
-    orbit.coef.emplace_back(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
-    orbit.h.push_back(h);
-    orbit.t.push_back(T);
-    orbit.len.push_back(len);
-    if (hook) hook(orbit, static_cast<int>(orbit.t.size()) - 1);
+    if (!keepAll) orbit.intervals.clear();
+    ArcInterval iv;
+    iv.start = T;
+    iv.end = T + len;
+    iv.step = h;
+    iv.coef.assign(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
+    orbit.intervals.push_back(std::move(iv));
+    if (hook) hook(orbit, static_cast<int>(orbit.intervals.size()) - 1);
     POLEVA(2, q, neq, len, h, coef.data(), y0.data());
     h = hnew;
     T += len;
-    orbit.intervals = i;
+    result.count = i;
     if (T >= arcSec) break;
   }
-  if (ishad == 1 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(start + days);
-  return orbit;
+  if (ishad == 1 && result.shadowExit.size() < MAXSHD) result.shadowExit.push_back(start + days);
+  return result;
 }
 
 void resetLowdynRun() {
