@@ -82,13 +82,12 @@ Run collocation(tl::ForceOptions& o, const std::string& gfc, int degree, int q, 
   fm->DEQLDY(0, y0, f);  // loads GM and AE of the field
   long calls = 0;
   const double t0 = threadSeconds();
-  const tl::ArcOrbit orbit = tl::integrateArc(*fm, q, iter, maxvel, 60.0, y0, START, SPAN / 86400.0, 6798137.0, 0, 1, 1,
-                                        1, false, [&](const tl::ArcOrbit&, int) { ++calls; }).orbit;
+  tl::ArcOrbit orbit = tl::integrateArc(*fm, q, iter, maxvel, 60.0, y0, START, SPAN / 86400.0, 6798137.0, 0, 1, 1,
+                                        1, false, [&](const tl::ArcOrbit&, int) { ++calls; });
   const double seconds = threadSeconds() - t0;
   Run r{};
   double y[6];
-  const tl::ArcInterval& last = orbit.intervals.back();
-  tl::POLEVA(2, orbit.degree, 3, SPAN - last.start, last.step, last.coef.data(), y);
+  tl::POLEVA(2, orbit.q, 3, SPAN - orbit.t.back(), orbit.h.back(), orbit.coef.back().data(), y);
   for (int k = 0; k < 3; ++k) r.r[k] = y[k];
   r.seconds = seconds;
   r.calls = calls;  // intervals

@@ -180,12 +180,11 @@ void ephemerisMode(LowdynOptions& o) {
   int counter = 0;
   PreciseOrbitCollector prec;
   auto tabulate = [&](const ArcOrbit& orbit, int i) {
-    const ArcInterval& iv = orbit.intervals[i];
-    const double t1 = start + iv.start / 86400.0, len = iv.end - iv.start;
-    const double* coef = iv.coef.data();
+    const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
+    const double* coef = orbit.coef[i].data();
     for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0 && ttab <= end + 1e-9; ++k) {
       double state[9];
-      POLEVA(3, orbit.degree, neq, (ttab - t1) * 86400.0, iv.step, coef, state);
+      POLEVA(3, orbit.q, neq, (ttab - t1) * 86400.0, orbit.h[i], coef, state);
       double e6[6];
       const double tarc = (ttab - start) * 86400.0;
       XYZELE(gm, tarc, state, state + 3, e6[0], e6[1], e6[2], e6[3], e6[4], e6[5]);
@@ -215,16 +214,15 @@ void ephemerisMode(LowdynOptions& o) {
 
 }  // namespace
 
-IntegratedArc integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
+ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
                       double start, double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
                       const IntervalHook& hook) {
   const int neq = fm.options().neq;
-  IntegratedArc result;
-  ArcOrbit& orbit = result.orbit;
-  orbit.degree = q;
+  ArcOrbit orbit;
+  orbit.q = q;
   orbit.neq = neq;
-  orbit.epoch = start;
-  if (ishad == 1) result.shadowEntry.push_back(start);
+  orbit.start = start;
+  if (ishad == 1) orbit.shadowEntry.push_back(start);
   fm.arc.shadow = ishad;
   CollocationIntegrator integ(2.0);
   Error1 err;
@@ -251,7 +249,7 @@ IntegratedArc integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, 
     int ier = 0;
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
                  derr.data(), ier);
-    orbit.degree = q;
+    orbit.q = q;
     const double t1 = start + T / 86400.0;
     int ishnew = ishad;
     double tcross = 0;
@@ -261,26 +259,29 @@ IntegratedArc integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, 
       ishad = ishnew;
       fm.arc.shadow = ishad;
       len = (tcross - t1) * 86400.0;
-      if (ishad == 1 && result.shadowEntry.size() < MAXSHD) result.shadowEntry.push_back(tcross);
-      if (ishad == 0 && result.shadowExit.size() < MAXSHD) result.shadowExit.push_back(tcross);
+      if (ishad == 1 && orbit.shadowEntry.size() < MAXSHD) orbit.shadowEntry.push_back(tcross);
+      if (ishad == 0 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(tcross);
     }
     // Only the last interval is kept unless the whole arc is asked for.
-    if (!keepAll) orbit.intervals.clear();
-    ArcInterval iv;
-    iv.start = T;
-    iv.end = T + len;
-    iv.step = h;
-    iv.coef.assign(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
-    orbit.intervals.push_back(std::move(iv));
-    if (hook) hook(orbit, static_cast<int>(orbit.intervals.size()) - 1);
+    if (!keepAll && !orbit.coef.empty()) {
+      orbit.coef.clear();
+      orbit.h.clear();
+      orbit.t.clear();
+      orbit.len.clear();
+    }
+    orbit.coef.emplace_back(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
+    orbit.h.push_back(h);
+    orbit.t.push_back(T);
+    orbit.len.push_back(len);
+    if (hook) hook(orbit, static_cast<int>(orbit.t.size()) - 1);
     POLEVA(2, q, neq, len, h, coef.data(), y0.data());
     h = hnew;
     T += len;
-    result.count = i;
+    orbit.intervals = i;
     if (T >= arcSec) break;
   }
-  if (ishad == 1 && result.shadowExit.size() < MAXSHD) result.shadowExit.push_back(start + days);
-  return result;
+  if (ishad == 1 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(start + days);
+  return orbit;
 }
 
 void resetLowdynRun() {

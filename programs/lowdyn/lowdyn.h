@@ -4,19 +4,21 @@
 #include <functional>
 #include <vector>
 
-#include "arcorbit.h"
 #include "deqldy.h"
 #include "rdldyx.h"
 
 namespace tl {
 
-// An arc as the integration loop leaves it: the interval polynomials (each with the
-// step the integrator used and its usable span in seconds since the arc start), the
-// shadow entries and exits (MJD) and the number of intervals integrated.
-struct IntegratedArc {
-  ArcOrbit orbit;
+// Orbit of one arc as the integration loop leaves it: per interval the polynomial
+// (NEQ x (Q+1) coefficients), the step H the integrator used, the start T (s since
+// the arc start) and the usable length L (s); the shadow entries and exits (MJD).
+struct ArcOrbit {
+  int q = 0, neq = 3;
+  double start = 0;  // arc start (MJD)
+  std::vector<std::vector<double>> coef;
+  std::vector<double> h, t, len;
   std::vector<double> shadowEntry, shadowExit;
-  int count = 0;
+  int intervals = 0;  // number of intervals integrated
 };
 
 // Called after every interval with the orbit and the index of the new interval.
@@ -30,7 +32,7 @@ using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
 // proposed next step or at the first Earth-shadow crossing (SHDCHG, 400 grid
 // points); the progress line goes to the console.  KEEPALL: every interval stays
 // in the result, else only the last.  More than 4000 intervals: message, EXITRC(2).
-IntegratedArc integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
+ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
                       double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
                       const IntervalHook& hook);
 

@@ -38,20 +38,19 @@ void calendarLine(int lu, double t, bool nearest) {
 }  // namespace
 
 bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]) {
-  const auto& iv = orbit.intervals;
-  const int n = static_cast<int>(iv.size());
+  const int n = static_cast<int>(orbit.t.size());
   int i = hint < 0 ? 0 : hint;
-  if (i >= n || tsec < iv[i].start) i = 0;
+  if (i >= n || tsec < orbit.t[i]) i = 0;
   for (; i < n; ++i)
-    if (tsec >= iv[i].start && tsec <= iv[i].end) break;
+    if (tsec >= orbit.t[i] && tsec <= orbit.t[i] + orbit.len[i]) break;
   if (i >= n) return false;
   hint = i;
-  std::vector<double> y(orbit.neq);
-  POLEVA(1, orbit.degree, orbit.neq, tsec - iv[i].start, iv[i].step, iv[i].coef.data(), y.data());
+  std::vector<double> y(2 * orbit.neq);
+  POLEVA(1, orbit.q, orbit.neq, tsec - orbit.t[i], orbit.h[i], orbit.coef[i].data(), y.data());
   for (int k = 0; k < 3; ++k) r[k] = y[k];
   if (pulses) {
     double dr[3] = {0, 0, 0};
-    pulses(orbit.epoch + tsec / 86400.0, dr);
+    pulses(orbit.start + tsec / 86400.0, dr);
     for (int k = 0; k < 3; ++k) r[k] += dr[k];
   }
   return true;
@@ -119,7 +118,7 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
     const double t = d + m * delta;
     if (t > end + 1e-9) break;
     double r[3];
-    if (!arcPosition(orbit, (t - orbit.epoch) * 86400.0, hint, pulses, r)) continue;
+    if (!arcPosition(orbit, (t - orbit.start) * 86400.0, hint, pulses, r)) continue;
     if (eph) {
       double rf[3];
       earthFixedPosition(1, t, r, rf);
@@ -142,7 +141,7 @@ void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc,
     std::vector<double> tepo(order + 1), pos(3 * (order + 1), 0.0);
     for (int j = 0; j <= order; ++j) {
       tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
-      arcPosition(orbit, (tepo[j] - orbit.epoch) * 86400.0, hint, pulses, &pos[3 * j]);
+      arcPosition(orbit, (tepo[j] - orbit.start) * 86400.0, hint, pulses, &pos[3 * j]);
     }
     WTSTDO(nsat, satnum, narc, iarc, nstd, bounds.data(), isat, k, tepo.data(), pos.data(), order, length);
   }

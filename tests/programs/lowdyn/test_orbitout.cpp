@@ -59,7 +59,7 @@ class OrbitOut : public LowdynFileTest {
     double maxvel = 1e-9;
     ArcOrbit orbit;
     EXPECT_EQ(0, run([&] {
-      orbit = integrateArc(fm, 12, 3, maxvel, 60.0, y0, start, days, 7.0e6, 0, 1, 1, 1, true, {}).orbit;
+      orbit = integrateArc(fm, 12, 3, maxvel, 60.0, y0, start, days, 7.0e6, 0, 1, 1, 1, true, {});
     })) << out();
     return orbit;
   }
