@@ -85,49 +85,59 @@ void DEQREL(double /*t*/, const double* y, double* f) {
   const int nb = s.nbody;
   const int neq = 3 * (nb + s.nvar);
   const double* v = y + neq;
-  const double kappa = NBODIX_K2 / kC2, gamma = 1.0;
-  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3], rij[NBODIX_MAXBODY][NBODIX_MAXBODY];
-  for (int i = 0; i < nb; ++i)
+  constexpr double kappa = NBODIX_K2 / kC2, ic2 = 1.0 / kC2;
+  // gamma = 1: the factors 1+gamma, 2+2*gamma, 1+2*gamma and (3+4*gamma)/2 below.
+  // Pair tables, each pair once: d_ij = r_i - r_j and d_ij/r_ij^3 (and their
+  // negatives), 1/r_ij, 1/r_ij^3, (r_i - r_j).v_j and (r_j - r_i).v_i, v_i.v_j; v_i^2
+  // on the diagonal.
+  double dij[NBODIX_MAXBODY][NBODIX_MAXBODY][3], pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3];
+  double ir[NBODIX_MAXBODY][NBODIX_MAXBODY], ir3[NBODIX_MAXBODY][NBODIX_MAXBODY];
+  double dv[NBODIX_MAXBODY][NBODIX_MAXBODY], vv[NBODIX_MAXBODY][NBODIX_MAXBODY];
+  for (int i = 0; i < nb; ++i) {
+    const double* vi = v + 3 * i;
+    vv[i][i] = dot3(vi, vi);
     for (int j = 0; j < i; ++j) {
-      double d[3];
-      for (int k = 0; k < 3; ++k) d[k] = y[3 * i + k] - y[3 * j + k];
+      const double* vj = v + 3 * j;
+      double* d = dij[i][j];
+      for (int k = 0; k < 3; ++k) {
+        d[k] = y[3 * i + k] - y[3 * j + k];
+        dij[j][i][k] = -d[k];
+      }
       const double rho = std::sqrt(dot3(d, d));
       const double r3 = rho * rho * rho;
-      rij[i][j] = rij[j][i] = rho;
+      ir[i][j] = ir[j][i] = 1.0 / rho;
+      ir3[i][j] = ir3[j][i] = 1.0 / r3;
       for (int k = 0; k < 3; ++k) {
         pv[i][j][k] = d[k] / r3;
         pv[j][i][k] = -d[k] / r3;
       }
+      dv[i][j] = dot3(d, vj);
+      dv[j][i] = -dot3(d, vi);
+      vv[i][j] = vv[j][i] = dot3(vi, vj);
     }
+  }
   // Newtonian accelerations and the potentials sum_l m_l / r_il.
-  double an[NBODIX_MAXBODY][3] = {}, pot[NBODIX_MAXBODY] = {};
+  double an[NBODIX_MAXBODY][3] = {}, pot[NBODIX_MAXBODY] = {}, gm[NBODIX_MAXBODY];
+  for (int j = 0; j < nb; ++j) gm[j] = NBODIX_K2 * s.mass[j];
   for (int i = 0; i < nb; ++i)
     for (int j = 0; j < nb; ++j) {
       if (j == i || s.mass[j] == 0.0) continue;
-      for (int k = 0; k < 3; ++k) an[i][k] -= NBODIX_K2 * s.mass[j] * pv[i][j][k];
-      pot[i] += s.mass[j] / rij[i][j];
+      for (int k = 0; k < 3; ++k) an[i][k] -= gm[j] * pv[i][j][k];
+      pot[i] += s.mass[j] * ir[i][j];
     }
   for (int i = 0; i < nb; ++i) {
     const double* vi = v + 3 * i;
-    const double vi2 = dot3(vi, vi);
     double acc[3] = {0, 0, 0};
     for (int j = 0; j < nb; ++j) {
       if (j == i || s.mass[j] == 0.0) continue;
       const double* vj = v + 3 * j;
-      const double mj = s.mass[j];
-      double dij[3];  // r_i - r_j
-      for (int k = 0; k < 3; ++k) dij[k] = y[3 * i + k] - y[3 * j + k];
-      const double r = rij[i][j];
-      const double rdv = dot3(dij, vj) / r;
-      const double sij = -4.0 * kappa * pot[i] - kappa * pot[j] +
-                         (gamma * vi2 + (1.0 + gamma) * dot3(vj, vj) - 2.0 * (1.0 + gamma) * dot3(vi, vj)) / kC2 -
-                         1.5 / kC2 * rdv * rdv - dot3(dij, an[j]) / (2.0 * kC2);
-      const double w = dot3(dij, vi) * (2.0 + 2.0 * gamma) - dot3(dij, vj) * (1.0 + 2.0 * gamma);
-      for (int k = 0; k < 3; ++k) {
-        acc[k] += -NBODIX_K2 * mj * pv[i][j][k] * (1.0 + sij);
-        acc[k] += NBODIX_K2 * mj / (kC2 * r * r * r) * w * (vi[k] - vj[k]);
-        acc[k] += (3.0 + 4.0 * gamma) / 2.0 * NBODIX_K2 * mj * an[j][k] / (kC2 * r);
-      }
+      const double* d = dij[i][j];
+      const double rdv = dv[i][j] * ir[i][j];
+      const double sij = -4.0 * kappa * pot[i] - kappa * pot[j] + (vv[i][i] + 2.0 * vv[j][j] - 4.0 * vv[i][j]) * ic2 -
+                         1.5 * ic2 * rdv * rdv - 0.5 * ic2 * dot3(d, an[j]);
+      const double w = -4.0 * dv[j][i] - 3.0 * dv[i][j];  // d.((2+2g) v_i - (1+2g) v_j)
+      const double c1 = 1.0 + sij, c2 = gm[j] * ir3[i][j] * ic2 * w, c3 = 3.5 * gm[j] * ic2 * ir[i][j];
+      for (int k = 0; k < 3; ++k) acc[k] += -gm[j] * pv[i][j][k] * c1 + c2 * (vi[k] - vj[k]) + c3 * an[j][k];
     }
     for (int k = 0; k < 3; ++k) f[3 * i + k] = acc[k];
   }
