@@ -24,14 +24,16 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
   const int nb = s.nbody;
   const int neq = 3 * (nb + s.nvar);
   const double* v = y + neq;
-  // Pair table: (r_i - r_j)/|r_i - r_j|^3, and r_i/|r_i|^3 on the diagonal.
-  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3];
+  // Pair table: (r_i - r_j)/|r_i - r_j|^3 and |r_i - r_j|, and r_i/|r_i|^3 and |r_i|
+  // on the diagonal.
+  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3], dist[NBODIX_MAXBODY][NBODIX_MAXBODY];
   for (int i = 0; i < nb; ++i)
     for (int j = 0; j <= i; ++j) {
       double d[3];
       for (int k = 0; k < 3; ++k) d[k] = j == i ? y[3 * i + k] : y[3 * i + k] - y[3 * j + k];
       const double rho = std::sqrt(dot3(d, d));
       const double r3 = rho * rho * rho;
+      dist[i][j] = dist[j][i] = rho;
       for (int k = 0; k < 3; ++k) {
         pv[i][j][k] = d[k] / r3;
         if (j != i) pv[j][i][k] = -d[k] / r3;
@@ -48,7 +50,7 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     if (s.ieqn == 3) {
       const double* r = y + 3 * i;
       const double* vi = v + 3 * i;
-      const double rr = std::sqrt(dot3(r, r));
+      const double rr = dist[i][i];
       const double v2 = dot3(vi, vi);
       const double fac = NBODIX_K2 / (kC2 * rr * rr * rr);
       const double c1 = 4.0 * NBODIX_K2 / rr - v2, c2 = 4.0 * dot3(r, vi);
@@ -59,16 +61,16 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     // Gradient of the test body's acceleration (the last body).
     const int n = nb - 1;
     double g[3][3] = {};
-    auto addTerm = [&](const double* d, double m) {
-      const double rho2 = dot3(d, d), rho = std::sqrt(rho2);
+    auto addTerm = [&](const double* d, double rho, double m) {
+      const double rho2 = dot3(d, d);
       const double r3 = rho2 * rho, r5 = r3 * rho2;
       for (int a = 0; a < 3; ++a)
         for (int b = a; b < 3; ++b) g[a][b] += m * (3.0 * d[a] * d[b] / r5 - (a == b ? 1.0 / r3 : 0.0));
     };
-    addTerm(y + 3 * n, s.central);
+    addTerm(y + 3 * n, dist[n][n], s.central);
     for (int j = 0; j < n; ++j) {
       const double d[3] = {y[3 * n] - y[3 * j], y[3 * n + 1] - y[3 * j + 1], y[3 * n + 2] - y[3 * j + 2]};
-      addTerm(d, s.mass[j]);
+      addTerm(d, dist[n][j], s.mass[j]);
     }
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < a; ++b) g[a][b] = g[b][a];
