@@ -453,43 +453,43 @@ Outcome accelerometerEntry(const std::uint8_t* data, std::size_t size) {
   return r.done(status, file, data, size);
 }
 
-Outcome lowdynoptsEntry(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// A program's input file NAME through its option reader READ, with the program's constants set.
+Outcome optionsRun(const char* name, const std::uint8_t* data, std::size_t size, const std::function<void()>& read) {
   Run r;
-  const std::string input = take("LOWDYN.INP", data, size);
+  const std::string input = take(name, data, size);
   r.fresh(input);
   programConstants();
-  const int status = r.run([] {
+  const int status = r.run(read);
+  tl::CONSTS.reset();
+  return r.done(status, input, data, size);
+}
+
+}  // namespace
+
+Outcome lowdynoptsEntry(const std::uint8_t* data, std::size_t size) {
+  return optionsRun("LOWDYN.INP", data, size, [] {
     tl::LowdynOptions opt;
     // C20 of a standard field: the options alone, no gravity-field file.
     tl::RDLDYX(opt, [](double) { return -4.84165371736e-4; });
   });
-  tl::CONSTS.reset();
-  return r.done(status, input, data, size);
 }
 
 Outcome fitkepoptsEntry(const std::uint8_t* data, std::size_t size) {
-  Run r;
-  const std::string input = take("FITKEP.INP", data, size);
-  r.fresh(input);
-  const int status = r.run([] {
+  const Outcome o = optionsRun("FITKEP.INP", data, size, [] {
     tl::FitkepOptions opt;
     tl::RDFTKX(opt);
   });
   tl::fitkepPlanets().reset();
-  return r.done(status, input, data, size);
+  return o;
 }
 
 Outcome nbodixoptsEntry(const std::uint8_t* data, std::size_t size) {
-  Run r;
-  const std::string input = take("NBODIX.INP", data, size);
-  r.fresh(input);
-  programConstants();
-  const int status = r.run([] {
+  return optionsRun("NBODIX.INP", data, size, [] {
     tl::NbodixOptions opt;
     tl::RDNBDX(opt);
   });
-  tl::CONSTS.reset();
-  return r.done(status, input, data, size);
 }
 
 Outcome angleobsEntry(const std::uint8_t* data, std::size_t size) {
