@@ -283,6 +283,7 @@ put("fitkepopts", "satellite.inp", options(
      ("INC_NSELE", "0"), ("CIRC_THREE", "BOUNDARY_VALUE"), ("ANALYTICAL_NUMERICAL", "NUMERICAL"), ("PARABOLIC_SOLUTION", "1"),
      ("AUTO_MODE", "0"), ("CCD_MODE", "0")]))
 put("fitkepopts", "bad_integer.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "yes")]))
+put("fitkepopts", "integer_beyond_int.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "4294967297")]))
 
 # NBODIX options: Jupiter, Saturn and a test body with variational equations.
 nb = [("INI_DE_200", "0"), ("NEWTON_RELATIV", "NEWTON-EULER"), ("YEAR", "2000"), ("MONTH", "1"), ("DAY", "1.0"),

@@ -116,6 +116,7 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
       {"lowdynopts/bad_integer.inp", tlfuzz::lowdynoptsEntry, 1, " *** SR RDLDYX: AN INTEGER EXPECTED FOR KEYWORD YEAR"},
       {"fitkepopts/satellite.inp", tlfuzz::fitkepoptsEntry, 0, ""},
       {"fitkepopts/bad_integer.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
+      {"fitkepopts/integer_beyond_int.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
       {"nbodixopts/step_zero.inp", tlfuzz::nbodixoptsEntry, 1,
        " *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"},
       {"nbodixopts/test_body.inp", tlfuzz::nbodixoptsEntry, 0, " NEWTON-EULER EQUATIONS USED"},
