@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,6 +17,11 @@
 namespace tl::platform {
 
 int processId() { return static_cast<int>(::getpid()); }
+
+bool processExists(int pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 bool environmentValue(const std::string& name, std::string& value) {
   if (name.empty()) return false;

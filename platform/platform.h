@@ -14,6 +14,9 @@ namespace tl::platform {
 // Process id of the calling process.
 int processId();
 
+// Whether a process with id PID exists (also one owned by another user).
+bool processExists(int pid);
+
 // Value of the environment variable NAME in VALUE; false (VALUE untouched) when undefined.
 bool environmentValue(const std::string& name, std::string& value);
 

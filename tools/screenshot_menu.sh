@@ -2,6 +2,7 @@
 # Screenshots of the menu's framework window under Xvfb, for people to look at:
 #   panel.png   the first panel of an example input file (default DIFFEQ.INP)
 #   output.png  the same file after Run, with the program output viewer in front
+#   menu.png    the window's default menu bar with its first popup open
 #
 #   tools/screenshot_menu.sh [BUILD_DIR [OUT_DIR [INPUT_FILE_NAME]]]
 #
@@ -30,4 +31,5 @@ shoot() {  # MODE PNG
 
 shoot panel "$out/panel.png"
 shoot output "$out/output.png"
-echo "screenshots: $out/panel.png $out/output.png"
+shoot menu "$out/menu.png"
+echo "screenshots: $out/panel.png $out/output.png $out/menu.png"

@@ -36,8 +36,15 @@ std::vector<std::string> terminalCommand() {
 }  // namespace
 
 int crepro(const QString& program, const QString& arguments, bool noWait, bool show) {
+  return crepro(program, QStringList{arguments}, noWait, show);
+}
+
+int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show) {
   const QString path = expandEnvVars(program);
-  const QString args = expandEnvVars(arguments);
+  QStringList expanded;
+  for (const QString& a : arguments)
+    if (!a.isEmpty()) expanded << expandEnvVars(a);
+  const QString args = expanded.join(QLatin1Char(' '));
   std::vector<std::string> argv;
   // A program with a console: it shares the menu's terminal when the menu has one, else it
   // runs inside the terminal emulator of TL_TERMINAL when that is set. Without a console its
@@ -48,7 +55,8 @@ int crepro(const QString& program, const QString& arguments, bool noWait, bool s
     emptyStdin = argv.empty();
   }
   argv.push_back(tl::platform::executableFile(QFile::encodeName(path).toStdString()));
-  if (!args.isEmpty()) argv.push_back(QFile::encodeName(args).toStdString());
+  for (const QString& a : expanded)
+    if (!a.isEmpty()) argv.push_back(QFile::encodeName(a).toStdString());
 
   int error = 0;
   bool started;

@@ -1,6 +1,7 @@
 // Process start of the program runner and of the auxiliary-program call.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Starts PROGRAM (its path without the extension ".EXE"; named references expanded) with
 // ARGUMENTS (expanded) as its one argument, at raised priority where permitted, and unless
@@ -13,3 +14,6 @@
 // then the command line, a line break and "crepro: CreateProcess Error <errno>" are shown.
 // The exit status of the program is not looked at.
 int crepro(const QString& program, const QString& arguments, bool noWait, bool show);
+// The same with an argument vector: each text of ARGUMENTS (expanded) is one argument of its
+// own, whatever it contains; empty texts are left out.
+int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show);

@@ -115,13 +115,8 @@ t_mainwin::~t_mainwin() {
   dateDialog = nullptr;
 }
 
-void t_mainwin::createMenus() {}
-void t_mainwin::switchMenu(int) {}
-void t_mainwin::updateUserMenu() {}
-void t_mainwin::plotData() {}
-void t_mainwin::slotMenu(int) {}
-void t_mainwin::slotAbout() {}
-void t_mainwin::slotRun() {}
+// createMenus, switchMenu, updateUserMenu, plotData, slotMenu, slotAbout and slotRun: the
+// parent package's menu in menu/parent.
 
 void t_mainwin::editInpFiles(bool run) {
   inpFileIndex = -1;

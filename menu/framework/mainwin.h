@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class t_canvas;
@@ -60,12 +62,45 @@ public:
   // Button states after a change of file or panel.
   void setButtons();
 
-  // --- Virtual menu operations (the product window overrides the first five as needed) ------
+  // --- Virtual menu operations ------------------------------------------------------------
+  // The defaults are the parent processing package's menu (menu/parent); the product window
+  // overrides createMenus, slotMenu, slotAbout and slotRun.
+  // Builds the parent package's menu bar and ends with showStatus.
   virtual void createMenus();
-  virtual void switchMenu(int id);
+  // Rebuilds the menu bar, remembers FILE as the next file and edits it for running.
+  virtual void switchMenu(const QString& file);
+  // Relabels the User popup from the USERn_INP menu keywords.
   virtual void updateUserMenu();
+  // Plotting is not part of the parent menu: says so.
   virtual void plotData();
   virtual void showStatus();
+
+  // --- Actions of the parent package's menu (menu/parent) -----------------------------------
+  QString nextFile;                 // file edited for running after the current run (switchMenu)
+  QMenu* userMenu = nullptr;        // the User popup of the parent menu bar, or none
+  // Menu bar item with ID of the parent menu bar; null when there is none.
+  QAction* parentAction(int id) const;
+  // Window size, palette and fonts back to their defaults after a question.
+  void resetAppearance();
+  void selectCampaign();
+  void editSessionTable();
+  // Station file of menu id 12 to 22.
+  void editStationFile(int id);
+  // KIND "OBSHEAD" (text) or "OBSFILE" (binary); EXTKEYS: extension keywords; DIRKEY: directory.
+  void browseObsFiles(const QString& kind, const QString& extKeys, const QString& dirKey);
+  void browseMessages(const QString& filter, const QString& directory);
+  // Creates the active campaign's directories and files from the campaign input file.
+  void createCampaign(const QString& inputFile);
+  // Prepares the PCF editor panel for a PCF (empty FILE: the user chooses one); COPY: a private
+  // copy of the panel. Returns the panel file or empty.
+  QString pcfSkeleton(const QString& file, bool copy);
+  // Edits the option files of the programs that the chosen PCF scripts run.
+  void edtRPE();
+  // Starts the processing engine on INPUTFILE through a request file.
+  void runRpe(const QString& inputFile);
+  // Panel update (GORLAN) and option change (VESTIK) tools of their input files.
+  void updatePanels(const QString& inputFile);
+  void changeOptions(const QString& inputFile);
 
 public slots:
   virtual void slotMenu(int id);

@@ -212,6 +212,12 @@ int t_menuconf::readSessions() {
   return 1;
 }
 
+void t_menuconf::setActiveCampaign(const QString& campaign) {
+  campaign_ = campaign;
+  setValue(QStringLiteral("ACTIVE_CAMPAIGN"), campaign);
+  readSessions();
+}
+
 QString t_menuconf::jobSuffix() { return QString::asprintf("%d_%d", pid_, ++suffix_); }
 
 QString t_menuconf::taskhopInpName() {

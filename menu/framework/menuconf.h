@@ -94,6 +94,9 @@ public:
   const QString& menuFileName() const { return menuFileName_; }
   const QList<t_inpfile*>& menuFiles() const { return files_; }
   const QString& campaignDir() const { return campaign_; }
+  // CAMPAIGN becomes the active campaign: stored, written as ACTIVE_CAMPAIGN into its menu file,
+  // and the session table is read again.
+  void setActiveCampaign(const QString& campaign);
   double modJulDate() const { return date_; }
   const QString& sessionChar() const { return sessionChar_; }
   const QString& jobId() const { return jobId_; }

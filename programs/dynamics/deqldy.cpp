@@ -45,6 +45,30 @@ void ForceModel::loadField() {
   }
 }
 
+void ForceModel::orient(double epoch) {
+  const ForceOptions& o = options_;
+  mjd = epoch;
+  if (o.eopPa == 1) {
+    MOSUPN(mjd, -1, arc.start, arc.end + 0.3, 0.5, xp, yp, ut1utc, gpsutc, prec, nut, sun, moon);
+  } else {
+    const double tt = mjd + 51.184 / 86400.0;
+    PRECMT(REFSYS, 24.0, tt, prec);
+    NUTAMT(REFSYS, 24.0, tt, nut);
+    SUNPOS(REFSYS, 24.0, tt, sun);
+    MOONPOS(REFSYS, 6.0, tt, moon);
+    xp = yp = 0.0;
+    ut1utc = gpsutc = 0.0;
+  }
+}
+
+void ForceModel::rotate(const double r[3]) {
+  theta = GMSTRA(mjd + ut1utc - gpsutc) + nut[1][0];
+  ERTPOL(theta, xp, yp, erot);
+  MATM3(nut, prec, m);
+  MATM3(erot, m, m);
+  MATV3(r, m, ref);
+}
+
 void ForceModel::DEQLDY(double t, const double* y, double* f) {
   ForceOptions& o = options_;
   const int neq = o.neq;
@@ -58,17 +82,7 @@ void ForceModel::DEQLDY(double t, const double* y, double* f) {
   const double* v = state + 3;
 
   // 2. Orientation, pole, Sun and Moon.
-  if (o.eopPa == 1) {
-    MOSUPN(mjd, -1, arc.start, arc.end + 0.3, 0.5, xp, yp, ut1utc, gpsutc, prec, nut, sun, moon);
-  } else {
-    const double tt = mjd + 51.184 / 86400.0;
-    PRECMT(REFSYS, 24.0, tt, prec);
-    NUTAMT(REFSYS, 24.0, tt, nut);
-    SUNPOS(REFSYS, 24.0, tt, sun);
-    MOONPOS(REFSYS, 6.0, tt, moon);
-    xp = yp = 0.0;
-    ut1utc = gpsutc = 0.0;
-  }
+  orient(mjd);
 
   // 3. Central attraction.
   const double rn = norm(r);
@@ -86,11 +100,7 @@ void ForceModel::DEQLDY(double t, const double* y, double* f) {
     for (double& g : row) g = 0.0;
   if (o.upperN != 0) {
     if (!fieldReady_) loadField();
-    theta = GMSTRA(mjd + ut1utc - gpsutc) + nut[1][0];
-    ERTPOL(theta, xp, yp, erot);
-    MATM3(nut, prec, m);
-    MATM3(erot, m, m);
-    MATV3(r, m, ref);
+    rotate(r);
     double u = 0.0, aef[3], gef[9];
     field.evaluate(ref, u, aef, neq > 3 ? gef : nullptr);
     if (o.tides == 1) {

@@ -42,6 +42,17 @@ struct ForceValues {
   double accoff[3] = {0.0, 0.0, 0.0};  // accelerometer offsets (m/s^2)
   int albedoSectors = ForceOptions::ALBEDO_SECTORS;
   int albedoRings = ForceOptions::ALBEDO_RINGS;
+
+  // The values every arc starts from (the decomposition code is kept): no empirical
+  // accelerations, unit scales, no accelerometer offsets, the albedo scale 0.3.
+  void resetArc() {
+    const int code = decomposition;
+    const int sectors = albedoSectors, rings = albedoRings;
+    *this = ForceValues();
+    decomposition = code;
+    albedoSectors = sectors;
+    albedoRings = rings;
+  }
 };
 
 class ForceModel {
@@ -59,6 +70,13 @@ class ForceModel {
   // gravity field writes " *** SR DEQLDY: EARTH POTENTIAL HAS TO BE ON FOR DRAG!"
   // between two blank lines before and after on LUERR and ends the run (EXITRC 2).
   void DEQLDY(double t, const double* y, double* f);
+
+  // Orientation of the epoch MJD (GPS time) as the evaluation uses it: pole values,
+  // UT1-UTC, GPS-UTC, precession, nutation, Sun and Moon into the members below
+  // (from MOSUPN's arc tables with EOP_PA 1, else computed directly).
+  void orient(double epoch);
+  // Earth rotation after orient(): theta, erot, m = R*N*P and ref = m*R.
+  void rotate(const double r[3]);
 
   // The integrator's callable.
   DeqRhs rhs() {

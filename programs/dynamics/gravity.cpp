@@ -338,6 +338,10 @@ void POTSPH(double ae, double gm, int n, const double* c, const double* s, const
 void POTSPH(PotentialWork& w, double ae, double gm, int n, const double* c, const double* s,
             const double x[3], int ider, double& v, double dv[3], double d2v[9]) {
   CONSTS.PI = std::acos(-1.0);
+  if (n > MAXDEG) {  // LEGPO2's degree check, before any table is filled
+    int first = 0;
+    w.legendre.LEGPO2(first, 0, n, 0.0, 0, nullptr, nullptr, nullptr);
+  }
   const double rho = std::hypot(x[0], x[1]);
   const double r = std::sqrt(rho * rho + x[2] * x[2]);
   const double cl = rho > 0.0 ? x[0] / rho : 1.0;

@@ -11,11 +11,11 @@
 
 namespace tl {
 
-void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& status) {
+void symmetricSweep(int dimension, double* q, double* h, double* g, char* flags,
+                    const std::function<void(int, int)>& regularised) {
   const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
   auto Q = [q](std::size_t i, std::size_t k) -> double& { return q[packedIndex(i, k)]; };
   for (std::size_t j = 0; j < n; ++j) flags[j] = 'T';
-  status = 0;
   for (std::size_t s = 1; s <= n; ++s) {
     // Pivot: the largest |Q(k,k)| not yet swept; a later equal one replaces an
     // earlier one.  A NaN diagonal is never chosen while another parameter is left.
@@ -35,10 +35,8 @@ void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& st
       best = 0.0;
     }
     double p = 0.0;
-    status = best < 1.0e-10 ? 1 : 0;
-    if (status != 0) {
-      writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
-                                         {static_cast<long long>(s), static_cast<long long>(k)}));
+    if (best < 1.0e-10) {
+      regularised(static_cast<int>(s), static_cast<int>(k));
     } else {
       p = 1.0 / Q(k, k);
     }
@@ -59,6 +57,20 @@ void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& st
     for (std::size_t c = 1; c <= n; ++c)
       for (std::size_t r = 1; r <= c; ++r) Q(r, c) += h[r - 1] * g[c - 1];
   }
+}
+
+void symmetricSweep(int dimension, double* matrix, const std::function<void(int, int)>& regularised) {
+  const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
+  std::vector<double> w1(n), w2(n);
+  std::vector<char> flags(n);
+  symmetricSweep(dimension, matrix, w1.data(), w2.data(), flags.data(), regularised);
+}
+
+void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& status) {
+  symmetricSweep(dimension, q, h, g, flags, [](int step, int pivot) {
+    writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
+                                       {static_cast<long long>(step), static_cast<long long>(pivot)}));
+  });
   status = 0;
 }
 

@@ -1,6 +1,7 @@
 // Small numeric and file utilities: inversion of a packed symmetric matrix,
 // an index sort and a line count.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ inline void SYMIN8(int dimension, double* matrix, double* work1, double* work2, 
 }
 // The same with its own work lists.
 void SYMIN8(int dimension, std::vector<double>& matrix);
+
+// The sweep of SYMIN8 with the report of a regularised step left to the caller:
+// REGULARISED(step, pivot) is called for every pivot below 1.0E-10 (or not a number).
+void symmetricSweep(int dimension, double* matrix, double* work1, double* work2, char* flags,
+                    const std::function<void(int, int)>& regularised);
+void symmetricSweep(int dimension, double* matrix, const std::function<void(int, int)>& regularised);
 
 // IDXSRT: ORDER (1-based indices) such that numbers(order(1)) <= numbers(order(2))
 // <= ...; equal numbers keep their index order.  Numbers outside (-1.7E38, 1.7E38)

@@ -83,7 +83,8 @@ void NBODIX() {
     int ier = 0;
     double hused = h0, ia = t, ib = t;
     if (o.method == 1) {
-      multi.MULTI0(fct, 2, q, init, o.iter, neq, h0, t, y0.data(), coef.data(), ier);
+      // The Taylor coefficients are made only for steps with a tabular epoch.
+      multi.MULTI0(fct, 2, q, init, o.iter, neq, h0, t, y0.data(), nullptr, ier);
       hused = h0;
       ia = t - h0;
       ib = t;
@@ -105,6 +106,7 @@ void NBODIX() {
     if (hused > hmax) hmax = hused;
     // Tabular epochs in [ia, ib).
     if (ia <= ttab && ttab < ib) {
+      if (o.method == 1) multi.coefficients(y0.data(), coef.data());
       for (int rep = 0; rep < 1000; ++rep) {
         double years = (ttab - tstart) / 365.25;
         if (o.iback == 1) years = -years;

@@ -101,12 +101,16 @@ void DEQREL(double t, const double* y, double* f);
 void RENORM(int method, int neq, int q, double* coef, double* y0);
 
 // Multistep integrator of order Q on backward differences (MULTI0 with MULSTA,
-// MULCOE, MULDIF).  One object per integrated system.
+// MULCOE, MULDIF).  One object per integrated system.  COEF may be null: the step
+// then leaves out the Taylor coefficients, and coefficients() gives them for the
+// newest step when they are wanted (dense output at a few epochs only).
 class Multistep {
  public:
   static constexpr int DIMLOC = 36, MAXN = 5, LDT = 20;
   void MULTI0(const DeqRhs& fct, int n, int& q, int init, int iter, int neq, double h, double& t,
               double* y, double* coef, int& ier);
+  // COEF (NEQ, 0:Q) referred to T of the last call, from its state Y (MULCOE).
+  void coefficients(const double* y, double* coef) const;
   // Series tables: A(m,j) of (-ln(1-x))^m/m!, B(m,j) of (1-x)(-ln(1-x))^m/m!.
   double A(int m, int j) const { return a_[m][j]; }
   double B(int m, int j) const { return b_[m][j]; }
@@ -114,12 +118,28 @@ class Multistep {
 
  private:
   void tables(int q);
-  void mulcoe(int q, int n, double h, const double (*tab)[LDT], int neq, const double* y, double* coef);
-  void muldif(int neq, int m, const double* f);
+  void weights(int q, int n, double h);
+  void mulcoe(int q, int n, int neq, const double* y, double* coef) const;
+  void muldif(int neq, int m);
+  void predict(int n, int m, int neq, const double* y);
+  void correct(int n, int neq, const double* f);
   bool first_ = true;
   double a_[LDT][LDT] = {}, b_[LDT][LDT] = {};
-  std::vector<double> fac_;
-  std::vector<double> d_, dold_;  // (DIMLOC, LDT)
+  double fac_[MAXN + LDT] = {};
+  // Weights for the step H they were made for (hw_): wa_(m,j) = H^N m!/(N+m)! A(m,j),
+  // the Taylor coefficient N+m at the newest point from difference j.  The r-th
+  // derivative of the corrector (B table, one step after the newest point) written on
+  // the new right-hand side F and DOLD: gc_(r) F minus sum_j sc_(r,j) DOLD(j), plus
+  // the Taylor terms of Y.  hk_(k) = H^k/k!.
+  double hw_ = 0.0;
+  double wa_[LDT][LDT] = {}, sc_[MAXN][LDT] = {}, gc_[MAXN] = {}, hk_[MAXN] = {};
+  // Difference tables D and DOLD (columns of DIMLOC equations): D is dd_[cur_], DOLD
+  // the other one, so a step swaps them instead of copying.
+  double dd_[2][LDT][DIMLOC] = {};
+  int cur_ = 0;
+  int n_ = 0, q_ = 0, neq_ = 0;  // of the last call
+  double yp_[MAXN * DIMLOC] = {}, base_[MAXN * DIMLOC] = {};
+  double cs_[(MAXN + LDT) * DIMLOC] = {};  // start-up coefficients without a caller's COEF
   long calls_ = 0;
 };
 

@@ -17,6 +17,9 @@
 #include "diffeq.h"
 #include "exitrc.h"
 #include "fmt.h"
+#include "getsta.h"
+#include "gravity.h"
+#include "bngobs.h"
 #include "framestate.h"
 #include "jplephem.h"
 #include "keys.h"
@@ -113,6 +116,21 @@ class WorkingDirectory {
   fs::path old_;
 };
 
+// Opens the existing FILE read-only on UNIT, as a caller of a record reader does.
+bool openExisting(int unit, const std::string& file) {
+  tl::OpenSpec in;
+  in.status = "OLD";
+  in.readonly = true;
+  return tl::FileUnits::instance().open(unit, file, in) == 0;
+}
+
+// Writes the input into the scratch folder under NAME; returns its path.
+std::string take(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const std::string path = inScratch(name);
+  writeFile(path, data, size);
+  return path;
+}
+
 double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offset) {
   double v = 0;
   if (offset + sizeof v <= size) std::memcpy(&v, data + offset, sizeof v);
@@ -167,10 +185,23 @@ Outcome diffeqEntry(const std::uint8_t* data, std::size_t size) {
   return r.done(status, inScratch("DIFFEQ.INP"), data, size);
 }
 
+Outcome gravityEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = take("POTCOE.DAT", data, size);
+  r.keyword("POTCOE", file);
+  const int status = r.run([&] {
+    int ndeg = 0;
+    std::string title;
+    double gm = 0, ae = 0;
+    std::vector<double> c, s;
+    tl::GETPOT(20, 51544.5, ndeg, title, gm, ae, c, s);
+  });
+  return r.done(status, file, data, size);
+}
+
 Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("JPL.EPH");
-  writeFile(file, data, size);
+  const std::string file = take("JPL.EPH", data, size);
   r.keyword("JPLEPH", file);
   tl::jplState().reset();
   tl::jplState().recordLength = 6608;
@@ -191,8 +222,7 @@ Outcome jplEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("POLE.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("POLE.DAT", data, size);
   r.keyword("POLE", file);
   tl::poleState().reset();
   // Each epoch in its own run: a failed look-up ends that run only.
@@ -210,8 +240,7 @@ Outcome poleEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ORBIT.PRE");
-  writeFile(file, data, size);
+  const std::string file = take("ORBIT.PRE", data, size);
   r.fresh("");
   const int status = r.run([&] {
     tl::PreciseOrbitHeader h;
@@ -227,17 +256,13 @@ Outcome precorbEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ORBIT.TAB");
-  writeFile(file, data, size);
+  const std::string file = take("ORBIT.TAB", data, size);
   r.fresh("");
   tl::RdtfilState::instance().reset();
   const int status = r.run([&] {
-    tl::OpenSpec in;
-    in.status = "OLD";
-    in.readonly = true;
     tl::OpenSpec work;
     work.form = tl::UnitForm::Unformatted;
-    if (tl::FileUnits::instance().open(12, file, in) != 0) return;
+    if (!openExisting(12, file)) return;
     if (tl::FileUnits::instance().open(tl::UNITNR.LUWORK, inScratch("TAB.AUX"), work) != 0) return;
     int found = 0;
     double spacing = 0, tlast = 0;
@@ -250,10 +275,48 @@ Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
   return r.done(status);
 }
 
+Outcome stationsEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = take("STATIONS.CRD", data, size), datum = inScratch("DATUM.");
+  std::ofstream(datum, std::ios::trunc)
+      << "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+         "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+         "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+         "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n";
+  const std::string input = inScratch("TEST.INP");
+  std::ofstream(input, std::ios::trunc) << "COORD 1 \"" << file << "\"\nDATUM 1 \"" << datum << "\"\n";
+  r.fresh(input);
+  const int status = r.run([&] {
+    tl::StationCoordinates st;
+    st.names = {"ZIMMERWALD", "WETTZELL"};
+    tl::GETSTA(st);
+  });
+  return r.done(status, file, data, size);
+}
+
+Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = take("OBS.DAT", data, size);
+  r.fresh("");
+  // The file through each record reader in turn, record by record to its end.
+  using Reader = void (*)(int, int, tl::RawObservation&, int&);
+  int status = 0;
+  for (Reader reader : {Reader(tl::RDMPC), Reader(tl::RDNEO), Reader(tl::RDOLD)}) {
+    status |= r.run([&] {
+      if (!openExisting(12, file)) return;
+      int irc = 0;
+      for (int i = 1; irc == 0 && i <= tl::FITKEP_MAXOBS; ++i) {
+        tl::RawObservation obs;
+        reader(12, i, obs, irc);
+      }
+    });
+  }
+  return r.done(status, file, data, size);
+}
+
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("SATELLIT.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("SATELLIT.DAT", data, size);
   r.keyword("SATELL", file);
   tl::satInfoCache().reset();
   const int status = r.run([&] {
@@ -273,8 +336,7 @@ Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("ATTIT.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("ATTIT.DAT", data, size);
   r.keyword("ATTIT", file);
   tl::ReadattState::instance().reset();
   const int status = r.run([&] {
@@ -291,8 +353,7 @@ Outcome attitudeEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome tidesEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = inScratch("OTIDES.DAT");
-  writeFile(file, data, size);
+  const std::string file = take("OTIDES.DAT", data, size);
   r.keyword("OTIDES", file);
   tl::OtidesState::instance().reset();
   const int status = r.run([&] {

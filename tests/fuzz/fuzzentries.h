@@ -28,10 +28,13 @@ const std::string& scratchDir();
 
 Outcome keysEntry(const std::uint8_t* data, std::size_t size);      // keyword reader
 Outcome diffeqEntry(const std::uint8_t* data, std::size_t size);    // DIFFEQ on its input file
+Outcome gravityEntry(const std::uint8_t* data, std::size_t size);   // gravity-field file
 Outcome jplEntry(const std::uint8_t* data, std::size_t size);       // JPL ephemeris
 Outcome poleEntry(const std::uint8_t* data, std::size_t size);      // pole file
 Outcome precorbEntry(const std::uint8_t* data, std::size_t size);   // precise orbit file (SP3, compact)
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size);  // tabular orbit file
+Outcome stationsEntry(const std::uint8_t* data, std::size_t size);  // station coordinates (GETSTA)
+Outcome observationsEntry(const std::uint8_t* data, std::size_t size);  // FITKEP's observation records
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size);   // satellite information
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size);  // attitude file
 Outcome tidesEntry(const std::uint8_t* data, std::size_t size);     // ocean-tide file

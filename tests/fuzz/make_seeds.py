@@ -80,6 +80,24 @@ bad[0] = (3, 2 ** 31 - 1, 2 ** 31 - 1)
 put("jpl", "pointer_table_overflow.eph", jpl((2451536.5, 2451568.5, 32.0), bad, 1))
 put("jpl", "record_span_absurd.eph", jpl((0.0, 1e300, 1e-300), items, 1))
 
+# Gravity-field files, one per layout (chosen by characters 3-5 of the title).
+put("gravity", "gem.dat", "  GEM-T3 seed\n                   123456.78    9999.999\n"
+    "       2 0-4.84165370D-04 0.00000000D+00\n       2 1-1.00000000D-10 2.00000000D-09\n"
+    "       0 0 1.00000000D+00 0.00000000D+00\n")
+put("gravity", "jgm.dat", "  JGM-3 seed\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n"
+    "       2 0-4.84165371736000D-04 0.00000000000000D+00\n       5 5 1.00000000000000D-07 2.00000000000000D-07\n")
+put("gravity", "grim.dat", "  GRIM seed\nskip\nskip\n .63781360000000E+07 .29825781000000E+03 .39860044150000E+15 .72921151000000E-04\n"
+    "REFERENCE DATE : 2000.00\nskip\nskip\n  2  0DOT  .10000000000000E-10\n"
+    "  2  0    -.48416562369644E-03 0.00000000000000E+00\n  2  1    -.10000000000000E-09  .20000000000000E-08\n")
+put("gravity", "egm.dat", "  EGM96 seed\nskip\nskip\n6378136.3      3.986004415E+14\nREFERENCE DATE : 2000.00\nskip\nskip\n"
+    "               1.1627553E-11  0.000000000000E+00\n              -3.2000000E-11  1.620000000000E-11\n"
+    "   2   0 -4.841653717360E-04 0.000000000000E+00\n   3   0  9.572541737920E-07 0.000000000000E+00\n")
+put("gravity", "teg.dat", "  TEG-4 seed\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n"
+    "        2  0-4.84165371736000D-04 0.00000000000000D+00\n        5  5 1.00000000000000D-07 2.00000000000000D-07\n")
+put("gravity", "eigen.dat", "  EIGEN seed\nskip\n      0.3986004415D+15 0.6378136460D+07\n" + "skip\n" * 13 +
+    "GRCOEF    2    0 -.484165000000D-03 0.000000000000D+00\nGRDOTA    2    0 0.116280000000D-10 0.500000000000D-10\n"
+    "RECOEF    6    0 0.100000000000D-06 0.000000000000D+00\nGRCOEF    5    5 0.100000000000D-06 0.200000000000D-06\n")
+
 # Pole file, date records (layout 1).
 def pole_header(cpo="NO", sub="NO"):
     models = "CELESTIAL POLE OFFSETS:" + (cpo + " " * 10)[:10] + " " * 36 + (sub + " " * 10)[:10]
@@ -158,6 +176,22 @@ s += "".join(sat_record(900 + f, f) + "\n" for f in range(1, 4)) + "\nPART 2: ON
 s += "%3d   %-20s     %-40s   %10.4f%10.4f%10.4f   %8.4f%8.4f%8.4f   %8.4f%8.4f%8.4f\n\n" % (
     901, "SLR", "", 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0)
 put("satinfo", "two_parts.dat", s)
+
+# Station coordinates: Cartesian and ellipsoidal records.
+head = ("STATION COORDINATES OF THE TEST NETWORK\n--------------------------------------\n"
+        "LOCAL GEODETIC DATUM: %-16s  EPOCH:     \n\nNUM  STATION NAME           X (M)          Y (M)          Z (M)\n\n" % "WGS - 84")
+put("stations", "cartesian.crd", head + "%3d  %-16s%15.4f%15.4f%15.4f\n" % (1, "ZIMMERWALD", 4331297.0, 567555.6, 4633133.7)
+    + "%3d  %-16s%15.4f%15.4f%15.4f\n" % (2, "WETTZELL", 4075580.5, 931853.9, 4801568.2))
+put("stations", "ellipsoidal.crd", head + "%3d  %-16s  %c%2d%3d%9.5f  %c%3d%3d%9.5f%11.4f\n" % (
+    1, "ZIMMERWALD", "+", 46, 52, 37.54, "+", 7, 27, 56.99, 956.34) + "%3d  %-16s  %c%2d%3d%9.5f  %c%3d%3d%9.5f%11.4f\n" % (
+    2, "WETTZELL", "+", 49, 8, 39.12, "+", 12, 52, 44.05, 666.0))
+
+# Observation records: MPC 80-column lines (one two-line record), and short lines.
+put("observations", "mpc.obs",
+    "     K04A00A  C2004 01 01.12345 01 02 03.456 +04 05 06.78          18.5 V      500\n"
+    "     K04A00A  C2004 01 02.12345 01 03 03.456 +04 06 06.78          18.6 V      568\n"
+    "     K04A00A  s2004 01 02.12345 1 - 3456.7890 - 1234.5678 + 2345.6789        568\n")
+put("observations", "short.obs", "2004 01 01.5 01 02 03.4 +04 05 06\n\n")
 
 # Attitude files: matrices after a reference epoch, and tagged quaternion lines.
 s = "51544.  reference epoch\n* comment line\n"

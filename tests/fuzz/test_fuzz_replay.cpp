@@ -23,9 +23,10 @@ struct Target {
 };
 const Target kTargets[] = {
     {"keys", tlfuzz::keysEntry},         {"diffeq", tlfuzz::diffeqEntry},
-    {"jpl", tlfuzz::jplEntry},           {"pole", tlfuzz::poleEntry},
+    {"gravity", tlfuzz::gravityEntry},   {"jpl", tlfuzz::jplEntry},           {"pole", tlfuzz::poleEntry},
     {"precorb", tlfuzz::precorbEntry},   {"taborbit", tlfuzz::taborbitEntry}, {"satinfo", tlfuzz::satinfoEntry},
-    {"attitude", tlfuzz::attitudeEntry}, {"tides", tlfuzz::tidesEntry},
+    {"attitude", tlfuzz::attitudeEntry}, {"stations", tlfuzz::stationsEntry},
+    {"observations", tlfuzz::observationsEntry}, {"tides", tlfuzz::tidesEntry},
     {"fmt", tlfuzz::fmtEntry},
 };
 
@@ -91,8 +92,12 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
        " *** SR JEOPEN: POINTER TABLE OUTSIDE THE LIMITS OF THE READER"},
       {"jpl/record_span_absurd.eph", tlfuzz::jplEntry, 1, " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
       {"jpl/two_records.eph", tlfuzz::jplEntry, 0, ""},
+      {"gravity/egm.dat", tlfuzz::gravityEntry, 0, ""},
+      {"gravity/eigen.dat", tlfuzz::gravityEntry, 0, ""},
       {"precorb/sp3c_velocities.sp3", tlfuzz::precorbEntry, 0, ""},
       {"precorb/sp3a_positions.sp3", tlfuzz::precorbEntry, 0, ""},
+      {"stations/cartesian.crd", tlfuzz::stationsEntry, 0, ""},
+      {"stations/ellipsoidal.crd", tlfuzz::stationsEntry, 0, ""},
       {"taborbit/one_satellite.tab", tlfuzz::taborbitEntry, 0, ""},
       // Epochs beyond any window: read, with the window warnings.
       {"taborbit/month_beyond_int.tab", tlfuzz::taborbitEntry, 0,

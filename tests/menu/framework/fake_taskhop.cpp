@@ -7,6 +7,7 @@
 //   FATAL     return code 5
 //   ODD       return code 7
 //   NOTHING   leaves the file as it is
+//   *_EDIT    return code 0 (the editing actions of the parent menu)
 // With FAKE_TASKHOP_LOG set, its argument count and the file as received are copied there.
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     code = "2";
     std::ofstream err(errorFile);
     if (action == "ERR") err << "bad input\n";
+  } else if (action.size() > 5 && action.compare(action.size() - 5, 5, "_EDIT") == 0) {
+    code = "0";
   } else if (action == "FATAL") {
     code = "5";
   } else {

@@ -9,11 +9,13 @@
 #include "textwin.h"
 #include "tl_mainwin.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
 
@@ -369,6 +371,43 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
   dlg.slotPlotFile();
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_GT(watch.shown[0].points, 700);
+}
+
+// The example root: LOWDYN's input file (ephemeris of a test satellite) is opened, saved
+// and run with the pole and DE200 files the project's tools make, and its element file
+// plotted with the LOWDYN plot dialog.
+TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(example + "/INP/LOWDYN.INP")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/LOWDYN")) GTEST_SKIP() << "LOWDYN not built";
+  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  QFile::remove(path("GEN/DE200.EPH"));
+  QFile::remove(path("GEN/POLE.DAT"));
+  QFile::remove(path("OUT/LOWDYN.ELE"));
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/LOWDYN.ELE"))) << ui.messages.join("|").toStdString();
+
+  t_windowWatch watch;
+  t_dlgLowdynImpl dlg(&w);
+  dlg.eleRadioButton->click();
+  dlg.eleLineEdit->setText(path("OUT/LOWDYN.ELE"));
+  dlg.eleComboBox->setCurrentIndex(0);
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_GT(watch.shown[0].points, 10);  // one mean element set per revolution of a day
 }
 
 // A root whose path holds "ü", as UTF-8 and as Latin-1 bytes: the menu starts on it from its

@@ -168,6 +168,15 @@ TEST_F(GravityFile, CutsAtTheRequestedDegree) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.ndeg, 2);
   EXPECT_EQ(r.c[cindex(3, 0)], 0.0);
+  // The field sum refuses degrees above 120 with LEGPO2's message.
+  clearOut();
+  EXPECT_EQ(run([&] {
+              const double x[3] = {7e6, 0, 0};
+              double v, dv[3], d2v[9];
+              tl::POTSPH(6378136.3, 3.986e14, 121, r.c.data(), r.s.data(), x, 1, v, dv, d2v);
+            }),
+            1);
+  EXPECT_NE(out().find(" *** SR LEGPO2 : ORDER/DEGREE OF EARTH"), std::string::npos) << out();
   // 120 accepted, 121 refused.
   EXPECT_EQ(read(teg, 120).status, 0);
   clearOut();
@@ -203,6 +212,24 @@ TEST_F(GravityFile, RefusesBadFiles) {
     clearOut();
     EXPECT_EQ(read(cs.text, 20).status, 1);
     EXPECT_NE(out().find(cs.message), std::string::npos) << out();
+  }
+}
+
+// The real GRGS and SHM files of the shared data carry titles of no layout GETPOT knows
+// ("FIELD - GRIM4-S4", "FIRST ... SHM"): read in place (through a short link), they end
+// with the unknown-layout message instead of being misread.
+TEST_F(GravityFile, RefusesRealFilesOfOtherLayouts) {
+  for (const char* rel : {"gravity/orekit_grim4s4_gr", "gravity/orekit_eigen_cg03c_coef_truncated"}) {
+    const std::string path = tltest::sharedDataFile(rel);
+    if (path.empty()) GTEST_SKIP() << "reference data absent: " << rel;
+    std::filesystem::remove("real.pot");
+    std::filesystem::create_symlink(path, "real.pot");
+    keyword("POTCOE", "real.pot");
+    clearOut();
+    Result r;
+    EXPECT_EQ(run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); }), 1);
+    EXPECT_NE(out().find("UNKNOW EARTH GRAVITY FILE FORMAT"), std::string::npos) << out();
+    EXPECT_NE(out().find("TITLE : FI"), std::string::npos) << out();
   }
 }
 
@@ -317,6 +344,7 @@ class Ggm01s : public GravityFile {
 };
 
 TEST_F(Ggm01s, DerivativesMatchDifferences) {
+  double worstA = 0, worstG = 0, worstTrace = 0;
   for (const auto& p : testPoints()) {
     const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     const double h = 1.0;  // metres
@@ -333,11 +361,18 @@ TEST_F(Ggm01s, DerivativesMatchDifferences) {
       field.evaluate(xp, up, ap, nullptr);
       field.evaluate(xm, um, am, nullptr);
       EXPECT_NEAR(a[j], (up - um) / (2 * h), 1e-8 * na) << r << " " << j;
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(g[i + 3 * j], (ap[i] - am[i]) / (2 * h), 1e-6 * ng) << r;
+      worstA = std::max(worstA, std::fabs(a[j] - (up - um) / (2 * h)) / na);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(g[i + 3 * j], (ap[i] - am[i]) / (2 * h), 1e-6 * ng) << r;
+        worstG = std::max(worstG, std::fabs(g[i + 3 * j] - (ap[i] - am[i]) / (2 * h)) / ng);
+      }
     }
     EXPECT_NEAR(g[0] + g[4] + g[8], 0.0, 1e-12 * ng) << "colat " << std::acos(p[2] / r);  // harmonic: no trace
     EXPECT_EQ(g[1], g[3]);
+    worstTrace = std::max(worstTrace, std::fabs(g[0] + g[4] + g[8]) / ng);
   }
+  std::printf("differences (1 m steps): acceleration %.2e, gradient %.2e, trace %.2e (relative)\n",
+              worstA, worstG, worstTrace);
 }
 
 TEST_F(Ggm01s, PointOnTheAxisIsFinite) {

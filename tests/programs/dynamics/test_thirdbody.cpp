@@ -137,15 +137,16 @@ double perigeeLongitude(const double* y) {
   return std::atan2(ey, ex);
 }
 
-double integrate(double a, double e, double days, bool rel, int stepsPerRev) {
+// Integrates REVS whole revolutions (the short-period terms of the osculating perigee
+// then nearly return to their start values) and returns the total change of the perigee.
+double integrate(double a, double e, long revs, bool rel, int stepsPerRev) {
   const double gm = tl::CONSTS.GM;
   const double period = 2 * M_PI * std::sqrt(a * a * a / gm);
   const double rp = a * (1 - e), vp = std::sqrt(gm * (1 + e) / rp);
   double y[6] = {rp, 0, 0, 0, vp, 0};
   const double h = period / stepsPerRev;
-  // Whole revolutions only: the osculating perigee swings within a revolution.
-  const long n = std::lround(days * 86400.0 / period) * stepsPerRev;
-  double w0 = perigeeLongitude(y), total = 0.0, prev = w0;
+  const long n = revs * stepsPerRev;
+  double total = 0.0, prev = perigeeLongitude(y);
   double k1[6], k2[6], k3[6], k4[6], t[6];
   for (long s = 0; s < n; ++s) {
     rhs(y, k1, rel);
@@ -172,13 +173,13 @@ TEST_F(Relativity, PerigeeAdvancesAsSchwarzschild) {
   const double a = 7000e3, e = 0.1, gm = tl::CONSTS.GM, c = tl::CONSTS.C;
   const double period = 2 * M_PI * std::sqrt(a * a * a / gm);
   const int steps = 400;
-  const double advance = integrate(a, e, days, true, steps) - integrate(a, e, days, false, steps);
-  const double revs = double(std::lround(days * 86400.0 / period));
+  const long revs = std::lround(days * 86400.0 / period);
+  const double advance = integrate(a, e, revs, true, steps) - integrate(a, e, revs, false, steps);
   const double expected = revs * 6 * M_PI * gm / (c * c * a * (1 - e * e));
   std::printf("perigee advance over %.2f days: %.6e rad, expected %.6e rad (ratio %.5f)\n", days,
               advance, expected, advance / expected);
   EXPECT_GT(advance, 0.0);  // an advance, not a regression
-  EXPECT_NEAR(advance / expected, 1.0, 0.01);
+  EXPECT_NEAR(advance / expected, 1.0, 1e-3);
 }
 
 }  // namespace

@@ -60,11 +60,13 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
   const double ttUtc = 32.184 + taiUtc(ut);
   EXPECT_EQ(ttUtc, 66.184);
   EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 0.9);
+  std::printf("ET-UT %.3f s, TT-UTC %.3f s\n", (obs.T[0] - ut) * 86400.0, ttUtc);
   EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-15);
   EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-15);
   EXPECT_NEAR(std::hypot(std::hypot(obs.EOBS[5][0], obs.EOBS[5][1]), obs.EOBS[5][2]), 1.0, 1e-15);
 #ifdef TL_HAVE_ERFA
   // Observer = heliocentric Earth (ERFA's model) + geocentric station (below 0.0001 AU).
+  double worst = 0.0;
   for (int i : {0, 20, 46}) {
     double pvh[2][3], pvb[2][3], xsta[3];
     eraEpv00(2400000.5, obs.T[i], pvh, pvb);
@@ -72,9 +74,11 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
     tl::BEOSTA(2, code, obs.T[i] - tl::ETUTF(obs.T[i]), xsta, 1);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(obs.OBSPOS[i][k] + xsta[k], pvh[0][k], 2e-7) << i << " " << k;
+      worst = std::max(worst, std::fabs(obs.OBSPOS[i][k] + xsta[k] - pvh[0][k]));
       EXPECT_GT(std::fabs(xsta[k]), 0.0);
     }
   }
+  std::printf("heliocentric Earth against ERFA's eraEpv00: %.2e AU\n", worst);
 #endif
 }
 

@@ -23,57 +23,15 @@
 #include "unitnr.h"
 #include "units.h"
 
-#ifdef TL_HAVE_RTKLIB
-extern "C" {
-struct RtkTime {
-  std::time_t time;
-  double sec;
-};
-int readsp3(const char* file, void* nav, int opt);
-int satno(int sys, int prn);
-// Hooks that RTKLIB expects from the application.
-int showmsg(const char*, ...) { return 0; }
-void settspan(RtkTime, RtkTime) {}
-void settime(RtkTime) {}
-}
-#endif
+#include "rtklib_sp3.h"
 
 namespace {
 
 #ifdef TL_HAVE_RTKLIB
 
-const int SYS_GPS = 0x01;
-const int SYS_GLO = 0x04;
-
-// A zeroed navigation record, large enough for any RTKLIB build.
-struct Nav {
-  alignas(16) unsigned char bytes[1 << 20];
-  Nav() { std::memset(bytes, 0, sizeof bytes); }
-  int epochs() const {  // "ne", the fourth pair of counters
-    int ne;
-    std::memcpy(&ne, bytes + 24, sizeof ne);
-    return ne;
-  }
-  // The precise-ephemeris array: the first pointer after the counters whose
-  // target starts with the time FIRST.
-  unsigned char* peph(std::time_t first) const {
-    for (std::size_t off = 56; off < 1024; off += sizeof(void*)) {
-      void* p;
-      std::memcpy(&p, bytes + off, sizeof p);
-      if (!p) continue;
-      std::time_t t;
-      std::memcpy(&t, p, sizeof t);
-      if (t == first) return static_cast<unsigned char*>(p);
-    }
-    return nullptr;
-  }
-};
-
-std::unique_ptr<Nav> readWithRtklib(const std::string& path) {
-  auto nav = std::make_unique<Nav>();
-  readsp3(path.c_str(), nav->bytes, 0);
-  return nav;
-}
+using rtksp3::SYS_GLO;
+using rtksp3::SYS_GPS;
+const auto readWithRtklib = rtksp3::read;
 
 TEST(PrecOrbRtklib, CountsEpochsOfAPublishedFile) {
   TL_SHARED_FILE_OR_SKIP(example, "sp3/orekit_example-c-1.sp3");
@@ -128,33 +86,20 @@ TEST(PrecOrbRtklib, ReadsTheWritersSp3c) {
   auto nav = readWithRtklib(path);
   ASSERT_EQ(nav->epochs(), nep);
   const std::time_t first = 946728000;  // 2000-01-01 12:00:00
-  unsigned char* p = nav->peph(first);
+  const rtksp3::Records recs = rtksp3::records(*nav, first, 900);
+  unsigned char* p = recs.p;
   ASSERT_NE(p, nullptr);
-  // Record size: the offset at which the second epoch's time appears.
-  std::size_t stride = 0;
-  for (std::size_t s = 24; s < 400000; s += 8) {
-    std::time_t t;
-    std::memcpy(&t, p + s, sizeof t);
-    if (t == first + 900 && (s - 24) % 120 == 0) {
-      stride = s;
-      break;
-    }
-  }
-  ASSERT_GT(stride, 0u);
-  const std::size_t maxsat = (stride - 24) / 120;  // pos, std, vel, vstd, cov, vco per satellite
+  ASSERT_GT(recs.stride, 0u);
+  const std::size_t maxsat = recs.maxsat;
   const int sats[3] = {satno(SYS_GPS, 3), satno(SYS_GLO, 7), satno(SYS_GPS, 12)};
   double worstPos = 0.0, worstVel = 0.0, worstClk = 0.0;
   for (int k = 0; k < nep; ++k) {
-    const unsigned char* rec = p + k * stride;
-    std::time_t t;
-    std::memcpy(&t, rec, sizeof t);
-    EXPECT_EQ(t, first + 900 * k);
+    EXPECT_EQ(recs.time(k), first + 900 * k);
     for (int i = 0; i < 3; ++i) {
       ASSERT_GT(sats[i], 0);
       ASSERT_LE(static_cast<std::size_t>(sats[i]), maxsat);
-      double pv[4], vv[4];
-      std::memcpy(pv, rec + 24 + (sats[i] - 1) * 32, sizeof pv);
-      std::memcpy(vv, rec + 24 + maxsat * 48 + (sats[i] - 1) * 32, sizeof vv);
+      const auto pv = recs.pos(k, sats[i]);
+      const auto vv = recs.vel(k, sats[i]);
       double ref[3];
       position(i, k, ref);
       for (int j = 0; j < 3; ++j) {

@@ -1,0 +1,238 @@
+// Campaign actions of the parent menu: choosing and creating the campaign (the package's
+// project directory), the session table, the station-related files edited through the
+// auxiliary program, and browsing observation and message files.
+#include "filedialog.h"
+#include "fileutil.h"
+#include "inpfile.h"
+#include "keyword.h"
+#include "mainwin.h"
+#include "menuconf.h"
+#include "menuvars.h"
+#include "parentmenu.h"
+#include "message.h"
+#include "selwin.h"
+#include "textwin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// One kind of station file, chosen by menu id 12 + index.
+struct t_stationKind {
+  const char* dirKey;
+  const char* extKey;
+  const char* action;
+  const char* title;
+};
+
+const t_stationKind kStationKinds[11] = {
+    {"DIR_CRD", "EXT_CRD", "CRD_EDIT", "Edit Coordinates"},
+    {"DIR_STA", "EXT_STA", "STAX_EDIT", "Station Info"},
+    {"DIR_ABB", "EXT_ABB", "ABB_EDIT", "Abbreviations (Open an existing file or Save into a new file"},
+    {"DIR_ECC", "EXT_ECC", "ECC_EDIT", "Eccentricities"},
+    {"DIR_VEL", "EXT_VEL", "VEL_EDIT", "Edit Velocities"},
+    {"DIR_FIX", "EXT_FIX", "FIX_EDIT", "Station Selection List"},
+    {"DIR_SIG", "EXT_SIG", "SIG_EDIT", "Sigma File"},
+    {"DIR_CLU", "EXT_CLU", "CLU_EDIT", "Cluster File"},
+    {"DIR_SOS", "EXT_SOS", "SOS_EDIT", "Observation sigma factors"},
+    {"DIR_BSL", "EXT_BSL", "BSL_EDIT", "Baseline list"},
+    {"DIR_PLD", "EXT_PLD", "PLD_EDIT", "Tectonic plate assignment"},
+};
+
+// A keyword for the auxiliary program's keyword list.
+t_keyword* fileKeyword(const QString& name, const QString& value) {
+  auto* k = new t_keyword(name);
+  k->setValue(value);
+  return k;
+}
+
+// Values of KEY in FILE with every double quote removed; empty entries dropped.
+QStringList unquotedValues(const t_inpfile& file, const QString& key) {
+  QStringList out;
+  if (const t_keyword* k = file.findKeyword(key))
+    for (QString v : k->values()) {
+      v.remove(QLatin1Char('"'));
+      v = v.trimmed();
+      if (!v.isEmpty()) out << v;
+    }
+  return out;
+}
+
+}  // namespace
+
+// Input file of the editing program of a station-file kind: the menu keyword ACTION + "_INP".
+QString stationEditorKeyword(const QString& action) { return action + QStringLiteral("_INP"); }
+
+void t_mainwin::selectCampaign() {
+  t_menuconf& conf = menuConf();
+  const t_keyword* list = conf.findKeyword(QStringLiteral("CAMPAIGN"));
+  if (!list) return;
+  QStringList items;
+  for (const QString& v : list->values()) {
+    // Each campaign is written in double quotes; they are not part of its name.
+    QString t = v.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
+    items << t;
+  }
+  QStringList selected;
+  selected << conf.campaignDir();
+  t_seldial dialog(this, list->name(), items, selected, false);
+  dialog.setObjectName(QStringLiteral("selectCampaign"));
+  if (dialog.exec() != 1 || selected.isEmpty()) return;
+  conf.setActiveCampaign(selected.first());
+  showStatus();
+  showPanel();
+}
+
+void t_mainwin::editSessionTable() {
+  t_keyword* key = menuConf().findKeywordSilently(QStringLiteral("SESSION_TABLE"));
+  if (!key) return;
+  key->updateValues(false, false);
+  const QString file = expandEnvVars(key->value());
+  if (file.isEmpty()) return;
+  inpFileList << file;
+  editInpFiles(false);
+}
+
+void t_mainwin::editStationFile(int id) {
+  if (id < 12 || id > 22) return;
+  const t_stationKind& kind = kStationKinds[id - 12];
+  t_menuconf& conf = menuConf();
+  const QString extKey = QString::fromLatin1(kind.extKey);
+  // Kind 12 (coordinates) has no companion coordinate file.
+  const QString crdDirKey = id == 12 ? QString() : QStringLiteral("DIR_CRD");
+  const QString crdExtKey = id == 12 ? QString() : QStringLiteral("EXT_CRD");
+
+  if (!checkSaved()) return;
+
+  const QString ext = conf.value(extKey);
+  const QString filter = ext.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + ext + QStringLiteral(";;*.*");
+  const QString directory = expandEnvVars(conf.directory(QString::fromLatin1(kind.dirKey)));
+  const QString chosen = getFileName(directory, filter, this, QStringLiteral("stationFile"), QString::fromLatin1(kind.title));
+  if (chosen.isEmpty()) return;
+
+  QString companion;
+  if (!QFileInfo::exists(chosen) && !crdExtKey.isEmpty()) {
+    const QString crdExt = conf.value(crdExtKey);
+    if (!crdExt.isEmpty())
+      companion = getFileName(expandEnvVars(conf.directory(crdDirKey)), QStringLiteral("*.") + crdExt + QStringLiteral(";;*.*"),
+                              this, QStringLiteral("skeletonCoordinates"), QStringLiteral("Select Skeleton Coordinate File"));
+  }
+
+  QString skeleton;
+  const QString editorKey = stationEditorKeyword(QString::fromLatin1(kind.action));
+  if (conf.findKeywordSilently(editorKey)) {
+    skeleton = expandEnvVars(conf.inpFileName(editorKey));
+    if (!offerMasterCopy(skeleton, true)) return;
+  }
+
+  QString scratch = conf.inpFileName(QStringLiteral("TASKHOP_SCR"));
+  if (!scratch.isEmpty()) scratch = expandEnvVars(conf.directory(QStringLiteral("PTH_SCR")) + scratch);
+
+  QList<t_keyword*> keys = {fileKeyword(QStringLiteral("FILE_EDIT"), chosen),
+                            fileKeyword(QStringLiteral("FILE_SKELETON"), skeleton),
+                            fileKeyword(QStringLiteral("FILE_SCRATCH"), scratch),
+                            fileKeyword(QStringLiteral("FILE_CRD"), companion)};
+  t_keyword dummy(QStringLiteral("DUMMY"));
+  dummy.taskhop(QString::fromLatin1(kind.action), keys);
+  qDeleteAll(keys);
+
+  inpFileList << skeleton;
+  editInpFiles(false);
+}
+
+void t_mainwin::browseObsFiles(const QString& kind, const QString& extKeys, const QString& dirKey) {
+  t_menuconf& conf = menuConf();
+  QString filter;
+  for (const QString& key : extKeys.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    filter += QStringLiteral("*.") + conf.value(key) + QStringLiteral(";;");
+  filter += QStringLiteral("*.*");
+  const QString directory = expandEnvVars(conf.directory(dirKey));
+  const QString chosen = getFileName(directory, filter, this, QStringLiteral("browseObs"), kind);
+  if (chosen.isEmpty()) return;
+  QString shown = chosen;
+  if (kind == QLatin1String("OBSFILE")) {
+    // Binary observation data: shown as a dump (offset, bytes in hex, printable characters)
+    // written to a scratch file.
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly)) {
+      showMessage(QStringLiteral("Could not read file ") + chosen);
+      return;
+    }
+    const QByteArray bytes = in.readAll();
+    QString dump;
+    for (int at = 0; at < bytes.size(); at += 16) {
+      QString hex, text;
+      for (int i = at; i < at + 16; ++i) {
+        if (i < bytes.size()) {
+          const unsigned char c = static_cast<unsigned char>(bytes[i]);
+          hex += QString::asprintf("%02x ", c);
+          text += c >= 32 && c < 127 ? QChar(c) : QChar('.');
+        } else {
+          hex += QStringLiteral("   ");
+        }
+      }
+      dump += QString::asprintf("%08x  ", at) + hex + QLatin1Char(' ') + text + QLatin1Char('\n');
+    }
+    shown = expandEnvVars(conf.directory(QStringLiteral("PTH_SCR"))) + stripPath(chosen) + QStringLiteral("_dump");
+    QSaveFile out(shown);
+    const QByteArray data = dump.toLatin1();
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+      showMessage(QStringLiteral("Cannot write into file ") + shown);
+      return;
+    }
+  }
+  auto* viewer = new t_textwin(this, false, shown, t_textwin::textMode, QString());
+  viewer->setWindowTitle(kind);
+}
+
+void t_mainwin::browseMessages(const QString& filter, const QString& directory) {
+  const QString start = !messageFile.isEmpty() && QFileInfo::exists(messageFile) ? messageFile : directory;
+  const QString chosen = getFileName(start, filter, this, QStringLiteral("browseMessages"), QStringLiteral("Browse Messages"));
+  if (!chosen.isEmpty()) new t_textwin(this, false, chosen, t_textwin::textMode, QString());
+}
+
+void t_mainwin::createCampaign(const QString& inputFile) {
+  const QString campaign = expandEnvVars(menuConf().campaignDir());
+  if (campaign.isEmpty()) {
+    showMessage(QStringLiteral("No active campaign"));
+    return;
+  }
+  t_inpfile input(inputFile, -1);
+  if (input.name().isEmpty()) return;  // reported by the read
+  const QStringList subdirs = unquotedValues(input, QStringLiteral("LIST_SUBDIRS"));
+  const QStringList files = unquotedValues(input, QStringLiteral("LIST_FILES"));
+  const QStringList sourceValues = unquotedValues(input, QStringLiteral("SOURCE_DIR"));
+  const QString source = expandEnvVars(sourceValues.isEmpty() ? QString() : sourceValues.first());
+  const QString sep = dirSeparator();
+
+  // The files of an existing campaign are replaced only when the user agrees.
+  QStringList existing;
+  for (const QString& entry : files)
+    if (QFileInfo::exists(campaign + sep + entry)) existing << campaign + sep + entry;
+  bool overwrite = true;
+  if (!existing.isEmpty()) {
+    t_userInterface* ui = userInterface();
+    const QString q = QStringLiteral("The campaign ") + campaign + QStringLiteral(" already holds\n") +
+                      existing.join(QLatin1Char('\n')) + QStringLiteral("\nOverwrite these files?");
+    overwrite = ui && ui->question(QStringLiteral("Question"), q, false) == t_userInterface::Yes;
+  }
+
+  if (!QDir().mkpath(campaign)) {
+    showMessage(QStringLiteral("Error Creating Directory ") + campaign);
+    return;
+  }
+  for (const QString& entry : subdirs) {
+    const QString dir = campaign + sep + entry;
+    if (!QDir().mkpath(dir)) showMessage(QStringLiteral("Error Creating Directory ") + dir);
+  }
+  for (const QString& entry : files) {
+    const QString target = campaign + sep + entry;
+    if (!overwrite && existing.contains(target)) continue;
+    copyFile(source + sep + stripPath(entry), target);
+  }
+}

@@ -1,0 +1,522 @@
+// The parent processing package's menu: the default menu bar of the framework window, its
+// menu handler, the run command, the about box, the User popup, the plot stub and the reset
+// of the window's appearance. The product window overrides the menu bar, handler, about box
+// and run command; any window that does not gets these.
+#include "parentmenu.h"
+
+#include "canvas.h"
+#include "filedialog.h"
+#include "fileutil.h"
+#include "inpfile.h"
+#include "keyword.h"
+#include "lockfile.h"
+#include "mainwin.h"
+#include "menuconf.h"
+#include "menufonts.h"
+#include "menuvars.h"
+#include "message.h"
+#include "paneltools.h"
+#include "platform.h"
+#include "runpgm.h"
+#include "rpe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+
+// Popups of the parent menu bar that start the package's programs, with the ids of their items
+// by default. Their captions and programs come from the menu keyword PARENT_ITEMS.
+struct t_programPopup {
+  const char* caption;
+  QList<int> ids;
+};
+
+QList<int> idRange(int from, int to) {
+  QList<int> ids;
+  for (int id = from; id <= to; ++id) ids << id;
+  return ids;
+}
+
+}  // namespace
+
+// --- Program table --------------------------------------------------------------------------
+
+t_parentItems& t_parentItems::instance() {
+  static t_parentItems* items = new t_parentItems;  // lives to program exit
+  return *items;
+}
+
+bool t_parentItems::isProgramId(int id) {
+  return id == 10 || (id >= 23 && id <= 56) || (id >= 59 && id <= 62) || (id >= 64 && id <= 92) ||
+         (id >= 101 && id <= 106) || (id >= 108 && id <= 118);
+}
+
+QString t_parentItems::defaultProgram(int id) {
+  switch (id) {
+    case 10: return QStringLiteral("NEWCAMP");
+    case 101: return QStringLiteral("GORLAN");
+    case 102: return QStringLiteral("VESTIK");
+    case 108: return QStringLiteral("RUNRPE");
+    default: break;
+  }
+  if (id >= 109 && id <= 118) return QStringLiteral("USER%1").arg(id - 108);
+  return QStringLiteral("PGM%1").arg(id);
+}
+
+void t_parentItems::build() {
+  if (built_) return;
+  built_ = true;
+  for (int id = 0; id < kTableSize; ++id) {
+    if (!isProgramId(id)) continue;
+    table_[id] = defaultProgram(id) + QStringLiteral("_INP");
+    captions_[id] = QStringLiteral("Program %1").arg(id);
+  }
+  applySetting();
+}
+
+void t_parentItems::applySetting() {
+  // PARENT_ITEMS: one line per item, "id" "caption" "program"; the program's input-file
+  // keyword is the program name + "_INP". Lines for other ids are ignored.
+  const t_keyword* setting = menuConf().findKeywordSilently(QStringLiteral("PARENT_ITEMS"));
+  if (!setting) return;
+  for (const QString& line : setting->values()) {
+    QStringList words;
+    splitQuoted(line, words);
+    words.removeAll(QString());
+    if (words.size() < 2) continue;
+    bool ok = false;
+    const int id = words[0].trimmed().toInt(&ok);
+    if (!ok || !isProgramId(id)) continue;
+    captions_[id] = words[1];
+    if (words.size() >= 3 && !words[2].trimmed().isEmpty()) table_[id] = words[2].trimmed() + QStringLiteral("_INP");
+  }
+}
+
+QString t_parentItems::keyword(int id) {
+  build();
+  return id >= 0 && id < kTableSize ? table_[id] : QString();
+}
+
+QString t_parentItems::caption(int id) {
+  build();
+  return id >= 0 && id < kTableSize ? captions_[id] : QString();
+}
+
+void t_parentItems::reset() {
+  built_ = false;
+  for (QString& s : table_) s.clear();
+  for (QString& s : captions_) s.clear();
+}
+
+// --- Menu bar -------------------------------------------------------------------------------
+
+QAction* t_mainwin::parentAction(int id) const {
+  for (QAction* a : menuBar()->findChildren<QAction*>())
+    if (a->data().isValid() && a->data().toInt() == id && !a->menu()) return a;
+  return nullptr;
+}
+
+void t_mainwin::createMenus() {
+  setWindowTitle(QStringLiteral("Vantrel Version 5.0"));
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  userMenu = nullptr;
+  // The captions of the program items are read afresh with the menu bar.
+  t_parentItems::instance().reset();
+
+  const auto add = [this](QMenu* menu, const QString& text, int id) {
+    QAction* a = menu->addAction(text);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { slotMenu(id); });
+    return a;
+  };
+  const auto addPrograms = [&](QMenu* menu, const QList<int>& ids) {
+    for (int id : ids)
+      if (id != 62) add(menu, t_parentItems::instance().caption(id), id);
+  };
+
+  QMenu* config = bar->addMenu(QStringLiteral("Con&figure "));
+  add(config, QStringLiteral("Set session/compute &date"), 95);
+  add(config, QStringLiteral("Menu &variables"), 107);
+  add(config, QStringLiteral("&Program names"), 6);
+  add(config, QStringLiteral("Paths and &extensions"), 7);
+  config->addSeparator();
+  add(config, QStringLiteral("Change &general options"), 102);
+  add(config, QStringLiteral("&Update input files"), 101);
+  config->addSeparator();
+  QMenu* layout = config->addMenu(QStringLiteral("Menu &layout"));
+  add(layout, QStringLiteral("&Menu/statusbar font"), 0);
+  add(layout, QStringLiteral("&Panel text font"), 1);
+  add(layout, QStringLiteral("&Browser text font"), 2);
+  layout->addSeparator();
+  add(layout, QStringLiteral("Select back&ground color"), 4);
+  add(layout, QStringLiteral("Select button &color"), 3);
+  layout->addSeparator();
+  add(layout, QStringLiteral("&Reset menu layout"), 5);
+  config->addSeparator();
+  QAction* quit = config->addAction(QStringLiteral("&Quit"));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* campaign = bar->addMenu(QStringLiteral(" &Campaign "));
+  add(campaign, QStringLiteral("&Select active campaign"), 9);
+  add(campaign, QStringLiteral("&Edit list of campaigns"), 8);
+  add(campaign, QStringLiteral("Create &new campaign "), 10);
+  campaign->addSeparator();
+  add(campaign, QStringLiteral("Edit session &table"), 11);
+  QMenu* station = campaign->addMenu(QStringLiteral("Edit station &files"));
+  add(station, QStringLiteral("Station &coordinates"), 12);
+  add(station, QStringLiteral("Station &velocities"), 16);
+  add(station, QStringLiteral("&Eccentricities"), 15);
+  add(station, QStringLiteral("Station &information"), 13);
+  station->addSeparator();
+  add(station, QStringLiteral("Station selection &lists"), 17);
+  add(station, QStringLiteral("Station &sigma lists"), 18);
+  add(station, QStringLiteral("&Observation sigma factors"), 20);
+  station->addSeparator();
+  add(station, QStringLiteral("&Abbreviation table"), 14);
+  add(station, QStringLiteral("&Baseline list"), 21);
+  add(station, QStringLiteral("Cluste&r definition"), 19);
+  add(station, QStringLiteral("&Tectonic plate assignment"), 22);
+
+  QMenu* rinex = bar->addMenu(QStringLiteral("  &RINEX   "));
+  addPrograms(rinex, idRange(23, 34));
+  rinex->addSeparator();
+  add(rinex, QStringLiteral("&Edit observation header file"), 57);
+  add(rinex, QStringLiteral("Browse &observation data files"), 58);
+  QMenu* orbits = bar->addMenu(QStringLiteral("&Orbits/EOP"));
+  addPrograms(orbits, idRange(35, 46));
+  QMenu* processing = bar->addMenu(QStringLiteral("&Processing"));
+  addPrograms(processing, idRange(47, 56) + idRange(59, 61));
+  QMenu* service = bar->addMenu(QStringLiteral(" &Service  "));
+  addPrograms(service, idRange(64, 80) + idRange(103, 106));
+  service->addSeparator();
+  add(service, QStringLiteral("Browse &program output"), 93);
+  add(service, QStringLiteral("Browse &error message"), 94);
+  QMenu* conversion = bar->addMenu(QStringLiteral("Con&version"));
+  addPrograms(conversion, idRange(81, 92));
+
+  QMenu* rpe = bar->addMenu(QStringLiteral("   &RPE    "));
+  add(rpe, QStringLiteral("Edit &process control file (PCF)"), 96);
+  add(rpe, QStringLiteral("Edit PCF program &input files"), 99);
+  add(rpe, QStringLiteral("Edit single &menu/program input file"), 100);
+  add(rpe, QStringLiteral("Edit &CPU file"), 97);
+  add(rpe, QStringLiteral("&Reset CPU file"), 98);
+  add(rpe, QStringLiteral("&Start RPE process"), 108);
+
+  userMenu = bar->addMenu(QStringLiteral("   &User   "));
+  for (int i = 1; i <= 10; ++i) add(userMenu, QStringLiteral("Program %1&%2 :  ").arg(i / 10).arg(i % 10), 108 + i);
+  updateUserMenu();
+
+  bar->addSeparator();
+  QMenu* help = bar->addMenu(QStringLiteral("   &Help   "));
+  const auto addHelp = [this, help](const QString& text, int id) {
+    QAction* a = help->addAction(text);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { slotHelp(id); });
+  };
+  addHelp(QStringLiteral("&General"), 119);
+  addHelp(QStringLiteral("&Help on context"), 120);
+  help->addSeparator();
+  addHelp(QStringLiteral("&About"), 121);
+
+  showStatus();
+}
+
+void t_mainwin::updateUserMenu() {
+  if (!userMenu) return;
+  menuConf().read();
+  int i = 0;
+  for (QAction* a : userMenu->actions()) {
+    if (a->isSeparator()) continue;
+    ++i;
+    const QString key = QStringLiteral("USER%1_INP").arg(i);
+    // A missing keyword leaves the slot empty (no message for each unused slot).
+    const QString name =
+        menuConf().findKeywordSilently(key) ? stripPath(menuConf().inpFileName(key), true) : QString();
+    a->setText(QStringLiteral("User Program %1&%2: %3").arg(i / 10).arg(i % 10).arg(name));
+    a->setEnabled(!name.isEmpty());
+  }
+}
+
+void t_mainwin::switchMenu(const QString& file) {
+  createMenus();
+  nextFile = file;
+  inpFileList << file;
+  editInpFiles(true);
+}
+
+void t_mainwin::plotData() {
+  showMessage(QStringLiteral("This version of the menu program     \nwas compiled without USE_QWT option. \n"
+                             "Plotting facilities are not active.    "));
+}
+
+void t_mainwin::slotAbout() {
+  const QStringList lines = {QStringLiteral("Vantrel"), QStringLiteral("Version 5.0"),
+                             parentAboutLine(1), parentAboutLine(2), QString(22, QLatin1Char('-')),
+                             QStringLiteral("Release time tag")};
+  QStringList padded;
+  for (const QString& l : lines) padded << l.leftJustified(23);
+  showMessage(padded.join(QLatin1Char('\n')));
+}
+
+QString parentAboutLine(int n) {
+  // The two maker lines come from PARENT_ABOUT (two values) when it is set.
+  if (const t_keyword* k = menuConf().findKeywordSilently(QStringLiteral("PARENT_ABOUT"))) {
+    if (k->values().size() >= n) {
+      QString v = k->values().at(n - 1).trimmed();
+      if (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')) && v.size() >= 2) v = v.mid(1, v.size() - 2);
+      return v;
+    }
+  }
+  return n == 1 ? QStringLiteral("Taurelon project") : QStringLiteral("Menu framework");
+}
+
+void t_mainwin::resetAppearance() {
+  t_userInterface* ui = userInterface();
+  if (!ui || ui->question(QStringLiteral("Question"), QStringLiteral("Do you really want to reset the default appearance?"),
+                          false) != t_userInterface::Yes)
+    return;
+  resize(750, 500);
+  const QStringList rgb = QStringLiteral("192 192 192 192 192 192")
+                              .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const QColor buttonColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+  const QColor background(rgb[3].toInt(), rgb[4].toInt(), rgb[5].toInt());
+  QApplication::setPalette(QPalette(buttonColor, background));
+  menuConf().setValue(QStringLiteral("MAIN_PALETTE"), rgb.join(QLatin1Char(' ')));
+  if (!inpFile) canvas->clearPanel();
+  QFont base(QStringLiteral("Helvetica"), 12, QFont::Normal);
+  QFont large(QStringLiteral("Courier"), 14, QFont::Normal);
+  QFont small(QStringLiteral("Courier"), 12, QFont::Normal);
+  saveMenuFont(t_menuconf::baseFont, base);
+  saveMenuFont(t_menuconf::largeFont, large);
+  saveMenuFont(t_menuconf::smallFont, small);
+  QApplication::setFont(base);
+  canvas->setFont(large);
+  showPanel();
+}
+
+// --- Menu handler ---------------------------------------------------------------------------
+
+namespace {
+
+// Multi-selection dialog on existing files; the chosen files, or none.
+QStringList chooseFiles(QWidget* parent, const QString& directory, const QString& filter, const QString& name) {
+  QFileDialog dialog(parent, QString(), directory, filter);
+  dialog.setObjectName(name);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+void t_mainwin::slotMenu(int id) {
+  const int previous = menuId;
+  menuId = id;
+  menuConf().read();
+  inpFileList.clear();
+  t_parentItems& items = t_parentItems::instance();
+  items.build();
+  t_menuconf& conf = menuConf();
+  bool restore = false;
+
+  switch (id) {
+    case 6:
+    case 7:
+    case 107: {
+      const QString key = id == 6 ? QStringLiteral("MENU_PGM_INP")
+                                  : id == 7 ? QStringLiteral("MENU_EXT_INP") : QStringLiteral("MENU_VAR_INP");
+      inpFileList << conf.inpFileName(key);
+      editInpFiles(false);
+      break;
+    }
+    case 8: {
+      const QString file = conf.inpFileName(QStringLiteral("MENU_CMP_INP"));
+      if (lockWithStaleCheck(expandEnvVars(file), 10, 0.1)) {
+        inpFileList << file;
+        editInpFiles(false);
+      }
+      break;
+    }
+    case 0:
+    case 1:
+    case 2:
+      selectFont(id);
+      restore = true;
+      break;
+    case 3:
+    case 4:
+      selectColor(id);
+      restore = true;
+      break;
+    case 5:
+      resetAppearance();
+      restore = true;
+      break;
+    case 9:
+      selectCampaign();
+      restore = true;
+      break;
+    case 11:
+      editSessionTable();
+      break;
+    case 95:
+      showDateDialog();
+      restore = true;
+      break;
+    case 96:
+      if (checkSaved()) {
+        inpFileList << pcfSkeleton(QString(), false);
+        editInpFiles(false);
+      }
+      break;
+    case 97: {
+      const QStringList files = chooseFiles(this, expandEnvVars(conf.directory(QStringLiteral("PTH_CPU"))),
+                                            QStringLiteral("*.") + conf.value(QStringLiteral("EXT_CPU")),
+                                            QStringLiteral("cpuFiles"));
+      if (files.isEmpty()) {
+        restore = true;
+      } else {
+        inpFileList = files;
+        editInpFiles(false);
+      }
+      break;
+    }
+    case 98: {
+      const QString file = getFileName(expandEnvVars(conf.directory(QStringLiteral("PTH_CPU"))),
+                                       QStringLiteral("*.") + conf.value(QStringLiteral("EXT_CPU")), this,
+                                       QStringLiteral("resetCpuFile"), QStringLiteral("Reset CPU File"));
+      if (!file.isEmpty()) {
+        t_cpufile cpu(file, true);
+        if (cpu.isValid() && cpu.isWritten())
+          showMessage(QStringLiteral("CPU File ") + file + QStringLiteral(" has been reset"));
+      }
+      restore = true;
+      break;
+    }
+    case 99:
+      edtRPE();
+      break;
+    case 100: {
+      const QStringList files = chooseFiles(this, expandEnvVars(conf.directory(QStringLiteral("PTH_OPT"))),
+                                            QStringLiteral("*.") + conf.value(QStringLiteral("EXT_INP")),
+                                            QStringLiteral("optionFiles"));
+      inpFileList = files;
+      if (!files.isEmpty()) editInpFiles(false);
+      break;
+    }
+    case 57:
+    case 58:
+      browseObsFiles(id == 57 ? QStringLiteral("OBSHEAD") : QStringLiteral("OBSFILE"),
+                     QStringLiteral("EXT_PSH EXT_CSH EXT_PZH EXT_CZH "), QStringLiteral("DIR_PSH"));
+      restore = true;
+      break;
+    case 63:
+      plotData();
+      restore = true;
+      break;
+    case 93:
+      browseOutput(QStringLiteral("*.") + conf.value(QStringLiteral("EXT_OUT")) +
+                       QStringLiteral(" *.[L,0-9][0-9][0-9];;*.*"),
+                   expandEnvVars(conf.directory(QStringLiteral("DIR_OUT"))));
+      restore = true;
+      break;
+    case 94:
+      browseMessages(QStringLiteral("*.") + conf.value(QStringLiteral("EXT_ERR")) + QStringLiteral(";;*.*"),
+                     expandEnvVars(conf.directory(QStringLiteral("PTH_ERR"))));
+      restore = true;
+      break;
+    default:
+      if (id >= 12 && id <= 22) {
+        editStationFile(id);
+      } else if (id >= 0 && id < t_parentItems::kTableSize) {
+        const QString key = items.keyword(id);
+        if (!key.isEmpty()) {
+          inpFileList << conf.inpFileName(key);
+          editInpFiles(true);
+        }
+      }
+      break;
+  }
+  if (restore) menuId = previous;
+}
+
+// --- Run command ----------------------------------------------------------------------------
+
+void t_mainwin::slotRun() {
+  if (!inpFile) return;
+  const QString name = inpFile->name();
+  if (!slotSavePanels()) return;
+  t_userInterface* ui = userInterface();
+  switch (menuId) {
+    case 10:
+      createCampaign(name);
+      break;
+    case 101:
+    case 102:
+      if (ui) ui->setBusy(true);
+      if (menuId == 101)
+        updatePanels(name);
+      else
+        changeOptions(name);
+      if (ui) ui->setBusy(false);
+      break;
+    case 108:
+      runRpe(name);
+      break;
+    default:
+      runPgm(name, messageFile, canvas, true, menuId >= 109 && menuId <= 118);
+      if (!nextFile.isEmpty()) {
+        inpFileList.clear();
+        inpFileList << nextFile;
+        editInpFiles(true);
+      }
+      break;
+  }
+  toolButton(Output)->setEnabled(!outputFile.isEmpty());
+  toolButton(Rerun)->setEnabled(menuId != -1);
+}
+
+// --- Lock files -----------------------------------------------------------------------------
+
+bool lockWithStaleCheck(const QString& name, int attempts, double pause) {
+  if (lockFile(name, attempts, pause)) return true;
+  const QString lock = name + QStringLiteral("_lk");
+  QFile f(lock);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bool ok = false;
+  const int owner = leadingInt(QString::fromLatin1(f.read(64)), &ok);
+  f.close();
+  if (!ok || owner == menuConf().processId() || tl::platform::processExists(owner)) return false;
+  t_userInterface* ui = userInterface();
+  const QString text = QStringLiteral("The lock file ") + lock + QStringLiteral(" is stale: process ") +
+                       QString::number(owner) + QStringLiteral(" no longer exists.\nRemove it?");
+  if (!ui || ui->question(QStringLiteral("Question"), text, false) != t_userInterface::Yes) return false;
+  if (!QFile::remove(lock)) {
+    showMessage(QStringLiteral("Cannot remove file ") + lock);
+    return false;
+  }
+  return lockFile(name, 1, 0);
+}
+
+bool offerMasterCopy(const QString& skeleton, bool ask) {
+  if (QFileInfo::exists(skeleton)) return true;
+  const QString master = expandEnvVars(menuConf().directory(QStringLiteral("PTH_GORLAN")) + stripPath(skeleton));
+  if (ask) {
+    t_userInterface* ui = userInterface();
+    const QString q = QStringLiteral("File ") + skeleton + QStringLiteral(" does not exist,\nDo you wish to use ") + master +
+                      QStringLiteral(" ?");
+    if (!ui || ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) return false;
+  }
+  return !copyFile(master, skeleton);  // a failed copy reports itself
+}

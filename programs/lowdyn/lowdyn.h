@@ -1,0 +1,52 @@
+// LOWDYN main program: one batch run from the input file (named on the command
+// line) to the result files.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "deqldy.h"
+#include "rdldyx.h"
+
+namespace tl {
+
+// Orbit of one arc as the integration loop leaves it: per interval the polynomial
+// (NEQ x (Q+1) coefficients), the step H the integrator used, the start T (s since
+// the arc start) and the usable length L (s); the shadow entries and exits (MJD).
+struct ArcOrbit {
+  int q = 0, neq = 3;
+  double start = 0;  // arc start (MJD)
+  std::vector<std::vector<double>> coef;
+  std::vector<double> h, t, len;
+  std::vector<double> shadowEntry, shadowExit;
+  int intervals = 0;  // number of intervals integrated
+};
+
+// Called after every interval with the orbit and the index of the new interval.
+using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
+
+// Integration of one arc of DAYS days from START (MJD) with COLLEC, DEQLDY and
+// ERROR1: the state Y0 (2 NEQ values, NEQ of the force model's options) at the
+// start, degree Q, ITER_STEP, the velocity tolerance MAXVEL, the first step H (s),
+// the semi-major axis SMA of the shadow search and the shadow flag ISHAD at the
+// start (1: an entry at the start).  Every interval's usable span ends at its
+// proposed next step or at the first Earth-shadow crossing (SHDCHG, 400 grid
+// points); the progress line goes to the console.  KEEPALL: every interval stays
+// in the result, else only the last.  More than 4000 intervals: message, EXITRC(2).
+ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
+                      double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
+                      const IntervalHook& hook);
+
+// LOWDYN: fills the unit block, opens the system files, reads the constants and
+// the options and runs the mode of EPHORB; ends through EXITRC.
+//   Mode 1 ("EPHEMERIS"): integrates the test satellite over INT_LENGTH days and
+//   writes ELEFIL (MEASEL), TABPOS (EPHOUT) and, when the keyword EPHFILE names a
+//   file, the SP3-c orbit of the TABPOS epochs.
+//   Modes 2 and 3 (orbit determination) end with a message and return code 2 in
+//   this build.
+void LOWDYN();
+
+// Saved state of the LOWDYN output routines back to the start of a run (the
+// program calls it first; tests run several programs in one process).
+void resetLowdynRun();
+
+}  // namespace tl

@@ -1,0 +1,150 @@
+#include "orbitout.h"
+
+#include <array>
+#include <cmath>
+
+#include "calendar.h"
+#include "ephout.h"
+#include "fmt.h"
+#include "pole.h"
+#include "poleva.h"
+#include "precorb.h"
+#include "units.h"
+#include "wtstdo.h"
+
+namespace tl {
+
+namespace {
+
+void put(int lu, const char* layout, const fmt::Values& values) {
+  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(lu, record);
+}
+
+// Month, day, year and hours, minutes, seconds of the epoch T (MJD); the day as
+// the nearest (NEAREST) or the integer part of the day of the month.
+void calendarLine(int lu, double t, bool nearest) {
+  int year, month;
+  double day;
+  MJDDAT(t, year, month, day);
+  const double frac = day - std::floor(day);
+  const int iday = nearest ? static_cast<int>(std::lround(day)) : static_cast<int>(std::floor(day));
+  const double hours = frac * 24.0;
+  const int h = static_cast<int>(std::floor(hours));
+  const int m = static_cast<int>(std::floor((hours - h) * 60.0));
+  const double s = ((hours - h) * 60.0 - m) * 60.0;
+  put(lu, "(I4,2I5,3D20.12)", {month, iday, year, double(h), double(m), s});
+}
+
+}  // namespace
+
+bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]) {
+  const int n = static_cast<int>(orbit.t.size());
+  int i = hint < 0 ? 0 : hint;
+  if (i >= n || tsec < orbit.t[i]) i = 0;
+  for (; i < n; ++i)
+    if (tsec >= orbit.t[i] && tsec <= orbit.t[i] + orbit.len[i]) break;
+  if (i >= n) return false;
+  hint = i;
+  std::vector<double> y(2 * orbit.neq);
+  POLEVA(1, orbit.q, orbit.neq, tsec - orbit.t[i], orbit.h[i], orbit.coef[i].data(), y.data());
+  for (int k = 0; k < 3; ++k) r[k] = y[k];
+  if (pulses) {
+    double dr[3] = {0, 0, 0};
+    pulses(orbit.start + tsec / 86400.0, dr);
+    for (int k = 0; k < 3; ++k) r[k] += dr[k];
+  }
+  return true;
+}
+
+void PreciseOrbitCollector::add(int svn, double t, const double rf[3]) {
+  bool known = false;
+  for (int s : satellites_) known = known || s == svn;
+  if (!known) satellites_.push_back(svn);
+  const long long key = std::llround(t * 864000000.0);
+  epochMjd_.emplace(key, t);
+  epochs_[key][svn] = {rf[0], rf[1], rf[2]};
+}
+
+void PreciseOrbitCollector::write(const std::string& name, int unit, double spacing, const std::string title[4],
+                                  const std::string& agency) const {
+  if (epochs_.empty()) return;
+  const int nsat = static_cast<int>(satellites_.size());
+  std::vector<int> acc(nsat, 0);
+  std::string agencyText = agency;
+  WTPREH(name, unit, 4, nsat, satellites_.data(), acc.data(), epochMjd_.begin()->second,
+         static_cast<int>(epochs_.size()), spacing, title, "d    ", "IGS97", "EST", agencyText, "GPS", 0.0, 0.0);
+  const int iwrte[2] = {0, 0};
+  for (const auto& [key, bySat] : epochs_) {
+    std::vector<double> pos(3 * nsat, 0.0), vel(3 * nsat, 0.0), clk(nsat, 999999.999999), rate(nsat, 0.0);
+    std::vector<int> accp(4 * nsat, 0), accv(4 * nsat, 0);
+    for (int i = 0; i < nsat; ++i) {
+      const auto it = bySat.find(satellites_[i]);
+      if (it != bySat.end())
+        for (int k = 0; k < 3; ++k) pos[3 * i + k] = it->second[k];
+    }
+    int irc = 0;
+    WTPREI(unit, 4, iwrte, nsat, satellites_.data(), epochMjd_.at(key), pos.data(), vel.data(), clk.data(),
+           rate.data(), accp.data(), accv.data(), nullptr, nullptr, nullptr, nullptr, nullptr, irc);
+  }
+  writeLine(unit, "EOF");
+  closeUnit(unit);
+}
+
+void OrbitFiles::writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing,
+                                   double tLastObs) {
+  unit_ = unit;
+  t0_ = std::floor(firstStart + 1e-9);
+  put(unit, "(A43,A10,A9,A7)", {"TABULAR EPHEMERIS DERIVED USING LOWDYN     ", "          ", "  SYSTEM ", "J2000.0"});
+  put(unit, "(10X)", {});
+  calendarLine(unit, t0_, true);
+  calendarLine(unit, lastEnd, false);
+  const int nepo = static_cast<int>((lastEnd - t0_) * 86400.0 / spacing) + 1;
+  put(unit, "(D19.12,I5)", {spacing, nepo});
+  double xp = 0, yp = 0, ut1 = 0, gps = 0;
+  POLVAL(tLastObs, 0, xp, yp, ut1, gps);
+  put(unit, "(D24.12,1X,D24.12,1X,D24.12)", {ut1 * 86400.0, xp * 206264.8, yp * 206264.8});
+  put(unit, "(10X/10X/10X)", {});
+  put(unit, "(I5/'SVN',I8/10X)", {1, svn});
+}
+
+void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, bool tabout,
+                             PreciseOrbitCollector* eph, const PulseCorrection& pulses) {
+  if (t0_ == 0) t0_ = std::floor(start + 1e-9);
+  const double d = std::floor(start);
+  const double delta = spacing / 86400.0;
+  const long long m0 = static_cast<long long>(std::floor((start - d) / delta));
+  int hint = 0;
+  for (long long m = m0;; ++m) {
+    const double t = d + m * delta;
+    if (t > end + 1e-9) break;
+    double r[3];
+    if (!arcPosition(orbit, (t - orbit.start) * 86400.0, hint, pulses, r)) continue;
+    if (eph) {
+      double rf[3];
+      earthFixedPosition(1, t, r, rf);
+      eph->add(svn, t, rf);
+    }
+    if (tabout) {
+      // The epochs lie on the grid: the nearest whole number of spacings (a guard of
+      // 1e-9 s would be below the rounding of an MJD epoch).
+      const int n = static_cast<int>(std::lround((t - t0_) * 86400.0 / spacing)) + 1;
+      put(unit_, "(I5,3D25.15)", {n, r[0] / 1000.0, r[1] / 1000.0, r[2] / 1000.0});
+    }
+  }
+}
+
+void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc, int iarc, int isat,
+                   const std::vector<double>& bounds, int order, double length, const PulseCorrection& pulses) {
+  const int nstd = static_cast<int>(bounds.size()) - 1;
+  int hint = 0;
+  for (int k = 1; k <= nstd; ++k) {
+    std::vector<double> tepo(order + 1), pos(3 * (order + 1), 0.0);
+    for (int j = 0; j <= order; ++j) {
+      tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
+      arcPosition(orbit, (tepo[j] - orbit.start) * 86400.0, hint, pulses, &pos[3 * j]);
+    }
+    WTSTDO(nsat, satnum, narc, iarc, nstd, bounds.data(), isat, k, tepo.data(), pos.data(), order, length);
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,71 @@
+// Orbit files of LOWDYN's orbit determination: the tabular orbit TABOUT, the
+// precise orbit EPHFILE (SP3-c) and the standard orbit STDORB, evaluated from the
+// interval polynomials of an arc.  The precise orbit is collected over the run and
+// written at its end, so that a run with several satellites gives one file with
+// every satellite in its header and each satellite's own number in its records.
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lowdyn.h"
+
+namespace tl {
+
+// Position correction (m) of the estimated stochastic pulses at an epoch (MJD);
+// empty: no pulses (first iteration, or an arc without pulses).
+using PulseCorrection = std::function<void(double mjd, double dr[3])>;
+
+// State of the orbit at TSEC (s since the arc start): position (m) of the interval
+// polynomial that contains it (the first one whose usable span holds TSEC, searched
+// from HINT on, which is updated), plus the pulse correction; false when no interval
+// contains it.
+bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]);
+
+// Precise-orbit records of a run: Earth-fixed positions per epoch and satellite.
+class PreciseOrbitCollector {
+ public:
+  // Adds the Earth-fixed position RF (m) of satellite SVN at the epoch T (MJD).
+  void add(int svn, double t, const double rf[3]);
+  bool empty() const { return epochs_.empty(); }
+  // Writes the SP3-c file NAME on UNIT: header (satellites in the order first seen,
+  // first epoch, number of epochs, SPACING s, agency AGENCY and the comment
+  // lines TITLE), per epoch every satellite (a satellite without a position at an
+  // epoch gets zero coordinates, the format's mark of a missing position), "EOF".
+  void write(const std::string& name, int unit, double spacing, const std::string title[4],
+             const std::string& agency) const;
+
+ private:
+  std::vector<int> satellites_;
+  std::map<long long, std::map<int, std::array<double, 3>>> epochs_;  // key: epoch in 0.1 ms
+  std::map<long long, double> epochMjd_;
+};
+
+// Orbit files of modes 2 and 3 over a run.
+class OrbitFiles {
+ public:
+  // TABOUT header (once per run): satellite SVN, first epoch: the whole day of
+  // FIRSTSTART, last epoch LASTEND, SPACING (s), UT1-UTC and the pole (POLVAL at
+  // TLASTOBS).  Unit 992 must be open.
+  void writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing, double tLastObs);
+  // Tabulation of one arc [START, END] (MJD) at the grid of SPACING seconds from the
+  // day of START: TABOUT records (epoch number, inertial position in km) when
+  // TABOUT is true, Earth-fixed positions for the precise orbit when EPH is set.
+  void tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, bool tabout,
+                   PreciseOrbitCollector* eph, const PulseCorrection& pulses);
+  double t0() const { return t0_; }
+
+ private:
+  int unit_ = 992;
+  double t0_ = 0;
+};
+
+// Standard orbit of one arc (last iteration, CREATE_STD 1): for each of the NSTD
+// intervals of the boundaries BOUNDS (MJD), STD_ORDER + 1 equidistant positions
+// from the polynomials (with the pulse correction), handed to WTSTDO.
+void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc, int iarc, int isat,
+                   const std::vector<double>& bounds, int order, double length, const PulseCorrection& pulses);
+
+}  // namespace tl

@@ -1,0 +1,909 @@
+// LOWDYN's normal equations and their solution SETNOR: see setnor.h.
+#include "setnor.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "constants.h"
+#include "elements.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fmt.h"
+#include "numutil.h"
+#include "unitnr.h"
+#include "units.h"
+#include "vecmat.h"
+
+namespace tl {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double PI2 = 2 * PI;
+constexpr double ARCSEC = 206264.796875;  // radians to arcseconds as the residual files hold it
+
+// Element (i, k), 1-based, of a packed symmetric matrix.
+inline double& P(std::vector<double>& a, int i, int k) {
+  return a[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(k))];
+}
+inline double P(const std::vector<double>& a, int i, int k) {
+  return a[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(k))];
+}
+inline std::size_t packedSize(int n) { return static_cast<std::size_t>(n) * (n + 1) / 2; }
+
+void put(int unit, std::string_view layout, const fmt::Values& values = {}) {
+  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
+}
+
+// A list-directed console line: the items separated by blanks, one leading blank.
+template <class... A>
+void console(const A&... items) {
+  std::ostringstream s;
+  s.precision(15);
+  ((s << ' ' << items), ...);
+  FileUnits::instance().consoleOut() << s.str() << '\n';
+}
+
+// Scales the packed N (order n) and B to a unit diagonal: s_i = 1/sqrt(N(i,i)), or 1
+// when that diagonal is not positive (NONPOSITIVE(i) is then called).
+std::vector<double> scaleNormal(int n, std::vector<double>& a, std::vector<double>& b,
+                                const std::function<void(int)>& nonPositive) {
+  std::vector<double> s(static_cast<std::size_t>(n), 1.0);
+  for (int i = 1; i <= n; ++i) {
+    const double q = P(a, i, i);
+    if (q > 0) {
+      s[static_cast<std::size_t>(i - 1)] = 1.0 / std::sqrt(q);
+    } else if (nonPositive) {
+      nonPositive(i);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    b[static_cast<std::size_t>(i - 1)] *= s[static_cast<std::size_t>(i - 1)];
+    for (int j = 1; j <= i; ++j) P(a, j, i) *= s[static_cast<std::size_t>(i - 1)] * s[static_cast<std::size_t>(j - 1)];
+  }
+  return s;
+}
+
+bool isPulse(const ParDesc& d) { return d[0] == 3 && d[3] >= 101 && d[3] <= 103; }
+bool isCoefficient(const ParDesc& d) { return d[0] == 3 && (d[3] == 16 || d[3] == 17); }
+
+}  // namespace
+
+double SetnorSolution::sigma(int i) const {
+  const double q = P(anor, i, i);
+  return q > 0 ? std::sqrt(q) * rms * scale[i - 1] : 0.0;
+}
+
+Setnor& setnor() {
+  static Setnor s;
+  return s;
+}
+
+const SetnorSolution& Setnor::operator()(const SetnorArc& arc, SetnorObs obs) {
+  if (t0r_ == 0) t0r_ = obs.tobs;
+  if (obs.icall == 1) initialise(arc, obs);
+  sol_.solved = false;
+  sol_.failed = false;
+  observation(arc, obs);
+  if (obs.icall == 2) solve(arc, obs);
+  return sol_;
+}
+
+// --- initialisation ---------------------------------------------------------------
+
+void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
+  (void)obs;
+  const int npar = static_cast<int>(arc.pardsc->size());
+  // 1. Sizing; the pulse file at the first arc with pulses (so that no arc's pulses
+  //    lose their records because an earlier arc had none).
+  if (arc.iarc != sizedArc_) sizedArc_ = arc.iarc;
+  if (arc.npulse > 0 && !pulseFileTried_) {
+    pulseFileTried_ = true;
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, "STOCHP", name, irc, 80);
+    if (irc == 0) {
+      int ios = 0;
+      OPNFIL(UNITNR.LUPGM, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
+      OPNERR(UNITNR.LUERR, UNITNR.LUPGM, ios, name, "SETNOR");
+      pulseFileOpen_ = true;
+    }
+  }
+  // 2.
+  nobs_ = 0;
+  rms_ = 0;
+  // 3.
+  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
+  if (npar00 > MAXPR0) {
+    put(UNITNR.LUERR, "(//' *** SR SETNOR: # PAR(ORBIT) GT MAXPR0',2I5//)", {npar00, MAXPR0});
+    EXITRC(2);
+  }
+  // 5. Argument of latitude at the osculation epoch.
+  double tper = arc.ele[5];
+  KEPEQU(1, arc.ele[0], arc.ele[1], arc.ele[4], 0.0, tper, u0_);
+  // 6. Boundaries: the distinct pulse epochs in ascending order.
+  bounds_.clear();
+  for (;;) {
+    bool found = false;
+    double best = 0;
+    for (int k = 1; k <= arc.npulse; ++k) {
+      const double e = arc.pulepo[k - 1];
+      if (!bounds_.empty() && !(e - bounds_.back() > 1e-6)) continue;
+      if (!found || e < best) {
+        best = e;
+        found = true;
+      }
+    }
+    if (!found) break;
+    if (static_cast<int>(bounds_.size()) >= MAXSTE) {
+      put(UNITNR.LUERR, "(//' *** SR SETNOR: MAXSTE EXCEEDED'//)");
+      EXITRC(2);
+    }
+    bounds_.push_back(best);
+  }
+  bounds_.push_back(1e33);
+  nextBound_ = bounds_[0];
+  curInterval_ = 1;
+  // 7. Offsets start at 0 in every new arc.
+  if (arc.iarc != initArc_) {
+    initArc_ = arc.iarc;
+    int noff = 0;
+    for (const auto& d : *arc.pardsc)
+      if (d[0] == 4) noff = std::max(noff, d[6]);
+    offsets_.assign(static_cast<std::size_t>(noff), {0.0, 0.0, 0.0});
+  }
+  // 8. Interval blocks.
+  intervals_.assign(bounds_.size(), Interval());
+  for (auto& iv : intervals_) {
+    iv.l.resize(static_cast<std::size_t>(npar00));
+    for (int p = 1; p <= npar00; ++p) iv.l[static_cast<std::size_t>(p - 1)] = p;
+    iv.n.assign(packedSize(npar00), 0.0);
+    iv.b.assign(static_cast<std::size_t>(npar00), 0.0);
+  }
+  mode3Header_ = true;
+  (void)npar0;
+}
+
+// --- one observation --------------------------------------------------------------
+
+void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
+  const bool last = arc.iter == arc.niter;
+  const int iobs = obs.iobs;
+  const double sig = arc.sigobs[iobs - 1];
+  const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
+
+  // 1. Angles: residuals and the partials with respect to the satellite position.
+  double res[3] = {obs.resvec[0], obs.resvec[1], obs.resvec[2]};
+  double pa[2][3] = {};
+  double norm = 0;
+  if (arc.ephorb == 3) {
+    const double d[3] = {obs.resvec[0] - obs.xsta[0], obs.resvec[1] - obs.xsta[1], obs.resvec[2] - obs.xsta[2]};
+    const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double alpha = std::atan2(d[1], d[0]), delta = std::asin(d[2] / rho);
+    auto reduce = [](double r) {
+      r = std::fmod(r, PI2);
+      if (r > PI) r -= PI2;
+      if (r < -PI) r += PI2;
+      return r;
+    };
+    const double cd = std::cos(delta);
+    res[0] = reduce(obs.radec[0] - alpha) * cd;
+    res[1] = reduce(obs.radec[1] - delta);
+    norm = std::sqrt(res[0] * res[0] + res[1] * res[1]);
+    if (last) {
+      const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
+      if (mode3Header_) {
+        mode3Header_ = false;
+        put(UNITNR.LUOUT,
+            "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
+            "'   Time (MJD)   RA*cos(DE)     DE')");
+      }
+      ++mode3Row_;
+      if (unitOpen(UNITNR.LUWORK))
+        put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)",
+            {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+      put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+    }
+    const double q = d[0] * d[0] + d[1] * d[1], sq = std::sqrt(q), r2 = rho * rho;
+    pa[0][0] = -d[1] / q * cd;
+    pa[0][1] = d[0] / q * cd;
+    pa[1][0] = -d[0] * d[2] / (r2 * sq);
+    pa[1][1] = -d[1] * d[2] / (r2 * sq);
+    pa[1][2] = sq / r2;
+  }
+  // 2. Offsets known so far are removed from the residual.
+  for (int p = npar00 + 1; p <= npar0; ++p) {
+    const ParDesc& d = pd[static_cast<std::size_t>(p - 1)];
+    if (d[0] == 4 && d[3] <= iobs && iobs <= d[4]) obs.resvec[d[2] - 1] -= offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1];
+  }
+  if (arc.ephorb != 3) {
+    for (int c = 0; c < 3; ++c) res[c] = obs.resvec[c];
+    // 3.
+    norm = std::sqrt(res[0] * res[0] + res[1] * res[1] + res[2] * res[2]);
+    // 4. Residual rows of the last iteration.
+    if (last && (type == 1 || type == 2)) {
+      double s = sig;
+      if (s == 0) s = type == 1 ? arc.rmsApriori : arc.rmsApriori / 100.0;
+      const double minutes = (obs.tobs - t0r_) * 1440.0;
+      if (arc.screenObs == 0 || norm < 3.2 * sigscr_ * s) {
+        const double* y = obs.ysat;
+        double rsw[3] = {0, 0, 0};
+        if (y) VECFRM(res, y, y + arc.neq, rsw);
+        const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
+        if (unitOpen(unit))
+          put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4)", {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2]});
+      } else {
+        put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
+      }
+    }
+  }
+  // 5. Interval of the epoch.
+  if (obs.tobs >= nextBound_) {
+    while (curInterval_ < static_cast<int>(bounds_.size()) && obs.tobs >= bounds_[static_cast<std::size_t>(curInterval_ - 1)])
+      ++curInterval_;
+    nextBound_ = bounds_[static_cast<std::size_t>(curInterval_ - 1)];
+  }
+  // 6. Orbit partials A(c, e) (position) and, for a PPD, B(c, e) at the second epoch.
+  double a[3][6], b[3][6];
+  const bool ppd = type == 2 && arc.ephorb != 3;
+  if (arc.neq == 3) {
+    double v[3][6];
+    RVPDER(obs.icall, 1, CONSTS.GM, obs.tsec, 0.0, arc.ele[0], arc.ele[1], arc.ele[2], arc.ele[3], arc.ele[4],
+           arc.ele[5], a, v);
+    if (ppd)
+      RVPDER(obs.icall, 1, CONSTS.GM, obs.tsec + arc.dtppd[iobs - 1], 0.0, arc.ele[0], arc.ele[1], arc.ele[2],
+             arc.ele[3], arc.ele[4], arc.ele[5], b, v);
+  } else {
+    for (int e = 1; e <= 6; ++e)
+      for (int c = 1; c <= 3; ++c) {
+        a[c - 1][e - 1] = obs.ysat[3 * e + c - 1];
+        if (ppd) b[c - 1][e - 1] = obs.ysat2[3 * e + c - 1];
+      }
+  }
+  // 7. Dynamical partials, then the orbit partials of a PPD.
+  const int nk0 = static_cast<int>(intervals_[static_cast<std::size_t>(curInterval_ - 1)].l.size());
+  std::vector<double> row(3 * static_cast<std::size_t>(std::max(nk0, npar0)), 0.0);
+  auto A = [&](int c, int p) -> double& { return row[static_cast<std::size_t>(p - 1) * 3 + c - 1]; };
+  for (int c = 1; c <= 3; ++c) {
+    for (int j = 1; j <= arc.ndyn; ++j) {
+      double s = 0;
+      if (ppd) {
+        for (int e = 1; e <= 6; ++e)
+          s += b[c - 1][e - 1] * obs.dedp2[(j - 1) * 6 + e - 1] - a[c - 1][e - 1] * obs.dedp1[(j - 1) * 6 + e - 1];
+      } else {
+        for (int e = 1; e <= 6; ++e) s += a[c - 1][e - 1] * obs.dedp1[(j - 1) * 6 + e - 1];
+      }
+      A(c, 6 + j) = s;
+    }
+    for (int e = 1; e <= 6; ++e) A(c, e) = ppd ? b[c - 1][e - 1] - a[c - 1][e - 1] : a[c - 1][e - 1];
+  }
+  // 8. Acceptance.
+  if (arc.screenObs != 0 && arc.iter > arc.screenObsAfter && norm >= 3.5 * sigscr_ * sig) return;
+  // 9. Offsets of the observation join the interval's parameters.
+  Interval& iv = intervals_[static_cast<std::size_t>(curInterval_ - 1)];
+  for (int p = npar00 + 1; p <= npar0; ++p) {
+    const ParDesc& d = pd[static_cast<std::size_t>(p - 1)];
+    if (d[0] != 4 || d[3] > iobs || iobs > d[4]) continue;
+    int local = 0;
+    for (std::size_t q = static_cast<std::size_t>(npar00); q < iv.l.size(); ++q)
+      if (iv.l[q] == p) local = static_cast<int>(q) + 1;
+    if (local == 0) {
+      const int n = static_cast<int>(iv.l.size()) + 1;
+      if (n > MAXPR0) {
+        put(UNITNR.LUERR, "(//' *** SR SETNOR: IN INTERVAL',I5,' # PARMS (',I4,') GT MAXPR0'//)", {curInterval_, n});
+        EXITRC(2);
+      }
+      iv.l.push_back(p);
+      iv.n.resize(packedSize(n), 0.0);
+      iv.b.push_back(0.0);
+      local = n;
+    }
+    for (int c = 1; c <= 3; ++c) A(c, local) = c == d[2] ? 1.0 : 0.0;
+  }
+  const int nk = static_cast<int>(iv.l.size());
+  // 10. Components: rows, residuals and weights.
+  int ncomp = 3;
+  double w[3] = {1, 1, 1};
+  std::vector<double> rows(3 * static_cast<std::size_t>(nk), 0.0);
+  auto R = [&](int c, int p) -> double& { return rows[static_cast<std::size_t>(c - 1) * nk + p - 1]; };
+  if (arc.ephorb == 3) {
+    ncomp = 2;
+    for (int c = 1; c <= 2; ++c)
+      for (int p = 1; p <= nk; ++p) R(c, p) = pa[c - 1][0] * A(1, p) + pa[c - 1][1] * A(2, p) + pa[c - 1][2] * A(3, p);
+  } else {
+    const bool zero = type == 1 ? sig <= 0 : sig == 0;
+    for (double& x : w) x = zero ? 0.0 : 1.0 / (sig * sig);
+    for (int c = 1; c <= 3; ++c)
+      for (int p = 1; p <= nk; ++p) R(c, p) = A(c, p);
+  }
+  // 11. Accumulation of the non-zero partials.
+  std::vector<int> nz;
+  nz.reserve(static_cast<std::size_t>(nk));
+  for (int c = 1; c <= ncomp; ++c) {
+    ++nobs_;
+    rms_ += w[c - 1] * res[c - 1] * res[c - 1];
+    if (w[c - 1] == 0) continue;
+    nz.clear();
+    for (int p = 1; p <= nk; ++p)
+      if (R(c, p) != 0) nz.push_back(p);
+    for (std::size_t ip = 0; ip < nz.size(); ++ip) {
+      const int p = nz[ip];
+      const double wp = w[c - 1] * R(c, p);
+      iv.b[static_cast<std::size_t>(p - 1)] += wp * res[c - 1];
+      double* col = &iv.n[packedIndex(1, static_cast<std::size_t>(p))];
+      for (std::size_t iq = 0; iq <= ip; ++iq) col[nz[iq] - 1] += wp * R(c, nz[iq]);
+    }
+  }
+}
+
+// --- solution ---------------------------------------------------------------------
+
+void Setnor::assemble(const SetnorArc& arc) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int npar0 = npar - arc.npulse;
+  std::vector<double>& an = sol_.anor;
+  std::vector<double>& bn = sol_.bnor;
+  an.assign(packedSize(npar), 0.0);
+  bn.assign(static_cast<std::size_t>(npar), 0.0);
+  // Parameters of the intervals.
+  for (const Interval& iv : intervals_) {
+    const int nk = static_cast<int>(iv.l.size());
+    for (int p = 1; p <= nk; ++p) {
+      const int gp = iv.l[static_cast<std::size_t>(p - 1)];
+      bn[static_cast<std::size_t>(gp - 1)] += iv.b[static_cast<std::size_t>(p - 1)];
+      for (int q = 1; q <= p; ++q) P(an, gp, iv.l[static_cast<std::size_t>(q - 1)]) += P(iv.n, q, p);
+    }
+  }
+  if (arc.npulse == 0) return;
+  // Pulses: a pulse at boundary k_i acts on the intervals after k_i.  The intervals
+  // are summed from the last one backwards, so that each pulse row is formed from
+  // running sums: O(pulses^2) for the pulse-pulse block.
+  const int m = static_cast<int>(intervals_.size());
+  struct Pulse {
+    int i = 0, k = 0;
+    double d[6] = {}, e[6] = {};
+  };
+  std::vector<Pulse> pulses;
+  for (int i = npar0 + 1; i <= npar; ++i) {
+    Pulse pu;
+    pu.i = i;
+    double epoch = 0;
+    arc.stchdl(i, pu.d, epoch);
+    // The boundary of the pulse: the first within 1e-6 days of its epoch (epochs that
+    // close to a kept boundary made no boundary of their own).
+    pu.k = m;
+    for (int k = 1; k < m; ++k)
+      if (std::fabs(bounds_[static_cast<std::size_t>(k - 1)] - epoch) <= 1e-6) {
+        pu.k = k;
+        break;
+      }
+    pulses.push_back(pu);
+  }
+  std::vector<double> ccum(6 * static_cast<std::size_t>(npar0), 0.0);  // (e, global j)
+  double scum[6][6] = {}, bcum[6] = {};
+  std::vector<const Pulse*> done;
+  for (int k = m; k >= 1; --k) {
+    const Interval& iv = intervals_[static_cast<std::size_t>(k - 1)];
+    const int nk = static_cast<int>(iv.l.size());
+    for (int e = 1; e <= 6; ++e) {
+      bcum[e - 1] += iv.b[static_cast<std::size_t>(e - 1)];
+      for (int p = 1; p <= nk; ++p)
+        ccum[static_cast<std::size_t>(iv.l[static_cast<std::size_t>(p - 1)] - 1) * 6 + e - 1] += P(iv.n, e, p);
+      for (int f = 1; f <= 6; ++f) scum[e - 1][f - 1] += P(iv.n, e, f);
+    }
+    // Pulses at boundary k - 1 act on intervals k..m.
+    std::vector<Pulse*> level;
+    for (Pulse& pu : pulses)
+      if (pu.k == k - 1) level.push_back(&pu);
+    for (Pulse* pu : level)
+      for (int e = 0; e < 6; ++e) {
+        pu->e[e] = 0;
+        for (int f = 0; f < 6; ++f) pu->e[e] += scum[e][f] * pu->d[f];
+      }
+    for (Pulse* pu : level) {
+      done.push_back(pu);
+      double s = 0;
+      for (int e = 0; e < 6; ++e) s += pu->d[e] * bcum[e];
+      bn[static_cast<std::size_t>(pu->i - 1)] = s;
+      for (int j = 1; j <= npar0; ++j) {
+        double t = 0;
+        for (int e = 0; e < 6; ++e) t += pu->d[e] * ccum[static_cast<std::size_t>(j - 1) * 6 + e];
+        P(an, pu->i, j) = t;
+      }
+      for (const Pulse* q : done) {
+        double t = 0;
+        for (int e = 0; e < 6; ++e) t += pu->d[e] * q->e[e];
+        P(an, pu->i, q->i) = t;
+      }
+    }
+    // Pulses of the same boundary handled before this one meet it once more above
+    // (the pair is symmetric); nothing else to do.
+  }
+}
+
+void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
+  (void)obs;
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
+  const bool last = arc.iter == arc.niter;
+  sol_.npar = npar;
+  sol_.npar0 = npar0;
+  sol_.npar00 = npar00;
+  console("NPAR,NPAR0,NPAR00=", npar, npar0, npar00);
+  // 1. Assembly.
+  assemble(arc);
+  std::vector<double>& an = sol_.anor;
+  std::vector<double>& bn = sol_.bnor;
+  // 2. Constraints.
+  for (int i = 1; i <= npar; ++i) {
+    const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+    if (d[0] != 3) continue;
+    if (isPulse(d)) {
+      const double s = arc.rmsStoch[d[3] - 101];
+      const double wgt = (arc.iter <= 3 || s <= 0) ? 1e10 : std::pow(arc.rmsApriori / (s / 1000.0), 2);
+      const double v = arc.pulval[d[4] - 1];
+      P(an, i, i) += wgt;
+      bn[static_cast<std::size_t>(i - 1)] -= wgt * v;
+      rms_ += wgt * v * v;  // the pseudo-observation's own residual
+      ++nobs_;
+    } else if (isCoefficient(d) && !last) {
+      P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
+      ++nobs_;
+    }
+  }
+  // A normal matrix that is not finite gives no solution.
+  bool finite = std::isfinite(rms_);
+  for (double x : an) finite = finite && std::isfinite(x);
+  for (double x : bn) finite = finite && std::isfinite(x);
+  if (!finite) {
+    put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
+    sol_.failed = true;
+    return;
+  }
+  // 3. Reduced copy for the stack.
+  std::vector<double> rn, rb;
+  double rv = rms_;
+  int ngeo = 0;
+  if (arc.ipotco != 0 && last) {
+    rn = an;
+    rb = bn;
+    redpot(pd, npar, arc.iarc, rn.data(), rb.data(), rv, ngeo);
+  }
+  // 4. Scaling.
+  sol_.scale = scaleNormal(npar, an, bn, nullptr);
+  // 5. Inversion and solution.
+  SYMIN8(npar, an);
+  sol_.xsol.assign(static_cast<std::size_t>(npar), 0.0);
+  for (int i = 1; i <= npar; ++i) {
+    double s = 0;
+    for (int j = 1; j <= npar; ++j) s += P(an, i, j) * bn[static_cast<std::size_t>(j - 1)];
+    sol_.xsol[static_cast<std::size_t>(i - 1)] = s;
+  }
+  // 6. RMS.
+  if (nobs_ < npar) {
+    writeLine(UNITNR.LUERR, " NOBS= " + std::to_string(nobs_) + " < NPAR= " + std::to_string(npar) + "  !");
+    EXITRC(2);
+  }
+  sol_.rmsxxx = nobs_ > npar ? std::sqrt(rms_ / (nobs_ - npar)) : 0.0;
+  double vtpv = rms_;
+  for (int i = 0; i < npar; ++i) vtpv -= bn[static_cast<std::size_t>(i)] * sol_.xsol[static_cast<std::size_t>(i)];
+  sol_.vtpv = vtpv;
+  sol_.rms = (vtpv > 0 && nobs_ > npar) ? std::sqrt(vtpv / (nobs_ - npar)) : 1.0;
+  sol_.nobs = nobs_;
+  bool ok = std::isfinite(sol_.rms);
+  for (double x : sol_.xsol) ok = ok && std::isfinite(x);
+  for (double x : an) ok = ok && std::isfinite(x);
+  if (!ok) {
+    put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
+    sol_.failed = true;
+    return;
+  }
+  sigscr_ = (arc.ephorb == 3 ? std::sqrt(2.0) : std::sqrt(3.0)) * sol_.rms;
+  console("RMS,RMSXXX,NOBS,NPAR=", sol_.rms, sol_.rmsxxx, nobs_, npar);
+  // 7. Stacking.
+  if (arc.ipotco != 0 && last && ngeo > 0) {
+    rn.resize(packedSize(ngeo));
+    rb.resize(static_cast<std::size_t>(ngeo));
+    if (sol_.rms > 0.1) {
+      int svn = 0;
+      for (const auto& d : pd)
+        if (d[0] == 3) svn = d[2];
+      console("ISAT not used for stacking Geop. Coeff: ", svn);
+    } else {
+      stackArc(arc, std::move(rn), std::move(rb), rv);
+    }
+  }
+  // 8. Elements.
+  sol_.u0 = u0_;
+  for (int e = 0; e < 5; ++e) sol_.elenew[e] = arc.ele[e] + sol_.improvement(e + 1);
+  double u = u0_ + sol_.improvement(6), tper = 0;
+  KEPEQU(2, sol_.elenew[0], sol_.elenew[1], sol_.elenew[4], 0.0, tper, u);
+  sol_.elenew[5] = tper;
+  // 9. Dynamical parameters.
+  if (ForceValues* f = arc.forces) {
+    for (int i = 7; i <= npar00; ++i) {
+      const int t = pd[static_cast<std::size_t>(i - 1)][3];
+      const double dx = sol_.improvement(i);
+      if (t >= 7 && t <= 15) {
+        if (f->decomposition != 0) f->empacc[t - 3 * ((t - 1) / 3) - 1][(t - 7) / 3] += dx;
+      } else if (t == 19) {
+        f->scldrp += dx;
+      } else if (t == 27) {
+        f->sclalb += dx;
+      } else if (t == 20) {
+        f->scldrg += dx;
+      } else if (t >= 21 && t <= 23) {
+        f->accoff[t - 21] += dx;
+      } else if (t >= 24 && t <= 26) {
+        f->accscl[t - 24] += dx;
+      }
+    }
+  }
+  // 10. Offsets and pulses.
+  for (int i = npar00 + 1; i <= npar0; ++i) {
+    const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+    if (d[0] == 4) offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1] += sol_.improvement(i);
+  }
+  pulseDx_.assign(static_cast<std::size_t>(npar), 0.0);
+  for (int i = 1; i <= npar; ++i) {
+    const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+    if (isPulse(d)) {
+      pulseDx_[static_cast<std::size_t>(i - 1)] = sol_.improvement(i);
+      arc.pulval[d[4] - 1] += sol_.improvement(i);
+    }
+  }
+  sol_.solved = true;
+  // 12. Listings.
+  if (last) listings(arc);
+  if (arc.npulse > 0) writeLine(UNITNR.LUOUT, "");
+}
+
+// --- stacking of the geopotential coefficients -------------------------------------
+
+void Setnor::stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int ngeo = static_cast<int>(b.size());
+  if (!stack_.exists) {
+    stack_ = GeoStack();
+    stack_.exists = true;
+    stack_.ngeo = ngeo;
+    stack_.n.assign(packedSize(ngeo), 0.0);
+    stack_.b.assign(static_cast<std::size_t>(ngeo), 0.0);
+    stack_.npar = npar;
+  } else {
+    if (ngeo != stack_.ngeo) {
+      put(UNITNR.LUERR,
+          "(/' *** SR SETNOR: DIFFERENT DIMENSION FOR THE'/16X,'STACKING OF GEOPOTENTIAL COEFFICIENTS'/16X,"
+          "'DIMENSION:     ',I4/16X,'OLD DIMENSION: ',I4/)",
+          {ngeo, stack_.ngeo});
+      // An arc of another coefficient set cannot be added element by element: it is
+      // left out of the stack.
+      return;
+    }
+    stack_.npar += npar - ngeo;
+  }
+  for (std::size_t i = 0; i < n.size(); ++i) stack_.n[i] += n[i];
+  for (std::size_t i = 0; i < b.size(); ++i) stack_.b[i] += b[i];
+  stack_.vtpv += vtpv;
+  stack_.nobs += nobs_;
+  if (arc.ipotco != 2) return;
+  // Solution of the stack.
+  const int ng = stack_.ngeo;
+  std::vector<double> a = stack_.n, bb = stack_.b;
+  stack_.scale = scaleNormal(ng, a, bb, [](int i) { console("### SR SETNOR: SCLPARS ", i, " SET TO 1"); });
+  SYMIN8(ng, a);
+  stack_.x.assign(static_cast<std::size_t>(ng), 0.0);
+  double v = stack_.vtpv;
+  for (int i = 1; i <= ng; ++i) {
+    double s = 0;
+    for (int j = 1; j <= ng; ++j) s += P(a, i, j) * bb[static_cast<std::size_t>(j - 1)];
+    stack_.x[static_cast<std::size_t>(i - 1)] = s;
+    v -= bb[static_cast<std::size_t>(i - 1)] * s;
+  }
+  stack_.inverse = a;
+  stack_.rms = (v < 0 || stack_.nobs <= stack_.npar) ? 1.0 : std::sqrt(v / static_cast<double>(stack_.nobs - stack_.npar));
+  geosol_.assign(static_cast<std::size_t>(ng), {0.0, 0.0});
+  int k = 0;
+  for (const auto& d : pd) {
+    if (!isCoefficient(d) || k >= ng) continue;
+    ++k;
+    const double s = stack_.scale[static_cast<std::size_t>(k - 1)];
+    const double q = P(a, k, k);
+    geosol_[static_cast<std::size_t>(k - 1)] = {stack_.x[static_cast<std::size_t>(k - 1)] * s,
+                                                (q > 0 ? std::sqrt(q) : 0.0) * stack_.rms * s};
+    console("ISTK,ATPAS(IPIP)", k, q);
+    console("SOLPOT(2,ISTK)", geosol_[static_cast<std::size_t>(k - 1)][1]);
+  }
+}
+
+// --- listings of the last iteration ------------------------------------------------
+
+void Setnor::listings(const SetnorArc& arc) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = sol_.npar, npar00 = sol_.npar00;
+  const int lu = UNITNR.LUOUT;
+  const double deg = 180.0 / PI;
+  // Orbit.
+  const double a = sol_.elenew[0];
+  put(lu,
+      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F14.7,' MJD'/' SEMIMAJOR "
+      "AXIS   =',F14.3,' M   +-',F12.3,' M'/' REV. PERIOD U    =',F14.3,' MIN'/' ECCENTRICITY     =',F14.10,' --- "
+      "+-',F12.10/' INCLINATION      =',F14.7,' DEG +-',F12.9/' R.A. OF NODE     =',F14.7,' DEG +-',F12.9/' ARG OF "
+      "PERIGEE   =',F14.7,' DEG +-',F12.9/' ARG OF LAT AT T0 =',F14.7,' DEG +-',F12.9/' ',51('*'))",
+      {arc.tosc, a, sol_.sigma(1), 2 * PI / std::sqrt(CONSTS.GM / (a * a * a)) / 60.0, sol_.elenew[1], sol_.sigma(2),
+       sol_.elenew[2] * deg, sol_.sigma(3) * deg, sol_.elenew[3] * deg, sol_.sigma(4) * deg, sol_.elenew[4] * deg,
+       sol_.sigma(5) * deg, (sol_.u0 + sol_.improvement(6)) * deg, sol_.sigma(6) * deg});
+  // Dynamical parameters.
+  const ForceValues* f = arc.forces;
+  const int decomposition = f ? f->decomposition : 1;
+  static const char* labels[2][9] = {{"R0", "S0", "W0", "RC", "SC", "WC", "RS", "SS", "WS"},
+                                     {"D0", "Y0", "X0", "DC", "YC", "XC", "DS", "YS", "XS"}};
+  const std::string star = "(' ',56('*'))";
+  if (decomposition != 0 && arc.ndyn >= 1) {
+    put(lu, "(//' NUMBER OF DYNAMICAL PARAMETERS   :',I3/' DECOMPOSITION TYPE (1=RSW, 2=DYX):',I3/' ',56('*'))",
+        {arc.ndyn, decomposition});
+    for (int comp = 1; comp <= 3; ++comp)
+      for (int kind = 1; kind <= 3; ++kind)
+        for (int i = 7; i <= npar00; ++i) {
+          const int t = pd[static_cast<std::size_t>(i - 1)][3];
+          if (t < 7 || t > 15 || t - 3 * ((t - 1) / 3) != comp || (t - 7) / 3 + 1 != kind) continue;
+          const double value = f ? f->empacc[comp - 1][kind - 1] : sol_.improvement(i);
+          put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' +-',D12.6,' M/S**2')",
+              {labels[decomposition == 1 ? 0 : 1][(kind - 1) * 3 + comp - 1], value, sol_.sigma(i)});
+        }
+    put(lu, star);
+  }
+  for (int i = 7; i <= npar00; ++i) {
+    const int t = pd[static_cast<std::size_t>(i - 1)][3];
+    const double s = sol_.sigma(i);
+    if (t == 19) {
+      put(lu, "(' PARAMETER = DRP  VALUE =',D12.6,' +-',D12.6)", {f ? f->scldrp : sol_.improvement(i), s});
+      put(lu, star);
+    } else if (t == 27) {
+      put(lu, "(' PARAMETER = EA  VALUE =',D12.6,' +-',D12.6)", {f ? f->sclalb : sol_.improvement(i), s});
+      put(lu, star);
+    } else if (t == 20) {
+      put(lu, "(' PARAMETER = AD  VALUE =',D12.6,' +-',D12.6)", {f ? f->scldrg : sol_.improvement(i), s});
+      put(lu, star);
+    } else if (t >= 21 && t <= 23) {
+      put(lu, "(' PARAMETER = AO',I2,'  VALUE =',D12.6,' +-',D12.6)", {t - 20, f ? f->accoff[t - 21] : 0.0, s});
+      put(lu, star);
+    } else if (t >= 24 && t <= 26) {
+      put(lu, "(' PARAMETER = AC',I2,'  VALUE =',D12.6,' +-',D12.6)", {t - 23, f ? f->accscl[t - 24] : 0.0, s});
+      if (t == 26) put(lu, star);
+    }
+  }
+  // Geopotential coefficients: listed, not changed.
+  if (arc.ipotco != 0) {
+    bool first = true;
+    for (int i = 1; i <= npar; ++i) {
+      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+      if (!isCoefficient(d)) continue;
+      if (first) {
+        first = false;
+        put(lu,
+            "(//' GEOPOTENTIAL COEFFICIENTS'/' *************************'/' SAT  COS/SIN  DEG  ORD   APRIORI*10^6  ',"
+            "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)");
+      }
+      double apriori = 0;
+      if (arc.field && arc.field->loaded() && d[4] <= arc.field->nmax()) {
+        const auto& cs = d[3] == 16 ? arc.field->c() : arc.field->s();
+        const std::size_t idx = static_cast<std::size_t>(cindex(d[4], d[6]));
+        if (idx < cs.size()) apriori = cs[idx];
+      }
+      const double dx = sol_.improvement(i);
+      put(lu, "(1X,I3,2X,A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
+          {d[2], d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, dx * 1e6, (apriori + dx) * 1e6,
+           sol_.sigma(i) * 1e6});
+    }
+  }
+  // Offsets.
+  int noff = 0;
+  for (const auto& d : pd)
+    if (d[0] == 4) noff = std::max(noff, d[6]);
+  for (int k = 1; k <= noff; ++k) {
+    if (k == 1)
+      put(lu,
+          "(//' OFFSET PARAMETERS'/' *****************'/'   NR   EPOCH       COORX (m) RMS','    COORY (m) RMS    "
+          "COORZ (m) RMS   #EPOCHS'/)");
+    double val[3] = {0, 0, 0}, sg[3] = {0, 0, 0};
+    int lastObs = 0, count = 0;
+    for (int i = 1; i <= npar; ++i) {
+      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+      if (d[0] != 4 || d[6] != k) continue;
+      val[d[2] - 1] = offsets_[static_cast<std::size_t>(k - 1)][d[2] - 1];
+      sg[d[2] - 1] = sol_.sigma(i);
+      lastObs = d[4];
+      count = d[4] - d[3] + 1;
+    }
+    put(lu, "(I5,F14.6,3(F9.3,F8.3),I6)",
+        {k, lastObs > 0 ? arc.tobsa[lastObs - 1] : 0.0, val[0], sg[0], val[1], sg[1], val[2], sg[2], count});
+  }
+  // Pulses.
+  if (arc.npulse > 0) {
+    put(lu,
+        "(//' NUMBER OF STOCHASTIC PULSES:',I4/' ********************************'//'    EPOCH     TYPE     "
+        "SIZE(M/S)    RMS(M/S)'/' -------------------------------------------')",
+        {arc.npulse});
+    for (int i = 1; i <= npar; ++i) {
+      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
+      if (!isPulse(d)) continue;
+      put(lu, "(F13.6,2X,A1,4X,3D12.5)",
+          {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], sol_.sigma(i),
+           pulseDx_[static_cast<std::size_t>(i - 1)]});
+    }
+    writePulses(arc, pulseDx_);
+  }
+  // Correlations.
+  put(lu, "(//' CORRELATION BETWEEN PARAMETERS'/' ******************************'/)");
+  std::vector<int> numbers(static_cast<std::size_t>(npar));
+  for (int i = 1; i <= npar; ++i) numbers[static_cast<std::size_t>(i - 1)] = i;
+  put(lu, "(100(3X,20I5/))", {numbers});
+  for (int i = 1; i <= npar; ++i) {
+    fmt::Values v(i);
+    const double qi = P(sol_.anor, i, i);
+    for (int j = 1; j <= i; ++j) {
+      const double qj = P(sol_.anor, j, j);
+      v.add(qi > 0 && qj > 0 ? P(sol_.anor, i, j) / std::sqrt(qi * qj) : 9.99);
+    }
+    put(lu, "(' I=',I4,20F5.2/100(7X,20F5.2/))", v);
+  }
+}
+
+void Setnor::writePulses(const SetnorArc& arc, const std::vector<double>& dx) {
+  (void)dx;
+  if (!pulseFileOpen_ || !unitOpen(UNITNR.LUPGM)) return;
+  const std::string fill = "     .         ";
+  for (const auto& d : *arc.pardsc) {
+    if (!isPulse(d)) continue;
+    const int k = d[4];
+    const double e = arc.pulepo[k - 1], g = arc.pularg ? arc.pularg[k - 1] : 0.0, v = arc.pulval[k - 1];
+    if (d[3] == 101) put(UNITNR.LUPGM, "(F20.7,F12.4,D15.6,2A15)", {e, g, v, fill, fill});
+    if (d[3] == 102) put(UNITNR.LUPGM, "(F20.7,F12.4,A15,D15.6,A15)", {e, g, fill, v, fill});
+    if (d[3] == 103) put(UNITNR.LUPGM, "(F20.7,F12.4,2A15,D15.6)", {e, g, fill, fill, v});
+  }
+}
+
+// --- reduction -------------------------------------------------------------------
+
+void syminv(int n, double* a, int& irc, const std::string& name) {
+  irc = 0;
+  bool told = false;
+  symmetricSweep(n, a, [&](int step, int pivot) {
+    (void)pivot;
+    irc = step;
+    if (!told) {
+      told = true;
+      writeLine(UNITNR.LUERR, " *** syminv: matrix had to be regularized " + name);
+    }
+  });
+}
+
+void SQZMAT(char mode, int level, int rows, int cols, const int* flags, double* a, int& rowsOut, int& colsOut) {
+  (void)level;
+  rowsOut = rows;
+  colsOut = cols;
+  if (mode == 'R') {
+    int k = 0;
+    for (int j = 0; j < cols; ++j)
+      for (int i = 0; i < rows; ++i)
+        if (flags[i] != 1) a[k++] = a[static_cast<std::size_t>(j) * rows + i];
+    for (int i = 0; i < rows; ++i) rowsOut -= flags[i] == 1 ? 1 : 0;
+  } else if (mode == 'C') {
+    int k = 0;
+    for (int j = 0; j < cols; ++j) {
+      if (flags[j] == 1) continue;
+      for (int i = 0; i < rows; ++i) a[static_cast<std::size_t>(k) * rows + i] = a[static_cast<std::size_t>(j) * rows + i];
+      ++k;
+    }
+    colsOut = k;
+  } else if (mode == 'S') {
+    std::size_t k = 0;
+    for (int c = 1; c <= rows; ++c) {
+      if (flags[c - 1] == 1) continue;
+      for (int r = 1; r <= c; ++r)
+        if (flags[r - 1] != 1) a[k++] = a[packedIndex(static_cast<std::size_t>(r), static_cast<std::size_t>(c))];
+    }
+    int m = 0;
+    for (int i = 0; i < rows; ++i) m += flags[i] == 1 ? 0 : 1;
+    rowsOut = colsOut = m;
+  }
+}
+
+void REDTRB(int npar, const double* nke, const double* q11, const int* flags, int ngeo, double* n, double* b,
+            double& vtpv) {
+  std::vector<int> indpa0, indpa1;
+  const int ne = npar - ngeo;
+  for (int p = 1; p <= npar; ++p) {
+    std::vector<int>& list = flags[p - 1] == 0 ? indpa0 : indpa1;
+    const int size = flags[p - 1] == 0 ? ngeo : ne;
+    if (static_cast<int>(list.size()) >= size) {
+      put(UNITNR.LUERR, "(//' ** SR REDTRB : LOCAL DIMENSION MAXPA',I1,' TOO SMALL (=',I5,')'//)",
+          {flags[p - 1] == 0 ? 0 : 1, size});
+      EXITRC(2);
+    }
+    list.push_back(p);
+  }
+  auto NKE = [&](int r, int c) { return nke[static_cast<std::size_t>(c - 1) * ngeo + r - 1]; };
+  auto Q = [&](int i, int j) { return q11[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(j))]; };
+  auto N = [&](int i, int j) -> double& { return n[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(j))]; };
+  // Lines: the non-zero entries of each kept row.
+  struct Line {
+    int linnum;
+    std::vector<int> indcol;
+  };
+  std::vector<Line> lines;
+  for (int r = 1; r <= ngeo; ++r) {
+    Line l{r, {}};
+    for (int c = 1; c <= ne; ++c)
+      if (NKE(r, c) != 0) l.indcol.push_back(c);
+    if (!l.indcol.empty()) lines.push_back(std::move(l));
+  }
+  std::vector<double> help(static_cast<std::size_t>(ne), 0.0);
+  for (int i = 1; i <= ne; ++i) {
+    double s = 0;
+    for (int j = 1; j <= ne; ++j) s += Q(i, j) * b[indpa1[static_cast<std::size_t>(j - 1)] - 1];
+    help[static_cast<std::size_t>(i - 1)] = s;
+  }
+  for (int i = 1; i <= ne; ++i) vtpv -= help[static_cast<std::size_t>(i - 1)] * b[indpa1[static_cast<std::size_t>(i - 1)] - 1];
+  for (const Line& l : lines) {
+    double s = 0;
+    for (int c : l.indcol) s += NKE(l.linnum, c) * help[static_cast<std::size_t>(c - 1)];
+    b[indpa0[static_cast<std::size_t>(l.linnum - 1)] - 1] -= s;
+  }
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    for (int j = 1; j <= ne; ++j) {
+      double s = 0;
+      for (int c : l.indcol) s += NKE(l.linnum, c) * Q(c, j);
+      help[static_cast<std::size_t>(j - 1)] = s;
+    }
+    for (std::size_t l2 = 0; l2 <= li; ++l2) {
+      const Line& m = lines[l2];
+      double s = 0;
+      for (int c : m.indcol) s += help[static_cast<std::size_t>(c - 1)] * NKE(m.linnum, c);
+      N(indpa0[static_cast<std::size_t>(l.linnum - 1)], indpa0[static_cast<std::size_t>(m.linnum - 1)]) -= s;
+    }
+  }
+}
+
+void redpot(const std::vector<ParDesc>& pardsc, int npar, int iarc, double* n, double* b, double& vtpv, int& ngeo) {
+  (void)iarc;
+  std::vector<int> flags(static_cast<std::size_t>(npar)), num(static_cast<std::size_t>(npar));
+  ngeo = 0;
+  int ne = 0;
+  for (int p = 1; p <= npar; ++p) {
+    const bool keep = isCoefficient(pardsc[static_cast<std::size_t>(p - 1)]);
+    flags[static_cast<std::size_t>(p - 1)] = keep ? 0 : 1;
+    num[static_cast<std::size_t>(p - 1)] = keep ? ++ngeo : ++ne;
+  }
+  if (ngeo == 0) return;
+  auto N = [&](int i, int j) { return n[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(j))]; };
+  std::vector<double> n11(packedSize(ne), 0.0), nke(static_cast<std::size_t>(ngeo) * ne, 0.0);
+  for (int p = 1; p <= npar; ++p)
+    for (int q = 1; q <= p; ++q) {
+      const int fp = flags[static_cast<std::size_t>(p - 1)], fq = flags[static_cast<std::size_t>(q - 1)];
+      const int np = num[static_cast<std::size_t>(p - 1)], nq = num[static_cast<std::size_t>(q - 1)];
+      if (fp == 1 && fq == 1) {
+        n11[packedIndex(static_cast<std::size_t>(std::min(np, nq)), static_cast<std::size_t>(std::max(np, nq)))] = N(q, p);
+      } else if (fp == 0 && fq == 1) {
+        nke[static_cast<std::size_t>(nq - 1) * ngeo + np - 1] = N(q, p);
+      } else if (fp == 1 && fq == 0) {
+        nke[static_cast<std::size_t>(np - 1) * ngeo + nq - 1] = N(q, p);
+      }
+    }
+  int irc = 0;
+  syminv(ne, n11.data(), irc, "redpot");
+  REDTRB(npar, nke.data(), n11.data(), flags.data(), ngeo, n, b, vtpv);
+  int r = 0, c = 0;
+  SQZMAT('S', 1, npar, npar, flags.data(), n, r, c);
+  SQZMAT('R', 1, npar, 1, flags.data(), b, r, c);
+}
+
+}  // namespace tl

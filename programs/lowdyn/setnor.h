@@ -1,0 +1,192 @@
+// LOWDYN's least-squares engine SETNOR: observation equations of one observation
+// (position, position difference or a pair of angles), screening, accumulation in
+// normal equations kept per time interval between stochastic pulses, and at the
+// last observation of an arc the assembly of the arc's normal equations (pulses
+// mapped onto the six orbit parameters), a-priori constraints, solution, a-posteriori
+// RMS, improvement of elements and parameters, result listings and residual rows,
+// and the stacking of geopotential coefficients over the arcs.
+//
+// Parameter order of an arc (global numbers 1..NPAR):
+//   1-6                 semi-major axis, eccentricity, inclination, node, perigee,
+//                       argument of latitude at the osculation epoch
+//   7..NPAR00           the NDYN dynamical parameters (NPAR00 = NDYN + 6)
+//   NPAR00+1..NPAR0     position offsets (class 4)
+//   NPAR0+1..NPAR       the NPULSE stochastic pulses (types 101-103)
+//
+// Units: metres, seconds, radians; epochs MJD.  Matrices are symmetric, packed
+// (element (i,k), i <= k, at i + k(k-1)/2 counted from 1).
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "deqldy.h"
+#include "setlcq.h"
+
+namespace tl {
+
+// STCHDL as SETNOR needs it: for the pulse parameter of global number I, the changes
+// D(1..6) of the six orbit parameters caused by a pulse of 1 m/s, and its epoch.
+using PulseMapping = std::function<void(int i, double d[6], double& epoch)>;
+
+// Values that stay unchanged between the calls of one arc and iteration.
+struct SetnorArc {
+  int ephorb = 1;       // 1, 2 position observations; 3 angles
+  int ipotco = 0;       // 0 no coefficients, 1 reduce and stack, 2 stack and solve
+  double tosc = 0;      // osculation epoch (MJD)
+  double ele[6] = {};   // a-priori a (m), e, i, node, perigee (rad), perigee time (s from TOSC)
+  const double* tobsa = nullptr;   // epochs of the arc's observations, by observation index (1-based)
+  const int* obstyp = nullptr;     // 1 position, 2 position difference
+  const double* sigobs = nullptr;  // a-priori standard deviation (m)
+  const double* dtppd = nullptr;   // PPD time span (s)
+  const std::vector<ParDesc>* pardsc = nullptr;  // the arc's NPAR descriptors
+  int iarc = 1;
+  int ndyn = 0;
+  int neq = 21;                    // 3: partials from RVPDER; 21: from the integrated state
+  int screenObs = 0, screenObsAfter = 0;
+  int npulse = 0;
+  const double* pulepo = nullptr;  // pulse epochs (MJD), by pulse number (1-based)
+  double* pulval = nullptr;        // pulse values (m/s), improved at the solution
+  const double* pularg = nullptr;  // pulse angles (degrees), for the pulse file
+  PulseMapping stchdl;             // required when npulse > 0
+  double rmsApriori = 1.0;
+  double rmsStoch[3] = {0, 0, 0};  // mm/s
+  int niter = 1;                   // number of iterations of the arc
+  int iter = 1;                    // current iteration number
+  ForceValues* forces = nullptr;   // improved dynamical parameters go here (may be null)
+  const GravityField* field = nullptr;  // a-priori coefficients for the listing (may be null)
+};
+
+// One observation.
+struct SetnorObs {
+  int icall = 0;            // 1 first observation of the arc, 0 further, 2 last
+  double tsec = 0;          // seconds since TOSC
+  double tobs = 0;          // MJD
+  double radec[2] = {};     // mode 3: observed right ascension, declination (rad)
+  double xsta[3] = {};      // mode 3: observer position (m)
+  double resvec[3] = {};    // modes 1, 2: observed minus computed (m); mode 3: computed position
+  int iobs = 1;             // observation index (1-based)
+  const double* ysat = nullptr;   // state: 2*NEQ values (positions, partials, then derivatives)
+  const double* ysat2 = nullptr;  // the same at the second epoch of a PPD observation
+  const double* dedp1 = nullptr;  // 6 x NDYN, column-major: d(orbit parameter e)/d(dyn. parameter j)
+  const double* dedp2 = nullptr;
+  double uarg = 0;          // argument of latitude at the epoch (degrees)
+};
+
+// Results of the solution (ICALL = 2).
+struct SetnorSolution {
+  bool solved = false;      // false: no solution this call (not the last call, or failed)
+  bool failed = false;      // the normal equations were not finite: nothing was improved
+  int npar = 0, npar0 = 0, npar00 = 0;
+  std::vector<double> anor;   // the inverse of the scaled normal matrix, packed
+  std::vector<double> bnor;   // scaled right-hand side
+  std::vector<double> xsol;   // scaled solution
+  std::vector<double> scale;  // scale factors s_i
+  int nobs = 0;
+  double rms = 0;             // a-posteriori RMS of unit weight
+  double rmsxxx = 0;          // RMS before the adjustment
+  double vtpv = 0;
+  double u0 = 0;              // argument of latitude at TOSC (rad)
+  double elenew[6] = {};
+  // Improvement dx_i = xsol_i s_i and standard deviation sqrt(anor_ii) rms s_i.
+  double improvement(int i) const { return xsol[i - 1] * scale[i - 1]; }
+  double sigma(int i) const;
+};
+
+// The stacked geopotential solution (value improvement, standard deviation).
+struct GeoStack {
+  int ngeo = 0;
+  bool exists = false;
+  std::vector<double> n, b;  // packed matrix and right-hand side
+  double vtpv = 0;
+  long long nobs = 0, npar = 0;
+  std::vector<double> scale, x, inverse;
+  double rms = 0;
+};
+
+class Setnor {
+ public:
+  static constexpr int MAXPR0 = 400;  // parameters per interval
+  static constexpr int MAXSTE = 700;  // boundaries between intervals
+
+  // SETNOR for one observation.  Returns the solution after the ICALL = 2 call.
+  // EMPACC and the other improved force-model values go to arc.forces; the
+  // stacked geopotential solution, when solved, to geosol (value, RMS per coefficient).
+  const SetnorSolution& operator()(const SetnorArc& arc, SetnorObs obs);
+
+  const SetnorSolution& solution() const { return sol_; }
+  const GeoStack& stack() const { return stack_; }
+  const std::vector<std::array<double, 2>>& geosol() const { return geosol_; }
+  double sigscr() const { return sigscr_; }
+  void setSigscr(double s) { sigscr_ = s; }
+  const std::vector<double>& boundaries() const { return bounds_; }
+  const std::array<double, 3>& offset(int number) const { return offsets_.at(number - 1); }
+  int nobs() const { return nobs_; }
+  double squareSum() const { return rms_; }
+  // Empties the saved state (a new run).
+  void reset() { *this = Setnor(); }
+
+ private:
+  struct Interval {
+    std::vector<int> l;        // global numbers of the local parameters
+    std::vector<double> n, b;  // packed normal matrix and right-hand side
+  };
+  void initialise(const SetnorArc& arc, const SetnorObs& obs);
+  void observation(const SetnorArc& arc, SetnorObs& obs);
+  void solve(const SetnorArc& arc, const SetnorObs& obs);
+  void assemble(const SetnorArc& arc);
+  void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
+  void listings(const SetnorArc& arc);
+  void writePulses(const SetnorArc& arc, const std::vector<double>& dx);
+
+  // Saved state.
+  int curInterval_ = 1;
+  double nextBound_ = 1e33;
+  std::vector<double> bounds_;
+  std::vector<Interval> intervals_;
+  std::vector<std::array<double, 3>> offsets_;
+  double sigscr_ = 1e7;
+  double t0r_ = 0;
+  int mode3Row_ = 0;
+  bool mode3Header_ = false;
+  int sizedArc_ = -1, initArc_ = -1;
+  bool pulseFileTried_ = false;
+  bool pulseFileOpen_ = false;
+  double u0_ = 0;
+  int nobs_ = 0;
+  double rms_ = 0;  // weighted square sum during accumulation
+  SetnorSolution sol_;
+  GeoStack stack_;
+  std::vector<std::array<double, 2>> geosol_;
+  std::vector<double> pulseDx_;  // improvements of the pulses at the last solution
+};
+
+// The run's SETNOR.
+Setnor& setnor();
+
+// --- geopotential parameter reduction -------------------------------------------
+
+// syminv: inverts the packed symmetric matrix A of order N in place (Gauss-Jordan
+// sweeps, pivot on the diagonal); IRC the step of the last regularisation (pivot
+// below 1e-10: row and column 0), 0 none.  The first regularisation writes
+// " *** syminv: matrix had to be regularized " + NAME on LUERR.
+void syminv(int n, double* a, int& irc, const std::string& name);
+
+// SQZMAT: MODE 'R' deletes the rows of the ROWS x COLS column-major A whose flag is 1,
+// 'C' the columns, 'S' rows and columns of the packed symmetric A of order ROWS;
+// the result is compacted in place; other modes change nothing.
+void SQZMAT(char mode, int level, int rows, int cols, const int* flags, double* a, int& rowsOut, int& colsOut);
+
+// REDTRB: eliminates the parameters flagged 1 from the packed N (order NPAR), B and
+// VTPV: NKE the NGEO x n_E couplings (kept rows, column-major), Q11 the packed
+// inverse of the eliminated block.  Results stay at the kept positions.
+void REDTRB(int npar, const double* nke, const double* q11, const int* flags, int ngeo, double* n, double* b,
+            double& vtpv);
+
+// redpot: replaces N, B, VTPV by the reduced system of the geopotential coefficients
+// (class 3, types 16 and 17), packed at their start; NGEO their number (0: nothing
+// changed).
+void redpot(const std::vector<ParDesc>& pardsc, int npar, int iarc, double* n, double* b, double& vtpv, int& ngeo);
+
+}  // namespace tl

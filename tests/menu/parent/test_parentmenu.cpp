@@ -1,0 +1,651 @@
+// The parent package's menu on the framework window: menu bar and ids, handler and run
+// command, campaigns, the processing engine, CPU files, scripts, panel update and option
+// change, each with its failure cases.
+#include "canvas.h"
+#include "inpfile.h"
+#include "keyword.h"
+#include "lockfile.h"
+#include "mainwin.h"
+#include "menuvars.h"
+#include "paneltools.h"
+#include "parentmenu.h"
+#include "rpe.h"
+#include "selwin.h"
+#include "textwin.h"
+#include "widgetfixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace tltest;
+
+namespace {
+
+class ParentMenuTest : public WidgetTest {
+protected:
+  t_mainwin* win = nullptr;
+
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(root).mkpath(QStringLiteral("CPU"));
+    QDir(root).mkpath(QStringLiteral("SCRIPT"));
+    QDir(root).mkpath(QStringLiteral("OPT/A"));
+    addMenuKeys(block("FAKEPGM_INP", {"${TL}/INP/FAKEPGM.INP"}) + block("USER1_INP", {"${TL}/INP/FAKEPGM.INP"}) +
+                block("USER2_INP", {""}) +
+                block("PARENT_ITEMS", {"\"23\" \"&Fake program\" \"FAKEPGM\"", "\"35\" \"Orbit &tool\""}) +
+                block("CAMPAIGN", {"\"${TL}/CAMPA\"", "\"${TL}/CAMPB\""}) + block("PTH_CPU", {"${TL}/CPU"}) +
+                block("EXT_CPU", {"CPU"}) + block("PTH_SCRIPT", {"${TL}/SCRIPT"}) + block("PTH_OPT", {"${TL}/OPT"}) +
+                block("PTH_PCF", {"${TL}/PCF"}) + block("EXT_PCF", {"PCF"}) +
+                block("PCF_EDIT_INP", {"${TL}/INP/PCFEDIT.INP"}) + block("RPE_EXE", {"FAKE_ENGINE"}));
+    win = new t_mainwin;
+    win->createMenus();
+    win->show();
+  }
+  void TearDown() override {
+    ui.answers.clear();
+    ui.answers << t_userInterface::No << t_userInterface::No;
+    delete win;
+    WidgetTest::TearDown();
+  }
+  // Appends keyword blocks to the main menu file and reads the menu files again.
+  void addMenuKeys(const QString& blocks) {
+    const QString menu = path(QStringLiteral("INP/TL_MENU.INP"));
+    ASSERT_TRUE(writeBytes(menu, readBytes(menu) + blocks.toLatin1()));
+    ASSERT_EQ(menuConf().read(), 0);
+  }
+  void installAs(const QString& from, const QString& name) {
+    const QString target = pgmDir + QLatin1Char('/') + name;
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TL_BIN_DIR "/") + from, target));
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+  }
+  QString text(const QString& relative) const { return QString::fromLatin1(readBytes(path(relative))); }
+  // Everything written into OUT by a tool of that name.
+  QString toolOutput(const QString& tool) const {
+    QString all;
+    for (const QString& n : QDir(path(QStringLiteral("OUT"))).entryList({tool + QStringLiteral(".*")}, QDir::Files))
+      if (!n.endsWith(QLatin1String(".J"))) all += text(QStringLiteral("OUT/") + n);
+    return all;
+  }
+  // Names of the top-level popups of the menu bar.
+  QStringList popupTitles() const {
+    QStringList titles;
+    for (QAction* a : win->menuBar()->actions())
+      if (a->menu()) titles << a->menu()->title();
+    return titles;
+  }
+};
+
+}  // namespace
+
+TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
+  EXPECT_EQ(win->windowTitle(), QStringLiteral("Vantrel Version 5.0"));
+  EXPECT_EQ(popupTitles(), QStringList({"Con&figure ", " &Campaign ", "  &RINEX   ", "&Orbits/EOP", "&Processing",
+                                        " &Service  ", "Con&version", "   &RPE    ", "   &User   ", "   &Help   "}));
+  const struct {
+    int id;
+    const char* caption;
+  } items[] = {{95, "Set session/compute &date"}, {107, "Menu &variables"},  {102, "Change &general options"},
+               {101, "&Update input files"},      {5, "&Reset menu layout"}, {9, "&Select active campaign"},
+               {10, "Create &new campaign "},     {12, "Station &coordinates"}, {22, "&Tectonic plate assignment"},
+               {57, "&Edit observation header file"}, {93, "Browse &program output"}, {94, "Browse &error message"},
+               {96, "Edit &process control file (PCF)"}, {98, "&Reset CPU file"}, {108, "&Start RPE process"},
+               {23, "&Fake program"},             {35, "Orbit &tool"},         {24, "Program 24"},
+               {109, "User Program 0&1: FAKEPGM"}, {110, "User Program 0&2: "}, {118, "User Program 1&0: "},
+               {119, "&General"},                 {121, "&About"}};
+  for (const auto& item : items) {
+    QAction* a = win->parentAction(item.id);
+    ASSERT_TRUE(a) << item.id;
+    EXPECT_EQ(a->text(), QString::fromLatin1(item.caption)) << item.id;
+  }
+  EXPECT_TRUE(win->parentAction(109)->isEnabled());
+  EXPECT_FALSE(win->parentAction(110)->isEnabled());
+  // Id 62 has a program but no item; 63 is handled without an item.
+  EXPECT_FALSE(win->parentAction(62));
+  EXPECT_FALSE(win->parentAction(63));
+  EXPECT_EQ(t_parentItems::instance().keyword(62), QStringLiteral("PGM62_INP"));
+  EXPECT_EQ(t_parentItems::instance().keyword(101), QStringLiteral("GORLAN_INP"));
+  EXPECT_EQ(t_parentItems::instance().keyword(118), QStringLiteral("USER10_INP"));
+  EXPECT_EQ(t_parentItems::instance().keyword(23), QStringLiteral("FAKEPGM_INP"));
+  EXPECT_TRUE(t_parentItems::instance().keyword(11).isEmpty());
+  int programIds = 0;
+  for (int id = 0; id < t_parentItems::kTableSize; ++id) programIds += t_parentItems::isProgramId(id) ? 1 : 0;
+  EXPECT_EQ(programIds, 85);
+
+  // About box and plot stub go through the message function.
+  win->slotHelp(121);
+  ASSERT_EQ(ui.messages.size(), 1);
+  const QStringList about = ui.messages.first().split(QLatin1Char('\n'));
+  ASSERT_EQ(about.size(), 6);
+  EXPECT_EQ(about[0], QStringLiteral("Vantrel").leftJustified(23));
+  EXPECT_EQ(about[4], QString(22, QLatin1Char('-')) + QLatin1Char(' '));
+  win->slotMenu(63);
+  ASSERT_EQ(ui.messages.size(), 2);
+  EXPECT_TRUE(ui.messages.last().startsWith(QLatin1String("This version of the menu program     \n")));
+  EXPECT_EQ(win->menuId, -1);
+}
+
+TEST_F(ParentMenuTest, UserProgramsRunShownOthersHiddenAndRerunSurvivesCampaignSelection) {
+  installProgram();
+  // A terminal emulator stand-in marks the programs started with a window shown.
+  const QString marker = path(QStringLiteral("shown.txt"));
+  const QString term = path(QStringLiteral("term.sh"));
+  ASSERT_TRUE(writeBytes(term, QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexec \"$@\"\n").arg(marker).toLatin1()));
+  QFile::setPermissions(term, QFile::permissions(term) | QFileDevice::ExeOwner);
+  qputenv("TL_TERMINAL", term.toLocal8Bit());
+
+  // The fake program's message file is shown after each run.
+  const auto closeMessages = [] { whenShown<t_textwin>([](t_textwin* v) { v->slotClose(); }); };
+  win->slotMenu(23);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_TRUE(win->toolButton(t_mainwin::Run)->isEnabled());
+  closeMessages();
+  win->slotRun();
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_TRUE(toolOutput(QStringLiteral("FAKEPGM")).contains(QLatin1String("FAKEPGM OUTPUT")));
+  EXPECT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+
+  win->slotMenu(109);
+  ASSERT_TRUE(win->inpFile);
+  closeMessages();
+  win->slotRun();
+  EXPECT_TRUE(text(QStringLiteral("shown.txt")).contains(QLatin1String("FAKEPGM")));
+  qunsetenv("TL_TERMINAL");
+
+  // Selecting the active campaign keeps the last program command for Rerun.
+  whenShown<t_seldial>([](t_seldial* d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("CAMPAIGN"));
+    ASSERT_EQ(d->list()->count(), 2);
+    EXPECT_EQ(d->list()->item(0)->text(), QStringLiteral("${TL}/CAMPA"));
+    EXPECT_EQ(d->list()->item(1)->text(), QStringLiteral("${TL}/CAMPB"));
+    d->list()->setCurrentRow(1);
+    d->okButton()->click();
+  });
+  win->slotMenu(9);
+  EXPECT_EQ(win->menuId, 109);
+  EXPECT_EQ(menuConf().campaignDir(), QStringLiteral("${TL}/CAMPB"));
+  EXPECT_TRUE(text(QStringLiteral("INP/TL_MENU.INP")).contains(QLatin1String("ACTIVE_CAMPAIGN 1  \"${TL}/CAMPB\"")));
+}
+
+TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesAndAsksBeforeOverwriting) {
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/NEWCAMP"));
+  put(QStringLiteral("SKEL/SESSIONS.SES"), QStringLiteral("new table\n"));
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"STA\""}) +
+                                             block("LIST_FILES", {"\"STA/SESSIONS.SES\""}) +
+                                             block("SOURCE_DIR", {"${TL}/SKEL"}));
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("NEWCAMP/ORB"))).isDir());
+  EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("new table\n"));
+  EXPECT_TRUE(ui.questions.isEmpty());
+
+  // Again over the user's edited file: No keeps it.
+  put(QStringLiteral("NEWCAMP/STA/SESSIONS.SES"), QStringLiteral("edited\n"));
+  ui.answers << t_userInterface::No;
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("Overwrite these files?")));
+  EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("edited\n"));
+}
+
+TEST_F(ParentMenuTest, CpuFileReadResetAndInvalidEntry) {
+  const QString good = block("LIST_OF_CPUS", {"\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"5\"",
+                                              "\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"3\" \"7\""});
+  put(QStringLiteral("CPU/HOSTS.CPU"), good);
+  {
+    t_cpufile cpu(QStringLiteral("${TL}/CPU/HOSTS.CPU"), false);
+    ASSERT_TRUE(cpu.isValid());
+    ASSERT_EQ(cpu.entries().size(), 2);
+    EXPECT_EQ(cpu.entries()[0].name, QStringLiteral("alpha"));
+    EXPECT_EQ(cpu.entries()[0].jobs, 5);
+    EXPECT_EQ(cpu.entries()[0].sixth, 0);  // five words: the sixth integer is 0
+    EXPECT_EQ(cpu.entries()[1].sixth, 7);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+  }
+  {
+    t_cpufile cpu(QStringLiteral("${TL}/CPU/HOSTS.CPU"), true);
+    EXPECT_TRUE(cpu.isWritten());
+  }
+  const QString reset = text(QStringLiteral("CPU/HOSTS.CPU"));
+  EXPECT_TRUE(reset.contains(QLatin1String("\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"0\" \"0\"")))
+      << reset.toStdString();
+  EXPECT_TRUE(reset.contains(QLatin1String("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"0\" \"7\"")));
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+  // The menu's reset command names the file it reset and keeps the last program command.
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->nameFilters(), QStringList({"*.CPU"}));
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(QStringLiteral("CPU/HOSTS.CPU")));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(98);
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
+                                      QStringLiteral(" has been reset")}));
+  EXPECT_EQ(win->menuId, -1);
+
+  // An entry without <ARGV>: reported, and the file is not written.
+  const QString bad = block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND>\" \"x\" \"2\" \"5\""});
+  put(QStringLiteral("CPU/BAD.CPU"), bad);
+  ui.clear();
+  {
+    t_cpufile cpu(QStringLiteral("${TL}/CPU/BAD.CPU"), true);
+    EXPECT_FALSE(cpu.isValid());
+    EXPECT_FALSE(cpu.isWritten());
+  }
+  EXPECT_EQ(ui.messages, QStringList({"<ARGV> part not found for CPU alpha"}));
+  EXPECT_EQ(text(QStringLiteral("CPU/BAD.CPU")), bad);
+  // Not a CPU file.
+  put(QStringLiteral("CPU/OTHER.CPU"), block("SOMETHING", {"1"}));
+  ui.clear();
+  { t_cpufile cpu(QStringLiteral("${TL}/CPU/OTHER.CPU"), true); }
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages.first().startsWith(QLatin1String("LIST_OF_CPUS not found in ")));
+}
+
+TEST_F(ParentMenuTest, StaleLockIsReportedAndRemovedOnlyWhenTheUserAgrees) {
+  put(QStringLiteral("CPU/HOSTS.CPU"), block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND> <ARGV>\" \"x\" \"2\" \"5\""}));
+  // A pid far above any running process.
+  put(QStringLiteral("CPU/HOSTS.CPU_lk"), QStringLiteral("2147483000\n"));
+  menuConf().setConsoleMode(false);
+  ui.answers << t_userInterface::No;
+  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("is stale: process 2147483000 no longer exists")));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+  ui.answers << t_userInterface::Yes;
+  EXPECT_TRUE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+  EXPECT_TRUE(unlockFile(path(QStringLiteral("CPU/HOSTS.CPU"))));
+  // A lock held by a live process is never offered for removal.
+  put(QStringLiteral("CPU/HOSTS.CPU_lk"), QStringLiteral("1\n"));
+  ui.clear();
+  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+  EXPECT_TRUE(ui.questions.isEmpty());
+}
+
+TEST_F(ParentMenuTest, ScriptProgramsFollowPgmnamAndRunPgms) {
+  put(QStringLiteral("SCRIPT/S1"), QStringLiteral("RUN_PGMS\n"
+                                                  "PGMNAM = \"FIRST\"\n"
+                                                  "  # PGMNAM = \"COMMENTED\"\n"
+                                                  "call RUN_PGMS\n"
+                                                  "PGMNAM=\"SECOND\" ; more\n"
+                                                  "RUN_PGMS\n"));
+  bool ok = false;
+  EXPECT_EQ(scriptPrograms(QStringLiteral("S1"), &ok), QStringList({"FIRST", "SECOND"}));
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(scriptPrograms(QStringLiteral("MISSING"), &ok).isEmpty());
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(ParentMenuTest, PcfProgramsAreOfferedAndTheirOptionFilesEdited) {
+  installAs(QStringLiteral("tl_fake_taskhop"), QStringLiteral("TASKHOP"));
+  put(QStringLiteral("PAN/PCFEDIT.INP"), block("LIST_OF_SCRIPTS", {"\"001\" \"S1\" \"A\"", "\"002\" \"NOPE\" \"A\""}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < LIST_OF_SCRIPTS\n# END_PANEL\n"));
+  put(QStringLiteral("SCRIPT/S1"), QStringLiteral("PGMNAM = \"FAKEPGM\"\nRUN_PGMS\n"));
+  put(QStringLiteral("OPT/A/FAKEPGM.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  put(QStringLiteral("PCF/JOB.PCF"), QStringLiteral("pcf\n"));
+  // The panel is missing: the master copy is offered (Yes), the PCF is chosen, the programs listed.
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(QStringLiteral("PCF/JOB.PCF")));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  QStringList offered;
+  whenShown<t_seldial>([&](t_seldial* d) {
+    for (int i = 0; i < d->list()->count(); ++i) offered << d->list()->item(i)->text();
+    ASSERT_GE(d->list()->count(), 1);
+    d->list()->item(0)->setSelected(true);
+    d->okButton()->click();
+  });
+  win->edtRPE();
+  EXPECT_EQ(offered, QStringList({" 001 S1         A          FAKEPGM.INP"}));
+  EXPECT_TRUE(ui.messages.contains(QStringLiteral("Scripts Not found:\nNOPE\n"))) << ui.messages.join('|').toStdString();
+  ASSERT_EQ(win->inpFileList.size(), 1);
+  EXPECT_EQ(expandEnvVars(win->inpFileList.first()), path(QStringLiteral("OPT/A/FAKEPGM.INP")));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("OPT/A/TL_MENU.INP"))));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/PCFEDIT.INP"))));
+
+  // Without the auxiliary program the skeleton is not used and a message says why.
+  QFile::remove(pgmDir + QStringLiteral("/TASKHOP"));
+  ui.clear();
+  EXPECT_TRUE(win->pcfSkeleton(QStringLiteral("${TL}/PCF/JOB.PCF"), true).isEmpty());
+  EXPECT_FALSE(ui.messages.isEmpty());
+  QStringList copies = QDir(path(QStringLiteral("INP"))).entryList({QStringLiteral("PCFEDIT.INP_*")});
+  EXPECT_TRUE(copies.isEmpty()) << copies.join(' ').toStdString();
+}
+
+TEST_F(ParentMenuTest, EngineGetsMenuFileAndRequestFileAsTwoArguments) {
+  installAs(QStringLiteral("tl_fake_engine"), QStringLiteral("FAKE_ENGINE"));
+  const QString log = path(QStringLiteral("engine.log"));
+  qputenv("FAKE_ENGINE_LOG", log.toLocal8Bit());
+  win->runRpe(QStringLiteral("${TL}/INP/JOB WITH BLANK.INP"));
+  for (int i = 0; i < 300 && !QFile::exists(log); ++i) pump(10);
+  qunsetenv("FAKE_ENGINE_LOG");
+  const QString request = menuConf().taskhopInpName();
+  EXPECT_EQ(text(QStringLiteral("engine.log")),
+            QStringLiteral("ARGC 2\nARG ") + menuConf().menuFileName() + QStringLiteral("\nARG ") + request + "\n");
+  const QString written = QString::fromLatin1(readBytes(request));
+  EXPECT_TRUE(written.contains(QLatin1String("MODUS 1  \"INTERACTIVE\""))) << written.toStdString();
+  EXPECT_TRUE(written.contains(QLatin1String("RUN_RPE 1  \"${TL}/INP/JOB WITH BLANK.INP\"")));
+  EXPECT_FALSE(QFile::exists(request + QStringLiteral("_lk")));
+  // A missing engine: the start failure is reported.
+  QFile::remove(pgmDir + QStringLiteral("/FAKE_ENGINE"));
+  ui.clear();
+  win->runRpe(QStringLiteral("${TL}/INP/X.INP"));
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages.first().contains(QLatin1String("crepro: CreateProcess Error")));
+}
+
+TEST_F(ParentMenuTest, PanelUpdateKeepsUserValuesInMastersAndJobCopies) {
+  const QString master = block("SYSOUT", {""}) + block("ALPHA", {"master"}) + block("NEWKEY", {"fresh"}) +
+                         block("MSG_TEXT", {"new help"});
+  put(QStringLiteral("PAN/TOOL.INP"), master);
+  const QString user = block("ALPHA", {"mine"}) + block("OLDKEY", {"gone"}) + block("MSG_TEXT", {"old help"});
+  for (const char* n : {"W/D1/TOOL.INP", "W/D1/TOOL.INP_123_4", "W/D2/tool.inp", "W/D2/TOOL.INP_1.2"})
+    put(QString::fromLatin1(n), user);
+  put(QStringLiteral("W/NOTDIR"), QStringLiteral("x"));
+  put(QStringLiteral("INP/GORLAN.INP"), block("SYSOUT", {""}) + block("OLDPAN", {"TOOL.INP"}, "  ## path = PTH_GORLAN\n") +
+                                            block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/W/*"}) +
+                                            block("UPDOPT", {"UPDATE"}) + block("EXIOPT", {"EXISTING"}));
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  for (const char* n : {"W/D1/TOOL.INP", "W/D1/TOOL.INP_123_4", "W/D2/tool.inp"}) {
+    const QString t = text(QString::fromLatin1(n));
+    EXPECT_TRUE(t.contains(QLatin1String("ALPHA 1  \"mine\""))) << n << t.toStdString();
+    EXPECT_TRUE(t.contains(QLatin1String("NEWKEY 1  \"fresh\""))) << n;
+    EXPECT_TRUE(t.contains(QLatin1String("MSG_TEXT 1  \"new help\""))) << n;
+    EXPECT_FALSE(t.contains(QLatin1String("OLDKEY"))) << n;
+  }
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("W/D1/TOOL.old"))));
+  EXPECT_EQ(text(QStringLiteral("W/D2/TOOL.INP_1.2")), user);  // a dotted suffix is no job copy
+  const QString report = toolOutput(QStringLiteral("GORLAN"));
+  EXPECT_TRUE(report.contains(QStringLiteral("UPDATE ") + path(QStringLiteral("W/D1/TOOL.INP")) +
+                              QStringLiteral(" # keys =   4, new =  2, del =  1\n")))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("UPDATE ") + path(QStringLiteral("W/D1/TOOL.INP_123_4"))));
+
+  // EXIOPT ALL copies the master where it is missing; an unreadable master changes nothing more.
+  QDir(root).mkpath(QStringLiteral("W/D3"));
+  put(QStringLiteral("INP/GORLAN.INP"), block("SYSOUT", {""}) + block("OLDPAN", {"TOOL.INP"}, "  ## path = PTH_GORLAN\n") +
+                                            block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/W/D3"}) +
+                                            block("UPDOPT", {"UPDATE"}) + block("EXIOPT", {"ALL"}));
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  EXPECT_EQ(text(QStringLiteral("W/D3/TOOL.INP")), master);
+  QFile::remove(path(QStringLiteral("PAN/TOOL.INP")));
+  const QString before = text(QStringLiteral("W/D1/TOOL.INP"));
+  put(QStringLiteral("INP/GORLAN.INP"), block("SYSOUT", {""}) + block("OLDPAN", {"TOOL.INP"}, "  ## path = PTH_GORLAN\n") +
+                                            block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/W/*"}) +
+                                            block("UPDOPT", {"UPDATE"}) + block("EXIOPT", {"EXISTING"}));
+  ui.clear();
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  EXPECT_FALSE(ui.messages.isEmpty());
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), before);
+  // Without a directory or list: wrong options.
+  put(QStringLiteral("INP/GORLAN.INP"), block("OLDPAN", {"TOOL.INP"}) + block("RADIO_UPDDIR", {"0"}));
+  ui.clear();
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  EXPECT_EQ(ui.messages, QStringList({"gorlan: wrong options"}));
+}
+
+TEST_F(ParentMenuTest, OptionChangeTouchesOnlyMatchingValues) {
+  const QString panel = block("ALPHA", {"one"}) + block("BETA", {"two"});
+  put(QStringLiteral("V/A.INP"), panel);
+  put(QStringLiteral("V/B.INP_12"), panel);
+  put(QStringLiteral("V/C.TXT"), panel);
+  put(QStringLiteral("INP/VESTIK.INP"),
+      block("SYSOUT", {""}) + block("RADIO_UPDFIL", {"0"}) + block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/V"}) +
+          block("NEW_ALPHA", {"uno"}) + block("OLD_ALPHA", {"nothing"}) + block("CHK_ALPHA", {"1"}) +
+          block("NEW_BETA", {"due"}) + block("OLD_BETA", {"two"}) + block("CHK_BETA", {"0"}) +
+          block("ADVANCED_USERS", {"0"}));
+  win->changeOptions(path(QStringLiteral("INP/VESTIK.INP")));
+  // OLD_ALPHA matches nothing, BETA is not checked: the files stay as they were.
+  EXPECT_EQ(text(QStringLiteral("V/A.INP")), panel);
+  EXPECT_EQ(text(QStringLiteral("V/B.INP_12")), panel);
+  EXPECT_FALSE(toolOutput(QStringLiteral("VESTIK")).contains(QLatin1String("File: ")));
+
+  put(QStringLiteral("INP/VESTIK.INP"),
+      block("SYSOUT", {""}) + block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/V"}) + block("NEW_BETA", {"due"}) +
+          block("OLD_BETA", {"two"}) + block("CHK_BETA", {"1"}) + block("ADVANCED_USERS", {"1"}) +
+          block("UNIVERSAL", {"\"ALPHA\" \"\" \"any\"", "\"\" \"x\" \"y\""}));
+  win->changeOptions(path(QStringLiteral("INP/VESTIK.INP")));
+  for (const char* n : {"V/A.INP", "V/B.INP_12"}) {
+    const QString t = text(QString::fromLatin1(n));
+    EXPECT_TRUE(t.contains(QLatin1String("BETA 1  \"due\""))) << n << t.toStdString();
+    EXPECT_TRUE(t.contains(QLatin1String("ALPHA 1  \"any\""))) << n;
+  }
+  EXPECT_EQ(text(QStringLiteral("V/C.TXT")), panel);
+  const QString report = toolOutput(QStringLiteral("VESTIK"));
+  EXPECT_TRUE(report.contains(QStringLiteral("File: ") + path(QStringLiteral("V/A.INP")) +
+                              QStringLiteral(" Key: BETA Old: two New: due\n")))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral(" Key: ALPHA Old:  New: any\n")));
+
+  put(QStringLiteral("INP/VESTIK.INP"), block("SYSOUT", {""}) + block("RADIO_UPDDIR", {"0"}));
+  ui.clear();
+  win->changeOptions(path(QStringLiteral("INP/VESTIK.INP")));
+  EXPECT_EQ(ui.messages, QStringList({"vestik: wrong options"}));
+}
+
+TEST_F(ParentMenuTest, ExpandDirPatternLastComponentStar) {
+  QDir(root).mkpath(QStringLiteral("P/B"));
+  QDir(root).mkpath(QStringLiteral("P/A"));
+  put(QStringLiteral("P/FILE"), QStringLiteral("x"));
+  QStringList dirs;
+  expandDirPattern(dirs, QStringLiteral("${TL}/P/*"));
+  EXPECT_EQ(dirs, QStringList({path(QStringLiteral("P/A")), path(QStringLiteral("P/B"))}));
+  dirs.clear();
+  expandDirPattern(dirs, QStringLiteral("${TL}/P/NONE"));
+  EXPECT_EQ(dirs, QStringList({path(QStringLiteral("P/NONE"))}));
+}
+
+TEST_F(ParentMenuTest, StationFilesGoThroughTheAuxiliaryProgramAndOnlyNonCoordinatesAskForACompanion) {
+  installAs(QStringLiteral("tl_fake_taskhop"), QStringLiteral("TASKHOP"));
+  addMenuKeys(block("DIR_CRD", {"STA"}) + block("EXT_CRD", {"CRD"}) + block("DIR_STA", {"STA"}) +
+              block("EXT_STA", {"STA"}) + block("CRD_EDIT_INP", {"${TL}/INP/CRDEDIT.INP"}) +
+              block("STAX_EDIT_INP", {"${TL}/INP/CRDEDIT.INP"}) + block("TASKHOP_SCR", {"TASKHOP.SCR"}));
+  put(QStringLiteral("PAN/CRDEDIT.INP"), block("FILE_EDIT", {""}, "  ## widget = lineedit\n") +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < FILE_EDIT\n# END_PANEL\n"));
+  const QString log = path(QStringLiteral("taskhop.log"));
+  qputenv("FAKE_TASKHOP_LOG", log.toLocal8Bit());
+  const auto typeName = [this](QFileDialog* d, const QString& relative) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(relative));
+    QMetaObject::invokeMethod(d, "accept");
+  };
+  QStringList titles;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    typeName(d, QStringLiteral("STA/NEW.CRD"));
+  });
+  win->slotMenu(12);
+  EXPECT_EQ(titles, QStringList({"Edit Coordinates"}));
+  ASSERT_EQ(ui.questions.size(), 1);  // the missing editor panel is taken from its master
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("CRDEDIT.INP does not exist,\nDo you wish to use ")));
+  QString sent = text(QStringLiteral("taskhop.log"));
+  EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"CRD_EDIT\""))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_EDIT 1  \"") + path(QStringLiteral("STA/NEW.CRD")) + "\""));
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_SCRATCH 1  \"") + path(QStringLiteral("SCR/TASKHOP.SCR")) + "\""));
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/CRDEDIT.INP")));
+
+  // Station information for a new file asks for a skeleton coordinate file.
+  ui.answers << t_userInterface::No;  // leave the open panel without saving
+  titles.clear();
+  put(QStringLiteral("STA/SKEL.CRD"), QStringLiteral("crd\n"));
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    whenShown<QFileDialog>([&](QFileDialog* second) {
+      titles << second->windowTitle();
+      typeName(second, QStringLiteral("STA/SKEL.CRD"));
+    });
+    typeName(d, QStringLiteral("STA/NEW.STA"));
+  });
+  win->slotMenu(13);
+  qunsetenv("FAKE_TASKHOP_LOG");
+  EXPECT_EQ(titles, QStringList({"Station Info", "Select Skeleton Coordinate File"}));
+  sent = text(QStringLiteral("taskhop.log"));
+  EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"STAX_EDIT\""))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("FILE_CRD 1  \"") + path(QStringLiteral("STA/SKEL.CRD")) + "\""));
+}
+
+TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
+  put(QStringLiteral("STA/SESSIONS.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  addMenuKeys(block("SESSION_TABLE", {"${TL}/STA/SESSIONS.INP"}));
+  win->slotMenu(11);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("STA/SESSIONS.INP")));
+  EXPECT_FALSE(win->toolButton(t_mainwin::Run)->isEnabled());  // edited, not run
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // The example menu files carry no panels: give two of them one.
+  for (const char* f : {"INP/MENU_EXT.INP", "INP/MENU_CMP.INP"})
+    put(QString::fromLatin1(f), text(QString::fromLatin1(f)) +
+                                    QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < PTH_INP\n# END_PANEL\n"));
+  put(QStringLiteral("INP/MENU_EXT.INP"), text(QStringLiteral("INP/MENU_EXT.INP")).replace("PTH_INP\n# END", "EXT_INP\n# END"));
+  win->slotMenu(7);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/MENU_EXT.INP")));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // The campaign list held by another process is not opened.
+  put(QStringLiteral("INP/MENU_CMP.INP_lk"), QStringLiteral("1\n"));
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages.first().startsWith(QLatin1String("lockFile: file\n")));
+  QFile::remove(path(QStringLiteral("INP/MENU_CMP.INP_lk")));
+  ui.clear();
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
+}
+
+TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
+  ui.answers << t_userInterface::No;
+  win->resize(900, 700);
+  win->slotMenu(5);
+  EXPECT_EQ(win->size(), QSize(900, 700));
+  win->slotMenu(5);  // default answer Yes
+  EXPECT_EQ(win->size(), QSize(750, 500));
+  EXPECT_EQ(menuConf().value(QStringLiteral("MAIN_PALETTE")), QStringLiteral("192 192 192 192 192 192"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTTYPE_LARGE")), QStringLiteral("Courier"));
+  EXPECT_EQ(menuConf().value(QStringLiteral("FONTSIZE_LARGE")), QStringLiteral("14"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(192, 192, 192));
+  EXPECT_EQ(ui.questions.size(), 2);
+  EXPECT_TRUE(ui.questions.first().endsWith(QLatin1String("Do you really want to reset the default appearance?")));
+}
+
+TEST_F(ParentMenuTest, ObservationFilesBrowseAsTextOrBinaryDump) {
+  addMenuKeys(block("DIR_PSH", {"OBS"}) + block("EXT_PSH", {"PSH"}) + block("EXT_CSH", {"CSH"}) +
+              block("EXT_PZH", {"PZH"}) + block("EXT_CZH", {"CZH"}));
+  put(QStringLiteral("OBS/A.PSH"), QStringLiteral("header\n"));
+  ASSERT_TRUE(writeBytes(path(QStringLiteral("OBS/A.PZH")), QByteArray("AB\x00\x01", 4)));
+  QStringList filters;
+  QString shown;
+  for (const auto& c : {std::make_pair(57, "OBS/A.PSH"), std::make_pair(58, "OBS/A.PZH")}) {
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+      filters = d->nameFilters();
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      name->setText(path(QString::fromLatin1(c.second)));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    win->slotMenu(c.first);
+    pump(20);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<t_textwin*>(w); v && v->isVisible()) {
+        shown += v->windowTitle() + QLatin1Char('|') + v->textEdit()->toPlainText();
+        v->slotClose();
+      }
+  }
+  EXPECT_EQ(filters, QStringList({"*.PSH", "*.CSH", "*.PZH", "*.CZH", "*.*"}));
+  EXPECT_TRUE(shown.startsWith(QLatin1String("OBSHEAD|header"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QLatin1String("OBSFILE|00000000  41 42 00 01"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QLatin1String("AB..")));
+  EXPECT_EQ(win->menuId, -1);
+}
+
+TEST_F(ParentMenuTest, RunCommandStartsTheEngineAndTheUpdateToolReportsAPartialRun) {
+  installAs(QStringLiteral("tl_fake_engine"), QStringLiteral("FAKE_ENGINE"));
+  addMenuKeys(block("RUNRPE_INP", {"${TL}/INP/RUNRPE.INP"}) + block("GORLAN_INP", {"${TL}/INP/GORLAN.INP"}));
+  const QString panel = QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < UPDOPT\n# END_PANEL\n");
+  put(QStringLiteral("INP/RUNRPE.INP"), block("SYSOUT", {""}) + block("UPDOPT", {"x"}, "  ## widget = lineedit\n") + panel);
+  const QString log = path(QStringLiteral("engine.log"));
+  qputenv("FAKE_ENGINE_LOG", log.toLocal8Bit());
+  win->slotMenu(108);
+  ASSERT_TRUE(win->inpFile);
+  win->slotRun();
+  for (int i = 0; i < 300 && !QFile::exists(log); ++i) pump(10);
+  qunsetenv("FAKE_ENGINE_LOG");
+  EXPECT_TRUE(text(QStringLiteral("engine.log")).startsWith(QLatin1String("ARGC 2\n")));
+  EXPECT_TRUE(QString::fromLatin1(readBytes(menuConf().taskhopInpName()))
+                  .contains(QStringLiteral("RUN_RPE 1  \"") + path(QStringLiteral("INP/RUNRPE.INP")) + "\""));
+  EXPECT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+
+  // Two masters, the second unreadable: the first one's panels are updated and reported, then
+  // the tool stops with a message and nothing more is changed.
+  put(QStringLiteral("PAN/TOOL.INP"), block("ALPHA", {"master"}));
+  put(QStringLiteral("W/D1/TOOL.INP"), block("ALPHA", {"mine"}) + block("BETA", {"b"}));
+  put(QStringLiteral("W/D1/OTHER.INP"), block("GAMMA", {"g"}));
+  put(QStringLiteral("INP/GORLAN.INP"), block("SYSOUT", {""}) +
+                                            block("OLDPAN", {"TOOL.INP", "OTHER.INP"}, "  ## widget = uniline; path = PTH_GORLAN\n") +
+                                            block("RADIO_UPDDIR", {"1"}) + block("UPDDIR", {"${TL}/W/D1"}) +
+                                            block("UPDOPT", {"UPDATE"}, "  ## widget = lineedit\n") +
+                                            block("EXIOPT", {"EXISTING"}) + panel);
+  win->slotMenu(101);
+  ASSERT_TRUE(win->inpFile);
+  ui.clear();
+  win->slotRun();
+  EXPECT_EQ(ui.busyDepth, 0);
+  EXPECT_TRUE(text(QStringLiteral("W/D1/TOOL.INP")).contains(QLatin1String("ALPHA 1  \"mine\"")));
+  EXPECT_EQ(text(QStringLiteral("W/D1/OTHER.INP")), block("GAMMA", {"g"}));
+  EXPECT_TRUE(ui.messages.contains(QStringLiteral("Cannot read master panel ") + path(QStringLiteral("PAN/OTHER.INP"))))
+      << ui.messages.join('|').toStdString();
+  const QString report = toolOutput(QStringLiteral("GORLAN"));
+  EXPECT_TRUE(report.contains(QStringLiteral("UPDATE ") + path(QStringLiteral("W/D1/TOOL.INP")))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("STOPPED: cannot read master panel ")));
+}
+
+TEST_F(ParentMenuTest, FileListsOfCpuAndOptionFiles) {
+  installProgram();
+  win->slotMenu(23);  // a program command to come back to
+  ASSERT_TRUE(win->inpFile);
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+  // Nothing chosen for the CPU files: no editing, the program command stays for Rerun.
+  whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  win->slotMenu(97);
+  EXPECT_FALSE(win->inpFile);
+  EXPECT_EQ(win->menuId, 23);
+  // Two option files chosen: both are edited in turn.
+  put(QStringLiteral("OPT/A/ONE.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  put(QStringLiteral("OPT/A/TWO.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(d->nameFilters(), QStringList({"*.INP"}));
+    d->setDirectory(path(QStringLiteral("OPT/A")));
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("\"ONE.INP\" \"TWO.INP\""));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(100);
+  ASSERT_EQ(win->inpFileList.size(), 2);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("OPT/A/ONE.INP")));
+  EXPECT_EQ(win->menuId, 100);
+}

@@ -1,0 +1,302 @@
+// LOWDYN's ephemeris mode end to end: a test satellite in the central field alone
+// keeps its elements and follows Kepler's orbit; the element file, the position
+// table and the SP3-c orbit file as the program writes them, the latter read back
+// by the project's reader and by RTKLIB.  Also the element and ephemeris routines
+// on their own.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "constants.h"
+#include "elements.h"
+#include "ephout.h"
+#include "lowdyn.h"
+#include "lowdynfixture.h"
+#include "orbitfiles.h"
+#include "testdata.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double DEG = M_PI / 180.0;
+
+using ldytest::linesOf;
+using ldytest::numbers;
+
+class LowdynEphemeris : public LowdynFileTest {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    resetModels();
+    // The system files are named relative to the test folder (names of 32 characters).
+    home = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    resetModels();
+    CONSTS.reset();
+    std::filesystem::current_path(home);
+    LowdynFileTest::TearDown();
+  }
+  static void resetModels() {
+    ldytest::resetModels();
+    rvpderCache().reset();
+  }
+  // Keywords of a mode-1 run in the central field, outputs in the test folder.
+  void centralField(double days) {
+    if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
+    file("CONST.", "Constants\n---------\nC        299792458.0\nGM       3.986004418D14\nGMS      1.32712442099D20\n"
+                   "GMM      4.9028D12\nAE       6378136.6\nOMEGA    7.292115D-5\n");
+    keys = {{"CONST", {"CONST."}},
+            {"SYSODEF", {"0"}},
+            {"SYSOUT", {"LOWDYN.OUT"}},
+            {"ERRMRG", {"1"}},
+            {"TABPOS", {"TABPOS.TAB"}},
+            {"ELEFIL", {"ELEFIL.ELE"}},
+            {"EPHFILE", {"LOWDYN.SP3"}},
+            {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"EPHEMERIS"}},
+            {"YEAR", {"2016"}}, {"MONTH", {"3"}}, {"DAY", {"1.0"}}, {"INT_LENGTH", {std::to_string(days)}},
+            {"LONG_NODE", {"0"}}, {"ECCENTRICITY", {"0.01"}}, {"INCLINATION", {"98.6"}}, {"NODE", {"40"}},
+            {"PERIHELION", {"30"}}, {"PERIHELION_PASSING", {"100"}}, {"USE_REV", {"0"}},
+            {"SEMI_MAJOR", {"7180"}}, {"TAB_INT", {"5"}}, {"SAMP_TAB", {"2"}}, {"NUMBER_REV", {"0"}},
+            {"EOP_PA", {"NONE"}}, {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}},
+            {"SUNGRAV", {"0"}}, {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}},
+            {"DRAG_AM_RATIO", {"0"}}, {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}},
+            {"RPR_AM_RATIO", {"0"}}, {"RPR_COEFF_C", {"0"}}, {"RPR0", {"0"}}, {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}},
+            {"ALBEDO", {"0"}}, {"RMS_APRIORI", {"1"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"60"}},
+            {"ITER_STEP", {"3"}}, {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}},
+            {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"NUM_ITER_ODET", {"1"}}, {"NEW_ARC_GAP", {"60"}},
+            {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SCREEN_OBS", {"0"}},
+            {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
+            {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
+            {"STOPUL", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"CREATE_TABOUT", {"0"}},
+            {"POLE", {TL_MODELS_DATA_DIR "/pole.dat"}}};
+    writeInput();
+  }
+  std::filesystem::path home;
+  std::string path(const char* name) const { return (dir / name).string(); }
+};
+
+// The central field alone: the osculating elements stay constant and the orbit is
+// Kepler's to the integrator's tolerance; the SP3-c file holds the Earth-fixed
+// Kepler positions and reads back identically with the project's reader and RTKLIB.
+TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
+#ifdef TL_SANITIZED_BUILD
+  const double days = 0.125;
+#else
+  const double days = 1.0;
+#endif
+  centralField(days);
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const std::string listing = [&] {
+    std::ifstream f(path("LOWDYN.OUT"));
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }();
+  EXPECT_NE(std::string::npos, listing.find(" Ephemeris Computation of a Test Satellite")) << listing;
+  EXPECT_NE(std::string::npos, listing.find(" A            =   7180000.000 M")) << listing;
+  EXPECT_NE(std::string::npos, listing.find(" Initial Epoch   =  2016  3  1.00000")) << listing;
+
+  // Element file: header, AREF line, one row of osculating elements per 5 minutes.
+  const auto ele = linesOf(path("ELEFIL.ELE"));
+  const int rows = static_cast<int>(std::lround(days * 288)) + 1;
+  ASSERT_EQ(static_cast<std::size_t>(rows + 4), ele.size());
+  EXPECT_EQ(0u, ele[0].find("# MEAN/OSCULATING ELEMENTS"));
+  EXPECT_EQ("#        AREF=           0.00 + ", ele[3]);
+  const std::vector<double> first = numbers(ele[4]);
+  ASSERT_EQ(7u, first.size());
+  EXPECT_NEAR(57448.0, first[0], 1e-7);
+  const double expect[6] = {7180000.0, 0.01, 98.6, 40.0, 30.0, -100.0 * std::sqrt(3.986004418e14 / std::pow(7.18e6, 3)) / DEG};
+  double worst[6] = {0, 0, 0, 0, 0, 0};
+  for (int k = 4; k < static_cast<int>(ele.size()); ++k) {
+    const std::vector<double> v = numbers(ele[k]);
+    ASSERT_EQ(7u, v.size()) << ele[k];
+    EXPECT_NEAR(57448.0 + (k - 4) * 5.0 / 1440.0, v[0], 2e-7);
+    for (int j = 0; j < 6; ++j) worst[j] = std::max(worst[j], std::fabs(v[j + 1] - expect[j]));
+  }
+  std::printf("largest element changes: a %.3g m, e %.3g, i %.3g, node %.3g, per %.3g, M0 %.3g deg\n", worst[0],
+              worst[1], worst[2], worst[3], worst[4], worst[5]);
+  EXPECT_LT(worst[0], 0.02);
+  EXPECT_LT(worst[1], 2e-9);
+  for (int j = 2; j < 6; ++j) EXPECT_LT(worst[j], 2e-6) << j;
+
+  // Position table: every second tabulation epoch, difference to Kepler.
+  const auto tab = linesOf(path("TABPOS.TAB"));
+  ASSERT_GT(tab.size(), 5u);
+  EXPECT_EQ(0u, tab[0].find("X, Y, Z (Earth-fixed), Diff. w.r.t. initial osc. orbit"));
+  EXPECT_EQ(std::string(175, '*'), tab[2]);
+  const int tabRows = (rows + 1) / 2;
+  ASSERT_EQ(static_cast<std::size_t>(4 + tabRows), tab.size());
+  double worstDiff = 0, prevU = -1e9;
+  for (int k = 4; k < static_cast<int>(tab.size()); ++k) {
+    const std::vector<double> v = numbers(tab[k]);
+    ASSERT_EQ(11u, v.size()) << tab[k];
+    EXPECT_NEAR((k - 4) * 10.0 / 1440.0, v[0], 1e-8);
+    for (int j = 4; j < 7; ++j) worstDiff = std::max(worstDiff, std::fabs(v[j]));
+    for (int j = 7; j < 10; ++j) EXPECT_LT(std::fabs(v[j]), 1e-8) << tab[k];  // no perturbation
+    if (k == 4) {
+      EXPECT_LE(v[10], 0.0);
+    }
+    EXPECT_GT(v[10], prevU);  // argument of latitude grows without jumps
+    prevU = v[10];
+  }
+  std::printf("largest difference to Kepler's orbit: %.3g m\n", worstDiff);
+  EXPECT_LT(worstDiff, 0.01);
+
+  // SP3-c file: the TABPOS epochs; positions equal the Earth-fixed Kepler positions.
+  fresh();
+  PreciseOrbitHeader hdr;
+  std::vector<PreciseOrbitEpoch> epochs;
+  ASSERT_TRUE(ldytest::readPrecise(path("LOWDYN.SP3"), hdr, epochs)) << out();
+  EXPECT_EQ(4, hdr.ifrmat);
+  EXPECT_EQ(tabRows, hdr.nepo);
+  EXPECT_EQ(600.0, hdr.interval);
+  ASSERT_EQ(static_cast<std::size_t>(tabRows), epochs.size());
+  CONSTS.PI = M_PI;
+  double worstSp3 = 0;
+  for (std::size_t k = 0; k < epochs.size(); ++k) {
+    const double t = 57448.0 + k * 600.0 / 86400.0;
+    EXPECT_NEAR(t, epochs[k].epoch, 1e-9);
+    double r[3], v[3], rf[3];
+    ELEXYZ(3.986004418e14, 7.18e6, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - 57448.0) * 86400.0, r, v);
+    earthFixedPosition(2, t, r, rf);
+    for (int j = 0; j < 3; ++j) worstSp3 = std::max(worstSp3, std::fabs(epochs[k].pos[0][j] - rf[j]));
+  }
+  std::printf("largest SP3 difference to the Earth-fixed Kepler position: %.3g m\n", worstSp3);
+  EXPECT_LT(worstSp3, 0.01);
+  ldytest::expectRtklibReadsTheSame(path("LOWDYN.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
+}
+
+// The example input file with the full force model (EGM2008 to degree 20, Sun,
+// Moon, tides, relativity, drag, radiation pressure), one day of a Sentinel-3-like
+// orbit: the SP3-c file holds the TABPOS positions and reads back identically with
+// the project's reader and with RTKLIB.
+TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
+  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
+  std::string text;
+  {
+    std::ifstream f(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    text = ss.str();
+  }
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("\"TL\"  \".\"", "\"TL\"  \"" + tltest::sourceDir() + "/examples/root\"");
+  replace("\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+  replace("\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+#ifdef TL_SANITIZED_BUILD
+  replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
+  const int nepo = 73;
+#else
+  const int nepo = 289;
+#endif
+  std::filesystem::create_directories(dir / "OUT");
+  fresh();
+  setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+
+  const auto tab = linesOf(path("OUT/LOWDYN.TAB"));
+  ASSERT_EQ(static_cast<std::size_t>(4 + nepo), tab.size());
+  fresh();
+  PreciseOrbitHeader hdr;
+  std::vector<PreciseOrbitEpoch> epochs;
+  ASSERT_TRUE(ldytest::readPrecise(path("OUT/LOWDYN.SP3"), hdr, epochs)) << out();
+  ASSERT_EQ(static_cast<std::size_t>(nepo), epochs.size());
+  EXPECT_EQ(nepo, hdr.nepo);
+  EXPECT_EQ(300.0, hdr.interval);
+  for (int k = 0; k < nepo; ++k) {
+    const std::vector<double> v = numbers(tab[4 + k]);
+    EXPECT_NEAR(58477.0 + k * 300.0 / 86400.0, epochs[k].epoch, 1e-9);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 5e-4) << k;
+  }
+  ldytest::expectRtklibReadsTheSame(path("OUT/LOWDYN.SP3"), hdr, epochs, 1545696000, 300);  // 2018-12-25 00:00:00
+}
+
+// A tolerance at its lower limit with a low degree needs more than 4000 intervals:
+// the run ends with the message and return code 2; the step and tolerance limits
+// are reported.
+TEST_F(LowdynEphemeris, TooManyIntervals) {
+  centralField(1.0);
+  keys["INTEGRATION_ORDER"] = {"4"};
+  keys["MAXVEL"] = {"0"};
+  keys["INITIAL_STEP"] = {"6000"};
+  writeInput();
+  EXPECT_EQ(1, run(LOWDYN));
+  const auto listing = linesOf(path("LOWDYN.OUT"));
+  std::string all;
+  for (const auto& l : listing) all += l + "\n";
+  EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:  4001")) << all;
+  EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN, ITER=  1, INITIAL STEPSIZE ADJUSTED TO")) << all;
+  EXPECT_NE(std::string::npos, all.find("M/S (=TOLMIN)")) << all;
+}
+
+// Orbit determination is not in this version: a clear message and return code 2.
+TEST_F(LowdynEphemeris, OrbitDeterminationModesEndWithMessage) {
+  centralField(0.01);
+  keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
+  writeInput();
+  EXPECT_EQ(1, run(LOWDYN));
+  std::ifstream f(path("LOWDYN.OUT"));
+  std::stringstream s;
+  s << f.rdbuf();
+  EXPECT_NE(std::string::npos, s.str().find("ORBIT DETERMINATION")) << s.str() << out();
+}
+
+// ELEPOS: e = 0 gives E = M; a state matches the two-body routine ELEXYZ.
+TEST_F(LowdynEphemeris, ElePosIsKepler) {
+  elePosState().reset();
+  const double gm = 3.986004418e14;
+  for (double e : {0.0, 0.1, 0.6}) {
+    double x[3], v[3], xr[3], vr[3];
+    ELEPOS(gm, 7.0e6, e, 1.0, 0.5, 2.0, 300.0, 1234.0, x, v);
+    ELEXYZ(gm, 7.0e6, e, 1.0, 0.5, 2.0, 300.0, 1234.0, xr, vr);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(xr[k], x[k], 1e-6) << e;
+      EXPECT_NEAR(vr[k], v[k], 1e-9) << e;
+    }
+  }
+}
+
+// MEASEL: NREV 0 writes one row per call; NREV 1 with a tabulation of a tenth of a
+// revolution writes a row every tenth call, the epoch that reaches the window end
+// included, with the mean of the elements.
+TEST_F(LowdynEphemeris, MeanElementsWindow) {
+  const double gm = 3.986004418e14, a = 7.0e6;
+  const double period = 2 * M_PI / std::sqrt(gm / (a * a * a));
+  for (int nrev : {0, 1}) {
+    fresh();
+    measelState().reset();
+    const std::string name = path(nrev == 0 ? "osc.ele" : "mean.ele");
+    ASSERT_EQ(0, run([&] {
+      int iostat = 0;
+      FileUnits::instance().open(994, name, OpenSpec{});
+      (void)iostat;
+      for (int k = 0; k < 25; ++k) {
+        const double ele[6] = {a + k, 0.001, 1.0, 2.0, 3.0, 0.1 * k};
+        MEASEL(994, nrev, gm, 57000.0 + k * period / 10.0 / 86400.0, 0.0, period / 10.0, ele);
+      }
+      closeUnit(994);
+    })) << out();
+    const auto l = linesOf(name);
+    if (nrev == 0) {
+      ASSERT_EQ(29u, l.size());
+      EXPECT_NEAR(7000005.0, numbers(l[9])[1], 1e-9);
+    } else {
+      ASSERT_EQ(6u, l.size());
+      // Windows of one revolution: the calls 0..9 and 10..19.
+      const auto v = numbers(l[4]);
+      EXPECT_NEAR(7000004.5, v[1], 1e-9);
+      EXPECT_NEAR(0.45 / DEG, v[6], 1e-4);
+      EXPECT_NEAR(7000014.5, numbers(l[5])[1], 1e-9);
+    }
+  }
+}
+
+}  // namespace

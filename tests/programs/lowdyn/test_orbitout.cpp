@@ -1,0 +1,188 @@
+// Orbit files of the orbit determination from an integrated arc: the tabular
+// orbit (grid from the day of the arc start, epochs before the first interval
+// skipped), the precise orbit of several satellites, and the standard orbit.
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "constants.h"
+#include "elements.h"
+#include "ephout.h"
+#include "lowdyn.h"
+#include "lowdynfixture.h"
+#include "orbitfiles.h"
+#include "orbitout.h"
+#include "pole.h"
+#include "precnut.h"
+#include "rdpre.h"
+#include "refsys.h"
+#include "sunmoon.h"
+#include "wtstdo.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double GM = 3.986004418e14;
+
+using ldytest::linesOf;
+
+class OrbitOut : public LowdynFileTest {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file";
+    reset();
+    CONSTS.PI = M_PI;
+    CONSTS.GM = GM;
+    CONSTS.AE = 6378137.0;
+    keys = {{"POLE", {TL_MODELS_DATA_DIR "/pole.dat"}}, {"STDORB", {(dir / "STD.ORB").string()}}};
+    writeInput();
+  }
+  void TearDown() override {
+    reset();
+    CONSTS.reset();
+    LowdynFileTest::TearDown();
+  }
+  static void reset() { ldytest::resetModels(); }
+  // A Kepler orbit (central field alone) over DAYS from START, every interval kept.
+  ArcOrbit kepler(double start, double days, double node) {
+    ForceOptions f;
+    f.neq = 3;
+    f.eopPa = 2;
+    ForceModel fm(f);
+    fm.arc.start = start;
+    fm.arc.end = start + days;
+    double y0[6];
+    ELEXYZ(GM, 7.0e6, 0.001, 1.7, node, 0.5, 0.0, 0.0, y0, y0 + 3);
+    double maxvel = 1e-9;
+    ArcOrbit orbit;
+    EXPECT_EQ(0, run([&] {
+      orbit = integrateArc(fm, 12, 3, maxvel, 60.0, y0, start, days, 7.0e6, 0, 1, 1, 1, true, {});
+    })) << out();
+    return orbit;
+  }
+  static void keplerAt(double node, double tsec, double r[3]) {
+    double v[3];
+    ELEXYZ(GM, 7.0e6, 0.001, 1.7, node, 0.5, 0.0, tsec, r, v);
+  }
+};
+
+// Arc start MJD 53000.3 with 900 s spacing: the grid point 28 x 900 s after the
+// day's start lies before the arc and is skipped; the first record is number 30.
+TEST_F(OrbitOut, TabularOrbitGrid) {
+  const double start = 53000.3;
+  const ArcOrbit orbit = kepler(start, 0.1, 0.3);
+  const std::string name = (dir / "TABOUT.TAB").string();
+  OrbitFiles files;
+  ASSERT_EQ(0, run([&] {
+    FileUnits::instance().open(992, name, OpenSpec{});
+    files.writeTaboutHeader(992, 901, start, start + 0.1, 900.0, start + 0.05);
+    files.tabulateArc(orbit, 901, start, start + 0.1, 900.0, true, nullptr, {});
+    closeUnit(992);
+  })) << out();
+  const auto l = linesOf(name);
+  ASSERT_GE(l.size(), 13u);
+  EXPECT_EQ("TABULAR EPHEMERIS DERIVED USING LOWDYN" + std::string(15, ' ') + "  SYSTEM J2000.0", l[0]);
+  // 2003-12-27, the day of the arc start, and the arc end 09:36.
+  EXPECT_EQ("  12   27 2003  0.000000000000D+00  0.000000000000D+00  0.000000000000D+00", l[2]);
+  EXPECT_EQ(0u, l[3].find("  12   27 2003  0.900000000000D+01  0.360000000000D+02"));
+  EXPECT_EQ(" 0.900000000000D+03   39", l[4]);
+  EXPECT_EQ("    1", l[9]);
+  EXPECT_EQ("SVN     901", l[10]);
+  // Records: numbers 30 .. 39 (53000.302083 .. 53000.395833).
+  ASSERT_EQ(12u + 10u, l.size());
+  double worst = 0;
+  for (int k = 0; k < 10; ++k) {
+    std::istringstream s(l[12 + k]);
+    int n;
+    std::string x[3];
+    s >> n >> x[0] >> x[1] >> x[2];
+    EXPECT_EQ(30 + k, n);
+    double r[3];
+    keplerAt(0.3, ((53000.0 + (29 + k) * 900.0 / 86400.0) - start) * 86400.0, r);
+    for (int j = 0; j < 3; ++j) {
+      x[j][x[j].find('D')] = 'E';
+      worst = std::max(worst, std::fabs(std::stod(x[j]) * 1000.0 - r[j]));
+    }
+  }
+  EXPECT_LT(worst, 0.01);
+}
+
+// Two satellites in one precise orbit file: both in the header, each record with
+// its own number, the positions Earth-fixed; read back by the project's reader.
+TEST_F(OrbitOut, PreciseOrbitOfTwoSatellites) {
+  const double start = 57448.0;
+  const ArcOrbit a = kepler(start, 0.05, 0.3), b = kepler(start, 0.05, 1.3);
+  const std::string name = (dir / "TWO.SP3").string();
+  PreciseOrbitCollector eph;
+  OrbitFiles files;
+  ASSERT_EQ(0, run([&] {
+    files.tabulateArc(a, 5, start, start + 0.05, 600.0, false, &eph, {});
+    files.tabulateArc(b, 7, start, start + 0.05, 600.0, false, &eph, {});
+    const std::string title[4] = {"T", "", "", ""};
+    eph.write(name, 994, 600.0, title, "TAUR");
+  })) << out();
+  fresh();
+  PreciseOrbitHeader hdr;
+  std::vector<PreciseOrbitEpoch> epochs;
+  ASSERT_TRUE(ldytest::readPrecise(name, hdr, epochs)) << out();
+  ASSERT_EQ(2, hdr.nsat);
+  EXPECT_EQ(5, hdr.satnum[0]);
+  EXPECT_EQ(7, hdr.satnum[1]);
+  ASSERT_EQ(8u, epochs.size());  // 0 .. 72 minutes every 10 minutes
+  double worst = 0;
+  for (std::size_t k = 0; k < epochs.size(); ++k)
+    for (int i = 0; i < 2; ++i) {
+      const double t = start + k * 600.0 / 86400.0;
+      double r[3], rf[3];
+      keplerAt(i == 0 ? 0.3 : 1.3, k * 600.0, r);
+      ASSERT_EQ(0, run([&] { earthFixedPosition(1, t, r, rf); }));
+      for (int j = 0; j < 3; ++j) worst = std::max(worst, std::fabs(epochs[k].pos[i][j] - rf[j]));
+    }
+  EXPECT_LT(worst, 0.01);
+}
+
+// Standard orbit of an arc of two hours in two intervals: the polynomials give the
+// orbit again; the last sample epoch of interval 1 lies on the first epoch of
+// interval 2.
+TEST_F(OrbitOut, StandardOrbitOfAnArc) {
+  const double start = 57448.0;
+  const ArcOrbit orbit = kepler(start, 1.0 / 24.0, 0.3);
+  const int sat = 901;
+  const std::vector<double> bounds = {start, start + 0.5 / 24.0, start + 1.0 / 24.0};
+  ASSERT_EQ(0, run([&] {
+    standardOrbit(orbit, 1, &sat, 1, 1, 1, bounds, 10, 1800.0, {});
+    closeUnit(993);
+  })) << out();
+  fresh();
+  OpenSpec spec;
+  spec.status = "OLD";
+  spec.form = UnitForm::Unformatted;
+  ASSERT_EQ(0, FileUnits::instance().open(993, (dir / "STD.ORB").string(), spec));
+  std::vector<std::vector<char>> r;
+  for (std::vector<char> rec; FileUnits::instance().readRecord(993, rec);) r.push_back(rec);
+  closeUnit(993);
+  ASSERT_EQ(1u + 1u + 1u + 3u + 1u + 2u * 12u, r.size());
+  double worst = 0;
+  for (int intv = 0; intv < 2; ++intv) {
+    const std::size_t base = 7 + intv * 12;
+    for (double tau = 0; tau <= 1.0; tau += 0.1) {
+      double ref[3];
+      keplerAt(0.3, intv * 1800.0 + tau * 1800.0, ref);
+      for (int c = 0; c < 3; ++c) {
+        double p = 0;
+        for (int k = 10; k >= 0; --k) {
+          double v;
+          std::memcpy(&v, r[base + 1 + k].data() + 8 * c, 8);
+          p = p * tau + v;
+        }
+        worst = std::max(worst, std::fabs(p - ref[c]));
+      }
+    }
+  }
+  EXPECT_LT(worst, 0.05);
+}
+
+}  // namespace
