@@ -5,6 +5,7 @@
 
 #include "exitrc.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "kepconv.h"
 #include "matutil.h"
 #include "numutil.h"
@@ -22,13 +23,6 @@ BnbvpState& bnbvpState() {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925;
-
-double reduceAngle(double x) {
-  x = std::fmod(x, kTwoPi);
-  if (x < -kTwoPi / 2) x += kTwoPi;
-  if (x > kTwoPi / 2) x -= kTwoPi;
-  return x;
-}
 
 // Free values: IDX[m] (1-based value number) for m = 0..NPB-1.
 void freeValues(int NPB, int idx[6]) {
@@ -87,10 +81,9 @@ void solverStep(const FitkepObservations& OBS, const std::function<bool(int)>& u
     }
     const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
     const double cdo = std::cos(OBS.RADE[i][1]);
-    const double res[2] = {reduceAngle(OBS.RADE[i][0] - ra) * cdo, reduceAngle(OBS.RADE[i][1] - de)};
-    const double s2 = d[0] * d[0] + d[1] * d[1], s = std::sqrt(s2), r2 = rho * rho;
-    const double dad[3] = {-d[1] * cdo / s2, d[0] * cdo / s2, 0.0};
-    const double ddd[3] = {-d[2] * d[0] / (r2 * s), -d[2] * d[1] / (r2 * s), s / r2};
+    const double res[2] = {fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo, fitkepReduceAngle(OBS.RADE[i][1] - de)};
+    double dad[3], ddd[3];
+    fitkepAnglePartials(d, rho, cdo, dad, ddd);
     double Aa[6], Ad[6];
     for (int m = 0; m < NPB; ++m) {
       const double rdot = (d[0] * DX[m][0] + d[1] * DX[m][1] + d[2] * DX[m][2]) / rho;

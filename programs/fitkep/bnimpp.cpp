@@ -7,6 +7,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "kepconv.h"
 #include "matutil.h"
 #include "numutil.h"
@@ -34,13 +35,6 @@ constexpr double kAu = 149597870660.0;
 constexpr double kEarthMass = 3.0032175355688505e-06;
 constexpr double kC20 = 0.00048416954814456403;
 constexpr int kNeq = 21;
-
-double reduceAngle(double x) {
-  x = std::fmod(x, kTwoPi);
-  if (x > kTwoPi / 2) x -= kTwoPi;
-  if (x < -kTwoPi / 2) x += kTwoPi;
-  return x;
-}
 
 void mul(const double M[3][3], const double v[3], double w[3]) {
   for (int i = 0; i < 3; ++i) w[i] = M[i][0] * v[0] + M[i][1] * v[1] + M[i][2] * v[2];
@@ -233,11 +227,10 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
         r.dist = rho;
         const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
         const double cdo = std::cos(OBS.RADE[i][1]);
-        r.res[0] = reduceAngle(OBS.RADE[i][0] - ra) * cdo;
-        r.res[1] = reduceAngle(OBS.RADE[i][1] - de);
-        const double s2 = dv[0] * dv[0] + dv[1] * dv[1], s = std::sqrt(s2), r2 = rho * rho;
-        const double dad[3] = {-dv[1] * cdo / s2, dv[0] * cdo / s2, 0.0};
-        const double ddd[3] = {-dv[2] * dv[0] / (r2 * s), -dv[2] * dv[1] / (r2 * s), s / r2};
+        r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+        r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+        double dad[3], ddd[3];
+        fitkepAnglePartials(dv, rho, cdo, dad, ddd);
         for (int j = 0; j < 6; ++j) {
           const double* px = &y[3 * (j + 1)];
           r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
@@ -374,19 +367,8 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   } else {
     fitkepWrite(lu, pf6, values(a));
     if (NSELE == 1) {
-      // Deviations of h, k, P, Q from the covariance of e, i, node, per.
-      const double lp = XNODE + PER, si = std::sin(XI), ci = std::cos(XI), sn = std::sin(XNODE), cn = std::cos(XNODE);
-      const double Jh[4][4] = {{std::sin(lp), 0.0, E * std::cos(lp), E * std::cos(lp)},
-                               {std::cos(lp), 0.0, -E * std::sin(lp), -E * std::sin(lp)},
-                               {0.0, ci * sn, si * cn, 0.0},
-                               {0.0, ci * cn, -si * sn, 0.0}};
       double hsd[4];
-      for (int u = 0; u < 4; ++u) {
-        double var = 0.0;
-        for (int j = 0; j < 4; ++j)
-          for (int k = 0; k < 4; ++k) var += Jh[u][j] * Jh[u][k] * Ce[1 + j][1 + k];
-        hsd[u] = std::sqrt(std::fabs(var)) * scale;
-      }
+      fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
       fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
                       "' K2   =',F20.7,' +/-',F20.7/)",
                   {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
@@ -394,37 +376,20 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   }
 
   // Residual table.
-  std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "RESIDU", name, irc);
-  const int lf = UNITNR.LUPGM;
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMPP");
-  const std::string headA = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
-                            "' --------------------------------------------'/"
-                            "'   #             TIME          RA*COS(DE)     DE    MARK'/"
-                            "'                                  (\")         (\")'/)";
-  const std::string headB = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
-                            "' --------------------------------------------'/"
-                            "'   #       TIME           RA*COS(DE)     DE    MARK','       RA           DE            "
-                            "Top.Dist.'/'                            (\")          (\")',13X,'(DEG)',8X,'(DEG)'/)";
-  fitkepWrite(lu, headA);
-  fitkepWrite(lf, headB);
-  if (lu != 6) fitkepWrite(6, headA);
-  for (int i = 0; i < nobs; ++i) {
-    const Row& r = rows[i];
-    const std::string mark(1, OBS.MARK[i]);
-    const std::string shortRow =
-        fmt::write("(I4,2X,F20.7,2F12.2,5X,A1)", {i + 1, OBS.T[i], r.post[0], r.post[1], mark});
-    if (lu != 6) writeLine(6, shortRow);
-    writeLine(lu, shortRow);
-    fitkepWrite(lf, "(I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10)",
-                {i + 1, OBS.T[i], r.post[0], r.post[1], mark, OBS.RADE[i][0] * deg, OBS.RADE[i][1] * deg, r.dist});
-  }
-  fitkepWrite(6, "(A7,F10.2)", {"RMS = ", RMS});
-  closeUnit(lf);
+  std::vector<std::array<double, 2>> post(nobs);
+  std::vector<double> dist(nobs);
+  for (int i = 0; i < nobs; ++i) post[i] = {rows[i].post[0], rows[i].post[1]}, dist[i] = rows[i].dist;
+  fitkepResidualTable("BNIMPP",
+                      "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
+                      "' --------------------------------------------'/"
+                      "'   #       TIME           RA*COS(DE)     DE    MARK','       RA           DE            "
+                      "Top.Dist.'/'                            (\")          (\")',13X,'(DEG)',8X,'(DEG)'/)",
+                      OBS, post, dist, RMS);
 
   // Element listing.
+  std::string name;
+  int irc = 0, ios = 0;
+  const int lf = UNITNR.LUPGM;
   GTFLNA(1, "ELEFIL", name, irc);
   OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
   OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMPP");
