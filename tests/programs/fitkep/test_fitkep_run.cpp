@@ -35,31 +35,15 @@ class FitkepRun : public fktest::Fixture {
   // Options of the (11234) run: boundary-value method, all planets, automatic
   // mode with the window 1-30; OVERRIDE replaces or adds keywords.
   bool run(const std::vector<std::pair<std::string, std::string>>& override, const std::string& answers, int& status) {
-    const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
-    const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
-    if (codes.empty() || etut.empty() || tltest::sharedDataFile("jpl/lnxp1990p2040.200").empty() ||
-        tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc").empty())
-      return false;
-    if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) return false;
-    poleFile();
-    tl::jplState().recordLength = 6608;
     std::vector<std::pair<std::string, std::string>> keys = {
-        {"CONST", "${T}/examples/root/GEN/CONST."}, {"OBSFIL", "${A}/11234_2012-02-20_75d.mpc"},
-        {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"}, {"POLE", "${D}/pole.dat"},
-        {"JPLEPH", "${S}/jpl/lnxp1990p2040.200"}, {"B_FUNC", "${D}/bfunc.dat"}, {"RESIDU", "${D}/residu.dat"},
-        {"ELEFIL", "${D}/elefil.dat"}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
+        {"CONST", "${T}/examples/root/GEN/CONST."}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
         {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"},
         {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "30"}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"},
         {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
     for (const char* p : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"})
       keys.push_back({std::string("INC_") + p, "1"});
-    for (const auto& [k, v] : override) {
-      bool found = false;
-      for (auto& kv : keys)
-        if (kv.first == k) kv.second = v, found = true;
-      if (!found) keys.push_back({k, v});
-    }
-    setKeys(keys);
+    keys.insert(keys.end(), override.begin(), override.end());  // later values replace earlier ones
+    if (!setUp11234(keys)) return false;
     feed(answers);
     status = tl::runProgram([] { tl::FITKEP(); });
     return true;

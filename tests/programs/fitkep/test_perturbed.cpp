@@ -23,20 +23,7 @@ class Perturbed : public fktest::Fixture {
     tl::bnbvpState().reset();
     tl::bnbndvState().reset();
   }
-  bool setUpData() {
-    const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
-    const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
-    if (codes.empty() || etut.empty() || tltest::sharedDataFile("jpl/lnxp1990p2040.200").empty() ||
-        tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc").empty())
-      return false;
-    if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) return false;
-    poleFile();
-    tl::jplState().recordLength = 6608;
-    setKeys({{"OBSFIL", "${A}/11234_2012-02-20_75d.mpc"}, {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"},
-             {"POLE", "${D}/pole.dat"}, {"JPLEPH", "${S}/jpl/lnxp1990p2040.200"}, {"RESIDU", "${D}/residu.dat"},
-             {"ELEFIL", "${D}/elefil.dat"}});
-    return true;
-  }
+  bool setUpData() { return setUp11234(); }
   static void allPlanets() {
     auto& pl = tl::fitkepPlanets();
     pl.NPLA = 9;
