@@ -185,14 +185,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
       if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
     } else {
-      char answer = 'Y';
-      if (AUTO != 1) {
-        fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
-        if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
-        fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
-        if (!fitkepReadChar(answer)) answer = 'n';
-      }
-      if (answer != 'Y' && answer != 'y') {
+      if (!fitkepProceedAnyway(AUTO, RMS)) {
         IRC = 2;
         return;
       }

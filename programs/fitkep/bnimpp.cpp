@@ -306,14 +306,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     ODETRF(1, 6, std6, ele6, rc);
   }
   if (iter == NITER + 1) {
-    char answer = 'Y';
-    if (AUTO != 1) {
-      fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
-      if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
-      fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
-      if (!fitkepReadChar(answer)) answer = 'n';
-    }
-    if (answer != 'Y' && answer != 'y') {
+    if (!fitkepProceedAnyway(AUTO, RMS)) {
       IRC = 2;
       return;
     }

@@ -73,4 +73,14 @@ void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const s
   }
 }
 
+bool fitkepProceedAnyway(int AUTO, double RMS) {
+  if (AUTO == 1) return true;
+  fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
+  if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
+  fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
+  char answer = 'n';
+  if (!fitkepReadChar(answer)) return false;
+  return answer == 'Y' || answer == 'y';
+}
+
 }  // namespace tl

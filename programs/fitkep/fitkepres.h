@@ -32,4 +32,9 @@ void fitkepResidualTable(const std::string& routine, const std::string& headB, c
 void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const std::function<double(int, int)>& cov,
                           double scale, double sd[4]);
 
+// The question after an unconverged improvement: " UNSATISFACTORY CONVERGENCE" on
+// LUOUT and the console, the RMS with " PROCEED ANYWAY? (YES="Y")" and one answer;
+// true for 'Y' or 'y'.  AUTO 1: true without a question; the end of the input: false.
+bool fitkepProceedAnyway(int AUTO, double RMS);
+
 }  // namespace tl
