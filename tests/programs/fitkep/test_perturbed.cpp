@@ -65,6 +65,39 @@ TEST_F(Perturbed, GradientMatchesDifferences) {
   }
 }
 
+// Satellite mode (metres, seconds since TREF): the oblateness, Moon and Sun
+// gradient against differences of the accelerations.  The oblateness gradient is
+// taken in the integration frame, not the true equator of date: at J2000.0 the two
+// differ by the nutation alone (2012: the precession adds 0.6 per cent of it).
+TEST_F(Perturbed, SatelliteGradientMatchesDifferences) {
+  if (!setUpData()) GTEST_SKIP() << "reference data absent";
+  auto& pl = tl::fitkepPlanets();
+  pl.PLALIST[0] = pl.PLALIST[1] = pl.PLALIST[2] = 1;
+  auto& st = tl::bnimppState();
+  st.GM = 3.986004418e14;
+  st.TREF = 0.0;
+  st.T0 = 51544.5;
+  const double x[3] = {4.1e6, -3.2e6, 4.9e6};
+  double y[42] = {}, f[21], fp[21], fm[21];
+  for (int k = 0; k < 3; ++k) y[k] = x[k];
+  for (int j = 0; j < 3; ++j) y[3 * (j + 1) + j] = 1.0;
+  tl::DEQFIT(3600.0, y, f);
+  for (int j = 0; j < 3; ++j) {
+    const double h = 1.0;  // metres
+    double yp[42], ym[42];
+    std::copy(y, y + 42, yp);
+    std::copy(y, y + 42, ym);
+    yp[j] += h;
+    ym[j] -= h;
+    tl::DEQFIT(3600.0, yp, fp);
+    tl::DEQFIT(3600.0, ym, fm);
+    for (int i = 0; i < 3; ++i) {
+      const double diff = (fp[i] - fm[i]) / (2 * h), grad = f[3 * (j + 1) + i];
+      EXPECT_NEAR(grad, diff, 1e-5 * std::fabs(diff) + 1e-12) << "column " << j << " row " << i;
+    }
+  }
+}
+
 // Two-body motion (no planets): a disturbed start converges to the ellipse of
 // the exact directions, with observations on both sides of the reference epoch.
 TEST_F(Perturbed, TwoBodyFitRecoversTheEllipse) {
