@@ -243,6 +243,15 @@ void BNBVPA(int /*ISYS*/, const FitkepObservations& OBS, const int IOBS[2], cons
   const double xb[2][3] = {{BND[0][0][0], BND[0][0][1], BND[0][0][2]}, {BND[1][0][0], BND[1][0][1], BND[1][0][2]}};
   int irc = 0;
   TBPBND(GM, 0, TBND, xb, 0, ele, irc);
+  if (irc != 0) {
+    // Boundary positions on one line through the centre: no orbit plane.  The values
+    // come back unchanged with an RMS of one radian, so that a table point is no root.
+    for (int j = 0; j < 2; ++j)
+      for (int c = 0; c < 3; ++c) PNEW[j][c] = PBND[j][c];
+    for (int k = 0; k < 3; ++k) R[k] = xb[0][k], V[k] = 0.0;
+    RMS = 1.0;
+    return;
+  }
   const double a = semiMajor(ele);
   const Model model = [&](double t, double X[3], double Vx[3], double DX[6][3], double DV[6][3]) {
     KEPRV(GM, 0, a, ele[1], ele[2], ele[3], ele[4], ele[5], t, X, Vx);

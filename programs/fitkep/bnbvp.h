@@ -38,6 +38,8 @@ void TBPPAR(double GM, int IFLAG, const double TBND[2], const double BND[2][7][3
 //   TBND     boundary epochs (emission of the light);  SIG sigma of one angle (rad)
 //   TREF     reference epoch;  R, V out the state at TREF of the improved orbit
 //   PNEW     out the improved boundary values;  RMS out (radians)
+// BNBVPA with boundary positions on one line through the centre (TBPBND's message)
+// returns PBND unchanged, R the first boundary position, V zero and RMS 1 radian.
 void BNBVPA(int ISYS, const FitkepObservations& OBS, const int IOBS[2], const double TBND[2],
             const double PBND[2][3], int NPB, double SIG, double C, double GM, double TREF, double R[3],
             double V[3], double PNEW[2][3], double& RMS);

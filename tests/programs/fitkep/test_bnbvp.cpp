@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kGM = fktest::kGaussGM;
+constexpr double kC = 173.14463;
 
 // The reference ellipse (equator frame, MJD): a, e, i, node, per, TPER.
 constexpr double kA = 2.5, kE = 0.2, kI = 10 * kDeg, kNode = 40 * kDeg, kPer = 60 * kDeg, kTp = 56000.0;
@@ -141,6 +142,24 @@ TEST_F(Bnbvp, OneFreeDistanceConverges) {
   }
   EXPECT_NEAR(pa[1][0] / rho2, 1.0, 1e-10);
   EXPECT_LT(rms, 1e-10);
+}
+
+// Boundary positions on one line through the centre: the analytical step keeps the
+// values and reports an RMS of one radian.
+TEST_F(Bnbvp, CollinearBoundaryInTheSolver) {
+  tl::FitkepObservations obs;
+  const double o[3] = {0.0, 0.0, 0.0};
+  obs.push(56000.0, 0.3, 0.2, o, "500");
+  obs.push(56010.0, 0.3, 0.2, o, "500");
+  obs.push(56020.0, 0.31, 0.2, o, "500");
+  for (auto& m : obs.MARK) m = ' ';
+  const int iobs[2] = {1, 2};
+  const double pb[2][3] = {{1.0, 0.3, 0.2}, {2.0, 0.3, 0.2}}, tb[2] = {56000.0, 56010.0};
+  double r[3], v[3], pn[2][3], rms = 0;
+  tl::BNBVPA(0, obs, iobs, tb, pb, 6, 1e-5, kC, kGM, 56000.0, r, v, pn, rms);
+  EXPECT_EQ(rms, 1.0);
+  EXPECT_EQ(pn[1][0], 2.0);
+  EXPECT_NE(console().find(" BOUNDARY VECTORS ARE COLLINEAR"), std::string::npos);
 }
 
 }  // namespace
