@@ -6,15 +6,15 @@
 
 namespace tl {
 
-int ArcOrbit::find(double t) const {
-  for (std::size_t k = 0; k < intervals.size(); ++k)
-    if (intervals[k].start <= t && t <= intervals[k].end) return static_cast<int>(k);
+int ArcOrbit::find(double tsec) const {
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] <= tsec && tsec <= t[i] + len[i]) return static_cast<int>(i);
   return -1;
 }
 
-void ArcOrbit::evaluate(int k, double t, double* y) const {
-  const ArcInterval& iv = intervals[static_cast<std::size_t>(k)];
-  POLEVA(2, degree, neq, t - iv.start, iv.step, iv.coef.data(), y);
+void ArcOrbit::evaluate(int i, double tsec, double* y) const {
+  const std::size_t k = static_cast<std::size_t>(i);
+  POLEVA(2, q, neq, tsec - t[k], h[k], coef[k].data(), y);
 }
 
 void inverseTransition(int neq, const double* y, double phi[36]) {

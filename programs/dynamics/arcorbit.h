@@ -1,31 +1,27 @@
 // The integrated orbit of one arc as the main program stores it: the interval
-// polynomials of the collocation integrator with their start, end and step, read back
-// by the pulse mapping, the variational right-hand side of the dynamical parameters
-// and the orbit outputs.
+// polynomials of the collocation integrator, read back by the orbit outputs, the
+// pulse mapping and the variational right-hand side of the dynamical parameters.
 #pragma once
 #include <vector>
 
 namespace tl {
 
-struct ArcInterval {
-  double start = 0;           // seconds since the arc epoch
-  double end = 0;             // seconds since the arc epoch
-  double step = 0;            // normalising step H of the polynomial (s)
-  std::vector<double> coef;   // COEF(NEQ, 0:degree), column-major
-};
-
+// Orbit of one arc as the integration loop leaves it: per interval the polynomial
+// (NEQ x (Q+1) coefficients), the step H the integrator used, the start T (s since
+// the arc start) and the usable length L (s); the shadow entries and exits (MJD).
 struct ArcOrbit {
-  double epoch = 0;  // arc start epoch (MJD, GPS time)
-  int degree = 0;    // collocation degree of the polynomials
-  int neq = 21;      // equations: 3 the orbit alone, 21 with the six variational vectors
-  std::vector<ArcInterval> intervals;
+  int q = 0, neq = 3;
+  double start = 0;  // arc start (MJD)
+  std::vector<std::vector<double>> coef;
+  std::vector<double> h, t, len;
+  std::vector<double> shadowEntry, shadowExit;
+  int intervals = 0;  // number of intervals integrated
 
-  // First interval (0-based) with start <= T <= end, T in seconds since the epoch;
-  // -1 when T lies in none.
-  int find(double t) const;
-  // Values and first derivatives Y(2*NEQ) of all equations at T (seconds since the
-  // epoch) from interval K.
-  void evaluate(int k, double t, double* y) const;
+  // Interval (0-based) of the time TSEC (s since the arc start): the first whose
+  // usable span [T, T + L] holds it; -1 when none does.
+  int find(double tsec) const;
+  // Values and first derivatives Y(2*NEQ) of all equations at TSEC from interval I.
+  void evaluate(int i, double tsec, double* y) const;
 };
 
 // PHI(6x6, column-major) := the inverse of the matrix whose column e holds the

@@ -19,7 +19,7 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
   if (nd == 0) return;
   const double* r = x;
   const double* v = x + 3;
-  const double tsec = (t - orbit_.epoch) * 86400.0;
+  const double tsec = (t - orbit_.start) * 86400.0;
   // Argument of latitude from the osculating elements (six Newton steps).
   double a, e, incl, node, per, tper;
   XYZELE(CONSTS.GM, tsec, r, v, a, e, incl, node, per, tper);
@@ -121,13 +121,14 @@ void Deqvar::operator()(double t, double* g) {
   const int nd = ndyn();
   if (nd == 0) return;
   const int neq = orbit_.neq;
-  const double tsec = (t - orbit_.epoch) * 86400.0;
-  // 1. Interval: the current one while it holds T, else the first that does.
-  if (interval_ < 0) interval_ = 0;
-  const ArcInterval& cur = orbit_.intervals[static_cast<std::size_t>(interval_)];
-  if (tsec < cur.start || tsec > cur.end) {
+  const double tsec = (t - orbit_.start) * 86400.0;
+  // 1. Interval: the current one while it holds T, else the first that does (an
+  //    epoch outside the arc takes the nearest end interval).
+  if (interval_ < 0 || interval_ >= static_cast<int>(orbit_.t.size())) interval_ = 0;
+  const std::size_t cur = static_cast<std::size_t>(interval_);
+  if (tsec < orbit_.t[cur] || tsec > orbit_.t[cur] + orbit_.len[cur]) {
     const int k = orbit_.find(tsec);
-    interval_ = k >= 0 ? k : (tsec < cur.start ? 0 : static_cast<int>(orbit_.intervals.size()) - 1);
+    interval_ = k >= 0 ? k : (tsec < orbit_.t[cur] ? 0 : static_cast<int>(orbit_.t.size()) - 1);
   }
   // 2. State and transition matrix.
   y_.resize(2 * static_cast<std::size_t>(neq));

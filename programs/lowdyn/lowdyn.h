@@ -4,22 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "arcorbit.h"
 #include "deqldy.h"
 #include "rdldyx.h"
 
 namespace tl {
-
-// Orbit of one arc as the integration loop leaves it: per interval the polynomial
-// (NEQ x (Q+1) coefficients), the step H the integrator used, the start T (s since
-// the arc start) and the usable length L (s); the shadow entries and exits (MJD).
-struct ArcOrbit {
-  int q = 0, neq = 3;
-  double start = 0;  // arc start (MJD)
-  std::vector<std::vector<double>> coef;
-  std::vector<double> h, t, len;
-  std::vector<double> shadowEntry, shadowExit;
-  int intervals = 0;  // number of intervals integrated
-};
 
 // Called after every interval with the orbit and the index of the new interval.
 using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;

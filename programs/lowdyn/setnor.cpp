@@ -81,7 +81,9 @@ Setnor& setnor() {
 
 const SetnorSolution& Setnor::operator()(const SetnorArc& arc, SetnorObs obs) {
   if (t0r_ == 0) t0r_ = obs.tobs;
-  if (obs.icall == 1) initialise(arc, obs);
+  // A first call of an arc initialises; so does any call before the first
+  // initialisation of the run (no interval blocks to add to yet).
+  if (obs.icall == 1 || intervals_.empty()) initialise(arc, obs);
   sol_.solved = false;
   sol_.failed = false;
   observation(arc, obs);

@@ -44,12 +44,12 @@ void Stchdl::prepare(const PulseContext& ctx, const double* pulepo, double* pula
     // 1. Interval of the pulse epoch (start <= epoch < end, as MJD).
     const double te = pulepo[k - 1];
     int iv = -1;
-    for (std::size_t j = 0; j < orbit.intervals.size() && iv < 0; ++j)
-      if (orbit.intervals[j].start / 86400.0 + orbit.epoch <= te && te < orbit.intervals[j].end / 86400.0 + orbit.epoch)
+    for (std::size_t j = 0; j < orbit.t.size() && iv < 0; ++j)
+      if (orbit.t[j] / 86400.0 + orbit.start <= te && te < (orbit.t[j] + orbit.len[j]) / 86400.0 + orbit.start)
         iv = static_cast<int>(j);
-    if (iv < 0) iv = static_cast<int>(orbit.intervals.size()) - 1;  // the arc's last epoch
+    if (iv < 0) iv = static_cast<int>(orbit.t.size()) - 1;  // the arc's last epoch
     // 2. State and partials at the pulse epoch.
-    orbit.evaluate(iv, (te - orbit.epoch) * 86400.0, y.data());
+    orbit.evaluate(iv, (te - orbit.start) * 86400.0, y.data());
     const double state[6] = {y[0], y[1], y[2], y[static_cast<std::size_t>(neq)], y[static_cast<std::size_t>(neq) + 1],
                              y[static_cast<std::size_t>(neq) + 2]};
     // 3. Directions and the angle of the pulse.

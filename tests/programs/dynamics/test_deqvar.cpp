@@ -88,7 +88,7 @@ class DeqvarTest : public m2test::Fixture {
   ArcOrbit integrate(ForceModel& fm, int neq, const double x0[6], double span) {
     opt.neq = neq;
     ArcOrbit orbit;
-    orbit.epoch = MJD0;
+    orbit.start = MJD0;
     orbit.neq = neq;
     std::vector<double> y0(2 * neq, 0.0);
     for (int i = 0; i < 3; ++i) {
@@ -117,13 +117,12 @@ class DeqvarTest : public m2test::Fixture {
                    derr.data(), ier);
       init = 0;
       const double used = std::min(hnew, h);
-      ArcInterval iv;
-      iv.start = t;
-      iv.end = t + used;
-      iv.step = h;
-      iv.coef.assign(coef.begin(), coef.begin() + neq * (q + 1));
-      orbit.intervals.push_back(iv);
-      orbit.degree = q;
+      orbit.coef.emplace_back(coef.begin(), coef.begin() + neq * (q + 1));
+      orbit.h.push_back(h);
+      orbit.t.push_back(t);
+      orbit.len.push_back(used);
+      orbit.q = q;
+      ++orbit.intervals;
       POLEVA(2, q, neq, used, h, coef.data(), y0.data());
       t += used;
       h = hnew;
@@ -181,12 +180,12 @@ TEST_F(DeqvarTest, PartialsEqualCentralDifferencesOfFullIntegrations) {
   std::vector<DynParameter> params;
   for (const Case& c : cases) params.push_back(c.p);
   const ArcOrbit nominal = integrate(*fm, 21, x0, span);
-  // Variation of constants: DEQVAR integrated by VARQUA over one-hour sub-intervals.
+  // Variation of constants: DEQVAR integrated by VARQUA over 15-minute sub-intervals.
   Deqvar deqvar(*fm, nominal, params);
   Varqua varqua;
   const int nd = static_cast<int>(params.size());
   std::vector<double> z(6 * nd, 0.0), zint(6 * nd), cq(6 * nd * 13);
-  const double tend = nominal.intervals.back().end;
+  const double tend = nominal.t.back() + nominal.len.back();
   const double stepVar = 900.0;
   for (double ta = 0; ta < tend - 1e-6;) {
     const double tb = std::min(ta + stepVar, tend);
@@ -255,7 +254,7 @@ TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
   CROSS3(s, z, perp);
   const double pn = std::sqrt(perp[0] * perp[0] + perp[1] * perp[1] + perp[2] * perp[2]);
   ArcOrbit none;
-  none.epoch = MJD0;
+  none.start = MJD0;
   Deqvar dv(*fm, none, {{19, 0, 0}, {8, 0, 2}});
   for (int side : {-1, 1}) {
     double x[6];
@@ -322,7 +321,7 @@ TEST_F(DeqvarTest, PartialsEqualForceDifferencesAtOneState) {
                         {{27, 0, 1}, 1, 10.0}};
   for (const Item& it : items) {
     ArcOrbit none;
-    none.epoch = MJD0;
+    none.start = MJD0;
     Deqvar dv(*fm, none, {it.p});
     std::vector<double> dadq;
     dv.accelerationPartials(t, x, dadq);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "constants.h"
+#include "elements.h"
 #include "files.h"
 #include "fmt.h"
 #include "lowdynfixture.h"
@@ -649,6 +650,98 @@ TEST_F(SetnorTest, AngleObservations) {
                                  {p.tobs[0], 1, (-10.0 / 180.0 * M_PI + 1e-5 * std::sin(0)) * std::cos(de) * 206264.796875,
                                   1e-5 * std::cos(0) * 206264.796875, " "}));
   EXPECT_NE(out().find(" Residuals in Right Ascension and Decination"), std::string::npos);
+}
+
+
+// The limits end the run with their messages: 401 orbit and dynamical parameters,
+// 701 distinct pulse epochs, fewer observations than parameters.
+TEST_F(SetnorTest, LimitsEndTheRun) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  std::vector<double> tobs = {51000.1, 51000.2}, sig = {1, 1}, dt = {0, 0};
+  std::vector<int> typ = {1, 1};
+  std::vector<double> y(42, 0.0), dedp(6 * 401, 0.0);
+  y[0] = 7e6;
+  y[22] = 7.5e3;
+  auto first = [&](tl::SetnorArc& a, int icall) {
+    tl::Setnor s;
+    tl::SetnorObs o;
+    o.icall = icall;
+    o.tobs = tobs[0];
+    o.ysat = y.data();
+    o.dedp1 = dedp.data();
+    return run([&] { s(a, o); });
+  };
+  {
+    std::vector<ParDesc> pd(400 + 1, ParDesc{3, 1, 7, 7, 0, 401, 1});
+    for (int t = 1; t <= 6; ++t) pd[t - 1] = {3, 1, 7, t, 0, 401, 0};
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 395);
+    EXPECT_EQ(1, first(a, 1));
+    EXPECT_NE(out().find(" *** SR SETNOR: # PAR(ORBIT) GT MAXPR0  401  400"), std::string::npos);
+    a.ndyn = 394;  // 400 is accepted
+    clearOut();
+    std::vector<ParDesc> pd400(pd.begin(), pd.end() - 1);
+    a.pardsc = &pd400;
+    EXPECT_EQ(0, first(a, 1)) << out();
+  }
+  {
+    std::vector<ParDesc> pd;
+    for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, 707, 0});
+    std::vector<double> pulepo, pulval(701, 0.0);
+    for (int k = 1; k <= 701; ++k) {
+      pd.push_back({3, 1, 7, 101, k, 707, 0});
+      pulepo.push_back(51000.0 + k * 1e-4);
+    }
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 0);
+    a.npulse = 701;
+    a.pulepo = pulepo.data();
+    a.pulval = pulval.data();
+    clearOut();
+    EXPECT_EQ(1, first(a, 1));
+    EXPECT_NE(out().find(" *** SR SETNOR: MAXSTE EXCEEDED"), std::string::npos);
+    // 700 distinct epochs and one 5e-7 days after the last are accepted.
+    pulepo[700] = pulepo[699] + 5e-7;
+    clearOut();
+    EXPECT_EQ(0, first(a, 1)) << out();
+  }
+  {
+    std::vector<ParDesc> pd;
+    for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, 6, 0});
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 0);
+    clearOut();
+    EXPECT_EQ(1, first(a, 2));  // one observation: 3 components for 6 parameters
+    EXPECT_NE(out().find(" NOBS= 3 < NPAR= 6"), std::string::npos) << out();
+  }
+}
+
+
+// An orbit integrated without variational equations (NEQ 3): the element partials
+// come from RVPDER; the same partials handed in the state give the same solution.
+TEST_F(SetnorTest, TwoBodyPartialsWithoutVariationalEquations) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  Problem p(29);
+  tl::SetnorArc a = p.arc(2, 4);
+  const double el[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
+  tl::rvpderCache().reset();
+  for (int i = 0; i < Problem::NOBS; ++i) {
+    double drde[3][6], dvde[3][6];
+    tl::RVPDER(0, 1, tl::CONSTS.GM, (p.tobs[i] - 51000.0) * 86400.0, 0.0, el[0], el[1], el[2], el[3], el[4], el[5],
+               drde, dvde);
+    for (int c = 0; c < 3; ++c)
+      for (int e = 0; e < 6; ++e) p.apart[i][c * 6 + e] = drde[c][e];
+  }
+  Problem q = p;
+  tl::Setnor s21, s3;
+  p.run(s21, p.arc(2, 4));
+  tl::rvpderCache().reset();
+  a = q.arc(2, 4);
+  a.neq = 3;
+  q.run(s3, a);
+  for (int i = 1; i <= Problem::NPAR; ++i)
+    EXPECT_NEAR(s3.solution().improvement(i), s21.solution().improvement(i),
+                1e-9 * (std::fabs(s21.solution().improvement(i)) + 1e-3))
+        << i;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline void rhs(const double* y, double* f) {
 // Integrates SPAN seconds from the epoch MJD0.
 inline tl::ArcOrbit integrate(const Elements& el, double mjd0, double span) {
   tl::ArcOrbit orbit;
-  orbit.epoch = mjd0;
+  orbit.start = mjd0;
   orbit.neq = 21;
   int q = 12, incr = 2, ier = 0;
   double y0[42] = {};
@@ -56,13 +56,12 @@ inline tl::ArcOrbit integrate(const Elements& el, double mjd0, double span) {
     integ.COLLEC(f, error1.procedure(), 2, q, incr, init, 1, 21, h, t, y0, 1e-9, coef.data(), hnew, derr.data(), ier);
     init = 0;
     const double used = std::min(hnew, h);
-    tl::ArcInterval iv;
-    iv.start = t;
-    iv.end = t + used;
-    iv.step = h;
-    iv.coef.assign(coef.begin(), coef.begin() + 21 * (q + 1));
-    orbit.intervals.push_back(iv);
-    orbit.degree = q;
+    orbit.coef.emplace_back(coef.begin(), coef.begin() + 21 * (q + 1));
+    orbit.h.push_back(h);
+    orbit.t.push_back(t);
+    orbit.len.push_back(used);
+    orbit.q = q;
+    ++orbit.intervals;
     tl::POLEVA(2, q, 21, used, h, coef.data(), y0);
     t += used;
     h = hnew;
