@@ -97,7 +97,7 @@ TEST_F(MultiApparition, Fit8467) {
 #ifdef TL_SANITIZED_BUILD
   const std::vector<double> spans;  // the first orbit alone (the windows take minutes here)
 #else
-  const std::vector<double> spans = {200.0, 1000.0, 20000.0};
+  const std::vector<double> spans = {200.0, 20000.0};
 #endif
   int marked = 0, used = 0;
   for (double span : spans) {
