@@ -265,12 +265,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                       OBS, post, dist, RMS);
 
   // Element listing.
-  std::string name;
-  int irc = 0, ios = 0;
-  const int lf = UNITNR.LUPGM;
-  GTFLNA(1, "ELEFIL", name, irc);
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMP0");
+  const int lf = fitkepOpenResult("ELEFIL", "BNIMP0");
   fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
   const std::string epochLine = "(' REFERENCE EPOCH (MJD):',F20.9/)";
   const std::string rmsLine = "(/A7,F10.2)";

@@ -380,12 +380,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                       OBS, post, dist, RMS);
 
   // Element listing.
-  std::string name;
-  int irc = 0, ios = 0;
-  const int lf = UNITNR.LUPGM;
-  GTFLNA(1, "ELEFIL", name, irc);
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMPP");
+  const int lf = fitkepOpenResult("ELEFIL", "BNIMPP");
   fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
   const double aListed = E == 1.0 ? 0.0 : a;
   if (a >= 200.0) {

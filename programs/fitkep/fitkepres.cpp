@@ -30,15 +30,20 @@ void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAl
   dDelta[2] = s / r2;
 }
 
+int fitkepOpenResult(const std::string& keyword, const std::string& routine) {
+  std::string name;
+  int irc = 0, ios = 0;
+  GTFLNA(1, keyword, name, irc);
+  const int lf = UNITNR.LUPGM;
+  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lf, ios, name, routine);
+  return lf;
+}
+
 void fitkepResidualTable(const std::string& routine, const std::string& headB, const FitkepObservations& OBS,
                          const std::vector<std::array<double, 2>>& post, const std::vector<double>& dist, double RMS) {
   const double deg = 360.0 / kTwoPi;
-  std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "RESIDU", name, irc);
-  const int lf = UNITNR.LUPGM, lu = UNITNR.LUOUT;
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, routine);
+  const int lf = fitkepOpenResult("RESIDU", routine), lu = UNITNR.LUOUT;
   const std::string headA = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
                             "' --------------------------------------------'/"
                             "'   #             TIME          RA*COS(DE)     DE    MARK'/"

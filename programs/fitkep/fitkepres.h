@@ -18,6 +18,10 @@ double fitkepReduceAngle(double x);
 // topocentric vector D of length RHO.
 void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAlpha[3], double dDelta[3]);
 
+// Opens the result file of KEYWORD (required; GTFLNA) on LUPGM, reporting an open
+// error under ROUTINE; returns the unit.
+int fitkepOpenResult(const std::string& keyword, const std::string& routine);
+
 // The residual table: header A on LUOUT and the console, HEADB on the file of the
 // keyword RESIDU (opened on LUPGM, open errors reported under ROUTINE); per
 // observation i the row (I4,2X,F20.7,2F12.2,5X,A1) with the post-fit residuals
