@@ -225,7 +225,10 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* name, const Result& r) {
     for (const Result& g : gsl)
       if (g.error <= r.error) {
-        std::printf("ratio %s / GSL rk8pd at equal integration error: %.3f\n", name, r.seconds / g.seconds);
+        // The ratio of the right-hand-side calls is the time ratio when the calls
+        // cost all the time: the bound the integrator's own work adds to.
+        std::printf("ratio %s / GSL rk8pd at equal integration error: %.3f (right-hand-side calls %.3f)\n", name,
+                    r.seconds / g.seconds, r.calls / g.calls);
         return;
       }
     std::printf("ratio %s / GSL rk8pd: GSL did not reach its error\n", name);

@@ -24,14 +24,16 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
   const int nb = s.nbody;
   const int neq = 3 * (nb + s.nvar);
   const double* v = y + neq;
-  // Pair table: (r_i - r_j)/|r_i - r_j|^3, and r_i/|r_i|^3 on the diagonal.
-  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3];
+  // Pair table: (r_i - r_j)/|r_i - r_j|^3 and |r_i - r_j|, and r_i/|r_i|^3 and |r_i|
+  // on the diagonal.
+  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3], dist[NBODIX_MAXBODY][NBODIX_MAXBODY];
   for (int i = 0; i < nb; ++i)
     for (int j = 0; j <= i; ++j) {
       double d[3];
       for (int k = 0; k < 3; ++k) d[k] = j == i ? y[3 * i + k] : y[3 * i + k] - y[3 * j + k];
       const double rho = std::sqrt(dot3(d, d));
       const double r3 = rho * rho * rho;
+      dist[i][j] = dist[j][i] = rho;
       for (int k = 0; k < 3; ++k) {
         pv[i][j][k] = d[k] / r3;
         if (j != i) pv[j][i][k] = -d[k] / r3;
@@ -48,7 +50,7 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     if (s.ieqn == 3) {
       const double* r = y + 3 * i;
       const double* vi = v + 3 * i;
-      const double rr = std::sqrt(dot3(r, r));
+      const double rr = dist[i][i];
       const double v2 = dot3(vi, vi);
       const double fac = NBODIX_K2 / (kC2 * rr * rr * rr);
       const double c1 = 4.0 * NBODIX_K2 / rr - v2, c2 = 4.0 * dot3(r, vi);
@@ -59,16 +61,16 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     // Gradient of the test body's acceleration (the last body).
     const int n = nb - 1;
     double g[3][3] = {};
-    auto addTerm = [&](const double* d, double m) {
-      const double rho2 = dot3(d, d), rho = std::sqrt(rho2);
+    auto addTerm = [&](const double* d, double rho, double m) {
+      const double rho2 = dot3(d, d);
       const double r3 = rho2 * rho, r5 = r3 * rho2;
       for (int a = 0; a < 3; ++a)
         for (int b = a; b < 3; ++b) g[a][b] += m * (3.0 * d[a] * d[b] / r5 - (a == b ? 1.0 / r3 : 0.0));
     };
-    addTerm(y + 3 * n, s.central);
+    addTerm(y + 3 * n, dist[n][n], s.central);
     for (int j = 0; j < n; ++j) {
       const double d[3] = {y[3 * n] - y[3 * j], y[3 * n + 1] - y[3 * j + 1], y[3 * n + 2] - y[3 * j + 2]};
-      addTerm(d, s.mass[j]);
+      addTerm(d, dist[n][j], s.mass[j]);
     }
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < a; ++b) g[a][b] = g[b][a];
@@ -85,49 +87,59 @@ void DEQREL(double /*t*/, const double* y, double* f) {
   const int nb = s.nbody;
   const int neq = 3 * (nb + s.nvar);
   const double* v = y + neq;
-  const double kappa = NBODIX_K2 / kC2, gamma = 1.0;
-  double pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3], rij[NBODIX_MAXBODY][NBODIX_MAXBODY];
-  for (int i = 0; i < nb; ++i)
+  constexpr double kappa = NBODIX_K2 / kC2, ic2 = 1.0 / kC2;
+  // gamma = 1: the factors 1+gamma, 2+2*gamma, 1+2*gamma and (3+4*gamma)/2 below.
+  // Pair tables, each pair once: d_ij = r_i - r_j and d_ij/r_ij^3 (and their
+  // negatives), 1/r_ij, 1/r_ij^3, (r_i - r_j).v_j and (r_j - r_i).v_i, v_i.v_j; v_i^2
+  // on the diagonal.
+  double dij[NBODIX_MAXBODY][NBODIX_MAXBODY][3], pv[NBODIX_MAXBODY][NBODIX_MAXBODY][3];
+  double ir[NBODIX_MAXBODY][NBODIX_MAXBODY], ir3[NBODIX_MAXBODY][NBODIX_MAXBODY];
+  double dv[NBODIX_MAXBODY][NBODIX_MAXBODY], vv[NBODIX_MAXBODY][NBODIX_MAXBODY];
+  for (int i = 0; i < nb; ++i) {
+    const double* vi = v + 3 * i;
+    vv[i][i] = dot3(vi, vi);
     for (int j = 0; j < i; ++j) {
-      double d[3];
-      for (int k = 0; k < 3; ++k) d[k] = y[3 * i + k] - y[3 * j + k];
+      const double* vj = v + 3 * j;
+      double* d = dij[i][j];
+      for (int k = 0; k < 3; ++k) {
+        d[k] = y[3 * i + k] - y[3 * j + k];
+        dij[j][i][k] = -d[k];
+      }
       const double rho = std::sqrt(dot3(d, d));
       const double r3 = rho * rho * rho;
-      rij[i][j] = rij[j][i] = rho;
+      ir[i][j] = ir[j][i] = 1.0 / rho;
+      ir3[i][j] = ir3[j][i] = 1.0 / r3;
       for (int k = 0; k < 3; ++k) {
         pv[i][j][k] = d[k] / r3;
         pv[j][i][k] = -d[k] / r3;
       }
+      dv[i][j] = dot3(d, vj);
+      dv[j][i] = -dot3(d, vi);
+      vv[i][j] = vv[j][i] = dot3(vi, vj);
     }
+  }
   // Newtonian accelerations and the potentials sum_l m_l / r_il.
-  double an[NBODIX_MAXBODY][3] = {}, pot[NBODIX_MAXBODY] = {};
+  double an[NBODIX_MAXBODY][3] = {}, pot[NBODIX_MAXBODY] = {}, gm[NBODIX_MAXBODY];
+  for (int j = 0; j < nb; ++j) gm[j] = NBODIX_K2 * s.mass[j];
   for (int i = 0; i < nb; ++i)
     for (int j = 0; j < nb; ++j) {
       if (j == i || s.mass[j] == 0.0) continue;
-      for (int k = 0; k < 3; ++k) an[i][k] -= NBODIX_K2 * s.mass[j] * pv[i][j][k];
-      pot[i] += s.mass[j] / rij[i][j];
+      for (int k = 0; k < 3; ++k) an[i][k] -= gm[j] * pv[i][j][k];
+      pot[i] += s.mass[j] * ir[i][j];
     }
   for (int i = 0; i < nb; ++i) {
     const double* vi = v + 3 * i;
-    const double vi2 = dot3(vi, vi);
     double acc[3] = {0, 0, 0};
     for (int j = 0; j < nb; ++j) {
       if (j == i || s.mass[j] == 0.0) continue;
       const double* vj = v + 3 * j;
-      const double mj = s.mass[j];
-      double dij[3];  // r_i - r_j
-      for (int k = 0; k < 3; ++k) dij[k] = y[3 * i + k] - y[3 * j + k];
-      const double r = rij[i][j];
-      const double rdv = dot3(dij, vj) / r;
-      const double sij = -4.0 * kappa * pot[i] - kappa * pot[j] +
-                         (gamma * vi2 + (1.0 + gamma) * dot3(vj, vj) - 2.0 * (1.0 + gamma) * dot3(vi, vj)) / kC2 -
-                         1.5 / kC2 * rdv * rdv - dot3(dij, an[j]) / (2.0 * kC2);
-      const double w = dot3(dij, vi) * (2.0 + 2.0 * gamma) - dot3(dij, vj) * (1.0 + 2.0 * gamma);
-      for (int k = 0; k < 3; ++k) {
-        acc[k] += -NBODIX_K2 * mj * pv[i][j][k] * (1.0 + sij);
-        acc[k] += NBODIX_K2 * mj / (kC2 * r * r * r) * w * (vi[k] - vj[k]);
-        acc[k] += (3.0 + 4.0 * gamma) / 2.0 * NBODIX_K2 * mj * an[j][k] / (kC2 * r);
-      }
+      const double* d = dij[i][j];
+      const double rdv = dv[i][j] * ir[i][j];
+      const double sij = -4.0 * kappa * pot[i] - kappa * pot[j] + (vv[i][i] + 2.0 * vv[j][j] - 4.0 * vv[i][j]) * ic2 -
+                         1.5 * ic2 * rdv * rdv - 0.5 * ic2 * dot3(d, an[j]);
+      const double w = -4.0 * dv[j][i] - 3.0 * dv[i][j];  // d.((2+2g) v_i - (1+2g) v_j)
+      const double c1 = 1.0 + sij, c2 = gm[j] * ir3[i][j] * ic2 * w, c3 = 3.5 * gm[j] * ic2 * ir[i][j];
+      for (int k = 0; k < 3; ++k) acc[k] += -gm[j] * pv[i][j][k] * c1 + c2 * (vi[k] - vj[k]) + c3 * an[j][k];
     }
     for (int k = 0; k < 3; ++k) f[3 * i + k] = acc[k];
   }

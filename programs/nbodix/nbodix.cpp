@@ -78,7 +78,7 @@ void NBODIX() {
   std::ostream& console = FileUnits::instance().consoleOut();
 
   for (long loop = 0; loop < 1000000000L; ++loop) {
-    if (std::fmod(nint / 1000.0, 1.0) < 1e-8)
+    if (static_cast<long>(nint) % 1000 == 0)  // every 1000 intervals
       console << fmt::write("('  % CPU=',F12.7)", {len > 0 ? (t - tstart) * 100.0 / len : 0.0}) << '\n';
     int ier = 0;
     double hused = h0, ia = t, ib = t;

@@ -237,6 +237,19 @@ TEST_F(LowdynEphemeris, TooManyIntervals) {
   EXPECT_NE(std::string::npos, all.find("M/S (=TOLMIN)")) << all;
 }
 
+// A value that does not convert ends the program with the option reader's message
+// and exit status 1, before any result file is written.
+TEST_F(LowdynEphemeris, BadOptionValueEndsTheRun) {
+  centralField(1.0);
+  keys["SEMI_MAJOR"] = {"seven thousand"};
+  writeInput();
+  EXPECT_EQ(1, run(LOWDYN));
+  std::string all;
+  for (const auto& l : linesOf(path("LOWDYN.OUT"))) all += l + "\n";
+  EXPECT_NE(std::string::npos, all.find("SEMI_MAJOR")) << all;
+  EXPECT_FALSE(std::filesystem::exists(path("ELEFIL.ELE")));
+}
+
 // Orbit determination is not in this version: a clear message and return code 2.
 TEST_F(LowdynEphemeris, OrbitDeterminationModesEndWithMessage) {
   centralField(0.01);

@@ -94,6 +94,36 @@ TEST_F(Multi0, KeplerOrbitAccuracyAndCost) {
   EXPECT_NEAR(y[1], 0.0, 2e-8);
 }
 
+// A step without COEF gives the same state, and coefficients() the same polynomial,
+// as a step that returns COEF.
+TEST_F(Multi0, CoefficientsOnRequestEqualThoseOfTheStep) {
+  auto fct = [](double, const double* y, double* f) {
+    const double r3 = std::pow(y[0] * y[0] + y[1] * y[1], 1.5);
+    f[0] = -y[0] / r3;
+    f[1] = -y[1] / r3;
+  };
+  for (int iter : {0, 1, 2}) {
+    tl::Multistep a, b;
+    double ta = 0, tb = 0, ya[4] = {0.8, 0, 0, 1.2}, yb[4] = {0.8, 0, 0, 1.2}, ca[2 * 11] = {}, cb[2 * 11] = {};
+    int qa = 10, qb = 10, ier = 0;
+    const double h = 0.02;
+    a.MULTI0(fct, 2, qa, 1, iter, 2, h, ta, ya, ca, ier);
+    b.MULTI0(fct, 2, qb, 1, iter, 2, h, tb, yb, nullptr, ier);
+    for (int s = 0; s < 50; ++s) {
+      a.MULTI0(fct, 2, qa, 0, iter, 2, h, ta, ya, ca, ier);
+      b.MULTI0(fct, 2, qb, 0, iter, 2, h, tb, yb, nullptr, ier);
+    }
+    b.coefficients(yb, cb);
+    EXPECT_EQ(ta, tb);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ya[i], yb[i]) << iter;
+    for (int i = 0; i < 2 * 11; ++i) EXPECT_EQ(ca[i], cb[i]) << iter << " " << i;
+    // The polynomial reproduces the state at T.
+    double y0[4];
+    tl::POLEVA(2, qb, 2, 0.0, h, cb, y0);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(y0[i], yb[i], 1e-15) << iter;
+  }
+}
+
 TEST_F(Multi0, ArgumentChecks) {
   auto fct = [](double, const double*, double* f) { f[0] = 0; };
   {
