@@ -11,8 +11,9 @@
 //                        and solved).
 // In the same run the peer: the same force function (DEQLDY) integrated with GSL's
 // rk8pd (gsl_odeiv2_driver, standard control on the relative error), its tolerance
-// bisected to the loosest one whose final position error after one day is no larger
-// than the collocation's.  Both errors are taken against a reference integration of
+// lowered until its position error (the largest of the errors every 3 hours over the
+// day) is no larger than the collocation's, the time at equal error interpolated
+// between the last two tolerances.  Both errors are taken against a reference integration of
 // the same equations (rk8pd, eps_rel 1e-14; its own uncertainty is printed as the
 // difference to a collocation run at MAXVEL 1e-12 m/s).  The comparison is made for
 // the orbit alone (3 equations) and for the orbit with its partials (21 equations;
@@ -140,9 +141,13 @@ std::vector<double> startValues(int neq, const double x0[6]) {
   return y;
 }
 
+// Epochs (s) at which the position errors are compared: every 3 hours to the arc end.
+constexpr int NCHECK = 8;
+double checkEpoch(int k) { return (k + 1) * SPAN / NCHECK; }
+
 struct Integration {
   tl::ArcOrbit orbit;
-  double end[3] = {0, 0, 0};  // satellite position at the arc end
+  double pos[NCHECK][3] = {};  // satellite position at the check epochs
   long evaluations = 0;
   double seconds = 0;
 };
@@ -180,8 +185,12 @@ Integration collocate(tl::ForceModel& fm, const double x0[6], double tol) {
     h = hnew;
   }
   r.seconds = threadSeconds() - t0;
-  std::copy(y0.begin(), y0.begin() + 3, r.end);
   r.evaluations = integ.totalRhsCalls();
+  std::vector<double> y(2 * neq);
+  for (int k = 0; k < NCHECK; ++k) {
+    r.orbit.evaluate(r.orbit.find(checkEpoch(k)), checkEpoch(k), y.data());
+    std::copy(y.begin(), y.begin() + 3, r.pos[k]);
+  }
   return r;
 }
 
@@ -212,17 +221,26 @@ Integration rk8pd(tl::ForceModel& fm, const double x0[6], double eps, bool absol
   gsl_odeiv2_driver_set_nmax(d, 10000000);
   std::vector<double> y = startValues(neq, x0);
   double t = 0;
-  const int status = gsl_odeiv2_driver_apply(d, &t, SPAN, y.data());
+  for (int k = 0; k < NCHECK; ++k) {
+    const int status = gsl_odeiv2_driver_apply(d, &t, checkEpoch(k), y.data());
+    if (status != GSL_SUCCESS) std::printf("  rk8pd eps %.2e: GSL status %d\n", eps, status);
+    std::copy(y.begin(), y.begin() + 3, r.pos[k]);
+  }
   gsl_odeiv2_driver_free(d);
   r.seconds = threadSeconds() - t0;
-  if (status != GSL_SUCCESS) std::printf("  rk8pd eps %.2e: GSL status %d\n", eps, status);
-  std::copy(y.begin(), y.begin() + 3, r.end);
   r.evaluations = ctx.calls;
   return r;
 }
 
 double distance(const double a[3], const double b[3]) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Position error of a run: the largest distance to the reference at the check epochs.
+double error(const Integration& run, const Integration& ref) {
+  double e = 0;
+  for (int k = 0; k < NCHECK; ++k) e = std::max(e, distance(run.pos[k], ref.pos[k]));
+  return e;
 }
 
 // Shortest of REPS runs (the least disturbed by other load).
@@ -237,38 +255,55 @@ Integration best(F f, int reps) {
 }
 
 // Equal-error comparison for the orbit with NEQ equations; prints one block.  GSL's
-// standard control on the relative error and on the absolute error; the faster of the
-// two at equal error is the peer.
-void compare(tl::ForceModel& fm, const double x0[6], const double ref[3], int reps) {
+// standard control on the relative error and on the absolute error, each tolerance
+// lowered from a loose one in steps of 10^0.5 until the error reaches the
+// collocation's; the time at equal error is interpolated (log time against log error)
+// between that run and the one before.  The faster control is the peer.
+void compare(tl::ForceModel& fm, const double x0[6], const Integration& ref, int reps) {
   const int neq = fm.options().neq;
   const Integration col = best([&] { return collocate(fm, x0, MAXVEL); }, reps);
-  const double colErr = distance(col.end, ref);
+  const double colErr = error(col, ref);
   std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s\n", neq, "collocation at MAXVEL",
               colErr, col.evaluations, col.seconds);
-  double peer = 0;
-  long peerEvaluations = 0;
+  double peer = 0, peerEvaluations = 0;
   for (bool absolute : {false, true}) {
-    // Loosest tolerance reaching the collocation's error (bisection on its logarithm).
-    double lo = absolute ? -12 : -15, hi = absolute ? -2 : -6;
-    for (int i = 0; i < 12; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      if (distance(rk8pd(fm, x0, std::pow(10.0, mid), absolute).end, ref) <= colErr) lo = mid;
-      else hi = mid;
+    const double first = absolute ? -1.0 : -6.0, last = absolute ? -10.0 : -14.5;
+    double prevErr = 0, prevTime = 0, prevEval = 0;
+    bool reached = false;
+    for (double lg = first; lg >= last - 1e-9; lg -= 0.5) {
+      const double eps = std::pow(10.0, lg);
+      const Integration gsl = best([&] { return rk8pd(fm, x0, eps, absolute); }, reps);
+      const double e = error(gsl, ref);
+      char name[64];
+      std::snprintf(name, sizeof name, "GSL rk8pd eps_%s %.1e", absolute ? "abs" : "rel", eps);
+      std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s\n", neq, name, e, gsl.evaluations,
+                  gsl.seconds);
+      if (e <= colErr) {
+        double time = gsl.seconds, evals = static_cast<double>(gsl.evaluations);
+        if (prevErr > colErr && e < prevErr) {
+          const double w = std::log(prevErr / colErr) / std::log(prevErr / e);
+          time = std::exp(std::log(prevTime) + w * std::log(gsl.seconds / prevTime));
+          evals = std::exp(std::log(prevEval) + w * std::log(gsl.evaluations / prevEval));
+        }
+        std::printf("  %2d equations: GSL rk8pd eps_%s at the collocation's error: %.3f s, %.0f evaluations\n", neq,
+                    absolute ? "abs" : "rel", time, evals);
+        if (peer == 0 || time < peer) {
+          peer = time;
+          peerEvaluations = evals;
+        }
+        reached = true;
+        break;
+      }
+      prevErr = e;
+      prevTime = gsl.seconds;
+      prevEval = static_cast<double>(gsl.evaluations);
     }
-    const double eps = std::pow(10.0, lo);
-    const Integration gsl = best([&] { return rk8pd(fm, x0, eps, absolute); }, reps);
-    char name[64];
-    std::snprintf(name, sizeof name, "GSL rk8pd eps_%s %.2e", absolute ? "abs" : "rel", eps);
-    std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s\n", neq, name,
-                distance(gsl.end, ref), gsl.evaluations, gsl.seconds);
-    if (peer == 0 || gsl.seconds < peer) {
-      peer = gsl.seconds;
-      peerEvaluations = gsl.evaluations;
-    }
+    if (!reached) std::printf("  %2d equations: GSL rk8pd did not reach the collocation's error\n", neq);
   }
-  std::printf("  %2d equations: ratio time collocation / GSL rk8pd (faster control) at equal error: %.3f "
-              "(goal <= 0.5); evaluations %.3f\n",
-              neq, col.seconds / peer, static_cast<double>(col.evaluations) / peerEvaluations);
+  if (peer > 0)
+    std::printf("  %2d equations: ratio time collocation / GSL rk8pd (faster control) at equal error: %.3f "
+                "(goal <= 0.5); evaluations %.3f\n",
+                neq, col.seconds / peer, col.evaluations / peerEvaluations);
 }
 
 struct Phases {
@@ -462,9 +497,10 @@ int main(int argc, char** argv) {
     const Integration tight = collocate(*fm3, x0, 1e-12);
     std::printf("  reference rk8pd eps_rel 1e-14 (%ld evaluations), end position %.4f %.4f %.4f m: differs by "
                 "%.3e m from collocation at MAXVEL 1e-12\n",
-                ref.evaluations, ref.end[0], ref.end[1], ref.end[2], distance(ref.end, tight.end));
-    compare(*fm3, x0, ref.end, 5);
-    compare(*fm21, x0, ref.end, 5);
+                ref.evaluations, ref.pos[NCHECK - 1][0], ref.pos[NCHECK - 1][1], ref.pos[NCHECK - 1][2],
+                error(tight, ref));
+    compare(*fm3, x0, ref, 3);
+    compare(*fm21, x0, ref, 3);
   }
   tl::FileUnits::instance().reset();
   std::error_code ec;
