@@ -285,8 +285,10 @@ void compare(tl::ForceModel& fm, const double x0[6], const Integration& ref, int
           time = std::exp(std::log(prevTime) + w * std::log(gsl.seconds / prevTime));
           evals = std::exp(std::log(prevEval) + w * std::log(gsl.evaluations / prevEval));
         }
-        std::printf("  %2d equations: GSL rk8pd eps_%s at the collocation's error: %.3f s, %.0f evaluations\n", neq,
-                    absolute ? "abs" : "rel", time, evals);
+        // When the loosest tolerance already reaches the error, GSL's time at equal
+        // error is at most this (the ratio is then a lower bound).
+        std::printf("  %2d equations: GSL rk8pd eps_%s at the collocation's error: %s%.3f s, %.0f evaluations\n", neq,
+                    absolute ? "abs" : "rel", prevErr > 0 ? "" : "at most ", time, evals);
         if (peer == 0 || time < peer) {
           peer = time;
           peerEvaluations = evals;
