@@ -49,6 +49,7 @@
 #include "elements.h"
 #include "error1.h"
 #include "framestate.h"
+#include "gfcfield.h"
 #include "gravity.h"
 #include "keys.h"
 #include "poleva.h"
@@ -74,37 +75,6 @@ double threadSeconds() {
   timespec ts;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return ts.tv_sec + 1e-9 * ts.tv_nsec;
-}
-
-// The field of an ICGEM .gfc file up to degree NMAX.  GGM05S writes its coefficients
-// with Fortran exponents (1.0D-09): they are read as E.  False when the file holds no
-// coefficients.
-bool loadField(const std::string& path, int nmax, tl::GravityField& field) {
-  std::ifstream in(path);
-  std::string line;
-  double gm = 0, ae = 0;
-  std::vector<double> c(tl::MAXCOE, 0.0), s(tl::MAXCOE, 0.0);
-  int count = 0;
-  while (std::getline(in, line)) {
-    std::replace(line.begin(), line.end(), 'D', 'E');
-    std::istringstream f(line);
-    std::string key;
-    f >> key;
-    if (key == "earth_gravity_constant") f >> gm;
-    if (key == "radius") f >> ae;
-    if (key != "gfc") continue;
-    int n, m;
-    double cv, sv;
-    f >> n >> m >> cv >> sv;
-    if (!f || n > nmax || n > tl::MAXDEG) continue;
-    c[tl::cindex(n, m)] = cv;
-    s[tl::cindex(n, m)] = sv;
-    ++count;
-  }
-  if (count < (nmax + 1) * (nmax + 2) / 2 || gm <= 0 || ae <= 0) return false;
-  c[0] = 0.0;  // the central term is the force model's own
-  field.set(nmax, gm, ae, c, s);
-  return true;
 }
 
 // Circular 420 km orbit of inclination 87 degrees at the arc start.
@@ -467,7 +437,7 @@ int main(int argc, char** argv) {
       auto fm = std::make_unique<tl::ForceModel>(o);
       fm->arc.start = START;
       fm->arc.end = START + SPAN / 86400.0;
-      if (!loadField(gfc, degree, fm->field)) {
+      if (!gfctest::loadGfc(gfc, degree, fm->field)) {
         std::printf("bench_lowdyn_arc: cannot read %s\n", gfc.c_str());
         std::exit(1);
       }
