@@ -15,6 +15,7 @@
 #include "diffeq.h"
 #include "exitrc.h"
 #include "framestate.h"
+#include "scratch.h"
 #include "keys.h"
 #include "units.h"
 
@@ -25,18 +26,12 @@ class DiffeqTest : public ::testing::Test {
   std::istringstream keyboard;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tl_dq_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-           std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = tltest::makeTestDir("tl_dq_");
     fresh();
   }
   void TearDown() override {
     tl::resetFrameState();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    tltest::removeTestDir(dir);
   }
   void fresh() {
     tl::resetFrameState();
@@ -46,18 +41,8 @@ class DiffeqTest : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  static std::string contents(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) out.push_back(l);
-    return out;
-  }
+  static std::string contents(const std::string& p) { return tltest::readFile(p); }
+  static std::vector<std::string> lines(const std::string& text) { return tltest::splitLines(text); }
 
   // The options of a run: every keyword with one value; "" leaves a keyword out.
   std::map<std::string, std::string> keys() const {

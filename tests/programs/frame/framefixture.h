@@ -13,6 +13,7 @@
 
 #include "exitrc.h"
 #include "framestate.h"
+#include "scratch.h"
 #include "keys.h"
 #include "units.h"
 
@@ -23,27 +24,19 @@ class FrameTest : public ::testing::Test {
   std::istringstream keyboard;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tl_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = tltest::makeTestDir("tl_");
     tl::resetFrameState();
     tl::setCommandLine(std::vector<std::string>{});
     tl::FileUnits::instance().setConsole(&keyboard, &console);
   }
   void TearDown() override {
     tl::resetFrameState();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    tltest::removeTestDir(dir);
   }
 
   // Writes CONTENT into DIR/NAME and returns the full path.
   std::string file(const std::string& name, const std::string& content) {
-    std::string path = (dir / name).string();
-    std::ofstream f(path, std::ios::binary);
-    f << content;
-    return path;
+    return tltest::writeFile(dir, name, content);
   }
   // Writes the input file and names it on the command line.
   std::string input(const std::string& content, const std::string& name = "TEST.INP") {
@@ -51,12 +44,7 @@ class FrameTest : public ::testing::Test {
     tl::setCommandLine(std::vector<std::string>{path});
     return path;
   }
-  static std::string contents(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  static std::string contents(const std::string& path) { return tltest::readFile(path); }
   // Runs BODY as a program; returns the exit status.
   int run(const std::function<void()>& body) { return tl::runProgram(body); }
   std::string out() const { return console.str(); }

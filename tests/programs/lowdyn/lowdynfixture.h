@@ -16,6 +16,7 @@
 
 #include "exitrc.h"
 #include "framestate.h"
+#include "scratch.h"
 #include "keys.h"
 #include "unitnr.h"
 #include "units.h"
@@ -28,18 +29,13 @@ class LowdynFileTest : public ::testing::Test {
   std::map<std::string, std::vector<std::string>> keys;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tl_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = tltest::makeTestDir("tl_");
     fresh();
   }
   void TearDown() override {
     tl::resetFrameState();
     tl::FileUnits::instance().reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    tltest::removeTestDir(dir);
   }
   void fresh() {
     tl::resetFrameState();
@@ -50,10 +46,7 @@ class LowdynFileTest : public ::testing::Test {
 
   // Writes CONTENT into DIR/NAME and returns the full path.
   std::string file(const std::string& name, const std::string& content) {
-    std::string path = (dir / name).string();
-    std::ofstream f(path, std::ios::binary);
-    f << content;
-    return path;
+    return tltest::writeFile(dir, name, content);
   }
   // Writes the input file of KEYS and names it on the command line; the keyword
   // reader reads it on its next call.

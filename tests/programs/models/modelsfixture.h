@@ -15,6 +15,7 @@
 
 #include "exitrc.h"
 #include "framestate.h"
+#include "scratch.h"
 #include "keys.h"
 #include "unitnr.h"
 #include "units.h"
@@ -25,11 +26,7 @@ class ModelsFileTest : public ::testing::Test {
   std::ostringstream console;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tl_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = tltest::makeTestDir("tl_");
     tl::resetFrameState();
     tl::fillUnitNumbers();
     tl::setCommandLine(std::vector<std::string>{});
@@ -38,16 +35,12 @@ class ModelsFileTest : public ::testing::Test {
   void TearDown() override {
     tl::resetFrameState();
     tl::FileUnits::instance().reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    tltest::removeTestDir(dir);
   }
 
   // Writes CONTENT into DIR/NAME and returns the full path.
   std::string file(const std::string& name, const std::string& content) {
-    std::string path = (dir / name).string();
-    std::ofstream f(path, std::ios::binary);
-    f << content;
-    return path;
+    return tltest::writeFile(dir, name, content);
   }
   // Writes an input file holding KEYWORD with the one value VALUE and names it on
   // the command line (a fresh keyword reader reads it on its next call).

@@ -18,6 +18,7 @@
 #include "elements.h"
 #include "exitrc.h"
 #include "framestate.h"
+#include "scratch.h"
 #include "jplephem.h"
 #include "keys.h"
 #include "nbodix.h"
@@ -39,19 +40,14 @@ class NbodixTest : public ::testing::Test {
   std::istringstream keyboard;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tl_nbx_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = tltest::makeTestDir("tl_nbx_");
     std::ofstream(path("CONST.")) << "Constants\n\nC        299792458.0\nGM       3.986004418D14\n";
     fresh();
   }
   void TearDown() override {
     fresh();
     tl::nbodixHooks() = tl::NbodixHooks();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    tltest::removeTestDir(dir);
   }
   void fresh() {
     tl::resetFrameState();
@@ -65,18 +61,8 @@ class NbodixTest : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  static std::string contents(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) out.push_back(l);
-    return out;
-  }
+  static std::string contents(const std::string& p) { return tltest::readFile(p); }
+  static std::vector<std::string> lines(const std::string& text) { return tltest::splitLines(text); }
 
   // Options of a run: Sun, Jupiter, Saturn and a test body from mean elements, Newton-Euler,
   // multistep order 12, 2 days, one year.  "" leaves a keyword out.
