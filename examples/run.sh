@@ -6,18 +6,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:?usage: run.sh BINDIR}" && pwd)
 root="$here/root"
 ran=0
-# NBODIX's and LOWDYN's examples read DE200 from GEN/DE200.EPH, made by the project's own
-# tool from Debian's casacore-data-jpl-de200 (1990-2050; not kept in the repository).
-if { [ -x "$bin/NBODIX" ] || [ -x "$bin/LOWDYN" ]; } && [ ! -s "$root/GEN/DE200.EPH" ]; then
+# NBODIX's, LOWDYN's and FITKEP's examples read DE200 from GEN/DE200.EPH, made by the
+# project's own tool from Debian's casacore-data-jpl-de200 (1990-2050; not kept in the repository).
+if { [ -x "$bin/NBODIX" ] || [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ ! -s "$root/GEN/DE200.EPH" ]; then
   /usr/bin/python3 "$here/../tools/make_de200.py" "$root/GEN/DE200.EPH" --start 2447892.5 --end 2469807.5 ||
     echo "run.sh: no DE200 file for NBODIX (casacore-data-jpl-de200, python3-casacore)"
 fi
-# LOWDYN's example reads the pole file GEN/POLE.DAT, made by the project's own tool from
-# the IERS C04 series and leap seconds of Debian's python3-astropy (a window around the
-# example's epoch; not kept in the repository).
-if [ -x "$bin/LOWDYN" ] && [ ! -s "$root/GEN/POLE.DAT" ]; then
-  /usr/bin/python3 "$here/../tools/make_pole.py" "$root/GEN/POLE.DAT" --start 58400 --end 58600 ||
-    echo "run.sh: no pole file for LOWDYN (python3-astropy)"
+# LOWDYN's and FITKEP's examples read the pole file GEN/POLE.DAT, made by the project's own
+# tool from the IERS C04 series and leap seconds of Debian's python3-astropy (a window from
+# FITKEP's example epoch, 2012, to LOWDYN's, 2019; not kept in the repository).
+if { [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ ! -s "$root/GEN/POLE.DAT" ]; then
+  /usr/bin/python3 "$here/../tools/make_pole.py" "$root/GEN/POLE.DAT" --start 55900 --end 58600 ||
+    echo "run.sh: no pole file for LOWDYN and FITKEP (python3-astropy)"
 fi
 for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do
   if [ -x "$bin/$pgm" ] && [ -f "$root/INP/$pgm.INP" ]; then

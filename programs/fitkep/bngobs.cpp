@@ -61,10 +61,19 @@ void satelliteStation(const std::string& name, int& number, double xsta[3]) {
   for (int k = 0; k < 3; ++k) xsta[k] = st.xyz.at(0)[k];
 }
 
-// Angles of the MPC and NEO layouts.
-void mpcAngles(int rh, int rm, double rs, char sign, int dd, int dm, double ds, RawObservation& o) {
+// One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
+// angles and station code.
+void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
+                    const std::string& sign, int dd, int dm, double ds, const std::string& code,
+                    RawObservation& o) {
+  const char sg = sign.empty() ? ' ' : sign[0];
+  listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
+              {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
+  o.flag = 2;
+  o.ut = DATMJD(year, month, day);
   DMSRAD(0, ' ', rh, rm, rs, o.ra);
-  DMSRAD(1, sign, dd, dm, ds, o.de);
+  DMSRAD(1, sg, dd, dm, ds, o.de);
+  o.code = padTo(code, 3);
 }
 
 }  // namespace
@@ -95,13 +104,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (year == 0) continue;
-    const char sg = sign.empty() ? ' ' : sign[0];
-    listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
-                {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
-    o.flag = 2;
-    o.ut = DATMJD(year, month, day);
-    mpcAngles(rh, rm, rs, sg, dd, dm, ds, o);
-    o.code = padTo(code, 3);
+    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
 }
@@ -135,13 +138,7 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (year == 0) continue;
-    const char sg = sign.empty() ? ' ' : sign[0];
-    listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
-                {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
-    o.flag = 2;
-    o.ut = DATMJD(year, month, day);
-    mpcAngles(rh, rm, rs, sg, dd, dm, ds, o);
-    o.code = padTo(code, 3);
+    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "matutil.h"
 #include "numutil.h"
 #include "rvparp.h"
@@ -22,13 +23,6 @@ Bnimp0State& bnimp0State() {
 namespace {
 constexpr double kArcsec = 206264.8;
 constexpr double kTwoPi = 6.283185307179586476925;
-
-double reduceAngle(double x) {
-  x = std::fmod(x, kTwoPi);
-  if (x > kTwoPi / 2) x -= kTwoPi;
-  if (x < -kTwoPi / 2) x += kTwoPi;
-  return x;
-}
 
 struct Row {
   double res[2] = {0, 0};   // residuals (radians), alpha times cos delta
@@ -93,11 +87,10 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       r.dist = std::sqrt(xe[0] * xe[0] + xe[1] * xe[1] + xe[2] * xe[2]);
       const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
       const double cdo = std::cos(OBS.RADE[i][1]);
-      r.res[0] = reduceAngle(OBS.RADE[i][0] - ra) * cdo;
-      r.res[1] = reduceAngle(OBS.RADE[i][1] - de);
-      const double sxy = std::hypot(d[0], d[1]), r2 = rho * rho;
-      const double dad[3] = {-d[1] * cdo / (sxy * sxy), d[0] * cdo / (sxy * sxy), 0.0};
-      const double ddd[3] = {-d[2] * d[0] / (r2 * sxy), -d[2] * d[1] / (r2 * sxy), sxy / r2};
+      r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+      r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+      double dad[3], ddd[3];
+      fitkepAnglePartials(d, rho, cdo, dad, ddd);
       double col[2][6];
       for (int j = 0; j < 6; ++j) {
         const double rdot = (d[0] * DX[j][0] + d[1] * DX[j][1] + d[2] * DX[j][2]) / rho;
@@ -192,14 +185,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
       if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
     } else {
-      char answer = 'Y';
-      if (AUTO != 1) {
-        fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
-        if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
-        fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
-        if (!fitkepReadChar(answer)) answer = 'n';
-      }
-      if (answer != 'Y' && answer != 'y') {
+      if (!fitkepProceedAnyway(AUTO, RMS)) {
         IRC = 2;
         return;
       }
@@ -257,18 +243,8 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     fitkepWrite(lu, f6, full(A, E, sd[1]));
     if (NSELE == 1) {
       // Deviations of h, k, P, Q by linear propagation of the covariance of e, i, node, per.
-      const double lp = XNODE + PER, si = std::sin(XI), ci = std::cos(XI), sn = std::sin(XNODE), cn = std::cos(XNODE);
-      const double J[4][4] = {{std::sin(lp), 0.0, E * std::cos(lp), E * std::cos(lp)},
-                              {std::cos(lp), 0.0, -E * std::sin(lp), -E * std::sin(lp)},
-                              {0.0, ci * sn, si * cn, 0.0},
-                              {0.0, ci * cn, -si * sn, 0.0}};
       double hsd[4];
-      for (int a = 0; a < 4; ++a) {
-        double var = 0.0;
-        for (int j = 0; j < 4; ++j)
-          for (int k = 0; k < 4; ++k) var += J[a][j] * J[a][k] * qq(1 + j, 1 + k);
-        hsd[a] = std::sqrt(std::fabs(var)) * RMS / kArcsec;
-      }
+      fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return qq(1 + j, 1 + k); }, RMS / kArcsec, hsd);
       fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
                       "' K2   =',F20.7,' +/-',F20.7/)",
                   {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
@@ -278,40 +254,18 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   }
 
   // Residual table.
-  std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "RESIDU", name, irc);
-  const int lf = UNITNR.LUPGM;
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMP0");
-  const std::string headA = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
-                            "' --------------------------------------------'/"
-                            "'   #             TIME          RA*COS(DE)     DE    MARK'/"
-                            "'                                  (\")         (\")'/)";
-  const std::string headB = "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
-                            "' --------------------------------------------'/"
-                            "'   #             TIME               RA        DE    MARK','   RA*COS(DE)       DE   '/"
-                            "'                                  (\")         (\")'/)";
-  fitkepWrite(lu, headA);
-  fitkepWrite(lf, headB);
-  if (lu != 6) fitkepWrite(6, headA);
-  for (int i = 0; i < nobs; ++i) {
-    const Row& r = rows[i];
-    const std::string mark(1, OBS.MARK[i]);
-    const std::string shortRow =
-        fmt::write("(I4,2X,F20.7,2F12.2,5X,A1)", {i + 1, OBS.T[i], r.post[0], r.post[1], mark});
-    if (lu != 6) writeLine(6, shortRow);
-    writeLine(lu, shortRow);
-    fitkepWrite(lf, "(I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10)",
-                {i + 1, OBS.T[i], r.post[0], r.post[1], mark, OBS.RADE[i][0] * deg, OBS.RADE[i][1] * deg, r.dist});
-  }
-  fitkepWrite(6, "(A7,F10.2)", {"RMS = ", RMS});
-  closeUnit(lf);
+  std::vector<std::array<double, 2>> post(nobs);
+  std::vector<double> dist(nobs);
+  for (int i = 0; i < nobs; ++i) post[i] = {rows[i].post[0], rows[i].post[1]}, dist[i] = rows[i].dist;
+  fitkepResidualTable("BNIMP0",
+                      "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
+                      "' --------------------------------------------'/"
+                      "'   #             TIME               RA        DE    MARK','   RA*COS(DE)       DE   '/"
+                      "'                                  (\")         (\")'/)",
+                      OBS, post, dist, RMS);
 
   // Element listing.
-  GTFLNA(1, "ELEFIL", name, irc);
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNIMP0");
+  const int lf = fitkepOpenResult("ELEFIL", "BNIMP0");
   fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
   const std::string epochLine = "(' REFERENCE EPOCH (MJD):',F20.9/)";
   const std::string rmsLine = "(/A7,F10.2)";

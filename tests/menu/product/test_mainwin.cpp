@@ -528,3 +528,43 @@ TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
   for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }
+
+// The example root: FITKEP's input file is opened and run in automatic mode (the menu's
+// empty standard input) on the DE200 and pole files the project's tools make, and its
+// residuals and B-values plotted.
+TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(example + "/INP/FITKEP.INP")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
+  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT", "OUT/FITKEP.RES", "OUT/FITKEP.TAB"}) QFile::remove(path(f));
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(134)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/FITKEP.RES"))) << ui.messages.join("|").toStdString();
+
+  t_windowWatch watch;
+  t_dlgFitkepImpl dlg(&w);
+  dlg.resRadioButton->setChecked(true);
+  dlg.resLineEdit->setText(path("OUT/FITKEP.RES"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].points, 47);
+  watch.shown.clear();
+  dlg.bValRadioButton->setChecked(true);
+  dlg.bValLineEdit->setText(path("OUT/FITKEP.TAB"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].points, 399);
+}

@@ -1,6 +1,7 @@
 // Test and benchmark helper: a gravity field from an ICGEM .gfc file of the shared
 // reference data, up to degree NMAX, as a GravityField (no GETPOT file needed).
 #pragma once
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,7 +11,8 @@
 
 namespace gfctest {
 
-// False when the file cannot be read or holds no coefficients.
+// Fortran exponents (1.0D-09, as GGM05S writes them) are read as E. False when the file
+// cannot be read or lacks a coefficient of degree 2..NMAX.
 inline bool loadGfc(const std::string& path, int nmax, tl::GravityField& field) {
   std::ifstream in(path);
   std::string line;
@@ -18,21 +20,23 @@ inline bool loadGfc(const std::string& path, int nmax, tl::GravityField& field) 
   std::vector<double> c(tl::MAXCOE, 0.0), s(tl::MAXCOE, 0.0);
   int count = 0;
   while (std::getline(in, line)) {
-    std::istringstream f(line);
+    std::istringstream head(line);
     std::string key;
-    f >> key;
-    if (key == "earth_gravity_constant") f >> gm;
-    if (key == "radius") f >> ae;
+    head >> key;
+    if (key == "earth_gravity_constant") head >> gm;
+    if (key == "radius") head >> ae;
     if (key != "gfc") continue;
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    std::istringstream f(line.substr(line.find("gfc") + 3));
     int n, m;
     double cv, sv;
     f >> n >> m >> cv >> sv;
     if (!f || n > nmax || n > tl::MAXDEG) continue;
     c[tl::cindex(n, m)] = cv;
     s[tl::cindex(n, m)] = sv;
-    ++count;
+    if (n >= 2) ++count;
   }
-  if (count == 0 || gm <= 0 || ae <= 0) return false;
+  if (count < (nmax + 1) * (nmax + 2) / 2 - 3 || gm <= 0 || ae <= 0) return false;
   c[0] = 0.0;  // the central term is the force model's own
   field.set(nmax, gm, ae, c, s);
   return true;

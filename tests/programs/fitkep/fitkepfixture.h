@@ -95,6 +95,32 @@ class Fixture : public ::testing::Test {
                                      "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n");
   }
 
+  // The (11234) arc's run: station list and ET-UT table made by the project's tool, a
+  // pole file, and the keywords of its files followed by EXTRA (a keyword of EXTRA that
+  // is already there replaces its value).  False when the data or the tool are absent.
+  bool setUp11234(const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
+    const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
+    if (codes.empty() || etut.empty() || tltest::sharedDataFile("jpl/lnxp1990p2040.200").empty() ||
+        tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc").empty())
+      return false;
+    if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) return false;
+    poleFile();
+    tl::jplState().recordLength = 6608;
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"OBSFIL", "${A}/11234_2012-02-20_75d.mpc"}, {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"},
+        {"POLE", "${D}/pole.dat"}, {"JPLEPH", "${S}/jpl/lnxp1990p2040.200"}, {"B_FUNC", "${D}/bfunc.dat"},
+        {"RESIDU", "${D}/residu.dat"}, {"ELEFIL", "${D}/elefil.dat"}};
+    for (const auto& [k, v] : extra) {
+      bool found = false;
+      for (auto& kv : keys)
+        if (kv.first == k) kv.second = v, found = true;
+      if (!found) keys.push_back({k, v});
+    }
+    setKeys(keys);
+    return true;
+  }
+
   // Runs the project's table tool; false when it cannot run (no Python).
   bool tool(const std::string& what, const std::string& in, const std::string& out) {
     const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/fitkep_tables.py " + what + " " +

@@ -41,17 +41,7 @@ bool readPublished(Published& p) {
 class FirstOrbit : public fktest::Fixture {
  protected:
   bool readArc(tl::FitkepObservations& obs) {
-    const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
-    const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
-    if (codes.empty() || etut.empty() || tltest::sharedDataFile("jpl/lnxp1990p2040.200").empty() ||
-        tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc").empty())
-      return false;
-    if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) return false;
-    poleFile();
-    tl::jplState().recordLength = 6608;
-    setKeys({{"OBSFIL", "${A}/11234_2012-02-20_75d.mpc"}, {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"},
-             {"POLE", "${D}/pole.dat"}, {"JPLEPH", "${S}/jpl/lnxp1990p2040.200"}, {"B_FUNC", "${D}/bfunc.dat"},
-             {"RESIDU", "${D}/residu.dat"}, {"ELEFIL", "${D}/elefil.dat"}});
+    if (!setUp11234()) return false;
     int isys = 2, status = 0;
     tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status);
     return obs.NOBS == 47;

@@ -1,0 +1,294 @@
+#include "bnbndv.h"
+
+#include <cmath>
+
+#include "bnbvp.h"
+#include "bnimp0.h"
+#include "exitrc.h"
+#include "fitkepio.h"
+#include "kepconv.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+BnbndvState& bnbndvState() {
+  static BnbndvState s;
+  return s;
+}
+
+namespace {
+constexpr double kArcsec = 206264.8;
+
+// A free-format line on the program output and then on the console.
+void bothFree(const std::string& text) {
+  fitkepFree(UNITNR.LUOUT, text);
+  if (UNITNR.LUOUT != 6) fitkepFree(6, text);
+}
+
+// The end of the console input: no first orbit can be chosen.
+[[noreturn]] void inputEnded() {
+  fitkepReadFailure("SR BNBNDV", "READ  ", -1);
+  EXITRC(2);
+}
+
+char askChar() {
+  char c = ' ';
+  if (!fitkepReadChar(c)) inputEnded();
+  return c;
+}
+
+// One integer from the console; a line that is not a number asks again.
+int askInt(const std::string& prompt) {
+  for (;;) {
+    if (!prompt.empty()) bothFree(prompt);
+    std::vector<double> v;
+    int rc = 0;
+    if (fitkepReadNumbers(1, v, rc)) return static_cast<int>(v[0]);
+    if (rc == -1) inputEnded();
+  }
+}
+
+struct Parabola {
+  double p, rms, i, node, per, tper;
+};
+struct Root {
+  double arg, rho[2];
+};
+}  // namespace
+
+void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservations& OBS, const int IOBS[2],
+            double TREF, double T0, double GM, double C, int MAXPNT, int AUTO, int ANALYTICAL_NUMERICAL,
+            int PARABOLIC_SOLUTION, double& TOSC, double R0[3], double V0[3], double& RMS, int& NB,
+            std::vector<double>& BARG, std::vector<std::array<double, 3>>& BVAL, int& IRC) {
+  BnbndvState& st = bnbndvState();
+  const bool planet = GM < 1.0;
+  double H = planet ? static_cast<double>(0.01f) : 250000.0;
+  double RMAX = planet ? 4.0 : 70000000.0;
+  double RMIN = H;
+  if (static_cast<int>(BARG.size()) < MAXPNT) BARG.resize(MAXPNT, 0.0);
+  if (static_cast<int>(BVAL.size()) < MAXPNT) BVAL.resize(MAXPNT, {0.0, 0.0, 0.0});
+  std::vector<std::array<double, 2>> distab(MAXPNT);
+  const int i1 = IOBS[0] - 1, i2 = IOBS[1] - 1;
+  const double SIG = SIGCAP / kArcsec;
+  double R[3], V[3];
+  auto solve = [&](const double tbnd[2], const double pbnd[2][3], int npb, double pnew[2][3]) {
+    if (ANALYTICAL_NUMERICAL == 2) BNBVPN(OBS, IOBS, tbnd, pbnd, npb, SIG, C, GM, TREF, R, V, pnew, RMS);
+    else BNBVPA(ISYS, OBS, IOBS, tbnd, pbnd, npb, SIG, C, GM, TREF, R, V, pnew, RMS);
+  };
+  std::vector<Root> roots;
+  for (;;) {
+    // Range dialogue.
+    int NPTS = 0;
+    for (;;) {
+      bothFree("");
+      bothFree("SEARCH FOR MINIMA IN RANGE:");
+      if (planet) {
+        fitkepBoth("(' TABLE START=',F12.6,' END=',F12.6,' INTERVAL=',F8.3)", {RMIN, RMAX, H});
+      } else {
+        const fmt::Values km{RMIN / 1000.0, RMAX / 1000.0, H / 1000.0};
+        const std::string layout = "(' TABLE START=',F12.1,' END=',F12.1,' INTERVAL=',F8.1,' KM')";
+        if (UNITNR.LUOUT != 6) fitkepWrite(6, layout, km);
+        fitkepWrite(UNITNR.LUOUT, layout, km);
+        fitkepWrite(UNITNR.LUOUT, "(1X,3F16.3)", km);
+      }
+      char answer = 'n';
+      if (AUTO != 1) {
+        bothFree("NEW DEFAULTS ? (YES=Y)");
+        answer = askChar();
+      }
+      st.answer = answer;
+      if (answer == 'Y' || answer == 'y') {
+        for (;;) {
+          fitkepFree(6, "RMIN,RMAX,H=");
+          std::vector<double> v;
+          int rc = 0;
+          if (fitkepReadNumbers(3, v, rc)) {
+            const double f = planet ? 1.0 : 1000.0;
+            RMIN = v[0] * f, RMAX = v[1] * f, H = v[2] * f;
+            if (RMIN == 0.0) RMIN = H;
+            break;
+          }
+          if (rc == -1) inputEnded();
+        }
+      }
+      const double count = H > 0.0 ? (RMAX - RMIN) / H : -1.0;
+      NPTS = count >= 0.0 && count < 2e9 ? static_cast<int>(count) : MAXPNT + 1;
+      NB = NPTS;
+      if (NPTS <= MAXPNT) break;
+      writeLine(UNITNR.LUERR, "");
+      writeLine(UNITNR.LUERR, "");
+      writeLine(UNITNR.LUERR, " ** SR BNBNDV: MAXPNT EXCEEDED:");
+      if (UNITNR.LUERR != 6) {
+        writeLine(6, "");
+        writeLine(6, "");
+        writeLine(6, " ** SR BNBNDV: MAXPNT EXCEEDED:");
+      }
+      if (AUTO == 1) {
+        // The defaults always fit; a range read from the input cannot be asked again.
+        IRC = 2;
+        return;
+      }
+    }
+
+    // The table.
+    std::vector<Parabola> parabolas;
+    double prev[7] = {0, 0, 0, 0, 0, 0, 0};  // a, e, i, node, per, TPER, p of the previous point
+    for (int k = 1; k <= NPTS; ++k) {
+      const double rho1 = RMIN + (k - 1) * H;
+      double pbnd[2][3] = {{rho1, OBS.RADE[i1][0], OBS.RADE[i1][1]}, {rho1, OBS.RADE[i2][0], OBS.RADE[i2][1]}};
+      double tbnd[2] = {OBS.T[i1] - rho1 / C, OBS.T[i2] - rho1 / C};
+      double pnew[2][3];
+      int damping = 0;
+      for (int pass = 0; pass < 2;) {
+        solve(tbnd, pbnd, 1, pnew);
+        double f = 1.0;
+        const bool damped = pnew[1][0] < 0.0;
+        if (damped) {
+          f = 0.5 * pbnd[1][0] / (pbnd[1][0] - pnew[1][0]);
+          ++damping;
+        }
+        for (int c = 0; c < 3; ++c) pbnd[1][c] += f * (pnew[1][c] - pbnd[1][c]);
+        tbnd[1] = OBS.T[i2] - pbnd[1][0] / C;
+        if (damped && damping < 4) {
+          pass = 0;
+          continue;
+        }
+        if (damped) fitkepWrite(UNITNR.LUERR, "(' *** SR BNBNDV: NO SATISFACTORY',' CONVERGENCE, RMS=',F20.2)",
+                                {RMS * 206264.796875});
+        ++pass;
+      }
+      double a, e, xi, node, per, tper;
+      RVKEP(GM, ISYS, R, V, 0.0, a, e, xi, node, per, tper);
+      const double p = e < 1.0 ? (1.0 - e * e) * a : (e > 1.0 ? (e * e - 1.0) * a : a);
+      const double rmsSec = RMS * kArcsec;
+      if (PARABOLIC_SOLUTION == 1 && k > 1 && (prev[1] - 1.0) * (e - 1.0) <= 0.0 && rmsSec < 20.0 * SIGCAP) {
+        const double f = -(prev[1] - 1.0) / (e - prev[1]);
+        double pp = prev[6] + f * (p - prev[6]), pi = prev[2] + f * (xi - prev[2]),
+               pn = prev[3] + f * (node - prev[3]), pw = prev[4] + f * (per - prev[4]),
+               pt = prev[5] + f * (tper - prev[5]);
+        double pe = 1.0, rmsp = 0.0, sigcap = SIGCAP;
+        int niter = 10, ircp = 0;
+        const int autov[5] = {0, 0, 0, 0, 0};
+        BNIMP0(0, TITLE, sigcap, niter, ISYS, OBS, TREF, T0, GM, C, 0, 0, AUTO, autov, pp, pe, pi, pn, pw, pt, rmsp,
+               ircp);
+        if (ircp == 0 && rmsp < 15.0 * SIGCAP) {
+          if (parabolas.size() == 10) {
+            for (int u : {UNITNR.LUERR, 6}) {
+              writeLine(u, "");
+              writeLine(u, "");
+              writeLine(u, " ** SR BNBNDV: MAXPRB EXCEEDED:");
+              if (UNITNR.LUERR == 6) break;
+            }
+            EXITRC(2);
+          }
+          parabolas.push_back({pp, rmsp, pi, pn, pw, pt});
+        }
+      }
+      const double cur[7] = {a, e, xi, node, per, tper, p};
+      for (int j = 0; j < 7; ++j) prev[j] = cur[j];
+      if (planet)
+        fitkepBoth("(' R=',F12.8,' AU   RMS=',F10.2,'\"','  P=',F12.3,'  E=',F12.7)", {rho1, rmsSec, p, e});
+      else
+        fitkepBoth("(' R=',F12.1,' KM   RMS=',F10.2,'\"','  P=',F15.3,'  E=',F12.7)", {rho1 / 1000.0, rmsSec, p, e});
+      BARG[k - 1] = rho1;
+      BVAL[k - 1] = {rmsSec, p, e};
+      distab[k - 1] = {pnew[0][0], pnew[1][0]};
+    }
+
+    // Parabolic solutions.
+    if (!parabolas.empty()) {
+      const int n = static_cast<int>(parabolas.size());
+      fitkepWrite(UNITNR.LUOUT, "(1X,I3,' PARABOLIC SOLUTION(S) DETECTED')", {n});
+      if (UNITNR.LUOUT != 6) fitkepWrite(6, "(1X,I3,' PARABOLIC SOLUTIONS DETECTED')", {n});
+      for (int j = 0; j < n; ++j) {
+        if (planet)
+          fitkepBoth("(' SOL=',I3,' PARAMETER=',F12.6,'AU  RMS=',F12.2,'\"')", {j + 1, parabolas[j].p, parabolas[j].rms});
+        else
+          fitkepBoth("(' SOL=',I3,' PARAMETER=',F12.3,'KM  RMS=',F12.2,'\"')",
+                     {j + 1, parabolas[j].p / 1000.0, parabolas[j].rms});
+      }
+      const int choice = AUTO == 1 ? 0 : askInt("ACCEPT # (NONE=0)");
+      if (choice >= 1 && choice <= n) {
+        const Parabola& s = parabolas[choice - 1];
+        TOSC = 0.0;
+        KEPRV(GM, ISYS, s.p, 1.0, s.i, s.node, s.per, s.tper, TOSC, R0, V0);
+        return;
+      }
+    }
+
+    // Minima of the RMS curve.
+    roots.clear();
+    for (int k = 3; k <= NPTS; ++k) {
+      const double dk = BVAL[k - 1][0] - BVAL[k - 2][0], dk1 = BVAL[k - 2][0] - BVAL[k - 3][0];
+      if (!(dk * dk1 < 0.0 && dk1 < 0.0 && (BVAL[k - 1][0] < 100.0 * SIGCAP || BVAL[k - 2][0] < 100.0 * SIGCAP)))
+        continue;
+      if (roots.size() == 70) {
+        fitkepFree(UNITNR.LUERR, "MAX NUMBER OF ROOTS EXCEEDED");
+        IRC = 2;
+        return;
+      }
+      const double A1 = 0.5 * (BARG[k - 3] + BARG[k - 2]), A2 = 0.5 * (BARG[k - 2] + BARG[k - 1]);
+      const double X = -dk1 * (A2 - A1) / (dk - dk1);
+      Root r{A1 + X, {0.0, 0.0}};
+      for (int c = 0; c < 2; ++c) {
+        const double La = 0.5 * (distab[k - 3][c] + distab[k - 2][c]);
+        const double Lb = 0.5 * (distab[k - 2][c] + distab[k - 1][c]);
+        r.rho[c] = La + (Lb - La) / (A2 - A1) * X;
+      }
+      roots.push_back(r);
+    }
+    if (!roots.empty()) break;
+    char again = 'n';
+    if (AUTO != 1) {
+      writeLine(6, " SR BNBNDV: *** NO ROOT FOUND ***");
+      writeLine(6, " CHANGE PARMETERS OF SEARCH (Enter \"Y\")");
+      again = askChar();
+      st.answer = again;
+    }
+    if (again != 'Y' && again != 'y') {
+      IRC = 2;
+      return;
+    }
+  }
+
+  // Root list and selection.
+  const int nroot = static_cast<int>(roots.size());
+  for (int n = 0; n < nroot; ++n) {
+    if (roots[n].arg < 1000.0)
+      fitkepBoth("(' ROOT #',I2,' TOP. DIST.1,2',2F10.5,' (AU)')", {n + 1, roots[n].rho[0], roots[n].rho[1]});
+    else
+      fitkepBoth("(' ROOT #',I2,' TOP. DIST. 1,2',2F12.3,' KM')",
+                 {n + 1, roots[n].rho[0] / 1000.0, roots[n].rho[1] / 1000.0});
+  }
+  int sel = 1;
+  if (AUTO != 1) {
+    do {
+      fitkepFree(6, "SELECT ROOT:");
+      std::vector<double> v;
+      int rc = 0;
+      if (!fitkepReadNumbers(1, v, rc)) {
+        if (rc == -1) inputEnded();
+        continue;
+      }
+      sel = static_cast<int>(v[0]);
+    } while (sel < 1 || sel > nroot);
+    fitkepWrite(UNITNR.LUOUT, "(' ROOT #',I3,' SELECTED')", {sel});
+  }
+  st.root = sel;
+
+  // Refinement with all six boundary values.
+  const Root& r = roots[sel - 1];
+  double pbnd[2][3] = {{r.rho[0], OBS.RADE[i1][0], OBS.RADE[i1][1]}, {r.rho[1], OBS.RADE[i2][0], OBS.RADE[i2][1]}};
+  double pnew[2][3];
+  for (int it = 0; it < 10; ++it) {
+    const double tbnd[2] = {OBS.T[i1] - pbnd[0][0] / C, OBS.T[i2] - pbnd[1][0] / C};
+    solve(tbnd, pbnd, 6, pnew);
+    for (int j = 0; j < 2; ++j)
+      for (int c = 0; c < 3; ++c) pbnd[j][c] = pnew[j][c];
+  }
+  TOSC = 0.0;
+  for (int k = 0; k < 3; ++k) R0[k] = R[k], V0[k] = V[k];
+}
+
+}  // namespace tl

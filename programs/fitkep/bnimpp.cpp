@@ -1,0 +1,396 @@
+#include "bnimpp.h"
+
+#include <cmath>
+#include <vector>
+
+#include "constants.h"
+#include "exitrc.h"
+#include "files.h"
+#include "fitkepio.h"
+#include "fitkepres.h"
+#include "kepconv.h"
+#include "matutil.h"
+#include "numutil.h"
+#include "plaele.h"
+#include "poleva.h"
+#include "precnut.h"
+#include "rdftkx.h"
+#include "rvparp.h"
+#include "sunmoon.h"
+#include "thirdbody.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+BnimppState& bnimppState() {
+  static BnimppState s;
+  return s;
+}
+
+namespace {
+constexpr double kArcsec = 206264.8;
+constexpr double kTwoPi = 6.283185307179586476925;
+constexpr double kAu = 149597870660.0;
+constexpr double kEarthMass = 3.0032175355688505e-06;
+constexpr double kC20 = 0.00048416954814456403;
+constexpr int kNeq = 21;
+
+void mul(const double M[3][3], const double v[3], double w[3]) {
+  for (int i = 0; i < 3; ++i) w[i] = M[i][0] * v[0] + M[i][1] * v[1] + M[i][2] * v[2];
+}
+void mulT(const double M[3][3], const double v[3], double w[3]) {
+  for (int i = 0; i < 3; ++i) w[i] = M[0][i] * v[0] + M[1][i] * v[1] + M[2][i] * v[2];
+}
+
+// Oblateness acceleration of the vector D (integration frame) added to F: D is
+// rotated into the true equator of date, the zonal term of degree 2 evaluated and
+// the result rotated back.
+void oblateness(const BnimppState& st, const double D[3], double F[3]) {
+  double m[3], t[3];
+  mul(st.P, D, m);
+  mul(st.N, m, t);
+  const double r2 = t[0] * t[0] + t[1] * t[1] + t[2] * t[2], r = std::sqrt(r2), r5 = r2 * r2 * r;
+  const double c[3] = {1.0, 1.0, 3.0};
+  double a[3];
+  for (int k = 0; k < 3; ++k) a[k] = st.K * t[k] * (c[k] - 5.0 * t[2] * t[2] / r2) / r5;
+  mulT(st.N, a, m);
+  mulT(st.P, m, t);
+  for (int k = 0; k < 3; ++k) F[k] += t[k];
+}
+
+void addBody(double gm, const double X[3], const double B[4], double F[3], double G[9]) {
+  TBDACC(gm, X, B, F);
+  double g[9];
+  TBDGRD(gm, X, B, g);
+  for (int k = 0; k < 9; ++k) G[k] += g[k];
+}
+
+struct Row {
+  double res[2] = {0, 0};
+  double a[2][6] = {};
+  double post[2] = {0, 0};
+  double dist = 0.0;
+};
+}  // namespace
+
+void DEQFIT(double T, const double* Y, double* F) {
+  BnimppState& st = bnimppState();
+  const double GM = st.GM;
+  const double X[3] = {Y[0], Y[1], Y[2]};
+  const double r2 = X[0] * X[0] + X[1] * X[1] + X[2] * X[2], r = std::sqrt(r2), r3 = r2 * r;
+  for (int k = 0; k < 3; ++k) F[k] = -GM * X[k] / r3;
+  double G[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};  // column-major, symmetric
+  const FitkepPlanets& pl = fitkepPlanets();
+  const bool satellite = GM > 1e10;
+  bool oblate = false;
+  if (!satellite) {
+    if (st.first) {
+      st.first = false;
+      st.K = -std::sqrt(5.0) * 1.5 * GM * kEarthMass * CONSTS.AE * CONSTS.AE / 2.237952290600609e22 * kC20;
+      PRECMT(2, 5.0, T, st.P);
+      NUTAMT(2, 2.0, T, st.N);
+    }
+    const double gmMoon = GM * 3.694283846965965e-08;
+    for (int n = 0; n < pl.NPLA; ++n) {
+      const int k = pl.PLALIST[n];
+      double ele[6], xl = 0.0, mass = 0.0;
+      PLAELE(T, k, 2000.0, ele, xl, mass);
+      double B[4];
+      if (k == 3) {
+        double sun[4], moon[4];
+        SUNPOS(2, 0.5, T, sun);
+        MOONPOS(2, 0.5, T, moon);
+        double M[4];
+        for (int c = 0; c < 3; ++c) B[c] = -sun[c] / kAu, M[c] = (moon[c] - sun[c]) / kAu;
+        B[3] = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+        M[3] = std::sqrt(M[0] * M[0] + M[1] * M[1] + M[2] * M[2]);
+        addBody(gmMoon, X, M, F, G);
+        const double D[3] = {X[0] - B[0], X[1] - B[1], X[2] - B[2]};
+        if (std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]) < 0.01) oblateness(st, D, F);
+        addBody(GM * kEarthMass, X, B, F, G);
+      } else {
+        double v[3];
+        KEPRV(GM * (1.0 + mass), 2, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], T, B, v);
+        B[3] = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+        addBody(GM * mass, X, B, F, G);
+      }
+    }
+  } else {
+    if (st.first) {
+      st.first = false;
+      st.K = -std::sqrt(5.0) * 1.5 * GM * CONSTS.AE * CONSTS.AE * kC20;
+      const double mjd = (T - st.TREF) / 86400.0 + st.T0 + 0.0005924074074074074;
+      PRECMT(2, 5.0, mjd, st.P);
+      NUTAMT(2, 2.0, mjd, st.N);
+    }
+    const double mjd = (T - st.TREF) / 86400.0 + st.T0 + 0.0005924074074074074;
+    oblate = pl.PLALIST[0] == 1;
+    if (oblate) oblateness(st, X, F);
+    double B[4];
+    if (pl.PLALIST[1] == 1) {
+      MOONPOS(2, 0.5, mjd, B);
+      addBody(CONSTS.GMM, X, B, F, G);
+    }
+    if (pl.PLALIST[2] == 1) {
+      SUNPOS(2, 0.5, mjd, B);
+      addBody(CONSTS.GMS, X, B, F, G);
+    }
+  }
+  // Gradient of the acceleration.
+  double A[3][3];
+  const double r5 = r3 * r2, r7 = r5 * r2, z2 = X[2] * X[2];
+  const double c[3] = {1.0, 1.0, 3.0};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) {
+      A[i][k] = GM / r3 * (3.0 * X[i] * X[k] / r2 - (i == k ? 1.0 : 0.0)) + G[k * 3 + i];
+      if (oblate) {
+        const double cp = (i == 2 || k == 2) ? 3.0 : 1.0;
+        A[i][k] += st.K * ((i == k ? (c[i] - 5.0 * z2 / r2) / r5 : 0.0) + 5.0 * X[i] * X[k] * (7.0 * z2 / r2 - cp) / r7 -
+                           (i == 2 && k == 2 ? 10.0 * z2 / r7 : 0.0));
+      }
+    }
+  for (int j = 1; j < kNeq / 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      F[3 * j + i] = A[i][0] * Y[3 * j] + A[i][1] * Y[3 * j + 1] + A[i][2] * Y[3 * j + 2];
+}
+
+void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
+            double TREF, double T0, double GM, double C, int NSELE, int AUTO, double R0[3], double V0[3],
+            double /*ADUM*/, double& E, double& XI, double& XNODE, double& PER, double& TPER, double& RMS, int& IRC) {
+  IRC = 0;
+  BnimppState& st = bnimppState();
+  st.TREF = TREF;
+  st.T0 = T0;
+  st.GM = GM;
+  st.error.NV = 6;
+  const bool planet = GM < 1.0;
+  const std::string lenWord = planet ? "AU  " : "M   ", timeWord = planet ? "DAYS" : "SEC ";
+  const double tol = planet ? 1e-13 : 1e-8, h0 = planet ? 1.0 : 1000.0;
+  const int nobs = OBS.NOBS;
+  int firstFwd = nobs;
+  for (int i = 0; i < nobs; ++i)
+    if (OBS.T[i] >= TREF) {
+      firstFwd = i;
+      break;
+    }
+  const double R0in[3] = {R0[0], R0[1], R0[2]}, V0in[3] = {V0[0], V0[1], V0[2]};
+  std::vector<Row> rows(nobs);
+  std::vector<double> N(21), Q(21), coef(kNeq * 13), y0(2 * kNeq), y(2 * kNeq), derr(2 * kNeq);
+  double b[6], S[6], dE[6];
+  int nused = 0, iter = 1;
+  const ErrPrc errprc = st.error.procedure();
+  for (iter = 1; iter <= NITER; ++iter) {
+    std::fill(N.begin(), N.end(), 0.0);
+    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
+    double H = h0;
+    for (int d : {+1, -1}) {
+      H = d * std::fabs(H);
+      const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
+      double t0 = TREF, hnew = 0.0;
+      int q = 12, incr = 2, ier = 0;
+      for (int i = start; i != stop; i += d) {
+        if (i == start) {
+          std::fill(y0.begin(), y0.end(), 0.0);
+          for (int k = 0; k < 3; ++k) {
+            y0[k] = R0[k];
+            y0[kNeq + k] = V0[k];
+            y0[3 * (k + 1) + k] = 1.0;
+            y0[kNeq + 3 * (k + 4) + k] = 1.0;
+          }
+          t0 = TREF;
+          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                               derr.data(), ier);
+        }
+        int spans = 0;
+        while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
+          if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
+            fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
+                                      "STEPS')");
+            EXITRC(2);
+          }
+          POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
+          t0 += hnew;
+          H = hnew;
+          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                               derr.data(), ier);
+        }
+        // Light time on the integrated orbit.
+        const auto& op = OBS.OBSPOS[i];
+        double rho = 0.0, dv[3];
+        for (int it = 0; it < 3; ++it) {
+          POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
+          for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
+          rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+        }
+        Row& r = rows[i];
+        r.dist = rho;
+        const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
+        const double cdo = std::cos(OBS.RADE[i][1]);
+        r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+        r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+        double dad[3], ddd[3];
+        fitkepAnglePartials(dv, rho, cdo, dad, ddd);
+        for (int j = 0; j < 6; ++j) {
+          const double* px = &y[3 * (j + 1)];
+          r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
+          r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
+          if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
+        }
+      }
+    }
+    for (int j = 0; j < 6; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
+    for (int i = 0; i < nobs; ++i) {
+      if (OBS.MARK[i] != ' ') continue;
+      const Row& r = rows[i];
+      for (int j = 0; j < 6; ++j) {
+        b[j] += (r.a[0][j] * r.res[0] + r.a[1][j] * r.res[1]) / S[j];
+        for (int k = 0; k <= j; ++k)
+          N[PCKIDX(j + 1, k + 1) - 1] += (r.a[0][j] * r.a[0][k] + r.a[1][j] * r.a[1][k]) / (S[j] * S[k]);
+      }
+    }
+    Q = N;
+    SYMIN8(6, Q);
+    for (int j = 0; j < 6; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < 6; ++k) sum += Q[PCKIDX(j + 1, k + 1) - 1] * b[k];
+      dE[j] = sum / S[j];
+    }
+    double sum2 = 0.0;
+    nused = 0;
+    for (int i = 0; i < nobs; ++i) {
+      Row& r = rows[i];
+      for (int c = 0; c < 2; ++c) {
+        double corr = 0.0;
+        for (int j = 0; j < 6; ++j) corr += r.a[c][j] * dE[j];
+        r.post[c] = (r.res[c] - corr) * kArcsec;
+        if (OBS.MARK[i] == ' ') {
+          ++nused;
+          sum2 += r.post[c] * r.post[c];
+        }
+      }
+    }
+    RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
+    // Damping of big corrections.
+    const double big = static_cast<double>(0.2f);
+    const double rn = std::sqrt(R0[0] * R0[0] + R0[1] * R0[1] + R0[2] * R0[2]);
+    const double vn = std::sqrt(V0[0] * V0[0] + V0[1] * V0[1] + V0[2] * V0[2]);
+    double f = 1.0;
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(dE[k]) / rn > big || std::fabs(dE[k + 3]) / vn > big) f = 3.0;
+    if (f == 3.0) fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: BIG CORRECTIONS IN ITER-STEP',I3//)", {iter});
+    for (int k = 0; k < 3; ++k) R0[k] += dE[k] / f, V0[k] += dE[k + 3] / f;
+    bool finite = std::isfinite(RMS);
+    for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(R0[k]) && std::isfinite(V0[k]);
+    if (!finite) {
+      // A diverging orbit is a failure, never a result.
+      for (int k = 0; k < 3; ++k) R0[k] = R0in[k], V0[k] = V0in[k];
+      IRC = 2;
+      return;
+    }
+    const double sigma = std::fmin(RMS, SIGCAP), tolc = sigma * 0.001 / kArcsec;
+    bool converged = true;
+    for (int j = 0; j < 6; ++j)
+      if (std::fabs(dE[j]) * S[j] > tolc * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
+    if (converged) break;
+  }
+
+  // Elements of the final state.
+  double a = 0.0;
+  RVKEP(GM, ISYS, R0, V0, 0.0, a, E, XI, XNODE, PER, TPER);
+  const double p = E < 1.0 ? (1.0 - E * E) * a : (E > 1.0 ? (E * E - 1.0) * a : a);
+  double ele6[6];
+  {
+    const double std6[6] = {a, E, XI, XNODE, PER, TPER};
+    int rc = 0;
+    ODETRF(1, 6, std6, ele6, rc);
+  }
+  if (iter == NITER + 1) {
+    if (!fitkepProceedAnyway(AUTO, RMS)) {
+      IRC = 2;
+      return;
+    }
+  }
+  if (IPRINT == 0) return;
+
+  // Covariance of the elements: C = J^-1 QQ J^-T with J = d(X, V)/d(p, e, i, node, per, T).
+  double X[3], V[3], DX[6][3], DV[6][3];
+  RVPARP(GM, 0.0, ISYS, p, E, XI, XNODE, PER, TPER, X, V, DX, DV);
+  double J[36];
+  for (int e = 0; e < 6; ++e)
+    for (int k = 0; k < 3; ++k) J[e * 6 + k] = DX[e][k], J[e * 6 + 3 + k] = DV[e][k];
+  double det = 0.0;
+  int l6[6], m6[6];
+  MATINV(J, 6, det, l6, m6);
+  double Ce[6][6];
+  auto qq = [&](int j, int k) { return Q[PCKIDX(j + 1, k + 1) - 1] / (S[j] * S[k]); };
+  for (int u = 0; u < 6; ++u)
+    for (int v = 0; v < 6; ++v) {
+      double s = 0.0;
+      for (int j = 0; j < 6; ++j)
+        for (int k = 0; k < 6; ++k) s += J[j * 6 + u] * qq(j, k) * J[k * 6 + v];
+      Ce[u][v] = s;
+    }
+  const double deg = 360.0 / kTwoPi, scale = RMS / kArcsec;
+  double sd[6];
+  for (int e = 0; e < 6; ++e) sd[e] = std::sqrt(std::fabs(Ce[e][e])) * scale * (e >= 2 && e <= 4 ? deg : 1.0);
+  const double ap = a / p, g = 2.0 * E * ap * ap * p;
+  const double sda = std::sqrt(std::fabs(ap * ap * Ce[0][0] + 2.0 * ap * g * Ce[0][1] + g * g * Ce[1][1])) * scale;
+
+  const int lu = UNITNR.LUOUT;
+  fitkepWrite(lu, "(//A80/' ',76('-'))", {TITLE});
+  fitkepWrite(lu, "(//' ORBIT DETERMINATION WITH PERTURBATIONS'/' --------------------------------------'/"
+                  "' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
+                  "' # ITERATIONS  =',I4/)",
+              {nused / 2, RMS, OBS.T[nobs - 1] - OBS.T[0], timeWord, iter});
+  auto block = [&](const char* fp) {
+    return std::string("(' P    =',") + fp + ",' +/-'," + fp + ",1X,A4/' A    =',F20" + (fp + 3) + ",' +/-',F20" +
+           (fp + 3) +
+           ",1X,A4/' E    =',F20.10,' +/-',F20.10/' I    =',F20.7,' +/-',F20.7,' (DEG)'/"
+           "' NODE =',F20.7,' +/-',F20.7,' (DEG)'/' PER  =',F20.7,' +/-',F20.7,' (DEG)'/"
+           "' TPER =',F20.7,' +/-',F20.7,1X,A4)";
+  };
+  const std::string pf10 = block("F20.10"), pf6 = block("F20.6");
+  auto values = [&](double aShown) {
+    return fmt::Values{p,           sd[0], lenWord,   aShown,    sda,   lenWord, E,         sd[1],    XI * deg,
+                       sd[2],       XNODE * deg, sd[3], PER * deg, sd[4], TPER + TREF, sd[5], timeWord};
+  };
+  if (a < 200.0) {
+    fitkepWrite(lu, pf10, values(a));
+  } else {
+    fitkepWrite(lu, pf6, values(a));
+    if (NSELE == 1) {
+      double hsd[4];
+      fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
+      fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
+                      "' K2   =',F20.7,' +/-',F20.7/)",
+                  {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
+    }
+  }
+
+  // Residual table.
+  std::vector<std::array<double, 2>> post(nobs);
+  std::vector<double> dist(nobs);
+  for (int i = 0; i < nobs; ++i) post[i] = {rows[i].post[0], rows[i].post[1]}, dist[i] = rows[i].dist;
+  fitkepResidualTable("BNIMPP",
+                      "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
+                      "' --------------------------------------------'/"
+                      "'   #       TIME           RA*COS(DE)     DE    MARK','       RA           DE            "
+                      "Top.Dist.'/'                            (\")          (\")',13X,'(DEG)',8X,'(DEG)'/)",
+                      OBS, post, dist, RMS);
+
+  // Element listing.
+  const int lf = fitkepOpenResult("ELEFIL", "BNIMPP");
+  fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
+  const double aListed = E == 1.0 ? 0.0 : a;
+  if (a >= 200.0) {
+    fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {T0});
+    fitkepWrite(lf, pf6, values(aListed));
+    fitkepWrite(lf, "(/A7,F10.2)", {" RMS  =", RMS});
+  } else {
+    fitkepWrite(lf, pf10, values(aListed));
+  }
+  closeUnit(lf);
+}
+
+}  // namespace tl

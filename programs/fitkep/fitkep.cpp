@@ -1,0 +1,338 @@
+#include "fitkep.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "bnbndv.h"
+#include "bncord.h"
+#include "bngobs.h"
+#include "bnimp0.h"
+#include "bnimpp.h"
+#include "bnrprt.h"
+#include "constants.h"
+#include "exitrc.h"
+#include "fitkepio.h"
+#include "kepconv.h"
+#include "rdftkx.h"
+#include "sysfiles.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS, char& CH, int* EQNUMS, int& IRC) {
+  IRC = 0;
+  CH = ' ';
+  std::string buf;
+  if (UNITS < 0) {
+    buf = LINE;
+  } else if (!readLine(UNITS == 0 ? UNITNR.LUINP : UNITS, buf)) {
+    IRC = 1;
+    return 0;
+  }
+  buf.resize(256, ' ');
+  const int len = 256;
+  int pos = 0;
+  while (pos < len && buf[pos] == ' ') ++pos;
+  if (pos == len) {
+    IRC = 7;
+    return 0;
+  }
+  auto digit = [&](int p) { return std::isdigit(static_cast<unsigned char>(buf[p])) != 0; };
+  if (MAXEQ > 0 && buf[pos] == '=') {
+    int count = 0;
+    long value = 0;
+    bool any = false;
+    for (++pos; pos < len; ++pos) {
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[pos])));
+      if (c >= 'A' && c <= 'Z') {
+        if (any && count < MAXEQ) EQNUMS[count++] = static_cast<int>(value);
+        CH = c;
+        IRC = c == 'X' ? 4 : (c == 'Q' ? 5 : 6);
+        return 1;
+      }
+      if (c == ' ') break;
+      if (digit(pos)) {
+        value = value * 10 + (c - '0');
+        any = true;
+      } else if (c == '.' && any) {
+        if (count < MAXEQ) EQNUMS[count++] = static_cast<int>(value);
+        value = 0;
+        any = false;
+      } else {
+        IRC = 2;
+        return 0;
+      }
+    }
+    if (any && count < MAXEQ) EQNUMS[count++] = static_cast<int>(value);
+    for (int k = count; k < MAXEQ; ++k) EQNUMS[k] = 0;
+    IRC = 3;
+    return count;
+  }
+  int count = 0;
+  while (count < MAXNUM) {
+    while (pos < len && buf[pos] == ' ') ++pos;
+    if (pos >= len) break;
+    int sign = 1;
+    if (buf[pos] == '-' || buf[pos] == '+') {
+      sign = buf[pos] == '-' ? -1 : 1;
+      ++pos;
+      while (pos < len && buf[pos] == ' ') ++pos;
+    }
+    long value = 0;
+    int nd = 0;
+    while (pos < len && digit(pos)) {
+      if (value < 100000000) value = value * 10 + (buf[pos] - '0');
+      ++pos;
+      ++nd;
+    }
+    if (pos < len && buf[pos] != ' ' && buf[pos] != ',') {
+      IRC = 2;
+      return 0;
+    }
+    ++count;
+    if (nd > 0) NUMS[count - 1] = sign * static_cast<int>(value);
+    if (pos < len) ++pos;
+  }
+  IRC = count == 0 ? 7 : (count == MAXNUM ? 0 : 8);
+  return count;
+}
+
+namespace {
+
+[[noreturn]] void endOfRun() {
+  fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
+  if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
+  EXITRC(0);
+}
+
+// A keyboard read that failed: the report; the end of the input is an error.
+[[noreturn]] void readFailed(int status) {
+  fitkepReadFailure("PGM FITKEP", "READ  ", status);
+  if (status == -1) EXITRC(2);
+  endOfRun();
+}
+
+void twoNumbers(int& a, int& b) {
+  std::vector<double> v;
+  int rc = 0;
+  if (!fitkepReadNumbers(2, v, rc)) readFailed(rc);
+  a = static_cast<int>(v[0]);
+  b = static_cast<int>(v[1]);
+}
+
+char oneChar() {
+  char c = ' ';
+  if (!fitkepReadChar(c)) readFailed(-1);
+  return c;
+}
+
+void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
+
+// The number-line question: false for the stop answer; marks NUMS with SETTO.
+bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS, char setTo) {
+  for (;;) {
+    writeLine(6, prompt);
+    for (int k = 0; k < 256; ++k) NUMS[k] = 0;
+    char ch = ' ';
+    int eq[1] = {0}, irc = 0;
+    const int count = RDNUMS(UNITNR.LUINP, 256, 1, "", NUMS, ch, eq, irc);
+    if (irc == 1) readFailed(-1);
+    if (NUMS[0] == 0) return false;
+    auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
+    if (NUMS[1] == 0 && NUMS[2] != 0) {
+      if (!inside(NUMS[0]) || !inside(NUMS[2])) continue;
+      for (int k = NUMS[0]; k <= NUMS[2]; ++k) OBS.MARK[k - 1] = setTo;
+      return true;
+    }
+    bool again = false;
+    for (int j = 0; j < count && !again; ++j) {
+      if (!inside(NUMS[j])) again = true;
+      else OBS.MARK[NUMS[j] - 1] = setTo;
+    }
+    if (!again) return true;
+  }
+}
+
+}  // namespace
+
+void FITKEP() {
+  fillUnitNumbers();
+  OPNSYS();
+  DEFCON();
+  FitkepOptions opt;
+  RDFTKX(opt);
+  const bool planet = opt.mode == 1;
+  const double GM = planet ? 0.00029591220828559115 : CONSTS.GM;
+  const double C = planet ? 173.14463 : CONSTS.C;
+  const int AUTO = opt.AUTO;
+  int ISYS = 2, status = 0;
+  FitkepObservations OBS;
+  BNGOBS(opt.mode, FITKEP_MAXOBS, ISYS, opt.CCD_MODE, AUTO, OBS, status);
+  const int NOBS = OBS.NOBS;
+  if (!planet) {
+    OBS.TMJD = OBS.T;
+    for (int i = 0; i < NOBS; ++i) OBS.T[i] = (OBS.TMJD[i] - OBS.TMJD[0]) * 86400.0;
+  }
+  const std::string& TITLE = OBS.TITLE;
+  char ANSWER = '-';
+  int FIRST = 1, IOBS[2] = {0, 0}, NB = 0, failures = 0;
+  double TREF = 0, T0 = 0, TT[2], EVEC[2][3], RVEC[2][3], R0[3] = {0, 0, 0}, V0[3] = {0, 0, 0}, TOSC = 0;
+  double A = 0, E = 0, XI = 0, XNODE = 0, PER = 0, TPER = 0, RMS = 0;
+  std::vector<double> BARG(1000);
+  std::vector<std::array<double, 3>> BVAL(1000);
+  std::vector<int> NUMM(256), NUMU(256);
+
+  enum class Step { W, S, F, L } step = Step::W;
+  bool firstPert = true;
+  for (;;) {
+    if (step == Step::W) {
+      int IFIRST = 0, ILAST = 0;
+      if (AUTO == 1) {
+        IFIRST = opt.AUTOV[0], ILAST = opt.AUTOV[1];
+      } else {
+        fitkepFree(6, "FIRST AND LAST OBSERVATION TO BE USED:");
+        twoNumbers(IFIRST, ILAST);
+        fitkepFree(UNITNR.LUOUT, "");
+        fitkepWrite(UNITNR.LUOUT, "(' FIRST/LAST OBSERVATION USED',2I6)", {IFIRST, ILAST});
+      }
+      if (IFIRST == 0 && ILAST == 0) endOfRun();
+      if (IFIRST != 0 && ILAST == 0) ILAST = NOBS;
+      if (ILAST > NOBS || IFIRST <= 0 || IFIRST >= ILAST) {
+        if (AUTO == 1) {
+          illegal(UNITNR.LUOUT);
+          endOfRun();
+        }
+        illegal(6);
+        continue;
+      }
+      int n = 0;
+      for (int i = 0; i < NOBS; ++i) {
+        OBS.MARK[i] = (i + 1 >= IFIRST && i + 1 <= ILAST) ? ' ' : '*';
+        if (OBS.MARK[i] == ' ') ++n;
+      }
+      if (n < 2 || (n < 3 && opt.METHOD != 1)) {
+        fitkepFree(6, "NOT ENOUGH OBSERVATIONS");
+        if (AUTO == 1) {
+          fitkepFree(UNITNR.LUOUT, "NOT ENOUGH OBSERVATIONS SELECTED! EXITING..");
+          EXITRC(2);
+        }
+        continue;
+      }
+      step = Step::S;
+    } else if (step == Step::S) {
+      if (AUTO == 1) {
+        IOBS[0] = opt.AUTOV[0], IOBS[1] = opt.AUTOV[1];
+      } else {
+        fitkepWrite(6, "(//' SELECT TWO OBS-NUMBERS:')");
+        twoNumbers(IOBS[0], IOBS[1]);
+      }
+      if (IOBS[0] != 0 && IOBS[1] == 0) IOBS[1] = NOBS;
+      if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= NOBS)) {
+        if (AUTO == 1) {
+          illegal(UNITNR.LUOUT);
+          endOfRun();
+        }
+        illegal(6);
+        continue;
+      }
+      if (opt.METHOD == 1)
+        fitkepWrite(UNITNR.LUOUT, "(//' CIRCULAR ORBIT DETERMINATION WITH OBS NO',3I4//)", {IOBS[0], IOBS[1]});
+      else
+        fitkepWrite(UNITNR.LUOUT, "(//' ORBIT DETERMINATION USING BOUNDARY EPOCHS',3I4//)", {IOBS[0], IOBS[1]});
+      TREF = OBS.T[IOBS[0] - 1];
+      T0 = planet ? TREF : OBS.TMJD[IOBS[0] - 1];
+      for (int k = 0; k < 2; ++k) {
+        TT[k] = OBS.T[IOBS[k] - 1] - TREF;
+        for (int c = 0; c < 3; ++c) EVEC[k][c] = OBS.EOBS[IOBS[k] - 1][c], RVEC[k][c] = OBS.OBSPOS[IOBS[k] - 1][c];
+      }
+      step = Step::F;
+    } else if (step == Step::F) {
+      if (opt.METHOD == 1) {
+        BNCORD(GM, C, FIRST, 1000, TT, EVEC, RVEC, AUTO, TOSC, R0, V0, NB, BARG, BVAL, status);
+        FIRST = 0;
+        if (status == 1) {
+          FIRST = 1;
+          step = Step::W;
+          continue;
+        }
+      } else {
+        status = 0;
+        BNBNDV(TITLE, 2.0, ISYS, OBS, IOBS, TREF, T0, GM, C, 1000, AUTO, opt.ANALYTICAL_NUMERICAL,
+               opt.PARABOLIC_SOLUTION, TOSC, R0, V0, RMS, NB, BARG, BVAL, status);
+        if (status == 2) {
+          fitkepWrite(UNITNR.LUERR, "(//' *** SR BNBNDV: NO ROOT FOUND'//)");
+          EXITRC(2);
+        }
+      }
+      RVKEP(GM, ISYS, R0, V0, TOSC, A, E, XI, XNODE, PER, TPER);
+      if (E < 1e-6) {
+        E = 0.0;
+        TPER -= PER / std::sqrt(GM / (A * A * A));
+        PER = 0.0;
+      }
+      BNRPRT(TITLE, OBS, ISYS, TREF, GM, C, A, E, XI, XNODE, PER, TPER, NB, BARG, BVAL);
+      if (opt.METHOD == 1)
+        for (int i = 0; i < NOBS; ++i)
+          if (OBS.T[i] < TREF + TT[0] || OBS.T[i] > TREF + TT[1]) OBS.MARK[i] = 'C';
+      firstPert = true;
+      step = Step::L;
+    } else {
+      if (AUTO == 1) {
+        if (opt.AUTOV[2] == 1) ANSWER = 'y';
+        else if (opt.AUTOV[2] == 0) ANSWER = 'n';
+      } else {
+        fitkepFree(6, "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
+        ANSWER = oneChar();
+      }
+      double SIGCAP = 1.0;
+      int NITER = 20;
+      if (ANSWER == 'Y' || ANSWER == 'y') {
+        if (firstPert) {
+          KEPRV(GM, ISYS, A, E, XI, XNODE, PER, TPER, 0.0, R0, V0);
+          if (AUTO == 1) {
+            if (opt.AUTOV[3] == 1) ANSWER = 'y';
+            else if (opt.AUTOV[3] == 0) ANSWER = 'n';
+          } else {
+            fitkepFree(6, "RESET ALL MARKS (YES=\"Y\")");
+            ANSWER = oneChar();
+          }
+          if (ANSWER == 'Y' || ANSWER == 'y')
+            for (auto& m : OBS.MARK) m = ' ';
+          firstPert = false;
+        }
+        BNIMPP(1, TITLE, SIGCAP, NITER, ISYS, OBS, TREF, T0, GM, C, opt.NSELE, AUTO, R0, V0, 0.0, E, XI, XNODE, PER,
+               TPER, RMS, status);
+      } else {
+        BNIMP0(1, TITLE, SIGCAP, NITER, ISYS, OBS, TREF, T0, GM, C, opt.NSELE, opt.METHOD, AUTO, opt.AUTOV, A, E, XI,
+               XNODE, PER, TPER, RMS, status);
+      }
+      int K = 0;
+      for (char m : OBS.MARK)
+        if (m != ' ') ++K;
+      if (status == 2) {
+        if (AUTO == 1 && ++failures > FITKEP_MAXFAIL_AUTO) {
+          // The same first orbit and the same improvement would follow again.
+          fitkepFree(UNITNR.LUERR, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
+          if (UNITNR.LUERR != 6) fitkepFree(6, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
+          EXITRC(2);
+        }
+        step = Step::F;
+        continue;
+      }
+      NUMM[0] = NUMU[0] = 0;
+      if (AUTO != 1) {
+        const bool marked = markQuestion("MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", OBS, NUMM.data(), '*');
+        if (!marked) NUMM[0] = 0;
+        if (K > 0)
+          if (!markQuestion("UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", OBS, NUMU.data(), ' '))
+            NUMU[0] = 0;
+      }
+      if (NUMM[0] == 0 && NUMU[0] == 0) endOfRun();
+    }
+  }
+}
+
+}  // namespace tl

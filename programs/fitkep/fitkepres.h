@@ -1,0 +1,44 @@
+// Residual helpers of FITKEP's fits: angle reduction, the partials of right
+// ascension and declination, the residual table (RESIDU and its copies) and the
+// deviations of the non-singular elements.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bngobs.h"
+
+namespace tl {
+
+// An angle difference reduced by the remainder of 2 pi (sign of X) into [-pi, pi].
+double fitkepReduceAngle(double x);
+
+// Partials of alpha (times cos delta_obs, COSDE) and delta with respect to the
+// topocentric vector D of length RHO.
+void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAlpha[3], double dDelta[3]);
+
+// Opens the result file of KEYWORD (required; GTFLNA) on LUPGM, reporting an open
+// error under ROUTINE; returns the unit.
+int fitkepOpenResult(const std::string& keyword, const std::string& routine);
+
+// The residual table: header A on LUOUT and the console, HEADB on the file of the
+// keyword RESIDU (opened on LUPGM, open errors reported under ROUTINE); per
+// observation i the row (I4,2X,F20.7,2F12.2,5X,A1) with the post-fit residuals
+// POST[i] (arcseconds) on LUOUT and the console, with the observed angles in degrees
+// and DIST[i] (D20.10) on the file; then "RMS = " on the console.
+void fitkepResidualTable(const std::string& routine, const std::string& headB, const FitkepObservations& OBS,
+                         const std::vector<std::array<double, 2>>& post, const std::vector<double>& dist, double RMS);
+
+// Standard deviations of h = e sin(node + per), k = e cos(node + per),
+// P = sin i sin node, Q = sin i cos node from the covariance COV(j, k) of
+// (e, i, node, per) (j, k = 0..3), each times SCALE.
+void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const std::function<double(int, int)>& cov,
+                          double scale, double sd[4]);
+
+// The question after an unconverged improvement: " UNSATISFACTORY CONVERGENCE" on
+// LUOUT and the console, the RMS with " PROCEED ANYWAY? (YES="Y")" and one answer;
+// true for 'Y' or 'y'.  AUTO 1: true without a question; the end of the input: false.
+bool fitkepProceedAnyway(int AUTO, double RMS);
+
+}  // namespace tl

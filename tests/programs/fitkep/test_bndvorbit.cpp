@@ -1,0 +1,99 @@
+// Boundary-value first orbit of (11234) from its 75-day arc, and the dialogue's
+// table defaults, root selection and end of input.
+#include <cmath>
+#include <cstdio>
+
+#include "bnbndv.h"
+#include "bnbvp.h"
+#include "bnimp0.h"
+#include "fitkepfixture.h"
+#include "kepconv.h"
+
+namespace {
+
+constexpr double kC = 173.14463;  // AU/day
+
+class BoundaryOrbit : public fktest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    tl::bnbvpState().reset();
+    tl::bnbndvState().reset();
+  }
+  bool readArc(tl::FitkepObservations& obs) {
+    if (!setUp11234()) return false;
+    int isys = 2, status = 0;
+    tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status);
+    for (auto& m : obs.MARK) m = ' ';
+    return obs.NOBS == 47;
+  }
+  struct Result {
+    int irc = 0, nb = 0;
+    double rms = 0, a = 0, e = 0, i = 0;
+  };
+  Result run(tl::FitkepObservations& obs, int i1, int i2, int automatic, int numerical) {
+    Result res;
+    const int iobs[2] = {i1, i2};
+    double tosc = 0, r0[3], v0[3];
+    std::vector<double> barg;
+    std::vector<std::array<double, 3>> bval;
+    const double tref = obs.T[i1 - 1];
+    tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, fktest::kGaussGM, kC, 1000, automatic, numerical, 0, tosc,
+               r0, v0, res.rms, res.nb, barg, bval, res.irc);
+    double node, per, tper;
+    tl::RVKEP(fktest::kGaussGM, 2, r0, v0, tosc, res.a, res.e, res.i, node, per, tper);
+    return res;
+  }
+};
+
+TEST_F(BoundaryOrbit, AutomaticRootOf11234BothSolvers) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  for (int numerical : {1, 2}) {
+    tl::bnbvpState().reset();
+    const Result r = run(obs, 1, 30, 1, numerical);
+    std::printf("solver %d: RMS %.3f\" a %.6f e %.6f i %.5f, %d points\n", numerical, r.rms * 206264.8, r.a, r.e,
+                r.i * 180 / M_PI, r.nb);
+    EXPECT_EQ(r.irc, 0);
+    EXPECT_EQ(r.nb, 399);
+    EXPECT_LT(r.rms * 206264.8, 1.0);
+    EXPECT_NEAR(r.a, 2.68085, 0.01);  // published orbit (13 years later)
+    EXPECT_NEAR(r.e, 0.0494, 0.01);
+    EXPECT_NEAR(r.i * 180 / M_PI, 12.79, 0.05);
+  }
+  EXPECT_NE(console().find(" R=  0.01000000 AU"), std::string::npos);
+  EXPECT_NE(console().find(" ROOT # 1 TOP. DIST.1,2"), std::string::npos);
+  EXPECT_EQ(console().find("SELECTED"), std::string::npos);
+}
+
+// The whole arc: at the first table distance (0.01 AU) the two boundary positions
+// lie more than 60 degrees apart seen from the Sun, and the run ends.
+TEST_F(BoundaryOrbit, WholeArcIsTooLongAtSmallDistances) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(exitCode([&] { run(obs, 1, 47, 1, 1); }), 2);
+  EXPECT_NE(console().find(" *** SR TBPBND: DV0              60.870 TO BIG"), std::string::npos);
+}
+
+// Interactive: a new range (0 becomes the step), the table, the root list and
+// the choice; an answer outside the roots asks again; the end of input ends the run.
+TEST_F(BoundaryOrbit, DialogueRangeAndRootSelection) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  feed("y\n0 3.0 0.05\n7\n1\n");
+  const Result r = run(obs, 1, 30, 0, 1);
+  EXPECT_EQ(r.irc, 0);
+  EXPECT_EQ(r.nb, 59);
+  const std::string c = console();
+  EXPECT_NE(c.find(" NEW DEFAULTS ? (YES=Y)"), std::string::npos);
+  EXPECT_NE(c.find(" RMIN,RMAX,H="), std::string::npos);
+  EXPECT_NE(c.find(" R=  0.05000000 AU"), std::string::npos);
+  EXPECT_NE(c.find(" SELECT ROOT:"), std::string::npos);
+  EXPECT_NE(c.find(" ROOT #  1 SELECTED"), std::string::npos);
+  EXPECT_NEAR(r.a, 2.68085, 0.01);
+  feed("n\n");
+  EXPECT_EQ(exitCode([&] { run(obs, 1, 30, 0, 1); }), 2);
+  EXPECT_NE(console().find(" *** SR BNBNDV Error from subroutine READ"), std::string::npos);
+}
+
+}  // namespace

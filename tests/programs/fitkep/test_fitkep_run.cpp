@@ -1,0 +1,178 @@
+// The FITKEP main program run in process on the (11234) arc: automatic mode with
+// an empty console, the console dialogue driven by answer files, the end of the
+// input, and the number-line reader of the mark dialogue.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "bnbndv.h"
+#include "bnbvp.h"
+#include "bncord.h"
+#include "bnimp0.h"
+#include "bnimpp.h"
+#include "fitkep.h"
+#include "fitkepfixture.h"
+
+namespace {
+
+class FitkepRun : public fktest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    fresh();
+  }
+  // Every saved state back to the start of a run, and an empty console.
+  void fresh() {
+    resetAll();
+    out_.str("");
+    tl::FileUnits::instance().setConsole(&in_, &out_);
+    tl::bnbvpState().reset();
+    tl::bnbndvState().reset();
+    tl::bnimppState().reset();
+    tl::bncordState().reset();
+    tl::bnimp0State().reset();
+  }
+  // Options of the (11234) run: boundary-value method, all planets, automatic
+  // mode with the window 1-30; OVERRIDE replaces or adds keywords.
+  bool run(const std::vector<std::pair<std::string, std::string>>& override, const std::string& answers, int& status) {
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"CONST", "${T}/examples/root/GEN/CONST."}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
+        {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"},
+        {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "30"}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"},
+        {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
+    for (const char* p : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"})
+      keys.push_back({std::string("INC_") + p, "1"});
+    keys.insert(keys.end(), override.begin(), override.end());  // later values replace earlier ones
+    if (!setUp11234(keys)) return false;
+    feed(answers);
+    status = tl::runProgram([] { tl::FITKEP(); });
+    return true;
+  }
+  std::string file(const std::string& name) const {
+    std::ifstream f(path(name));
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // Marks of the residual file, one character per observation.
+  std::string marks() const {
+    std::string m;
+    std::istringstream s(file("residu.dat"));
+    for (std::string l; std::getline(s, l);)
+      if (l.size() > 60 && l[3] >= '0' && l[3] <= '9') m += l[55];
+    return m;
+  }
+  double lastRms() const {
+    const std::string c = console();
+    const std::size_t p = c.rfind("RMS = ");
+    return p == std::string::npos ? -1.0 : std::stod(c.substr(p + 6, 11));
+  }
+};
+
+// Automatic mode with an empty console: first orbit from observations 1 and 30,
+// all marks reset, the improvement with all planets on the 47 observations.
+TEST_F(FitkepRun, AutomaticModeOn11234) {
+  int status = -1;
+  if (!run({}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0) << console().substr(console().size() - 1500);
+  const std::string c = console();
+  EXPECT_NE(c.find(" ORBIT DETERMINATION USING BOUNDARY EPOCHS   1  30"), std::string::npos);
+  EXPECT_NE(c.find(" ORBIT DETERMINATION WITH PERTURBATIONS"), std::string::npos);
+  EXPECT_NE(c.find(" # OBS         =  47"), std::string::npos);
+  EXPECT_NE(c.find(" Program FITKEP terminated"), std::string::npos);
+  EXPECT_EQ(c.find("SELECT"), std::string::npos);
+  EXPECT_EQ(c.find("MARK OBSERVATION"), std::string::npos);
+  EXPECT_EQ(marks(), std::string(47, ' '));
+  std::printf("automatic (11234): RMS %.2f\"\n", lastRms());
+  EXPECT_LE(lastRms(), 0.7);
+  EXPECT_NE(file("elefil.dat").find(" A    ="), std::string::npos);
+}
+
+// The dialogue: an illegal window, the window 1-30, the pair, the table defaults
+// and the root; the two-body improvement; marks 3-7, the un-mark stop; then the
+// improvement with perturbations without reset, a number outside the file asked
+// again, and the stop answers.
+TEST_F(FitkepRun, ConsoleDialogue) {
+  int status = -1;
+  const std::string answers = "0 7\n1 30\n1 30\nn\n1\nn\n3 0 7\n0\ny\nn\n99\n\n\n";
+  if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0) << console().substr(console().size() - 1500);
+  const std::string c = console();
+  auto at = [&](const std::string& text, std::size_t from = 0) { return c.find(text, from); };
+  const std::size_t w = at(" FIRST AND LAST OBSERVATION TO BE USED:");
+  ASSERT_NE(w, std::string::npos);
+  EXPECT_NE(at(" ### PGM FITKEP Error:\n   illegal input. (0?, boundaries?)", w), std::string::npos);
+  EXPECT_NE(at(" FIRST/LAST OBSERVATION USED"), std::string::npos);
+  EXPECT_NE(at(" SELECT TWO OBS-NUMBERS:"), std::string::npos);
+  EXPECT_NE(at(" SELECT ROOT:"), std::string::npos);
+  const std::size_t imp = at(" ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
+  EXPECT_NE(at(" ORBIT DETERMINATION WITHOUT PERTURBATIONS", imp), std::string::npos);
+  EXPECT_NE(at("\nMARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )"), std::string::npos);
+  EXPECT_NE(at("\nUN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )"), std::string::npos);
+  EXPECT_NE(at(" RESET ALL MARKS (YES=\"Y\")"), std::string::npos);
+  const std::size_t pert = at(" ORBIT DETERMINATION WITH PERTURBATIONS");
+  ASSERT_NE(pert, std::string::npos);
+  // After the perturbed improvement the mark question comes twice (99 is outside).
+  std::size_t q1 = at("\nMARK OBSERVATION NUMBER", pert), q2 = at("\nMARK OBSERVATION NUMBER", q1 + 1);
+  EXPECT_NE(q2, std::string::npos);
+  EXPECT_NE(at(" Program FITKEP terminated"), std::string::npos);
+  // Observations 3-7 marked, 31-47 outside the window (kept: no reset).
+  EXPECT_EQ(marks(), "  *****" + std::string(23, ' ') + std::string(17, '*'));
+}
+
+// Answer files: the window 0 0 ends the run; the end of the input is an error.
+TEST_F(FitkepRun, WindowStopAndEndOfInput) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, "0 0\n", status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(console().find(" Program FITKEP terminated"), std::string::npos);
+  for (const std::string answers : {"", "1 30\n", "1 30\n1 30\nn\n"}) {
+    fresh();
+    ASSERT_TRUE(run({{"AUTO_MODE", "0"}}, answers, status));
+    EXPECT_EQ(status, 1) << answers;
+    EXPECT_NE(console().find("Error from subroutine READ"), std::string::npos) << answers;
+    EXPECT_EQ(console().find("Program FITKEP terminated"), std::string::npos) << answers;
+  }
+}
+
+// Automatic mode: a window too short for the boundary-value method ends with
+// return code 2; an illegal window ends the run.
+TEST_F(FitkepRun, AutomaticWindowChecks) {
+  int status = -1;
+  if (!run({{"AUTO_LOBS", "2"}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(console().find(" NOT ENOUGH OBSERVATIONS SELECTED! EXITING.."), std::string::npos);
+  SetUp();
+  ASSERT_TRUE(run({{"AUTO_FOBS", "0"}, {"AUTO_LOBS", "7"}}, "", status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
+}
+
+TEST(Rdnums, NumberLines) {
+  struct Case {
+    const char* line;
+    int count, irc;
+    std::vector<int> nums;
+  };
+  const Case cases[] = {{"3 0 7", 3, 8, {3, 0, 7}},  {"3,,7", 3, 8, {3, 0, 7}}, {"3 7", 2, 8, {3, 7}},
+                        {"", 0, 7, {0}},             {"abc", 0, 2, {0}},         {" -4 +5", 2, 8, {-4, 5}},
+                        {"1 2 3 4", 4, 0, {1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    int nums[4] = {0, 0, 0, 0}, eq[2] = {0, 0}, irc = -1;
+    char ch = '?';
+    EXPECT_EQ(tl::RDNUMS(-1, 4, 1, c.line, nums, ch, eq, irc), c.count) << c.line;
+    EXPECT_EQ(irc, c.irc) << c.line;
+    for (std::size_t k = 0; k < c.nums.size(); ++k) EXPECT_EQ(nums[k], c.nums[k]) << c.line;
+  }
+  int nums[4], eq[2] = {9, 9}, irc = 0;
+  char ch = ' ';
+  EXPECT_EQ(tl::RDNUMS(-1, 4, 2, "=12.3", nums, ch, eq, irc), 2);
+  EXPECT_EQ(irc, 3);
+  EXPECT_EQ(eq[0], 12);
+  EXPECT_EQ(eq[1], 3);
+  EXPECT_EQ(tl::RDNUMS(-1, 4, 2, "=5q", nums, ch, eq, irc), 1);
+  EXPECT_EQ(ch, 'Q');
+  EXPECT_EQ(irc, 5);
+}
+
+}  // namespace
