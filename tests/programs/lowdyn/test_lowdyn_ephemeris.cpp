@@ -14,6 +14,7 @@
 #include "lowdyn.h"
 #include "lowdynfixture.h"
 #include "orbitfiles.h"
+#include "obsrea.h"
 #include "orbitout.h"
 #include "testdata.h"
 
@@ -421,3 +422,119 @@ TEST_F(LowdynEphemeris, MeanElementsWindow) {
 }
 
 }  // namespace
+
+// Mode 3: right ascensions and declinations of a GPS-like satellite simulated from
+// its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
+// refraction) with 0.5" noise fit back from perturbed a-priori elements to the noise.
+TEST_F(LowdynEphemeris, AnglesFromThreeStationsFitBack) {
+  centralField(0.25);
+  const double t0 = 57448.0, gm = 3.986004418e14, gpsutc = 17.0 / 86400.0;
+  const double truth[6] = {26560000.0, 0.01, 55.0 * DEG, 120.0 * DEG, 30.0 * DEG, 600.0};
+  const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
+  const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
+                            {5084625.0, 2670366.0, -2768494.0},
+                            {4194426.0, 1162694.0, 4647246.0}};
+  std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+  for (int s = 0; s < 3; ++s) {
+    char l[160];
+    std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
+    crd += l;
+  }
+  keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                                  "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                                  "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                                  "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
+  keys["COORD"] = {file("STA.CRD", crd)};
+  keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
+  // A-priori elements: 2 km and 0.01 degrees away from the truth.
+  std::string ele = "A PRIORI ELEMENTS\n\n\n";
+  char l[200];
+  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
+  ele += l;
+  const double apr[6] = {26562000.0, 0.0101, 55.01, 120.01, 29.99, 610.0};
+  for (double x : apr) {
+    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+    ele += l;
+  }
+  keys["ELEAPR"] = {file("ELE.APR", ele)};
+  keys["EPHORB"] = {"ANGLES"};
+  keys["SATTYP"] = {"GPS"};
+  keys["INITIAL_STEP"] = {"600"};
+  keys["RESIDU"] = {"RESIDU.RES"};
+  keys["RESPPD"] = {"RESPPD.RES"};
+  keys["NUM_ITER_ODET"] = {"4"};
+  keys["NEW_ARC_AFTER"] = {"10000000"};
+  keys["EOP_PA"] = {"CORRECT"};
+  // Epochs (UTC): every 5 minutes, the stations in turn.
+  std::vector<double> epochs;
+  std::vector<int> station;
+  for (int k = 0; k < 72; ++k) {
+    epochs.push_back(t0 + 0.01 + k * 5.0 / 1440.0);
+    station.push_back(k % 3);
+  }
+  auto record = [&](int k, double ra, double de) {
+    auto pack = [](double v, int decimals) {
+      const double a = std::fabs(v);
+      int d = static_cast<int>(a), m = static_cast<int>((a - d) * 60.0);
+      double s = (a - d - m / 60.0) * 3600.0;
+      const double packed = d + m / 100.0 + s / 10000.0;
+      (void)decimals;
+      return v < 0 ? -packed : packed;
+    };
+    char r[200];
+    std::snprintf(r, sizeof r, " %-16s %-35s%17.9f%13.9f%13.8f\n", names[station[k]], "TEST SATELLITE", epochs[k],
+                  pack(ra * 12.0 / M_PI, 9), pack(de * 180.0 / M_PI, 8));
+    return std::string(r);
+  };
+  // Station positions of the epochs as the reader computes them.
+  std::string obs;
+  for (std::size_t k = 0; k < epochs.size(); ++k) obs += record(static_cast<int>(k), 1.0, 0.1);
+  keys["OBSFIL"] = {file("OBS.DAT", obs)};
+  writeInput();
+  AngleData d;
+  CONSTS.PI = M_PI;
+  CONSTS.GM = gm;
+  ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
+  CONSTS.reset();
+  ASSERT_EQ(epochs.size(), d.obs.station.size());
+  // Simulated directions with 0.5" noise (a fixed sequence).
+  const double noise = 0.5 / 206264.8;
+  unsigned seed = 12345;
+  auto gauss = [&] {
+    double s = 0;
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s += (seed >> 8) / 16777216.0;
+    }
+    return s - 6.0;
+  };
+  obs.clear();
+  for (std::size_t k = 0; k < epochs.size(); ++k) {
+    double r[3], v[3];
+    ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc - t0) * 86400.0, r, v);
+    double u[3];
+    for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
+    double ra = std::atan2(u[1], u[0]);
+    if (ra < 0) ra += 2 * M_PI;
+    const double de = std::atan2(u[2], std::hypot(u[0], u[1]));
+    obs += record(static_cast<int>(k), ra + gauss() * noise / std::cos(de), de + gauss() * noise);
+  }
+  keys["OBSFIL"] = {file("OBS.DAT", obs)};
+  resetModels();
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const auto listing = linesOf(path("LOWDYN.OUT"));
+  std::string all;
+  for (const auto& line : listing) all += line + "\n";
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  std::printf("mode 3: RMS %.3f arcsec (noise 0.5)\n", rms);
+  EXPECT_GT(rms, 0.35);
+  EXPECT_LT(rms, 0.65);
+  EXPECT_EQ(std::string::npos, all.find(" SUMMARY OF RUN"));  // mode 3 writes no summary
+  // The improved semi-major axis is the true one.
+  const std::size_t a = all.find(" SEMIMAJOR AXIS   =");
+  ASSERT_NE(std::string::npos, a);
+  EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
+}
