@@ -425,10 +425,16 @@ TEST_F(LowdynEphemeris, MeanElementsWindow) {
 
 // Mode 3: right ascensions and declinations of a GPS-like satellite simulated from
 // its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
-// refraction) with 0.5" noise fit back from perturbed a-priori elements to the noise.
-TEST_F(LowdynEphemeris, AnglesFromThreeStationsFitBack) {
+// refraction) with 0.5" noise fit back from perturbed a-priori elements to the noise;
+// also over the leap second at the end of 2016 (GPS-UTC from 17 to 18 s).
+class LowdynAngles : public LowdynEphemeris, public ::testing::WithParamInterface<double> {};
+INSTANTIATE_TEST_SUITE_P(Epochs, LowdynAngles, ::testing::Values(57448.0, 57753.875));
+
+TEST_P(LowdynAngles, ThreeStationsFitBack) {
   centralField(0.25);
-  const double t0 = 57448.0, gm = 3.986004418e14, gpsutc = 17.0 / 86400.0;
+  const double t0 = GetParam(), gm = 3.986004418e14;
+  // GPS-UTC (days) at a UTC epoch.
+  auto gpsutc = [](double utc) { return (utc >= 57754.0 ? 18.0 : 17.0) / 86400.0; };
   const double truth[6] = {26560000.0, 0.01, 55.0 * DEG, 120.0 * DEG, 30.0 * DEG, 600.0};
   const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
   const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
@@ -511,7 +517,7 @@ TEST_F(LowdynEphemeris, AnglesFromThreeStationsFitBack) {
   obs.clear();
   for (std::size_t k = 0; k < epochs.size(); ++k) {
     double r[3], v[3];
-    ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc - t0) * 86400.0, r, v);
+    ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0, r, v);
     double u[3];
     for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
     double ra = std::atan2(u[1], u[0]);
@@ -529,7 +535,7 @@ TEST_F(LowdynEphemeris, AnglesFromThreeStationsFitBack) {
   const std::size_t at = all.find(" SAT   1 : RMS=");
   ASSERT_NE(std::string::npos, at) << all;
   const double rms = std::stod(all.substr(at + 15, 7));
-  std::printf("mode 3: RMS %.3f arcsec (noise 0.5)\n", rms);
+  std::printf("mode 3 from MJD %.3f: RMS %.3f arcsec (noise 0.5)\n", t0, rms);
   EXPECT_GT(rms, 0.35);
   EXPECT_LT(rms, 0.65);
   EXPECT_EQ(std::string::npos, all.find(" SUMMARY OF RUN"));  // mode 3 writes no summary
