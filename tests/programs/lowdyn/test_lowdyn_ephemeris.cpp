@@ -3,6 +3,7 @@
 // table and the SP3-c orbit file as the program writes them, the latter read back
 // by the project's reader and by RTKLIB.  Also the element and ephemeris routines
 // on their own.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -298,7 +299,8 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     keys["PREFIL_PTH_COL_2"] = {"."};
     keys["RESIDU"] = {"RESIDU.RES"};
     keys["RESPPD"] = {"RESPPD.RES"};
-    keys["STOCHP"] = {"STOCHP.STC"};
+    // No pulse file named: the run goes on with a message.
+    keys.erase("STOCHP");
     keys["NUM_ITER_ODET"] = {pulses ? "5" : "3"};
     keys["NEW_ARC_AFTER"] = {"10000000"};
     keys["EOP_PA"] = {"CORRECT"};
@@ -321,6 +323,8 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
                 fit[0] * 1e3, fit[1] * 1e3);
     EXPECT_LT(fit[0], 0.001);
     const auto listing = linesOf(path("LOWDYN.OUT"));
+    EXPECT_EQ(pulses, std::count(listing.begin(), listing.end(),
+                                 " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN") == 1);
     std::size_t k = 0;
     while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
     ASSERT_LT(k + 4, listing.size()) << out();
