@@ -1,5 +1,6 @@
 #include "rdftkx.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ int integerOption(const std::string& keyword, int* ircOut = nullptr) {
   FreeItem item;
   item.text = text;
   long long v = 0;
-  if (!freeInteger(item, v)) {
+  // A value beyond the integer range is no integer option either (it would wrap).
+  if (!freeInteger(item, v) || v < INT_MIN || v > INT_MAX) {
     writeLine(UNITNR.LUERR, "");
     writeLine(UNITNR.LUERR, " *** SR RDFTKX: INVALID INTEGER VALUE");
     writeLine(UNITNR.LUERR, std::string(16, ' ') + "KEYWORD: " + keyword);

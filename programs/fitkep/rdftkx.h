@@ -26,7 +26,7 @@ struct FitkepOptions {
 // options compare their first value with one fixed word (case-sensitive); any
 // other word selects the alternative.  A missing keyword (reported by READKEYS)
 // or an empty value gives 0 for an integer option; a value that is not an
-// integer writes " *** SR RDFTKX: INVALID INTEGER VALUE" with the keyword and
+// integer (or lies beyond the range of int) writes " *** SR RDFTKX: INVALID INTEGER VALUE" with the keyword and
 // ends the run (return code 2).  CCD_MODE 1 writes "Running in CCD-Software
 // controlled mode." on LUOUT.
 void RDFTKX(FitkepOptions& options);

@@ -75,6 +75,9 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     double epoch = 0, ra = 0, de = 0;
     if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", line, {&station, &object, &epoch, &ra, &de}) != 0)
       readError("BNGOBS", file, n + 1, line);
+    // An epoch the calendar and the listing cannot hold (not finite, or beyond the
+    // listing's five-digit years) is a read error of its record.
+    if (!(std::fabs(epoch) <= BNGOBS_MAXMJD)) readError("BNGOBS", file, n + 1, line);
     StationCoordinates st;
     st.names = {station};
     GETSTA(st, GETSTA_MAXSTA);

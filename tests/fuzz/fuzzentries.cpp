@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "attitude.h"
+#include "constants.h"
 #include "diffeq.h"
 #include "exitrc.h"
 #include "fmt.h"
@@ -23,8 +25,14 @@
 #include "framestate.h"
 #include "jplephem.h"
 #include "keys.h"
+#include "nbodix.h"
+#include "obsrea.h"
 #include "pole.h"
+#include "precnut.h"
+#include "rdftkx.h"
+#include "rdldyx.h"
 #include "rdpre.h"
+#include "readacc.h"
 #include "satinfo.h"
 #include "taborbit.h"
 #include "tides.h"
@@ -124,11 +132,37 @@ bool openExisting(int unit, const std::string& file) {
   return tl::FileUnits::instance().open(unit, file, in) == 0;
 }
 
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
 // Writes the input into the scratch folder under NAME; returns its path.
 std::string take(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::string path = inScratch(name);
   writeFile(path, data, size);
   return path;
+}
+
+// The geodetic-datum file (WGS 84 only) in the scratch folder; returns its path.
+std::string datumFile() {
+  const std::string datum = inScratch("DATUM.");
+  std::ofstream(datum, std::ios::trunc)
+      << "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+         "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+         "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+         "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n";
+  return datum;
+}
+
+// The constants a program sets before reading its options.
+void programConstants() {
+  tl::CONSTS.reset();
+  tl::CONSTS.PI = 4.0 * std::atan(1.0);
+  tl::CONSTS.GM = 3.986004418e14;
+  tl::CONSTS.AE = 6378136.3;
+  tl::CONSTS.DATE = "14-DEC-26";
+  tl::CONSTS.TIME = "20:00";
 }
 
 double headerDouble(const std::uint8_t* data, std::size_t size, std::size_t offset) {
@@ -277,12 +311,7 @@ Outcome taborbitEntry(const std::uint8_t* data, std::size_t size) {
 
 Outcome stationsEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
-  const std::string file = take("STATIONS.CRD", data, size), datum = inScratch("DATUM.");
-  std::ofstream(datum, std::ios::trunc)
-      << "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
-         "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
-         "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
-         "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n";
+  const std::string file = take("STATIONS.CRD", data, size), datum = datumFile();
   const std::string input = inScratch("TEST.INP");
   std::ofstream(input, std::ios::trunc) << "COORD 1 \"" << file << "\"\nDATUM 1 \"" << datum << "\"\n";
   r.fresh(input);
@@ -400,6 +429,108 @@ Outcome fmtEntry(const std::uint8_t* data, std::size_t size) {
     for (const char* l : {"(I12)", "(I5,1X,I3)"}) attempt([&] { tl::fmt::read(l, rec, {&n, &n}); });
     attempt([&] { tl::fmt::read("(A10,F10.2)", rec, {&s, &x}); });
   }
+  return o;
+}
+
+Outcome accelerometerEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = take("ACC.DAT", data, size);
+  r.fresh("");
+  const int status = r.run([&] {
+    tl::AccelerometerData acc(file);
+    double a[6] = {0, 0, 0, 0, 0, 0};
+    int st = 0;
+    acc.READACC(51544.5, a, st);
+    // Epochs around the reference epoch, forwards and backwards through the records.
+    const double t0 = acc.referenceEpoch();
+    for (double dt : {-1.0, 0.0, 1e-4, 0.01, 0.5, 1.0, 10.0, 0.02, 0.0, -1e-9, 1e9}) {
+      acc.READACC(t0 + dt, a, st);
+      const double scl[3] = {1, 1, 1}, off[3] = {0, 0, 0}, x[6] = {7e6, 0, 0, 0, 7.5e3, 0};
+      double f[3] = {0, 0, 0};
+      if (st == 0) tl::accelerometerAcceleration(t0 + dt, a, scl, off, x, f);
+    }
+  });
+  return r.done(status, file, data, size);
+}
+
+namespace {
+
+// A program's input file NAME through its option reader READ, with the program's constants set.
+Outcome optionsRun(const char* name, const std::uint8_t* data, std::size_t size, const std::function<void()>& read) {
+  Run r;
+  const std::string input = take(name, data, size);
+  r.fresh(input);
+  programConstants();
+  const int status = r.run(read);
+  tl::CONSTS.reset();
+  return r.done(status, input, data, size);
+}
+
+}  // namespace
+
+Outcome lowdynoptsEntry(const std::uint8_t* data, std::size_t size) {
+  return optionsRun("LOWDYN.INP", data, size, [] {
+    tl::LowdynOptions opt;
+    // C20 of a standard field: the options alone, no gravity-field file.
+    tl::RDLDYX(opt, [](double) { return -4.84165371736e-4; });
+  });
+}
+
+Outcome fitkepoptsEntry(const std::uint8_t* data, std::size_t size) {
+  const Outcome o = optionsRun("FITKEP.INP", data, size, [] {
+    tl::FitkepOptions opt;
+    tl::RDFTKX(opt);
+  });
+  tl::fitkepPlanets().reset();
+  return o;
+}
+
+Outcome nbodixoptsEntry(const std::uint8_t* data, std::size_t size) {
+  return optionsRun("NBODIX.INP", data, size, [] {
+    tl::NbodixOptions opt;
+    tl::RDNBDX(opt);
+  });
+}
+
+Outcome angleobsEntry(const std::uint8_t* data, std::size_t size) {
+  // The observation file up to the line "#ELEAPR", the a-priori elements after it.
+  const std::string text(reinterpret_cast<const char*>(data), size), marker = "#ELEAPR\n";
+  const std::size_t at = text.find(marker);
+  const std::string obs = text.substr(0, at), ele = at == std::string::npos ? "" : text.substr(at + marker.size());
+  Run r;
+  const std::string obsFile = inScratch("ANGLES.OBS"), eleFile = inScratch("ELEAPR.ELE");
+  std::ofstream(obsFile, std::ios::binary | std::ios::trunc) << obs;
+  std::ofstream(eleFile, std::ios::binary | std::ios::trunc) << ele;
+  // Station coordinates and a pole file of five days from MJD 51544.
+  const std::string coord = inScratch("STATIONS.CRD"), pole = inScratch("POLE.DAT"), datum = datumFile();
+  std::ofstream(coord, std::ios::trunc)
+      << "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n"
+         "  1  ZIMMERWALD         4331297.0480    567555.6400   4633133.7280\n";
+  {
+    std::ofstream p(pole, std::ios::trunc);
+    p << "TEST POLE FILE\n----\nCELESTIAL POLE OFFSETS:NO        " << std::string(36, ' ')
+      << "NO        \n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n";
+    for (int d = 1; d <= 5; ++d)
+      p << "2000  1  " << d << "  0  0  0.10000  0.30000  0.350000  13. C04  0.00010 0.00010 0.000010\n";
+  }
+  const std::string input = inScratch("TEST.INP");
+  std::ofstream(input, std::ios::trunc) << "OBSFIL 1 \"" << obsFile << "\"\nELEAPR 1 \"" << eleFile
+                                        << "\"\nCOORD 1 \"" << coord << "\"\nDATUM 1 \"" << datum
+                                        << "\"\nPOLE 1 \"" << pole << "\"\n";
+  r.fresh(input);
+  programConstants();
+  tl::poleState().reset();
+  tl::precnutState().reset();
+  const int status = r.run([] {
+    tl::AngleData d;
+    tl::OBSREA(tl::OBSREA_MAXEPO, d);
+  });
+  tl::poleState().reset();
+  tl::precnutState().reset();
+  tl::CONSTS.reset();
+  const bool untouched = readAll(obsFile) == obs && readAll(eleFile) == ele;
+  Outcome o = r.done(status);
+  o.inputUntouched = untouched;
   return o;
 }
 

@@ -39,5 +39,12 @@ Outcome satinfoEntry(const std::uint8_t* data, std::size_t size);   // satellite
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size);  // attitude file
 Outcome tidesEntry(const std::uint8_t* data, std::size_t size);     // ocean-tide file
 Outcome fmtEntry(const std::uint8_t* data, std::size_t size);       // record layouts and number fields
+Outcome accelerometerEntry(const std::uint8_t* data, std::size_t size);  // accelerometer file (READACC)
+Outcome lowdynoptsEntry(const std::uint8_t* data, std::size_t size);     // LOWDYN's input file (RDLDYX)
+Outcome fitkepoptsEntry(const std::uint8_t* data, std::size_t size);     // FITKEP's input file (RDFTKX)
+Outcome nbodixoptsEntry(const std::uint8_t* data, std::size_t size);     // NBODIX's input file (RDNBDX)
+// LOWDYN's angle observations and a-priori elements (OBSREA): the observation
+// file, then, after a line "#ELEAPR", the a-priori elements file.
+Outcome angleobsEntry(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tlfuzz

@@ -232,3 +232,86 @@ put("fmt", "nested_repeats.txt", "( 13331(X 13331(X)))\n")
 put("menu", "panel.inp", '\nVALUE 1  "$JD+1"\n  ## widget = lineedit\n\nTABLE 2\n  "a" "b"\n  "c" "d"\n  ## widget = uniline\n\n'
     '# BEGIN_PANEL NO_CONDITION ####\n# Value > %%%%%% <   # VALUE\n# END_PANEL ####\n')
 put("menu", "date_offset_huge.inp", '\nVALUE 1  "$JD+(2147483647)"\n  ## widget = uniline\n')
+
+
+# Keyword input file of one value per keyword (a program's options).
+def options(pairs):
+    return "".join('%s 1  "%s"\n\n' % kv for kv in pairs)
+
+
+# Accelerometer files: records (7F19.14) after the frame and the reference epoch.
+def acc_record(t, *v):
+    return "".join("%19.14f" % x for x in (t,) + v) + "\n"
+
+
+put("accelerometer", "three_records.dat", "RSW accelerations\n# comment line\n52000.\n"
+    + acc_record(0.0, 1, 2, 3, 4, 5, 6) + acc_record(0.5, 2, 3, 4, 5, 6, 7) + acc_record(1.0, 3, 4, 5, 6, 7, 8)
+    + "EOF\n" + acc_record(2.0, 9, 9, 9, 9, 9, 9))
+put("accelerometer", "wrong_frame.dat", "XYZ\n52000.\n" + acc_record(0.0, 1, 2, 3, 4, 5, 6) + acc_record(0.01, 1, 2, 3, 4, 5, 6))
+put("accelerometer", "bad_record.dat", "RSW\n52000.\n" + acc_record(0.0, 1, 2, 3, 4, 5, 6) + "   zero   one\n")
+
+# LOWDYN options: orbit determination of a low satellite, and the ephemeris mode.
+ldy = [("SATTYP", "LEO"), ("BOOK_VANTREL", "0"), ("EPHORB", "ORBIT_DET(PSEUDO_OBS)"), ("SCREEN_OBS", "1"),
+       ("SCREEN_OBS_AFTER", "2"), ("UPPER_N", "70"), ("UPPER_M", "60"), ("POT_EST", "1"), ("POT_LIM", "1"),
+       ("POT_LIM_N", "20"), ("POT_LIM_M", "10"), ("POT_IND", "1"), ("SUNGRAV", "1"), ("MOONGRAV", "1"),
+       ("TIDES", "1"), ("GENREL", "1"), ("NGR_ACC", "0"), ("DRAG_AM_RATIO", "0.004"), ("RPR0", "1"),
+       ("AIRDRAG", "1"), ("ALBEDO", "1"), ("RMS_APRIORI", "0.01"), ("INTEGRATION_ORDER", "10"),
+       ("INITIAL_STEP", "60"), ("ITER_STEP", "3"), ("MAXVEL", "1.0D-5"), ("CREATE_STD", "1"),
+       ("CREATE_EPHFILE", "1"), ("SPAC_SP3_TAB", "30"), ("STD_ORDER", "12"), ("STD_LENGTH", "3600"),
+       ("INTEGRATION_ORDER_VAR", "8"), ("STEP_VAR", "1"), ("TABSP3", "OTHER"), ("RMS_RATIO_1", "3"),
+       ("SATNUM", "5"), ("NUM_ITER_ODET", "4"), ("NEW_ARC_GAP", "30"), ("NEW_ARC_AFTER", "1440"),
+       ("OFF_ACC", "1"), ("OFFSET_ESTIMATE", "1"), ("NEW_OFFSET_GAP", "600"), ("RSW_DYX", "RSW"),
+       ("R_D", "1"), ("SC_DIRRAD", "1"), ("SC_ALBEDO", "1"), ("STOPUL", "1"), ("STOCH_MAN", "0"),
+       ("GAP_STOCH_R", "60"), ("RMS_STOCH_R", "1E-6")]
+put("lowdynopts", "orbit_det.inp", options(ldy) + 'POT_IND_NM 2\n  "2 0"\n  "3 1"\n')
+put("lowdynopts", "ephemeris.inp", options(
+    [("SATTYP", "GPS/GLONASS"), ("EPHORB", "EPHEMERIS"), ("YEAR", "2004"), ("MONTH", "3"), ("DAY", "1.5"),
+     ("INT_LENGTH", "-1.25"), ("LONG_NODE", "1"), ("ECCENTRICITY", "0.001"), ("INCLINATION", "98.5"),
+     ("NODE", "45"), ("PERIHELION", "90"), ("PERIHELION_PASSING", "12.5"), ("USE_REV", "1"),
+     ("REV_PER", "0.07"), ("TAB_INT", "5"), ("EOP_PA", "CORRECT"), ("UPPER_N", "8"), ("UPPER_M", "8"),
+     ("POT_EST", "0"), ("SATNUM", "")]))
+put("lowdynopts", "bad_integer.inp", options([("SATTYP", "LEO"), ("BOOK_VANTREL", "0"), ("EPHORB", "EPHEMERIS"),
+                                             ("YEAR", "20x4")]))
+
+# FITKEP options: minor planet with automatic answers, satellite with a boundary-value orbit.
+put("fitkepopts", "minor_planet.inp", options(
+    [("PLA_SAT", "M_PLANET"), ("INC_JUPITER", "1"), ("INC_SATURN", "1"), ("INC_NSELE", "1"),
+     ("CIRC_THREE", "CIRCULAR_ORBIT"), ("AUTO_MODE", "1"), ("AUTO_FOBS", "1"), ("AUTO_LOBS", "5"),
+     ("AUTO_IMPRV", "2"), ("AUTO_MARKS", "0"), ("AUTO_CIRC", "1"), ("CCD_MODE", "1")]))
+put("fitkepopts", "satellite.inp", options(
+    [("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "1"), ("INC_MOON", "0"), ("INC_SUN", "1"),
+     ("INC_NSELE", "0"), ("CIRC_THREE", "BOUNDARY_VALUE"), ("ANALYTICAL_NUMERICAL", "NUMERICAL"), ("PARABOLIC_SOLUTION", "1"),
+     ("AUTO_MODE", "0"), ("CCD_MODE", "0")]))
+put("fitkepopts", "bad_integer.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "yes")]))
+put("fitkepopts", "integer_beyond_int.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "4294967297")]))
+
+# NBODIX options: Jupiter, Saturn and a test body with variational equations.
+nb = [("INI_DE_200", "0"), ("NEWTON_RELATIV", "NEWTON-EULER"), ("YEAR", "2000"), ("MONTH", "1"), ("DAY", "1.0"),
+      ("INT_LENGTH", "-1.0"), ("TAB_INT_OUT", "10.0"), ("SAMP_INVAR", "1"), ("FIXED_AUTO", "FIXED"),
+      ("COLLOC_MULTI", "MULTISTEP"), ("INTEGRATION_ORDER", "12"), ("INITIAL_STEP", "5.0"), ("MAXVEL", "1.0D-10"),
+      ("ITER_STEP", "1"), ("REF_PLANET", "JUPITR"), ("REV_PER", "0.9"), ("ECCENTRICITY", "0.1"),
+      ("INCLINATION", "2.0"), ("NODE", "50.0"), ("PERIHELION", "30.0"), ("PERIHELION_PASSING", "0.2"),
+      ("INC_VAR", "1"), ("VAR_SAMP", "1"), ("VAR_A", "1"), ("VAR_E", "0"), ("VAR_I", "0"), ("VAR_N", "0"),
+      ("VAR_P", "0"), ("VAR_U", "1")]
+for sfx in ("MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO", "MINOR"):
+    nb += [("INC_" + sfx, "1" if sfx in ("JUPITER", "SATURN", "MINOR") else "0"), ("NREV_" + sfx, "0"),
+           ("SAMP_" + sfx, "1")]
+put("nbodixopts", "test_body.inp", options(nb))
+put("nbodixopts", "automatic.inp", options(
+    [(k, {"FIXED_AUTO": "AUTO", "NEWTON_RELATIV": "RELATIVISTIC", "INC_VAR": "0"}.get(k, v)) for k, v in nb]))
+put("nbodixopts", "step_zero.inp", options([(k, "0" if k == "INITIAL_STEP" else v) for k, v in nb]))
+
+# LOWDYN's angle observations ((1X,A16,1X,A35,F17.9,F13.9,F13.8)), then "#ELEAPR" and the a-priori elements.
+def angle(station, obj, mjd, ra, de):
+    return " %-16s %-35s%17.9f%13.9f%13.8f\n" % (station, obj, mjd, ra, de)
+
+
+ele = "A PRIORI ELEMENTS\n\n\n%-23s%20.9f\n\n\n" % ("REFERENCE EPOCH (MJD):", 51545.0)
+ele += "".join("%-7s%20.6f\n" % ("VALUE", x) for x in (26560000.0, 0.01, 55.0, 120.0, 30.0, 600.0))
+put("angleobs", "two_observations.txt", angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.5, 12.3015, -5.3045)
+    + angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.51, 12.4015, -5.2045) + "#ELEAPR\n" + ele)
+put("angleobs", "no_observations.txt", "#ELEAPR\n" + ele)
+put("angleobs", "short_elements.txt", angle("ZIMMERWALD", "X", 51545.5, 1.0, 2.0) + "#ELEAPR\nA PRIORI\n")
+# An epoch beyond the calendar's integer years (once an overflow in the date conversion).
+put("angleobs", "epoch_beyond_calendar.txt",
+    " %-16s %-35s%17s%13.9f%13.8f\n" % ("ZIMMERWALD", "X", "51500000000.0", 12.3015, -5.3045) + "#ELEAPR\n" + ele)

@@ -15,7 +15,8 @@ seconds=${1:-600}
 jobs=${2:-3}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keys diffeq gravity jpl pole precorb taborbit satinfo attitude tides fmt stations observations menu)
+[ ${#targets[@]} -gt 0 ] || targets=(keys diffeq gravity jpl pole precorb taborbit satinfo attitude tides fmt stations observations
+  accelerometer lowdynopts fitkepopts nbodixopts angleobs menu)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "run-fuzz: clang++ not found, fuzz targets skipped"

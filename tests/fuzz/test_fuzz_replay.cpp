@@ -28,6 +28,9 @@ const Target kTargets[] = {
     {"attitude", tlfuzz::attitudeEntry}, {"stations", tlfuzz::stationsEntry},
     {"observations", tlfuzz::observationsEntry}, {"tides", tlfuzz::tidesEntry},
     {"fmt", tlfuzz::fmtEntry},
+    {"accelerometer", tlfuzz::accelerometerEntry}, {"lowdynopts", tlfuzz::lowdynoptsEntry},
+    {"fitkepopts", tlfuzz::fitkepoptsEntry},       {"nbodixopts", tlfuzz::nbodixoptsEntry},
+    {"angleobs", tlfuzz::angleobsEntry},
 };
 
 // Seconds an input may take (the sanitizers slow the build down about tenfold).
@@ -105,6 +108,21 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
       {"taborbit/year_int_min.tab", tlfuzz::taborbitEntry, 0,
        " *** SR RDTFIL: START TIME GREATER THAN LAST TAB. EPOCH"},
       {"fmt/nested_repeats.txt", tlfuzz::fmtEntry, 0, "repeat counts too large"},
+      {"accelerometer/three_records.dat", tlfuzz::accelerometerEntry, 0, ""},
+      {"accelerometer/wrong_frame.dat", tlfuzz::accelerometerEntry, 0,
+       "*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: "},
+      {"accelerometer/bad_record.dat", tlfuzz::accelerometerEntry, 1,
+       " *** SR READACC: ERROR READING AN ACCELEROMETER RECORD"},
+      {"lowdynopts/bad_integer.inp", tlfuzz::lowdynoptsEntry, 1, " *** SR RDLDYX: AN INTEGER EXPECTED FOR KEYWORD YEAR"},
+      {"fitkepopts/satellite.inp", tlfuzz::fitkepoptsEntry, 0, ""},
+      {"fitkepopts/bad_integer.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
+      {"fitkepopts/integer_beyond_int.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
+      {"nbodixopts/step_zero.inp", tlfuzz::nbodixoptsEntry, 1,
+       " *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"},
+      {"nbodixopts/test_body.inp", tlfuzz::nbodixoptsEntry, 0, " NEWTON-EULER EQUATIONS USED"},
+      {"angleobs/two_observations.txt", tlfuzz::angleobsEntry, 0, " A Priori Elements"},
+      {"angleobs/short_elements.txt", tlfuzz::angleobsEntry, 1, " *** SR OBSREA: ERROR READING FILE"},
+      {"angleobs/epoch_beyond_calendar.txt", tlfuzz::angleobsEntry, 1, " *** SR BNGOBS: ERROR READING FILE"},
   };
   for (const auto& c : cases) {
     const Timed t = feed(c.entry, bytes(std::string(TL_FUZZ_CORPUS) + "/" + c.file));

@@ -46,10 +46,16 @@ TEST_F(Options, LowerCaseWordSelectsSatelliteAndBoundaryValueMethod) {
 }
 
 TEST_F(Options, ValueThatIsNoIntegerEndsTheRun) {
-  setKeys({{"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "yes"}});
-  tl::FitkepOptions o;
-  EXPECT_EQ(exitCode([&] { tl::RDFTKX(o); }), 2);
-  EXPECT_NE(console().find("INVALID INTEGER VALUE"), std::string::npos);
+  // Not a number, and numbers beyond int that once wrapped (4294967297 read as 1).
+  for (const char* value : {"yes", "4294967297", "-2147483649"}) {
+    setKeys({{"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", value}});
+    tl::FitkepOptions o;
+    EXPECT_EQ(exitCode([&] { tl::RDFTKX(o); }), 2) << value;
+    EXPECT_NE(console().find(std::string("INVALID INTEGER VALUE\n                KEYWORD: INC_OBLATE\n"
+                                         "                VALUE  : ") + value),
+              std::string::npos)
+        << value << console();
+  }
 }
 
 }  // namespace

@@ -170,6 +170,15 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
   EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE")) << out();
 
+  // Epochs the calendar cannot convert (once an integer overflow in the year).
+  for (const char* epoch : {"    51500000000.0", "          -3.1E+7", "              NAN", "         1.0E+300"}) {
+    clearOut();
+    inputs(" ZIMMERWALD       X                                  " + std::string(epoch) + " 12.301500000  -5.30450000\n");
+    EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << epoch;
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                FILE NAME:"))
+        << epoch << out();
+  }
+
   clearOut();
   keys["OBSFIL"] = {(dir / "ABSENT.OBS").string()};
   writeInput();
