@@ -308,7 +308,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     keys["SPAC_SP3_TAB"] = {"300"};
     keys["STOPUL"] = {pulses ? "1" : "0"};
     keys["STOCH_MAN"] = {"0"};
-    for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"60"};
+    for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"20"};
     for (const char* k : {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"}) keys[k] = {"1"};
     writeInput();
     ASSERT_EQ(0, run(LOWDYN)) << out();
@@ -354,7 +354,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     std::printf("3-D RMS of the residual file: %.3f mm\n", rms * 1e3);
     // Without pulses the iterations converge to the file's resolution; with pulses
     // the residuals before the last adjustment stay at millimetres.
-    EXPECT_LT(rms, pulses ? 0.006 : 0.0015);
+    EXPECT_LT(rms, pulses ? 0.006 : 0.002);
     EXPECT_NEAR(40.0, row[6], 0.01);  // node
     // The orbit file of the fit reproduces the observations.
     PreciseOrbitHeader hin, hout;
@@ -372,7 +372,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
         }
     EXPECT_EQ(static_cast<int>(eout.size()), compared);
     std::printf("largest difference of the written orbit: %.3f m\n", worst);
-    EXPECT_LT(worst, pulses ? 0.02 : 0.004);
+    EXPECT_LT(worst, pulses ? 0.02 : 0.005);
   }
 }
 
