@@ -1,12 +1,22 @@
 #include "lowdyn.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "adjust.h"
+#include "arcsav.h"
+#include "deqvar.h"
+#include "getobs.h"
+#include "obsrea.h"
+#include "pole.h"
+#include "setlcq.h"
+#include "setnor.h"
+#include "stchdl.h"
+#include "varqua.h"
 #include "arctables.h"
 #include "calendar.h"
 #include "collocation.h"
@@ -184,18 +194,18 @@ void ephemerisMode(LowdynOptions& o) {
     const double* coef = orbit.coef[i].data();
     for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0 && ttab <= end + 1e-9; ++k) {
       double state[9];
-      POLEVA(3, orbit.q, neq, (ttab - t1) * 86400.0, orbit.h[i], coef, state);
+      const double tarc = arcSeconds(ttab, start);
+      POLEVA(3, orbit.q, neq, tarc - orbit.t[i], orbit.h[i], coef, state);
       double e6[6];
-      const double tarc = (ttab - start) * 86400.0;
       XYZELE(gm, tarc, state, state + 3, e6[0], e6[1], e6[2], e6[3], e6[4], e6[5]);
       e6[5] = -std::sqrt(gm / (e6[0] * e6[0] * e6[0])) * e6[5];
       ADJUST(1, 1, e6);
       if (elefil) MEASEL(UNITNR.LU994, o.numberRev, gm, ttab, start, o.tabInt * 60.0, e6);
       if (counter % sampTab == 0) {
-        if (tabpos) EPHOUT(UNITNR.LU992, f.eopPa, gm, tarc, ttab, state, ele);
         double rf[3];
-        earthFixedPosition(f.eopPa, ttab, state, rf);
+        inertialToEarthFixed(f.eopPa, ttab, state, rf);
         prec.add(1, ttab, rf);
+        if (tabpos) EPHOUT(UNITNR.LU992, f.eopPa, gm, tarc, ttab, state, ele);
         counter = 0;
       }
       ++counter;
@@ -209,6 +219,471 @@ void ephemerisMode(LowdynOptions& o) {
   GTFLNA(0, "EPHFILE", name, irc, 255);
   if (irc == 0 && name.find_first_not_of(' ') != std::string::npos)
     prec.write(name, UNITNR.LU995, o.tabInt * 60.0 * sampTab, ephfileTitle(o), ephfileAgency(o));
+  EXITRC(0);
+}
+
+
+// --- orbit determination (modes 2 and 3) -----------------------------------------
+
+// Partials of position and velocity with respect to the six elements at time 0 of
+// the arc into the state Y0 (2*21 values) beside position and velocity.
+void startState(double gm, const double ele[6], double* y0) {
+  const int neq = 21;
+  std::fill(y0, y0 + 2 * neq, 0.0);
+  double x[3], v[3], drde[3][6], dvde[3][6];
+  ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, x, v);
+  RVPDER(0, 1, gm, 0.0, 0.0, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], drde, dvde);
+  for (int c = 0; c < 3; ++c) {
+    y0[c] = x[c];
+    y0[neq + c] = v[c];
+    for (int e = 0; e < 6; ++e) {
+      y0[3 + 3 * e + c] = drde[c][e];
+      y0[neq + 3 + 3 * e + c] = dvde[c][e];
+    }
+  }
+}
+
+// One row of the run summary.
+struct SummaryRow {
+  int svn = 0, arc = 0, nobs = 0, npar = 0;
+  double rms = 0, beta = 0, node = 0;
+  bool shadow = false;
+};
+
+// Observations of one satellite as the estimation pass uses them.
+struct SatObservations {
+  int svn = 1;
+  std::vector<double> epoch;                   // MJD, GPS time
+  std::vector<std::array<double, 3>> value;    // position (m) or (ra, dec, 0)
+  std::vector<std::array<double, 3>> station;  // mode 3: observer (m)
+  std::vector<double> sigma, dtppd;
+  std::vector<int> type;
+};
+
+// Sum of the position effects (m) of the estimated pulses at the epoch T, from the
+// element partials of the state Y (NEQ 21) at T.
+void pulseEffect(const PulseContext& ctx, const std::vector<ParDesc>& pardsc, const double* pulepo,
+                 const double* pulval, double* pularg, double t, const double* y, double dr[3]) {
+  dr[0] = dr[1] = dr[2] = 0;
+  double drde[3][6], dvde[3][6];
+  for (int c = 0; c < 3; ++c)
+    for (int e = 0; e < 6; ++e) {
+      drde[c][e] = y[3 + 3 * e + c];
+      dvde[c][e] = y[21 + 3 + 3 * e + c];
+    }
+  for (std::size_t i = 0; i < pardsc.size(); ++i) {
+    const ParDesc& d = pardsc[i];
+    if (d[0] != 3 || d[3] < 101 || d[3] > 103) continue;
+    double drdp[3], dvdp[3], dd[6], epoch;
+    stchdl()(ctx, static_cast<int>(i) + 1, t, drde, dvde, pulepo, drdp, dvdp, dd, epoch, pularg);
+    for (int c = 0; c < 3; ++c) dr[c] += drdp[c] * pulval[d[4] - 1];
+  }
+}
+
+
+// Estimation pass of one iteration of an arc: variational equations of the dynamical
+// parameters by quadrature, every observation of the arc to SETNOR, and in the last
+// iteration the arc's listing.  Returns SETNOR's solution.
+SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatObservations& so, const LcqArc& arc,
+                              int iarc, int iter, int niter, const ArcOrbit& orbit,
+                              const std::vector<DynParameter>& dyn, const double ele[6], std::vector<double>& pulval,
+                              std::vector<double>& pularg, const SunSource& sun) {
+  const ForceOptions& f = fm.options();
+  const int mode = o.ephorb;
+  const int ndyn = static_cast<int>(dyn.size());
+  const int npulse = static_cast<int>(pulval.size());
+  const double start = arc.start, end = arc.end;
+  const PulseContext ctx{&orbit, &arc.pardsc, iter, iarc, sun};
+  SetnorArc sa;
+  sa.ephorb = mode;
+  sa.tosc = start;
+  std::copy(ele, ele + 6, sa.ele);
+  sa.tobsa = so.epoch.data();
+  sa.obstyp = so.type.data();
+  sa.sigobs = so.sigma.data();
+  sa.dtppd = so.dtppd.data();
+  sa.pardsc = &arc.pardsc;
+  sa.iarc = iarc;
+  sa.ndyn = ndyn;
+  sa.neq = 21;
+  sa.screenObs = o.est.screenObs;
+  sa.screenObsAfter = o.est.screenObsAfter;
+  sa.npulse = npulse;
+  sa.pulepo = arc.pulseEpochs.data();
+  sa.pulval = pulval.data();
+  sa.pularg = pularg.data();
+  if (npulse > 0)
+    sa.stchdl = [&](int i, double d[6], double& e) {
+      stchdl().mapping(ctx, i, arc.pulseEpochs.data(), pularg.data(), d, e);
+    };
+  sa.rmsApriori = o.rmsApriori;
+  for (int k = 0; k < 3; ++k) sa.rmsStoch[k] = o.rmsStoch[k];
+  sa.niter = niter;
+  sa.iter = iter;
+  sa.forces = &fm.values;
+  sa.field = &fm.field;
+
+  // Variational equations of the dynamical parameters over sub-intervals of STEP_VAR hours.
+  const int nq = f.integrationOrderVar;
+  const double stepVar = f.stepVar / 24.0;
+  Deqvar deqvar(fm, orbit, dyn);
+  Varqua varqua;
+  std::vector<double> z0(6 * std::max(ndyn, 1), 0.0), zint(z0.size()), cq(z0.size() * (nq + 1), 0.0);
+  std::vector<double> dedp1(z0.size(), 0.0), dedp2(z0.size(), 0.0);
+  std::vector<double> shad;
+  for (std::size_t k = 0; k < orbit.shadowEntry.size(); ++k) {
+    shad.push_back(orbit.shadowEntry[k]);
+    shad.push_back(k < orbit.shadowExit.size() ? orbit.shadowExit[k] : end);
+  }
+  const int nshad = static_cast<int>(orbit.shadowEntry.size());
+  double ta = start, tb = std::min(start + stepVar, end), tmid = 0, hh = 0;
+  int ier = 0;
+  if (ndyn > 0) varqua(6 * ndyn, nq, deqvar.integrand(), ta, tb, z0.data(), zint.data(), tmid, hh, cq.data(), ier);
+
+  std::vector<double> y(42), y2(42);
+  SetnorSolution sol;
+  for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
+    const double tobs = so.epoch[iobs - 1];
+    const double tsec = arcSeconds(tobs, start);
+    const int i = orbit.find(tsec);
+    if (i < 0) continue;
+    orbit.evaluate(i, tsec, y.data());
+    SetnorObs ob;
+    ob.icall = iobs == arc.first ? 1 : iobs == arc.last ? 2 : 0;
+    ob.tsec = tsec;
+    ob.tobs = tobs;
+    ob.iobs = iobs;
+    ob.ysat = y.data();
+    const int type = so.type[iobs - 1];
+    double dr[3] = {0, 0, 0}, dr2[3] = {0, 0, 0};
+    const bool pulses = iter >= 2 && npulse > 0;
+    if (pulses) pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs, y.data(), dr);
+    if (mode == 2 && type == 2) {
+      const double t2 = tsec + so.dtppd[iobs - 1];
+      const int i2 = orbit.find(t2);
+      orbit.evaluate(i2 < 0 ? i : i2, t2, y2.data());
+      ob.ysat2 = y2.data();
+      if (pulses)
+        pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs + t2 / 86400.0 -
+                    tsec / 86400.0, y2.data(), dr2);
+      for (int c = 0; c < 3; ++c)
+        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (dr2[c] - dr[c]);
+    } else if (mode == 2) {
+      ob.ysat2 = y.data();
+      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - dr[c];
+    } else {
+      ob.ysat2 = y.data();
+      for (int c = 0; c < 3; ++c) {
+        ob.resvec[c] = y[c] + dr[c];
+        ob.xsta[c] = so.station[iobs - 1][c];
+      }
+      ob.radec[0] = so.value[iobs - 1][0];
+      ob.radec[1] = so.value[iobs - 1][1];
+    }
+    const double x6[6] = {y[0], y[1], y[2], y[21], y[22], y[23]};
+    double u = 0;
+    ARGLAT(x6, u);
+    ob.uarg = u * DEG < 0 ? u * DEG + 360.0 : u * DEG;
+    if (ndyn > 0) {
+      for (int k = 0; k < 100000 && tobs > tb; ++k) {
+        arcsav()(ndyn, iarc, tb, ta, tb, nq, hh, tmid, cq.data(), nshad, shad.data(), arc.pardsc, z0.data());
+        ta = tb;
+        tb = std::min(tb + stepVar, end);
+        varqua(6 * ndyn, nq, deqvar.integrand(), ta, tb, z0.data(), zint.data(), tmid, hh, cq.data(), ier);
+      }
+      arcsav()(ndyn, iarc, tobs, ta, tb, nq, hh, tmid, cq.data(), nshad, shad.data(), arc.pardsc, dedp1.data());
+      if (type == 2)
+        arcsav()(ndyn, iarc, tobs + so.dtppd[iobs - 1] / 86400.0, ta, tb, nq, hh, tmid, cq.data(), nshad,
+                 shad.data(), arc.pardsc, dedp2.data());
+      ob.dedp1 = dedp1.data();
+      ob.dedp2 = dedp2.data();
+    }
+    const SetnorSolution& s = setnor()(sa, ob);
+    if (ob.icall == 2) sol = s;
+  }
+  if (!sol.solved) std::copy(ele, ele + 6, sol.elenew);
+  return sol;
+}
+
+// Listing of an arc after its last iteration: RMS, observations, parameters, beta
+// angle and the shadow passes.
+void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const ArcOrbit& orbit) {
+  const int lu = UNITNR.LUOUT;
+  if (mode == 3)
+    put(lu, "(/' SAT ',I3,' :',' RMS=',F7.2,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
+        {svn, s.rms * 206264.8, s.nobs, s.npar, beta});
+  else
+    put(lu, "(/' SAT ',I3,' :',' RMS=',F7.2,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
+        {svn, s.rms, s.nobs, s.npar, beta});
+  const int nent = static_cast<int>(orbit.shadowEntry.size()), next = static_cast<int>(orbit.shadowExit.size());
+  if (nent > 0) {
+    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3,' ',28('-'),'       ENTRY           EXIT','        DURATION (MIN)'/)",
+        {nent});
+    for (int k = 0; k < std::min(nent, next); ++k)
+      put(lu, "(2F16.7,F14.3)",
+          {orbit.shadowEntry[k], orbit.shadowExit[k], (orbit.shadowExit[k] - orbit.shadowEntry[k]) * 1440.0});
+  }
+  if (nent != next) put(lu, "(//' *** WARNING: NSHENT NE NSHEXT:',2I3//)", {nent, next});
+}
+
+void orbitDetermination(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
+  const int luout = UNITNR.LUOUT;
+  const int mode = o.ephorb;
+  std::vector<SatObservations> sats;
+  AngleData angles;
+  int kind = 3;
+  if (mode == 2) {
+    GetobsOptions g;
+    g.satnum = o.est.satnum;
+    g.tabsp3 = o.est.tabsp3;
+    g.sattyp = f.sattyp;
+    g.eopPa = f.eopPa;
+    for (int k = 0; k < 2; ++k) {
+      g.rmsRatio[k] = o.rmsRatio[k];
+      g.rmsMin[k] = o.rmsMin[k];
+    }
+    PseudoObservations p;
+    GETOBS(g, p);
+    kind = o.est.tabsp3 == 1 ? 1 : o.est.tabsp3 == 2 ? 2 : 4;
+    for (int s = 0; s < p.nsat(); ++s) {
+      SatObservations so;
+      so.svn = p.svn[s];
+      so.epoch = p.epoch[s];
+      so.value = p.pos[s];
+      so.sigma = p.sigma[s];
+      so.dtppd = p.length[s];
+      so.type = p.type[s];
+      if (kind != 4) {
+        std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
+        std::fill(so.dtppd.begin(), so.dtppd.end(), 0.0);
+      }
+      sats.push_back(std::move(so));
+    }
+  } else {
+    OBSREA(OBSREA_MAXEPO, angles);
+    SatObservations so;
+    const std::size_t n = angles.obs.epoch.size();
+    so.epoch.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      // Station epochs are UTC; the orbit runs in GPS time.
+      double xp, yp, ut1, gps;
+      POLVAL(angles.obs.epoch[k], 0, xp, yp, ut1, gps);
+      so.epoch[k] = angles.obs.epoch[k] + gps;
+    }
+    so.value = angles.values;
+    so.station = angles.obs.station;
+    so.sigma.assign(n, 1.0);
+    so.dtppd.assign(n, 0.0);
+    so.type.assign(n, 1);
+    sats.push_back(std::move(so));
+  }
+  static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
+  put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
+      {kindText[kind], static_cast<int>(sats.size())});
+  std::string name;
+  int irc = 0, iostat = 0;
+  for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
+                                 std::pair<const char*, int>{"RESPPD", UNITNR.LUWORK + 1}}) {
+    GTFLNA(1, kw, name, irc, 255);
+    OPNFIL(unit, name, "UNKNOWN", "FORMATTED", "", "", iostat);
+    OPNERR(UNITNR.LUERR, unit, iostat, name, "LOWDYN");
+  }
+  const bool tabout = o.createTabout == 1 && openOptional("TABOUT", UNITNR.LU992);
+  if (o.createTabout == 1 && !tabout)
+    put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR TABOUT, TABULAR ORBIT NOT WRITTEN')", {});
+  std::string ephName;
+  bool ephfile = false;
+  if (o.createEphfile == 1) {
+    GTFLNA(0, "EPHFILE", ephName, irc, 255);
+    ephfile = irc == 0 && ephName.find_first_not_of(' ') != std::string::npos;
+    if (!ephfile) put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR EPHFILE, PRECISE ORBIT NOT WRITTEN')", {});
+  }
+
+  ForceModel fm(f);
+  fm.values = ForceValues();
+  fm.values.sclalb = 0.3;
+  const LcqOptions lcq = lcqOptions(o);
+  std::vector<SummaryRow> summary;
+  OrbitFiles files;
+  PreciseOrbitCollector prec;
+  bool headerDone = false;
+  std::vector<double> stdBounds;
+  std::vector<int> satnums;
+  for (const auto& s : sats) satnums.push_back(s.svn);
+  const int niter = o.est.numIterOdet;
+  const int q = f.integrationOrder;
+
+  for (std::size_t isat = 0; isat < sats.size(); ++isat) {
+    SatObservations& so = sats[isat];
+    const int nepo = static_cast<int>(so.epoch.size());
+    std::vector<LcqArc> arcs;
+    int potflag = 0;
+    ForceParameters fpar;
+    SETLCQ(so.svn, lcq, nepo, so.epoch.data(), arcs, potflag, fpar);
+    if (mode == 3 && o.createStd == 1 && !arcs.empty())
+      arcs.back().end = std::max(arcs.back().end, arcs.back().start + o.stdTotal);
+    const int narc = static_cast<int>(arcs.size());
+    for (int iarc = 1; iarc <= narc; ++iarc) {
+      LcqArc& arc = arcs[iarc - 1];
+      fm.values.resetArc();
+      fm.values.decomposition = fpar.decomposition;
+      const double start = arc.start, end = arc.end, days = end - start;
+      fm.arc.start = start;
+      fm.arc.end = end;
+      fm.arc.svn = so.svn;
+      if (isat == 0 && o.createStd == 1 && o.stdLength > 0) {
+        const int n = static_cast<int>(std::lround(days / (o.stdLength / 86400.0)));
+        stdBounds.clear();
+        for (int k = 0; k <= n; ++k) stdBounds.push_back(start + k * o.stdLength / 86400.0);
+      }
+      put(luout, "(//' SATELLITE ',I3,'    ARC          =',I10/17X,' FROM (MJD)   =',F10.3/17X,' TO (MJD)     =',"
+                 "F10.3/17X,' # OBS-EPOCHS =',I10/17X,' # ITERATIONS =',I10/' ',41('-'))",
+          {so.svn, iarc, start, end, arc.nobs, niter});
+      if (f.eopPa == 1) {
+        double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
+        MOSUPN(0.0, -1, start, end + 0.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
+      }
+      const int npar = arc.npar();
+      const int npulse = static_cast<int>(arc.pulseEpochs.size());
+      const int ndyn = npar - 3 * arc.noffsets - npulse - 6;
+      std::vector<double> pulval(npulse, 0.0), pularg(npulse, 0.0);
+      std::vector<DynParameter> dyn;
+      for (int k = 0; k < ndyn; ++k) dyn.push_back({arc.pardsc[6 + k][3], arc.pardsc[6 + k][4], arc.pardsc[6 + k][6]});
+      double ele[6] = {0, 0, 0, 0, 0, 0};
+      std::vector<double> y0(42, 0.0);
+      ArcOrbit orbit;
+      SetnorSolution last;
+      double beta = 0;
+      int ishad0 = 0;
+      const SunSource sunSource = [&](double t, double sun[4]) { sunAt(f.eopPa, t, sun); };
+      for (int iter = 1; iter <= niter; ++iter) {
+        double h = f.initialStep;
+        double sun[4];
+        sunAt(f.eopPa, start, sun);
+        if (iter == 1) {
+          // Load the gravity field (and its GM) before GM is used.
+          f.neq = 3;
+          double y[6] = {so.value[arc.first - 1][0], so.value[arc.first - 1][1], so.value[arc.first - 1][2], 0, 0,
+                         7000};
+          double acc[3];
+          fm.DEQLDY(0.0, y, acc);
+        }
+        const double gm = CONSTS.GM;
+        if (iter == 1 && mode == 2) {
+          SHDTST(so.value[arc.first - 1].data(), sun, ishad0);
+          writeLine(UNITNR.LUERR, fmt::write("(' LEOGPS,HCUR=',I3,F10.2)", {f.sattyp, h}));
+          if (f.sattyp == 2 && f.initialStep > 240.0) {
+            put(UNITNR.LUERR, "(' *** PGM LOWDYN: STEPSIZE =',F10.2,' S UNREAONABLE FOR LEO, SET TO 120 S')",
+                {f.initialStep});
+            h = f.initialStep = 120.0;
+          }
+          // Second boundary observation: the one nearest to H after the first.
+          const int i1 = arc.first;
+          int i2 = 0;
+          double best = 1e300;
+          for (int k = i1 + 1; k <= arc.last; ++k) {
+            const double d = std::fabs((so.epoch[k - 1] - so.epoch[i1 - 1]) * 86400.0 - h);
+            if (d >= best) break;
+            best = d;
+            i2 = k;
+          }
+          if (i2 == 0) {
+            put(UNITNR.LUERR, "(/' *** PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NO SECOND OBSERVATION'/)",
+                {iarc, so.svn});
+            EXITRC(2);
+          }
+          const double tb[2] = {(so.epoch[i1 - 1] - start) * 86400.0, (so.epoch[i2 - 1] - start) * 86400.0};
+          double yb[6], ys[6], hold = 0, t0 = 0, hb = 0;
+          for (int c = 0; c < 3; ++c) {
+            yb[c] = so.value[i1 - 1][c];
+            yb[3 + c] = so.value[i2 - 1][c];
+          }
+          std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
+          int qb = q, incr = 1, ier = 0;
+          CollocationIntegrator bound(2.0);
+          bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
+          XYZELE(gm, tb[0], ys, ys + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
+          f.neq = 21;
+          startState(gm, ele, y0.data());
+        } else if (iter == 1) {
+          // The a-priori orbit at its epoch, taken to the arc start.
+          const double tref = (angles.refEpoch - start) * 86400.0;
+          double x[3], v[3];
+          ELEXYZ(gm, angles.ele[0], angles.ele[1], angles.ele[2], angles.ele[3], angles.ele[4],
+                 angles.ele[5] + tref, 0.0, x, v);
+          XYZELE(gm, 0.0, x, v, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
+          SHDTST(x, sun, ishad0);
+          f.neq = 21;
+          startState(gm, ele, y0.data());
+        }
+        // Beta angle, step and tolerance limits.
+        double nrm[3];
+        CROSS3(y0.data(), y0.data() + 21, nrm);
+        double dot = 0, an = 0, bn = 0;
+        DOTNRM(nrm, sun, dot, an, bn);
+        beta = 90.0 - std::acos(std::max(-1.0, std::min(1.0, dot / (an * bn)))) * DEG;
+        limitStep(iter, gm, ele[0], h);
+        limitTolerance(iter, y0.data() + 21, f.maxvel);
+        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
+                             iter, true, {});
+        last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource);
+        std::copy(last.elenew, last.elenew + 6, ele);
+        startState(CONSTS.GM, ele, y0.data());
+        if (iter == niter) arcListing(mode, so.svn, last, beta, orbit);
+      }
+      if (niter < 1) continue;
+      // Orbit files from the final solution: the improved elements integrated once more,
+      // the improved pulses added.
+      if (o.createStd == 1 || tabout || ephfile) {
+        double h = f.initialStep;
+        limitStep(niter, CONSTS.GM, ele[0], h);
+        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
+                             niter, true, {});
+        const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
+        PulseCorrection pulses;
+        if (npulse > 0)
+          pulses = [&](double t, double dr[3]) {
+            const double ts = arcSeconds(t, start);
+            const int i = orbit.find(ts);
+            dr[0] = dr[1] = dr[2] = 0;
+            if (i < 0) return;
+            std::vector<double> y(42);
+            orbit.evaluate(i, ts, y.data());
+            pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), t, y.data(), dr);
+          };
+        if (o.createStd == 1 && stdBounds.size() > 1)
+          standardOrbit(orbit, static_cast<int>(sats.size()), satnums.data(), narc, iarc, static_cast<int>(isat) + 1,
+                        stdBounds, o.stdOrder, o.stdLength, pulses);
+        if (tabout || ephfile) {
+          if (!headerDone && tabout)
+            files.writeTaboutHeader(UNITNR.LU992, so.svn, start, arcs.back().end, o.spacSp3Tab,
+                                    so.epoch[arc.last - 1]);
+          headerDone = true;
+          files.tabulateArc(orbit, so.svn, start, end, o.spacSp3Tab, f.eopPa, tabout, ephfile ? &prec : nullptr, pulses);
+        }
+      }
+      SummaryRow row;
+      row.svn = so.svn;
+      row.arc = iarc;
+      row.nobs = last.nobs;
+      row.npar = npar;
+      row.rms = last.rms;
+      row.beta = beta;
+      row.node = ele[3] * DEG;
+      if (row.node < 0) row.node += 360.0;
+      row.shadow = !orbit.shadowEntry.empty();
+      summary.push_back(row);
+    }
+  }
+  if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
+  if (tabout) closeUnit(UNITNR.LU992);
+  if (mode == 2) {
+    put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
+    for (const SummaryRow& r : summary)
+      put(luout, "(2I6,2I7,1X,F9.1,2F8.1,6X,A1)",
+          {r.svn, r.arc, r.nobs, r.npar, r.rms * 100.0, r.beta, r.node, r.shadow ? "*" : " "});
+  }
   EXITRC(0);
 }
 
@@ -289,6 +764,9 @@ void resetLowdynRun() {
   elePosState().reset();
   ephOutState().reset();
   measelState().reset();
+  setnor().reset();
+  stchdl().reset();
+  arcsav().reset();
 }
 
 void LOWDYN() {
@@ -300,11 +778,7 @@ void LOWDYN() {
   LowdynOptions o;
   RDLDYX(o);
   if (o.ephorb == 1) ephemerisMode(o);
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, " *** PGM LOWDYN: ORBIT DETERMINATION (EPHORB OTHER THAN EPHEMERIS) IS NOT AVAILABLE");
-  writeLine(UNITNR.LUERR, "                 IN THIS VERSION OF THE PROGRAM");
-  writeLine(UNITNR.LUERR, "");
-  EXITRC(2);
+  orbitDetermination(o);
 }
 
 }  // namespace tl

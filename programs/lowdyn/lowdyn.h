@@ -30,8 +30,14 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
 //   Mode 1 ("EPHEMERIS"): integrates the test satellite over INT_LENGTH days and
 //   writes ELEFIL (MEASEL), TABPOS (EPHOUT) and, when the keyword EPHFILE names a
 //   file, the SP3-c orbit of the TABPOS epochs.
-//   Modes 2 and 3 (orbit determination) end with a message and return code 2 in
-//   this build.
+//   Modes 2 ("ORBIT_DET(PSEUDO_OBS)", positions of GETOBS) and 3 (angles of
+//   OBSREA, station epochs taken from UTC to GPS time with the pole file's GPS-UTC):
+//   per satellite the arcs of SETLCQ, per arc NUM_ITER_ODET iterations of
+//   integration (NEQ 21) and estimation pass (variational equations of the
+//   dynamical parameters by VARQUA/DEQVAR, SETNOR per observation, pulses from the
+//   second iteration on); the arc listing after the last iteration; STDORB, TABOUT
+//   and EPHFILE from one more integration with the final elements and pulses; the
+//   run summary (mode 2).
 void LOWDYN();
 
 // Saved state of the LOWDYN output routines back to the start of a run (the

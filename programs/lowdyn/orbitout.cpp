@@ -6,8 +6,10 @@
 #include "calendar.h"
 #include "ephout.h"
 #include "fmt.h"
+#include "getobs.h"
 #include "pole.h"
 #include "poleva.h"
+#include "precnut.h"
 #include "precorb.h"
 #include "units.h"
 #include "wtstdo.h"
@@ -36,6 +38,21 @@ void calendarLine(int lu, double t, bool nearest) {
 }
 
 }  // namespace
+
+void inertialToEarthFixed(int eoppa, double t, const double r[3], double rf[3]) {
+  // PRECMT and NUTAMT keep one interpolation interval for all their callers: an
+  // interval of another grid (EPHOUT's 24 hours, MOSUPN's) is dropped so that the
+  // matrices come from the reader's grids.
+  PrecnutState& grids = precnutState();
+  if (std::fabs(grids.prec.g[1] - grids.prec.g[0] - 5.0 / 24.0) > 1e-9) grids.prec.valid = false;
+  if (std::fabs(grids.nut.g[1] - grids.nut.g[0] - 2.0 / 24.0) > 1e-9) grids.nut.valid = false;
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0, m[3][3];
+  if (eoppa == 1) POLVAL(t, 1, xp, yp, ut1utc, gpsutc);
+  earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
+  for (int i = 0; i < 3; ++i) rf[i] = m[0][i] * r[0] + m[1][i] * r[1] + m[2][i] * r[2];
+}
+
+double arcSeconds(double t, double start) { return std::round((t - start) * 86400.0e6) / 1.0e6; }
 
 bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]) {
   const int n = static_cast<int>(orbit.t.size());
@@ -107,7 +124,8 @@ void OrbitFiles::writeTaboutHeader(int unit, int svn, double firstStart, double 
   put(unit, "(I5/'SVN',I8/10X)", {1, svn});
 }
 
-void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, bool tabout,
+void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, int eoppa,
+                             bool tabout,
                              PreciseOrbitCollector* eph, const PulseCorrection& pulses) {
   if (t0_ == 0) t0_ = std::floor(start + 1e-9);
   const double d = std::floor(start);
@@ -118,10 +136,10 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
     const double t = d + m * delta;
     if (t > end + 1e-9) break;
     double r[3];
-    if (!arcPosition(orbit, (t - orbit.start) * 86400.0, hint, pulses, r)) continue;
+    if (!arcPosition(orbit, arcSeconds(t, orbit.start), hint, pulses, r)) continue;
     if (eph) {
       double rf[3];
-      earthFixedPosition(1, t, r, rf);
+      inertialToEarthFixed(eoppa, t, r, rf);
       eph->add(svn, t, rf);
     }
     if (tabout) {
@@ -141,7 +159,7 @@ void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc,
     std::vector<double> tepo(order + 1), pos(3 * (order + 1), 0.0);
     for (int j = 0; j <= order; ++j) {
       tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
-      arcPosition(orbit, (tepo[j] - orbit.start) * 86400.0, hint, pulses, &pos[3 * j]);
+      arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]);
     }
     WTSTDO(nsat, satnum, narc, iarc, nstd, bounds.data(), isat, k, tepo.data(), pos.data(), order, length);
   }

@@ -18,11 +18,26 @@ namespace tl {
 // empty: no pulses (first iteration, or an arc without pulses).
 using PulseCorrection = std::function<void(double mjd, double dr[3])>;
 
+// Seconds since the arc start START of the epoch T (both MJD), to the microsecond:
+// an MJD in double precision resolves only about 0.6 microseconds (4 mm along the
+// track of a low satellite), so epochs that are whole microseconds are recovered
+// exactly.
+double arcSeconds(double t, double start);
+
 // State of the orbit at TSEC (s since the arc start): position (m) of the interval
 // polynomial that contains it (the first one whose usable span holds TSEC, searched
 // from HINT on, which is updated), plus the pulse correction; false when no interval
 // contains it.
 bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]);
+
+// Earth-fixed position RF (m) of the inertial (J2000.0) position R at the epoch T
+// (MJD, GPS time): the inverse of the rotation with which GETOBS reads precise
+// orbit files (with EOP_PA code 1 the pole of the pole file with its subdaily
+// model, otherwise zero pole values and time differences; precession and nutation
+// on GETOBS's grids at T + 51.184 s, an interpolation interval of another grid
+// left by another caller being dropped), so that a written file read back with
+// the same EOP_PA code gives the same inertial orbit.
+void inertialToEarthFixed(int eoppa, double t, const double r[3], double rf[3]);
 
 // Precise-orbit records of a run: Earth-fixed positions per epoch and satellite.
 class PreciseOrbitCollector {
@@ -52,8 +67,9 @@ class OrbitFiles {
   void writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing, double tLastObs);
   // Tabulation of one arc [START, END] (MJD) at the grid of SPACING seconds from the
   // day of START: TABOUT records (epoch number, inertial position in km) when
-  // TABOUT is true, Earth-fixed positions for the precise orbit when EPH is set.
-  void tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, bool tabout,
+  // TABOUT is true, Earth-fixed positions for the precise orbit when EPH is set
+  // (inertialToEarthFixed with the EOP_PA code EOPPA).
+  void tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, int eoppa, bool tabout,
                    PreciseOrbitCollector* eph, const PulseCorrection& pulses);
   double t0() const { return t0_; }
 

@@ -103,8 +103,11 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
     pulseFileTried_ = true;
     std::string name;
     int irc = 0;
-    GTFLNA(1, "STOCHP", name, irc, 80);
-    if (irc == 0) {
+    GTFLNA(0, "STOCHP", name, irc, 80);
+    if (irc != 0) {
+      // No pulse file named: the pulses are estimated all the same, not written.
+      writeLine(UNITNR.LUERR, " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN");
+    } else {
       int ios = 0;
       OPNFIL(UNITNR.LUPGM, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
       OPNERR(UNITNR.LUERR, UNITNR.LUPGM, ios, name, "SETNOR");

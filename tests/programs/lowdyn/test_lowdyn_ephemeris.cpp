@@ -3,6 +3,8 @@
 // table and the SP3-c orbit file as the program writes them, the latter read back
 // by the project's reader and by RTKLIB.  Also the element and ephemeris routines
 // on their own.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "lowdyn.h"
 #include "lowdynfixture.h"
 #include "orbitfiles.h"
+#include "obsrea.h"
+#include "orbitout.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -46,6 +50,9 @@ class LowdynEphemeris : public LowdynFileTest {
   // Keywords of a mode-1 run in the central field, outputs in the test folder.
   void centralField(double days) {
     if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
+    // The pole file under a short name (file names of the pole routines hold 32 characters).
+    std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
     file("CONST.", "Constants\n---------\nC        299792458.0\nGM       3.986004418D14\nGMS      1.32712442099D20\n"
                    "GMM      4.9028D12\nAE       6378136.6\nOMEGA    7.292115D-5\n");
     keys = {{"CONST", {"CONST."}},
@@ -71,7 +78,7 @@ class LowdynEphemeris : public LowdynFileTest {
             {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
             {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
             {"STOPUL", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"CREATE_TABOUT", {"0"}},
-            {"POLE", {TL_MODELS_DATA_DIR "/pole.dat"}}};
+            {"POLE", {"pole.dat"}}};
     writeInput();
   }
   std::filesystem::path home;
@@ -145,7 +152,18 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   std::printf("largest difference to Kepler's orbit: %.3g m\n", worstDiff);
   EXPECT_LT(worstDiff, 0.01);
 
-  // SP3-c file: the TABPOS epochs; positions equal the Earth-fixed Kepler positions.
+  // SP3-c file: the TABPOS epochs; positions equal the Earth-fixed Kepler positions
+  // (rotated with the run's input, which names the pole file).
+  std::vector<std::array<double, 3>> kepler;
+  ASSERT_EQ(0, run([&] {
+    for (int k = 0; k < tabRows; ++k) {
+      const double t = 57448.0 + k * 600.0 / 86400.0;
+      double r[3], v[3], rf[3];
+      ELEXYZ(3.986004418e14, 7.18e6, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - 57448.0) * 86400.0, r, v);
+      inertialToEarthFixed(2, t, r, rf);
+      kepler.push_back({rf[0], rf[1], rf[2]});
+    }
+  })) << out();
   fresh();
   PreciseOrbitHeader hdr;
   std::vector<PreciseOrbitEpoch> epochs;
@@ -159,10 +177,7 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   for (std::size_t k = 0; k < epochs.size(); ++k) {
     const double t = 57448.0 + k * 600.0 / 86400.0;
     EXPECT_NEAR(t, epochs[k].epoch, 1e-9);
-    double r[3], v[3], rf[3];
-    ELEXYZ(3.986004418e14, 7.18e6, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - 57448.0) * 86400.0, r, v);
-    earthFixedPosition(2, t, r, rf);
-    for (int j = 0; j < 3; ++j) worstSp3 = std::max(worstSp3, std::fabs(epochs[k].pos[0][j] - rf[j]));
+    for (int j = 0; j < 3; ++j) worstSp3 = std::max(worstSp3, std::fabs(epochs[k].pos[0][j] - kepler[k][j]));
   }
   std::printf("largest SP3 difference to the Earth-fixed Kepler position: %.3g m\n", worstSp3);
   EXPECT_LT(worstSp3, 0.01);
@@ -214,7 +229,9 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   for (int k = 0; k < nepo; ++k) {
     const std::vector<double> v = numbers(tab[4 + k]);
     EXPECT_NEAR(58477.0 + k * 300.0 / 86400.0, epochs[k].epoch, 1e-9);
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 5e-4) << k;
+    // TABPOS rotates with EPHOUT's rotation, the precise orbit file with the inverse
+    // of the rotation its reader uses: they agree to the last (millimetre) digit.
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 1.5e-3) << k;
   }
   ldytest::expectRtklibReadsTheSame(path("OUT/LOWDYN.SP3"), hdr, epochs, 1545696000, 300);  // 2018-12-25 00:00:00
 }
@@ -225,8 +242,8 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
 TEST_F(LowdynEphemeris, TooManyIntervals) {
   centralField(1.0);
   keys["INTEGRATION_ORDER"] = {"4"};
-  keys["MAXVEL"] = {"0"};
   keys["INITIAL_STEP"] = {"6000"};
+  keys["MAXVEL"] = {"0"};
   writeInput();
   EXPECT_EQ(1, run(LOWDYN));
   const auto listing = linesOf(path("LOWDYN.OUT"));
@@ -250,19 +267,115 @@ TEST_F(LowdynEphemeris, BadOptionValueEndsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(path("ELEFIL.ELE")));
 }
 
-// Orbit determination is not in this version: a clear message and return code 2.
-TEST_F(LowdynEphemeris, OrbitDeterminationModesEndWithMessage) {
-  centralField(0.01);
-  keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
+// Round trip: the precise orbit file of the ephemeris mode, used as position
+// observations of the orbit determination, fits back to below 1 mm (the file's
+// resolution), without and with stochastic pulses.
+TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
+#ifdef TL_SANITIZED_BUILD
+  const double hours = 1.0;
+#else
+  const double hours = 4.0;
+#endif
+  centralField(hours / 24.0);
+  // Both runs rotate between the Earth-fixed and the inertial frame with the pole file.
+  keys["EOP_PA"] = {"CORRECT"};
+  // Degree 8 integrates this orbit to micrometres (degree 12 leaves millimetres).
+  keys["INTEGRATION_ORDER"] = {"8"};
+  keys["TAB_INT"] = {"1"};
+  keys.erase("TABPOS");
+  keys["SAMP_TAB"] = {"1"};
   writeInput();
-  EXPECT_EQ(1, run(LOWDYN));
-  std::ifstream f(path("LOWDYN.OUT"));
-  std::stringstream s;
-  s << f.rdbuf();
-  EXPECT_NE(std::string::npos, s.str().find("ORBIT DETERMINATION")) << s.str() << out();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  ASSERT_TRUE(std::filesystem::exists(path("LOWDYN.SP3")));
+  std::filesystem::rename(path("LOWDYN.SP3"), path("OBS.SP3"));
+  for (const bool pulses : {false, true}) {
+    SCOPED_TRACE(pulses ? "pulses" : "no pulses");
+    resetModels();
+    CONSTS.reset();
+    centralField(hours / 24.0);
+    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
+    keys["PREFIL"] = {"OBS.SP3"};
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    keys["RESIDU"] = {"RESIDU.RES"};
+    keys["RESPPD"] = {"RESPPD.RES"};
+    // No pulse file named: the run goes on with a message.
+    keys.erase("STOCHP");
+    keys["NUM_ITER_ODET"] = {pulses ? "5" : "3"};
+    keys["NEW_ARC_AFTER"] = {"10000000"};
+    keys["EOP_PA"] = {"CORRECT"};
+    keys["CREATE_EPHFILE"] = {"1"};
+    keys["SPAC_SP3_TAB"] = {"300"};
+    keys["STOPUL"] = {pulses ? "1" : "0"};
+    keys["STOCH_MAN"] = {"0"};
+    for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"20"};
+    for (const char* k : {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"}) keys[k] = {"1"};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    // The console's last solution line: a-posteriori RMS (per coordinate) and the RMS
+    // of the residuals before that last adjustment, both in metres.
+    const std::string console = out();
+    const std::size_t at = console.rfind("RMS,RMSXXX,NOBS,NPAR=");
+    ASSERT_NE(std::string::npos, at) << console;
+    const std::vector<double> fit = numbers(console.substr(at + 21, console.find('\n', at) - at - 21));
+    ASSERT_EQ(4u, fit.size());
+    std::printf("%s: RMS %.3f mm, before the last adjustment %.3f mm\n", pulses ? "pulses" : "no pulses",
+                fit[0] * 1e3, fit[1] * 1e3);
+    EXPECT_LT(fit[0], 0.001);
+    const auto listing = linesOf(path("LOWDYN.OUT"));
+    EXPECT_EQ(pulses, std::count(listing.begin(), listing.end(),
+                                 " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN") == 1);
+    std::size_t k = 0;
+    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
+    ASSERT_LT(k + 4, listing.size()) << out();
+    EXPECT_EQ("   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD", listing[k + 2]);
+    const std::vector<double> row = numbers(listing[k + 4].substr(0, 58));
+    ASSERT_GE(row.size(), 7u) << listing[k + 4];
+    // NOBS counts coordinates (and the pulses' pseudo-observations).
+    const int epochs = static_cast<int>(std::lround(hours * 60)) + 1;
+    if (pulses) {
+      EXPECT_LT(3 * epochs, std::lround(row[2]));
+    } else {
+      EXPECT_EQ(3 * epochs, std::lround(row[2]));
+    }
+    EXPECT_EQ(pulses, row[3] > 6);
+    EXPECT_LE(row[4], 0.1);  // RMS in cm
+    // Residual file (residuals before the last adjustment): 3-D RMS, with the 0.5 mm
+    // that the millimetres of the observation file alone give.
+    const auto res = linesOf(path("RESIDU.RES"));
+    ASSERT_EQ(static_cast<std::size_t>(epochs), res.size());
+    double sum = 0;
+    for (const auto& l : res) {
+      const std::vector<double> v = numbers(l);
+      ASSERT_EQ(8u, v.size()) << l;
+      sum += v[2] * v[2] + v[3] * v[3] + v[4] * v[4];
+    }
+    const double rms = std::sqrt(sum / res.size());
+    std::printf("3-D RMS of the residual file: %.3f mm\n", rms * 1e3);
+    // Without pulses the iterations converge to the file's resolution; with pulses
+    // the residuals before the last adjustment stay at millimetres.
+    EXPECT_LT(rms, pulses ? 0.006 : 0.002);
+    EXPECT_NEAR(40.0, row[6], 0.01);  // node
+    // The orbit file of the fit reproduces the observations.
+    PreciseOrbitHeader hin, hout;
+    std::vector<PreciseOrbitEpoch> ein, eout;
+    ASSERT_TRUE(ldytest::readPrecise(path("OBS.SP3"), hin, ein));
+    ASSERT_TRUE(ldytest::readPrecise(path("LOWDYN.SP3"), hout, eout));
+    ASSERT_EQ(std::size_t(hours * 12 + 1), eout.size());
+    double worst = 0;
+    int compared = 0;
+    for (const auto& eo : eout)
+      for (const auto& ei : ein)
+        if (std::fabs(ei.epoch - eo.epoch) < 1e-8) {
+          ++compared;
+          for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(ei.pos[0][c] - eo.pos[0][c]));
+        }
+    EXPECT_EQ(static_cast<int>(eout.size()), compared);
+    std::printf("largest difference of the written orbit: %.3f m\n", worst);
+    EXPECT_LT(worst, pulses ? 0.02 : 0.005);
+  }
 }
 
-// ELEPOS: e = 0 gives E = M; a state matches the two-body routine ELEXYZ.
 TEST_F(LowdynEphemeris, ElePosIsKepler) {
   elePosState().reset();
   const double gm = 3.986004418e14;
@@ -313,3 +426,125 @@ TEST_F(LowdynEphemeris, MeanElementsWindow) {
 }
 
 }  // namespace
+
+// Mode 3: right ascensions and declinations of a GPS-like satellite simulated from
+// its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
+// refraction) with 0.5" noise fit back from perturbed a-priori elements to the noise;
+// also over the leap second at the end of 2016 (GPS-UTC from 17 to 18 s).
+class LowdynAngles : public LowdynEphemeris, public ::testing::WithParamInterface<double> {};
+INSTANTIATE_TEST_SUITE_P(Epochs, LowdynAngles, ::testing::Values(57448.0, 57753.875));
+
+TEST_P(LowdynAngles, ThreeStationsFitBack) {
+  centralField(0.25);
+  const double t0 = GetParam(), gm = 3.986004418e14;
+  // GPS-UTC (days) at a UTC epoch.
+  auto gpsutc = [](double utc) { return (utc >= 57754.0 ? 18.0 : 17.0) / 86400.0; };
+  const double truth[6] = {26560000.0, 0.01, 55.0 * DEG, 120.0 * DEG, 30.0 * DEG, 600.0};
+  const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
+  const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
+                            {5084625.0, 2670366.0, -2768494.0},
+                            {4194426.0, 1162694.0, 4647246.0}};
+  std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+  for (int s = 0; s < 3; ++s) {
+    char l[160];
+    std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
+    crd += l;
+  }
+  keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                                  "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                                  "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                                  "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
+  keys["COORD"] = {file("STA.CRD", crd)};
+  keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
+  // A-priori elements: 2 km and 0.01 degrees away from the truth.
+  std::string ele = "A PRIORI ELEMENTS\n\n\n";
+  char l[200];
+  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
+  ele += l;
+  const double apr[6] = {26562000.0, 0.0101, 55.01, 120.01, 29.99, 610.0};
+  for (double x : apr) {
+    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+    ele += l;
+  }
+  keys["ELEAPR"] = {file("ELE.APR", ele)};
+  keys["EPHORB"] = {"ANGLES"};
+  keys["SATTYP"] = {"GPS"};
+  keys["INITIAL_STEP"] = {"600"};
+  keys["RESIDU"] = {"RESIDU.RES"};
+  keys["RESPPD"] = {"RESPPD.RES"};
+  keys["NUM_ITER_ODET"] = {"4"};
+  keys["NEW_ARC_AFTER"] = {"10000000"};
+  keys["EOP_PA"] = {"CORRECT"};
+  // Epochs (UTC): every 5 minutes, the stations in turn.
+  std::vector<double> epochs;
+  std::vector<int> station;
+  for (int k = 0; k < 72; ++k) {
+    epochs.push_back(t0 + 0.01 + k * 5.0 / 1440.0);
+    station.push_back(k % 3);
+  }
+  auto record = [&](int k, double ra, double de) {
+    auto pack = [](double v, int decimals) {
+      const double a = std::fabs(v);
+      int d = static_cast<int>(a), m = static_cast<int>((a - d) * 60.0);
+      double s = (a - d - m / 60.0) * 3600.0;
+      const double packed = d + m / 100.0 + s / 10000.0;
+      (void)decimals;
+      return v < 0 ? -packed : packed;
+    };
+    char r[200];
+    std::snprintf(r, sizeof r, " %-16s %-35s%17.9f%13.9f%13.8f\n", names[station[k]], "TEST SATELLITE", epochs[k],
+                  pack(ra * 12.0 / M_PI, 9), pack(de * 180.0 / M_PI, 8));
+    return std::string(r);
+  };
+  // Station positions of the epochs as the reader computes them.
+  std::string obs;
+  for (std::size_t k = 0; k < epochs.size(); ++k) obs += record(static_cast<int>(k), 1.0, 0.1);
+  keys["OBSFIL"] = {file("OBS.DAT", obs)};
+  writeInput();
+  AngleData d;
+  CONSTS.PI = M_PI;
+  CONSTS.GM = gm;
+  ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
+  CONSTS.reset();
+  ASSERT_EQ(epochs.size(), d.obs.station.size());
+  // Simulated directions with 0.5" noise (a fixed sequence).
+  const double noise = 0.5 / 206264.8;
+  unsigned seed = 12345;
+  auto gauss = [&] {
+    double s = 0;
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s += (seed >> 8) / 16777216.0;
+    }
+    return s - 6.0;
+  };
+  obs.clear();
+  for (std::size_t k = 0; k < epochs.size(); ++k) {
+    double r[3], v[3];
+    ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0, r, v);
+    double u[3];
+    for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
+    double ra = std::atan2(u[1], u[0]);
+    if (ra < 0) ra += 2 * M_PI;
+    const double de = std::atan2(u[2], std::hypot(u[0], u[1]));
+    obs += record(static_cast<int>(k), ra + gauss() * noise / std::cos(de), de + gauss() * noise);
+  }
+  keys["OBSFIL"] = {file("OBS.DAT", obs)};
+  resetModels();
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const auto listing = linesOf(path("LOWDYN.OUT"));
+  std::string all;
+  for (const auto& line : listing) all += line + "\n";
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  std::printf("mode 3 from MJD %.3f: RMS %.3f arcsec (noise 0.5)\n", t0, rms);
+  EXPECT_GT(rms, 0.35);
+  EXPECT_LT(rms, 0.65);
+  EXPECT_EQ(std::string::npos, all.find(" SUMMARY OF RUN"));  // mode 3 writes no summary
+  // The improved semi-major axis is the true one.
+  const std::size_t a = all.find(" SEMIMAJOR AXIS   =");
+  ASSERT_NE(std::string::npos, a);
+  EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
+}

@@ -79,7 +79,7 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   ASSERT_EQ(0, run([&] {
     FileUnits::instance().open(992, name, OpenSpec{});
     files.writeTaboutHeader(992, 901, start, start + 0.1, 900.0, start + 0.05);
-    files.tabulateArc(orbit, 901, start, start + 0.1, 900.0, true, nullptr, {});
+    files.tabulateArc(orbit, 901, start, start + 0.1, 900.0, 1, true, nullptr, {});
     closeUnit(992);
   })) << out();
   const auto l = linesOf(name);
@@ -119,8 +119,8 @@ TEST_F(OrbitOut, PreciseOrbitOfTwoSatellites) {
   PreciseOrbitCollector eph;
   OrbitFiles files;
   ASSERT_EQ(0, run([&] {
-    files.tabulateArc(a, 5, start, start + 0.05, 600.0, false, &eph, {});
-    files.tabulateArc(b, 7, start, start + 0.05, 600.0, false, &eph, {});
+    files.tabulateArc(a, 5, start, start + 0.05, 600.0, 1, false, &eph, {});
+    files.tabulateArc(b, 7, start, start + 0.05, 600.0, 1, false, &eph, {});
     const std::string title[4] = {"T", "", "", ""};
     eph.write(name, 994, 600.0, title, "TAUR");
   })) << out();
