@@ -1,0 +1,195 @@
+// LOWDYN's orbit determination from precise orbit files on real data: DORIS/SLR
+// orbits of Sentinel-3A and Jason-1 (SP3-c, 60 s, CNES) fitted with EGM2008 to
+// degree 90, Sun, Moon, tides, relativity, drag and radiation pressure with their
+// scales and once-per-revolution R/S/W accelerations, without and with stochastic
+// pulses every 20 minutes.  The 3-D RMS of the position residuals of the last
+// iteration's orbit is printed and held to 1 m.
+//
+// A normal build fits the first 6 hours of each file, the sanitized build skips;
+// TL_LOWDYN_REALDATA_HOURS sets the arc length (24 for the day-long figures).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "constants.h"
+#include "elements.h"
+#include "jplephem.h"
+#include "lowdyn.h"
+#include "lowdynfixture.h"
+#include "orbitfiles.h"
+#include "testdata.h"
+
+using namespace tl;
+
+namespace {
+
+using ldytest::linesOf;
+using ldytest::numbers;
+
+// One satellite: its precise orbit file and the day's solar flux and Ap index
+// (from the space-weather excerpt of the same days).
+struct RealArc {
+  const char* name;
+  const char* sp3;      // below the shared data folder
+  const char* f107;     // DRAG_SOLAR
+  const char* ap;       // DRAG_MAG
+  const char* amRatio;  // DRAG_AM_RATIO and RPR_AM_RATIO (m**2/kg)
+};
+
+const RealArc ARCS[] = {
+    {"Sentinel-3A", "sp3/principia_ssas3a20.b18358.e19003.DG_.sp3", "67.3", "3", "0.0085"},
+    {"Jason-1", "sp3/principia_ssaja102.b03007.e03017.DGS.sp3", "157.8", "6", "0.02"},
+};
+
+class LowdynRealData : public LowdynFileTest, public ::testing::WithParamInterface<RealArc> {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    resetModels();
+    home = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    resetModels();
+    CONSTS.reset();
+    std::filesystem::current_path(home);
+    LowdynFileTest::TearDown();
+  }
+  static void resetModels() {
+    ldytest::resetModels();
+    rvpderCache().reset();
+    jplState().reset();
+  }
+  std::string path(const char* name) const { return (dir / name).string(); }
+
+  // The header and the first NEPO epochs of the precise orbit file IN, with the
+  // header's epoch count set to NEPO, as OUT in the test folder.  The orbit
+  // determination takes every epoch of its files, and the files hold ten days.
+  static bool excerpt(const std::string& in, const std::string& out, int nepo) {
+    std::ifstream f(in);
+    std::ofstream o(out);
+    std::string line;
+    int epochs = 0;
+    bool first = true;
+    while (std::getline(f, line)) {
+      if (line.rfind("EOF", 0) == 0) break;
+      if (line[0] == '*' && ++epochs > nepo) break;
+      if (first) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%7d", nepo);
+        line.replace(32, 7, std::string(count).substr(0, 7));
+        first = false;
+      }
+      o << line << '\n';
+    }
+    o << "EOF\n";
+    return epochs >= nepo && static_cast<bool>(o);
+  }
+
+  // Keywords of the fit: the example input with the observations, gravity field,
+  // pole and JPL files of the test and the estimated parameters named above.
+  void keywords(const RealArc& arc, const std::string& pot, bool pulses) {
+    keys = {{"CONST", {tltest::sourceDir() + "/examples/root/GEN/CONST."}},
+            {"DATUM", {tltest::sourceDir() + "/examples/root/GEN/DATUM."}},
+            {"POLE", {"pole.dat"}}, {"JPLEPH", {TL_MODELS_DATA_DIR "/de200.eph"}}, {"POTCOE", {pot}},
+            {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}},
+            {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"STOCHP", {"STOCHP.STO"}},
+            {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"ORBIT_DET(PSEUDO_OBS)"}},
+            {"TABSP3", {"SP3"}}, {"PREFIL", {"OBS.SP3"}}, {"PREFIL_EXT_COL_2", {"."}}, {"PREFIL_PTH_COL_2", {"."}},
+            {"SATNUM", {"-99"}}, {"YEAR", {"2018"}}, {"MONTH", {"12"}}, {"DAY", {"25.0"}}, {"INT_LENGTH", {"1.0"}},
+            {"EOP_PA", {"CORRECT"}}, {"UPPER_N", {"90"}}, {"UPPER_M", {"90"}}, {"POT_EST", {"0"}},
+            {"SUNGRAV", {"1"}}, {"MOONGRAV", {"1"}}, {"TIDES", {"1"}}, {"GENREL", {"1"}}, {"NGR_ACC", {"0"}},
+            {"RPR0", {"1"}}, {"ROCKIV", {"0"}}, {"AIRDRAG", {"1"}}, {"ALBEDO", {"0"}},
+            {"DRAG_AM_RATIO", {arc.amRatio}}, {"DRAG_COEFF_C", {"2.2"}}, {"DRAG_SOLAR", {arc.f107}},
+            {"DRAG_MAG", {arc.ap}}, {"RPR_AM_RATIO", {arc.amRatio}}, {"RPR_COEFF_C", {"1.3"}},
+            {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"120"}}, {"ITER_STEP", {"3"}}, {"MAXVEL", {"1.0D-8"}},
+            {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1.0"}},
+            {"RMS_RATIO_1", {"3.0"}}, {"RMS_RATIO_2", {"3.0"}}, {"RMS_MIN_POS", {"0.05"}}, {"RMS_MIN_PPD", {"0.05"}},
+            {"RMS_APRIORI", {"0.01"}}, {"NUM_ITER_ODET", {"6"}}, {"NEW_ARC_GAP", {"60"}},
+            {"NEW_ARC_AFTER", {"1440"}}, {"SCREEN_OBS", {"0"}}, {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}},
+            {"ESTDRAG", {"1"}}, {"SC_DIRRAD", {"1"}}, {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"600"}},
+            {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}}, {"S_Y", {"0"}}, {"W_X", {"0"}},
+            {"R_D_SINCOS", {"1"}}, {"S_Y_SINCOS", {"1"}}, {"W_X_SINCOS", {"1"}},
+            {"STOPUL", {pulses ? "1" : "0"}}, {"STOCH_MAN", {"0"}},
+            {"GAP_STOCH_R", {"20"}}, {"GAP_STOCH_S", {"20"}}, {"GAP_STOCH_W", {"20"}},
+            {"RMS_STOCH_R", {"1.0D-5"}}, {"RMS_STOCH_S", {"1.0D-5"}}, {"RMS_STOCH_W", {"1.0D-5"}},
+            {"CREATE_STD", {"0"}}, {"CREATE_TABOUT", {"0"}}, {"CREATE_EPHFILE", {"0"}}};
+    writeInput();
+  }
+
+  // 3-D RMS (m) of the residual file's X/Y/Z residuals (columns 3 to 5); EPOCHS
+  // receives the number of rows.
+  double rms3d(int& epochs) const {
+    double sum = 0;
+    epochs = 0;
+    for (const std::string& line : linesOf(path("RESIDU.RES"))) {
+      const std::vector<double> v = numbers(line);
+      if (v.size() < 5) continue;
+      sum += v[2] * v[2] + v[3] * v[3] + v[4] * v[4];
+      ++epochs;
+    }
+    return epochs > 0 ? std::sqrt(sum / epochs) : 1e300;
+  }
+
+  std::filesystem::path home;
+};
+
+TEST_P(LowdynRealData, FitsPreciseOrbit) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a fit at degree 90 takes too long under the sanitizers";
+#endif
+  const RealArc& arc = GetParam();
+  TL_SHARED_FILE_OR_SKIP(sp3, arc.sp3);
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+  const char* env = std::getenv("TL_LOWDYN_REALDATA_HOURS");
+  const double hours = env ? std::atof(env) : 6.0;
+  const int nepo = static_cast<int>(std::lround(hours * 60)) + 1;
+
+  // The pole file and the gravity field under short names (the pole and gravity
+  // routines keep 32 characters of a name).
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  ASSERT_TRUE(excerpt(sp3, path("OBS.SP3"), nepo)) << sp3;
+  const std::string pot = path("EGM2008_90.POT");
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " + pot +
+                          " 90 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+
+  for (const bool pulses : {false, true}) {
+    SCOPED_TRACE(pulses ? "pulses" : "no pulses");
+    resetModels();
+    CONSTS.reset();
+    keywords(arc, "EGM2008_90.POT", pulses);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const std::string console = out();
+    const std::size_t at = console.rfind("RMS,RMSXXX,NOBS,NPAR=");
+    ASSERT_NE(std::string::npos, at) << console;
+    const std::vector<double> fit = numbers(console.substr(at + 21, console.find('\n', at) - at - 21));
+    ASSERT_EQ(4u, fit.size());
+    int epochs = 0;
+    const double rms = rms3d(epochs);
+    std::printf("%s, %.1f h, degree 90, %s: 3-D RMS %.3f m over %d epochs; a-posteriori RMS %.3f m, "
+                "%d parameters; %.1f s\n",
+                arc.name, hours, pulses ? "pulses every 20 min" : "no pulses", rms, epochs, fit[0],
+                static_cast<int>(fit[3]), seconds);
+    EXPECT_EQ(nepo, epochs);
+    EXPECT_LT(rms, 1.0);
+    if (pulses) {
+      EXPECT_LT(3 * nepo, std::lround(fit[2]));  // the pulses' pseudo-observations
+    }
+    clearOut();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Satellites, LowdynRealData, ::testing::ValuesIn(ARCS),
+                         [](const ::testing::TestParamInfo<RealArc>& i) {
+                           return std::string(i.index == 0 ? "Sentinel3A" : "Jason1");
+                         });
+
+}  // namespace
