@@ -2,8 +2,12 @@
 // orbits of Sentinel-3A and Jason-1 (SP3-c, 60 s, CNES) fitted with EGM2008 to
 // degree 90, Sun, Moon, tides, relativity, drag and radiation pressure with their
 // scales and once-per-revolution R/S/W accelerations, without and with stochastic
-// pulses every 20 minutes.  The 3-D RMS of the position residuals of the last
-// iteration's orbit is printed and held to 1 m.
+// pulses every 20 minutes (a-priori RMS 1 mm/s).  The 3-D RMS of the position
+// residuals of the last iteration's orbit is printed and held to 1 m without
+// pulses and to 5 cm with pulses.  The variational equations take 12 points per
+// half hour: with 8 per hour the radiation-pressure scale's partials, which switch
+// at the shadow boundaries, are too coarse for the iterations to converge together
+// with the once-per-revolution terms.
 //
 // A normal build fits the first 6 hours of each file, the sanitized build skips;
 // TL_LOWDYN_REALDATA_HOURS sets the arc length (24 for the day-long figures).
@@ -106,7 +110,7 @@ class LowdynRealData : public LowdynFileTest, public ::testing::WithParamInterfa
             {"DRAG_AM_RATIO", {arc.amRatio}}, {"DRAG_COEFF_C", {"2.2"}}, {"DRAG_SOLAR", {arc.f107}},
             {"DRAG_MAG", {arc.ap}}, {"RPR_AM_RATIO", {arc.amRatio}}, {"RPR_COEFF_C", {"1.3"}},
             {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"120"}}, {"ITER_STEP", {"3"}}, {"MAXVEL", {"1.0D-8"}},
-            {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1.0"}},
+            {"INTEGRATION_ORDER_VAR", {"12"}}, {"STEP_VAR", {"0.5"}},
             {"RMS_RATIO_1", {"3.0"}}, {"RMS_RATIO_2", {"3.0"}}, {"RMS_MIN_POS", {"0.05"}}, {"RMS_MIN_PPD", {"0.05"}},
             {"RMS_APRIORI", {"0.01"}}, {"NUM_ITER_ODET", {"6"}}, {"NEW_ARC_GAP", {"60"}},
             {"NEW_ARC_AFTER", {"1440"}}, {"SCREEN_OBS", {"0"}}, {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}},
@@ -115,7 +119,7 @@ class LowdynRealData : public LowdynFileTest, public ::testing::WithParamInterfa
             {"R_D_SINCOS", {"1"}}, {"S_Y_SINCOS", {"1"}}, {"W_X_SINCOS", {"1"}},
             {"STOPUL", {pulses ? "1" : "0"}}, {"STOCH_MAN", {"0"}},
             {"GAP_STOCH_R", {"20"}}, {"GAP_STOCH_S", {"20"}}, {"GAP_STOCH_W", {"20"}},
-            {"RMS_STOCH_R", {"1.0D-5"}}, {"RMS_STOCH_S", {"1.0D-5"}}, {"RMS_STOCH_W", {"1.0D-5"}},
+            {"RMS_STOCH_R", {"1.0D-3"}}, {"RMS_STOCH_S", {"1.0D-3"}}, {"RMS_STOCH_W", {"1.0D-3"}},
             {"CREATE_STD", {"0"}}, {"CREATE_TABOUT", {"0"}}, {"CREATE_EPHFILE", {"0"}}};
     writeInput();
   }
@@ -179,7 +183,7 @@ TEST_P(LowdynRealData, FitsPreciseOrbit) {
                 arc.name, hours, pulses ? "pulses every 20 min" : "no pulses", rms, epochs, fit[0],
                 static_cast<int>(fit[3]), seconds);
     EXPECT_EQ(nepo, epochs);
-    EXPECT_LT(rms, 1.0);
+    EXPECT_LT(rms, pulses ? 0.05 : 1.0);
     if (pulses) {
       EXPECT_LT(3 * nepo, std::lround(fit[2]));  // the pulses' pseudo-observations
     }
