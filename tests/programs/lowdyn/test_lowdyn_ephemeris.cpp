@@ -13,7 +13,7 @@
 #include "elements.h"
 #include "ephout.h"
 #include "lowdyn.h"
-#include "lowdynfixture.h"
+#include "lowdynrun.h"
 #include "orbitfiles.h"
 #include "obsrea.h"
 #include "orbitout.h"
@@ -28,25 +28,8 @@ constexpr double DEG = M_PI / 180.0;
 using ldytest::linesOf;
 using ldytest::numbers;
 
-class LowdynEphemeris : public LowdynFileTest {
+class LowdynEphemeris : public LowdynRunTest {
  protected:
-  void SetUp() override {
-    LowdynFileTest::SetUp();
-    resetModels();
-    // The system files are named relative to the test folder (names of 32 characters).
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    resetModels();
-    CONSTS.reset();
-    std::filesystem::current_path(home);
-    LowdynFileTest::TearDown();
-  }
-  static void resetModels() {
-    ldytest::resetModels();
-    rvpderCache().reset();
-  }
   // Keywords of a mode-1 run in the central field, outputs in the test folder.
   void centralField(double days) {
     if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
@@ -81,8 +64,6 @@ class LowdynEphemeris : public LowdynFileTest {
             {"POLE", {"pole.dat"}}};
     writeInput();
   }
-  std::filesystem::path home;
-  std::string path(const char* name) const { return (dir / name).string(); }
 };
 
 // The central field alone: the osculating elements stay constant and the orbit is

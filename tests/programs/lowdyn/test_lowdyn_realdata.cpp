@@ -18,12 +18,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "constants.h"
-#include "elements.h"
-#include "jplephem.h"
 #include "lowdyn.h"
-#include "lowdynfixture.h"
-#include "orbitfiles.h"
+#include "lowdynrun.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -43,32 +39,15 @@ struct RealArc {
   const char* amRatio;  // DRAG_AM_RATIO and RPR_AM_RATIO (m**2/kg)
 };
 
+void PrintTo(const RealArc& arc, std::ostream* os) { *os << arc.name; }
+
 const RealArc ARCS[] = {
     {"Sentinel-3A", "sp3/principia_ssas3a20.b18358.e19003.DG_.sp3", "67.3", "3", "0.0085"},
     {"Jason-1", "sp3/principia_ssaja102.b03007.e03017.DGS.sp3", "157.8", "6", "0.02"},
 };
 
-class LowdynRealData : public LowdynFileTest, public ::testing::WithParamInterface<RealArc> {
+class LowdynRealData : public LowdynRunTest, public ::testing::WithParamInterface<RealArc> {
  protected:
-  void SetUp() override {
-    LowdynFileTest::SetUp();
-    resetModels();
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    resetModels();
-    CONSTS.reset();
-    std::filesystem::current_path(home);
-    LowdynFileTest::TearDown();
-  }
-  static void resetModels() {
-    ldytest::resetModels();
-    rvpderCache().reset();
-    jplState().reset();
-  }
-  std::string path(const char* name) const { return (dir / name).string(); }
-
   // The header and the first NEPO epochs of the precise orbit file IN, with the
   // header's epoch count set to NEPO, as OUT in the test folder.  The orbit
   // determination takes every epoch of its files, and the files hold ten days.
@@ -137,8 +116,6 @@ class LowdynRealData : public LowdynFileTest, public ::testing::WithParamInterfa
     }
     return epochs > 0 ? std::sqrt(sum / epochs) : 1e300;
   }
-
-  std::filesystem::path home;
 };
 
 TEST_P(LowdynRealData, FitsPreciseOrbit) {
