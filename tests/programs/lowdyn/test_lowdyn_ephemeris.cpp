@@ -274,6 +274,10 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     resetModels();
     CONSTS.reset();
     centralField(hours / 24.0);
+    // The fit's orbit integrated as precisely as the observed one: with degree 12 the
+    // integration's own millimetres differ from iteration to iteration, and the free
+    // pulses of one iteration chase what the next integration no longer has.
+    keys["INTEGRATION_ORDER"] = {"8"};
     keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
     keys["PREFIL"] = {"OBS.SP3"};
     keys["PREFIL_EXT_COL_2"] = {"."};
@@ -303,6 +307,9 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     std::printf("%s: RMS %.3f mm, before the last adjustment %.3f mm\n", pulses ? "pulses" : "no pulses",
                 fit[0] * 1e3, fit[1] * 1e3);
     EXPECT_LT(fit[0], 0.001);
+    // Converged: the residuals of the last iteration's orbit (pulses added) are those
+    // the previous adjustment left.
+    EXPECT_LT(fit[1], 1.05 * fit[0]);
     const auto listing = linesOf(path("LOWDYN.OUT"));
     EXPECT_EQ(pulses, std::count(listing.begin(), listing.end(),
                                  " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN") == 1);
@@ -322,7 +329,8 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     EXPECT_EQ(pulses, row[3] > 6);
     EXPECT_LE(row[4], 0.1);  // RMS in cm
     // Residual file (residuals before the last adjustment): 3-D RMS, with the 0.5 mm
-    // that the millimetres of the observation file alone give.
+    // that the millimetres of the observation file alone give, below 1 mm with and
+    // without pulses.
     const auto res = linesOf(path("RESIDU.RES"));
     ASSERT_EQ(static_cast<std::size_t>(epochs), res.size());
     double sum = 0;
@@ -333,9 +341,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     }
     const double rms = std::sqrt(sum / res.size());
     std::printf("3-D RMS of the residual file: %.3f mm\n", rms * 1e3);
-    // Without pulses the iterations converge to the file's resolution; with pulses
-    // the residuals before the last adjustment stay at millimetres.
-    EXPECT_LT(rms, pulses ? 0.006 : 0.002);
+    EXPECT_LT(rms, 0.001);
     EXPECT_NEAR(40.0, row[6], 0.01);  // node
     // The orbit file of the fit reproduces the observations.
     PreciseOrbitHeader hin, hout;
@@ -353,7 +359,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
         }
     EXPECT_EQ(static_cast<int>(eout.size()), compared);
     std::printf("largest difference of the written orbit: %.3f m\n", worst);
-    EXPECT_LT(worst, pulses ? 0.02 : 0.005);
+    EXPECT_LT(worst, 0.003);
   }
 }
 
