@@ -28,6 +28,11 @@ for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do
     ls -l "$root/OUT" | grep -i "$pgm" || true
     out="$root/OUT/$pgm.OUT"
     [ -f "$out" ] && { echo "--- first lines of $out"; head -n 40 "$out"; }
+    # The orbit determination's fit: the RMS of the residuals per satellite and arc.
+    if [ "$pgm" = LOWDYN ] && [ -f "$out" ]; then
+      echo "--- residual RMS of $out"
+      grep -E "^ *SAT .*RMS=" "$out" || echo "(no orbit determination)"
+    fi
     ran=$((ran + 1))
   fi
 done

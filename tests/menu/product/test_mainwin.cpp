@@ -4,6 +4,7 @@
 #include "canvas.h"
 #include "datedial.h"
 #include "dlgimpl.h"
+#include "inpfile.h"
 #include "productfixture.h"
 #include "testdata.h"
 #include "textwin.h"
@@ -373,9 +374,10 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
   EXPECT_GT(watch.shown[0].points, 700);
 }
 
-// The example root: LOWDYN's input file (ephemeris of a test satellite) is opened, saved
-// and run with the pole and DE200 files the project's tools make, and its element file
-// plotted with the LOWDYN plot dialog.
+// The example root: LOWDYN's input file (orbit determination of Sentinel-3A from a day of
+// its precise orbit) is opened, saved and run with the pole and DE200 files the project's
+// tools make, and its residuals plotted with the LOWDYN plot dialog; switched in the menu
+// to the ephemeris mode and run again, its element file is plotted too.
 TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
   const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
   const QString bin = QString::fromStdString(tltest::binDir());
@@ -387,6 +389,7 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
   QFile::remove(path("GEN/DE200.EPH"));
   QFile::remove(path("GEN/POLE.DAT"));
   QFile::remove(path("OUT/LOWDYN.ELE"));
+  QFile::remove(path("OUT/LOWDYN.RES"));
   ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
   ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
   qputenv("TL_BIN", bin.toLocal8Bit());
@@ -394,20 +397,46 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
   tl_mainwin w;
   w.menuAction(137)->trigger();
   ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  ASSERT_EQ(w.inpFile->value(QStringLiteral("EPHORB")), QStringLiteral("ORBIT_DET(PSEUDO_OBS)"));
   ui.clear();
   w.slotRun();
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
   w.canvas->clearPanel();
-  ASSERT_TRUE(QFileInfo::exists(path("OUT/LOWDYN.ELE"))) << ui.messages.join("|").toStdString();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/LOWDYN.RES"))) << ui.messages.join("|").toStdString();
 
+  // Residuals: radial, along-track and out-of-plane at each of the day's 289 epochs.
   t_windowWatch watch;
+  {
+    t_dlgLowdynImpl dlg(&w);
+    dlg.resRadioButton->click();
+    dlg.resLineEdit->setText(path("OUT/LOWDYN.RES"));
+    dlg.slotPlotFile();
+  }
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"Radial", "Along Track", "Out of Plane"}));
+  EXPECT_GE(watch.shown[0].points, 289);
+
+  // The ephemeris mode of the same file: one mean element set per revolution of a day.
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  QComboBox* mode = nullptr;  // the mode's field on the first panel, chosen as a user would
+  for (QComboBox* c : w.findChildren<QComboBox*>())
+    if (c->currentText() == QStringLiteral("ORBIT_DET(PSEUDO_OBS)")) mode = c;
+  ASSERT_NE(mode, nullptr);
+  mode->setCurrentIndex(mode->findText(QStringLiteral("EPHEMERIS")));
+  ASSERT_EQ(mode->currentText(), QStringLiteral("EPHEMERIS"));
+  ui.clear();
+  w.slotRun();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/LOWDYN.ELE"))) << ui.messages.join("|").toStdString();
+  watch.shown.clear();
   t_dlgLowdynImpl dlg(&w);
   dlg.eleRadioButton->click();
   dlg.eleLineEdit->setText(path("OUT/LOWDYN.ELE"));
   dlg.eleComboBox->setCurrentIndex(0);
   dlg.slotPlotFile();
   ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
-  EXPECT_GT(watch.shown[0].points, 10);  // one mean element set per revolution of a day
+  EXPECT_GT(watch.shown[0].points, 10);
 }
 
 // A root whose path holds "ü", as UTF-8 and as Latin-1 bytes: the menu starts on it from its

@@ -165,10 +165,10 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   ldytest::expectRtklibReadsTheSame(path("LOWDYN.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
 }
 
-// The example input file with the full force model (EGM2008 to degree 20, Sun,
-// Moon, tides, relativity, drag, radiation pressure), one day of a Sentinel-3-like
-// orbit: the SP3-c file holds the TABPOS positions and reads back identically with
-// the project's reader and with RTKLIB.
+// The example input file switched to the ephemeris mode, with the full force model
+// (EGM2008 to degree 20, Sun, Moon, tides, relativity, drag, radiation pressure), one
+// day of a Sentinel-3-like orbit: the SP3-c file holds the TABPOS positions and reads
+// back identically with the project's reader and with RTKLIB.
 TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
   if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
@@ -187,6 +187,7 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   replace("\"TL\"  \".\"", "\"TL\"  \"" + tltest::sourceDir() + "/examples/root\"");
   replace("\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
   replace("\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  replace("EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\"");
 #ifdef TL_SANITIZED_BUILD
   replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
   const int nepo = 73;
