@@ -78,13 +78,7 @@ int main(int argc, char** argv) {
   tl::fillUnitNumbers();
   tl::setCommandLine(std::vector<std::string>{inp});
   tl::REFSYS = 2;
-  tl::CONSTS.PI = 4 * std::atan(1.0);
-  tl::CONSTS.GM = 3.986004418e14;
-  tl::CONSTS.GMS = 1.32712440018e20;
-  tl::CONSTS.GMM = 4.902800066e12;
-  tl::CONSTS.AE = 6378137.0;
-  tl::CONSTS.C = 299792458.0;
-  tl::CONSTS.OMEGA = 7.292115e-5;
+  gfctest::setForceConstants();
   {
     double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
     tl::MOSUPN(0.0, -1, START, START + 1.3, 0.5, xp, yp, ut, gps, p, n, s, m);

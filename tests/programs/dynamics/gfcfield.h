@@ -2,14 +2,29 @@
 // reference data, up to degree NMAX, as a GravityField (no GETPOT file needed).
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "gravity.h"
 
 namespace gfctest {
+
+// The constants of the force-model tests and benchmarks (reset first; GM and AE those of
+// the fields used).
+inline void setForceConstants() {
+  tl::CONSTS.reset();
+  tl::CONSTS.PI = 4 * std::atan(1.0);
+  tl::CONSTS.GM = 3.986004418e14;
+  tl::CONSTS.GMS = 1.32712440018e20;
+  tl::CONSTS.GMM = 4.902800066e12;
+  tl::CONSTS.AE = 6378137.0;
+  tl::CONSTS.C = 299792458.0;
+  tl::CONSTS.OMEGA = 7.292115e-5;
+}
 
 // Fortran exponents (1.0D-09, as GGM05S writes them) are read as E. False when the file
 // cannot be read or lacks a coefficient of degree 2..NMAX.

@@ -47,14 +47,7 @@ class DeqvarTest : public m2test::Fixture {
     Fixture::SetUp();
     if (m2test::dataFile("pole.dat").empty()) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
     setKeys({{"POLE", "${B}/pole.dat"}});
-    CONSTS.reset();
-    CONSTS.PI = 4 * std::atan(1.0);
-    CONSTS.GM = 3.986004418e14;
-    CONSTS.GMS = 1.32712440018e20;
-    CONSTS.GMM = 4.902800066e12;
-    CONSTS.AE = 6378137.0;
-    CONSTS.C = 299792458.0;
-    CONSTS.OMEGA = 7.292115e-5;
+    gfctest::setForceConstants();
     opt = ForceOptions();
     opt.eopPa = 1;
     opt.upperN = opt.upperM = degree_;
