@@ -184,9 +184,12 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
     ASSERT_NE(std::string::npos, at) << from;
     text.replace(at, from.size(), to);
   };
-  replace("\"TL\"  \".\"", "\"TL\"  \"" + tltest::sourceDir() + "/examples/root\"");
+  // The example's data files are read in place (TL is the example root); the results go
+  // into the run's folder.
+  replace("\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
   replace("\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
   replace("\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  for (std::size_t at; (at = text.find("\"${TL}/OUT/")) != std::string::npos;) text.replace(at, 11, "\"OUT/");
   replace("EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\"");
 #ifdef TL_SANITIZED_BUILD
   replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
