@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace producttest;
@@ -61,7 +62,7 @@ protected:
 }  // namespace
 
 // Every program input file of the example root: "&Run Program" opens it, "&Help on context"
-// shows its help page, " Next " shows each of its panels, " Save " writes it.
+// shows its help page (also at each field), " Next " shows each of its panels, " Save " writes it.
 TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
   const struct {
     int runId;
@@ -76,6 +77,16 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
     const QString program = QString::fromLatin1(p.file).section('.', 0, 0);
     EXPECT_EQ(w.inpFile->name(), "./INP/" + program + ".INP");
 
+    // Help on context: the program's page, at the section of the field in focus. Every field
+    // of the panels has its anchor there; the last one in file order lies far down the page.
+    const QByteArray page = readBytes(path("HLP/" + program + ".HLP"));
+    QString lastField;
+    for (const t_keyword* k : w.inpFile->keywords()) {
+      if (k->panelNumber() == 0) continue;
+      EXPECT_TRUE(page.contains("name=\"" + k->name().toLatin1() + "\""))
+          << "no help anchor for " << k->name().toStdString();
+      lastField = k->name();
+    }
     w.slotHelp(120);
     QStringList helpTitles;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -88,6 +99,11 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
         v->close();
       }
     EXPECT_EQ(helpTitles, QStringList("${TL}/HLP/" + program + ".HLP"));
+    auto* atField = new t_textwin(nullptr, false, w.inpFile->name(), t_textwin::helpMode, lastField);
+    QApplication::processEvents();
+    ASSERT_NE(atField->browser(), nullptr);
+    EXPECT_GT(atField->browser()->verticalScrollBar()->value(), 0) << lastField.toStdString();
+    atField->close();
 
     // Every panel is shown once (its fields take the values and check them), then saved.
     int panels = 1;
