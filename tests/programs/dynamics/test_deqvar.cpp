@@ -231,7 +231,7 @@ TEST_F(DeqvarTest, PartialsEqualCentralDifferencesOfFullIntegrations) {
   }
 }
 
-TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
+TEST_F(DeqvarTest, RadiationPartialsAreTheSameInShadow) {
   auto fm = model(3600.0);
   if (!fm) GTEST_SKIP() << "reference data absent: gravity/EGM2008_90.gfc";
   {
@@ -249,7 +249,8 @@ TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
   ArcOrbit none;
   none.start = MJD0;
   Deqvar dv(*fm, none, {{19, 0, 0}, {8, 0, 2}});
-  for (int side : {-1, 1}) {
+  double sunlit = 0;
+  for (int side : {1, -1}) {
     double x[6];
     for (int i = 0; i < 3; ++i) {
       x[i] = side * radius * s[i] / s[3];
@@ -259,11 +260,11 @@ TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
     dv.accelerationPartials(MJD0 + 0.01, x, dadq);
     const double rad = std::sqrt(dadq[0] * dadq[0] + dadq[1] * dadq[1] + dadq[2] * dadq[2]);
     const double dyx = std::sqrt(dadq[3] * dadq[3] + dadq[4] * dadq[4] + dadq[5] * dadq[5]);
-    if (side < 0) {
-      EXPECT_EQ(rad, 0.0);  // the force is off in the shadow
-    } else {
-      EXPECT_GT(rad, 1e-8);
-    }
+    // The force is off in the shadow, its partial is not: ARCSAV takes the shadow
+    // passes out of the integrated partials, so the integrand stays smooth.
+    EXPECT_GT(rad, 1e-8);
+    if (side > 0) sunlit = rad;
+    EXPECT_NEAR(rad, sunlit, 1e-3 * sunlit);  // the satellite's distance from the Sun differs by 2 radii
     EXPECT_GT(dyx, 0.9);  // D/Y/X partials are the unit directions, shadow or not
   }
 }
