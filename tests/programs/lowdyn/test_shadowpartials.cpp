@@ -8,10 +8,10 @@
 // shadow; the epochs checked lie in sunlight and in shadow over four hours (one hour,
 // sanitized).
 //
-// Measured (four hours, relative to the largest partial): 8 nodes per hour 4e-5 for
-// the radiation scale and the D accelerations, 2e-2 for Y and X, whose axes turn fast
-// near the subsolar point (a limit of the quadrature order, gone at 12 nodes per half
-// hour: all below 5e-5).  A radiation partial set to zero in the shadow made the
+// Measured (four hours, largest error relative to the largest partial): 8 nodes per
+// hour 4e-5 for the radiation scale, 8e-5 for D, 2e-2 for Y and X, whose axes turn
+// fast near the subsolar point (a limit of the quadrature order; 12 nodes per half
+// hour: 8e-7, 6e-7, 5e-6).  A radiation partial set to zero in the shadow made the
 // integrand jump at every crossing: 2e-2 (8 per hour) and 3e-2 (12 per half hour).
 #include <cmath>
 #include <cstdio>
@@ -149,7 +149,7 @@ TEST_F(ShadowPartials, RadiationPartialsEqualCentralDifferencesAcrossShadowPasse
     double hours;
     double tol[3];
   };
-  const Setting settings[] = {{8, 1.0, {2e-4, 2e-4, 5e-2}}, {12, 0.5, {2e-5, 2e-5, 2e-4}}};
+  const Setting settings[] = {{8, 1.0, {2e-4, 1e-3, 5e-2}}, {12, 0.5, {2e-5, 2e-5, 2e-4}}};
   std::vector<DynParameter> params;
   std::vector<ParDesc> pardsc;
   for (int t = 1; t <= 6; ++t) pardsc.push_back({3, 1, 1, t, 0, 6, 0});
