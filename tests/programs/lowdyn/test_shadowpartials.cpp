@@ -18,8 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "../dynamics/gfcfield.h"
-#include "../models/m2_fixture.h"
+#include "../dynamics/arcstate.h"
 #include "arcsav.h"
 #include "constants.h"
 #include "deqldy.h"
@@ -40,25 +39,14 @@ constexpr double HOURS = 1.0;
 constexpr double HOURS = 4.0;
 #endif
 
-class ShadowPartials : public m2test::Fixture {
+class ShadowPartials : public arctest::ForceFixture {
  protected:
-  ForceOptions opt;
-
   void SetUp() override {
-    Fixture::SetUp();
-    if (m2test::dataFile("pole.dat").empty()) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
-    setKeys({{"POLE", "${B}/pole.dat"}});
-    gfctest::setForceConstants();
-    opt = ForceOptions();
-    opt.eopPa = 1;
+    ForceFixture::SetUp();
     opt.upperN = opt.upperM = 2;
     opt.rpr0 = 1;
     opt.rprAmRatio = 0.02;
     opt.rprCoeffC = 2.6;
-  }
-  void TearDown() override {
-    CONSTS.reset();
-    Fixture::TearDown();
   }
   // The force model: J2 only besides the central term, direct radiation pressure,
   // empirical accelerations in D/Y/X.
@@ -76,33 +64,13 @@ class ShadowPartials : public m2test::Fixture {
   // osculating elements); the shadow flag at the start from SHDTST.
   ArcOrbit integrate(ForceModel& fm, int neq, const double x0[6]) {
     opt.neq = neq;
-    std::vector<double> y0(2 * neq, 0.0);
-    double a, e, inc, node, per, tper;
-    XYZELE(CONSTS.GM, 0.0, x0, x0 + 3, a, e, inc, node, per, tper);
-    for (int i = 0; i < 3; ++i) {
-      y0[i] = x0[i];
-      y0[neq + i] = x0[3 + i];
-    }
-    if (neq == 21) {
-      double drde[3][6], dvde[3][6];
-      rvpderCache().reset();
-      RVPDER(0, 1, CONSTS.GM, 0.0, 0.0, a, e, inc, node, per, tper, drde, dvde);
-      for (int k = 1; k <= 6; ++k)
-        for (int c = 0; c < 3; ++c) {
-          y0[3 * k + c] = drde[c][k - 1];
-          y0[21 + 3 * k + c] = dvde[c][k - 1];
-        }
-    }
+    double a = 0;
+    const std::vector<double> y0 = arctest::startState(neq, x0, a);
     fm.orient(MJD0);
     int ishad = 0;
     SHDTST(x0, fm.sun, ishad);
     double tol = 1e-13;
     return integrateArc(fm, 12, 3, tol, 120.0, y0.data(), MJD0, HOURS / 24.0, a, ishad, 1, 1, 1, true, {});
-  }
-  static void position(const ArcOrbit& orbit, double tsec, double r[3]) {
-    std::vector<double> y(2 * orbit.neq);
-    orbit.evaluate(orbit.find(tsec), tsec, y.data());
-    for (int i = 0; i < 3; ++i) r[i] = y[i];
   }
 };
 
@@ -190,8 +158,8 @@ TEST_F(ShadowPartials, RadiationPartialsEqualCentralDifferencesAcrossShadowPasse
     }
     for (double tsec : epochs) {
       double r[2][3];
-      position(sides[0], tsec, r[0]);
-      position(sides[1], tsec, r[1]);
+      arctest::position(sides[0], tsec, r[0]);
+      arctest::position(sides[1], tsec, r[1]);
       for (int i = 0; i < 3; ++i) want[k].push_back((r[0][i] - r[1][i]) / (2 * c.delta));
     }
   }
