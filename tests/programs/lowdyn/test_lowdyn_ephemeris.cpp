@@ -265,8 +265,10 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
   centralField(hours / 24.0);
   // Both runs rotate between the Earth-fixed and the inertial frame with the pole file.
   keys["EOP_PA"] = {"CORRECT"};
-  // Degree 8 integrates this orbit to micrometres (degree 12 leaves millimetres).
-  keys["INTEGRATION_ORDER"] = {"8"};
+  // Degree 12 integrates this orbit to micrometres (every interval polynomial is
+  // used over its own step only; continued to the proposed step it left millimetres
+  // that changed from one integration to the next).
+  keys["INTEGRATION_ORDER"] = {"12"};
   keys["TAB_INT"] = {"1"};
   keys.erase("TABPOS");
   keys["SAMP_TAB"] = {"1"};
@@ -279,10 +281,9 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     resetModels();
     CONSTS.reset();
     centralField(hours / 24.0);
-    // The fit's orbit integrated as precisely as the observed one: with degree 12 the
-    // integration's own millimetres differ from iteration to iteration, and the free
-    // pulses of one iteration chase what the next integration no longer has.
-    keys["INTEGRATION_ORDER"] = {"8"};
+    // The fit's orbit integrated as precisely as the observed one, so that the free
+    // pulses of one iteration find the same orbit in the next.
+    keys["INTEGRATION_ORDER"] = {"12"};
     keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
     keys["PREFIL"] = {"OBS.SP3"};
     keys["PREFIL_EXT_COL_2"] = {"."};
