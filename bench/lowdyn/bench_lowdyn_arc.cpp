@@ -61,6 +61,7 @@
 #include "poleva.h"
 #include "refsys.h"
 #include "setnor.h"
+#include "startstate.h"
 #include "unitnr.h"
 #include "units.h"
 #include "varqua.h"
@@ -95,26 +96,9 @@ void initialState(double gm, double x[6]) {
   }
 }
 
-// Y(2*NEQ) at the start: the state and, with 21 equations, the partials of position
-// and velocity with respect to the osculating elements (RVPDER).
 std::vector<double> startValues(int neq, const double x0[6]) {
-  std::vector<double> y(2 * neq, 0.0);
-  for (int i = 0; i < 3; ++i) {
-    y[i] = x0[i];
-    y[neq + i] = x0[3 + i];
-  }
-  if (neq == 21) {
-    double a, e, inc, node, per, tper, drde[3][6], dvde[3][6];
-    tl::XYZELE(tl::CONSTS.GM, 0.0, x0, x0 + 3, a, e, inc, node, per, tper);
-    tl::rvpderCache().reset();
-    tl::RVPDER(0, 1, tl::CONSTS.GM, 0.0, 0.0, a, e, inc, node, per, tper, drde, dvde);
-    for (int k = 1; k <= 6; ++k)
-      for (int c = 0; c < 3; ++c) {
-        y[3 * k + c] = drde[c][k - 1];
-        y[21 + 3 * k + c] = dvde[c][k - 1];
-      }
-  }
-  return y;
+  double a = 0;
+  return arctest::startState(neq, x0, a);
 }
 
 // Epochs (s) at which the position errors are compared: every 3 hours to the arc end.

@@ -46,22 +46,26 @@ class OrbitOut : public LowdynFileTest {
     LowdynFileTest::TearDown();
   }
   static void reset() { ldytest::resetModels(); }
-  // A Kepler orbit (central field alone) over DAYS from START, every interval kept.
-  ArcOrbit kepler(double start, double days, double node) {
+  // The central field alone integrated from Y0 over DAYS from START as the main
+  // program integrates an arc (degree 12, 60-s first step), every interval kept.
+  ArcOrbit centralArc(double start, double days, const double y0[6], int iter, double maxvel, double sma) {
     ForceOptions f;
     f.neq = 3;
     f.eopPa = 2;
     ForceModel fm(f);
     fm.arc.start = start;
     fm.arc.end = start + days;
-    double y0[6];
-    ELEXYZ(GM, 7.0e6, 0.001, 1.7, node, 0.5, 0.0, 0.0, y0, y0 + 3);
-    double maxvel = 1e-9;
     ArcOrbit orbit;
     EXPECT_EQ(0, run([&] {
-      orbit = integrateArc(fm, 12, 3, maxvel, 60.0, y0, start, days, 7.0e6, 0, 1, 1, 1, true, {});
+      orbit = integrateArc(fm, 12, iter, maxvel, 60.0, y0, start, days, sma, 0, 1, 1, 1, true, {});
     })) << out();
     return orbit;
+  }
+  // A Kepler orbit over DAYS from START.
+  ArcOrbit kepler(double start, double days, double node) {
+    double y0[6];
+    ELEXYZ(GM, 7.0e6, 0.001, 1.7, node, 0.5, 0.0, 0.0, y0, y0 + 3);
+    return centralArc(start, days, y0, 3, 1e-9, 7.0e6);
   }
   static void keplerAt(double node, double tsec, double r[3]) {
     double v[3];
@@ -193,18 +197,10 @@ TEST_F(OrbitOut, StandardOrbitOfAnArc) {
 // 1e-10 m/s, against 0.013 mm with each polynomial used on its own step).
 TEST_F(OrbitOut, IntervalsAreUsedOnlyOverTheirOwnStep) {
   const double start = 57448.0, days = 1.0, a = 1.2e7, e = 0.3;
-  ForceOptions f;
-  f.neq = 3;
-  f.eopPa = 2;
-  ForceModel fm(f);
-  fm.arc.start = start;
-  fm.arc.end = start + days;
   double y0[6];
   ELEXYZ(GM, a, e, 1.1, 0.4, 0.5, 0.0, 0.0, y0, y0 + 3);
-  double maxvel = 1e-10;
-  ArcOrbit orbit;
-  ASSERT_EQ(0, run([&] { orbit = integrateArc(fm, 12, 1, maxvel, 60.0, y0, start, days, a, 0, 1, 1, 1, true, {}); }))
-      << out();
+  const ArcOrbit orbit = centralArc(start, days, y0, 1, 1e-10, a);
+  ASSERT_FALSE(orbit.t.empty());
   int longer = 0;
   double worst = 0;
   for (std::size_t i = 0; i < orbit.t.size(); ++i) {
