@@ -151,17 +151,54 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
   }
 }
 
+void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& bounds, int k, int order, double length,
+                          const PulseCorrection& pulses, std::vector<double>& tepo, std::vector<double>& pos) {
+  tepo.assign(static_cast<std::size_t>(order) + 1, 0.0);
+  pos.assign(3 * (static_cast<std::size_t>(order) + 1), 0.0);
+  int hint = 0;
+  for (int j = 0; j <= order; ++j) {
+    tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
+    if (!arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]))
+      pos[3 * j] = pos[3 * j + 1] = pos[3 * j + 2] = 0.0;
+  }
+}
+
 void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc, int iarc, int isat,
                    const std::vector<double>& bounds, int order, double length, const PulseCorrection& pulses) {
   const int nstd = static_cast<int>(bounds.size()) - 1;
-  int hint = 0;
+  std::vector<double> tepo, pos;
   for (int k = 1; k <= nstd; ++k) {
-    std::vector<double> tepo(order + 1), pos(3 * (order + 1), 0.0);
-    for (int j = 0; j <= order; ++j) {
-      tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
-      arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]);
-    }
+    standardOrbitSamples(orbit, bounds, k, order, length, pulses, tepo, pos);
     WTSTDO(nsat, satnum, narc, iarc, nstd, bounds.data(), isat, k, tepo.data(), pos.data(), order, length);
+  }
+}
+
+void StandardOrbitCollector::add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds,
+                                 int order, double length, const PulseCorrection& pulses) {
+  Arc& arc = arcs_[iarc];
+  if (arc.bounds.empty()) {
+    arc.bounds = bounds;
+    arc.epochs.resize(bounds.size() > 0 ? bounds.size() - 1 : 0);
+  }
+  std::vector<std::vector<double>>& samples = arc.positions[isat];
+  samples.resize(arc.epochs.size());
+  for (std::size_t k = 1; k <= arc.epochs.size(); ++k)
+    standardOrbitSamples(orbit, arc.bounds, static_cast<int>(k), order, length, pulses, arc.epochs[k - 1],
+                         samples[k - 1]);
+}
+
+void StandardOrbitCollector::write(int nsat, const int* satnum, int order, double length) const {
+  const int narc = arcs_.empty() ? 0 : arcs_.rbegin()->first;
+  const std::vector<double> none(3 * (static_cast<std::size_t>(order) + 1), 0.0);
+  for (const auto& [iarc, arc] : arcs_) {
+    const int nstd = static_cast<int>(arc.epochs.size());
+    for (int k = 1; k <= nstd; ++k)
+      for (int isat = 1; isat <= nsat; ++isat) {
+        const auto it = arc.positions.find(isat);
+        const std::vector<double>& pos = it != arc.positions.end() ? it->second[k - 1] : none;
+        WTSTDO(nsat, satnum, narc, iarc, nstd, arc.bounds.data(), isat, k, arc.epochs[k - 1].data(), pos.data(),
+               order, length);
+      }
   }
 }
 

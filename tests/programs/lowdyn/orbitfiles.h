@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "exitrc.h"
+#include "units.h"
 #include "pole.h"
 #include "precnut.h"
 #include "rdpre.h"
@@ -38,6 +40,29 @@ inline std::vector<double> numbers(const std::string& line) {
       if (c == 'D') c = 'E';
     v.push_back(std::stod(w));
   }
+  return v;
+}
+
+// The records of the unformatted file NAME (the standard orbit), read on UNIT.
+inline std::vector<std::vector<char>> unformattedRecords(const std::string& name, int unit = 993) {
+  std::vector<std::vector<char>> out;
+  tl::OpenSpec spec;
+  spec.status = "OLD";
+  spec.form = tl::UnitForm::Unformatted;
+  EXPECT_EQ(0, tl::FileUnits::instance().open(unit, name, spec)) << name;
+  for (std::vector<char> r; tl::FileUnits::instance().readRecord(unit, r);) out.push_back(r);
+  tl::closeUnit(unit);
+  return out;
+}
+// Real K (64-bit) and integer K (32-bit) of an unformatted record.
+inline double realAt(const std::vector<char>& r, std::size_t k) {
+  double v = 0;
+  if (8 * (k + 1) <= r.size()) std::memcpy(&v, r.data() + 8 * k, 8);
+  return v;
+}
+inline int intAt(const std::vector<char>& r, std::size_t k) {
+  int v = 0;
+  if (4 * (k + 1) <= r.size()) std::memcpy(&v, r.data() + 4 * k, 4);
   return v;
 }
 
