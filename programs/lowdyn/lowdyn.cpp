@@ -9,6 +9,7 @@
 
 #include "adjust.h"
 #include "arcsav.h"
+#include "attitude.h"
 #include "deqvar.h"
 #include "getobs.h"
 #include "obsrea.h"
@@ -33,6 +34,7 @@
 #include "orbitout.h"
 #include "precorb.h"
 #include "refsys.h"
+#include "satinfo.h"
 #include "shadow.h"
 #include "sunmoon.h"
 #include "sysfiles.h"
@@ -258,7 +260,20 @@ struct SatObservations {
   std::vector<std::array<double, 3>> station;  // mode 3: observer (m)
   std::vector<double> sigma, dtppd;
   std::vector<int> type;
+  std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
 };
+
+// Inertial offset (m) of the sensor of the observations SO at the epoch T (MJD) for
+// the state Y (NEQ 21: position, then velocity at 21): SENOFF with the offset of the
+// satellite-information file; zero when no sensor is named.
+void sensorOffset(const SatObservations& so, double t, const double* y, double off[3]) {
+  off[0] = off[1] = off[2] = 0.0;
+  if (so.sensor.find_first_not_of(' ') == std::string::npos) return;
+  const double state[6] = {y[0], y[1], y[2], y[21], y[22], y[23]};
+  const double d[3] = {0.0, 0.0, 0.0};
+  double epoch = t;
+  SENOFF(so.sensor, epoch, d, 0, state, off);
+}
 
 // Sum of the position effects (m) of the estimated pulses at the epoch T, from the
 // element partials of the state Y (NEQ 21) at T.
@@ -369,11 +384,16 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
       if (pulses)
         pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs + t2 / 86400.0 -
                     tsec / 86400.0, y2.data(), dr2);
+      double off1[3], off2[3];
+      sensorOffset(so, tobs, y.data(), off1);
+      sensorOffset(so, tobs + so.dtppd[iobs - 1] / 86400.0, y2.data(), off2);
       for (int c = 0; c < 3; ++c)
-        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (dr2[c] - dr[c]);
+        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (off2[c] - off1[c]) - (dr2[c] - dr[c]);
     } else if (mode == 2) {
       ob.ysat2 = y.data();
-      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - dr[c];
+      double off[3];
+      sensorOffset(so, tobs, y.data(), off);
+      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - off[c] - dr[c];
     } else {
       ob.ysat2 = y.data();
       for (int c = 0; c < 3; ++c) {
@@ -483,6 +503,7 @@ void orbitDetermination(LowdynOptions& o) {
       so.sigma = p.sigma[s];
       so.dtppd = p.length[s];
       so.type = p.type[s];
+      if (kind == 4) so.sensor = p.text;
       if (kind != 4) {
         std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
         std::fill(so.dtppd.begin(), so.dtppd.end(), 0.0);
@@ -818,6 +839,9 @@ void resetLowdynRun() {
   setnor().reset();
   stchdl().reset();
   arcsav().reset();
+  AttitudeState::instance().reset();
+  ReadattState::instance().reset();
+  satInfoCache().reset();
 }
 
 void LOWDYN() {

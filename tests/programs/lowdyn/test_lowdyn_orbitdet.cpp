@@ -220,12 +220,49 @@ class LowdynOrbitDetermination : public LowdynRunTest {
 
 // --- position differences ----------------------------------------------------------
 
-// A PPD file of three hours: every minute a position difference over 30 s (sigma
-// 5 mm) and, 30 s later, a position (sigma 5 cm), with Gaussian noise of these
-// sigmas.  The file begins with a difference.  The fit reaches the noise: RMS of unit
-// weight near 1, the position residuals in RESIDU and the difference residuals in
-// RESPPD at their noise; the rows in the residual layout, with the minutes since the
-// first observation, the argument of latitude and the residual in R/S/W.
+// A satellite-information file: satellite 5 with the attitude flag 1 (body axes
+// along-track, minus the orbit normal, nadir) and its sensor "TEST SENSOR" at the
+// body-frame offset OFFSET (m).
+std::string satelliteFile(const double offset[3]) {
+  std::string s;
+  for (int i = 1; i <= 8; ++i) s += "SATELLITE INFORMATION, LINE " + std::to_string(i) + "\n";
+  s += "RADIATION PRESSURE MODEL : TESTMOD \n\nPART 1: PHYSICAL SATELLITE PARAMETERS\nPRN BLOCK\n---\n";
+  char b[300];
+  std::snprintf(b, sizeof b, "%3d%5d   %-9s%6d     %-40s%10.1f%11.4f%6d%11.4f%11.4f%11.4f%11.4f%6d%11.4f%6d\n", 5, 1,
+                "TESTSAT", 1, "", 1000.0, 0.0, 1, 1.0, 0.0, 0.0, 0.0, 0, 0.0, 0);
+  s += std::string(b) + "\nPART 2: ON-BOARD SENSORS\nPRN   SENSOR\n---\n";
+  std::snprintf(b, sizeof b, "%3d   %-20s     %-40s   %10.4f%10.4f%10.4f   %8.4f%8.4f%8.4f   %8.4f%8.4f%8.4f\n\n", 5,
+                "TEST SENSOR", "", offset[0], offset[1], offset[2], 0.0, 0.0, 1.0, 1.0, 0.0, 0.0);
+  return s + b;
+}
+
+// Inertial position of the sensor at the body-frame offset OFFSET on the orbit at
+// MJD: body x along the velocity's part normal to the radius, y against the orbit
+// normal, z to the Earth's centre.
+void sensorPosition(const Orbit& o, double mjd, const double offset[3], double p[3]) {
+  double r[3], v[3];
+  o.state(mjd, r, v);
+  double rh[3], ah[3], hh[3];
+  const double rn = norm3(r), rv = (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / rn;
+  for (int c = 0; c < 3; ++c) {
+    rh[c] = r[c] / rn;
+    ah[c] = v[c] - rv * rh[c];
+  }
+  const double an = norm3(ah);
+  for (double& x : ah) x /= an;
+  CROSS3(rh, ah, hh);
+  for (int c = 0; c < 3; ++c) p[c] = r[c] + offset[0] * ah[c] - offset[1] * hh[c] - offset[2] * rh[c];
+}
+
+// A PPD file of three hours of the sensor "TEST SENSOR" (1.3 m from the centre of
+// mass): every minute a position difference over 30 s (sigma 5 mm) and, 30 s later,
+// a position (sigma 5 cm), with Gaussian noise of these sigmas.  The file begins
+// with a difference.  The fit, which takes the sensor offset of the satellite file
+// into the computed positions, reaches the noise: RMS of unit weight near 1, the
+// position residuals in RESIDU and the difference residuals in RESPPD at their
+// noise; the rows in the residual layout, with the minutes since the first
+// observation, the argument of latitude and the residual along the position, the
+// velocity and the orbit normal.
 TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
 #ifdef TL_SANITIZED_BUILD
   const int minutes = 60;
@@ -233,6 +270,7 @@ TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
   const int minutes = 180;
 #endif
   const double sigPos = 0.05, sigDiff = 0.005, dt = 30.0;
+  const double offset[3] = {0.5, -0.3, 1.2};
   std::mt19937 gen(4711);
   std::normal_distribution<double> gauss(0.0, 1.0);
   std::string ppd = "PPD TEST FILE\n\n\n\n";
@@ -249,17 +287,18 @@ TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
   for (int k = 0; k < minutes; ++k) {
     const double t1 = k * 60.0 / 86400.0, t2 = t1 + dt / 86400.0, t3 = t1 + 30.0 / 86400.0;
     double r1[3], r2[3], d[3], p[3];
-    LEO_A.position(T0 + t1, r1);
-    LEO_A.position(T0 + t2, r2);
+    sensorPosition(LEO_A, T0 + t1, offset, r1);
+    sensorPosition(LEO_A, T0 + t2, offset, r2);
     for (int c = 0; c < 3; ++c) d[c] = r2[c] - r1[c] + sigDiff * gauss(gen);
     record(2, t1, t2, d, sigDiff);
-    LEO_A.position(T0 + t3, p);
+    sensorPosition(LEO_A, T0 + t3, offset, p);
     for (double& x : p) x += sigPos * gauss(gen);
     record(1, t3, t3, p, sigPos);
   }
   fitKeywords(minutes / 1440.0, 3);
   keys["TABSP3"] = {"PPD"};
   keys["PPDFIL"] = {file("OBS.PPD", ppd)};
+  keys["SATELL"] = {file("SAT.INF", satelliteFile(offset))};
   for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
   for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
   keys.erase("PREFIL");
@@ -432,6 +471,11 @@ TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
     // The simulating field's coefficient, to 10 % of the a-priori error.
     EXPECT_NEAR(truth[i] * 1e6, s[2], 0.1 * std::fabs(apriori[i] - truth[i]) * 1e6);
     EXPECT_GT(s[3], 0.0);
+    // The stack's console line of the coefficient's standard deviation.
+    std::size_t at = 0;
+    for (int j = 0; j <= i && at != std::string::npos; ++j) at = console.find("SOLPOT(2,ISTK)", at + 1);
+    ASSERT_NE(std::string::npos, at) << console;
+    EXPECT_NEAR(s[3], std::stod(console.substr(at + 14, 30)) * 1e6, 1e-7);
     for (const auto& arc : arcs) {
       ASSERT_EQ(3u, arc.size());
       EXPECT_NEAR(apriori[i] * 1e6, arc[i][0], 1e-7);
