@@ -66,5 +66,22 @@ class LowdynRunTest : public LowdynFileTest {
             {"POLE", {"pole.dat"}}};
     writeInput();
   }
+  // Keywords of an orbit determination (mode 2) from the precise orbit file OBS.SP3
+  // in the central field over DAYS, NITER iterations of one arc, degree 8, residual
+  // files RESIDU.RES and RESPPD.RES.
+  void fitCentralField(double days, int niter) {
+    centralField(days);
+    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
+    keys["PREFIL"] = {"OBS.SP3"};
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    keys["RESIDU"] = {"RESIDU.RES"};
+    keys["RESPPD"] = {"RESPPD.RES"};
+    keys["INTEGRATION_ORDER"] = {"8"};
+    keys["NUM_ITER_ODET"] = {std::to_string(niter)};
+    keys["NEW_ARC_AFTER"] = {"10000000"};
+    keys["STOCH_MAN"] = {"0"};
+    writeInput();
+  }
   std::filesystem::path home;
 };

@@ -238,26 +238,15 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     SCOPED_TRACE(pulses ? "pulses" : "no pulses");
     resetModels();
     CONSTS.reset();
-    centralField(hours / 24.0);
-    // The fit's orbit integrated as precisely as the observed one: with degree 12 the
-    // integration's own millimetres differ from iteration to iteration, and the free
-    // pulses of one iteration chase what the next integration no longer has.
-    keys["INTEGRATION_ORDER"] = {"8"};
-    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
-    keys["PREFIL"] = {"OBS.SP3"};
-    keys["PREFIL_EXT_COL_2"] = {"."};
-    keys["PREFIL_PTH_COL_2"] = {"."};
-    keys["RESIDU"] = {"RESIDU.RES"};
-    keys["RESPPD"] = {"RESPPD.RES"};
-    // No pulse file named: the run goes on with a message.
-    keys.erase("STOCHP");
-    keys["NUM_ITER_ODET"] = {pulses ? "5" : "3"};
-    keys["NEW_ARC_AFTER"] = {"10000000"};
+    // The fit's orbit integrated as precisely as the observed one (degree 8): with
+    // degree 12 the integration's own millimetres differ from iteration to iteration,
+    // and the free pulses of one iteration chase what the next integration no longer
+    // has.  No pulse file named: the run goes on with a message.
+    fitCentralField(hours / 24.0, pulses ? 5 : 3);
     keys["EOP_PA"] = {"CORRECT"};
     keys["CREATE_EPHFILE"] = {"1"};
     keys["SPAC_SP3_TAB"] = {"300"};
     keys["STOPUL"] = {pulses ? "1" : "0"};
-    keys["STOCH_MAN"] = {"0"};
     for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"20"};
     for (const char* k : {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"}) keys[k] = {"1"};
     writeInput();

@@ -125,25 +125,27 @@ class LowdynOrbitDetermination : public LowdynRunTest {
     fresh();
   }
 
-  // Keywords of a fit of the precise orbit file OBS.SP3 in the central field.
+  // Keywords of a fit of the precise orbit file OBS.SP3 in the central field, with
+  // the names of all result files.
   void fitKeywords(double days, int niter) {
-    centralField(days);
-    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
-    keys["PREFIL"] = {"OBS.SP3"};
-    keys["PREFIL_EXT_COL_2"] = {"."};
-    keys["PREFIL_PTH_COL_2"] = {"."};
-    keys["RESIDU"] = {"RESIDU.RES"};
-    keys["RESPPD"] = {"RESPPD.RES"};
+    fitCentralField(days, niter);
     keys["STOCHP"] = {"STOCHP.STO"};
     keys["TABOUT"] = {"TABOUT.TAB"};
     keys["STDORB"] = {"STD.ORB"};
     keys["EPHFILE"] = {"FIT.SP3"};
-    keys["INTEGRATION_ORDER"] = {"8"};
-    keys["NUM_ITER_ODET"] = {std::to_string(niter)};
-    keys["NEW_ARC_AFTER"] = {"10000000"};
-    keys["STOCH_MAN"] = {"0"};
     for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"0"};
     for (const char* k : {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"}) keys[k] = {"100"};
+    writeInput();
+  }
+  // Orbit files asked for: TABOUT and (EPHFILE) the precise orbit every SPACING
+  // seconds, the standard orbit of degree ORDER over intervals of LENGTH seconds.
+  void orbitFiles(bool ephfile, double spacing, int order, double length) {
+    keys["CREATE_TABOUT"] = {"1"};
+    keys["CREATE_EPHFILE"] = {ephfile ? "1" : "0"};
+    keys["SPAC_SP3_TAB"] = {std::to_string(spacing)};
+    keys["CREATE_STD"] = {"1"};
+    keys["STD_ORDER"] = {std::to_string(order)};
+    keys["STD_LENGTH"] = {std::to_string(length)};
     writeInput();
   }
 
@@ -500,13 +502,7 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesCarryThePulses) {
   fitKeywords(0.125, 5);
   keys["STOPUL"] = {"1"};
   keys["GAP_STOCH_S"] = {"30"};
-  keys["CREATE_TABOUT"] = {"1"};
-  keys["CREATE_EPHFILE"] = {"1"};
-  keys["SPAC_SP3_TAB"] = {"300"};
-  keys["CREATE_STD"] = {"1"};
-  keys["STD_ORDER"] = {"10"};
-  keys["STD_LENGTH"] = {"900"};
-  writeInput();
+  orbitFiles(true, 300, 10, 900);
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
 
   // The pulses: the one at 90 minutes is the velocity change.
@@ -568,12 +564,7 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesHoldTheImprovedElements) {
   writeObservations({{1, LEO_A}}, nepo, 60.0, [](int k) { return k == 0 || k == 4 ? 2.0 : 0.0; });
   fitKeywords(0.125, 1);
   keys["INITIAL_STEP"] = {"240"};
-  keys["CREATE_TABOUT"] = {"1"};
-  keys["SPAC_SP3_TAB"] = {"300"};
-  keys["CREATE_STD"] = {"1"};
-  keys["STD_ORDER"] = {"10"};
-  keys["STD_LENGTH"] = {"900"};
-  writeInput();
+  orbitFiles(false, 300, 10, 900);
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   const std::string all = listing();
   // Improved elements of the listing (osculation epoch T0).
@@ -626,13 +617,7 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   writeObservations(sats, 240, 60.0);
   fitKeywords(1.0 / 6.0, 2);
   keys["NEW_ARC_AFTER"] = {"120"};
-  keys["CREATE_TABOUT"] = {"1"};
-  keys["CREATE_EPHFILE"] = {"1"};
-  keys["SPAC_SP3_TAB"] = {"600"};
-  keys["CREATE_STD"] = {"1"};
-  keys["STD_ORDER"] = {"8"};
-  keys["STD_LENGTH"] = {"1800"};
-  writeInput();
+  orbitFiles(true, 600, 8, 1800);
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   const std::string all = listing();
   EXPECT_NE(std::string::npos, all.find(" ORBIT DETERMINATION USING *.SP3-FILES FOR   2 SATELLITE(S)")) << all;
