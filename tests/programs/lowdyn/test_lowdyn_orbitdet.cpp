@@ -266,11 +266,7 @@ void sensorPosition(const Orbit& o, double mjd, const double offset[3], double p
 // observation, the argument of latitude and the residual along the position, the
 // velocity and the orbit normal.
 TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
-#ifdef TL_SANITIZED_BUILD
-  const int minutes = 60;
-#else
   const int minutes = 180;
-#endif
   const double sigPos = 0.05, sigDiff = 0.005, dt = 30.0;
   const double offset[3] = {0.5, -0.3, 1.2};
   std::mt19937 gen(4711);
@@ -386,11 +382,8 @@ std::string fieldFile(double c22, double s22, double c30) {
 // arcs ("IPOTCO SET TO 2") and lists it: a-priori value of the fitted field,
 // improvement, their sum, which is the simulating field's coefficient, and the RMS.
 TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
-#ifdef TL_SANITIZED_BUILD
-  const double hours = 2.0;
-#else
+  // Two arcs of two hours: shorter arcs determine C30 to no better than 30 %.
   const double hours = 4.0;
-#endif
   const double truth[3] = {2.43938357328e-6, -1.40027370385e-6, 9.57254173792e-7};
   const double apriori[3] = {truth[0] - 3e-8, truth[1] + 4e-8, truth[2] + 5e-8};
   centralField(hours / 24.0);
@@ -671,6 +664,9 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   std::vector<std::string> header;
   const auto tab = tabout(&header);
   EXPECT_EQ("SVN       7", header.at(10));
+  // Its last epoch and count: the end of the first satellite's last arc, 4 hours.
+  EXPECT_EQ("   3    1 2016  0.400000000000D+01  0.000000000000D+00  0.000000000000D+00", header.at(3));
+  EXPECT_EQ(" 0.600000000000D+03   25", header.at(4));
   ASSERT_EQ(52u, tab.size());
   double tabWorst = 0;
   for (std::size_t j = 0; j < tab.size(); ++j) {
