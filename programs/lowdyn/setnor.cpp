@@ -529,6 +529,8 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     } else {
       stackArc(arc, std::move(rn), std::move(rb), rv);
     }
+    // The last arc of the run solves the stack, also when it was left out of it.
+    if (arc.ipotco == 2 && stack_.exists) solveStack(arc);
   }
   // 8. Elements.
   sol_.u0 = u0_;
@@ -604,8 +606,10 @@ void Setnor::stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<d
   for (std::size_t i = 0; i < b.size(); ++i) stack_.b[i] += b[i];
   stack_.vtpv += vtpv;
   stack_.nobs += nobs_;
-  if (arc.ipotco != 2) return;
-  // Solution of the stack.
+}
+
+void Setnor::solveStack(const SetnorArc& arc) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
   const int ng = stack_.ngeo;
   std::vector<double> a = stack_.n, bb = stack_.b;
   stack_.scale = scaleNormal(ng, a, bb, [](int i) { console("### SR SETNOR: SCLPARS ", i, " SET TO 1"); });

@@ -137,6 +137,7 @@ class Setnor {
   void solve(const SetnorArc& arc, const SetnorObs& obs);
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
+  void solveStack(const SetnorArc& arc);
   void listings(const SetnorArc& arc);
   void writePulses(const SetnorArc& arc, const std::vector<double>& dx);
 
