@@ -630,8 +630,17 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   while (k < l.size() && l[k] != " SUMMARY OF RUN") ++k;
   ASSERT_LT(k + 7, l.size()) << all;
   for (int row = 0; row < 4; ++row) {
-    const std::vector<double> v = numbers(l[k + 4 + row].substr(0, 58));
-    ASSERT_EQ(7u, v.size()) << l[k + 4 + row];
+    const std::string& line = l[k + 4 + row];
+    const std::vector<double> v = numbers(line.substr(0, 58));
+    ASSERT_EQ(7u, v.size()) << line;
+    ASSERT_EQ(59u, line.size()) << line;  // (2I6,2I7,1X,F9.1,2F8.1,6X,A1)
+    // The shadow mark: the arc's listing above has its shadow passes.
+    char h[80];
+    std::snprintf(h, sizeof h, " SATELLITE %3d    ARC          =%10d", static_cast<int>(v[0]), static_cast<int>(v[1]));
+    const std::size_t arcAt = all.find(h);
+    const std::size_t next = all.find(" SATELLITE ", arcAt + 1);
+    const std::size_t passes = all.find(" NUMBER OF SHADOW PASSES =", arcAt);
+    EXPECT_EQ(passes < next ? '*' : ' ', line[58]) << line;
     const Orbit& o = row < 2 ? LEO_A : LEO_B;
     EXPECT_EQ(row < 2 ? 7 : 12, v[0]);
     EXPECT_EQ(row % 2 + 1, v[1]);
