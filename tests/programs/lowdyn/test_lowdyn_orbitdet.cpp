@@ -505,6 +505,7 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesCarryThePulses) {
     const std::vector<double> v = numbers(sto[k].substr(0, 32) + " " + sto[k].substr(47, 15));
     ASSERT_EQ(3u, v.size()) << sto[k];
     EXPECT_NEAR(T0 + (k + 1) * 30.0 / 1440.0, v[0], 1e-7);
+    std::printf("pulse %d: %.3e m/s\n", k + 1, v[2]);
     EXPECT_NEAR(k == 2 ? 0.01 : 0.0, v[2], 2e-5) << sto[k];
   }
   // TABOUT: every 5 minutes over the arc, the simulated orbit.
