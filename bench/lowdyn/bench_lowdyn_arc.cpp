@@ -19,8 +19,14 @@
 // the orbit alone (3 equations) and for the orbit with its partials (21 equations;
 // the error measure is then the satellite's position only).
 //
-//   tl_bench_lowdyn_arc [-q Q] [-i ITER_STEP] [-v MAXVEL] [DEGREE ...]
-//   (defaults 12, 3, 1e-8 m/s; degrees 70 120)
+//   tl_bench_lowdyn_arc [-q Q] [-i ITER_STEP] [-v MAXVEL] [-h INITIAL_STEP] [DEGREE ...]
+//   (defaults 12, 3, 1e-8 m/s, 120 s; degrees 70 120)
+// The step control accepts a step whose proposed successor is 0.5 to 2 times as long,
+// so an accepted step may be up to twice as long as the tolerance asks for and its
+// error up to 2^(Q+1) times larger.  The first interval is the one where this shows:
+// when INITIAL_STEP is longer than the tolerance's step, its error stays as an
+// along-track drift that a smaller MAXVEL does not remove (the first interval's
+// step and proposal are printed).
 // Needs the shared GGM05S.gfc and the pole file made for the tests (build/data).
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_odeiv2.h>
@@ -64,10 +70,10 @@ namespace {
 constexpr double START = 53504.0;
 constexpr double SPAN = 86400.0;
 constexpr int NQ_VAR = 8, NOBS = 2880, NDYN = 9;
-constexpr double H0 = 120.0, STEP_VAR = 3600.0;
+constexpr double STEP_VAR = 3600.0;
 // Collocation settings of the example input; options of the command line change them.
 int Q = 12, ITER_STEP = 3;
-double MAXVEL = 1e-8;
+double MAXVEL = 1e-8, H0 = 120.0;
 
 // Processor time of this thread (the machine is shared: wall-clock time would
 // count the other processes' share).
@@ -120,6 +126,7 @@ struct Integration {
   double pos[NCHECK][3] = {};  // satellite position at the check epochs
   long evaluations = 0;
   double seconds = 0;
+  double firstH = 0, firstHnew = 0;  // step and proposal of the first interval (collocation)
 };
 
 // The arc as LOWDYN's integration loop makes it (every interval kept); the last
@@ -143,7 +150,11 @@ Integration collocate(tl::ForceModel& fm, const double x0[6], double tol) {
     double hnew = 0;
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, ITER_STEP, neq, h, t, y0.data(), tol, coef.data(), hnew,
                  derr.data(), ier);
-    const double len = std::min(hnew, SPAN - t);
+    if (i == 1) {
+      r.firstH = h;
+      r.firstHnew = hnew;
+    }
+    const double len = std::min(std::min(hnew, h), SPAN - t);
     r.orbit.q = q;
     r.orbit.coef.emplace_back(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
     r.orbit.h.push_back(h);
@@ -233,8 +244,9 @@ void compare(tl::ForceModel& fm, const double x0[6], const Integration& ref, int
   const int neq = fm.options().neq;
   const Integration col = best([&] { return collocate(fm, x0, MAXVEL); }, reps);
   const double colErr = error(col, ref);
-  std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s\n", neq, "collocation at MAXVEL",
-              colErr, col.evaluations, col.seconds);
+  std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s (first interval %.1f s, "
+              "proposed %.1f s)\n", neq, "collocation at MAXVEL", colErr, col.evaluations, col.seconds, col.firstH,
+              col.firstHnew);
   double peer = 0, peerEvaluations = 0;
   for (bool absolute : {false, true}) {
     const double first = absolute ? -1.0 : -6.0, last = absolute ? -10.0 : -14.5;
@@ -383,10 +395,11 @@ int main(int argc, char** argv) {
   std::vector<int> degrees;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "-q" || a == "-i" || a == "-v") && i + 1 < argc) {
+    if ((a == "-q" || a == "-i" || a == "-v" || a == "-h") && i + 1 < argc) {
       const char* v = argv[++i];
       if (a == "-q") Q = std::atoi(v);
       else if (a == "-i") ITER_STEP = std::atoi(v);
+      else if (a == "-h") H0 = std::atof(v);
       else MAXVEL = std::atof(v);
     } else {
       degrees.push_back(std::atoi(a.c_str()));
@@ -422,9 +435,9 @@ int main(int argc, char** argv) {
     tl::MOSUPN(0.0, -1, START, START + 1.3, 0.5, xp, yp, ut, gps, p, n, s, m);
   }
   std::printf("One-day arc, 420 km, inclination 87 deg, MJD %.1f; GGM05S; Sun, Moon, tides, relativity on\n", START);
-  std::printf("collocation Q=%d ITER_STEP=%d MAXVEL=%.1e m/s, step ratio 2; VARQUA %d points per %.0f h, %d "
+  std::printf("collocation Q=%d ITER_STEP=%d MAXVEL=%.1e m/s INITIAL_STEP=%.0f s, step ratio 2; VARQUA %d points per %.0f h, %d "
               "empirical accelerations; %d positions every 30 s\n",
-              Q, ITER_STEP, MAXVEL, NQ_VAR, STEP_VAR / 3600, NDYN, NOBS);
+              Q, ITER_STEP, MAXVEL, H0, NQ_VAR, STEP_VAR / 3600, NDYN, NOBS);
   for (int degree : degrees) {
     tl::ForceOptions o3;
     o3.neq = 3;

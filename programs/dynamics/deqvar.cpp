@@ -82,9 +82,9 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
       unit_.evaluate(fm_.ref, pot, aef, nullptr);
       MATTV3(aef, fm_.m, d);
     } else if (type == 19) {
-      int shadow = 0;
-      SHDTST(r, sun, shadow);
-      if (shadow == 0) directRadiationPressure(r, sun, o.rprCoeffC, o.rprAmRatio, 1.0, d);
+      // The same in the shadow as in sunlight, like the D/Y/X partials: the integrand
+      // stays smooth for the quadrature, and ARCSAV takes the shadow passes out.
+      directRadiationPressure(r, sun, o.rprCoeffC, o.rprAmRatio, 1.0, d);
     } else if (type == 20) {
       DragInput in;
       in.mjd = t;

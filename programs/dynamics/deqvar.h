@@ -33,9 +33,12 @@ class Deqvar {
   // DEQVAR(T, G): T epoch (MJD, GPS time) inside the arc; G(6*NDYN) out: G[6k + j] the
   // rate (per day) of orbit parameter j caused by a unit change of parameter k.
   // Types: 7-15 empirical accelerations; 16, 17 C and S of (degree, order); 19 direct
-  // radiation pressure scale (0 in the Earth's shadow); 20 air-drag scale (along the
-  // velocity relative to the atmosphere, as the force); 21-23 accelerometer offsets,
-  // 24-26 scales (0 when no data at T); 27 albedo scale.  Other types give 0.
+  // radiation pressure scale; 20 air-drag scale (along the velocity relative to the
+  // atmosphere, as the force); 21-23 accelerometer offsets, 24-26 scales (0 when no
+  // data at T); 27 albedo scale.  Other types give 0.  The radiation-type partials
+  // (D/Y/X accelerations, radiation scale) are the sunlit ones in the Earth's shadow
+  // too, so the integrand has no jump at the shadow boundaries; the force acts in
+  // sunlight only, and ARCSAV takes the change accumulated in the shadow out.
   void operator()(double t, double* g);
 
   // The acceleration partials da/dq (inertial, m/s^2 per unit; 3 per parameter) at the

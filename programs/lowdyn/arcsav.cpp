@@ -3,6 +3,8 @@
 
 #include "poleva.h"
 
+#include <algorithm>
+
 namespace tl {
 
 Arcsav& arcsav() {
@@ -14,16 +16,28 @@ void Arcsav::operator()(int ndyn, int iarc, double t, double ta, double tb, int 
                         const double* cq, int nshad, const double* shad, const std::vector<ParDesc>& pardsc,
                         double* dedp) {
   const int n = 6 * ndyn;
-  // 1. Passes of the interval, clipped to it, with the polynomial at their ends.
-  if (!prepared_ || ta != start_ || iarc != arc_) {
+  // 1. Passes of the interval, clipped to it, with the polynomial at their ends: again
+  //    whenever the interval, its polynomial or the passes change (a new iteration of
+  //    an arc that has one interval starts at the same epoch with a new polynomial).
+  const std::size_t ncq = static_cast<std::size_t>(n) * static_cast<std::size_t>(nq + 1);
+  const std::size_t nsh = 2 * static_cast<std::size_t>(std::max(nshad, 0));
+  if (!prepared_ || ta != start_ || tb != end_ || iarc != arc_ || nq != nq_ || hh != hh_ || torg != torg_ ||
+      cq_.size() != ncq || !std::equal(cq_.begin(), cq_.end(), cq) || shad_.size() != nsh ||
+      !std::equal(shad_.begin(), shad_.end(), shad)) {
     prepared_ = true;
     start_ = ta;
+    end_ = tb;
     arc_ = iarc;
+    nq_ = nq;
+    hh_ = hh;
+    torg_ = torg;
+    cq_.assign(cq, cq + ncq);
+    shad_.assign(shad, shad + nsh);
     entry_.clear();
     exit_.clear();
     atEntry_.clear();
     atExit_.clear();
-    for (int k = 0; k < nshad && static_cast<int>(entry_.size()) < MAXPASS; ++k) {
+    for (int k = 0; k < nshad; ++k) {
       double a = shad[2 * k], b = shad[2 * k + 1];
       if (!(b > ta && a <= tb)) continue;
       if (a < ta) a = ta;

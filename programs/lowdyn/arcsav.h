@@ -19,17 +19,19 @@ class Arcsav {
   //   SHAD(2, NSHAD) shadow entry and exit epochs (MJD) of the arc; PARDSC the arc's
   //   parameters (dynamical parameters from number 7 on).
   //   out DEDP (6, NDYN) column-major.
-  // At most MAXPASS passes of one interval are taken (a further pass is left out).
+  // Every pass of the interval is taken, however many (a long interval of a low orbit
+  // holds several).  The passes are prepared again whenever the interval, its
+  // polynomial, the pass table or the arc changes.
   void operator()(int ndyn, int iarc, double t, double ta, double tb, int nq, double hh, double torg,
                   const double* cq, int nshad, const double* shad, const std::vector<ParDesc>& pardsc, double* dedp);
 
-  static constexpr int MAXPASS = 5;
   void reset() { *this = Arcsav(); }
 
  private:
   bool prepared_ = false;
-  double start_ = 0;
-  int arc_ = -1;
+  double start_ = 0, end_ = 0, hh_ = 0, torg_ = 0;
+  int arc_ = -1, nq_ = -1;
+  std::vector<double> cq_, shad_;               // the polynomial and passes prepared from
   std::vector<double> entry_, exit_;            // clipped passes of the interval
   std::vector<std::vector<double>> atEntry_, atExit_;  // polynomial values at them
 };

@@ -797,11 +797,17 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
                  derr.data(), ier);
     orbit.q = q;
+    // The polynomial solves the equations over the step H it was collocated on; the
+    // proposal HNEW may be up to twice as long, and continuing the polynomial that
+    // far would extrapolate it beyond its collocation points with an error MAXVEL
+    // no longer controls.  So an interval is used over the shorter of the two; the
+    // next interval starts there with the proposed step.
+    const double usable = std::min(hnew, h);
     const double t1 = start + T / 86400.0;
     int ishnew = ishad;
     double tcross = 0;
-    SHDCHG(t1, t1 + hnew / 86400.0, 0.0, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
-    double len = hnew;
+    SHDCHG(t1, t1 + usable / 86400.0, 0.0, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
+    double len = usable;
     if (ishnew != ishad) {
       ishad = ishnew;
       fm.arc.shadow = ishad;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../models/m2_fixture.h"
+#include "arcstate.h"
 #include "arcorbit.h"
 #include "collocation.h"
 #include "constants.h"
@@ -37,19 +38,14 @@ constexpr double TOL_PARTIALS = 3e-13, TOL_ORBIT = 1e-12;
 constexpr double TOL_PARTIALS = 1e-13, TOL_ORBIT = 1e-12;
 #endif
 
-class DeqvarTest : public m2test::Fixture {
+class DeqvarTest : public arctest::ForceFixture {
  protected:
-  ForceOptions opt;
   std::vector<double> c0_, s0_;
   int degree_ = 20;
 
   void SetUp() override {
-    Fixture::SetUp();
-    if (m2test::dataFile("pole.dat").empty()) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
-    setKeys({{"POLE", "${B}/pole.dat"}});
-    gfctest::setForceConstants();
-    opt = ForceOptions();
-    opt.eopPa = 1;
+    ForceFixture::SetUp();
+    if (IsSkipped()) return;
     opt.upperN = opt.upperM = degree_;
     opt.moongrav = opt.sungrav = 1;
     opt.rpr0 = opt.albedo = opt.airdrag = 1;
@@ -59,10 +55,6 @@ class DeqvarTest : public m2test::Fixture {
     opt.dragCoeffC = 2.2;
     opt.dragSolar = 150;
     opt.dragMag = 10;
-  }
-  void TearDown() override {
-    CONSTS.reset();
-    Fixture::TearDown();
   }
   std::unique_ptr<ForceModel> model(double span) {
     auto fm = std::make_unique<ForceModel>(opt);
@@ -83,22 +75,8 @@ class DeqvarTest : public m2test::Fixture {
     ArcOrbit orbit;
     orbit.start = MJD0;
     orbit.neq = neq;
-    std::vector<double> y0(2 * neq, 0.0);
-    for (int i = 0; i < 3; ++i) {
-      y0[i] = x0[i];
-      y0[neq + i] = x0[3 + i];
-    }
-    if (neq == 21) {
-      double a, e, inc, node, per, tper, drde[3][6], dvde[3][6];
-      XYZELE(CONSTS.GM, 0.0, x0, x0 + 3, a, e, inc, node, per, tper);
-      rvpderCache().reset();
-      RVPDER(0, 1, CONSTS.GM, 0.0, 0.0, a, e, inc, node, per, tper, drde, dvde);
-      for (int k = 1; k <= 6; ++k)
-        for (int c = 0; c < 3; ++c) {
-          y0[3 * k + c] = drde[c][k - 1];
-          y0[21 + 3 * k + c] = dvde[c][k - 1];
-        }
-    }
+    double a = 0;
+    std::vector<double> y0 = arctest::startState(neq, x0, a);
     CollocationIntegrator integ(2.0);
     Error1 error1;
     error1.NV = 0;
@@ -121,11 +99,6 @@ class DeqvarTest : public m2test::Fixture {
       h = hnew;
     }
     return orbit;
-  }
-  static void position(const ArcOrbit& orbit, double t, double r[3]) {
-    std::vector<double> y(2 * orbit.neq);
-    orbit.evaluate(orbit.find(t), t, y.data());
-    for (int i = 0; i < 3; ++i) r[i] = y[i];
   }
 };
 
@@ -217,7 +190,7 @@ TEST_F(DeqvarTest, PartialsEqualCentralDifferencesOfFullIntegrations) {
         }
       }
       const ArcOrbit orbit = integrate(*fd, 3, x0, span);
-      position(orbit, tcheck, r[side]);
+      arctest::position(orbit, tcheck, r[side]);
     }
     double diff = 0, size = 0;
     for (int i = 0; i < 3; ++i) {
@@ -231,7 +204,7 @@ TEST_F(DeqvarTest, PartialsEqualCentralDifferencesOfFullIntegrations) {
   }
 }
 
-TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
+TEST_F(DeqvarTest, RadiationPartialsAreTheSameInShadow) {
   auto fm = model(3600.0);
   if (!fm) GTEST_SKIP() << "reference data absent: gravity/EGM2008_90.gfc";
   {
@@ -249,7 +222,8 @@ TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
   ArcOrbit none;
   none.start = MJD0;
   Deqvar dv(*fm, none, {{19, 0, 0}, {8, 0, 2}});
-  for (int side : {-1, 1}) {
+  double sunlit = 0;
+  for (int side : {1, -1}) {
     double x[6];
     for (int i = 0; i < 3; ++i) {
       x[i] = side * radius * s[i] / s[3];
@@ -259,11 +233,11 @@ TEST_F(DeqvarTest, RadiationScalePartialVanishesInShadow) {
     dv.accelerationPartials(MJD0 + 0.01, x, dadq);
     const double rad = std::sqrt(dadq[0] * dadq[0] + dadq[1] * dadq[1] + dadq[2] * dadq[2]);
     const double dyx = std::sqrt(dadq[3] * dadq[3] + dadq[4] * dadq[4] + dadq[5] * dadq[5]);
-    if (side < 0) {
-      EXPECT_EQ(rad, 0.0);  // the force is off in the shadow
-    } else {
-      EXPECT_GT(rad, 1e-8);
-    }
+    // The force is off in the shadow, its partial is not: ARCSAV takes the shadow
+    // passes out of the integrated partials, so the integrand stays smooth.
+    EXPECT_GT(rad, 1e-8);
+    if (side > 0) sunlit = rad;
+    EXPECT_NEAR(rad, sunlit, 1e-3 * sunlit);  // the satellite's distance from the Sun differs by 2 radii
     EXPECT_GT(dyx, 0.9);  // D/Y/X partials are the unit directions, shadow or not
   }
 }

@@ -55,4 +55,32 @@ TEST(Arcsav, PolynomialAndShadowPasses) {
   }
 }
 
+// A long interval of a low orbit holds more than five passes: every one is taken out.
+TEST(Arcsav, EveryPassOfALongInterval) {
+  Fixture f;
+  tl::Arcsav a;
+  std::vector<double> shad, d(12);
+  for (int k = 0; k < 8; ++k) {
+    shad.push_back(100.0 + 0.05 * k + 0.01);
+    shad.push_back(100.0 + 0.05 * k + 0.03);
+  }
+  a(2, 1, 100.45, 100.0, 100.5, 1, 0.5, 100.0, f.cq.data(), 8, shad.data(), f.pd, d.data());
+  for (int i = 6; i < 12; ++i) EXPECT_NEAR(d[i], f.z(i, 100.45) - (1.0 + i) * 8 * 0.02 / 0.5, 1e-12) << i;
+}
+
+// The next iteration of an arc with one interval: same interval, new polynomial and
+// passes; the values at the passes are those of the new polynomial.
+TEST(Arcsav, NewPolynomialOfTheSameInterval) {
+  Fixture f;
+  tl::Arcsav a;
+  std::vector<double> d(12);
+  const double shad[2] = {100.1, 100.2};
+  a(2, 1, 100.4, 100.0, 100.5, 1, 0.5, 100.0, f.cq.data(), 1, shad, f.pd, d.data());
+  std::vector<double> cq2 = f.cq;
+  for (int i = 0; i < 12; ++i) cq2[12 + i] *= 2;  // slopes doubled
+  const double shad2[2] = {100.1, 100.3};
+  a(2, 1, 100.4, 100.0, 100.5, 1, 0.5, 100.0, cq2.data(), 1, shad2, f.pd, d.data());
+  for (int i = 6; i < 12; ++i) EXPECT_NEAR(d[i], 0.5 * i + 2 * (1.0 + i) * (0.4 - 0.2) / 0.5, 1e-12) << i;
+}
+
 }  // namespace

@@ -148,9 +148,12 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
     ASSERT_NE(std::string::npos, at) << from;
     text.replace(at, from.size(), to);
   };
-  replace("\"TL\"  \".\"", "\"TL\"  \"" + tltest::sourceDir() + "/examples/root\"");
+  // The example's data files are read in place (TL is the example root); the results go
+  // into the run's folder.
+  replace("\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
   replace("\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
   replace("\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  for (std::size_t at; (at = text.find("\"${TL}/OUT/")) != std::string::npos;) text.replace(at, 11, "\"OUT/");
   replace("EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\"");
 #ifdef TL_SANITIZED_BUILD
   replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
@@ -176,8 +179,9 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
     const std::vector<double> v = numbers(tab[4 + k]);
     EXPECT_NEAR(58477.0 + k * 300.0 / 86400.0, epochs[k].epoch, 1e-9);
     // TABPOS rotates with EPHOUT's rotation, the precise orbit file with the inverse
-    // of the rotation its reader uses: they agree to the last (millimetre) digit.
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 1.5e-3) << k;
+    // of the rotation its reader uses: before rounding they agree to better than a
+    // millimetre, so the two millimetre digits differ by at most 2.
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(v[1 + j], epochs[k].pos[0][j], 2.0e-3 + 1e-9) << k;
   }
   ldytest::expectRtklibReadsTheSame(path("OUT/LOWDYN.SP3"), hdr, epochs, 1545696000, 300);  // 2018-12-25 00:00:00
 }

@@ -5,9 +5,9 @@
 // pulses every 20 minutes (a-priori RMS 1 mm/s).  The 3-D RMS of the position
 // residuals of the last iteration's orbit is printed and held to 1 m without
 // pulses and to 5 cm with pulses.  The variational equations take 12 points per
-// half hour: with 8 per hour the radiation-pressure scale's partials, which switch
-// at the shadow boundaries, are too coarse for the iterations to converge together
-// with the once-per-revolution terms.
+// half hour; 8 per hour give the same fits (a day of Sentinel-3A: 9.54 cm from the
+// second iteration on, the radiation scale and the once-per-revolution terms
+// estimated together).
 //
 // A normal build fits the first 6 hours of each file, the sanitized build skips;
 // TL_LOWDYN_REALDATA_HOURS sets the arc length (24 for the day-long figures).

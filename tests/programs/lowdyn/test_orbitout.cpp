@@ -185,4 +185,39 @@ TEST_F(OrbitOut, StandardOrbitOfAnArc) {
   EXPECT_LT(worst, 0.05);
 }
 
+// Every interval is used only over the step it was collocated on.  On an orbit of
+// eccentricity 0.3 the proposed step grows from perigee to apogee, often to more
+// than the step used; continuing the polynomial up to the proposed step there
+// extrapolates it beyond its collocation points and its error is no longer the one
+// MAXVEL controls (on this orbit 2.6 mm at the interval ends within a day at MAXVEL
+// 1e-10 m/s, against 0.013 mm with each polynomial used on its own step).
+TEST_F(OrbitOut, IntervalsAreUsedOnlyOverTheirOwnStep) {
+  const double start = 57448.0, days = 1.0, a = 1.2e7, e = 0.3;
+  ForceOptions f;
+  f.neq = 3;
+  f.eopPa = 2;
+  ForceModel fm(f);
+  fm.arc.start = start;
+  fm.arc.end = start + days;
+  double y0[6];
+  ELEXYZ(GM, a, e, 1.1, 0.4, 0.5, 0.0, 0.0, y0, y0 + 3);
+  double maxvel = 1e-10;
+  ArcOrbit orbit;
+  ASSERT_EQ(0, run([&] { orbit = integrateArc(fm, 12, 1, maxvel, 60.0, y0, start, days, a, 0, 1, 1, 1, true, {}); }))
+      << out();
+  int longer = 0;
+  double worst = 0;
+  for (std::size_t i = 0; i < orbit.t.size(); ++i) {
+    EXPECT_LE(orbit.len[i], orbit.h[i] * (1 + 1e-12)) << "interval " << i;
+    if (i + 1 < orbit.h.size() && orbit.h[i + 1] > orbit.h[i]) ++longer;
+    double y[6], r[3], v[3];
+    const double t = orbit.t[i] + orbit.len[i];
+    orbit.evaluate(static_cast<int>(i), t, y);
+    ELEXYZ(GM, a, e, 1.1, 0.4, 0.5, 0.0, t, r, v);
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(y[c] - r[c]));
+  }
+  EXPECT_GT(longer, 100);  // the case arises
+  EXPECT_LT(worst, 1e-4) << orbit.t.size() << " intervals";
+}
+
 }  // namespace

@@ -1,0 +1,140 @@
+// The example root's keyword files are exactly what the menu writes: each program input file,
+// opened from the product window's menu and saved unchanged with " Save ", and each menu file,
+// saved by the menu setting one of its keywords to the value it has, comes out byte for byte
+// as committed. The menu runs as `tl_menu .` started inside a copy of the root, so that the
+// named reference TL (written into ENVIRONMENT for the programs) is the relative root "." with
+// which examples/run.sh runs the programs.
+#include "canvas.h"
+#include "inpfile.h"
+#include "productfixture.h"
+#include "testdata.h"
+#include "textwin.h"
+#include "tl_mainwin.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace producttest;
+
+namespace {
+
+// Where two texts first differ: line number and both lines, for the failure message.
+std::string firstDifference(const QByteArray& expected, const QByteArray& actual) {
+  const QList<QByteArray> e = expected.split('\n'), a = actual.split('\n');
+  for (int i = 0; i < qMax(e.size(), a.size()); ++i) {
+    const QByteArray le = e.value(i, "<end of file>"), la = a.value(i, "<end of file>");
+    if (le != la)
+      return "line " + std::to_string(i + 1) + "\n  committed: " + le.toStdString() + "\n  menu:      " +
+             la.toStdString();
+  }
+  return "same lines";
+}
+
+class ExampleFiles : public ProductTest {
+protected:
+  QString example, startDir;
+
+  void SetUp() override {
+    ProductTest::SetUp();
+    example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+    ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+    // `tl_menu .` in the root: the root is the relative path ".".
+    startDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    rootDir = QStringLiteral(".");
+    qputenv("TL_BIN", QByteArray::fromStdString(tltest::binDir()));
+    ASSERT_EQ(menuConf().readMenu(tl_mainwin::menuFilePath()), 0) << ui.messages.join("|").toStdString();
+  }
+  void TearDown() override {
+    QDir::setCurrent(startDir);
+    ProductTest::TearDown();
+  }
+  void expectCommitted(const QString& file) {
+    const QByteArray committed = readBytes(example + "/INP/" + file);
+    const QByteArray written = readBytes(path("INP/" + file));
+    ASSERT_FALSE(committed.isEmpty()) << file.toStdString();
+    EXPECT_TRUE(written == committed) << file.toStdString() << " differs at " << firstDifference(committed, written);
+  }
+};
+
+}  // namespace
+
+// Every program input file of the example root: "&Run Program" opens it, "&Help on context"
+// shows its help page (also at each field), " Next " shows each of its panels, " Save " writes it.
+TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
+  const struct {
+    int runId;
+    const char* file;
+  } programs[] = {{128, "DIFFEQ.INP"}, {134, "FITKEP.INP"}, {137, "LOWDYN.INP"}, {123, "NBODIX.INP"}};
+  tl_mainwin w;
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.file);
+    ui.clear();
+    w.menuAction(p.runId)->trigger();
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    const QString program = QString::fromLatin1(p.file).section('.', 0, 0);
+    EXPECT_EQ(w.inpFile->name(), "./INP/" + program + ".INP");
+
+    // Help on context: the program's page, at the section of the field in focus. Every field
+    // of the panels has its anchor there; the last one in file order lies far down the page.
+    const QByteArray page = readBytes(path("HLP/" + program + ".HLP"));
+    QString lastField;
+    for (const t_keyword* k : w.inpFile->keywords()) {
+      if (k->panelNumber() == 0) continue;
+      EXPECT_TRUE(page.contains("name=\"" + k->name().toLatin1() + "\""))
+          << "no help anchor for " << k->name().toStdString();
+      lastField = k->name();
+    }
+    w.slotHelp(120);
+    QStringList helpTitles;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<t_textwin*>(top)) {
+        if (v->isVisible() && v->browser()) {
+          helpTitles << v->windowTitle();
+          const QString text = v->browser()->toPlainText();
+          EXPECT_TRUE(text.startsWith(program + ": ")) << text.left(80).toStdString();
+        }
+        v->close();
+      }
+    EXPECT_EQ(helpTitles, QStringList("${TL}/HLP/" + program + ".HLP"));
+    auto* atField = new t_textwin(nullptr, false, w.inpFile->name(), t_textwin::helpMode, lastField);
+    QApplication::processEvents();
+    ASSERT_NE(atField->browser(), nullptr);
+    EXPECT_GT(atField->browser()->verticalScrollBar()->value(), 0) << lastField.toStdString();
+    atField->close();
+
+    // Every panel is shown once (its fields take the values and check them), then saved.
+    int panels = 1;
+    for (; w.toolButton(t_mainwin::Next)->isEnabled() && panels <= w.inpFile->panels().size(); ++panels)
+      w.toolButton(t_mainwin::Next)->click();
+    EXPECT_EQ(panels, w.inpFile->panels().size());
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr) << "not saved: " << ui.messages.join("|").toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    expectCommitted(QString::fromLatin1(p.file));
+  }
+}
+
+// The menu files: the menu rewrites a whole menu file whenever it stores a setting in it (window
+// size, date, plotted file); here each one stores a keyword's own value.
+TEST_F(ExampleFiles, MenuFilesAreAsTheMenuWritesThem) {
+  const struct {
+    const char* file;
+    const char* keyword;
+  } menuFiles[] = {{"TL_MENU.INP", "MAIN_WIDTH"},
+                   {"MENU_EXT.INP", "EXT_INP"},
+                   {"MENU_VAR.INP", "MODJULDATE"},
+                   {"MENU_CMP.INP", "PTH_INP"},
+                   {"MENU_PGM.INP", "LOWDYN_OLDPLOTFILE_RES"}};
+  for (const auto& m : menuFiles) {
+    SCOPED_TRACE(m.file);
+    const t_keyword* key = menuConf().findKeywordSilently(QString::fromLatin1(m.keyword));
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->values().size(), 1);
+    EXPECT_TRUE(menuConf().setValue(key->name(), key->value()));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    expectCommitted(QString::fromLatin1(m.file));
+  }
+}
