@@ -191,11 +191,17 @@ class LowdynOrbitDetermination : public LowdynRunTest {
     double worst = 0;
     for (int intv = 0; intv < nint; ++intv) {
       if (intv == 0) {
-        // Elements of interval 1 per satellite: a and the node of its orbit.
+        // Elements of interval 1 per satellite (from the polynomial's position and
+        // velocity at the interval start): those of its orbit.
         for (int i = 0; i < nsat; ++i) {
-          EXPECT_NEAR(0.0, std::remainder(orbits[i].second.ele[3] - ldytest::realAt(r[k + i], 3), 2 * M_PI), 1e-4)
-              << i;
-          EXPECT_NEAR(orbits[i].second.ele[0], ldytest::realAt(r[k + i], 0), 100.0) << i;
+          const Orbit& o = orbits[i].second;
+          const std::vector<char>& e = r[k + i];
+          EXPECT_NEAR(o.ele[0], ldytest::realAt(e, 0), 100.0) << i;
+          EXPECT_NEAR(o.ele[1], ldytest::realAt(e, 1), 2e-5) << i;
+          EXPECT_NEAR(o.ele[2], ldytest::realAt(e, 2), 1e-5) << i;
+          EXPECT_NEAR(0.0, std::remainder(o.ele[3] - ldytest::realAt(e, 3), 2 * M_PI), 1e-4) << i;
+          const double u = argumentOfLatitude(o, b0) * DEG;
+          EXPECT_NEAR(0.0, std::remainder(u - ldytest::realAt(e, 5), 2 * M_PI), 1e-4) << i;
         }
         k += nsat;
       }
