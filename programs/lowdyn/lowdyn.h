@@ -37,8 +37,11 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
 //   per satellite the arcs of SETLCQ, per arc NUM_ITER_ODET iterations of
 //   integration (NEQ 21) and estimation pass (variational equations of the
 //   dynamical parameters by VARQUA/DEQVAR, SETNOR per observation, pulses from the
-//   second iteration on); the arc listing after the last iteration; STDORB, TABOUT
-//   and EPHFILE from one more integration with the final elements and pulses; the
+//   second iteration on); the arc listing after the last iteration; estimated
+//   gravity-field coefficients stacked over the arcs (IPOTCO 1) and solved at the
+//   last arc of the last satellite (IPOTCO 2, listed after it); STDORB, TABOUT and
+//   EPHFILE from one more integration with the final elements and pulses (the
+//   standard orbit written at the end in the order arc, interval, satellite); the
 //   run summary (mode 2).
 void LOWDYN();
 
