@@ -91,7 +91,7 @@ inline bool readPrecise(const std::string& name, tl::PreciseOrbitHeader& hdr,
 }
 
 // RTKLIB reads the file NAME with the same epochs (FIRST, SPACING s) and positions
-// of the first satellite as EPOCHS (nothing without RTKLIB).
+// of every (GPS-numbered) satellite as EPOCHS (nothing without RTKLIB).
 inline void expectRtklibReadsTheSame(const std::string& name, const tl::PreciseOrbitHeader& hdr,
                                      const std::vector<tl::PreciseOrbitEpoch>& epochs, std::time_t first,
                                      std::time_t spacing) {
@@ -101,11 +101,13 @@ inline void expectRtklibReadsTheSame(const std::string& name, const tl::PreciseO
   const rtksp3::Records recs = rtksp3::records(*nav, first, spacing);
   ASSERT_NE(nullptr, recs.p);
   ASSERT_GT(recs.stride, 0u);
-  const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
-  for (std::size_t k = 0; k < epochs.size(); ++k) {
-    EXPECT_EQ(first + spacing * static_cast<std::time_t>(k), recs.time(static_cast<int>(k)));
-    const auto p = recs.pos(static_cast<int>(k), sat);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
+  for (int i = 0; i < hdr.nsat; ++i) {
+    const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[static_cast<std::size_t>(i)] % 100);
+    for (std::size_t k = 0; k < epochs.size(); ++k) {
+      EXPECT_EQ(first + spacing * static_cast<std::time_t>(k), recs.time(static_cast<int>(k)));
+      const auto p = recs.pos(static_cast<int>(k), sat);
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[static_cast<std::size_t>(i)][j], p[j]) << k << " " << i;
+    }
   }
   std::free(recs.p);
 #else

@@ -676,6 +676,7 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   }));
   std::printf("two satellites: largest difference of the precise orbit file %.4f m\n", sp3Worst);
   EXPECT_LT(sp3Worst, 0.005);
+  ldytest::expectRtklibReadsTheSame(path("FIT.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
   // TABOUT: the first satellite's header; records of 7 (arcs 1, 2), then of 12.
   std::vector<std::string> header;
   const auto tab = tabout(&header);
