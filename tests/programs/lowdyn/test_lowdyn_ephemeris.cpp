@@ -229,8 +229,10 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
   centralField(hours / 24.0);
   // Both runs rotate between the Earth-fixed and the inertial frame with the pole file.
   keys["EOP_PA"] = {"CORRECT"};
-  // Degree 8 integrates this orbit to micrometres (degree 12 leaves millimetres).
-  keys["INTEGRATION_ORDER"] = {"8"};
+  // Degree 12 integrates this orbit to micrometres (every interval polynomial is
+  // used over its own step only; continued to the proposed step it left millimetres
+  // that changed from one integration to the next).
+  keys["INTEGRATION_ORDER"] = {"12"};
   keys["TAB_INT"] = {"1"};
   keys.erase("TABPOS");
   keys["SAMP_TAB"] = {"1"};
@@ -242,11 +244,11 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     SCOPED_TRACE(pulses ? "pulses" : "no pulses");
     resetModels();
     CONSTS.reset();
-    // The fit's orbit integrated as precisely as the observed one (degree 8): with
-    // degree 12 the integration's own millimetres differ from iteration to iteration,
-    // and the free pulses of one iteration chase what the next integration no longer
-    // has.  No pulse file named: the run goes on with a message.
     fitCentralField(hours / 24.0, pulses ? 5 : 3);
+    // The fit's orbit integrated as precisely as the observed one, so that the free
+    // pulses of one iteration find the same orbit in the next.  No pulse file named:
+    // the run goes on with a message.
+    keys["INTEGRATION_ORDER"] = {"12"};
     keys["EOP_PA"] = {"CORRECT"};
     keys["CREATE_EPHFILE"] = {"1"};
     keys["SPAC_SP3_TAB"] = {"300"};
