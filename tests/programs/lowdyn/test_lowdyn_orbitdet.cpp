@@ -386,9 +386,10 @@ std::string fieldFile(double c22, double s22, double c30) {
 // values of these coefficients that are off by 3e-8 to 5e-8.  Each arc lists its own
 // solution of the coefficients; the last arc of the run solves the stack of both
 // arcs ("IPOTCO SET TO 2") and lists it: a-priori value of the fitted field,
-// improvement, their sum, which is the simulating field's coefficient, and the RMS.
+// improvement, their sum, which is the simulating field's coefficient to its RMS,
+// and the RMS.
 TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
-  // Two arcs of two hours: shorter arcs determine C30 to no better than 30 %.
+  // Two arcs of two hours each.
   const double hours = 4.0;
   const double truth[3] = {2.43938357328e-6, -1.40027370385e-6, 9.57254173792e-7};
   const double apriori[3] = {truth[0] - 3e-8, truth[1] + 4e-8, truth[2] + 5e-8};
@@ -419,6 +420,9 @@ TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
   keys["POT_LIM"] = {"0"};
   keys["POT_IND"] = {"1"};
   keys["POT_IND_NM"] = {"3 0", "2 2"};
+  // Variational equations of the coefficients over quarter hours: over the default
+  // hour their polynomials of degree 8 leave 1 to 5 % of the a-priori error.
+  keys["STEP_VAR"] = {"0.25"};
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   const std::string console = out();
@@ -469,9 +473,11 @@ TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
                 arcs[1].size() == 3 ? arcs[1][i][2] : 0.0);
     EXPECT_NEAR(apriori[i] * 1e6, s[0], 1e-7);
     EXPECT_NEAR(s[0] + s[1], s[2], 2e-7);
-    // The simulating field's coefficient, to 10 % of the a-priori error.
-    EXPECT_NEAR(truth[i] * 1e6, s[2], 0.1 * std::fabs(apriori[i] - truth[i]) * 1e6);
+    // The simulating field's coefficient, within three standard deviations (a
+    // thousandth of the a-priori error).
     EXPECT_GT(s[3], 0.0);
+    EXPECT_LT(s[3], 1e-3 * std::fabs(apriori[i] - truth[i]) * 1e6);
+    EXPECT_NEAR(truth[i] * 1e6, s[2], 3 * s[3] + 1e-7);
     // The stack's console line of the coefficient's standard deviation.
     std::size_t at = 0;
     for (int j = 0; j <= i && at != std::string::npos; ++j) at = console.find("SOLPOT(2,ISTK)", at + 1);
