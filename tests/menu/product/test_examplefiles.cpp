@@ -12,7 +12,9 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -30,6 +32,25 @@ std::string firstDifference(const QByteArray& expected, const QByteArray& actual
              la.toStdString();
   }
   return "same lines";
+}
+
+// Whether a help page describes a field: the section that holds the field's anchor (from its
+// <h3> heading to the next) names the field in the text below the heading, or the anchor is
+// the heading itself (it encloses the heading's words) and text follows it.
+bool describedInHelp(const QString& page, const QString& field) {
+  const QString anchor = "name=\"" + field + "\"";
+  const int at = page.indexOf(anchor);
+  if (at < 0) return false;
+  const int start = qMax(0, page.lastIndexOf("<h3", at));
+  const int next = page.indexOf("<h3", at);
+  const QString section = page.mid(start, next < 0 ? -1 : next - start);
+  const int headingEnd = section.indexOf("</h3>");
+  QString body = headingEnd < 0 ? section : section.mid(headingEnd + 5);
+  body.replace(QRegularExpression("<[^>]*>"), " ");  // table cells and tags part words
+  const QRegularExpression named("(?<![A-Z0-9_])" + QRegularExpression::escape(field) + "(?![A-Z0-9_])");
+  if (body.contains(named)) return true;
+  const QRegularExpression heading(QRegularExpression::escape(anchor) + ">[^<]*[^<\\s][^<]*</a>");
+  return section.contains(heading) && !body.trimmed().isEmpty();
 }
 
 class ExampleFiles : public ProductTest {
@@ -78,13 +99,16 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
     EXPECT_EQ(w.inpFile->name(), "./INP/" + program + ".INP");
 
     // Help on context: the program's page, at the section of the field in focus. Every field
-    // of the panels has its anchor there; the last one in file order lies far down the page.
+    // of the panels has its anchor there, in a section that describes it; the last one in file
+    // order lies far down the page.
     const QByteArray page = readBytes(path("HLP/" + program + ".HLP"));
     QString lastField;
     for (const t_keyword* k : w.inpFile->keywords()) {
       if (k->panelNumber() == 0) continue;
       EXPECT_TRUE(page.contains("name=\"" + k->name().toLatin1() + "\""))
           << "no help anchor for " << k->name().toStdString();
+      EXPECT_TRUE(describedInHelp(QString::fromLatin1(page), k->name()))
+          << "the help section of " << k->name().toStdString() << " does not describe it";
       lastField = k->name();
     }
     w.slotHelp(120);
@@ -137,4 +161,61 @@ TEST_F(ExampleFiles, MenuFilesAreAsTheMenuWritesThem) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
     expectCommitted(QString::fromLatin1(m.file));
   }
+}
+
+// "Restore default options" with a program input file open copies the program's default file
+// from PAN (PTH_SKL) over the changed one in INP and shows it; saved unchanged, the restored
+// file is byte for byte the default file, which is therefore as the menu writes it.
+TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheProgramInputFiles) {
+  const struct {
+    int runId;
+    const char* file;
+    const char* keyword;  // changed before the restore
+  } programs[] = {{137, "LOWDYN.INP", "NUM_ITER_ODET"},
+                  {128, "DIFFEQ.INP", "INTEGRATION_ORDER"},
+                  {134, "FITKEP.INP", "AUTO_LOBS"},
+                  {123, "NBODIX.INP", "INT_LENGTH"}};
+  tl_mainwin w;
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.file);
+    const QString file = QString::fromLatin1(p.file), keyword = QString::fromLatin1(p.keyword);
+    const QByteArray defaults = readBytes(path("PAN/" + file));
+    ASSERT_FALSE(defaults.isEmpty());
+    QString changed = QString::fromLatin1(readBytes(path("INP/" + file)));
+    changed.replace(QRegularExpression("\n" + keyword + " 1  \"[^\"]*\""), "\n" + keyword + " 1  \"7\"");
+    put("INP/" + file, changed);
+
+    ui.clear();
+    w.menuAction(p.runId)->trigger();
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(w.inpFile->value(keyword), "7");
+    w.menuAction(151)->trigger();
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_TRUE(w.inpFile->name().endsWith("/INP/" + file)) << w.inpFile->name().toStdString();
+    t_inpfile pan(path("PAN/" + file), -1);
+    ASSERT_NE(pan.findKeyword(keyword), nullptr);
+    EXPECT_NE(pan.findKeyword(keyword)->value(), "7");
+    EXPECT_EQ(w.inpFile->value(keyword), pan.findKeyword(keyword)->value());
+    EXPECT_TRUE(readBytes(path("INP/" + file)) == defaults) << "not restored";
+
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr) << "not saved: " << ui.messages.join("|").toStdString();
+    const QByteArray saved = readBytes(path("INP/" + file));
+    EXPECT_TRUE(saved == defaults) << "differs at " << firstDifference(defaults, saved);
+  }
+}
+
+// With no input file open it restores the menu file and ends the menu.
+TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
+  put("INP/TL_MENU.INP", QString::fromLatin1(readBytes(path("INP/TL_MENU.INP"))) + block("MARKER", {"changed"}));
+  QPointer<tl_mainwin> w = new tl_mainwin;
+  w->show();
+  ui.clear();
+  w->menuAction(151)->trigger();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(ui.messages, QStringList("The application is going to be closed now.\nDefault options will be used when\n"
+                                     "the application is started next time."));
+  EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")) == readBytes(path("PAN/TL_MENU.INP")));
 }
