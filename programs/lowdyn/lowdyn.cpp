@@ -9,6 +9,7 @@
 
 #include "adjust.h"
 #include "arcsav.h"
+#include "attitude.h"
 #include "deqvar.h"
 #include "getobs.h"
 #include "obsrea.h"
@@ -33,6 +34,7 @@
 #include "orbitout.h"
 #include "precorb.h"
 #include "refsys.h"
+#include "satinfo.h"
 #include "shadow.h"
 #include "sunmoon.h"
 #include "sysfiles.h"
@@ -258,7 +260,20 @@ struct SatObservations {
   std::vector<std::array<double, 3>> station;  // mode 3: observer (m)
   std::vector<double> sigma, dtppd;
   std::vector<int> type;
+  std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
 };
+
+// Inertial offset (m) of the sensor of the observations SO at the epoch T (MJD) for
+// the state Y (NEQ 21: position, then velocity at 21): SENOFF with the offset of the
+// satellite-information file; zero when no sensor is named.
+void sensorOffset(const SatObservations& so, double t, const double* y, double off[3]) {
+  off[0] = off[1] = off[2] = 0.0;
+  if (so.sensor.find_first_not_of(' ') == std::string::npos) return;
+  const double state[6] = {y[0], y[1], y[2], y[21], y[22], y[23]};
+  const double d[3] = {0.0, 0.0, 0.0};
+  double epoch = t;
+  SENOFF(so.sensor, epoch, d, 0, state, off);
+}
 
 // Sum of the position effects (m) of the estimated pulses at the epoch T, from the
 // element partials of the state Y (NEQ 21) at T.
@@ -283,11 +298,13 @@ void pulseEffect(const PulseContext& ctx, const std::vector<ParDesc>& pardsc, co
 
 // Estimation pass of one iteration of an arc: variational equations of the dynamical
 // parameters by quadrature, every observation of the arc to SETNOR, and in the last
-// iteration the arc's listing.  Returns SETNOR's solution.
+// iteration the arc's listing.  IPOTCO is the stacking control of the run: 1 turns
+// into 2 (with the console line "IPOTCO SET TO 2") at the last observation when
+// LASTARC (the last arc of the last satellite).  Returns SETNOR's solution.
 SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatObservations& so, const LcqArc& arc,
                               int iarc, int iter, int niter, const ArcOrbit& orbit,
                               const std::vector<DynParameter>& dyn, const double ele[6], std::vector<double>& pulval,
-                              std::vector<double>& pularg, const SunSource& sun) {
+                              std::vector<double>& pularg, const SunSource& sun, int& ipotco, bool lastArc) {
   const ForceOptions& f = fm.options();
   const int mode = o.ephorb;
   const int ndyn = static_cast<int>(dyn.size());
@@ -296,6 +313,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
   const PulseContext ctx{&orbit, &arc.pardsc, iter, iarc, sun};
   SetnorArc sa;
   sa.ephorb = mode;
+  sa.ipotco = ipotco;
   sa.tosc = start;
   std::copy(ele, ele + 6, sa.ele);
   sa.tobsa = so.epoch.data();
@@ -366,11 +384,16 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
       if (pulses)
         pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs + t2 / 86400.0 -
                     tsec / 86400.0, y2.data(), dr2);
+      double off1[3], off2[3];
+      sensorOffset(so, tobs, y.data(), off1);
+      sensorOffset(so, tobs + so.dtppd[iobs - 1] / 86400.0, y2.data(), off2);
       for (int c = 0; c < 3; ++c)
-        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (dr2[c] - dr[c]);
+        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (off2[c] - off1[c]) - (dr2[c] - dr[c]);
     } else if (mode == 2) {
       ob.ysat2 = y.data();
-      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - dr[c];
+      double off[3];
+      sensorOffset(so, tobs, y.data(), off);
+      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - off[c] - dr[c];
     } else {
       ob.ysat2 = y.data();
       for (int c = 0; c < 3; ++c) {
@@ -398,6 +421,10 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
       ob.dedp1 = dedp1.data();
       ob.dedp2 = dedp2.data();
     }
+    if (iobs == arc.last && lastArc && ipotco == 1) {
+      ipotco = sa.ipotco = 2;
+      FileUnits::instance().consoleOut() << " IPOTCO SET TO 2\n";
+    }
     const SetnorSolution& s = setnor()(sa, ob);
     if (ob.icall == 2) sol = s;
   }
@@ -424,6 +451,28 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
           {orbit.shadowEntry[k], orbit.shadowExit[k], (orbit.shadowExit[k] - orbit.shadowEntry[k]) * 1440.0});
   }
   if (nent != next) put(lu, "(//' *** WARNING: NSHENT NE NSHEXT:',2I3//)", {nent, next});
+}
+
+// Listing of the stacked gravity-field coefficients (IPOTCO 2, after the last arc):
+// per coefficient of the arc's parameters the a-priori value of FIELD, the
+// improvement and the standard deviation of the stack's solution, all times 1e6.
+void stackedListing(const LcqArc& arc, const GravityField& field) {
+  const int lu = UNITNR.LUOUT;
+  const std::vector<std::array<double, 2>>& geosol = setnor().geosol();
+  std::size_t k = 0;
+  for (const ParDesc& d : arc.pardsc) {
+    if (d[0] != 3 || (d[3] != 16 && d[3] != 17)) continue;
+    if (k == 0)
+      put(lu, "(//' STACKED GEOPOTENTIAL COEFFICIENTS'/33('*')/' SAT  COS/SIN  DEG  ORD   APRIORI*10^6  ',"
+              "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)",
+          {});
+    const double apriori = aprioriCoefficient(&field, d);
+    const std::array<double, 2> sol = k < geosol.size() ? geosol[k] : std::array<double, 2>{0.0, 0.0};
+    ++k;
+    put(lu, "('  99  ',A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
+        {d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, sol[0] * 1e6, (apriori + sol[0]) * 1e6,
+         sol[1] * 1e6});
+  }
 }
 
 void orbitDetermination(LowdynOptions& o) {
@@ -454,6 +503,7 @@ void orbitDetermination(LowdynOptions& o) {
       so.sigma = p.sigma[s];
       so.dtppd = p.length[s];
       so.type = p.type[s];
+      if (kind == 4) so.sensor = p.text;
       if (kind != 4) {
         std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
         std::fill(so.dtppd.begin(), so.dtppd.end(), 0.0);
@@ -508,11 +558,17 @@ void orbitDetermination(LowdynOptions& o) {
   OrbitFiles files;
   PreciseOrbitCollector prec;
   bool headerDone = false;
+  // Standard-orbit intervals of the first satellite's arcs; later satellites use
+  // those of the arc with the same index (or of the last arc), so that every arc of
+  // the file has one set of intervals for all satellites.
+  std::vector<std::vector<double>> stdBoundsByArc;
   std::vector<double> stdBounds;
+  StandardOrbitCollector stdOrbit;
   std::vector<int> satnums;
   for (const auto& s : sats) satnums.push_back(s.svn);
   const int niter = o.est.numIterOdet;
   const int q = f.integrationOrder;
+  int ipotco = 0;
 
   for (std::size_t isat = 0; isat < sats.size(); ++isat) {
     SatObservations& so = sats[isat];
@@ -521,6 +577,9 @@ void orbitDetermination(LowdynOptions& o) {
     int potflag = 0;
     ForceParameters fpar;
     SETLCQ(so.svn, lcq, nepo, so.epoch.data(), arcs, potflag, fpar);
+    // The stacking control: 1 when coefficients are estimated (2 once the last arc
+    // of the run solves the stack).
+    if (ipotco != 2) ipotco = potflag;
     if (mode == 3 && o.createStd == 1 && !arcs.empty())
       arcs.back().end = std::max(arcs.back().end, arcs.back().start + o.stdTotal);
     const int narc = static_cast<int>(arcs.size());
@@ -536,6 +595,11 @@ void orbitDetermination(LowdynOptions& o) {
         const int n = static_cast<int>(std::lround(days / (o.stdLength / 86400.0)));
         stdBounds.clear();
         for (int k = 0; k <= n; ++k) stdBounds.push_back(start + k * o.stdLength / 86400.0);
+        stdBoundsByArc.push_back(stdBounds);
+      } else if (o.createStd == 1 && iarc <= static_cast<int>(stdBoundsByArc.size())) {
+        stdBounds = stdBoundsByArc[iarc - 1];
+      } else if (o.createStd == 1 && !stdBoundsByArc.empty()) {
+        stdBounds = stdBoundsByArc.back();
       }
       put(luout, "(//' SATELLITE ',I3,'    ARC          =',I10/17X,' FROM (MJD)   =',F10.3/17X,' TO (MJD)     =',"
                  "F10.3/17X,' # OBS-EPOCHS =',I10/17X,' # ITERATIONS =',I10/' ',41('-'))",
@@ -561,28 +625,31 @@ void orbitDetermination(LowdynOptions& o) {
         double h = f.initialStep;
         double sun[4];
         sunAt(f.eopPa, start, sun);
+        // The first position observation of the arc (a PPD file may begin with
+        // position differences, which are no positions).
+        int i1 = arc.first;
+        while (i1 < arc.last && so.type[i1 - 1] != 1) ++i1;
         if (iter == 1) {
           // Load the gravity field (and its GM) before GM is used.
           f.neq = 3;
-          double y[6] = {so.value[arc.first - 1][0], so.value[arc.first - 1][1], so.value[arc.first - 1][2], 0, 0,
-                         7000};
+          double y[6] = {so.value[i1 - 1][0], so.value[i1 - 1][1], so.value[i1 - 1][2], 0, 0, 7000};
           double acc[3];
           fm.DEQLDY(0.0, y, acc);
         }
         const double gm = CONSTS.GM;
         if (iter == 1 && mode == 2) {
-          SHDTST(so.value[arc.first - 1].data(), sun, ishad0);
+          SHDTST(so.value[i1 - 1].data(), sun, ishad0);
           writeLine(UNITNR.LUERR, fmt::write("(' LEOGPS,HCUR=',I3,F10.2)", {f.sattyp, h}));
           if (f.sattyp == 2 && f.initialStep > 240.0) {
             put(UNITNR.LUERR, "(' *** PGM LOWDYN: STEPSIZE =',F10.2,' S UNREAONABLE FOR LEO, SET TO 120 S')",
                 {f.initialStep});
             h = f.initialStep = 120.0;
           }
-          // Second boundary observation: the one nearest to H after the first.
-          const int i1 = arc.first;
+          // Second boundary observation: the position nearest to H after the first.
           int i2 = 0;
           double best = 1e300;
-          for (int k = i1 + 1; k <= arc.last; ++k) {
+          for (int k = i1 + 1; k <= arc.last && so.type[i1 - 1] == 1; ++k) {
+            if (so.type[k - 1] != 1) continue;
             const double d = std::fabs((so.epoch[k - 1] - so.epoch[i1 - 1]) * 86400.0 - h);
             if (d >= best) break;
             best = d;
@@ -627,10 +694,15 @@ void orbitDetermination(LowdynOptions& o) {
         limitTolerance(iter, y0.data() + 21, f.maxvel);
         orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
                              iter, true, {});
-        last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource);
+        const bool lastArc = isat + 1 == sats.size() && iarc == narc;
+        last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
+                              lastArc);
         std::copy(last.elenew, last.elenew + 6, ele);
         startState(CONSTS.GM, ele, y0.data());
-        if (iter == niter) arcListing(mode, so.svn, last, beta, orbit);
+        if (iter == niter) {
+          arcListing(mode, so.svn, last, beta, orbit);
+          if (ipotco == 2) stackedListing(arc, fm.field);
+        }
       }
       if (niter < 1) continue;
       // Orbit files from the final solution: the improved elements integrated once more,
@@ -653,8 +725,7 @@ void orbitDetermination(LowdynOptions& o) {
             pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), t, y.data(), dr);
           };
         if (o.createStd == 1 && stdBounds.size() > 1)
-          standardOrbit(orbit, static_cast<int>(sats.size()), satnums.data(), narc, iarc, static_cast<int>(isat) + 1,
-                        stdBounds, o.stdOrder, o.stdLength, pulses);
+          stdOrbit.add(static_cast<int>(isat) + 1, iarc, orbit, stdBounds, o.stdOrder, o.stdLength, pulses);
         if (tabout || ephfile) {
           if (!headerDone && tabout)
             files.writeTaboutHeader(UNITNR.LU992, so.svn, start, arcs.back().end, o.spacSp3Tab,
@@ -676,6 +747,7 @@ void orbitDetermination(LowdynOptions& o) {
       summary.push_back(row);
     }
   }
+  if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
   if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
   if (tabout) closeUnit(UNITNR.LU992);
   if (mode == 2) {
@@ -773,6 +845,9 @@ void resetLowdynRun() {
   setnor().reset();
   stchdl().reset();
   arcsav().reset();
+  AttitudeState::instance().reset();
+  ReadattState::instance().reset();
+  satInfoCache().reset();
 }
 
 void LOWDYN() {

@@ -23,17 +23,24 @@ void put(int lu, const char* layout, const fmt::Values& values) {
 }
 
 // Month, day, year and hours, minutes, seconds of the epoch T (MJD); the day as
-// the nearest (NEAREST) or the integer part of the day of the month.
+// the nearest (NEAREST) or the integer part of the day of the month.  The time of
+// day is taken to the microsecond: an MJD holds an epoch such as 4 h only to a
+// fraction of a microsecond, which must not turn into 3 h 59 min 59.9999998 s.
 void calendarLine(int lu, double t, bool nearest) {
+  double mjd = std::floor(t);
+  double sod = std::round((t - mjd) * 86400.0e6) / 1.0e6;
+  if (sod >= 86400.0) {
+    mjd += 1.0;
+    sod -= 86400.0;
+  }
   int year, month;
   double day;
-  MJDDAT(t, year, month, day);
-  const double frac = day - std::floor(day);
-  const int iday = nearest ? static_cast<int>(std::lround(day)) : static_cast<int>(std::floor(day));
-  const double hours = frac * 24.0;
-  const int h = static_cast<int>(std::floor(hours));
-  const int m = static_cast<int>(std::floor((hours - h) * 60.0));
-  const double s = ((hours - h) * 60.0 - m) * 60.0;
+  MJDDAT(mjd, year, month, day);
+  const double frac = sod / 86400.0;
+  const int iday = static_cast<int>(nearest ? std::lround(day + frac) : std::floor(day + 1e-9));
+  const int h = static_cast<int>(sod / 3600.0);
+  const int m = static_cast<int>((sod - 3600.0 * h) / 60.0);
+  const double s = sod - 3600.0 * h - 60.0 * m;
   put(lu, "(I4,2I5,3D20.12)", {month, iday, year, double(h), double(m), s});
 }
 
@@ -115,7 +122,9 @@ void OrbitFiles::writeTaboutHeader(int unit, int svn, double firstStart, double 
   put(unit, "(10X)", {});
   calendarLine(unit, t0_, true);
   calendarLine(unit, lastEnd, false);
-  const int nepo = static_cast<int>((lastEnd - t0_) * 86400.0 / spacing) + 1;
+  // Whole spacings to the last epoch (an epoch on the grid may lie a fraction of a
+  // microsecond short of it in MJD).
+  const int nepo = static_cast<int>((lastEnd - t0_) * 86400.0 / spacing + 1e-6) + 1;
   put(unit, "(D19.12,I5)", {spacing, nepo});
   double xp = 0, yp = 0, ut1 = 0, gps = 0;
   POLVAL(tLastObs, 0, xp, yp, ut1, gps);
@@ -151,17 +160,54 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
   }
 }
 
+void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& bounds, int k, int order, double length,
+                          const PulseCorrection& pulses, std::vector<double>& tepo, std::vector<double>& pos) {
+  tepo.assign(static_cast<std::size_t>(order) + 1, 0.0);
+  pos.assign(3 * (static_cast<std::size_t>(order) + 1), 0.0);
+  int hint = 0;
+  for (int j = 0; j <= order; ++j) {
+    tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
+    if (!arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]))
+      pos[3 * j] = pos[3 * j + 1] = pos[3 * j + 2] = 0.0;
+  }
+}
+
 void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc, int iarc, int isat,
                    const std::vector<double>& bounds, int order, double length, const PulseCorrection& pulses) {
   const int nstd = static_cast<int>(bounds.size()) - 1;
-  int hint = 0;
+  std::vector<double> tepo, pos;
   for (int k = 1; k <= nstd; ++k) {
-    std::vector<double> tepo(order + 1), pos(3 * (order + 1), 0.0);
-    for (int j = 0; j <= order; ++j) {
-      tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
-      arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]);
-    }
+    standardOrbitSamples(orbit, bounds, k, order, length, pulses, tepo, pos);
     WTSTDO(nsat, satnum, narc, iarc, nstd, bounds.data(), isat, k, tepo.data(), pos.data(), order, length);
+  }
+}
+
+void StandardOrbitCollector::add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds,
+                                 int order, double length, const PulseCorrection& pulses) {
+  Arc& arc = arcs_[iarc];
+  if (arc.bounds.empty()) {
+    arc.bounds = bounds;
+    arc.epochs.resize(bounds.size() > 0 ? bounds.size() - 1 : 0);
+  }
+  std::vector<std::vector<double>>& samples = arc.positions[isat];
+  samples.resize(arc.epochs.size());
+  for (std::size_t k = 1; k <= arc.epochs.size(); ++k)
+    standardOrbitSamples(orbit, arc.bounds, static_cast<int>(k), order, length, pulses, arc.epochs[k - 1],
+                         samples[k - 1]);
+}
+
+void StandardOrbitCollector::write(int nsat, const int* satnum, int order, double length) const {
+  const int narc = arcs_.empty() ? 0 : arcs_.rbegin()->first;
+  const std::vector<double> none(3 * (static_cast<std::size_t>(order) + 1), 0.0);
+  for (const auto& [iarc, arc] : arcs_) {
+    const int nstd = static_cast<int>(arc.epochs.size());
+    for (int k = 1; k <= nstd; ++k)
+      for (int isat = 1; isat <= nsat; ++isat) {
+        const auto it = arc.positions.find(isat);
+        const std::vector<double>& pos = it != arc.positions.end() ? it->second[k - 1] : none;
+        WTSTDO(nsat, satnum, narc, iarc, nstd, arc.bounds.data(), isat, k, arc.epochs[k - 1].data(), pos.data(),
+               order, length);
+      }
   }
 }
 

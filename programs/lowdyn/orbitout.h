@@ -78,10 +78,42 @@ class OrbitFiles {
   double t0_ = 0;
 };
 
+// Sample epochs TEPO (ORDER + 1, MJD) and positions POS (3 (ORDER + 1), m) of the
+// standard interval K (1-based) of the boundaries BOUNDS: equidistant over LENGTH
+// seconds from the interval start, from the polynomials of ORBIT with the pulse
+// correction; an epoch outside the orbit gives the position 0.
+void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& bounds, int k, int order, double length,
+                          const PulseCorrection& pulses, std::vector<double>& tepo, std::vector<double>& pos);
+
 // Standard orbit of one arc (last iteration, CREATE_STD 1): for each of the NSTD
 // intervals of the boundaries BOUNDS (MJD), STD_ORDER + 1 equidistant positions
 // from the polynomials (with the pulse correction), handed to WTSTDO.
 void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc, int iarc, int isat,
                    const std::vector<double>& bounds, int order, double length, const PulseCorrection& pulses);
+
+// Standard orbit of a run.  The file holds per arc one header and per interval the
+// polynomials of all satellites, so WTSTDO must be called in the order arc,
+// interval, satellite, while the orbits come satellite by satellite: the samples are
+// collected over the run and written at its end.
+class StandardOrbitCollector {
+ public:
+  // The samples of arc IARC (1-based) of the satellite counter ISAT (1-based) over
+  // the standard intervals BOUNDS (MJD), from ORBIT with the pulse correction.  The
+  // first satellite that adds an arc fixes that arc's intervals.
+  void add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds, int order, double length,
+           const PulseCorrection& pulses);
+  bool empty() const { return arcs_.empty(); }
+  // WTSTDO for every arc, interval and satellite 1..NSAT (numbers SATNUM); a
+  // satellite without samples of an interval gets zero positions.
+  void write(int nsat, const int* satnum, int order, double length) const;
+
+ private:
+  struct Arc {
+    std::vector<double> bounds;
+    std::vector<std::vector<double>> epochs;                    // per interval
+    std::map<int, std::vector<std::vector<double>>> positions;  // per satellite, per interval
+  };
+  std::map<int, Arc> arcs_;
+};
 
 }  // namespace tl

@@ -69,6 +69,13 @@ bool isCoefficient(const ParDesc& d) { return d[0] == 3 && (d[3] == 16 || d[3] =
 
 }  // namespace
 
+double aprioriCoefficient(const GravityField* field, const ParDesc& d) {
+  if (!field || !field->loaded() || d[4] > field->nmax()) return 0.0;
+  const auto& cs = d[3] == 16 ? field->c() : field->s();
+  const std::size_t idx = static_cast<std::size_t>(cindex(d[4], d[6]));
+  return idx < cs.size() ? cs[idx] : 0.0;
+}
+
 double SetnorSolution::sigma(int i) const {
   const double q = P(anor, i, i);
   return q > 0 ? std::sqrt(q) * rms * scale[i - 1] : 0.0;
@@ -522,6 +529,8 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     } else {
       stackArc(arc, std::move(rn), std::move(rb), rv);
     }
+    // The last arc of the run solves the stack, also when it was left out of it.
+    if (arc.ipotco == 2 && stack_.exists) solveStack(arc);
   }
   // 8. Elements.
   sol_.u0 = u0_;
@@ -597,8 +606,10 @@ void Setnor::stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<d
   for (std::size_t i = 0; i < b.size(); ++i) stack_.b[i] += b[i];
   stack_.vtpv += vtpv;
   stack_.nobs += nobs_;
-  if (arc.ipotco != 2) return;
-  // Solution of the stack.
+}
+
+void Setnor::solveStack(const SetnorArc& arc) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
   const int ng = stack_.ngeo;
   std::vector<double> a = stack_.n, bb = stack_.b;
   stack_.scale = scaleNormal(ng, a, bb, [](int i) { console("### SR SETNOR: SCLPARS ", i, " SET TO 1"); });
@@ -696,12 +707,7 @@ void Setnor::listings(const SetnorArc& arc) {
             "(//' GEOPOTENTIAL COEFFICIENTS'/' *************************'/' SAT  COS/SIN  DEG  ORD   APRIORI*10^6  ',"
             "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)");
       }
-      double apriori = 0;
-      if (arc.field && arc.field->loaded() && d[4] <= arc.field->nmax()) {
-        const auto& cs = d[3] == 16 ? arc.field->c() : arc.field->s();
-        const std::size_t idx = static_cast<std::size_t>(cindex(d[4], d[6]));
-        if (idx < cs.size()) apriori = cs[idx];
-      }
+      const double apriori = aprioriCoefficient(arc.field, d);
       const double dx = sol_.improvement(i);
       put(lu, "(1X,I3,2X,A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
           {d[2], d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, dx * 1e6, (apriori + dx) * 1e6,

@@ -137,6 +137,7 @@ class Setnor {
   void solve(const SetnorArc& arc, const SetnorObs& obs);
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
+  void solveStack(const SetnorArc& arc);
   void listings(const SetnorArc& arc);
   void writePulses(const SetnorArc& arc, const std::vector<double>& dx);
 
@@ -161,6 +162,11 @@ class Setnor {
   std::vector<std::array<double, 2>> geosol_;
   std::vector<double> pulseDx_;  // improvements of the pulses at the last solution
 };
+
+// The a-priori value of the gravity-field coefficient of the descriptor D (type 16
+// C, 17 S; degree in field 5, order in field 7) in FIELD; 0 when the field is not
+// loaded or does not hold it.
+double aprioriCoefficient(const GravityField* field, const ParDesc& d);
 
 // The run's SETNOR.
 Setnor& setnor();

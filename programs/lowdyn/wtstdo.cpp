@@ -99,8 +99,9 @@ void WTSTDO(int nsat, const int* satnum, int narc, int iarc, int nint, const dou
   if (intv == 1) {
     for (int i = 0; i < nsat; ++i) {
       const double* c0 = &coef[static_cast<std::size_t>(i) * nq * 3];
-      if (q == 0) {
-        // A constant polynomial has no velocity: no elements can be formed.
+      if (q == 0 || (c0[0] == 0 && c0[1] == 0 && c0[2] == 0)) {
+        // A constant polynomial has no velocity, a satellite without positions in the
+        // interval (zero) no orbit: no elements can be formed.
         Record().d(0).d(0).d(0).d(0).d(0).d(0).d(0).write();
         continue;
       }

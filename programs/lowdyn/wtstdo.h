@@ -34,7 +34,8 @@ WtstdoState& wtstdoState();
 // satellite of an interval has been passed: in interval 1 the osculating elements
 // (a, e, i, node, perigee, argument of latitude, time of perigee) per satellite;
 // the interval start and STDLEN; Q+1 records of the coefficients of degree k of all
-// satellites.  With Q = 0 the element record is zeros (no velocity).  Without a file name nothing is written at all (a message once).
+// satellites.  With Q = 0 (no velocity) or a zero first position (no orbit of that
+// satellite in the interval) the element record is zeros.  Without a file name nothing is written at all (a message once).
 void WTSTDO(int nsat, const int* satnum, int narc, int iarc, int nint, const double* tbound, int isat, int intv,
             const double* tepo, const double* pos, int q, double stdlen);
 

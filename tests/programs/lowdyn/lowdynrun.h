@@ -32,5 +32,56 @@ class LowdynRunTest : public LowdynFileTest {
     tl::jplState().reset();
   }
   std::string path(const char* name) const { return (dir / name).string(); }
+  // Keywords of a mode-1 run in the central field, outputs in the test folder.
+  void centralField(double days) {
+    if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
+    // The pole file under a short name (file names of the pole routines hold 32 characters).
+    std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+    file("CONST.", "Constants\n---------\nC        299792458.0\nGM       3.986004418D14\nGMS      1.32712442099D20\n"
+                   "GMM      4.9028D12\nAE       6378136.6\nOMEGA    7.292115D-5\n");
+    keys = {{"CONST", {"CONST."}},
+            {"SYSODEF", {"0"}},
+            {"SYSOUT", {"LOWDYN.OUT"}},
+            {"ERRMRG", {"1"}},
+            {"TABPOS", {"TABPOS.TAB"}},
+            {"ELEFIL", {"ELEFIL.ELE"}},
+            {"EPHFILE", {"LOWDYN.SP3"}},
+            {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"EPHEMERIS"}},
+            {"YEAR", {"2016"}}, {"MONTH", {"3"}}, {"DAY", {"1.0"}}, {"INT_LENGTH", {std::to_string(days)}},
+            {"LONG_NODE", {"0"}}, {"ECCENTRICITY", {"0.01"}}, {"INCLINATION", {"98.6"}}, {"NODE", {"40"}},
+            {"PERIHELION", {"30"}}, {"PERIHELION_PASSING", {"100"}}, {"USE_REV", {"0"}},
+            {"SEMI_MAJOR", {"7180"}}, {"TAB_INT", {"5"}}, {"SAMP_TAB", {"2"}}, {"NUMBER_REV", {"0"}},
+            {"EOP_PA", {"NONE"}}, {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}},
+            {"SUNGRAV", {"0"}}, {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}},
+            {"DRAG_AM_RATIO", {"0"}}, {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}},
+            {"RPR_AM_RATIO", {"0"}}, {"RPR_COEFF_C", {"0"}}, {"RPR0", {"0"}}, {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}},
+            {"ALBEDO", {"0"}}, {"RMS_APRIORI", {"1"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"60"}},
+            {"ITER_STEP", {"3"}}, {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}},
+            {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"NUM_ITER_ODET", {"1"}}, {"NEW_ARC_GAP", {"60"}},
+            {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SCREEN_OBS", {"0"}},
+            {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
+            {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
+            {"STOPUL", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"CREATE_TABOUT", {"0"}},
+            {"POLE", {"pole.dat"}}};
+    writeInput();
+  }
+  // Keywords of an orbit determination (mode 2) from the precise orbit file OBS.SP3
+  // in the central field over DAYS, NITER iterations of one arc, degree 8, residual
+  // files RESIDU.RES and RESPPD.RES.
+  void fitCentralField(double days, int niter) {
+    centralField(days);
+    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
+    keys["PREFIL"] = {"OBS.SP3"};
+    keys["PREFIL_EXT_COL_2"] = {"."};
+    keys["PREFIL_PTH_COL_2"] = {"."};
+    keys["RESIDU"] = {"RESIDU.RES"};
+    keys["RESPPD"] = {"RESPPD.RES"};
+    keys["INTEGRATION_ORDER"] = {"8"};
+    keys["NUM_ITER_ODET"] = {std::to_string(niter)};
+    keys["NEW_ARC_AFTER"] = {"10000000"};
+    keys["STOCH_MAN"] = {"0"};
+    writeInput();
+  }
   std::filesystem::path home;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "exitrc.h"
+#include "units.h"
 #include "pole.h"
 #include "precnut.h"
 #include "rdpre.h"
@@ -41,6 +43,29 @@ inline std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+// The records of the unformatted file NAME (the standard orbit), read on UNIT.
+inline std::vector<std::vector<char>> unformattedRecords(const std::string& name, int unit = 993) {
+  std::vector<std::vector<char>> out;
+  tl::OpenSpec spec;
+  spec.status = "OLD";
+  spec.form = tl::UnitForm::Unformatted;
+  EXPECT_EQ(0, tl::FileUnits::instance().open(unit, name, spec)) << name;
+  for (std::vector<char> r; tl::FileUnits::instance().readRecord(unit, r);) out.push_back(r);
+  tl::closeUnit(unit);
+  return out;
+}
+// Real K (64-bit) and integer K (32-bit) of an unformatted record.
+inline double realAt(const std::vector<char>& r, std::size_t k) {
+  double v = 0;
+  if (8 * (k + 1) <= r.size()) std::memcpy(&v, r.data() + 8 * k, 8);
+  return v;
+}
+inline int intAt(const std::vector<char>& r, std::size_t k) {
+  int v = 0;
+  if (4 * (k + 1) <= r.size()) std::memcpy(&v, r.data() + 4 * k, 4);
+  return v;
+}
+
 // Saved state of the models a LOWDYN run uses, back to the start of a run.
 inline void resetModels() {
   tl::poleState().reset();
@@ -66,7 +91,7 @@ inline bool readPrecise(const std::string& name, tl::PreciseOrbitHeader& hdr,
 }
 
 // RTKLIB reads the file NAME with the same epochs (FIRST, SPACING s) and positions
-// of the first satellite as EPOCHS (nothing without RTKLIB).
+// of every (GPS-numbered) satellite as EPOCHS (nothing without RTKLIB).
 inline void expectRtklibReadsTheSame(const std::string& name, const tl::PreciseOrbitHeader& hdr,
                                      const std::vector<tl::PreciseOrbitEpoch>& epochs, std::time_t first,
                                      std::time_t spacing) {
@@ -76,11 +101,13 @@ inline void expectRtklibReadsTheSame(const std::string& name, const tl::PreciseO
   const rtksp3::Records recs = rtksp3::records(*nav, first, spacing);
   ASSERT_NE(nullptr, recs.p);
   ASSERT_GT(recs.stride, 0u);
-  const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[0] % 100);
-  for (std::size_t k = 0; k < epochs.size(); ++k) {
-    EXPECT_EQ(first + spacing * static_cast<std::time_t>(k), recs.time(static_cast<int>(k)));
-    const auto p = recs.pos(static_cast<int>(k), sat);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[0][j], p[j]) << k;
+  for (int i = 0; i < hdr.nsat; ++i) {
+    const int sat = satno(rtksp3::SYS_GPS, hdr.satnum[static_cast<std::size_t>(i)] % 100);
+    for (std::size_t k = 0; k < epochs.size(); ++k) {
+      EXPECT_EQ(first + spacing * static_cast<std::time_t>(k), recs.time(static_cast<int>(k)));
+      const auto p = recs.pos(static_cast<int>(k), sat);
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(epochs[k].pos[static_cast<std::size_t>(i)][j], p[j]) << k << " " << i;
+    }
   }
   std::free(recs.p);
 #else

@@ -28,43 +28,7 @@ constexpr double DEG = M_PI / 180.0;
 using ldytest::linesOf;
 using ldytest::numbers;
 
-class LowdynEphemeris : public LowdynRunTest {
- protected:
-  // Keywords of a mode-1 run in the central field, outputs in the test folder.
-  void centralField(double days) {
-    if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
-    // The pole file under a short name (file names of the pole routines hold 32 characters).
-    std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"),
-                               std::filesystem::copy_options::overwrite_existing);
-    file("CONST.", "Constants\n---------\nC        299792458.0\nGM       3.986004418D14\nGMS      1.32712442099D20\n"
-                   "GMM      4.9028D12\nAE       6378136.6\nOMEGA    7.292115D-5\n");
-    keys = {{"CONST", {"CONST."}},
-            {"SYSODEF", {"0"}},
-            {"SYSOUT", {"LOWDYN.OUT"}},
-            {"ERRMRG", {"1"}},
-            {"TABPOS", {"TABPOS.TAB"}},
-            {"ELEFIL", {"ELEFIL.ELE"}},
-            {"EPHFILE", {"LOWDYN.SP3"}},
-            {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"EPHEMERIS"}},
-            {"YEAR", {"2016"}}, {"MONTH", {"3"}}, {"DAY", {"1.0"}}, {"INT_LENGTH", {std::to_string(days)}},
-            {"LONG_NODE", {"0"}}, {"ECCENTRICITY", {"0.01"}}, {"INCLINATION", {"98.6"}}, {"NODE", {"40"}},
-            {"PERIHELION", {"30"}}, {"PERIHELION_PASSING", {"100"}}, {"USE_REV", {"0"}},
-            {"SEMI_MAJOR", {"7180"}}, {"TAB_INT", {"5"}}, {"SAMP_TAB", {"2"}}, {"NUMBER_REV", {"0"}},
-            {"EOP_PA", {"NONE"}}, {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}},
-            {"SUNGRAV", {"0"}}, {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}},
-            {"DRAG_AM_RATIO", {"0"}}, {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}},
-            {"RPR_AM_RATIO", {"0"}}, {"RPR_COEFF_C", {"0"}}, {"RPR0", {"0"}}, {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}},
-            {"ALBEDO", {"0"}}, {"RMS_APRIORI", {"1"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"60"}},
-            {"ITER_STEP", {"3"}}, {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}},
-            {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"NUM_ITER_ODET", {"1"}}, {"NEW_ARC_GAP", {"60"}},
-            {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SCREEN_OBS", {"0"}},
-            {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
-            {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
-            {"STOPUL", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"CREATE_TABOUT", {"0"}},
-            {"POLE", {"pole.dat"}}};
-    writeInput();
-  }
-};
+class LowdynEphemeris : public LowdynRunTest {};
 
 // The central field alone: the osculating elements stay constant and the orbit is
 // Kepler's to the integrator's tolerance; the SP3-c file holds the Earth-fixed
@@ -280,25 +244,15 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     SCOPED_TRACE(pulses ? "pulses" : "no pulses");
     resetModels();
     CONSTS.reset();
-    centralField(hours / 24.0);
+    fitCentralField(hours / 24.0, pulses ? 5 : 3);
     // The fit's orbit integrated as precisely as the observed one, so that the free
-    // pulses of one iteration find the same orbit in the next.
+    // pulses of one iteration find the same orbit in the next.  No pulse file named:
+    // the run goes on with a message.
     keys["INTEGRATION_ORDER"] = {"12"};
-    keys["EPHORB"] = {"ORBIT_DET(PSEUDO_OBS)"};
-    keys["PREFIL"] = {"OBS.SP3"};
-    keys["PREFIL_EXT_COL_2"] = {"."};
-    keys["PREFIL_PTH_COL_2"] = {"."};
-    keys["RESIDU"] = {"RESIDU.RES"};
-    keys["RESPPD"] = {"RESPPD.RES"};
-    // No pulse file named: the run goes on with a message.
-    keys.erase("STOCHP");
-    keys["NUM_ITER_ODET"] = {pulses ? "5" : "3"};
-    keys["NEW_ARC_AFTER"] = {"10000000"};
     keys["EOP_PA"] = {"CORRECT"};
     keys["CREATE_EPHFILE"] = {"1"};
     keys["SPAC_SP3_TAB"] = {"300"};
     keys["STOPUL"] = {pulses ? "1" : "0"};
-    keys["STOCH_MAN"] = {"0"};
     for (const char* k : {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"}) keys[k] = {"20"};
     for (const char* k : {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"}) keys[k] = {"1"};
     writeInput();

@@ -444,81 +444,90 @@ TEST(SetnorReduction, SqueezeAndReduceMatchSchurComplement) {
 }
 
 // Three arcs with two common coefficients (C(2,2), S(2,2)) and arc parameters:
-// the stacked solution equals the combined least squares of all three arcs.
+// the stacked solution equals the combined least squares of all three arcs.  When
+// the last arc is too noisy (RMS above 0.1) it is left out of the stack, which it
+// still solves: the solution is that of the first two arcs.
 TEST_F(SetnorTest, Stacking) {
-  constexpr int NOBS = 30, NARC = 3, NPAR = 9;  // 6 elements, 1 empirical, 2 coefficients
-  std::mt19937 rng(21);
-  std::uniform_real_distribution<double> u(-1, 1);
-  const double truth[2] = {0.3, -0.2};
-  const int nall = 2 + NARC * 7;
-  Dense dn;
-  tl::Setnor s;
-  std::vector<std::vector<ParDesc>> pds(NARC);
-  for (int arcNo = 1; arcNo <= NARC; ++arcNo) {
-    auto& pd = pds[arcNo - 1];
-    for (int t = 1; t <= 6; ++t) pd.push_back({3, arcNo, 7, t, 0, NPAR, 0});
-    pd.push_back({3, arcNo, 7, 16, 2, NPAR, 2});
-    pd.push_back({3, arcNo, 7, 8, 0, NPAR, 1});
-    pd.push_back({3, arcNo, 7, 17, 2, NPAR, 2});
-    std::vector<double> tobs(NOBS), sig(NOBS, 1.0), dt(NOBS, 0.0);
-    std::vector<int> typ(NOBS, 1);
-    std::vector<double> local(7);
-    for (double& x : local) x = u(rng);
-    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 3);
-    a.ipotco = arcNo == NARC ? 2 : 1;
-    a.iarc = arcNo;
-    a.iter = a.niter = 2;
-    std::vector<double> y(42, 0.0);
-    y[0] = 7e6;
-    y[22] = 7.5e3;
-    for (int i = 0; i < NOBS; ++i) {
-      tobs[i] = 51000.0 + i / 100.0;
-      std::array<double, 18> ap;
-      for (double& x : ap) x = u(rng);
-      std::array<double, 18> dd;
-      for (double& x : dd) x = u(rng);
-      tl::SetnorObs o;
-      o.icall = i == 0 ? 1 : (i == NOBS - 1 ? 2 : 0);
-      o.tobs = tobs[i];
-      o.iobs = i + 1;
-      o.dedp1 = dd.data();
-      for (int c = 0; c < 3; ++c) {
-        for (int e = 1; e <= 6; ++e) y[3 * e + c] = ap[c * 6 + e - 1];
-        // Row in this arc's parameter order and in the combined order (2 common first).
-        double row[NPAR] = {};
-        for (int e = 0; e < 6; ++e) row[e] = ap[c * 6 + e];
-        for (int j = 0; j < 3; ++j)
-          for (int e = 0; e < 6; ++e) row[6 + j] += row[e] * dd[j * 6 + e];
-        std::vector<double> comb(nall, 0.0);
-        comb[0] = row[6];
-        comb[1] = row[8];
-        const int base = 2 + (arcNo - 1) * 7;
-        for (int e = 0; e < 6; ++e) comb[base + e] = row[e];
-        comb[base + 6] = row[7];
-        double l = row[6] * truth[0] + row[8] * truth[1];
-        for (int e = 0; e < 6; ++e) l += row[e] * local[e];
-        l += row[7] * local[6] + 0.01 * u(rng);
-        o.resvec[c] = l;
-        dn.add(comb, l, 1.0);
+  for (const bool noisyLast : {false, true}) {
+    SCOPED_TRACE(noisyLast ? "last arc left out" : "all arcs");
+    clearOut();
+    constexpr int NOBS = 30, NARC = 3, NPAR = 9;  // 6 elements, 1 empirical, 2 coefficients
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const double truth[2] = {0.3, -0.2};
+    const int nstacked = noisyLast ? NARC - 1 : NARC;
+    const int nall = 2 + nstacked * 7;
+    Dense dn;
+    tl::Setnor s;
+    std::vector<std::vector<ParDesc>> pds(NARC);
+    for (int arcNo = 1; arcNo <= NARC; ++arcNo) {
+      auto& pd = pds[arcNo - 1];
+      for (int t = 1; t <= 6; ++t) pd.push_back({3, arcNo, 7, t, 0, NPAR, 0});
+      pd.push_back({3, arcNo, 7, 16, 2, NPAR, 2});
+      pd.push_back({3, arcNo, 7, 8, 0, NPAR, 1});
+      pd.push_back({3, arcNo, 7, 17, 2, NPAR, 2});
+      std::vector<double> tobs(NOBS), sig(NOBS, 1.0), dt(NOBS, 0.0);
+      std::vector<int> typ(NOBS, 1);
+      std::vector<double> local(7);
+      for (double& x : local) x = u(rng);
+      tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 3);
+      a.ipotco = arcNo == NARC ? 2 : 1;
+      a.iarc = arcNo;
+      a.iter = a.niter = 2;
+      std::vector<double> y(42, 0.0);
+      y[0] = 7e6;
+      y[22] = 7.5e3;
+      for (int i = 0; i < NOBS; ++i) {
+        tobs[i] = 51000.0 + i / 100.0;
+        std::array<double, 18> ap;
+        for (double& x : ap) x = u(rng);
+        std::array<double, 18> dd;
+        for (double& x : dd) x = u(rng);
+        tl::SetnorObs o;
+        o.icall = i == 0 ? 1 : (i == NOBS - 1 ? 2 : 0);
+        o.tobs = tobs[i];
+        o.iobs = i + 1;
+        o.dedp1 = dd.data();
+        for (int c = 0; c < 3; ++c) {
+          for (int e = 1; e <= 6; ++e) y[3 * e + c] = ap[c * 6 + e - 1];
+          // Row in this arc's parameter order and in the combined order (2 common first).
+          double row[NPAR] = {};
+          for (int e = 0; e < 6; ++e) row[e] = ap[c * 6 + e];
+          for (int j = 0; j < 3; ++j)
+            for (int e = 0; e < 6; ++e) row[6 + j] += row[e] * dd[j * 6 + e];
+          std::vector<double> comb(2 + NARC * 7, 0.0);
+          comb[0] = row[6];
+          comb[1] = row[8];
+          const int base = 2 + (arcNo - 1) * 7;
+          for (int e = 0; e < 6; ++e) comb[base + e] = row[e];
+          comb[base + 6] = row[7];
+          double l = row[6] * truth[0] + row[8] * truth[1];
+          for (int e = 0; e < 6; ++e) l += row[e] * local[e];
+          l += row[7] * local[6] + (arcNo > nstacked ? 1.0 : 0.01) * u(rng);
+          o.resvec[c] = l;
+          comb.resize(static_cast<std::size_t>(nall));
+          if (arcNo <= nstacked) dn.add(comb, l, 1.0);
+        }
+        o.ysat = y.data();
+        s(a, o);
       }
-      o.ysat = y.data();
-      s(a, o);
     }
-  }
-  std::vector<double> x;
-  std::vector<std::vector<double>> cov;
-  double vtpv = 0;
-  dn.solve(nall, x, cov, vtpv);
-  const int nobs = NARC * NOBS * 3;
-  const double rms = std::sqrt(vtpv / (nobs - nall));
-  ASSERT_EQ(s.geosol().size(), 2u);
-  EXPECT_EQ(s.stack().nobs, nobs);
-  EXPECT_EQ(s.stack().npar, nall);
-  EXPECT_NEAR(s.stack().rms, rms, 1e-10 * rms);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_LT(relErr(s.geosol()[k][0], x[k], std::fabs(x[k])), 1e-10);
-    const double sg = std::sqrt(cov[k][k]) * rms;
-    EXPECT_LT(relErr(s.geosol()[k][1], sg, sg), 1e-10);
+    std::vector<double> x;
+    std::vector<std::vector<double>> cov;
+    double vtpv = 0;
+    dn.solve(nall, x, cov, vtpv);
+    const int nobs = nstacked * NOBS * 3;
+    const double rms = std::sqrt(vtpv / (nobs - nall));
+    ASSERT_EQ(s.geosol().size(), 2u);
+    EXPECT_EQ(s.stack().nobs, nobs);
+    EXPECT_EQ(s.stack().npar, nall);
+    EXPECT_NEAR(s.stack().rms, rms, 1e-10 * rms);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_LT(relErr(s.geosol()[k][0], x[k], std::fabs(x[k])), 1e-10);
+      const double sg = std::sqrt(cov[k][k]) * rms;
+      EXPECT_LT(relErr(s.geosol()[k][1], sg, sg), 1e-10);
+    }
+    EXPECT_EQ(noisyLast, out().find(" ISAT not used for stacking Geop. Coeff:  7") != std::string::npos) << out();
   }
 }
 
