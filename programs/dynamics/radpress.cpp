@@ -58,6 +58,14 @@ void Rockmd::load() {
   }
 }
 
+double Rockmd::fluxFactor(const double r[3], const double sun[4]) {
+  if (!loaded_) load();
+  const double d[3] = {sun[0] - r[0], sun[1] - r[1], sun[2] - r[2]};
+  const double dn = norm(d);
+  const bool unit = !satellites_.empty() && !model_.empty() && model_[0] == 'O';
+  return unit ? 1.0 : (ASTRONOMICAL_UNIT / dn) * (ASTRONOMICAL_UNIT / dn);
+}
+
 void Rockmd::ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4], const double yr[3], double u,
                     double beta, double lambda, double f[3], double& fac) {
   if (!loaded_) load();
