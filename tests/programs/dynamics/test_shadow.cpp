@@ -148,6 +148,14 @@ void compare(const std::vector<Crossing>& found, const std::vector<Crossing>& tr
   }
 }
 
+// A low orbit whose node is 0.3 rad east of the Sun's right ascension at T0 in the
+// system ISYS: an eclipse every revolution.
+kepler::Elements eclipsingLowOrbit(double t0, int isys) {
+  double sun[4];
+  tl::SUNPOS(isys, 1.0, t0 + kTT, sun);
+  return {6878e3, 0.001, 1.7, std::atan2(sun[1], sun[0]) + 0.3, 0.4, 0.0};
+}
+
 TEST_F(Shadow, OneDayOfLowAndGpsOrbits) {
   const double t0 = 58000.0;
   double sun[4];
@@ -194,9 +202,7 @@ TEST_F(Shadow, OneDayOfLowAndGpsOrbits) {
 TEST_F(Shadow, CrossingsInTheReferenceSystemOfTheArc) {
   const double t0 = 58000.0;
   tl::REFSYS = 1;
-  double sun[4];
-  tl::SUNPOS(1, 1.0, t0 + kTT, sun);
-  const kepler::Elements el{6878e3, 0.001, 1.7, std::atan2(sun[1], sun[0]) + 0.3, 0.4, 0.0};
+  const kepler::Elements el = eclipsingLowOrbit(t0, 1);
   auto pos = [&](double s, double* r) {
     double v[3];
     kepler::state(el, s, r, v);
@@ -249,7 +255,7 @@ TEST_F(Shadow, BackwardSearchSunlitArcAndLimits) {
   const double t0 = 58000.0;
   double sun[4];
   tl::SUNPOS(2, 1.0, t0 + kTT, sun);
-  const kepler::Elements el{6878e3, 0.001, 1.7, std::atan2(sun[1], sun[0]) + 0.3, 0.4, 0.0};
+  const kepler::Elements el = eclipsingLowOrbit(t0, 2);
   auto pos = [&](double s, double* r) {
     double v[3];
     kepler::state(el, s, r, v);
