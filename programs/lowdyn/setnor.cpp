@@ -10,6 +10,7 @@
 #include "files.h"
 #include "fmt.h"
 #include "numutil.h"
+#include "stchdl.h"
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
@@ -66,14 +67,6 @@ std::vector<double> scaleNormal(int n, std::vector<double>& a, std::vector<doubl
 
 bool isPulse(const ParDesc& d) { return d[0] == 3 && d[3] >= 101 && d[3] <= 103; }
 bool isCoefficient(const ParDesc& d) { return d[0] == 3 && (d[3] == 16 || d[3] == 17); }
-
-// The satellite of an arc: field 3 of its class-3 descriptors.
-int arcSatellite(const std::vector<ParDesc>& pd) {
-  int svn = 0;
-  for (const auto& d : pd)
-    if (d[0] == 3) svn = d[2];
-  return svn;
-}
 
 }  // namespace
 

@@ -14,15 +14,14 @@ namespace tl {
 
 namespace {
 constexpr double PI = 3.141592653589793;
+}
 
-// The satellite of an arc: field 3 of its class-3 descriptors.
 int arcSatellite(const std::vector<ParDesc>& pd) {
   int svn = 0;
   for (const ParDesc& d : pd)
     if (d[0] == 3) svn = d[2];
   return svn;
 }
-}  // namespace
 
 Stchdl& stchdl() {
   static Stchdl s;

@@ -57,6 +57,10 @@ class Stchdl {
   std::vector<std::array<double, 6>> d_;    // by pulse number
 };
 
+// The satellite of an arc: field 3 of its class-3 descriptors (0 when it has none).
+// Arcs are counted per satellite, so an arc is its index together with its satellite.
+int arcSatellite(const std::vector<ParDesc>& pd);
+
 // The run's STCHDL.
 Stchdl& stchdl();
 
