@@ -25,6 +25,21 @@ std::vector<std::vector<double>> table(const std::string& text) {
   return rows;
 }
 
+// A test body on Jupiter's orbit (its mean eccentricity, inclination and node),
+// REV_PER times its period and PASSING revolutions behind it (ahead when negative)
+// at the start, for YEARS years with 1-day steps.
+void onJupitersOrbit(std::map<std::string, std::string>& k, const char* revPer, const char* passing,
+                     const char* years) {
+  k["REV_PER"] = revPer;
+  k["ECCENTRICITY"] = "0.048";
+  k["INCLINATION"] = "1.3";
+  k["NODE"] = "100.5";
+  k["PERIHELION"] = "0.0";
+  k["PERIHELION_PASSING"] = passing;
+  k["INT_LENGTH"] = years;
+  k["INITIAL_STEP"] = "1.0";
+}
+
 TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
   auto k = keys();
   k["INT_LENGTH"] = "1.0";
@@ -231,14 +246,7 @@ TEST_F(NbodixTest, MeanElementsOverWindows) {
 TEST_F(NbodixTest, CloseEncountersAtTheEpochsOfADenseScan) {
   auto k = keys();
   bodies(k, {"JUPITER", "MINOR"});
-  k["REV_PER"] = "0.99";
-  k["ECCENTRICITY"] = "0.048";
-  k["INCLINATION"] = "1.3";
-  k["NODE"] = "100.5";
-  k["PERIHELION"] = "0.0";
-  k["PERIHELION_PASSING"] = "-0.02";
-  k["INT_LENGTH"] = "30.0";
-  k["INITIAL_STEP"] = "1.0";
+  onJupitersOrbit(k, "0.99", "-0.02", "30.0");
   auto scan = [&](double dtab, std::vector<double>& close) {
     k["TAB_INT_OUT"] = tl::fmt::write("(F6.2)", {dtab});
     close.clear();
@@ -280,14 +288,7 @@ TEST_F(NbodixTest, CloseEncountersAtTheEpochsOfADenseScan) {
 TEST_F(NbodixTest, CloseEncounterAtTheFirstEpochIsListed) {
   auto k = keys();
   bodies(k, {"JUPITER", "MINOR"}, -1);
-  k["REV_PER"] = "1.0";
-  k["ECCENTRICITY"] = "0.048";
-  k["INCLINATION"] = "1.3";
-  k["NODE"] = "100.5";
-  k["PERIHELION"] = "0.0";
-  k["PERIHELION_PASSING"] = "-0.004";
-  k["INT_LENGTH"] = "0.05";
-  k["INITIAL_STEP"] = "1.0";
+  onJupitersOrbit(k, "1.0", "-0.004", "0.05");
   double d0 = 0.0;
   tl::nbodixHooks().tabular = [&](double t, const double* y, int) {
     if (t == 51544.0) d0 = std::hypot(y[3] - y[0], y[4] - y[1], y[5] - y[2]);
