@@ -92,23 +92,23 @@ void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potfl
     for (int n = 2; n <= nmax; ++n)
       for (int m = 0; m <= std::min(n, mmax); ++m) add(n, m);
   } else if (f.potInd > 0) {
-    int nmax = 0, mmax = 0;
-    for (const auto& p : f.potIndNm) {
-      nmax = std::max(nmax, p[0]);
-      mmax = std::max(mmax, p[1]);
+    // The listed pairs by degree, then order (list order among equal pairs), as a
+    // sweep over all degrees and orders up to the largest listed ones would meet
+    // them; pairs (0, 0) and negative degrees or orders are not met.  Sorting
+    // instead of sweeping keeps a huge listed degree from stalling the run.
+    std::vector<std::array<int, 2>> listed;
+    for (const auto& p : f.potIndNm)
+      if (p[0] >= 0 && p[1] >= 0 && !(p[0] == 0 && p[1] == 0)) listed.push_back(p);
+    std::stable_sort(listed.begin(), listed.end());
+    for (const auto& [n, m] : listed) {
+      if (n < 2) {
+        coefficientWarning(n, m, "DEGREE LOWER THAN 2!");
+      } else if (m > n) {
+        coefficientWarning(n, m, "REQUESTED ORDER > SPECIFIED DEGREE!");
+      } else {
+        add(n, m);
+      }
     }
-    for (int n = 0; n <= nmax; ++n)
-      for (int m = 0; m <= mmax; ++m)
-        for (const auto& p : f.potIndNm) {
-          if ((p[0] == 0 && p[1] == 0) || p[0] != n || p[1] != m) continue;
-          if (n < 2) {
-            coefficientWarning(n, m, "DEGREE LOWER THAN 2!");
-          } else if (m > n) {
-            coefficientWarning(n, m, "REQUESTED ORDER > SPECIFIED DEGREE!");
-          } else {
-            add(n, m);
-          }
-        }
   }
   // The coefficients set up, on the console.
   writeLine(6, "");

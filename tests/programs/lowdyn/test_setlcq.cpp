@@ -240,6 +240,20 @@ TEST_F(Setlcq, GeopotentialCoefficients) {
                                           "                REQUESTED PARAMETER NOT SET UP!\n\n"));
   EXPECT_NE(std::string::npos, out().find("                REQUESTED ORDER > SPECIFIED DEGREE!\n"));
 
+  // A pair listed twice is set up twice; the largest degree an option can hold
+  // is set up at once.
+  opt.frc.potInd = 5;
+  opt.frc.potIndNm[3] = {2147483647, 1};
+  opt.frc.potIndNm[4] = {2, 0};
+  ASSERT_EQ(0, setlcq(t));
+  got.clear();
+  for (const ParDesc& d : arcs[0].pardsc)
+    if (d[3] >= 16) got.push_back({d[3], d[4], d[6]});
+  EXPECT_EQ((std::vector<std::array<int, 3>>{
+                {16, 2, 0}, {16, 2, 0}, {16, 3, 1}, {17, 3, 1}, {16, 2147483647, 1}, {17, 2147483647, 1}}),
+            got);
+  opt.frc.potIndNm[3] = opt.frc.potIndNm[4] = {0, 0};
+
   clearOut();
   opt.frc.potInd = 0;
   ASSERT_EQ(0, setlcq(t));
