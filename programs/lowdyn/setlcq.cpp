@@ -34,8 +34,8 @@ namespace {
 const std::string B16(16, ' ');
 
 // 10 microseconds in days.  Epochs are binary MJDs, so a difference of exactly a
-// limit (a gap, an arc length, a grid or pulse interval) may come out a hair
-// longer or shorter; the comparisons against limits allow for this much.
+// limit (a gap, an arc length, a grid or pulse interval, an arc end) may come out
+// a hair longer or shorter; the comparisons against limits allow for this much.
 constexpr double TOL = 1.0e-5 / 86400.0;
 
 // Appends descriptor D to ARC after checking the parameter limit.
@@ -306,7 +306,8 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
   nman = 0;
   norec = list.entries.empty() ? 1 : 0;
   for (const auto& m : list.entries) {
-    if (start - list.mjd0 <= m.t && m.t <= end - list.mjd0) {
+    // Both ends belong to the arc (within the tolerance of a binary epoch).
+    if (start - list.mjd0 - TOL <= m.t && m.t <= end - list.mjd0 + TOL) {
       for (int j = 0; j < 3; ++j) {
         epochs.push_back(list.mjd0 + m.t);
         values.push_back(m.value);

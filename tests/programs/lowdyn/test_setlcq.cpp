@@ -365,6 +365,15 @@ TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
   file("LEO.MAN", "58000\n");
   EXPECT_EQ(0, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
   EXPECT_EQ(1, norec);
+
+  // A manoeuvre at 01:00 ends an arc whose last epoch is 01:00 (the two binary
+  // values differ by a hair): it is taken.
+  manoeuvreList() = ManoeuvreList();
+  file("LEO.MAN", "58000\n  0.04166666666667       1.000 00000000000000\n");
+  ASSERT_EQ(0, run([&] { READMAN(minute(0), minute(60), epochs, values, nman, norec); })) << out();
+  EXPECT_EQ(1, nman);
+  ASSERT_EQ(0, run([&] { READMAN(minute(60), minute(90), epochs, values, nman, norec); })) << out();
+  EXPECT_EQ(1, nman);
 }
 
 TEST_F(Setlcq, DimensionLimits) {
