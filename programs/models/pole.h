@@ -74,7 +74,7 @@ void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]);
 // keyword POLE; ISUB 1 adds the subdaily pole model named in the file.
 void POLVAL(double t, int isub, double& x, double& y, double& ut1utc, double& gpsutc);
 
-// POLVL1: the same from the file FILNAM (32 characters).
+// POLVL1: the same from the file FILNAM (up to 255 characters).
 void POLVL1(const std::string& filnam, double t, int isub, double& x, double& y, double& ut1utc,
             double& gpsutc);
 

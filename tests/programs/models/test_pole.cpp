@@ -446,6 +446,9 @@ TEST_F(Pole, LongFileNameIsTakenInFull) {
   double tc[2], de[2], dp[2];
   EXPECT_EQ(exitCode([&] { tl::GETCPO(51544.5, tc, de, dp); }), -1) << messages();
   EXPECT_NEAR(de[0] * kAs, -0.001, 1e-12);
+  // The reader of precise orbit files names the pole file itself.
+  EXPECT_EQ(exitCode([&] { tl::POLVL1(name, 51544.5, 0, x, y, u, g); }), -1) << messages();
+  EXPECT_NEAR(y * kAs, 0.2, 1e-12);
   EXPECT_TRUE(messages().empty()) << messages();
 }
 
