@@ -444,7 +444,7 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
         {svn, s.rms, s.nobs, s.npar, beta});
   const int nent = static_cast<int>(orbit.shadowEntry.size()), next = static_cast<int>(orbit.shadowExit.size());
   if (nent > 0) {
-    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3,' ',28('-'),'       ENTRY           EXIT','        DURATION (MIN)'/)",
+    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3/' ',28('-')/'       ENTRY           EXIT','        DURATION (MIN)'/)",
         {nent});
     for (int k = 0; k < std::min(nent, next); ++k)
       put(lu, "(2F16.7,F14.3)",
@@ -858,6 +858,8 @@ void LOWDYN() {
   REFSYS = 2;
   LowdynOptions o;
   RDLDYX(o);
+  // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
+  if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);
   orbitDetermination(o);
 }
