@@ -143,7 +143,7 @@ void ephemerisMode(LowdynOptions& o) {
   int year, month;
   double day;
   MJDDAT(o.epoch, year, month, day);
-  put(luout, "(' Ephemeris Computation of a Test Satellite'/' ',41('-')/' Initial Epoch   = ',I5,I3,F9.5/"
+  put(luout, "(' Ephemeris Computation of a Test Satellite'/41('-')/' Initial Epoch   = ',I5,I3,F9.5/"
              "' Interval Length = ',F17.4,' days'/)",
       {year, month, day, o.intLength});
   put(luout, "(' A            =',F14.3,' M'/' E            =',F14.10,' --'/' INCL         =',F14.5,' DEG'/"

@@ -47,9 +47,11 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
     s << f.rdbuf();
     return s.str();
   }();
-  EXPECT_NE(std::string::npos, listing.find(" Ephemeris Computation of a Test Satellite")) << listing;
+  // The title underlined by a line of 41 dashes, then the epoch.
+  EXPECT_NE(std::string::npos, listing.find(" Ephemeris Computation of a Test Satellite\n" + std::string(41, '-') +
+                                            "\n Initial Epoch   =  2016  3  1.00000\n"))
+      << listing;
   EXPECT_NE(std::string::npos, listing.find(" A            =   7180000.000 M")) << listing;
-  EXPECT_NE(std::string::npos, listing.find(" Initial Epoch   =  2016  3  1.00000")) << listing;
 
   // Element file: header, AREF line, one row of osculating elements per 5 minutes.
   const auto ele = linesOf(path("ELEFIL.ELE"));
