@@ -87,7 +87,8 @@ void earthFixedPosition(int eoppa, double tmjd, const double r[3], double rf[3])
   double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
   double nut[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   if (eoppa == 1) POLVAL(tmjd, 0, xp, yp, ut1utc, gpsutc);
-  const double tt = tmjd + (51.184 - gpsutc * 86400.0) / 86400.0;
+  // Dynamical time of the epoch: GPS time + 51.184 s.
+  const double tt = tmjd + 51.184 / 86400.0;
   if (eoppa == 1) NUTAMT(2, 24.0, tt, nut);
   double prec[3][3];
   PRECMT(REFSYS, 24.0, tt, prec);

@@ -27,7 +27,7 @@ void ELEPOS(double gm, double a, double e, double incl, double node, double per,
 // Earth-fixed position RF of the inertial position R (the run's reference system)
 // at the epoch TMJD (GPS time).  EOPPA 1: pole, UT1-UTC, GPS-UTC from the pole file
 // (POLVAL) and nutation (NUTAMT); otherwise no nutation and zero Earth-orientation
-// values.  Precession PRECMT at TT = TMJD + (51.184 s - (GPS-UTC))/86400; sidereal
+// values.  Precession PRECMT (and NUTAMT) at TT = TMJD + 51.184 s; sidereal
 // angle GMSTRA(TMJD + (UT1-UTC) - (GPS-UTC)) + N(2,1); ERTPOL.
 void earthFixedPosition(int eoppa, double tmjd, const double r[3], double rf[3]);
 

@@ -143,7 +143,7 @@ void ephemerisMode(LowdynOptions& o) {
   int year, month;
   double day;
   MJDDAT(o.epoch, year, month, day);
-  put(luout, "(' Ephemeris Computation of a Test Satellite'/' ',41('-')/' Initial Epoch   = ',I5,I3,F9.5/"
+  put(luout, "(' Ephemeris Computation of a Test Satellite'/41('-')/' Initial Epoch   = ',I5,I3,F9.5/"
              "' Interval Length = ',F17.4,' days'/)",
       {year, month, day, o.intLength});
   put(luout, "(' A            =',F14.3,' M'/' E            =',F14.10,' --'/' INCL         =',F14.5,' DEG'/"
@@ -444,7 +444,7 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
         {svn, s.rms, s.nobs, s.npar, beta});
   const int nent = static_cast<int>(orbit.shadowEntry.size()), next = static_cast<int>(orbit.shadowExit.size());
   if (nent > 0) {
-    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3,' ',28('-'),'       ENTRY           EXIT','        DURATION (MIN)'/)",
+    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3/' ',28('-')/'       ENTRY           EXIT','        DURATION (MIN)'/)",
         {nent});
     for (int k = 0; k < std::min(nent, next); ++k)
       put(lu, "(2F16.7,F14.3)",
@@ -858,6 +858,8 @@ void LOWDYN() {
   REFSYS = 2;
   LowdynOptions o;
   RDLDYX(o);
+  // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
+  if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);
   orbitDetermination(o);
 }

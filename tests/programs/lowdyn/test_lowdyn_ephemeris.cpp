@@ -47,9 +47,11 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
     s << f.rdbuf();
     return s.str();
   }();
-  EXPECT_NE(std::string::npos, listing.find(" Ephemeris Computation of a Test Satellite")) << listing;
+  // The title underlined by a line of 41 dashes, then the epoch.
+  EXPECT_NE(std::string::npos, listing.find(" Ephemeris Computation of a Test Satellite\n" + std::string(41, '-') +
+                                            "\n Initial Epoch   =  2016  3  1.00000\n"))
+      << listing;
   EXPECT_NE(std::string::npos, listing.find(" A            =   7180000.000 M")) << listing;
-  EXPECT_NE(std::string::npos, listing.find(" Initial Epoch   =  2016  3  1.00000")) << listing;
 
   // Element file: header, AREF line, one row of osculating elements per 5 minutes.
   const auto ele = linesOf(path("ELEFIL.ELE"));
@@ -374,111 +376,123 @@ TEST_F(LowdynEphemeris, MeanElementsWindow) {
 
 }  // namespace
 
-// Mode 3: right ascensions and declinations of a GPS-like satellite simulated from
-// its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
-// refraction) with 0.5" noise fit back from perturbed a-priori elements to the noise;
-// also over the leap second at the end of 2016 (GPS-UTC from 17 to 18 s).
-class LowdynAngles : public LowdynEphemeris, public ::testing::WithParamInterface<double> {};
+// Mode 3 runs: right ascensions and declinations of a GPS-like satellite simulated
+// from its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
+// refraction) with 0.5" noise, four iterations from perturbed a-priori elements.
+class LowdynAngleRun : public LowdynEphemeris {
+ protected:
+  // The input and observation files of the run from the epoch T0 (MJD, UTC); the
+  // keywords EXTRA are set last.  The true elements are TRUTH.
+  void writeAngleRun(double t0, const std::map<std::string, std::string>& extra = {}) {
+    centralField(0.25);
+    const double gm = 3.986004418e14;
+    // GPS-UTC (days) at a UTC epoch.
+    auto gpsutc = [](double utc) { return (utc >= 57754.0 ? 18.0 : 17.0) / 86400.0; };
+    const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
+    const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
+                              {5084625.0, 2670366.0, -2768494.0},
+                              {4194426.0, 1162694.0, 4647246.0}};
+    std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+    for (int s = 0; s < 3; ++s) {
+      char l[160];
+      std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
+      crd += l;
+    }
+    keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                                    "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                                    "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                                    "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
+    keys["COORD"] = {file("STA.CRD", crd)};
+    keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
+    // A-priori elements: 2 km and 0.01 degrees away from the truth.
+    std::string ele = "A PRIORI ELEMENTS\n\n\n";
+    char l[200];
+    std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
+    ele += l;
+    const double apr[6] = {26562000.0, 0.0101, 55.01, 120.01, 29.99, 610.0};
+    for (double x : apr) {
+      std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+      ele += l;
+    }
+    keys["ELEAPR"] = {file("ELE.APR", ele)};
+    keys["EPHORB"] = {"ANGLES"};
+    keys["SATTYP"] = {"GPS"};
+    keys["INITIAL_STEP"] = {"600"};
+    keys["RESIDU"] = {"RESIDU.RES"};
+    keys["RESPPD"] = {"RESPPD.RES"};
+    keys["NUM_ITER_ODET"] = {"4"};
+    keys["NEW_ARC_AFTER"] = {"10000000"};
+    keys["EOP_PA"] = {"CORRECT"};
+    // Epochs (UTC): every 5 minutes, the stations in turn.
+    std::vector<double> epochs;
+    std::vector<int> station;
+    for (int k = 0; k < 72; ++k) {
+      epochs.push_back(t0 + 0.01 + k * 5.0 / 1440.0);
+      station.push_back(k % 3);
+    }
+    auto record = [&](int k, double ra, double de) {
+      auto pack = [](double v, int decimals) {
+        const double a = std::fabs(v);
+        int d = static_cast<int>(a), m = static_cast<int>((a - d) * 60.0);
+        double s = (a - d - m / 60.0) * 3600.0;
+        const double packed = d + m / 100.0 + s / 10000.0;
+        (void)decimals;
+        return v < 0 ? -packed : packed;
+      };
+      char r[200];
+      std::snprintf(r, sizeof r, " %-16s %-35s%17.9f%13.9f%13.8f\n", names[station[k]], "TEST SATELLITE", epochs[k],
+                    pack(ra * 12.0 / M_PI, 9), pack(de * 180.0 / M_PI, 8));
+      return std::string(r);
+    };
+    // Station positions of the epochs as the reader computes them.
+    std::string obs;
+    for (std::size_t k = 0; k < epochs.size(); ++k) obs += record(static_cast<int>(k), 1.0, 0.1);
+    keys["OBSFIL"] = {file("OBS.DAT", obs)};
+    writeInput();
+    AngleData d;
+    CONSTS.PI = M_PI;
+    CONSTS.GM = gm;
+    ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
+    CONSTS.reset();
+    ASSERT_EQ(epochs.size(), d.obs.station.size());
+    // Simulated directions with 0.5" noise (a fixed sequence).
+    const double noise = 0.5 / 206264.8;
+    unsigned seed = 12345;
+    auto gauss = [&] {
+      double s = 0;
+      for (int i = 0; i < 12; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s += (seed >> 8) / 16777216.0;
+      }
+      return s - 6.0;
+    };
+    obs.clear();
+    for (std::size_t k = 0; k < epochs.size(); ++k) {
+      double r[3], v[3];
+      ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0, r, v);
+      double u[3];
+      for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
+      double ra = std::atan2(u[1], u[0]);
+      if (ra < 0) ra += 2 * M_PI;
+      const double de = std::atan2(u[2], std::hypot(u[0], u[1]));
+      obs += record(static_cast<int>(k), ra + gauss() * noise / std::cos(de), de + gauss() * noise);
+    }
+    keys["OBSFIL"] = {file("OBS.DAT", obs)};
+    for (const auto& [k, v] : extra) keys[k] = {v};
+    resetModels();
+    writeInput();
+  }
+  const double truth[6] = {26560000.0, 0.01, 55.0 * DEG, 120.0 * DEG, 30.0 * DEG, 600.0};
+};
+
+// The angles fit back to the noise, also over the leap second at the end of 2016
+// (GPS-UTC from 17 to 18 s).
+class LowdynAngles : public LowdynAngleRun, public ::testing::WithParamInterface<double> {};
 INSTANTIATE_TEST_SUITE_P(Epochs, LowdynAngles, ::testing::Values(57448.0, 57753.875));
 
 TEST_P(LowdynAngles, ThreeStationsFitBack) {
-  centralField(0.25);
-  const double t0 = GetParam(), gm = 3.986004418e14;
-  // GPS-UTC (days) at a UTC epoch.
-  auto gpsutc = [](double utc) { return (utc >= 57754.0 ? 18.0 : 17.0) / 86400.0; };
-  const double truth[6] = {26560000.0, 0.01, 55.0 * DEG, 120.0 * DEG, 30.0 * DEG, 600.0};
-  const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
-  const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
-                            {5084625.0, 2670366.0, -2768494.0},
-                            {4194426.0, 1162694.0, 4647246.0}};
-  std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
-  for (int s = 0; s < 3; ++s) {
-    char l[160];
-    std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
-    crd += l;
-  }
-  keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
-                                  "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
-                                  "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
-                                  "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
-  keys["COORD"] = {file("STA.CRD", crd)};
-  keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
-  // A-priori elements: 2 km and 0.01 degrees away from the truth.
-  std::string ele = "A PRIORI ELEMENTS\n\n\n";
-  char l[200];
-  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
-  ele += l;
-  const double apr[6] = {26562000.0, 0.0101, 55.01, 120.01, 29.99, 610.0};
-  for (double x : apr) {
-    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-    ele += l;
-  }
-  keys["ELEAPR"] = {file("ELE.APR", ele)};
-  keys["EPHORB"] = {"ANGLES"};
-  keys["SATTYP"] = {"GPS"};
-  keys["INITIAL_STEP"] = {"600"};
-  keys["RESIDU"] = {"RESIDU.RES"};
-  keys["RESPPD"] = {"RESPPD.RES"};
-  keys["NUM_ITER_ODET"] = {"4"};
-  keys["NEW_ARC_AFTER"] = {"10000000"};
-  keys["EOP_PA"] = {"CORRECT"};
-  // Epochs (UTC): every 5 minutes, the stations in turn.
-  std::vector<double> epochs;
-  std::vector<int> station;
-  for (int k = 0; k < 72; ++k) {
-    epochs.push_back(t0 + 0.01 + k * 5.0 / 1440.0);
-    station.push_back(k % 3);
-  }
-  auto record = [&](int k, double ra, double de) {
-    auto pack = [](double v, int decimals) {
-      const double a = std::fabs(v);
-      int d = static_cast<int>(a), m = static_cast<int>((a - d) * 60.0);
-      double s = (a - d - m / 60.0) * 3600.0;
-      const double packed = d + m / 100.0 + s / 10000.0;
-      (void)decimals;
-      return v < 0 ? -packed : packed;
-    };
-    char r[200];
-    std::snprintf(r, sizeof r, " %-16s %-35s%17.9f%13.9f%13.8f\n", names[station[k]], "TEST SATELLITE", epochs[k],
-                  pack(ra * 12.0 / M_PI, 9), pack(de * 180.0 / M_PI, 8));
-    return std::string(r);
-  };
-  // Station positions of the epochs as the reader computes them.
-  std::string obs;
-  for (std::size_t k = 0; k < epochs.size(); ++k) obs += record(static_cast<int>(k), 1.0, 0.1);
-  keys["OBSFIL"] = {file("OBS.DAT", obs)};
-  writeInput();
-  AngleData d;
-  CONSTS.PI = M_PI;
-  CONSTS.GM = gm;
-  ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
-  CONSTS.reset();
-  ASSERT_EQ(epochs.size(), d.obs.station.size());
-  // Simulated directions with 0.5" noise (a fixed sequence).
-  const double noise = 0.5 / 206264.8;
-  unsigned seed = 12345;
-  auto gauss = [&] {
-    double s = 0;
-    for (int i = 0; i < 12; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      s += (seed >> 8) / 16777216.0;
-    }
-    return s - 6.0;
-  };
-  obs.clear();
-  for (std::size_t k = 0; k < epochs.size(); ++k) {
-    double r[3], v[3];
-    ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0, r, v);
-    double u[3];
-    for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
-    double ra = std::atan2(u[1], u[0]);
-    if (ra < 0) ra += 2 * M_PI;
-    const double de = std::atan2(u[2], std::hypot(u[0], u[1]));
-    obs += record(static_cast<int>(k), ra + gauss() * noise / std::cos(de), de + gauss() * noise);
-  }
-  keys["OBSFIL"] = {file("OBS.DAT", obs)};
-  resetModels();
-  writeInput();
+  writeAngleRun(GetParam());
+  const double t0 = GetParam();
   ASSERT_EQ(0, run(LOWDYN)) << out();
   const auto listing = linesOf(path("LOWDYN.OUT"));
   std::string all;
@@ -494,4 +508,37 @@ TEST_P(LowdynAngles, ThreeStationsFitBack) {
   const std::size_t a = all.find(" SEMIMAJOR AXIS   =");
   ASSERT_NE(std::string::npos, a);
   EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
+}
+
+// Angles with along-track pulses every hour (a-priori sigma 1 mm/s, in force from
+// the fourth iteration): the a-priori sigma of unit weight is one arcsecond, the
+// unit of the observations, so the pulses keep sigmas near their a-priori value and
+// the fit stays at the noise (with a sigma of unit weight of 1, the value of the
+// input file, the pulses would be held at zero to a few nm/s).
+TEST_F(LowdynAngleRun, PulsesWeightedInArcseconds) {
+  writeAngleRun(57448.0, {{"STOPUL", "1"}, {"STOCH_MAN", "0"}, {"GAP_STOCH_R", "0"}, {"GAP_STOCH_S", "60"},
+                          {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}});
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const auto l = linesOf(path("LOWDYN.OUT"));
+  std::size_t k = 0;
+  while (k < l.size() && l[k].find(" NUMBER OF STOCHASTIC PULSES:") == std::string::npos) ++k;
+  ASSERT_LT(k + 5, l.size());
+  const int npulse = std::stoi(l[k].substr(29));
+  ASSERT_EQ(4, npulse) << l[k];
+  for (int p = 0; p < npulse; ++p) {
+    const std::string& row = l[k + 5 + static_cast<std::size_t>(p)];
+    ASSERT_GE(row.size(), 56u) << row;
+    EXPECT_EQ('S', row[15]) << row;
+    std::string sigma = row.substr(32, 12);
+    std::replace(sigma.begin(), sigma.end(), 'D', 'E');
+    EXPECT_GT(std::stod(sigma), 1e-4) << row;
+    EXPECT_LT(std::stod(sigma), 1.1e-3) << row;
+  }
+  std::string all;
+  for (const auto& line : l) all += line + "\n";
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  EXPECT_GT(rms, 0.35);
+  EXPECT_LT(rms, 0.65);
 }

@@ -654,6 +654,13 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
     const std::size_t next = all.find(" SATELLITE ", arcAt + 1);
     const std::size_t passes = all.find(" NUMBER OF SHADOW PASSES =", arcAt);
     EXPECT_EQ(passes < next ? '*' : ' ', line[58]) << line;
+    // The shadow block: its count, underlined, the column line and an empty line.
+    if (passes < next) {
+      const std::size_t eol = all.find('\n', passes);
+      EXPECT_EQ(29u, eol - passes) << all.substr(passes, 120);
+      const std::string block = "\n ----------------------------\n       ENTRY           EXIT        DURATION (MIN)\n\n";
+      EXPECT_EQ(block, all.substr(eol, block.size()));
+    }
     const Orbit& o = row < 2 ? LEO_A : LEO_B;
     EXPECT_EQ(row < 2 ? 7 : 12, v[0]);
     EXPECT_EQ(row % 2 + 1, v[1]);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calendar.h"
 #include "constants.h"
 #include "elements.h"
 #include "ephout.h"
@@ -18,6 +19,7 @@
 #include "rdpre.h"
 #include "refsys.h"
 #include "sunmoon.h"
+#include "vecmat.h"
 #include "wtstdo.h"
 
 using namespace tl;
@@ -146,6 +148,29 @@ TEST_F(OrbitOut, PreciseOrbitOfTwoSatellites) {
       for (int j = 0; j < 3; ++j) worst = std::max(worst, std::fabs(epochs[k].pos[i][j] - rf[j]));
     }
   EXPECT_LT(worst, 0.01);
+}
+
+// EPHOUT's Earth-fixed position: precession and nutation at the dynamical time of
+// the epoch (GPS time + 51.184 s, not UTC + 51.184 s, which is 17 s earlier in 2016
+// and moves a low orbiter's position by about a millimetre), the sidereal angle of
+// UT1 and the pole of the pole file.
+TEST_F(OrbitOut, EarthFixedPositionAtDynamicalTime) {
+  const double t = 57448.3;
+  const double r[3] = {6.5e6, 1.5e6, 2.5e6};
+  double rf[3], ref[3];
+  ASSERT_EQ(0, run([&] {
+    earthFixedPosition(1, t, r, rf);
+    double xp, yp, ut1, gps, pre[3][3], nut[3][3], rot[3][3], r1[3];
+    POLVAL(t, 0, xp, yp, ut1, gps);
+    const double tt = t + 51.184 / 86400.0;
+    PRECMT(REFSYS, 24.0, tt, pre);
+    NUTAMT(2, 24.0, tt, nut);
+    MATV3(r, pre, r1);
+    MATV3(r1, nut, r1);
+    ERTPOL(GMSTRA(t + ut1 - gps) + nut[1][0], xp, yp, rot);
+    MATV3(r1, rot, ref);
+  })) << out();
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(ref[c], rf[c], 1e-5) << c;
 }
 
 // Standard orbit of an arc of two hours in two intervals: the polynomials give the
