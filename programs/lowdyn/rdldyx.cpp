@@ -277,6 +277,9 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   f.neq = o.ephorb == 1 ? 3 : 21;
   f.integrationOrderVar = readInt("INTEGRATION_ORDER_VAR");
   f.stepVar = readReal("STEP_VAR", f.stepVar);
+  // The estimation pass walks through an arc in steps of STEP_VAR hours: a step of
+  // zero or less would never reach the next observation.
+  if (o.ephorb != 1 && !(f.stepVar > 0.0)) badValue("STEP_VAR", first("STEP_VAR"), "A POSITIVE NUMBER");
 
   // 59-63. Observation files and their screening limits.
   e.tabsp3 = textCode("TABSP3", {{"TAB", 2}, {"SP3", 1}}, 4);

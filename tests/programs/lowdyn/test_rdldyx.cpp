@@ -352,7 +352,8 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
     const char* key;
     const char* value;
   } bad[] = {{"GENREL", ""}, {"GENREL", "yes"}, {"MAXVEL", "1.0.0"}, {"UPPER_N", "7O"},
-             {"POT_IND_NM", "2"}, {"POT_IND_NM", "2 0.5"}, {"NUM_ITER_ODET", "2.5"}};
+             {"POT_IND_NM", "2"}, {"POT_IND_NM", "2 0.5"}, {"NUM_ITER_ODET", "2.5"},
+             {"STEP_VAR", "0"},  {"STEP_VAR", "-1"}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(std::string(b.key) + "=" + b.value);
     input({{b.key, b.value}});
