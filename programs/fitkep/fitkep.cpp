@@ -298,7 +298,7 @@ void FITKEP() {
             else if (opt.AUTOV[3] == 0) ANSWER = 'n';
           } else {
             fitkepFree(6, "RESET ALL MARKS (YES=\"Y\")");
-            ANSWER = oneChar(ANSWER);
+            if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
           }
           if (ANSWER == 'Y' || ANSWER == 'y')
             for (auto& m : OBS.MARK) m = ' ';

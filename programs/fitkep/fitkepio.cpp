@@ -38,6 +38,14 @@ bool fitkepReadChar(char& answer) {
   return false;
 }
 
+bool fitkepReadAnswer(char& answer) {
+  std::string line;
+  if (!fitkepReadLine(line)) return false;
+  const std::size_t p = line.find_first_not_of(" \t");
+  answer = p == std::string::npos ? ' ' : line[p];
+  return true;
+}
+
 bool fitkepReadCharA1(char& answer) {
   std::string line;
   if (!fitkepReadLine(line)) return false;

@@ -28,6 +28,10 @@ bool fitkepReadLine(std::string& line);
 // (a leading comma) or a slash leaves ANSWER unchanged.  False at the end of the input.
 bool fitkepReadChar(char& answer);
 
+// A one-character answer of one keyboard line: its first non-blank character, blank
+// for an empty line.  False at the end of the input.
+bool fitkepReadAnswer(char& answer);
+
 // One character with the edit descriptor (A1): the first character of the next
 // keyboard line, blank for an empty line.  False at the end of the input.
 bool fitkepReadCharA1(char& answer);

@@ -181,7 +181,9 @@ TEST(FitkepConsole, FreeFormatAnswers) {
     std::vector<double> v;
     int rc = 0;
     EXPECT_EQ(tl::fitkepReadNumbers(c.n, v, rc, c.integers), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.values) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.values) << c.text;
+    }
   }
   char ch = 'q';
   in.clear();
