@@ -54,7 +54,10 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
         const double yn = std::sqrt(yv[0] * yv[0] + yv[1] * yv[1] + yv[2] * yv[2]);
         for (double& q : yv) q /= yn;
         CROSS3(dd, yv, xv);
-        const double f = (ASTRONOMICAL_UNIT / dn) * (ASTRONOMICAL_UNIT / dn);
+        // The flux factor the force carries: ROCKMD's when the block model acts in
+        // sunlight (1 for its "O" models), else (AU/|Sun - r|)^2.
+        const bool block = o.rockiv == 1 && o.rpr0 == 0 && o.ngrAcc == 0;
+        const double f = block ? fm_.rockmd.fluxFactor(r, sun) : (ASTRONOMICAL_UNIT / dn) * (ASTRONOMICAL_UNIT / dn);
         const double* axis = c == 0 ? dd : (c == 1 ? yv : xv);
         for (int i = 0; i < 3; ++i) d[i] = f * factor * axis[i];
       } else {

@@ -58,6 +58,14 @@ void Rockmd::load() {
   }
 }
 
+double Rockmd::fluxFactor(const double r[3], const double sun[4]) {
+  if (!loaded_) load();
+  const double d[3] = {sun[0] - r[0], sun[1] - r[1], sun[2] - r[2]};
+  const double dn = norm(d);
+  const bool unit = !satellites_.empty() && !model_.empty() && model_[0] == 'O';
+  return unit ? 1.0 : (ASTRONOMICAL_UNIT / dn) * (ASTRONOMICAL_UNIT / dn);
+}
+
 void Rockmd::ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4], const double yr[3], double u,
                     double beta, double lambda, double f[3], double& fac) {
   if (!loaded_) load();
@@ -140,6 +148,9 @@ void Rockmd::ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4
   CROSS3(E, yr, xb);
   CROSS3(D, yr, xd);
   const double* c = sat->coef;
+  // The mass divides the model terms only: blocks without them act with the a-priori
+  // coefficients alone, also for a record without a mass.
+  const double perMass = (xm != 0.0 || dm != 0.0 || zm != 0.0) ? 1e-5 / sat->mass : 0.0;
   for (int i = 0; i < 3; ++i) {
     const double apriori = c[0] * D[i] + c[1] * yr[i] + c[2] * xd[i];
     if (blk == 8) {
@@ -147,7 +158,7 @@ void Rockmd::ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4
     } else if (model == 'Z') {
       f[i] += fac * apriori;
     } else {
-      f[i] += fac * (apriori + 1e-5 * (xm * xb[i] + dm * D[i] + zm * E[i]) / sat->mass) - ym * yr[i];
+      f[i] += fac * (apriori + perMass * (xm * xb[i] + dm * D[i] + zm * E[i])) - ym * yr[i];
     }
   }
 }

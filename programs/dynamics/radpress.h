@@ -56,6 +56,11 @@ class Rockmd {
   void ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4], const double yr[3],
               double u, double beta, double lambda, double f[3], double& fac);
 
+  // The flux factor FAC that ROCKMD leaves for the satellite at R: 1 for a model name
+  // beginning with "O" (with a non-empty list), else (AU/|Sun-r|)^2.  Reads the list
+  // on first use.  The variational equations scale their D/Y/X partials with it.
+  double fluxFactor(const double r[3], const double sun[4]);
+
   // Sets the list and the model name instead of reading the satellite file.
   void setSatellites(std::vector<RockmdSatellite> satellites, std::string model);
 

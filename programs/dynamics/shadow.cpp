@@ -7,6 +7,7 @@
 #include "dynmsg.h"
 #include "exitrc.h"
 #include "poleva.h"
+#include "refsys.h"
 #include "sunmoon.h"
 #include "unitnr.h"
 
@@ -55,7 +56,7 @@ void SHDCHG(double ta, double tb, double dt0, int ngrid, double h, int q, const 
     if (std::fabs(tau) < 1e-4) tau = 0.0;
     POLEVA(1, q, neq, tau, h, coef, y.data());
     double sun[4];
-    SUNPOS(2, 1.0, t[k] + tsun, sun);
+    SUNPOS(REFSYS, 1.0, t[k] + tsun, sun);
     f[k] = shadowFunction(y.data(), sun, sma);
   }
 

@@ -29,8 +29,9 @@ struct ShdchgState {
 //   TA      start of the search (MJD, GPS time), also the start of the polynomial
 //   TB      end of the search (MJD); TB < TA searches backwards
 //   DT0     seconds subtracted from 51.184 s when the Sun is evaluated: the Sun comes
-//           from SUNPOS(J2000, step 1 h) at t + (51.184 s - DT0)/86400 (LOWDYN passes its
-//           GPS-UTC value held in days, which moves the Sun's epoch by less than 1 ms)
+//           from SUNPOS(REFSYS, step 1 h) at t + (51.184 s - DT0)/86400, in the
+//           reference system of the arc's positions (LOWDYN passes its GPS-UTC value
+//           held in days, which moves the Sun's epoch by less than 1 ms)
 //   NGRID   grid points (3..500; LOWDYN 400); outside: message and return code 2
 //   H, Q, COEF, NEQ  interval polynomial (POLEVA; time in seconds since TA), the first
 //           three equations the position (m)

@@ -10,6 +10,7 @@
 #include "files.h"
 #include "fmt.h"
 #include "numutil.h"
+#include "stchdl.h"
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
@@ -156,9 +157,12 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
   bounds_.push_back(1e33);
   nextBound_ = bounds_[0];
   curInterval_ = 1;
-  // 7. Offsets start at 0 in every new arc.
-  if (arc.iarc != initArc_) {
+  // 7. Offsets start at 0 in every new arc.  Arcs are counted per satellite, so an
+  //    arc is its index together with its satellite.
+  const int svn = arcSatellite(*arc.pardsc);
+  if (arc.iarc != initArc_ || svn != initSat_) {
     initArc_ = arc.iarc;
+    initSat_ = svn;
     int noff = 0;
     for (const auto& d : *arc.pardsc)
       if (d[0] == 4) noff = std::max(noff, d[6]);
@@ -522,10 +526,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     rn.resize(packedSize(ngeo));
     rb.resize(static_cast<std::size_t>(ngeo));
     if (sol_.rms > 0.1) {
-      int svn = 0;
-      for (const auto& d : pd)
-        if (d[0] == 3) svn = d[2];
-      console("ISAT not used for stacking Geop. Coeff: ", svn);
+      console("ISAT not used for stacking Geop. Coeff: ", arcSatellite(pd));
     } else {
       stackArc(arc, std::move(rn), std::move(rb), rv);
     }
@@ -572,9 +573,13 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     }
   }
   sol_.solved = true;
-  // 12. Listings.
-  if (last) listings(arc);
-  if (arc.npulse > 0) writeLine(UNITNR.LUOUT, "");
+  // 12. Listings; the empty record that closes the pulse block is written in every
+  // iteration (in the last one between the pulses and the correlations).
+  if (last) {
+    listings(arc);
+  } else if (arc.npulse > 0) {
+    writeLine(UNITNR.LUOUT, "");
+  }
 }
 
 // --- stacking of the geopotential coefficients -------------------------------------
@@ -750,6 +755,7 @@ void Setnor::listings(const SetnorArc& arc) {
            pulseDx_[static_cast<std::size_t>(i - 1)]});
     }
     writePulses(arc, pulseDx_);
+    writeLine(lu, "");
   }
   // Correlations.
   put(lu, "(//' CORRELATION BETWEEN PARAMETERS'/' ******************************'/)");

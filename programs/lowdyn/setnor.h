@@ -151,7 +151,7 @@ class Setnor {
   double t0r_ = 0;
   int mode3Row_ = 0;
   bool mode3Header_ = false;
-  int sizedArc_ = -1, initArc_ = -1;
+  int sizedArc_ = -1, initArc_ = -1, initSat_ = -1;
   bool pulseFileTried_ = false;
   bool pulseFileOpen_ = false;
   double u0_ = 0;

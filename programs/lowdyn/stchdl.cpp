@@ -16,6 +16,13 @@ namespace {
 constexpr double PI = 3.141592653589793;
 }
 
+int arcSatellite(const std::vector<ParDesc>& pd) {
+  int svn = 0;
+  for (const ParDesc& d : pd)
+    if (d[0] == 3) svn = d[2];
+  return svn;
+}
+
 Stchdl& stchdl() {
   static Stchdl s;
   return s;
@@ -29,6 +36,7 @@ void Stchdl::prepare(const PulseContext& ctx, const double* pulepo, double* pula
   }
   iter_ = ctx.iter;
   iarc_ = ctx.iarc;
+  svn_ = arcSatellite(*ctx.pardsc);
   npulse_ = 0;
   const int neq = orbit.neq;
   std::vector<double> y(2 * static_cast<std::size_t>(neq));
@@ -82,7 +90,8 @@ void Stchdl::prepare(const PulseContext& ctx, const double* pulepo, double* pula
 
 void Stchdl::mapping(const PulseContext& ctx, int i, const double* pulepo, double* pularg, double d[6],
                      double& epoch) {
-  if (ctx.iter != iter_ || ctx.iarc != iarc_) prepare(ctx, pulepo, pularg);
+  // Arcs are counted per satellite: the satellite belongs to the arc's identity.
+  if (ctx.iter != iter_ || ctx.iarc != iarc_ || arcSatellite(*ctx.pardsc) != svn_) prepare(ctx, pulepo, pularg);
   const int k = (*ctx.pardsc)[static_cast<std::size_t>(i - 1)][4];
   for (int e = 0; e < 6; ++e) d[e] = d_[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(e)];
   epoch = pulepo[k - 1];

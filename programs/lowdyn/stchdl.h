@@ -37,9 +37,9 @@ class Stchdl {
   //         pulse of 1 m/s; EPOCH the pulse epoch; PULARG (degrees, by pulse number)
   //         filled at a preparation: the argument of latitude less the Sun's longitude
   //         in the orbital plane, in [0, 360).
-  // A preparation runs when the iteration or the arc differs from the last one; an
-  // orbit integrated without variational equations (NEQ 3) writes
-  // " *** SR STCHDL: COMPUTE VAR EQNS PRECISELY!!" and ends the run.
+  // A preparation runs when the iteration or the arc (its index and satellite)
+  // differs from the last one; an orbit integrated without variational equations
+  // (NEQ 3) writes " *** SR STCHDL: COMPUTE VAR EQNS PRECISELY!!" and ends the run.
   void operator()(const PulseContext& ctx, int i, double t, const double drde[3][6], const double dvde[3][6],
                   const double* pulepo, double drdp[3], double dvdp[3], double d[6], double& epoch, double* pularg);
 
@@ -51,11 +51,15 @@ class Stchdl {
 
  private:
   void prepare(const PulseContext& ctx, const double* pulepo, double* pularg);
-  int iter_ = -1, iarc_ = -1;
+  int iter_ = -1, iarc_ = -1, svn_ = -1;
   int npulse_ = 0;
   std::vector<int> direction_;              // by pulse number
   std::vector<std::array<double, 6>> d_;    // by pulse number
 };
+
+// The satellite of an arc: field 3 of its class-3 descriptors (0 when it has none).
+// Arcs are counted per satellite, so an arc is its index together with its satellite.
+int arcSatellite(const std::vector<ParDesc>& pd);
 
 // The run's STCHDL.
 Stchdl& stchdl();

@@ -320,3 +320,63 @@ TEST_F(DeqvarTest, PartialsEqualForceDifferencesAtOneState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The D/Y/X partials under the block model of navigation satellites carry the flux
+// factor ROCKMD gives the force: 1 for a model name beginning with "O", else
+// (AU/|Sun - r|)^2 (in May the two differ by 2 %).
+TEST_F(DeqvarTest, DyxPartialsTakeTheFluxFactorOfTheBlockModel) {
+  opt = ForceOptions();
+  opt.eopPa = 2;
+  opt.neq = 3;
+  opt.rockiv = 1;
+  const double t = MJD0 + 0.02;
+  RockmdSatellite sat;
+  sat.svn = 5;
+  sat.block = 0;
+  sat.window[0] = MJD0 - 1;
+  sat.window[1] = MJD0 + 1;
+  sat.mass = 1000.0;
+  sat.coef[0] = 1e-9;
+  // A GPS-like orbit at 26,560 km, 40 degrees past the node of an inclined plane.
+  const double rad = 2.656e7, speed = std::sqrt(CONSTS.GM / rad), c = std::cos(0.7), s = std::sin(0.7);
+  const double ci = std::cos(0.96), si = std::sin(0.96);
+  const double x[6] = {rad * c, rad * s * ci, rad * s * si, -speed * s, speed * c * ci, speed * c * si};
+  for (const char* name : {"O-MODEL", "JPL"}) {
+    auto make = [&] {
+      auto fm = std::make_unique<ForceModel>(opt);
+      fm->arc.start = MJD0;
+      fm->arc.end = MJD0 + 1;
+      fm->arc.svn = 5;
+      fm->values.decomposition = 2;
+      fm->rockmd.setSatellites({sat}, name);
+      return fm;
+    };
+    auto fm = make();
+    ArcOrbit none;
+    none.start = MJD0;
+    Deqvar dv(*fm, none, {{8, 0, 2}, {12, 0, 2}});
+    std::vector<double> dadq;
+    dv.accelerationPartials(t, x, dadq);
+    for (int k = 0; k < 2; ++k) {
+      const int type = k == 0 ? 8 : 12;
+      const double delta = 1e-7;
+      double f[2][3];
+      for (int side = 0; side < 2; ++side) {
+        auto fd = make();
+        fd->values.empacc[(type - 7) % 3][(type - 7) / 3] += side == 0 ? delta : -delta;
+        double yy[6], ff[3];
+        for (int i = 0; i < 6; ++i) yy[i] = x[i];
+        fd->DEQLDY((t - MJD0) * 86400.0, yy, ff);
+        for (int i = 0; i < 3; ++i) f[side][i] = ff[i];
+      }
+      const double* d = &dadq[3 * k];
+      const double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(d[i], (f[0][i] - f[1][i]) / (2 * delta), 1e-6 * size) << name << " type " << type << " axis " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -122,6 +122,17 @@ TEST_F(RockmdCase, BlocksWithoutModelTermsGetTheAprioriCoefficientsOnly) {
     apriori(sat(5, 2, block), fac, expected);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected)) << block;
   }
+  // Without model terms the mass does not enter: a satellite whose record has no
+  // mass (0) gets the a-priori part, not 0/0.
+  for (int block : {0, 5}) {
+    RockmdSatellite s = sat(5, 2, block);
+    s.mass = 0.0;
+    rock.setSatellites({s}, "CODE");
+    double f[3], fac, expected[3];
+    eval(50500.0, 5, f, fac);
+    apriori(s, fac, expected);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(expected[i], f[i], 1e-12 * norm(expected)) << block;
+  }
   // A model name beginning with "Z" drops the block terms of blocks 1, 2 and 9.
   for (int block : {1, 2, 9}) {
     rock.setSatellites({sat(5, 1, block)}, "ZERO");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../models/modelsfixture.h"
+#include "refsys.h"
 #include "kepler.h"
 #include "shadow.h"
 #include "sunmoon.h"
@@ -74,11 +75,12 @@ struct Crossing {
 // Dense scan of the shadow function along POS (epochs in seconds from MJD T0), every
 // STEP seconds, each sign change refined by bisection.
 template <class Pos>
-std::vector<Crossing> denseScan(const Pos& pos, double t0, double span, double step, double sma) {
+std::vector<Crossing> denseScan(const Pos& pos, double t0, double span, double step, double sma,
+                                int isys = 2) {
   auto f = [&](double s) {
     double r[3], sun[4];
     pos(s, r);
-    tl::SUNPOS(2, 1.0, t0 + s / kDay + kTT, sun);
+    tl::SUNPOS(isys, 1.0, t0 + s / kDay + kTT, sun);
     return tl::shadowFunction(r, sun, sma);
   };
   std::vector<Crossing> out;
@@ -107,11 +109,11 @@ std::vector<Crossing> denseScan(const Pos& pos, double t0, double span, double s
 // The orbit program's use: intervals of H seconds, a new interval at every crossing.
 template <class Pos>
 std::vector<Crossing> shdchgRun(const Pos& pos, double t0, double span, double h, double sma,
-                                int ngrid = 400) {
+                                int ngrid = 400, int isys = 2) {
   std::vector<Crossing> out;
   double r[3], sun[4];
   pos(0.0, r);
-  tl::SUNPOS(2, 1.0, t0 + kTT, sun);
+  tl::SUNPOS(isys, 1.0, t0 + kTT, sun);
   int flag = tl::shadowFunction(r, sun, sma) < 0 ? 1 : 0;
   double s = 0.0;
   while (s < span - 1e-6) {
@@ -144,6 +146,14 @@ void compare(const std::vector<Crossing>& found, const std::vector<Crossing>& tr
     worst = std::max(worst, ds);
     EXPECT_LT(ds, 1e-3) << "crossing " << i;
   }
+}
+
+// A low orbit whose node is 0.3 rad east of the Sun's right ascension at T0 in the
+// system ISYS: an eclipse every revolution.
+kepler::Elements eclipsingLowOrbit(double t0, int isys) {
+  double sun[4];
+  tl::SUNPOS(isys, 1.0, t0 + kTT, sun);
+  return {6878e3, 0.001, 1.7, std::atan2(sun[1], sun[0]) + 0.3, 0.4, 0.0};
 }
 
 TEST_F(Shadow, OneDayOfLowAndGpsOrbits) {
@@ -186,6 +196,25 @@ TEST_F(Shadow, OneDayOfLowAndGpsOrbits) {
   }
 }
 
+// An arc in B1950.0 (a tabular orbit file in that system): the Sun of the shadow
+// function is taken in the arc's system, as the force model and the shadow test at the
+// arc start take it (the J2000.0 Sun would move the crossings by some ten seconds).
+TEST_F(Shadow, CrossingsInTheReferenceSystemOfTheArc) {
+  const double t0 = 58000.0;
+  tl::REFSYS = 1;
+  const kepler::Elements el = eclipsingLowOrbit(t0, 1);
+  auto pos = [&](double s, double* r) {
+    double v[3];
+    kepler::state(el, s, r, v);
+  };
+  const std::vector<Crossing> truth = denseScan(pos, t0, 12000.0, 1.0, el.a, 1);
+  const std::vector<Crossing> found = shdchgRun(pos, t0, 12000.0, 300.0, el.a, 400, 1);
+  tl::REFSYS = 2;
+  double worst = 0;
+  compare(found, truth, worst);
+  EXPECT_GE(truth.size(), 2u);
+}
+
 // A straight pass whose dip into the shadow (a fraction of a second) lies between two
 // grid points: found by the vertex test, both crossings returned in turn.
 TEST_F(Shadow, GrazingPassBetweenGridPoints) {
@@ -226,7 +255,7 @@ TEST_F(Shadow, BackwardSearchSunlitArcAndLimits) {
   const double t0 = 58000.0;
   double sun[4];
   tl::SUNPOS(2, 1.0, t0 + kTT, sun);
-  const kepler::Elements el{6878e3, 0.001, 1.7, std::atan2(sun[1], sun[0]) + 0.3, 0.4, 0.0};
+  const kepler::Elements el = eclipsingLowOrbit(t0, 2);
   auto pos = [&](double s, double* r) {
     double v[3];
     kepler::state(el, s, r, v);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "constants.h"
 #include "elements.h"
@@ -331,6 +332,85 @@ TEST_F(SetnorTest, DenseLsq) {
     EXPECT_EQ(line.size(), 20u + 12 + 45);
   }
   EXPECT_EQ(records, 4);
+}
+
+// The empty record that closes the pulse block comes before the correlations in
+// the last iteration and is the only listing record of an earlier iteration.
+TEST_F(SetnorTest, EmptyRecordClosesThePulseBlock) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  for (const int iter : {3, 4}) {
+    SCOPED_TRACE(iter);
+    clearOut();
+    Problem p(13);
+    tl::Setnor s;
+    p.run(s, p.arc(iter, 4));
+    std::vector<std::string> lines;
+    std::istringstream in(out());
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(" NPAR,NPAR0,NPAR00=", 0) != 0 && l.rfind(" RMS,RMSXXX,NOBS,NPAR=", 0) != 0) lines.push_back(l);
+    if (iter == 3) {
+      EXPECT_EQ(lines, std::vector<std::string>{""});
+      continue;
+    }
+    // Pulse rows, the empty record, then (//' CORRELATION BETWEEN PARAMETERS').
+    const auto corr = std::find(lines.begin(), lines.end(), " CORRELATION BETWEEN PARAMETERS");
+    ASSERT_NE(corr, lines.end());
+    ASSERT_GE(corr - lines.begin(), 4);
+    EXPECT_EQ(*(corr - 1), "");
+    EXPECT_EQ(*(corr - 2), "");
+    EXPECT_EQ(*(corr - 3), "");
+    EXPECT_EQ((corr - 4)->substr(0, 13), tl::fmt::write("(F13.6)", {p.pulepo[3]}));
+    // The last correlation record ends the listing.
+    EXPECT_EQ(lines.back().substr(0, 7), " I=  18");
+  }
+}
+
+// The arcs of two satellites carry the same arc index (arcs are counted per
+// satellite): the second satellite's arc starts from offsets 0, also with more
+// offset groups than the first one had.
+TEST_F(SetnorTest, OffsetsStartAtZeroForTheNextSatellite) {
+  std::vector<double> tobs, sig, dt;
+  std::vector<int> typ;
+  for (int i = 0; i < 20; ++i) {
+    tobs.push_back(51000.0 + i / 100.0);
+    sig.push_back(1.0);
+    dt.push_back(0.0);
+    typ.push_back(1);
+  }
+  std::vector<double> y(42, 0.0);
+  y[0] = 7e6;
+  y[22] = 7.5e3;
+  tl::Setnor s;
+  for (const int svn : {7, 8}) {
+    SCOPED_TRACE(svn);
+    // Satellite 7: one offset group; satellite 8: two.
+    const int ngroups = svn == 7 ? 1 : 2, npar = 6 + 3 * ngroups;
+    std::vector<ParDesc> pd;
+    for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, svn, t, 0, npar, 0});
+    for (int g = 1; g <= ngroups; ++g)
+      for (int c = 1; c <= 3; ++c) pd.push_back({4, 1, c, g == 1 ? 1 : 11, ngroups == 1 || g == 2 ? 20 : 10, npar, g});
+    tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 0);
+    a.iarc = 1;
+    for (int i = 0; i < 20; ++i) {
+      tl::SetnorObs o;
+      o.icall = i == 0 ? 1 : (i == 19 ? 2 : 0);
+      o.tobs = tobs[i];
+      o.iobs = i + 1;
+      for (int c = 0; c < 3; ++c) {
+        for (int e = 1; e <= 6; ++e) y[3 * e + c] = std::sin(1.0 + i + 3 * e + c);
+        o.resvec[c] = 2.0 + 0.1 * c;  // an offset of about 2 m
+      }
+      o.ysat = y.data();
+      s(a, o);
+      if (i == 0) {
+        for (int g = 1; g <= ngroups; ++g)
+          for (int c = 0; c < 3; ++c) EXPECT_EQ(s.offset(g)[c], 0.0) << "group " << g;
+      }
+    }
+    ASSERT_TRUE(s.solution().solved);
+    EXPECT_GT(std::fabs(s.offset(1)[0]), 0.1);
+  }
 }
 
 TEST_F(SetnorTest, EarlyPulseWeight) {

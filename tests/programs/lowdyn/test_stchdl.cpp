@@ -110,6 +110,44 @@ TEST_F(StchdlTest, PulseMappingEqualsKeplerDifferences) {
   EXPECT_NE(pularg[0], -5);
 }
 
+// Arcs are counted per satellite: the first arc of the next satellite has the
+// same arc index, and in a one-iteration run the same iteration number, as the
+// last arc of the previous satellite; it is prepared all the same.
+TEST_F(StchdlTest, NextSatelliteWithTheSameArcAndIterationIsPrepared) {
+  const twobody::Elements el;
+  const tl::ArcOrbit orbit = twobody::integrate(el, MJD0, 3 * 3600.0);
+  std::vector<tl::ParDesc> pd7, pd8;
+  for (int t = 1; t <= 6; ++t) {
+    pd7.push_back({3, 1, 7, t, 0, 7, 0});
+    pd8.push_back({3, 1, 8, t, 0, 8, 0});
+  }
+  pd7.push_back({3, 1, 7, 101, 1, 7, 0});
+  pd8.push_back({3, 1, 8, 102, 1, 8, 0});
+  pd8.push_back({3, 1, 8, 103, 2, 8, 0});
+  const double pulepo7[1] = {MJD0 + 2400 / 86400.0}, pulepo8[2] = {MJD0 + 3000 / 86400.0, MJD0 + 6000 / 86400.0};
+  double pularg7[1] = {-1}, pularg8[2] = {-1, -1}, fresh[2] = {-1, -1};
+  tl::PulseContext ctx;
+  ctx.orbit = &orbit;
+  ctx.pardsc = &pd7;
+  ctx.sun = [](double, double s[4]) {
+    s[0] = 1.5e11;
+    s[1] = s[2] = 0;
+    s[3] = 1.5e11;
+  };
+  tl::Stchdl st, st8;
+  double d[6], d8[6], epoch = 0;
+  st.mapping(ctx, 7, pulepo7, pularg7, d, epoch);
+  ctx.pardsc = &pd8;
+  st.mapping(ctx, 7, pulepo8, pularg8, d, epoch);
+  ASSERT_NE(pularg8[0], -1.0);
+  st.mapping(ctx, 8, pulepo8, pularg8, d, epoch);
+  st8.mapping(ctx, 8, pulepo8, fresh, d8, epoch);
+  EXPECT_EQ(epoch, pulepo8[1]);
+  for (int e = 0; e < 6; ++e) EXPECT_EQ(d[e], d8[e]) << e;
+  EXPECT_EQ(pularg8[1], fresh[1]);
+  EXPECT_EQ(st.pulses(), 2);
+}
+
 TEST_F(StchdlTest, OrbitWithoutVariationalEquationsEndsTheRun) {
   tl::ArcOrbit orbit;
   orbit.neq = 3;
