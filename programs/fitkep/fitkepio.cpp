@@ -1,6 +1,5 @@
 #include "fitkepio.h"
 
-
 #include "freefmt.h"
 #include "unitnr.h"
 #include "units.h"
