@@ -33,6 +33,11 @@ namespace {
 
 const std::string B16(16, ' ');
 
+// 10 microseconds in days.  Epochs are binary MJDs, so a difference of exactly a
+// limit (a gap, an arc length, a grid or pulse interval, an arc end) may come out
+// a hair longer or shorter; the comparisons against limits allow for this much.
+constexpr double TOL = 1.0e-5 / 86400.0;
+
 // Appends descriptor D to ARC after checking the parameter limit.
 void append(LcqArc& arc, const ParDesc& d) {
   int st = 0;
@@ -87,23 +92,23 @@ void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potfl
     for (int n = 2; n <= nmax; ++n)
       for (int m = 0; m <= std::min(n, mmax); ++m) add(n, m);
   } else if (f.potInd > 0) {
-    int nmax = 0, mmax = 0;
-    for (const auto& p : f.potIndNm) {
-      nmax = std::max(nmax, p[0]);
-      mmax = std::max(mmax, p[1]);
+    // The listed pairs by degree, then order (list order among equal pairs), as a
+    // sweep over all degrees and orders up to the largest listed ones would meet
+    // them; pairs (0, 0) and negative degrees or orders are not met.  Sorting
+    // instead of sweeping keeps a huge listed degree from stalling the run.
+    std::vector<std::array<int, 2>> listed;
+    for (const auto& p : f.potIndNm)
+      if (p[0] >= 0 && p[1] >= 0 && !(p[0] == 0 && p[1] == 0)) listed.push_back(p);
+    std::stable_sort(listed.begin(), listed.end());
+    for (const auto& [n, m] : listed) {
+      if (n < 2) {
+        coefficientWarning(n, m, "DEGREE LOWER THAN 2!");
+      } else if (m > n) {
+        coefficientWarning(n, m, "REQUESTED ORDER > SPECIFIED DEGREE!");
+      } else {
+        add(n, m);
+      }
     }
-    for (int n = 0; n <= nmax; ++n)
-      for (int m = 0; m <= mmax; ++m)
-        for (const auto& p : f.potIndNm) {
-          if ((p[0] == 0 && p[1] == 0) || p[0] != n || p[1] != m) continue;
-          if (n < 2) {
-            coefficientWarning(n, m, "DEGREE LOWER THAN 2!");
-          } else if (m > n) {
-            coefficientWarning(n, m, "REQUESTED ORDER > SPECIFIED DEGREE!");
-          } else {
-            add(n, m);
-          }
-        }
   }
   // The coefficients set up, on the console.
   writeLine(6, "");
@@ -127,12 +132,13 @@ void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector
   potflag = 0;
   arcs.clear();
 
-  // Arcs at data gaps and at the arc-length limit (options in minutes).
+  // Arcs at data gaps and at the arc-length limit (options in minutes); a step of
+  // exactly the limit is not more than the limit.
   std::vector<LcqArc> cut;
   double arcStart = 0.0, previous = 0.0;
   for (int i = 1; i <= nepo; ++i) {
     const double ti = t[i - 1];
-    if (i == 1 || ti - arcStart > e.newArcAfter / 1440.0 || ti - previous > e.newArcGap / 1440.0) {
+    if (i == 1 || ti - arcStart > e.newArcAfter / 1440.0 + TOL || ti - previous > e.newArcGap / 1440.0 + TOL) {
       LcqArc a;
       a.start = ti;
       a.first = i;
@@ -157,15 +163,25 @@ void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector
       writeLine(lu, "");
       EXITRC(2);
     }
+    // Grid interval j is [D0 + j L, D0 + (j + 1) L).  An epoch on a grid point,
+    // which its binary MJD may place a hair below the point (01:00 is), lies in
+    // the interval that begins there.  Arcs and observations are matched by these
+    // interval numbers, so an epoch on the grid is neither lost nor moved.
     const double d0 = std::trunc(cut.front().start);
-    for (LcqArc& a : cut) a.start = d0 + std::trunc((a.start - d0) * 86400.0 / len) * len / 86400.0;
-    for (std::size_t k = 0; k + 1 < cut.size(); ++k) cut[k].end = cut[k + 1].start;
-    cut.back().end = d0 + (std::trunc((cut.back().end - d0) * 86400.0 / len) + 1.0) * len / 86400.0;
-    for (LcqArc& a : cut) {
+    auto interval = [&](double x) { return std::trunc((x - d0 + TOL) * 86400.0 / len); };
+    std::vector<double> from(cut.size()), to(cut.size());
+    for (std::size_t k = 0; k < cut.size(); ++k) from[k] = interval(cut[k].start);
+    for (std::size_t k = 0; k + 1 < cut.size(); ++k) to[k] = from[k + 1];
+    to.back() = interval(cut.back().end) + 1.0;
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+      LcqArc& a = cut[k];
+      a.start = d0 + from[k] * len / 86400.0;
+      a.end = d0 + to[k] * len / 86400.0;
       a.nobs = 0;
       a.first = a.last = 0;
       for (int i = 1; i <= nepo; ++i) {
-        if (a.start <= t[i - 1] && t[i - 1] < a.end) {
+        const double j = interval(t[i - 1]);
+        if (from[k] <= j && j < to[k]) {
           if (a.nobs == 0) a.first = i;
           a.last = i;
           ++a.nobs;
@@ -211,7 +227,7 @@ void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector
         for (int c = 1; c <= 3; ++c) append(arc, {4, k, c, segFirst, last, 0, arc.noffsets});
       };
       for (int i = arc.first + 1; i <= arc.last; ++i) {
-        if ((t[i - 1] - t[i - 2]) * 86400.0 > e.newOffsetGap) {
+        if (t[i - 1] - t[i - 2] > e.newOffsetGap / 86400.0 + TOL) {
           segment(i - 1);
           segFirst = i;
         }
@@ -231,7 +247,8 @@ void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector
       } else if (e.stochMan == 0) {
         for (int j = 0; j < 3; ++j) {
           const double gap = o.gapStoch[j];
-          const double count = gap == 0.0 ? 0.0 : std::max(0.0, std::trunc((arc.end - arc.start) * 1440.0 / gap - 1.0));
+          const double count =
+              gap == 0.0 ? 0.0 : std::max(0.0, std::trunc((arc.end - arc.start + TOL) * 1440.0 / gap - 1.0));
           for (int p = 1; p <= count; ++p) addPulse(arc, k, svn, 101 + j, 0, arc.start + p * gap / 1440.0);
         }
       }
@@ -289,7 +306,8 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
   nman = 0;
   norec = list.entries.empty() ? 1 : 0;
   for (const auto& m : list.entries) {
-    if (start - list.mjd0 <= m.t && m.t <= end - list.mjd0) {
+    // Both ends belong to the arc (within the tolerance of a binary epoch).
+    if (start - list.mjd0 - TOL <= m.t && m.t <= end - list.mjd0 + TOL) {
       for (int j = 0; j < 3; ++j) {
         epochs.push_back(list.mjd0 + m.t);
         values.push_back(m.value);

@@ -132,10 +132,12 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
       ELEXYZ(NBODIX_K2 * (s.central + s.mass[i]), elem[0], elem[1], elem[2], elem[3], elem[4], elem[5], 0.0,
              &y0[k], &y0[neq + k]);
       if (o.ieqn == 2 && s.mass[i] == 0.0) {
-        // Barycentric equations: the test body's heliocentric state about the Sun.
+        // Barycentric equations: the test body's heliocentric state about the Sun (whose
+        // stored velocity is already reversed in a backward run).
+        const double sv = o.iback == 1 ? -1.0 : 1.0;
         for (int j = 0; j < nb; ++j)
           if (o.list[j] == 10)
-            for (int c = 0; c < 3; ++c) y0[k + c] += y0[3 * j + c], y0[neq + k + c] += y0[neq + 3 * j + c];
+            for (int c = 0; c < 3; ++c) y0[k + c] += y0[3 * j + c], y0[neq + k + c] += sv * y0[neq + 3 * j + c];
       }
     }
     if (o.iback == 1)

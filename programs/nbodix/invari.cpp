@@ -114,10 +114,11 @@ void CONJUN(double years, int iref, const int* list, int nbody, int neq, const d
       s.itest = 0;
       return;
     }
+    // The first epoch is its own previous one: its close encounter is listed, no
+    // conjunction is counted.
     s.prevYears = years;
     s.prevLonT = longitude(ytab + 3 * (s.itest - 1));
     s.prevLonR = longitude(ytab + 3 * (s.irefp - 1));
-    return;
   }
   if (s.itest == 0) return;
   const double* rt = ytab + 3 * (s.itest - 1);

@@ -117,8 +117,8 @@ void NBODIX() {
         if (counter[nb] != -1 && counter[nb] % o.samp[nb] == 0) {
           double ang[3], de = 0, di = 0;
           INVARI(o.ieqn, nb, o.nvar, ytab.data(), ang, de, di);
-          // Every sampling epoch gets its record, the first (the reference) included.
-          write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
+          // The first sampling epoch is the reference (no change, no record).
+          if (de != 0.0) write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
           counter[nb] = 0;
         }
         if (counter[nb] != -1) counter[nb] += 1;

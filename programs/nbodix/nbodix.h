@@ -83,8 +83,9 @@ struct NbodixState {
 NbodixState& nbodixState();
 
 // RDNBDX: reads and checks the options, prints the input summary.  Refused with a
-// message and return code 2: a tabular interval or step that is not positive, an
-// order below 3 with the multistep method, a variational sampling below 1, a test
+// message and return code 2: a tabular interval that is not positive, a step or
+// tolerance that is not positive where no check raises it, an order below 3 with the
+// multistep method, a variational sampling below 1, a test
 // body whose REF_PLANET names no planet.
 void RDNBDX(NbodixOptions& o);
 

@@ -167,12 +167,14 @@ void RDNBDX(NbodixOptions& o) {
   o.ele[4] = number("PERIHELION") * pi / 180.0;
   o.ele[5] = number("PERIHELION_PASSING");
 
-  // Divisors of the run: refused when they are not positive.
+  // Divisors of the run: refused when they are not positive, unless the step and
+  // tolerance checks below raise them to their lower bounds.
+  const bool checkStep = o.method == 2 || test;
   if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE");
-  if (!(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE");
+  if (!checkStep && !(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE");
   if (o.method == 1 && o.q <= 2) refuse("ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD");
   if (o.q < 2) refuse("ORDER (INTEGRATION_ORDER) MUST BE AT LEAST 2");
-  if (o.stepmode == 2 && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE");
+  if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE");
 
   // Step and tolerance checks against the shortest revolution period.
   double amin = 100000.0;
@@ -181,7 +183,6 @@ void RDNBDX(NbodixOptions& o) {
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
   const double pmin = 2.0 * pi / nmax;
   const double c = static_cast<double>(1.2f);
-  const bool checkStep = o.method == 2 || test;
   const double hmax = o.method == 1 ? pmin * c / 10.0 / (o.q - 2) : pmin * c / 10.0;
   const double hmin = hmax / 10.0;
   if (checkStep && o.h0 > hmax) {

@@ -83,6 +83,31 @@ TEST_F(Setlcq, ArcsAtGapsAndShortArcsDropped) {
   EXPECT_EQ(35, arcs[0].last);
 }
 
+// A step equal to NEW_ARC_GAP or NEW_OFFSET_GAP, or an epoch exactly
+// NEW_ARC_AFTER after the arc start, is not "more than" the limit, whatever the
+// binary MJDs round to.
+TEST_F(Setlcq, LimitsReachedExactlyOpenNoArc) {
+  std::vector<double> t;
+  everyMinute(t, 0, 60);
+  opt.est.newArcGap = 1;
+  opt.est.offsetEstimate = 1;
+  opt.est.newOffsetGap = 60;
+  ASSERT_EQ(0, setlcq(t));
+  ASSERT_EQ(1u, arcs.size());
+  EXPECT_EQ(61, arcs[0].nobs);
+  EXPECT_EQ(1, arcs[0].noffsets);
+  opt.est.offsetEstimate = 0;
+
+  t.push_back(minute(61));
+  opt.est.newArcGap = 10000000;
+  opt.est.newArcAfter = 30;
+  ASSERT_EQ(0, setlcq(t));
+  ASSERT_EQ(2u, arcs.size());
+  EXPECT_EQ(31, arcs[0].last);  // minute 30: 30 minutes after the start
+  EXPECT_EQ(32, arcs[1].first);
+  EXPECT_EQ(62, arcs[1].last);  // minute 61: 30 minutes after minute 31
+}
+
 TEST_F(Setlcq, ArcLengthLimitAndStandardOrbitGrid) {
   std::vector<double> t;
   everyMinute(t, 43, 143);  // 00:43 to 02:23
@@ -111,6 +136,34 @@ TEST_F(Setlcq, ArcLengthLimitAndStandardOrbitGrid) {
   opt.stdLength = 0;
   EXPECT_EQ(1, setlcq(t));
   EXPECT_NE(std::string::npos, out().find("STD_LENGTH MUST BE POSITIVE"));
+}
+
+// Epochs that fall on the grid (01:00 and 04:00 are a hair below the hour in
+// binary): each lies in the grid interval that begins there, so the last epoch
+// stays in the last arc and an arc opening at 04:00 begins at 04:00.
+TEST_F(Setlcq, StandardOrbitGridAtEpochsOnTheGrid) {
+  std::vector<double> t;
+  everyMinute(t, 0, 60);
+  opt.createStd = 1;
+  opt.stdLength = 3600;
+  ASSERT_EQ(0, setlcq(t));
+  ASSERT_EQ(1u, arcs.size());
+  EXPECT_EQ(61, arcs[0].nobs);
+  EXPECT_EQ(61, arcs[0].last);
+  EXPECT_DOUBLE_EQ(minute(120), arcs[0].end);
+
+  t.clear();
+  everyMinute(t, 0, 120);
+  everyMinute(t, 240, 300);
+  opt.est.newArcGap = 30;
+  ASSERT_EQ(0, setlcq(t));
+  ASSERT_EQ(2u, arcs.size());
+  EXPECT_DOUBLE_EQ(minute(240), arcs[0].end);
+  EXPECT_DOUBLE_EQ(minute(240), arcs[1].start);
+  EXPECT_DOUBLE_EQ(minute(360), arcs[1].end);
+  EXPECT_EQ(121, arcs[0].nobs);
+  EXPECT_EQ(122, arcs[1].first);
+  EXPECT_EQ(61, arcs[1].nobs);
 }
 
 TEST_F(Setlcq, EmpiricalAndScaleParametersInTheirOrder) {
@@ -187,6 +240,20 @@ TEST_F(Setlcq, GeopotentialCoefficients) {
                                           "                REQUESTED PARAMETER NOT SET UP!\n\n"));
   EXPECT_NE(std::string::npos, out().find("                REQUESTED ORDER > SPECIFIED DEGREE!\n"));
 
+  // A pair listed twice is set up twice; the largest degree an option can hold
+  // is set up at once.
+  opt.frc.potInd = 5;
+  opt.frc.potIndNm[3] = {2147483647, 1};
+  opt.frc.potIndNm[4] = {2, 0};
+  ASSERT_EQ(0, setlcq(t));
+  got.clear();
+  for (const ParDesc& d : arcs[0].pardsc)
+    if (d[3] >= 16) got.push_back({d[3], d[4], d[6]});
+  EXPECT_EQ((std::vector<std::array<int, 3>>{
+                {16, 2, 0}, {16, 2, 0}, {16, 3, 1}, {17, 3, 1}, {16, 2147483647, 1}, {17, 2147483647, 1}}),
+            got);
+  opt.frc.potIndNm[3] = opt.frc.potIndNm[4] = {0, 0};
+
   clearOut();
   opt.frc.potInd = 0;
   ASSERT_EQ(0, setlcq(t));
@@ -235,6 +302,17 @@ TEST_F(Setlcq, RegularPulses) {
   EXPECT_NEAR(minute(65), arcs[0].pulseEpochs[0], 1e-9);
   EXPECT_NEAR(minute(86), arcs[0].pulseEpochs[2], 1e-9);
   EXPECT_EQ(3, arcs[0].pardsc[8][4]);
+  // Gaps that divide an arc of minutes 1 to 121 (whose binary length is a hair
+  // short of two hours): every pulse before the arc end is set.
+  t.clear();
+  everyMinute(t, 1, 121);
+  opt.gapStoch[0] = 30;
+  opt.gapStoch[1] = 60;
+  opt.gapStoch[2] = 0;
+  ASSERT_EQ(0, setlcq(t));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 101, 101, 101, 102}), types(arcs[0]));
+  EXPECT_NEAR(minute(91), arcs[0].pulseEpochs[2], 1e-9);
+  EXPECT_NEAR(minute(61), arcs[0].pulseEpochs[3], 1e-9);
 }
 
 TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
@@ -287,6 +365,15 @@ TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
   file("LEO.MAN", "58000\n");
   EXPECT_EQ(0, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
   EXPECT_EQ(1, norec);
+
+  // A manoeuvre at 01:00 ends an arc whose last epoch is 01:00 (the two binary
+  // values differ by a hair): it is taken.
+  manoeuvreList() = ManoeuvreList();
+  file("LEO.MAN", "58000\n  0.04166666666667       1.000 00000000000000\n");
+  ASSERT_EQ(0, run([&] { READMAN(minute(0), minute(60), epochs, values, nman, norec); })) << out();
+  EXPECT_EQ(1, nman);
+  ASSERT_EQ(0, run([&] { READMAN(minute(60), minute(90), epochs, values, nman, norec); })) << out();
+  EXPECT_EQ(1, nman);
 }
 
 TEST_F(Setlcq, DimensionLimits) {

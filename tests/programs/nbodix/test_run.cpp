@@ -25,6 +25,21 @@ std::vector<std::vector<double>> table(const std::string& text) {
   return rows;
 }
 
+// A test body on Jupiter's orbit (its mean eccentricity, inclination and node),
+// REV_PER times its period and PASSING revolutions behind it (ahead when negative)
+// at the start, for YEARS years with 1-day steps.
+void onJupitersOrbit(std::map<std::string, std::string>& k, const char* revPer, const char* passing,
+                     const char* years) {
+  k["REV_PER"] = revPer;
+  k["ECCENTRICITY"] = "0.048";
+  k["INCLINATION"] = "1.3";
+  k["NODE"] = "100.5";
+  k["PERIHELION"] = "0.0";
+  k["PERIHELION_PASSING"] = passing;
+  k["INT_LENGTH"] = years;
+  k["INITIAL_STEP"] = "1.0";
+}
+
 TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
   auto k = keys();
   k["INT_LENGTH"] = "1.0";
@@ -43,13 +58,14 @@ TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
   EXPECT_NEAR(jup[1][0], 10.0 / 365.25, 1e-8);
   EXPECT_NEAR(jup[0][1], 5.2, 0.01);
   EXPECT_EQ(jup[0].size(), 11u);
-  // Invariants: every third epoch, the first (the reference, all zero) included.
+  // Invariants: every third epoch; the first is the reference (no record), so the
+  // file starts at the second sampling epoch.
   const auto inv = table(contents(path("INVARP")));
-  ASSERT_GE(inv.size(), 12u);
-  EXPECT_EQ(inv[0][0], 0.0);
-  EXPECT_EQ(inv[0][4], 0.0);
-  EXPECT_NEAR(inv[1][0], 30.0 / 365.25, 1e-8);
-  EXPECT_EQ(inv[1][6], 5.0);
+  ASSERT_GE(inv.size(), 11u);
+  EXPECT_NEAR(inv[0][0], 30.0 / 365.25, 1e-8);
+  EXPECT_NE(inv[0][4], 0.0);
+  EXPECT_NEAR(inv[1][0], 60.0 / 365.25, 1e-8);
+  EXPECT_EQ(inv[0][6], 5.0);
   for (const auto& r : inv) EXPECT_LT(std::fabs(r[4]), 1e-3);  // 1e-12 relative
   // PLANET: every body at every epoch; no NaN anywhere.
   EXPECT_EQ(table(contents(path("PLANET"))).size(), 3 * jup.size());
@@ -60,7 +76,6 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   struct Case { std::string key, value, message; };
   const Case cases[] = {
       {"TAB_INT_OUT", "0", "TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE"},
-      {"INITIAL_STEP", "0.0", "INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"},
       {"INTEGRATION_ORDER", "2", "ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD"},
       {"REF_PLANET", "JUPITER", "REF_PLANET \"JUPITER\" IS NO PLANET OF THE TABLE"},
       {"VAR_SAMP", "0", "SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST BE AT LEAST 1"},
@@ -80,6 +95,28 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   EXPECT_EQ(run(k), 1);
   EXPECT_NE(output().find(" *** SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 (SWITCH)"), std::string::npos);
   EXPECT_NE(output().find(" *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS."), std::string::npos);
+  // A step or tolerance that is not positive: raised to the lower bound when the step
+  // or tolerance check applies (here, with the test body), refused where no check does
+  // (the multistep method without the test body).
+  k = keys();
+  k["INITIAL_STEP"] = "0.0";
+  k["INT_LENGTH"] = "0.1";
+  EXPECT_EQ(run(k), 0) << output();
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        4.678 DAYS"),
+            std::string::npos) << output();
+  k["FIXED_AUTO"] = "AUTOMATIC";
+  k["MAXVEL"] = "0.0";
+  k["INT_LENGTH"] = "0.01";
+  k["INITIAL_STEP"] = "20.0";
+  EXPECT_EQ(run(k), 0) << output();
+  EXPECT_NE(output().find(" *** SR RDNBDX: TOLERANCE IN V   0.000D+00 AU/D, INCREASED TO   0.434D-18 AU/D"),
+            std::string::npos) << output();
+  k = keys();
+  bodies(k, {"JUPITER", "SATURN"});
+  k["INITIAL_STEP"] = "0.0";
+  EXPECT_EQ(run(k), 1);
+  EXPECT_NE(output().find(" *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"), std::string::npos)
+      << output();
   // Without a test body "JUPITER" is accepted (no reference planet is needed).
   k = keys();
   bodies(k, {"JUPITER", "SATURN"});
@@ -158,6 +195,33 @@ TEST_F(NbodixTest, BackwardRunStartsFromTheSameState) {
   EXPECT_LT(jup[1][0], 0.0);
 }
 
+// The same with the barycentric relativistic equations (Jupiter, the Sun, the test
+// body): every body, the test body included, starts with the reversed velocity.
+TEST_F(NbodixTest, BackwardRelativisticRunReversesEveryVelocity) {
+  if (nbxtest::de200File().empty()) GTEST_SKIP() << "DE200 file not made";
+  std::vector<double> fwd, bwd;
+  auto k = keys();
+  bodies(k, {"JUPITER", "MINOR"});
+  k["INI_DE_200"] = "1";
+  k["NEWTON_RELATIV"] = "RELATIVISTIC";
+  k["INT_LENGTH"] = "0.1";
+  tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+    if (fwd.empty()) fwd.assign(y, y + 2 * neq);
+  };
+  ASSERT_EQ(run(k), 0) << output();
+  k["INT_LENGTH"] = "-0.1";
+  tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+    if (bwd.empty()) bwd.assign(y, y + 2 * neq);
+  };
+  ASSERT_EQ(run(k), 0) << output();
+  ASSERT_EQ(fwd.size(), 18u);
+  ASSERT_EQ(bwd.size(), 18u);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_NEAR(bwd[i], fwd[i], 1e-12) << i;
+    EXPECT_NEAR(bwd[9 + i], -fwd[9 + i], 1e-14) << i;
+  }
+}
+
 // Mean elements over two revolutions of the test body (half Jupiter's period).
 TEST_F(NbodixTest, MeanElementsOverWindows) {
   auto k = keys();
@@ -182,14 +246,7 @@ TEST_F(NbodixTest, MeanElementsOverWindows) {
 TEST_F(NbodixTest, CloseEncountersAtTheEpochsOfADenseScan) {
   auto k = keys();
   bodies(k, {"JUPITER", "MINOR"});
-  k["REV_PER"] = "0.99";
-  k["ECCENTRICITY"] = "0.048";
-  k["INCLINATION"] = "1.3";
-  k["NODE"] = "100.5";
-  k["PERIHELION"] = "0.0";
-  k["PERIHELION_PASSING"] = "-0.02";
-  k["INT_LENGTH"] = "30.0";
-  k["INITIAL_STEP"] = "1.0";
+  onJupitersOrbit(k, "0.99", "-0.02", "30.0");
   auto scan = [&](double dtab, std::vector<double>& close) {
     k["TAB_INT_OUT"] = tl::fmt::write("(F6.2)", {dtab});
     close.clear();
@@ -224,6 +281,26 @@ TEST_F(NbodixTest, CloseEncountersAtTheEpochsOfADenseScan) {
   std::printf("close encounters: dense scan %.2f .. %.2f, tabular %.2f .. %.2f (MJD)\n", dense.front(),
               dense.back(), coarse.front(), coarse.back());
   EXPECT_TRUE(std::filesystem::exists(path("HISTOG")) || out.find("FCT CALLS") != std::string::npos);
+}
+
+// A test body that starts within 0.2 AU of its reference planet (on Jupiter's orbit,
+// 1.4 degrees ahead): the first tabular epoch is a close encounter and is listed.
+TEST_F(NbodixTest, CloseEncounterAtTheFirstEpochIsListed) {
+  auto k = keys();
+  bodies(k, {"JUPITER", "MINOR"}, -1);
+  onJupitersOrbit(k, "1.0", "-0.004", "0.05");
+  double d0 = 0.0;
+  tl::nbodixHooks().tabular = [&](double t, const double* y, int) {
+    if (t == 51544.0) d0 = std::hypot(y[3] - y[0], y[4] - y[1], y[5] - y[2]);
+  };
+  ASSERT_EQ(run(k), 0) << output();
+  ASSERT_GT(d0, 0.0);
+  ASSERT_LT(d0, 0.2);
+  const std::string out = output();
+  const std::size_t at = out.find(" CLOSE ENCOUNTERS WITH REFERENCE PLANET\n TIME (YEARS)         DIST (AU)\n\n\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string first = lines(out.substr(at))[4];
+  EXPECT_EQ(first, tl::fmt::write("(F20.6,10X,F20.10)", {0.0, d0})) << out;
 }
 
 // A state that is no ellipse (the test body after a close encounter) is written with
