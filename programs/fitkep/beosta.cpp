@@ -97,11 +97,13 @@ int askForStation(std::string& code) {
     fitkepFree(6, "    2: ENTER STATION COORDINATES");
     writeLine(6, "     3: ENTER ZERO-VECTOR         ");
     writeLine(6, "");
-    std::string answer;
-    if (!fitkepReadLine(answer)) return -1;
-    const FreeItems items = splitFree(answer, 1);
-    long long choice = 0;
-    if (items.items.empty() || !freeInteger(items.items.front(), choice)) continue;
+    std::vector<double> answer;
+    int rc = 0;
+    if (!fitkepReadNumbers(1, answer, rc, true)) {
+      if (rc == -1) return -1;
+      continue;  // not an integer: the dialogue again
+    }
+    const long long choice = static_cast<long long>(answer[0]);
     if (choice == 1) {
       writeLine(6, "");
       writeLine(6, " STATION-CODE: ");

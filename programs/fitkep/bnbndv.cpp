@@ -32,9 +32,10 @@ void bothFree(const std::string& text) {
   EXITRC(2);
 }
 
-char askChar() {
+// A one-character answer: with the edit descriptor (A1) when A1, else in free format.
+char askChar(bool a1) {
   char c = ' ';
-  if (!fitkepReadChar(c)) inputEnded();
+  if (!(a1 ? fitkepReadCharA1(c) : fitkepReadChar(c))) inputEnded();
   return c;
 }
 
@@ -44,7 +45,7 @@ int askInt(const std::string& prompt) {
     if (!prompt.empty()) bothFree(prompt);
     std::vector<double> v;
     int rc = 0;
-    if (fitkepReadNumbers(1, v, rc)) return static_cast<int>(v[0]);
+    if (fitkepReadNumbers(1, v, rc, true)) return static_cast<int>(v[0]);
     if (rc == -1) inputEnded();
   }
 }
@@ -95,7 +96,7 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
       char answer = 'n';
       if (AUTO != 1) {
         bothFree("NEW DEFAULTS ? (YES=Y)");
-        answer = askChar();
+        answer = askChar(true);
       }
       st.answer = answer;
       if (answer == 'Y' || answer == 'y') {
@@ -243,7 +244,7 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
     if (AUTO != 1) {
       writeLine(6, " SR BNBNDV: *** NO ROOT FOUND ***");
       writeLine(6, " CHANGE PARMETERS OF SEARCH (Enter \"Y\")");
-      again = askChar();
+      again = askChar(false);
       st.answer = again;
     }
     if (again != 'Y' && again != 'y') {
@@ -267,7 +268,7 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
       fitkepFree(6, "SELECT ROOT:");
       std::vector<double> v;
       int rc = 0;
-      if (!fitkepReadNumbers(1, v, rc)) {
+      if (!fitkepReadNumbers(1, v, rc, true)) {
         if (rc == -1) inputEnded();
         continue;
       }

@@ -85,7 +85,7 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
       char answer = 'n';
       if (AUTO != 1) {
         if (UNITNR.LUOUT != 6) fitkepFree(6, "NEW DEFAULTS ? (YES=Y)");
-        if (!fitkepReadChar(answer)) {
+        if (!fitkepReadCharA1(answer)) {
           // The end of the input: no table can be agreed on.
           fitkepReadFailure("SR BNDCORD", "READ    ", -1);
           STATUS = 1;
@@ -205,7 +205,7 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
       fitkepFree(6, "SELECT ROOT NUMBER");
       std::vector<double> v;
       int rc = 0;
-      if (!fitkepReadNumbers(1, v, rc)) {
+      if (!fitkepReadNumbers(1, v, rc, true)) {
         fitkepReadFailure("SR BNDCORD", "READ    ", rc);
         STATUS = 1;
         return;

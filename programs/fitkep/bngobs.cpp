@@ -68,7 +68,7 @@ void mpcObservation(int I, int year, int month, double day, int rh, int rm, doub
                     RawObservation& o) {
   const char sg = sign.empty() ? ' ' : sign[0];
   listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
-              {I, year, month, day, rh, rm, rs, 2, std::string(1, sg == '-' ? '-' : ' '), dd, dm, ds, code});
+              {I, year, month, day, rh, rm, rs, 2, std::string(1, sg), dd, dm, ds, code});
   o.flag = 2;
   o.ut = DATMJD(year, month, day);
   DMSRAD(0, ' ', rh, rm, rs, o.ra);

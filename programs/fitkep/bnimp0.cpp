@@ -48,7 +48,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       else if (AUTOV[4] == 0) answer = 'n';
     } else {
       fitkepFree(6, "FIX e AND per?");
-      if (!fitkepReadChar(answer)) answer = st.fixAnswer;
+      if (!fitkepReadAnswer(answer)) answer = st.fixAnswer;
     }
     st.fixAnswer = answer;
     FIX[1] = FIX[4] = 1;

@@ -118,13 +118,14 @@ namespace {
 void twoNumbers(int& a, int& b) {
   std::vector<double> v;
   int rc = 0;
-  if (!fitkepReadNumbers(2, v, rc)) readFailed(rc);
+  if (!fitkepReadNumbers(2, v, rc, true)) readFailed(rc);
   a = static_cast<int>(v[0]);
   b = static_cast<int>(v[1]);
 }
 
-char oneChar() {
-  char c = ' ';
+// One character in free format; a null answer keeps CURRENT.
+char oneChar(char current) {
+  char c = current;
   if (!fitkepReadChar(c)) readFailed(-1);
   return c;
 }
@@ -285,7 +286,7 @@ void FITKEP() {
         else if (opt.AUTOV[2] == 0) ANSWER = 'n';
       } else {
         fitkepFree(6, "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
-        ANSWER = oneChar();
+        ANSWER = oneChar(ANSWER);
       }
       double SIGCAP = 1.0;
       int NITER = 20;
@@ -297,7 +298,7 @@ void FITKEP() {
             else if (opt.AUTOV[3] == 0) ANSWER = 'n';
           } else {
             fitkepFree(6, "RESET ALL MARKS (YES=\"Y\")");
-            ANSWER = oneChar();
+            if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
           }
           if (ANSWER == 'Y' || ANSWER == 'y')
             for (auto& m : OBS.MARK) m = ' ';

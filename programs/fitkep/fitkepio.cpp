@@ -1,7 +1,5 @@
 #include "fitkepio.h"
 
-#include <cstdlib>
-
 #include "freefmt.h"
 #include "unitnr.h"
 #include "units.h"
@@ -26,6 +24,20 @@ void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values) {
 bool fitkepReadLine(std::string& line) { return readLine(UNITNR.LUINP, line); }
 
 bool fitkepReadChar(char& answer) {
+  for (std::string line; fitkepReadLine(line);) {
+    const FreeItems items = splitFree(line, 1);
+    if (items.items.empty()) {
+      if (items.slash) return true;
+      continue;
+    }
+    const FreeItem& it = items.items[0];
+    if (!it.null) answer = it.text.empty() ? ' ' : it.text[0];
+    return true;
+  }
+  return false;
+}
+
+bool fitkepReadAnswer(char& answer) {
   std::string line;
   if (!fitkepReadLine(line)) return false;
   const std::size_t p = line.find_first_not_of(" \t");
@@ -33,28 +45,38 @@ bool fitkepReadChar(char& answer) {
   return true;
 }
 
-bool fitkepReadNumbers(int n, std::vector<double>& values, int& status) {
+bool fitkepReadCharA1(char& answer) {
+  std::string line;
+  if (!fitkepReadLine(line)) return false;
+  answer = line.empty() ? ' ' : line[0];
+  return true;
+}
+
+bool fitkepReadNumbers(int n, std::vector<double>& values, int& status, bool integers) {
   status = 0;
   values.assign(n, 0.0);
-  std::string line;
-  if (!fitkepReadLine(line)) {
-    status = -1;
-    return false;
-  }
-  const FreeItems items = splitFree(line, n);
-  for (int k = 0; k < n && k < static_cast<int>(items.items.size()); ++k) {
-    const FreeItem& it = items.items[k];
-    if (it.null) continue;
-    std::string t = it.text;
-    for (char& c : t)
-      if (c == 'D' || c == 'd') c = 'E';
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (t.empty() || end == nullptr || *end != '\0') {
-      status = 1;
+  int k = 0;
+  while (k < n) {
+    std::string line;
+    if (!fitkepReadLine(line)) {
+      status = -1;
       return false;
     }
-    values[k] = v;
+    const FreeItems items = splitFree(line, static_cast<std::size_t>(n - k));
+    for (const FreeItem& it : items.items) {
+      if (!it.null) {
+        long long iv = 0;
+        double v = 0.0;
+        const bool ok = integers ? freeInteger(it, iv) && iv >= -2147483647LL && iv <= 2147483647LL : freeReal(it, v);
+        if (!ok) {
+          status = 1;
+          return false;
+        }
+        values[k] = integers ? static_cast<double>(iv) : v;
+      }
+      ++k;
+    }
+    if (items.slash) break;
   }
   return true;
 }

@@ -23,12 +23,25 @@ void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values = 
 // One line from the keyboard (unit LUINP); false at the end of the input.
 bool fitkepReadLine(std::string& line);
 
-// The first character of the next keyboard line (' ' for an empty line); false at the end of the input.
+// One character in free format: empty lines are passed over until a line holds an
+// item; ANSWER := the first character of that item (quotes removed).  A null item
+// (a leading comma) or a slash leaves ANSWER unchanged.  False at the end of the input.
 bool fitkepReadChar(char& answer);
 
-// N numbers of one keyboard line in free format (integers or reals); false at the
-// end of the input or when an item is not a number (STATUS: -1 end, 1 not a number).
-bool fitkepReadNumbers(int n, std::vector<double>& values, int& status);
+// A one-character answer of one keyboard line: its first non-blank character, blank
+// for an empty line.  False at the end of the input.
+bool fitkepReadAnswer(char& answer);
+
+// One character with the edit descriptor (A1): the first character of the next
+// keyboard line, blank for an empty line.  False at the end of the input.
+bool fitkepReadCharA1(char& answer);
+
+// N numbers in free format (list-directed): items are taken from as many keyboard
+// lines as needed (empty lines give none) until N are read or a slash ends the
+// reading; a null item or an item after the slash leaves its value 0.  INTEGERS:
+// every item must be a whole number.  False at the end of the input or when an item
+// is not a number of the kind asked for (STATUS: -1 end, 1 not a number).
+bool fitkepReadNumbers(int n, std::vector<double>& values, int& status, bool integers = false);
 
 // The report of a failed keyboard read: an empty line, the error line of ROUTINE
 // ("PGM FITKEP" or "SR BNDCORD") with the subroutine word, and the status (I5),

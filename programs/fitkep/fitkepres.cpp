@@ -84,7 +84,7 @@ bool fitkepProceedAnyway(int AUTO, double RMS) {
   if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
   fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
   char answer = 'n';
-  if (!fitkepReadChar(answer)) return false;
+  if (!fitkepReadAnswer(answer)) return false;
   return answer == 'Y' || answer == 'y';
 }
 

@@ -11,6 +11,7 @@
 #include "bnimp0.h"
 #include "bnimpp.h"
 #include "fitkep.h"
+#include "fitkepio.h"
 #include "fitkepfixture.h"
 
 namespace {
@@ -135,6 +136,16 @@ TEST_F(FitkepRun, WindowStopAndEndOfInput) {
   }
 }
 
+// Free-format answers run over several lines: the window 0 / 7 typed on two lines
+// is illegal (asked again), then 0 0 on one line ends the run.
+TEST_F(FitkepRun, WindowAnswerOverTwoLines) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, "0\n\n7\n0 0\n", status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
+  EXPECT_NE(console().find(" Program FITKEP terminated"), std::string::npos);
+}
+
 // Automatic mode: a window too short for the boundary-value method ends with
 // return code 2; an illegal window ends the run.
 TEST_F(FitkepRun, AutomaticWindowChecks) {
@@ -146,6 +157,47 @@ TEST_F(FitkepRun, AutomaticWindowChecks) {
   ASSERT_TRUE(run({{"AUTO_FOBS", "0"}, {"AUTO_LOBS", "7"}}, "", status));
   EXPECT_EQ(status, 0);
   EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
+}
+
+// Console answers: free format (list-directed) takes items from as many lines as
+// needed and stops at a slash; (A1) takes the first character of one line.
+TEST(FitkepConsole, FreeFormatAnswers) {
+  std::istringstream in;
+  std::ostringstream out;
+  tl::fillUnitNumbers();
+  tl::FileUnits::instance().setConsole(&in, &out);
+  struct Case {
+    const char* text;
+    int n;
+    bool integers, ok;
+    std::vector<double> values;
+  };
+  const Case cases[] = {{"5\n7\n", 2, true, true, {5, 7}},        {"\n  \n3 4\n", 2, true, true, {3, 4}},
+                        {"5/\n9\n", 2, true, true, {5, 0}},      {"1.5 2\n", 2, true, false, {}},
+                        {"0.5,3\n1D-2\n", 3, false, true, {0.5, 3, 0.01}}, {"4\n", 2, true, false, {}}};
+  for (const Case& c : cases) {
+    in.clear();
+    in.str(c.text);
+    std::vector<double> v;
+    int rc = 0;
+    EXPECT_EQ(tl::fitkepReadNumbers(c.n, v, rc, c.integers), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.values) << c.text;
+    }
+  }
+  char ch = 'q';
+  in.clear();
+  in.str("\n   y\n/\n 'N'\n y\n");
+  EXPECT_TRUE(tl::fitkepReadChar(ch));
+  EXPECT_EQ(ch, 'y');
+  EXPECT_TRUE(tl::fitkepReadChar(ch));
+  EXPECT_EQ(ch, 'y');  // a slash keeps the answer
+  EXPECT_TRUE(tl::fitkepReadChar(ch));
+  EXPECT_EQ(ch, 'N');
+  EXPECT_TRUE(tl::fitkepReadCharA1(ch));
+  EXPECT_EQ(ch, ' ');  // (A1): the blank in column 1
+  EXPECT_FALSE(tl::fitkepReadCharA1(ch));
+  tl::FileUnits::instance().setConsole(nullptr, nullptr);
 }
 
 TEST(Rdnums, NumberLines) {

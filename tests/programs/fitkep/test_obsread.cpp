@@ -54,6 +54,8 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
   EXPECT_EQ(isys, 2);
   EXPECT_EQ(obs.STACOD[0], "704");
   EXPECT_NE(console().find("  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB HH MM SS.S   STA"), std::string::npos);
+  // The listing row carries the declination sign as it stands in the record.
+  EXPECT_NE(console().find("\n   1   2012  2 20.39239  14 10 20.73 2 + 4 12 22.2   704\n"), std::string::npos);
   // First record: 2012 02 20.39239 14 10 20.73 +04 12 22.2 (704).
   const double ut = tl::DATMJD(2012, 2, 20.39239);
   // Dynamical time = UTC + 32.184 s + TAI-UTC, up to UT1-UTC (below 0.9 s) and the table's rounding.
