@@ -18,7 +18,7 @@ t_inpfile::t_inpfile(const QString& name, int menuId) : name_(expandEnvVars(name
 t_inpfile::~t_inpfile() {
   qDeleteAll(panels_);
   qDeleteAll(keywords_);
-  if (!name_.isEmpty() && holdsLock(name_)) unlockFile(name_);
+  if (!keepLock_ && !name_.isEmpty() && holdsLock(name_)) unlockFile(name_);
 }
 
 void t_inpfile::open() {
