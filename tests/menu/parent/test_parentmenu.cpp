@@ -530,6 +530,24 @@ TEST_F(ParentMenuTest, StationFilesGoThroughTheAuxiliaryProgramAndOnlyNonCoordin
   sent = text(QStringLiteral("taskhop.log"));
   EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"STAX_EDIT\""))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("FILE_CRD 1  \"") + path(QStringLiteral("STA/SKEL.CRD")) + "\""));
+
+  // Without a coordinate extension the skeleton coordinate file is still asked for, on all files.
+  menuConf().setValue(QStringLiteral("EXT_CRD"), QString());
+  ui.answers << t_userInterface::No;
+  titles.clear();
+  QStringList filters;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    whenShown<QFileDialog>([&](QFileDialog* second) {
+      titles << second->windowTitle();
+      filters = second->nameFilters();
+      second->reject();
+    });
+    typeName(d, QStringLiteral("STA/OTHER.STA"));
+  });
+  win->slotMenu(13);
+  EXPECT_EQ(titles, QStringList({"Station Info", "Select Skeleton Coordinate File"}));
+  EXPECT_TRUE(filters.contains(QStringLiteral("*.*"))) << filters.join(' ').toStdString();
 }
 
 TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
