@@ -16,8 +16,6 @@ namespace tl {
 
 namespace {
 
-constexpr std::size_t kLine = 255;
-
 WriteBackState& state() {
   static WriteBackState s;
   return s;
@@ -99,7 +97,9 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
   std::string name = leftAdjusted(fileName);
   RPLENVAR(2, name);
 
-  // The old file, line by line (cut at 255 characters); none when it does not exist.
+  // The old file, line by line; none when it does not exist.  Lines are kept whole
+  // (not cut at the 255 characters the keyword reader looks at), so that the
+  // copied comment, value, description and panel lines lose nothing.
   std::vector<std::string> buffer;
   std::error_code exists;
   if (std::filesystem::exists(name, exists)) {
@@ -111,7 +111,7 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
       return;
     }
     std::string line;
-    while (readLine(lu, line)) buffer.push_back(line.substr(0, kLine));
+    while (readLine(lu, line)) buffer.push_back(line);
     closeUnit(lu);
   }
 
