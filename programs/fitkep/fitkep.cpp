@@ -140,8 +140,9 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     char ch = ' ';
     int eq[1] = {0}, irc = 0;
     const int count = RDNUMS(UNITNR.LUINP, 256, 1, "", NUMS, ch, eq, irc);
-    if (irc == 1) readFailed(-1);
-    if (NUMS[0] == 0) return false;
+    // The end of the input decodes no number: the stop answer, like an empty line
+    // (the orbit has been improved; the dialogue simply ends).
+    if (irc == 1 || NUMS[0] == 0) return false;
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
     if (NUMS[1] == 0 && NUMS[2] != 0) {
       if (!inside(NUMS[0]) || !inside(NUMS[2])) continue;

@@ -121,7 +121,8 @@ TEST_F(FitkepRun, ConsoleDialogue) {
   EXPECT_EQ(marks(), "  *****" + std::string(23, ' ') + std::string(17, '*'));
 }
 
-// Answer files: the window 0 0 ends the run; the end of the input is an error.
+// Answer files: the window 0 0 ends the run; the end of the input before an orbit
+// is improved is an error; at the mark question it is the stop answer.
 TEST_F(FitkepRun, WindowStopAndEndOfInput) {
   int status = -1;
   if (!run({{"AUTO_MODE", "0"}}, "0 0\n", status)) GTEST_SKIP() << "reference data or tool absent";
@@ -134,6 +135,12 @@ TEST_F(FitkepRun, WindowStopAndEndOfInput) {
     EXPECT_NE(console().find("Error from subroutine READ"), std::string::npos) << answers;
     EXPECT_EQ(console().find("Program FITKEP terminated"), std::string::npos) << answers;
   }
+  fresh();
+  ASSERT_TRUE(run({{"AUTO_MODE", "0"}}, "1 30\n1 30\nn\n1\nn\n", status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(console().find("MARK OBSERVATION NUMBER"), std::string::npos);
+  EXPECT_EQ(console().find("Error from subroutine READ"), std::string::npos);
+  EXPECT_NE(console().find(" Program FITKEP terminated"), std::string::npos);
 }
 
 // Free-format answers run over several lines: the window 0 / 7 typed on two lines
