@@ -147,6 +147,7 @@ void t_canvas::showPanel(t_inpfile* file) {
 void t_canvas::clearPanel() {
   panel_ = nullptr;
   file_ = nullptr;
+  text_.clear();  // a progress text goes with the next clear
   panelWidth_ = panelHeight_ = 0;
   resizeContents(0, 0);
   viewport()->setPalette(palette());

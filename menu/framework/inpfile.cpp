@@ -18,7 +18,7 @@ t_inpfile::t_inpfile(const QString& name, int menuId) : name_(expandEnvVars(name
 t_inpfile::~t_inpfile() {
   qDeleteAll(panels_);
   qDeleteAll(keywords_);
-  if (!name_.isEmpty() && holdsLock(name_)) unlockFile(name_);
+  if (!keepLock_ && !name_.isEmpty() && holdsLock(name_)) unlockFile(name_);
 }
 
 void t_inpfile::open() {
@@ -65,6 +65,7 @@ void t_inpfile::open() {
 QString t_inpfile::name() const { return openState_ == 1 ? QString() : name_; }
 
 t_keyword* t_inpfile::findKeyword(const QString& name) const {
+  if (name.isEmpty()) return nullptr;  // the comment lines after the last block have no name
   for (t_keyword* k : keywords_)
     if (k->name() == name) return k;
   return nullptr;
@@ -229,12 +230,13 @@ QString t_inpfile::outputName(bool advance) {
   }
   const QByteArray content = file.readAll();
   file.close();
+  const int m = qBound(0, conf.value(QStringLiteral("MAXJOBNUM")).toInt(), 999);
   int n = 0;
   if (!content.isEmpty()) {
     n = leadingInt(QString::fromLatin1(content));
-    if (!advance) n -= 1;
+    // The last run's extension; a counter that wrapped to 0 was last handed out as M.
+    if (!advance) n = n > 0 ? n - 1 : m;
   }
-  const int m = qBound(0, conf.value(QStringLiteral("MAXJOBNUM")).toInt(), 999);
   const QString extension = m <= 99 ? QString::asprintf(".L%2.2d", n) : QString::asprintf(".%3.3d", n);
 
   if (!conf.findKeywordSilently(QStringLiteral("EDIT_KEYWORD"))) {

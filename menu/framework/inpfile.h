@@ -13,7 +13,8 @@ public:
   // Reads the file NAME (named references expanded). MENUID identifies the menu entry that
   // opened it; -1 for menu files, the session table and the auxiliary program's answer.
   t_inpfile(const QString& name, int menuId);
-  // Deletes keywords and panels and releases the lock this process holds on the file's name.
+  // Deletes keywords and panels and releases the lock this process holds on the file's name
+  // (unless keepLock() was called).
   virtual ~t_inpfile();
   t_inpfile(const t_inpfile&) = delete;
   t_inpfile& operator=(const t_inpfile&) = delete;
@@ -27,6 +28,9 @@ public:
   const QString& fileName() const { return name_; }
   int openState() const { return openState_; }
   int menuId() const { return menuId_; }
+  // The configuration's copy of a menu file: discarding it when the menu files are read again
+  // leaves a lock on the file's name to the copy that is being edited.
+  void keepLock() { keepLock_ = true; }
   // True when reading failed or the last resolution of the keywords failed.
   bool errorState() const { return openState_ != 0 || resolutionFailed_; }
 
@@ -75,4 +79,5 @@ private:
   QString syserrName_;
   int menuId_;
   bool resolutionFailed_ = false;
+  bool keepLock_ = false;
 };

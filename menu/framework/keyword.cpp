@@ -66,11 +66,13 @@ t_keyword::~t_keyword() = default;
 
 void t_keyword::read(const QString& firstLine, t_linestream& in) {
   // Comment lines; empty lines before and between them are skipped. When the file ends
-  // meanwhile, the last line read is the name line.
+  // among them, they are comment lines after the last block: the keyword keeps them with an
+  // empty name and writes nothing but them (taking the last one as a name line would lose it
+  // and add a keyword "!").
   QString line = firstLine.trimmed();
   while (line.isEmpty() || line.startsWith(QLatin1Char('!'))) {
-    if (in.atEnd()) break;
     if (line.startsWith(QLatin1Char('!'))) comments_ << line;
+    if (in.atEnd()) return;
     line = in.readLine().trimmed();
   }
 
@@ -130,6 +132,12 @@ void t_keyword::read(const QString& firstLine, t_linestream& in) {
 }
 
 QTextStream& t_keyword::write(QTextStream& out) {
+  if (name_.isEmpty()) {
+    // Comment lines after the last block of the file.
+    out << '\n';
+    for (const QString& c : comments_) out << c << '\n';
+    return out;
+  }
   const QString widget = descr_.widget();
   if (!descr_.path().isEmpty() && widget != kUniline && displayValue() != kSelected && !isActive()) {
     if (displayValue().isEmpty()) {

@@ -76,6 +76,7 @@ bool t_menuconf::readNamedFile(const QString& keyword) {
   const QString name = expandEnvVars(value(keyword));
   if (name.isEmpty()) return true;
   t_inpfile* file = new t_inpfile(name, -1);
+  file->keepLock();
   files_ << file;
   return !file->name().isEmpty();
 }
@@ -83,6 +84,7 @@ bool t_menuconf::readNamedFile(const QString& keyword) {
 int t_menuconf::read() {
   clearFiles();
   t_inpfile* main = new t_inpfile(menuFileName_, -1);
+  main->keepLock();
   files_ << main;
   if (main->name().isEmpty()) return 1;
   if (!readNamedFile(QStringLiteral("MENU_EXT_INP")) || !readNamedFile(QStringLiteral("MENU_VAR_INP"))) return 1;

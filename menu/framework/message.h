@@ -17,8 +17,8 @@ public:
   virtual void messageBox(const QString& text, bool useFont) = 0;
 
   // Warning box captioned CAPTION with TEXT and the buttons Yes (default) and No, or with
-  // WITHCANCEL Yes (default), No and Cancel (escape).
-  virtual answer question(const QString& caption, const QString& text, bool withCancel) = 0;
+  // WITHCANCEL Yes (default), No and Cancel (escape). With DEFAULTNO, No is the default button.
+  virtual answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) = 0;
 
   // Warning box "Check Panel" with TEXT and the buttons "Back" (default and escape) and
   // "Ignore"; returns 4 for Back and 3 for Ignore.

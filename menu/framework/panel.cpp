@@ -86,12 +86,42 @@ t_panel::t_panel(const QString& headLine, t_linestream& in, const QList<t_keywor
   for (int i = 0; i < lines_.size(); ++i) layoutLine(i, keywords);
 }
 
+namespace {
+// LINE with the operator words of its condition (">", ">=", "<", "<=", ...) blanked, position
+// for position: on a panel head line they are not field markers. The words are found as
+// readCondition finds them ('#' and "BEGIN_PANEL" count as blanks); every term is name,
+// operator, value, and a connector stands between two terms, so the operators are the words
+// 1, 5, 9, ...
+QString withoutConditionOperators(const QString& line) {
+  QString words = line;
+  words.replace(QLatin1Char('#'), QLatin1Char(' '));
+  words.replace(QLatin1String("BEGIN_PANEL"), QString(11, QLatin1Char(' ')));
+  QString out = line;
+  int word = 0;
+  for (int i = 0; i < words.length();) {
+    if (words.at(i).isSpace()) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < words.length() && !words.at(end).isSpace()) ++end;
+    if (word % 4 == 1)
+      for (int k = i; k < end; ++k) out[k] = QLatin1Char(' ');
+    ++word;
+    i = end;
+  }
+  return out;
+}
+}  // namespace
+
 void t_panel::layoutLine(int index, const QList<t_keyword*>& keywords) {
-  const QString& line = lines_.at(index);
+  const QString& raw = lines_.at(index);
+  // The head line's condition may compare with '>' or '<'; those are no field markers.
+  const QString line = index == 0 ? withoutConditionOperators(raw) : raw;
   const int c = line.lastIndexOf(QLatin1Char('#'));
   if (c > width_) width_ = c;
   static const QRegularExpression ws(QStringLiteral("\\s+"));
-  const QStringList names = line.mid(c + 1).split(ws, Qt::SkipEmptyParts);
+  const QStringList names = raw.mid(c + 1).split(ws, Qt::SkipEmptyParts);
   int close = -1;
   for (int k = 0;; ++k) {
     const int open = line.indexOf(QLatin1Char('>'), close + 1);
@@ -106,7 +136,7 @@ void t_panel::layoutLine(int index, const QList<t_keyword*>& keywords) {
       return;
     }
     const QString& name = names.at(k);
-    const QString text = line.mid(open + 2, qMax(0, close - open - 3));
+    const QString text = raw.mid(open + 2, qMax(0, close - open - 3));
     bool placed = false;
     for (t_keyword* key : keywords) {
       if (key->name() != name) continue;

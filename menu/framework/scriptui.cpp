@@ -8,8 +8,9 @@ t_scriptedUi::~t_scriptedUi() {
 
 void t_scriptedUi::messageBox(const QString& text, bool) { messages << text; }
 
-t_userInterface::answer t_scriptedUi::question(const QString& caption, const QString& text, bool) {
+t_userInterface::answer t_scriptedUi::question(const QString& caption, const QString& text, bool, bool defaultNo) {
   questions << caption + "|" + text;
+  noDefaults << defaultNo;
   return answers.isEmpty() ? Yes : answers.takeFirst();
 }
 
@@ -23,6 +24,7 @@ void t_scriptedUi::setBusy(bool on) { busyDepth += on ? 1 : -1; }
 void t_scriptedUi::clear() {
   messages.clear();
   questions.clear();
+  noDefaults.clear();
   checkTexts.clear();
   answers.clear();
   checkAnswers.clear();

@@ -12,12 +12,13 @@ public:
   ~t_scriptedUi() override;  // uninstalls itself when it is still the one in use
 
   void messageBox(const QString& text, bool useFont) override;
-  answer question(const QString& caption, const QString& text, bool withCancel) override;
+  answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) override;
   int checkPanel(const QString& text) override;
   void setBusy(bool on) override;
 
   QStringList messages;             // texts of messageBox, in order
   QStringList questions;            // caption + "|" + text of every question
+  QList<bool> noDefaults;           // per question: whether No was its default button
   QStringList checkTexts;           // texts of checkPanel
   QList<answer> answers;            // next answers to questions (default Yes)
   QList<int> checkAnswers;          // next answers to checkPanel (default 3, Ignore)

@@ -14,12 +14,13 @@ void t_widgetUi::messageBox(const QString& text, bool useFont) {
   QApplication::restoreOverrideCursor();
 }
 
-t_userInterface::answer t_widgetUi::question(const QString& caption, const QString& text, bool withCancel) {
+t_userInterface::answer t_widgetUi::question(const QString& caption, const QString& text, bool withCancel,
+                                             bool defaultNo) {
   QMessageBox box(QMessageBox::Warning, caption, text);
   QPushButton* yes = box.addButton(QMessageBox::Yes);
   QPushButton* no = box.addButton(QMessageBox::No);
   QPushButton* cancel = withCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
-  box.setDefaultButton(yes);
+  box.setDefaultButton(defaultNo ? no : yes);
   box.setEscapeButton(withCancel ? static_cast<QAbstractButton*>(cancel) : static_cast<QAbstractButton*>(no));
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();

@@ -116,12 +116,10 @@ void t_mainwin::editStationFile(int id) {
   if (chosen.isEmpty()) return;
 
   QString companion;
-  if (!QFileInfo::exists(chosen) && !crdExtKey.isEmpty()) {
-    const QString crdExt = conf.value(crdExtKey);
-    if (!crdExt.isEmpty())
-      companion = getFileName(expandEnvVars(conf.directory(crdDirKey)), QStringLiteral("*.") + crdExt + QStringLiteral(";;*.*"),
-                              this, QStringLiteral("skeletonCoordinates"), QStringLiteral("Select Skeleton Coordinate File"));
-  }
+  if (!QFileInfo::exists(chosen) && !crdExtKey.isEmpty())
+    companion = getFileName(expandEnvVars(conf.directory(crdDirKey)),
+                            QStringLiteral("*.") + conf.value(crdExtKey) + QStringLiteral(";;*.*"), this,
+                            QStringLiteral("skeletonCoordinates"), QStringLiteral("Select Skeleton Coordinate File"));
 
   QString skeleton;
   const QString editorKey = stationEditorKeyword(QString::fromLatin1(kind.action));

@@ -50,6 +50,16 @@ bool keepsMasterValue(const t_keyword* k) {
          k->name().startsWith(QLatin1String("MSG_")) || k->name().contains(QLatin1String("_TXT_COL_"));
 }
 
+// Backup of a panel before its update: the name without extension + ".old"; a job copy
+// (extension with "_" and a suffix) keeps its suffix, "TOOL.INP_12" -> "TOOL_12.old", so that
+// the copies of one directory do not overwrite the backup of the master's namesake.
+QString backupName(const QString& panel) {
+  QString ext;
+  const QString base = stripExtension(panel, &ext);
+  const int underscore = ext.indexOf(QLatin1Char('_'));
+  return base + (underscore < 0 ? QString() : ext.mid(underscore)) + QStringLiteral(".old");
+}
+
 t_keyword* firstNamed(const t_inpfile& file, const QString& name) {
   for (t_keyword* k : file.keywords())
     if (k->name() == name) return k;
@@ -124,6 +134,12 @@ void t_mainwin::updatePanels(const QString& inputFile) {
     masterDir = expandEnvVars(conf.directory(oldpan->description().path()));
     mode = options.value(QStringLiteral("UPDOPT"));
     existOption = options.value(QStringLiteral("EXIOPT"));
+    // Any mode but UPDATE would replace the user's panels by the master; only COPY, after its
+    // question, may do that.
+    if (mode != QLatin1String("UPDATE") && mode != QLatin1String("COPY")) {
+      showMessage(QStringLiteral("gorlan: wrong options"));
+      return;
+    }
     if (mode == QLatin1String("COPY")) {
       if (ui) ui->setBusy(false);
       const bool yes = ui && ui->question(QStringLiteral("Question"),
@@ -171,7 +187,7 @@ void t_mainwin::updatePanels(const QString& inputFile) {
             report += QStringLiteral("SKIPPED ") + target + QStringLiteral(" (cannot be read)\n");
             continue;
           }
-          if (copyFile(target, stripExtension(target) + QStringLiteral(".old"))) {
+          if (copyFile(target, backupName(target))) {
             report += QStringLiteral("SKIPPED ") + target + QStringLiteral(" (no backup)\n");
             continue;
           }

@@ -283,7 +283,7 @@ QString parentAboutLine(int n) {
 void t_mainwin::resetAppearance() {
   t_userInterface* ui = userInterface();
   if (!ui || ui->question(QStringLiteral("Question"), QStringLiteral("Do you really want to reset the default appearance?"),
-                          false) != t_userInterface::Yes)
+                          false, true) != t_userInterface::Yes)
     return;
   resize(750, 500);
   const QStringList rgb = QStringLiteral("192 192 192 192 192 192")

@@ -36,7 +36,8 @@ double fieldValue(const QStringList& fields, int column) {
   if (column < 1 || column > fields.size()) return 0.0;
   bool ok = false;
   const double v = fields.at(column - 1).toDouble(&ok);
-  return ok ? v : 0.0;
+  // The toolkit also reads "nan" and "inf"; those texts name no number and read as 0 too.
+  return ok && std::isfinite(v) ? v : 0.0;
 }
 
 t_columns extractColumns(const QStringList& lines, int xColumn, const QVector<int>& yColumns, double yScale,

@@ -24,7 +24,8 @@ QStringList filterLines(const QStringList& lines, bool dropMarked);
 QStringList splitFields(const QString& line);
 
 // Field COLUMN (counted from 1) of FIELDS as a double. A column outside the fields, or a text
-// that is not a number, reads as 0. Conversion does not depend on the locale.
+// that is not a number (also "NaN" and "Inf"), reads as 0. Conversion does not depend on the
+// locale.
 double fieldValue(const QStringList& fields, int column);
 
 // Columns chosen from filtered lines: one x array and one y array per curve, all of equal

@@ -56,7 +56,7 @@ t_plotSpec spektroSpec(int argument, int series, double low, double high) {
 double rangeValue(const QString& text) {
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
-  return ok ? v : 0.0;
+  return ok && std::isfinite(v) ? v : 0.0;
 }
 
 t_plotSpec fitkepResidualSpec(bool plotMarked) {

@@ -335,6 +335,9 @@ TEST_F(CanvasTest, ProgressTextIsPaintedCentredWhileNoPanelIsShown) {
   int dark = 0;
   for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
   EXPECT_GT(dark, 0);
+  // The next clear removes it.
+  canvas->clearPanel();
+  EXPECT_TRUE(canvas->progressText().isEmpty());
 }
 
 TEST_F(CanvasTest, MenuFontsComeFromTheFontKeywordsWithTheirDefaults) {

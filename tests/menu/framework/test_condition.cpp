@@ -112,3 +112,26 @@ TEST_F(MenuTest, ActiveIfAndUpdateIfSave) {
   f.findKeyword("MODE")->setDisplayValue("2");
   EXPECT_TRUE(f.findKeyword("K1")->isActive());
 }
+
+TEST_F(MenuTest, ComparisonsInAHeadLineAreNoFieldMarkers) {
+  ASSERT_EQ(readMenu(), 0);
+  put("INP/H.INP", block("N", {"12"}, "  ## widget = lineedit\n") + block("M", {"3"}, "  ## widget = lineedit\n") +
+                       "\n\n# BEGIN_PANEL N > 10 ##################\n# Value > __ <           #  N\n# END_PANEL #\n"
+                       "# BEGIN_PANEL N >= 20 OR M <= 5 #########\n# Other > __ <        #  M\n# END_PANEL #\n");
+  t_inpfile f(path("INP/H.INP"), 1);
+  ASSERT_EQ(f.panels().size(), 2);
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(f.panels()[0]->isVisible());
+  EXPECT_TRUE(f.panels()[1]->isVisible());
+  f.findKeyword("N")->setDisplayValue("9");
+  f.findKeyword("M")->setDisplayValue("6");
+  EXPECT_FALSE(f.panels()[0]->isVisible());
+  EXPECT_FALSE(f.panels()[1]->isVisible());
+  // The fields of the body lines are placed as usual.
+  EXPECT_EQ(f.findKeyword("N")->panelNumber(), 1);
+  EXPECT_EQ(f.findKeyword("N")->fieldNumber(), 1);
+  EXPECT_EQ(f.findKeyword("N")->lineIndex(), 1);
+  EXPECT_EQ(f.findKeyword("M")->panelNumber(), 2);
+  EXPECT_EQ(f.findKeyword("M")->fieldNumber(), 1);
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}

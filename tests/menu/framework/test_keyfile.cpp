@@ -307,6 +307,25 @@ TEST_F(MenuTest, ReaderQuirks) {
   }
 }
 
+TEST_F(MenuTest, CommentLinesAtTheEndOfTheFileAreKept) {
+  ASSERT_EQ(readMenu(), 0);
+  // Comment lines after the last block belong to no keyword; they are written back as they
+  // stand, whether or not empty lines follow them.
+  const QByteArray tail = "\nK 1  \"k\"\n\n! closing note\n! second line\n";
+  for (const QByteArray& text : {tail, tail + "\n\n"}) {
+    SCOPED_TRACE(text.constData());
+    ASSERT_TRUE(tltest::writeBytes(path("INP/TAIL.INP"), text));
+    {
+      t_inpfile f(path("INP/TAIL.INP"), 1);
+      EXPECT_EQ(f.findKeyword("K")->value(), QString("k"));
+      EXPECT_FALSE(f.findKeyword(""));
+      ASSERT_TRUE(f.write(path("INP/TAIL2.INP")));
+    }
+    EXPECT_EQ(tltest::readBytes(path("INP/TAIL2.INP")), tail);
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}
+
 TEST_F(MenuTest, CrLfInputIsReadAndLfWritten) {
   ASSERT_EQ(readMenu(), 0);
   const QByteArray crlf("\r\nK 1  \"v\xe9\"\r\n  ## widget = lineedit\r\n\r\n\r\n# BEGIN_PANEL X #\r\n# END_PANEL #\r\n");

@@ -100,6 +100,9 @@ TEST_F(JobCounterTest, ExtensionsAndTheCounterLine) {
       {"-5", "   0\n", true, ".L00", "   0     NEXT OUTPUT-FILE EXTENSION\n"},   // counts as 0
       {"x", "   3\n", true, ".L03", "   0     NEXT OUTPUT-FILE EXTENSION\n"},   // no number: 0
       {"99", "  12 and more\n", false, ".L11", "  12     NEXT OUTPUT-FILE EXTENSION\n"},
+      // The counter wrapped to 0: the last run had the largest extension.
+      {"99", "   0     NEXT OUTPUT-FILE EXTENSION\n", false, ".L99", "   0     NEXT OUTPUT-FILE EXTENSION\n"},
+      {"-5", "   0\n", false, ".L00", "   0     NEXT OUTPUT-FILE EXTENSION\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxjob);

@@ -13,6 +13,7 @@
 #include "selwin.h"
 #include "textwin.h"
 #include "widgetfixture.h"
+#include "widgetui.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,7 +25,9 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tltest;
@@ -397,6 +400,36 @@ TEST_F(ParentMenuTest, PanelUpdateKeepsUserValuesInMastersAndJobCopies) {
   EXPECT_EQ(ui.messages, QStringList({"gorlan: wrong options"}));
 }
 
+TEST_F(ParentMenuTest, PanelUpdateKeepsEveryBackupAndRefusesAnUnknownMode) {
+  put(QStringLiteral("PAN/TOOL.INP"), block("SYSOUT", {""}) + block("ALPHA", {"master"}));
+  const QString own = block("ALPHA", {"mine"}) + block("OLDKEY", {"own"});
+  const QString job = block("ALPHA", {"job"}) + block("OLDKEY", {"job only"});
+  put(QStringLiteral("W/D1/TOOL.INP"), own);
+  put(QStringLiteral("W/D1/TOOL.INP_77"), job);
+  const auto options = [](const char* mode) {
+    return block("SYSOUT", {""}) + block("OLDPAN", {"TOOL.INP"}, "  ## path = PTH_GORLAN\n") + block("RADIO_UPDDIR", {"1"}) +
+           block("UPDDIR", {"${TL}/W/D1"}) + block("UPDOPT", {mode}) + block("EXIOPT", {"EXISTING"});
+  };
+  // A mode that is neither UPDATE nor COPY replaces no panel without the question of COPY.
+  for (const char* mode : {"", "UPDATES"}) {
+    put(QStringLiteral("INP/GORLAN.INP"), options(mode));
+    ui.clear();
+    win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+    EXPECT_EQ(ui.messages, QStringList({"gorlan: wrong options"})) << mode;
+    EXPECT_TRUE(ui.questions.isEmpty()) << mode;
+    EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), own) << mode;
+    EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP_77")), job) << mode;
+  }
+  // The master's namesake and its job copy each keep their own backup of the removed keyword.
+  put(QStringLiteral("INP/GORLAN.INP"), options("UPDATE"));
+  ui.clear();
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  EXPECT_FALSE(text(QStringLiteral("W/D1/TOOL.INP")).contains(QLatin1String("OLDKEY")));
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.old")), own);
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL_77.old")), job);
+}
+
 TEST_F(ParentMenuTest, OptionChangeTouchesOnlyMatchingValues) {
   const QString panel = block("ALPHA", {"one"}) + block("BETA", {"two"});
   put(QStringLiteral("V/A.INP"), panel);
@@ -497,6 +530,24 @@ TEST_F(ParentMenuTest, StationFilesGoThroughTheAuxiliaryProgramAndOnlyNonCoordin
   sent = text(QStringLiteral("taskhop.log"));
   EXPECT_TRUE(sent.contains(QLatin1String("TASKHOP_ACTION 1  \"STAX_EDIT\""))) << sent.toStdString();
   EXPECT_TRUE(sent.contains(QStringLiteral("FILE_CRD 1  \"") + path(QStringLiteral("STA/SKEL.CRD")) + "\""));
+
+  // Without a coordinate extension the skeleton coordinate file is still asked for, on all files.
+  menuConf().setValue(QStringLiteral("EXT_CRD"), QString());
+  ui.answers << t_userInterface::No;
+  titles.clear();
+  QStringList filters;
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    titles << d->windowTitle();
+    whenShown<QFileDialog>([&](QFileDialog* second) {
+      titles << second->windowTitle();
+      filters = second->nameFilters();
+      second->reject();
+    });
+    typeName(d, QStringLiteral("STA/OTHER.STA"));
+  });
+  win->slotMenu(13);
+  EXPECT_EQ(titles, QStringList({"Station Info", "Select Skeleton Coordinate File"}));
+  EXPECT_TRUE(filters.contains(QStringLiteral("*.*"))) << filters.join(' ').toStdString();
 }
 
 TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
@@ -532,6 +583,15 @@ TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
   win->slotMenu(8);
   ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
   EXPECT_TRUE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
+  // Another menu action re-reads the menu files while the list is still edited: the lock stays
+  // until the list is closed.
+  win->slotMenu(63);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_TRUE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/MENU_CMP.INP_lk"))));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+  EXPECT_FALSE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
 }
 
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
@@ -547,6 +607,16 @@ TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(192, 192, 192));
   EXPECT_EQ(ui.questions.size(), 2);
   EXPECT_TRUE(ui.questions.first().endsWith(QLatin1String("Do you really want to reset the default appearance?")));
+  // No is the default button of this question: Return in the shown box keeps the appearance.
+  EXPECT_EQ(ui.noDefaults, QList<bool>({true, true}));
+  t_widgetUi widgets;
+  bool noIsDefault = false;
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(widgets.question(QStringLiteral("Question"), QStringLiteral("Reset?"), false, true), t_userInterface::No);
+  EXPECT_TRUE(noIsDefault);
 }
 
 TEST_F(ParentMenuTest, ObservationFilesBrowseAsTextOrBinaryDump) {

@@ -57,6 +57,20 @@ TEST(PlotColumns, SplitAndValues) {
   EXPECT_DOUBLE_EQ(fieldValue(f, 99), 0.0);
 }
 
+// Texts that name no number (a diverged value written as NaN or Inf) read as 0, like any
+// other text: a NaN would otherwise spoil the extremes, the thinning and the axis scales.
+TEST(PlotColumns, NanAndInfinityTextsReadAsZero) {
+  const QStringList f = splitFields(QStringLiteral("NaN nan Inf -inf Infinity 2"));
+  for (int column = 1; column <= 5; ++column) EXPECT_EQ(fieldValue(f, column), 0.0) << column;
+  EXPECT_DOUBLE_EQ(fieldValue(f, 6), 2.0);
+  const t_columns c = extractColumns({"1 5", "2 NaN", "NaN 7", "4 Inf"}, 1, {2}, 1.0, 0, 0);
+  ASSERT_EQ(c.count(), 4);
+  EXPECT_EQ(c.xLow, 0.0);
+  EXPECT_EQ(c.xHigh, 4.0);
+  EXPECT_EQ(c.yLow, 0.0);
+  EXPECT_EQ(c.yHigh, 7.0);
+}
+
 TEST(PlotColumns, DExponentThroughFilter) {
   const QStringList lines = filterLines({QStringLiteral("  5  1.0D+03")}, true);
   const t_columns c = extractColumns(lines, 1, {2}, 1.0, 0, 0);

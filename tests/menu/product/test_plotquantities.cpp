@@ -67,6 +67,8 @@ TEST(PlotSpecs, SpektroPeriodRange) {
   EXPECT_EQ(spektroSpec(0, 1, 0, 0).xColumn, 1);
   EXPECT_EQ(spektroSpec(0, 10, 0, 0).yColumns, QVector<int>{12});
   EXPECT_DOUBLE_EQ(rangeValue("abc"), 0.0);
+  EXPECT_EQ(rangeValue("nan"), 0.0);
+  EXPECT_EQ(rangeValue("inf"), 0.0);
 }
 
 TEST(PlotSpecs, FitkepResidualsMarkedRows) {
