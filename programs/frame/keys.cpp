@@ -104,8 +104,11 @@ void readInputFile(const std::string& fileName) {
     long long n = 0;
     decodeKeywordLine(line, name, n);
     ++nkeys;
-    for (long long i = 0; i < n && n >= 2; ++i)
-      if (isEof(RDLINE(lu, 1))) break;
+    // The value lines are passed over whatever they hold (a value line may begin
+    // with EOF).  A count beyond what the file can hold is refused in the second
+    // pass; passing over one line more than that bound is enough here.
+    const long long skip = n >= 2 ? std::min(n, maxValues + 1) : 0;
+    for (long long i = 0; i < skip; ++i) RDLINE(lu, 1);
   }
 
   std::vector<t_key> keys;

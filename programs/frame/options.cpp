@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "exitrc.h"
 #include "freefmt.h"
@@ -71,10 +72,13 @@ void modeTest(const char* routine, int mode, const std::string* keyword) {
 std::string work(const std::string& s) { return s.substr(0, kWork); }
 
 // Reads one integer the free-format way: the item ends at a blank, comma or slash.
+// A number beyond the range of the programs' integers cannot be read (it would
+// come back wrapped around).
 bool readInteger(const std::string& text, long long& value) {
   FreeItems it = splitFree(text, 1);
   if (it.items.empty()) return false;
-  return freeInteger(it.items[0], value);
+  return freeInteger(it.items[0], value) && value >= std::numeric_limits<int>::min() &&
+         value <= std::numeric_limits<int>::max();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "exitrc.h"
@@ -15,8 +16,6 @@
 namespace tl {
 
 namespace {
-
-constexpr std::size_t kLine = 255;
 
 WriteBackState& state() {
   static WriteBackState s;
@@ -49,6 +48,15 @@ void writeBlock(std::vector<std::string>& out, const t_key& key, std::size_t n, 
   }
   out.push_back(fmt::write("(A,1X,I5)", {name, static_cast<long long>(n)}));
   for (std::size_t j = 0; j < n; ++j) out.push_back(fmt::write("(2X,5A)", writtenValue(key.value[j], q)));
+}
+
+// Flushes the file NAME to the disk; false when that fails.
+bool syncToDisk(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 void openingError(const std::string& fileName) {
@@ -99,7 +107,9 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
   std::string name = leftAdjusted(fileName);
   RPLENVAR(2, name);
 
-  // The old file, line by line (cut at 255 characters); none when it does not exist.
+  // The old file, line by line; none when it does not exist.  Lines are kept whole
+  // (not cut at the 255 characters the keyword reader looks at), so that the
+  // copied comment, value, description and panel lines lose nothing.
   std::vector<std::string> buffer;
   std::error_code exists;
   if (std::filesystem::exists(name, exists)) {
@@ -111,7 +121,7 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
       return;
     }
     std::string line;
-    while (readLine(lu, line)) buffer.push_back(line.substr(0, kLine));
+    while (readLine(lu, line)) buffer.push_back(line);
     closeUnit(lu);
   }
 
@@ -189,8 +199,11 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
     return;
   }
   for (const std::string& line : out) writeLine(lu, line);
-  const bool written = FileUnits::instance().good(lu);
+  bool written = FileUnits::instance().good(lu);
   closeUnit(lu);
+  // The new content is on the disk before it takes the old file's place, so that
+  // a crash leaves the old file or the new one, never an empty one.
+  if (written) written = syncToDisk(temp.string());
   if (written && fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
   ec.clear();
   if (written) fs::rename(temp, target, ec);

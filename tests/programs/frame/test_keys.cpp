@@ -199,6 +199,16 @@ TEST_F(Readkeys, EofLineEndsTheKeywordSection) {
   EXPECT_EQ(Strings{"A"}, values("*"));
 }
 
+// Only a keyword line that begins with EOF ends the reading; a value line that
+// begins with EOF is a value like any other.
+TEST_F(Readkeys, ValueLineBeginningWithEofIsAValue) {
+  input("LIST 2\n  EOF_A\n  \"b\"\nNEXT 1 \"n\"\n");
+  EXPECT_EQ((Strings{"LIST", "NEXT"}), values("*"));
+  EXPECT_EQ((Strings{"EOF_A", "b"}), values("LIST"));
+  EXPECT_EQ(Strings{"n"}, values("NEXT"));
+  EXPECT_EQ("", out());
+}
+
 TEST_F(Readkeys, EmptyFileAndRereadOnFileName) {
   std::string empty = input("");
   EXPECT_EQ(Strings{}, values("*"));

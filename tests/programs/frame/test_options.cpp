@@ -258,6 +258,40 @@ TEST_F(Options, IntegerListReports) {
   }
 }
 
+// A number beyond the range of the programs' integers cannot be read as one: it
+// is a text that is not an integer, never a wrapped-around number.
+TEST_F(Options, NumberBeyondTheIntegerRangeIsNotAnInteger) {
+  keys("BIG 2\n  \"4294967297\"\n  \"-2147483649\"\n\nEDGE 2\n  \"2147483647\"\n  \"-2147483648\"\n");
+  int irc = 0;
+  Strings v = valuesOf("BIG", irc);
+  int errors = 0, bad = -1, good = -1, single = -1;
+  std::vector<int> result(2, 0);
+  CkoptiArgs a;
+  a.badCount = &bad;
+  a.goodCount = &good;
+  a.singleResult = &single;
+  a.result = &result;
+  a.errorValue = 7;
+  CKOPTI(1, "BIG", v, "RDOPT", "Numbers", irc, errors, a);
+  EXPECT_EQ(2, errors);
+  EXPECT_EQ(2, bad);
+  EXPECT_EQ(0, good);
+  EXPECT_EQ(7, single);
+  EXPECT_EQ((std::vector<int>{7, 7}), result);
+  EXPECT_EQ("\n *** SR CKOPTI: An integer string is expected for keyword \"BIG\"\n" + head("RDOPT", "Numbers") +
+                "                Bad value:   \" 4294967297 \"   in line 1\n"
+                "                Bad value:   \" -2147483649 \"  in line 2\n"
+                "                             The string could not be converted to an integer!\n\n",
+            out());
+  clearOut();
+  v = valuesOf("EDGE", irc);
+  errors = 0;
+  CKOPTI(1, "EDGE", v, "RDOPT", "Numbers", irc, errors, a);
+  EXPECT_EQ(0, errors);
+  EXPECT_EQ((std::vector<int>{2147483647, -2147483647 - 1}), result);
+  EXPECT_EQ("", out());
+}
+
 TEST_F(Options, MaximumNumberOfValues) {
   keys("LIST 3\n  \"1\"\n  \"2\"\n  \"3\"\n");
   int irc = 0;

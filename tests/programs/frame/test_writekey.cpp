@@ -130,6 +130,22 @@ TEST_F(WriteKey, BlockWithoutEmptyLineSwallowsTheNext) {
   EXPECT_EQ("A     1  \"z\"\n## widget = lineedit\n\nC 1 \"c\"\n\n", contents(f));
 }
 
+// Lines that are copied keep every character, also beyond the 255 that the
+// keyword reader looks at: a rewrite never shortens a comment, another keyword's
+// value line, a description line or a panel line.
+TEST_F(WriteKey, LongLinesAreCopiedWhole) {
+  const std::string c(300, 'c'), v(280, 'v'), d(270, 'd'), p(400, 'p');
+  const std::string text = "! " + c + "\nK 1 \"k\"\n## widget = lineedit; " + d + "\n\nO 1 \"" + v +
+                           "\"\n\n# BEGIN_PANEL\n  # " + p + " K\n# END_PANEL\n";
+  std::string f = file("L.INP", text);
+  int status = -1;
+  writeKey(f, {{"K", {"new"}}}, 0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("! " + c + "\nK     1  \"new\"\n## widget = lineedit; " + d + "\n\nO 1 \"" + v +
+                "\"\n\n\n# BEGIN_PANEL\n  # " + p + " K\n# END_PANEL\n",
+            contents(f));
+}
+
 TEST_F(WriteKey, NewFileAndFailures) {
   std::string f = (dir / "NEW.INP").string();
   int status = -1;
