@@ -9,6 +9,7 @@
 #include "files.h"
 #include "fmt.h"
 #include "freefmt.h"
+#include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -190,7 +191,7 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
   fs::path target(name);
   if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
   const fs::path temp = target.parent_path() /
-                        (target.filename().string() + ".tmp" + std::to_string(static_cast<long>(getpid())));
+                        (target.filename().string() + ".tmp" + std::to_string(platform::processId()));
   int ios = 0;
   openFileUnexpanded(lu, temp.string(), "UNKNOWN", "FORMATTED", "", ios);
   if (ios % 256 != 0) {
