@@ -138,14 +138,14 @@ TEST_F(SunMoon, AnalyticalSeriesAgainstDe200) {
               sunAng / kArcsec, sunAt, sunDist / 1000.0, sunB50 / kArcsec);
   std::printf("  MONJ20: max %.2f\" (at MJD %.1f), distance %.1f km; MONB50 (apparent of date): max %.2f\"\n",
               moonAng / kArcsec, moonAt, moonDist / 1000.0, moonB50 / kArcsec);
-  // The Sun carries the largest Newcomb terms only (the rows this code can state with
-  // certainty): about 12" at most, 4" rms in longitude.
-  EXPECT_LT(sunAng, 15 * kArcsec);
-  EXPECT_LT(sunB50, 16 * kArcsec);
+  // Newcomb's Sun with its full perturbation tables: 1.2" at most in J2000.0; the
+  // B1950.0 comparison adds the FK4 equinox and E-terms that DE200 does not carry.
+  EXPECT_LT(sunAng, 1.5 * kArcsec);
+  EXPECT_LT(sunB50, 2.6 * kArcsec);
   EXPECT_LT(moonAng, 30 * kArcsec);
   EXPECT_LT(moonB50, 35 * kArcsec);
   EXPECT_LT(moonDist, 60000.0);
-  EXPECT_LT(sunDist, 5.0e6);
+  EXPECT_LT(sunDist, 3.5e5);
 }
 
 TEST_F(SunMoon, QitpolExactAtEpochsAndMessages) {
