@@ -139,10 +139,12 @@ TEST_F(DeqvarTest, PartialsEqualCentralDifferencesOfFullIntegrations) {
   fm->orient(MJD0);
   double x0[6];
   sunPerpendicularOrbit(fm->sun, x0);
+  // The scale factors enter the forces linearly: their steps are large so that the
+  // differences of two integrations stand well above the integrator's round-off.
   const std::vector<Case> cases = {
       {{7, 0, 1}, 1e-6, "R constant"},     {{11, 0, 1}, 1e-6, "S cosine"}, {{15, 0, 1}, 1e-6, "W sine"},
-      {{16, 3, 1}, 1e-6, "C(3,1)"},        {{17, 4, 4}, 1e-6, "S(4,4)"},   {{19, 0, 0}, 100.0, "radiation scale"},
-      {{20, 0, 0}, 20.0, "drag scale"},    {{27, 0, 1}, 20.0, "albedo scale"}};
+      {{16, 3, 1}, 1e-6, "C(3,1)"},        {{17, 4, 4}, 1e-6, "S(4,4)"},   {{19, 0, 0}, 1000.0, "radiation scale"},
+      {{20, 0, 0}, 200.0, "drag scale"},    {{27, 0, 1}, 20.0, "albedo scale"}};
   std::vector<DynParameter> params;
   for (const Case& c : cases) params.push_back(c.p);
   const ArcOrbit nominal = integrate(*fm, 21, x0, span);
