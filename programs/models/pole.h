@@ -42,8 +42,9 @@ void RDPOLI(int unit, PoleRecord& rec);
 // of epoch k.  FX[M] at TX; TX outside the table ends the run.
 void LITPOL(int n, int m, const double* t, const double* f, double tx, double* fx);
 
-// UT1TID: zonal tidal variation of UT1 (41 terms, periods 5 to 35 days) at the
-// epoch T (MJD); DUT1 in milliseconds.
+// UT1TID: zonal tidal variation of UT1 (41 terms, periods 5 to 35 days; UT1-UT1R
+// of the IERS Standards 1992 / Conventions 1996) at the epoch T (MJD); DUT1 in
+// milliseconds.
 void UT1TID(double t, double& dut1);
 
 // SUBPOL: subdaily pole model MODEL (1 none, 2 RAY, ocean tides) at T (MJD):

@@ -381,6 +381,55 @@ TEST_F(Pole, SubdailyModelAndTides) {
   EXPECT_LT(mx, 2.0);
 }
 
+// The zonal tides of UT1 against the published UT1-UT1R table of the IERS Standards
+// (1992) / Conventions (1996) (41 sine terms in 1e-4 s, arguments l = 134.96 +
+// 13.064993 d, l' = 357.53 + 0.9856 d, F = 93.27 + 13.22935 d, D = 297.85 + 12.190749 d,
+// Omega = 125.04 - 0.052954 d degrees, d = MJD - 51544.5).  The later IERS 2003/2010
+// table (e.g. -7.8468 and -8.4046 for the 13.66- and 27.56-day terms) differs by up to
+// about 30 microseconds and fails both checks.
+TEST_F(Pole, Ut1TidesFollowThePublishedTable) {
+  // Function values: the full published table summed in double precision (ms); the
+  // single-precision rates of the arguments account for up to 0.03 microseconds.
+  const struct {
+    double mjd, ms;
+  } values[] = {{44239.0, -0.966866967}, {48000.5, 1.916702944}, {51544.5, -1.260687411},
+                {53005.25, -1.253863831}, {60000.0, -1.836229805}};
+  for (const auto& v : values) {
+    double d = 0;
+    tl::UT1TID(v.mjd, d);
+    EXPECT_NEAR(d, v.ms, 5e-5) << v.mjd;
+  }
+  // The largest terms recovered by projecting the function on the sine of their
+  // argument over three nodal periods (55.8 years, daily); leakage of the other
+  // terms stays below 0.007 (in 1e-4 s).
+  const double deg = 3.141592653589793 / 180.0;
+  const struct {
+    int n[5];
+    double coef;  // published, 1e-4 s
+  } terms[] = {{{1, 0, 0, 0, 0}, -8.26},   // 27.56 d
+               {{0, 0, 2, 0, 2}, -7.76},   // 13.66 d
+               {{0, 0, 2, 0, 1}, -3.21},   // 13.63 d
+               {{-1, 0, 0, 2, 0}, -1.82},  // 31.81 d
+               {{1, 0, 2, 0, 2}, -0.99}};  // 9.13 d
+  double fs[5] = {}, ss[5] = {};
+  const int days = static_cast<int>(3 * 6798.38);
+  for (int i = 0; i < days; ++i) {
+    const double d = i;
+    const double a[5] = {(134.96 + 13.064993 * d) * deg, (357.53 + 0.9856 * d) * deg,
+                         (93.27 + 13.22935 * d) * deg, (297.85 + 12.190749 * d) * deg,
+                         (125.04 - 0.052954 * d) * deg};
+    double f = 0;
+    tl::UT1TID(51544.5 + d, f);
+    for (int k = 0; k < 5; ++k) {
+      double x = 0;
+      for (int j = 0; j < 5; ++j) x += terms[k].n[j] * a[j];
+      fs[k] += f * std::sin(x);
+      ss[k] += std::sin(x) * std::sin(x);
+    }
+  }
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(10.0 * fs[k] / ss[k], terms[k].coef, 0.01) << k;
+}
+
 TEST_F(Pole, SubdailyModelOnlyWithIsub1) {
   writeFile("ray.dat", header("NO", "RAY") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n" +
                            dateRecord(2000, 1, 2, 0, 0.1, 0.2, 0.3, 13) + "\n");
