@@ -342,12 +342,7 @@ struct MoonTerm {
   double amp;       // degrees
 };
 
-// Longitude (sine terms). The rows down to 0.000486 degrees are the abridged
-// lunar theory with mean elements of 1900 (J. Meeus, l'Astronomie 98, 1984, as
-// carried by SLALIB's sla_DMOON); the nine rows after them, the further terms of
-// the same arguments (D, M, M', F, with E for M) above 0.00029 degrees, come from
-// the ELP-2000/82 abridgement of J. Meeus, Astronomical Algorithms (1991), Table
-// 47.A (1e-6 degrees there), as carried by the PyMeeus package (Moon.py).
+// Longitude (sine terms).
 const MoonTerm kMoonLon[] = {
     {0, 0, 1, 0, 6.288750},    {2, 0, -1, 0, 1.274018},   {2, 0, 0, 0, 0.658309},
     {0, 0, 2, 0, 0.213616},    {0, 1, 0, 0, -0.185596},   {0, 0, 0, 2, -0.114336},
@@ -366,13 +361,9 @@ const MoonTerm kMoonLon[] = {
     {0, -2, 1, 0, 0.000717},   {-2, -2, 1, 0, 0.000704},  {2, 1, -2, 0, 0.000693},
     {2, -1, 0, -2, 0.000598},  {4, 0, 1, 0, 0.000550},    {0, 0, 4, 0, 0.000538},
     {4, -1, 0, 0, 0.000521},   {-1, 0, 2, 0, 0.000486},
-    {2, 1, 0, -2, -0.000399},  {0, 0, 2, -2, -0.000381},  {1, 1, 1, 0, 0.000351},
-    {3, 0, -2, 0, -0.000340},  {4, 0, -3, 0, 0.000330},   {2, -1, 2, 0, 0.000327},
-    {0, 2, 1, 0, -0.000323},   {1, 1, -1, 0, 0.000299},   {2, 0, 3, 0, 0.000294},
 };
 
-// Latitude (sine terms). As for the longitude: the last fifteen rows, down to
-// 0.000107 degrees, come from Astronomical Algorithms, Table 47.B.
+// Latitude (sine terms).
 const MoonTerm kMoonLat[] = {
     {0, 0, 0, 1, 5.128189},    {0, 0, 1, 1, 0.280606},    {0, 0, 1, -1, 0.277693},
     {2, 0, 0, -1, 0.173238},   {2, 0, -1, 1, 0.055413},   {2, 0, -1, -1, 0.046272},
@@ -389,11 +380,6 @@ const MoonTerm kMoonLat[] = {
     {0, 0, 3, -1, 0.000439},   {2, 0, 2, 1, 0.000423},    {2, 0, -3, -1, 0.000422},
     {2, 1, -1, 1, -0.000367},  {2, 1, 0, 1, -0.000353},   {4, 0, 0, 1, 0.000331},
     {2, -1, 1, 1, 0.000317},   {2, -2, 0, -1, 0.000306},  {0, 0, 1, 3, -0.000283},
-    {2, 1, 1, -1, -0.000229},  {1, 1, 0, -1, 0.000223},   {1, 1, 0, 1, 0.000223},
-    {0, 1, -2, -1, -0.000220}, {2, 1, -1, -1, -0.000220}, {1, 0, 1, 1, -0.000185},
-    {2, -1, -2, -1, 0.000181}, {0, 1, 2, 1, -0.000177},   {4, 0, -2, -1, 0.000176},
-    {4, -1, -1, -1, 0.000166}, {1, 0, 1, -1, -0.000164},  {4, 0, 1, -1, 0.000132},
-    {1, 0, -1, -1, -0.000119}, {4, -1, 0, -1, 0.000115},  {2, -2, 0, 1, 0.000107},
 };
 
 // Horizontal parallax (cosine terms after the constant 0.950724 degrees).
