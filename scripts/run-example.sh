@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project and runs the main job on the bundled example root.
+# Installs what is missing, builds the four programs and the menu (no tests, no benchmarks)
+# and runs the main job on the bundled example root.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" "$top/build"
+cmake -S "$top" -B "$top/build" >/dev/null
+cmake --build "$top/build" -j "$(nproc)" --target DIFFEQ NBODIX FITKEP LOWDYN tl_menu
 exec bash "$top/examples/run.sh" "$top/build/bin"
