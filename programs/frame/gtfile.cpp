@@ -37,15 +37,11 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
     int irc = 1;
     READKEYS(key, v, irc);
     if (irc == 0) {
+      // An extension keyword without a value (the menu writes one for an empty file
+      // list) leaves the column not set, as a missing keyword does.
       FreeItems it = splitFree(v.empty() ? std::string() : v[0], 1);
-      if (it.items.empty() || it.items[0].null) {
-        // A blank extension cannot be read: stop with a message naming the keyword.
-        writeLine(UNITNR.LUERR, "");
-        writeLine(UNITNR.LUERR, " *** gtfile: no extension found for keyword: " + key);
-        writeLine(UNITNR.LUERR, "");
-        EXITRC(2);
-      }
-      ext[static_cast<std::size_t>(n)] = trimRight(it.items[0].text.substr(0, 3));
+      if (!it.items.empty() && !it.items[0].null)
+        ext[static_cast<std::size_t>(n)] = trimRight(it.items[0].text.substr(0, 3));
     }
   }
   for (int n = 2; n <= columnCount; ++n) {

@@ -11,6 +11,7 @@
 #include "tl_mainwin.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -399,7 +400,16 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
   ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
   ASSERT_EQ(w.inpFile->value(QStringLiteral("EPHORB")), QStringLiteral("ORBIT_DET(PSEUDO_OBS)"));
   ui.clear();
+  // The example keeps its messages apart: the orbit determination's one trace line in the
+  // message file opens the message viewer after the run.
+  QString viewed;
+  tltest::actWhenShown({"t_textwin", [] { return tltest::shownWidget<t_textwin>(false); }, 50, 300000},
+                       [&viewed](QWidget* v) {
+                         viewed = static_cast<t_textwin*>(v)->textEdit()->toPlainText();
+                         static_cast<t_textwin*>(v)->slotClose();
+                       });
   w.slotRun();
+  EXPECT_TRUE(viewed.contains(QStringLiteral("LEOGPS,HCUR="))) << viewed.toStdString();
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
   w.canvas->clearPanel();
   ASSERT_TRUE(QFileInfo::exists(path("OUT/LOWDYN.RES"))) << ui.messages.join("|").toStdString();

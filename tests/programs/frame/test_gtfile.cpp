@@ -85,7 +85,17 @@ TEST_F(Gtfile, TooManyColumnsOrFilesEndTheRun) {
   clearOut();
   EXPECT_EQ(1, run([&] { gtfile("LIST", 1, 2, count, names); }));
   EXPECT_EQ("  *** gtfile: too many files: LIST           3\n", out());
-  clearOut();
-  EXPECT_EQ(1, run([&] { gtfile("BADEXT", 2, 2, count, names); }));
-  EXPECT_EQ("\n *** gtfile: no extension found for keyword: BADEXT_EXT_COL_2\n\n", out());
+}
+
+// An extension keyword without a value, as the menu writes it for an empty list,
+// leaves its column not set, like a missing one.
+TEST_F(Gtfile, ExtensionKeywordWithoutValueIsNotSet) {
+  input("NOEXT 1 \"dir/a.b\"\n\nNOEXT_EXT_COL_2 0\n\nNOEXT_PTH_COL_2 0\n");
+  int count = 0;
+  Strings names;
+  EXPECT_EQ(0, run([&] { gtfile("NOEXT", 2, 2, count, names); }));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ("dir/a.b", names[0]);
+  EXPECT_EQ("", names[1]);
+  EXPECT_EQ("", out());
 }

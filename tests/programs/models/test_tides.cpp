@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -400,6 +401,84 @@ TEST_F(Otides, Fes2004ModelReadAndEvaluated) {
     EXPECT_NEAR(dc[k], ref[k].real(), 1e-12 * scale) << k;
     EXPECT_NEAR(ds[k], -ref[k].imag(), 1e-12 * scale) << k;
   }
+}
+
+// The project's converter turns FES2004's fully normalised heights into this
+// system's layout; the Stokes coefficients OTIDES then forms must agree with the
+// Conventions' own table of them (fes2004_Cnm-Snm, unit 1e-11), an independent
+// evaluation. One wave at a time at arbitrary arguments, degrees 2 to 4. Om1/Om2
+// (whose C20 phase the two tables give with opposite signs), Sa and P1 (whose
+// phases the Conventions corrected in the coefficient table later) are left out.
+TEST_F(Otides, ConvertedFes2004AgreesWithPublishedStokesCoefficients) {
+  TL_SHARED_FILE_OR_SKIP(fes, "ocean-tide/orekit_fes2004-7x7.dat");
+  TL_SHARED_FILE_OR_SKIP(cnm, "ocean-tide/orekit_fes2004_Cnm-Snm-8x8.dat");
+  const std::string converted = dir_ + "fes2004_converted.otd";
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/fes2otides.py " + fes +
+                          " " + converted + " 4 > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(converted);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_GT(lines.size(), 11u);
+  const int ncomment = std::stoi(lines[1].substr(0, 4));
+  const std::size_t firstWave = 8 + static_cast<std::size_t>(ncomment);
+
+  // Published coefficients per wave: (n, m) -> DelC+, DelS+, DelC-, DelS- (1e-11).
+  struct Coef { std::string doodson; int n, m; double c[4]; };
+  std::vector<Coef> published;
+  {
+    std::ifstream in(cnm);
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream is(l);
+      Coef c;
+      std::string darwin;
+      if (!(is >> c.doodson >> darwin >> c.n >> c.m >> c.c[0] >> c.c[1] >> c.c[2] >> c.c[3])) continue;
+      if (c.doodson.size() == 6) c.doodson = "0" + c.doodson;
+      if (c.n >= 2 && c.n <= 4) published.push_back(c);
+    }
+  }
+  const double d[6] = {1.1, 4.2, 2.3, 0.4, 5.5, 3.6};
+  int compared = 0;
+  for (const std::string wave : {"M2", "S2", "N2", "K2", "K1", "O1", "Q1", "Mf", "Mm", "Ssa"}) {
+    std::vector<std::string> keep;
+    for (std::size_t i = firstWave; i < lines.size(); ++i)
+      if (lines[i].substr(1, 12).find(wave + " ") == 0) keep.push_back(lines[i]);
+    ASSERT_FALSE(keep.empty()) << wave;
+    const std::string doodson = keep[0].substr(13, 7);
+    std::ofstream o(tideFile_);
+    char count[17];
+    std::snprintf(count, sizeof count, "%4d%4zu%4d%4d", ncomment, keep.size(), 0, 0);
+    for (std::size_t i = 0; i < firstWave; ++i) o << (i == 1 ? std::string(count) : lines[i]) << "\n";
+    for (const auto& k : keep) o << k << "\n";
+    o.close();
+    useInput(true);
+    tl::OtidesState::instance().reset();
+    std::vector<double> dc(NCOEF, 0.0), ds(NCOEF, 0.0);
+    auto r = run([&] { tl::OTIDES(4, 0.0, d, dc.data(), ds.data()); });
+    ASSERT_EQ(r.status, 0) << r.messages;
+
+    double th = (doodson[0] - '0') * d[0];
+    for (int j = 1; j < 6; ++j) th += (doodson[j < 3 ? j : j + 1] - '0' - 5) * d[j];
+    for (const auto& p : published) {
+      if (p.doodson != doodson) continue;
+      const std::complex<double> i(0.0, 1.0);
+      const std::complex<double> z =
+          1e-11 * ((p.c[0] - i * p.c[1]) * std::exp(i * th) + (p.c[2] + i * p.c[3]) * std::exp(-i * th));
+      // The tables agree to about 1e-4 of a wave's coefficients, the Conventions'
+      // G (6.67428e-11) is 2.5e-4 above the one used here, and the small
+      // long-period terms (FES2002 in both) differ by up to 1e-14 between them.
+      const double size = 1e-11 * (std::fabs(p.c[0]) + std::fabs(p.c[1]) + std::fabs(p.c[2]) +
+                                   std::fabs(p.c[3]));
+      const double tol = 1e-14 + 1e-3 * size;
+      const int idx = tl::otidesIndex(p.n, p.m);
+      EXPECT_NEAR(dc[idx], z.real(), tol) << wave << " " << p.n << "," << p.m;
+      EXPECT_NEAR(ds[idx], -z.imag(), tol) << wave << " " << p.n << "," << p.m;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 80);
 }
 
 }  // namespace
