@@ -806,7 +806,10 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     const double t1 = start + T / 86400.0;
     int ishnew = ishad;
     double tcross = 0;
-    SHDCHG(t1, t1 + usable / 86400.0, 0.0, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
+    // The Sun of the search at the dynamical time of the grid epochs, less the
+    // GPS-UTC difference of the force model's last evaluation (days; 0 without pole
+    // data), which moves the Sun's epoch by a fraction of a millisecond.
+    SHDCHG(t1, t1 + usable / 86400.0, fm.gpsutc, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
     double len = usable;
     if (ishnew != ishad) {
       ishad = ishnew;
