@@ -630,11 +630,11 @@ void orbitDetermination(LowdynOptions& o) {
         int i1 = arc.first;
         while (i1 < arc.last && so.type[i1 - 1] != 1) ++i1;
         if (iter == 1) {
-          // Load the gravity field (and its GM) before GM is used.
+          // Load the gravity field (and its GM) before GM is used; no force is
+          // evaluated, since there is no state yet (angle observations are no
+          // positions at all).
           f.neq = 3;
-          double y[6] = {so.value[i1 - 1][0], so.value[i1 - 1][1], so.value[i1 - 1][2], 0, 0, 7000};
-          double acc[3];
-          fm.DEQLDY(0.0, y, acc);
+          fm.loadFieldAt(start);
         }
         const double gm = CONSTS.GM;
         if (iter == 1 && mode == 2) {

@@ -510,6 +510,29 @@ TEST_P(LowdynAngles, ThreeStationsFitBack) {
   EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
 }
 
+// Angles with the drag model on (which needs the gravity field: one of degree 2 with
+// zero coefficients leaves the central field): the field is loaded before the arc has a
+// state, without a force evaluated at the first observation's direction, so the
+// geodetic coordinates of the drag model see satellite positions only and write no
+// warning; the fit stays at the noise.
+TEST_F(LowdynAngleRun, DragSeesOnlySatellitePositions) {
+  file("ZERO.POT", "  JGM-3 field of zero coefficients\nskip\n                        3.9860044180E+14    6.3781366000E+06\nskip\n"
+                   "       2 0 0.00000000000000D+00 0.00000000000000D+00\n");
+  writeAngleRun(57448.0, {{"AIRDRAG", "1"}, {"UPPER_N", "2"}, {"UPPER_M", "0"}, {"POTCOE", "ZERO.POT"},
+                          {"DRAG_AM_RATIO", "0.005"}, {"DRAG_COEFF_C", "2.2"}});
+  const int status = run(LOWDYN);
+  std::string all;
+  for (const auto& line : linesOf(path("LOWDYN.OUT"))) all += line + "\n";
+  ASSERT_EQ(0, status) << all;
+  EXPECT_EQ(std::string::npos, all.find("XYZELL")) << all;
+  EXPECT_EQ(std::string::npos, out().find("XYZELL")) << out();
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  EXPECT_GT(rms, 0.35);
+  EXPECT_LT(rms, 0.65);
+}
+
 // Angles with along-track pulses every hour (a-priori sigma 1 mm/s, in force from
 // the fourth iteration): the a-priori sigma of unit weight is one arcsecond, the
 // unit of the observations, so the pulses keep sigmas near their a-priori value and
