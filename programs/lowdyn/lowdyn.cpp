@@ -185,7 +185,8 @@ void ephemerisMode(LowdynOptions& o) {
   limitStep(1, gm, ele[0], h);
   limitTolerance(1, y0 + 3, f.maxvel);
 
-  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval.
+  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval, the
+  // span of the last interval beyond the arc end included.
   const double tabStep = o.tabInt / 1440.0;
   const int sampTab = std::max(o.sampTab, 1);
   double ttab = start;
@@ -194,7 +195,7 @@ void ephemerisMode(LowdynOptions& o) {
   auto tabulate = [&](const ArcOrbit& orbit, int i) {
     const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
     const double* coef = orbit.coef[i].data();
-    for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0 && ttab <= end + 1e-9; ++k) {
+    for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0; ++k) {
       double state[9];
       const double tarc = arcSeconds(ttab, start);
       POLEVA(3, orbit.q, neq, tarc - orbit.t[i], orbit.h[i], coef, state);
