@@ -101,13 +101,15 @@ double nodeFromLongitude(int eoppa, double t, double lon) {
   return std::atan2(w[1], w[0]);
 }
 
-// Step and tolerance limits at the start of an iteration (messages on LUERR).
-void limitStep(int iter, double gm, double a, double& h) {
+// Step and tolerance limits at the start of an iteration (messages on LUERR; the
+// step silently when not REPORT).
+void limitStep(int iter, double gm, double a, double& h, bool report = true) {
   const double period = 2.0 * CONSTS.PI / std::sqrt(gm / (a * a * a));
   const double r = h / period;
   if (r < 0.001 || r > 0.1) {
     h = 0.02 * period;
-    put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', INITIAL STEPSIZE ADJUSTED TO',F12.2,' MIN')", {iter, h / 60.0});
+    if (report)
+      put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', INITIAL STEPSIZE ADJUSTED TO',F12.2,' MIN')", {iter, h / 60.0});
   }
 }
 void limitTolerance(int iter, const double v[3], double& maxvel) {
@@ -709,8 +711,10 @@ void orbitDetermination(LowdynOptions& o) {
       // Orbit files from the final solution: the improved elements integrated once more,
       // the improved pulses added.
       if (o.createStd == 1 || tabout || ephfile) {
+        // The step limit of an iteration, without its message: the iterations have
+        // reported it.
         double h = f.initialStep;
-        limitStep(niter, CONSTS.GM, ele[0], h);
+        limitStep(niter, CONSTS.GM, ele[0], h, false);
         orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
                              niter, true, {});
         const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
