@@ -45,6 +45,12 @@ void ForceModel::loadField() {
   }
 }
 
+void ForceModel::loadFieldAt(double epoch) {
+  if (options_.upperN == 0 || fieldReady_) return;
+  mjd = epoch;
+  loadField();
+}
+
 void ForceModel::orient(double epoch) {
   const ForceOptions& o = options_;
   mjd = epoch;

@@ -71,6 +71,13 @@ class ForceModel {
   // between two blank lines before and after on LUERR and ends the run (EXITRC 2).
   void DEQLDY(double t, const double* y, double* f);
 
+  // Loads the gravity field as the first evaluation with UPPER_N != 0 does (GETPOT at
+  // the epoch EPOCH, MJD, unless a field was set beforehand; GM and AE of CONSTS
+  // replaced by the field's values; orders above UPPER_M zeroed), without evaluating
+  // any force: for a caller that needs the field's GM before it has a state.  Nothing
+  // when UPPER_N is 0 or the field is already in place.
+  void loadFieldAt(double epoch);
+
   // Orientation of the epoch MJD (GPS time) as the evaluation uses it: pole values,
   // UT1-UTC, GPS-UTC, precession, nutation, Sun and Moon into the members below
   // (from MOSUPN's arc tables with EOP_PA 1, else computed directly).

@@ -33,9 +33,15 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
   const double* sun = fm_.sun;
   double er[3], es[3], ew[3];
   RSWUNI(x, er, es, ew);
+  // READACC once per call, at the first parameter that needs the accelerometer status.
   bool accRead = false;
   double acc[6] = {0, 0, 0, 0, 0, 0};
   int accStatus = 1;
+  auto readAcc = [&] {
+    if (accRead) return;
+    accRead = true;
+    fm_.accelerometer.READACC(t, acc, accStatus);
+  };
   for (int k = 0; k < nd; ++k) {
     const DynParameter& p = params_[static_cast<std::size_t>(k)];
     double* d = &dadq[3 * static_cast<std::size_t>(k)];
@@ -55,8 +61,14 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
         for (double& q : yv) q /= yn;
         CROSS3(dd, yv, xv);
         // The flux factor the force carries: ROCKMD's when the block model acts in
-        // sunlight (1 for its "O" models), else (AU/|Sun - r|)^2.
-        const bool block = o.rockiv == 1 && o.rpr0 == 0 && o.ngrAcc == 0;
+        // sunlight (1 for its "O" models), else (AU/|Sun - r|)^2.  As in the force,
+        // accelerometer data missing at T select the direct term instead of the block
+        // model, while data at T leave the block model in place.
+        bool block = o.rockiv == 1 && o.rpr0 != 1;
+        if (block && o.ngrAcc == 1) {
+          readAcc();
+          block = accStatus == 0;
+        }
         const double f = block ? fm_.rockmd.fluxFactor(r, sun) : (ASTRONOMICAL_UNIT / dn) * (ASTRONOMICAL_UNIT / dn);
         const double* axis = c == 0 ? dd : (c == 1 ? yv : xv);
         for (int i = 0; i < 3; ++i) d[i] = f * factor * axis[i];
@@ -101,10 +113,7 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
       const DragParameters dp{o.dragAmRatio, o.dragCoeffC, o.dragSolar, o.dragMag, 1.0};
       fm_.drag.acceleration(in, dp, d);
     } else if (type >= 21 && type <= 26) {
-      if (!accRead) {
-        accRead = true;
-        fm_.accelerometer.READACC(t, acc, accStatus);
-      }
+      readAcc();
       if (accStatus != 0) continue;
       const double* axis = (type - 21) % 3 == 0 ? er : ((type - 21) % 3 == 1 ? es : ew);
       double f = 1.0;

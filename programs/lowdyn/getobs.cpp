@@ -290,13 +290,28 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
     OPNFIL(lfn, files[f], "OLD", "FORMATTED", "READONLY", "", iostat);
     OPNERR(lu, lfn, iostat, files[f], "SETXYZ");
     std::string line;
-    bool ok = readLine(lfn, line) && readLine(lfn, line) && readLine(lfn, line);
-    const FreeItems items = splitFree(line, 6);
+    bool ok = readLine(lfn, line) && readLine(lfn, line);
+    // The first epoch, list-directed from the third line on: the list may continue
+    // on the following lines (blank lines hold no items) until six items or a slash.
+    std::vector<FreeItem> items;
+    bool slash = false;
+    while (ok && items.size() < 6 && !slash) {
+      ok = readLine(lfn, line);
+      if (!ok) break;
+      const FreeItems part = splitFree(line, 6 - items.size());
+      items.insert(items.end(), part.items.begin(), part.items.end());
+      slash = part.slash;
+    }
+    FreeItem none;
+    none.null = true;
+    items.resize(6, none);
     long long mo = 0, d = 0, y = 0;
     double h = 0, mi = 0, s = 0;  // the file writes them as reals
-    ok = ok && items.items.size() == 6 && freeInteger(items.items[0], mo) && freeInteger(items.items[1], d) &&
-         freeInteger(items.items[2], y) && freeReal(items.items[3], h) && freeReal(items.items[4], mi) &&
-         freeReal(items.items[5], s);
+    // A null item (after a slash or between two commas) leaves its value 0.
+    auto integer = [](const FreeItem& it, long long& v) { return it.null || freeInteger(it, v); };
+    auto real = [](const FreeItem& it, double& v) { return it.null || freeReal(it, v); };
+    ok = ok && integer(items[0], mo) && integer(items[1], d) && integer(items[2], y) && real(items[3], h) &&
+         real(items[4], mi) && real(items[5], s);
     if (!ok) {
       writeLine(lu, "");
       writeLine(lu, " *** SR SETXYZ: ERROR READING THE FIRST EPOCH OF A TABULAR ORBIT FILE");

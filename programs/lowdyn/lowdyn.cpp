@@ -101,13 +101,15 @@ double nodeFromLongitude(int eoppa, double t, double lon) {
   return std::atan2(w[1], w[0]);
 }
 
-// Step and tolerance limits at the start of an iteration (messages on LUERR).
-void limitStep(int iter, double gm, double a, double& h) {
+// Step and tolerance limits at the start of an iteration (messages on LUERR; the
+// step silently when not REPORT).
+void limitStep(int iter, double gm, double a, double& h, bool report = true) {
   const double period = 2.0 * CONSTS.PI / std::sqrt(gm / (a * a * a));
   const double r = h / period;
   if (r < 0.001 || r > 0.1) {
     h = 0.02 * period;
-    put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', INITIAL STEPSIZE ADJUSTED TO',F12.2,' MIN')", {iter, h / 60.0});
+    if (report)
+      put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', INITIAL STEPSIZE ADJUSTED TO',F12.2,' MIN')", {iter, h / 60.0});
   }
 }
 void limitTolerance(int iter, const double v[3], double& maxvel) {
@@ -185,7 +187,8 @@ void ephemerisMode(LowdynOptions& o) {
   limitStep(1, gm, ele[0], h);
   limitTolerance(1, y0 + 3, f.maxvel);
 
-  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval.
+  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval, the
+  // span of the last interval beyond the arc end included.
   const double tabStep = o.tabInt / 1440.0;
   const int sampTab = std::max(o.sampTab, 1);
   double ttab = start;
@@ -194,7 +197,7 @@ void ephemerisMode(LowdynOptions& o) {
   auto tabulate = [&](const ArcOrbit& orbit, int i) {
     const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
     const double* coef = orbit.coef[i].data();
-    for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0 && ttab <= end + 1e-9; ++k) {
+    for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0; ++k) {
       double state[9];
       const double tarc = arcSeconds(ttab, start);
       POLEVA(3, orbit.q, neq, tarc - orbit.t[i], orbit.h[i], coef, state);
@@ -630,11 +633,11 @@ void orbitDetermination(LowdynOptions& o) {
         int i1 = arc.first;
         while (i1 < arc.last && so.type[i1 - 1] != 1) ++i1;
         if (iter == 1) {
-          // Load the gravity field (and its GM) before GM is used.
+          // Load the gravity field (and its GM) before GM is used; no force is
+          // evaluated, since there is no state yet (angle observations are no
+          // positions at all).
           f.neq = 3;
-          double y[6] = {so.value[i1 - 1][0], so.value[i1 - 1][1], so.value[i1 - 1][2], 0, 0, 7000};
-          double acc[3];
-          fm.DEQLDY(0.0, y, acc);
+          fm.loadFieldAt(start);
         }
         const double gm = CONSTS.GM;
         if (iter == 1 && mode == 2) {
@@ -708,8 +711,10 @@ void orbitDetermination(LowdynOptions& o) {
       // Orbit files from the final solution: the improved elements integrated once more,
       // the improved pulses added.
       if (o.createStd == 1 || tabout || ephfile) {
+        // The step limit of an iteration, without its message: the iterations have
+        // reported it.
         double h = f.initialStep;
-        limitStep(niter, CONSTS.GM, ele[0], h);
+        limitStep(niter, CONSTS.GM, ele[0], h, false);
         orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
                              niter, true, {});
         const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
@@ -806,7 +811,10 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     const double t1 = start + T / 86400.0;
     int ishnew = ishad;
     double tcross = 0;
-    SHDCHG(t1, t1 + usable / 86400.0, 0.0, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
+    // The Sun of the search at the dynamical time of the grid epochs, less the
+    // GPS-UTC difference of the force model's last evaluation (days; 0 without pole
+    // data), which moves the Sun's epoch by a fraction of a millisecond.
+    SHDCHG(t1, t1 + usable / 86400.0, fm.gpsutc, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
     double len = usable;
     if (ishnew != ishad) {
       ishad = ishnew;

@@ -122,9 +122,10 @@ void OrbitFiles::writeTaboutHeader(int unit, int svn, double firstStart, double 
   put(unit, "(10X)", {});
   calendarLine(unit, t0_, true);
   calendarLine(unit, lastEnd, false);
-  // Whole spacings to the last epoch (an epoch on the grid may lie a fraction of a
-  // microsecond short of it in MJD).
-  const int nepo = static_cast<int>((lastEnd - t0_) * 86400.0 / spacing + 1e-6) + 1;
+  // The number of records: whole spacings from the first arc's start (not from the
+  // day's start, whose grid points before the arc are skipped) to the last epoch (an
+  // epoch on the grid may lie a fraction of a microsecond short of it in MJD).
+  const int nepo = static_cast<int>((lastEnd - firstStart) * 86400.0 / spacing + 1e-6) + 1;
   put(unit, "(D19.12,I5)", {spacing, nepo});
   double xp = 0, yp = 0, ut1 = 0, gps = 0;
   POLVAL(tLastObs, 0, xp, yp, ut1, gps);

@@ -62,7 +62,8 @@ class PreciseOrbitCollector {
 class OrbitFiles {
  public:
   // TABOUT header (once per run): satellite SVN, first epoch: the whole day of
-  // FIRSTSTART, last epoch LASTEND, SPACING (s), UT1-UTC and the pole (POLVAL at
+  // FIRSTSTART, last epoch LASTEND, SPACING (s), the number of epochs (whole
+  // spacings from FIRSTSTART to LASTEND, plus 1), UT1-UTC and the pole (POLVAL at
   // TLASTOBS).  Unit 992 must be open.
   void writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing, double tLastObs);
   // Tabulation of one arc [START, END] (MJD) at the grid of SPACING seconds from the

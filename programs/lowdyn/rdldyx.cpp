@@ -245,7 +245,9 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   f.rprCoeffC = readReal("RPR_COEFF_C", f.rprCoeffC);
   if (f.ngrAcc == 0) {
     f.rpr0 = readInt("RPR0");
-    f.rockiv = (o.ephorb == 2 && f.rpr0 != 1) ? readInt("ROCKIV") : 0;
+    // The block model of navigation satellites: never for a low satellite (whose
+    // SATTYP has already set it to 0).
+    f.rockiv = (o.ephorb == 2 && f.rpr0 != 1 && !leo) ? readInt("ROCKIV") : 0;
     f.airdrag = readInt("AIRDRAG");
     f.albedo = readInt("ALBEDO");
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../models/m2_fixture.h"
@@ -327,7 +328,8 @@ namespace {
 
 // The D/Y/X partials under the block model of navigation satellites carry the flux
 // factor ROCKMD gives the force: 1 for a model name beginning with "O", else
-// (AU/|Sun - r|)^2 (in May the two differ by 2 %).
+// (AU/|Sun - r|)^2 (in May the two differ by 2 %).  With NGR_ACC 1 the force keeps
+// the block model where accelerometer data cover the epoch, and so do the partials.
 TEST_F(DeqvarTest, DyxPartialsTakeTheFluxFactorOfTheBlockModel) {
   opt = ForceOptions();
   opt.eopPa = 2;
@@ -345,7 +347,21 @@ TEST_F(DeqvarTest, DyxPartialsTakeTheFluxFactorOfTheBlockModel) {
   const double rad = 2.656e7, speed = std::sqrt(CONSTS.GM / rad), c = std::cos(0.7), s = std::sin(0.7);
   const double ci = std::cos(0.96), si = std::sin(0.96);
   const double x[6] = {rad * c, rad * s * ci, rad * s * si, -speed * s, speed * c * ci, speed * c * si};
-  for (const char* name : {"O-MODEL", "JPL"}) {
+  // Accelerometer records from a day before to a day after the epoch.
+  const std::string accFile = writeFile("ACC.TXT",
+                                        "RSW accelerations\n53503.\n"
+                                        "   0.00000000000000   0.00100000000000   0.00200000000000   0.00300000000000"
+                                        "   0.00000000000000   0.00000000000000   0.00000000000000\n"
+                                        "   2.00000000000000   0.00100000000000   0.00200000000000   0.00300000000000"
+                                        "   0.00000000000000   0.00000000000000   0.00000000000000\n");
+  struct Case {
+    const char* name;
+    int ngrAcc;
+  };
+  for (const Case& cs : {Case{"O-MODEL", 0}, Case{"JPL", 0}, Case{"O-MODEL", 1}, Case{"JPL", 1}}) {
+    const char* name = cs.name;
+    opt.ngrAcc = cs.ngrAcc;
+    SCOPED_TRACE(std::string(name) + " NGR_ACC " + std::to_string(cs.ngrAcc));
     auto make = [&] {
       auto fm = std::make_unique<ForceModel>(opt);
       fm->arc.start = MJD0;
@@ -353,6 +369,7 @@ TEST_F(DeqvarTest, DyxPartialsTakeTheFluxFactorOfTheBlockModel) {
       fm->arc.svn = 5;
       fm->values.decomposition = 2;
       fm->rockmd.setSatellites({sat}, name);
+      fm->accelerometer = AccelerometerData(accFile);
       return fm;
     };
     auto fm = make();
@@ -371,6 +388,9 @@ TEST_F(DeqvarTest, DyxPartialsTakeTheFluxFactorOfTheBlockModel) {
         double yy[6], ff[3];
         for (int i = 0; i < 6; ++i) yy[i] = x[i];
         fd->DEQLDY((t - MJD0) * 86400.0, yy, ff);
+        if (cs.ngrAcc == 1) {
+          ASSERT_EQ(0, fd->accStatus);  // the data cover the epoch
+        }
         for (int i = 0; i < 3; ++i) f[side][i] = ff[i];
       }
       const double* d = &dadq[3 * k];

@@ -293,15 +293,17 @@ std::string dnum(double x, int w, int d) {
   return s;
 }
 // A tabular orbit file of satellites 5 and 7 from 2000-01-01 00:MIN0 over N epochs of 60 s;
-// satellite 5 at epoch e (minute MIN0+e) is at (7000 + minute, 0, 0) km.
-std::string tabFile(int min0, int n) {
+// satellite 5 at epoch e (minute MIN0+e) is at (7000 + minute, 0, 0) km.  SPLIT: the
+// list of the first epoch goes on over a blank line to the next (list-directed
+// reading allows it): date, then the time of day.
+std::string tabFile(int min0, int n, bool split = false) {
   std::ostringstream o;
   char b[200];
   std::snprintf(b, sizeof b, "%-43s%-10s%-9s%-7s", "TABULAR EPHEMERIS", "ARC 001", "  SYSTEM ", "J2000.0");
   o << b << "\n" << std::string(10, ' ') << "\n";
   for (int mi : {min0, min0 + n - 1}) {
     std::snprintf(b, sizeof b, "%4d%5d%5d", 1, 1, 2000);
-    o << b << dnum(0, 20, 12) << dnum(mi, 20, 12) << dnum(0, 20, 12) << "\n";
+    o << b << (split && mi == min0 ? "\n\n" : "") << dnum(0, 20, 12) << dnum(mi, 20, 12) << dnum(0, 20, 12) << "\n";
   }
   o << dnum(60.0, 19, 12) << "    3\n";
   o << dnum(0.1, 24, 12) << " " << dnum(0.05, 24, 12) << " " << dnum(0.35, 24, 12) << "\n";
@@ -320,30 +322,34 @@ std::string tabFile(int min0, int n) {
 }  // namespace
 
 TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
-  RdtfilState::instance().reset();
-  keys["TABFILL"] = {file("B.TAB", tabFile(2, 3)), file("A.TAB", tabFile(0, 3))};  // minutes 2-4, 0-2
-  keys["TABFILL_EXT_COL_2"] = {"."};
-  keys["TABFILL_PTH_COL_2"] = {"."};
-  keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-  writeInput();
-  GetobsOptions o;
-  o.tabsp3 = 2;
-  PseudoObservations obs;
-  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-  ASSERT_EQ((std::vector<int>{5, 7}), obs.svn);
-  ASSERT_EQ(5u, obs.epoch[0].size());  // minute 2 of both files once
-  for (int m = 0; m < 5; ++m) {
-    EXPECT_NEAR(51544.0 + m / 1440.0, obs.epoch[0][static_cast<std::size_t>(m)], 1e-9) << m;
-    EXPECT_EQ((7000.0 + m) * 1000.0, obs.pos[0][static_cast<std::size_t>(m)][0]) << m;
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "first epochs continued on a later line" : "first epochs on one line");
+    RdtfilState::instance().reset();
+    clearOut();
+    keys["TABFILL"] = {file("B.TAB", tabFile(2, 3, split)), file("A.TAB", tabFile(0, 3, split))};  // minutes 2-4, 0-2
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+    writeInput();
+    GetobsOptions o;
+    o.tabsp3 = 2;
+    PseudoObservations obs;
+    ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+    ASSERT_EQ((std::vector<int>{5, 7}), obs.svn);
+    ASSERT_EQ(5u, obs.epoch[0].size());  // minute 2 of both files once
+    for (int m = 0; m < 5; ++m) {
+      EXPECT_NEAR(51544.0 + m / 1440.0, obs.epoch[0][static_cast<std::size_t>(m)], 1e-9) << m;
+      EXPECT_EQ((7000.0 + m) * 1000.0, obs.pos[0][static_cast<std::size_t>(m)][0]) << m;
+    }
+    EXPECT_EQ(7100000.0, obs.pos[1][0][0]);
+    EXPECT_NEAR(60.0, obs.spacing, 1e-4);
+    EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 5 2\n")) << out();
+    o.satnum = 7;
+    ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
+    ASSERT_EQ((std::vector<int>{7}), obs.svn);
+    EXPECT_EQ(5u, obs.epoch[0].size());
+    RdtfilState::instance().reset();
   }
-  EXPECT_EQ(7100000.0, obs.pos[1][0][0]);
-  EXPECT_NEAR(60.0, obs.spacing, 1e-4);
-  EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 5 2\n")) << out();
-  o.satnum = 7;
-  ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-  ASSERT_EQ((std::vector<int>{7}), obs.svn);
-  EXPECT_EQ(5u, obs.epoch[0].size());
-  RdtfilState::instance().reset();
 }
 
 TEST_F(Getobs, DimensionLimits) {

@@ -17,6 +17,8 @@
 #include "orbitfiles.h"
 #include "obsrea.h"
 #include "orbitout.h"
+#include "refsys.h"
+#include "sunmoon.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -53,10 +55,12 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
       << listing;
   EXPECT_NE(std::string::npos, listing.find(" A            =   7180000.000 M")) << listing;
 
-  // Element file: header, AREF line, one row of osculating elements per 5 minutes.
+  // Element file: header, AREF line, one row of osculating elements per 5 minutes,
+  // to the end of the last interval (a few rows past the arc end).
   const auto ele = linesOf(path("ELEFIL.ELE"));
-  const int rows = static_cast<int>(std::lround(days * 288)) + 1;
-  ASSERT_EQ(static_cast<std::size_t>(rows + 4), ele.size());
+  const int rows = static_cast<int>(ele.size()) - 4;
+  ASSERT_GE(rows, static_cast<int>(std::lround(days * 288)) + 1);
+  ASSERT_LE(rows, static_cast<int>(std::lround(days * 288)) + 12);
   EXPECT_EQ(0u, ele[0].find("# MEAN/OSCULATING ELEMENTS"));
   EXPECT_EQ("#        AREF=           0.00 + ", ele[3]);
   const std::vector<double> first = numbers(ele[4]);
@@ -131,6 +135,50 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   ldytest::expectRtklibReadsTheSame(path("LOWDYN.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
 }
 
+// The tables hold every tabulation epoch inside the usable span of every interval,
+// the span of the last interval past the arc end included: over 0.1 days every
+// minute, every third epoch in TABPOS, the element rows reach the end of the last
+// interval of the arc (integrated here once more as the program integrates it), a few
+// minutes past the 145 epochs of the arc itself.
+TEST_F(LowdynEphemeris, TablesReachTheEndOfTheLastInterval) {
+  centralField(0.1);
+  keys["TAB_INT"] = {"1"};
+  keys["SAMP_TAB"] = {"3"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const auto ele = linesOf(path("ELEFIL.ELE"));
+  const auto tab = linesOf(path("TABPOS.TAB"));
+  ASSERT_GT(ele.size(), 4u);
+  ASSERT_GT(tab.size(), 4u);
+  const int rows = static_cast<int>(ele.size()) - 4;
+  double tend = 0;
+  ASSERT_EQ(0, run([&] {
+    REFSYS = 2;
+    ForceOptions f;
+    f.neq = 3;
+    f.eopPa = 2;
+    ForceModel fm(f);
+    fm.arc.start = 57448.0;
+    fm.arc.end = 57448.1;
+    const double rad = M_PI / 180.0;
+    double y0[6], sun[4];
+    ELEXYZ(3.986004418e14, 7180000.0, 0.01, 98.6 * rad, 40.0 * rad, 30.0 * rad, 100.0, 0.0, y0, y0 + 3);
+    SUNPOS(REFSYS, 24.0, 57448.0 + 51.184 / 86400.0, sun);
+    int ishad = 0;
+    SHDTST(y0, sun, ishad);
+    double maxvel = 1e-9;
+    const ArcOrbit orbit = integrateArc(fm, 12, 3, maxvel, 60.0, y0, 57448.0, 0.1, 7180000.0, ishad, 1, 1, 1, true, {});
+    tend = orbit.t.back() + orbit.len.back();
+  })) << out();
+  std::printf("last interval ends %.3f s after the arc end: %d element rows, %d TABPOS rows\n", tend - 8640.0, rows,
+              static_cast<int>(tab.size()) - 4);
+  ASSERT_GT(tend, 8640.0 + 60.0);
+  EXPECT_EQ(static_cast<int>(std::ceil(tend / 60.0 - 1e-6)), rows);
+  EXPECT_GT(rows, 145);
+  EXPECT_EQ(static_cast<std::size_t>(4 + (rows + 2) / 3), tab.size());
+  for (int k = 0; k < rows; ++k) EXPECT_NEAR(57448.0 + k / 1440.0, numbers(ele[4 + k])[0], 2e-7) << k;
+}
+
 // The example input file switched to the ephemeris mode, with the full force model
 // (EGM2008 to degree 20, Sun, Moon, tides, relativity, drag, radiation pressure), one
 // day of a Sentinel-3-like orbit: the SP3-c file holds the TABPOS positions and reads
@@ -159,17 +207,20 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   replace("EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\"");
 #ifdef TL_SANITIZED_BUILD
   replace("INT_LENGTH 1  \"1.0\"", "INT_LENGTH 1  \"0.25\"");
-  const int nepo = 73;
+  const int nominal = 73;
 #else
-  const int nepo = 289;
+  const int nominal = 289;
 #endif
   std::filesystem::create_directories(dir / "OUT");
   fresh();
   setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
   ASSERT_EQ(0, run(LOWDYN)) << out();
 
+  // The epochs of the arc, and those of the last interval past the arc end.
   const auto tab = linesOf(path("OUT/LOWDYN.TAB"));
-  ASSERT_EQ(static_cast<std::size_t>(4 + nepo), tab.size());
+  ASSERT_GE(tab.size(), static_cast<std::size_t>(4 + nominal));
+  const int nepo = static_cast<int>(tab.size()) - 4;
+  ASSERT_LE(nepo, nominal + 6);
   fresh();
   PreciseOrbitHeader hdr;
   std::vector<PreciseOrbitEpoch> epochs;
@@ -242,6 +293,20 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
   ASSERT_EQ(0, run(LOWDYN)) << out();
   ASSERT_TRUE(std::filesystem::exists(path("LOWDYN.SP3")));
   std::filesystem::rename(path("LOWDYN.SP3"), path("OBS.SP3"));
+  // The observations: every minute to the end of the last interval of the arc, a
+  // few minutes past its end.
+  int epochs = 0;
+  double lastEpoch = 0;
+  {
+    PreciseOrbitHeader h;
+    std::vector<PreciseOrbitEpoch> e;
+    ASSERT_TRUE(ldytest::readPrecise(path("OBS.SP3"), h, e));
+    ASSERT_FALSE(e.empty());
+    epochs = static_cast<int>(e.size());
+    lastEpoch = e.back().epoch;
+    EXPECT_GE(epochs, static_cast<int>(std::lround(hours * 60)) + 1);
+    EXPECT_NEAR(57448.0 + (epochs - 1) / 1440.0, lastEpoch, 1e-8);
+  }
   for (const bool pulses : {false, true}) {
     SCOPED_TRACE(pulses ? "pulses" : "no pulses");
     resetModels();
@@ -282,7 +347,6 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     const std::vector<double> row = numbers(listing[k + 4].substr(0, 58));
     ASSERT_GE(row.size(), 7u) << listing[k + 4];
     // NOBS counts coordinates (and the pulses' pseudo-observations).
-    const int epochs = static_cast<int>(std::lround(hours * 60)) + 1;
     if (pulses) {
       EXPECT_LT(3 * epochs, std::lround(row[2]));
     } else {
@@ -310,7 +374,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     std::vector<PreciseOrbitEpoch> ein, eout;
     ASSERT_TRUE(ldytest::readPrecise(path("OBS.SP3"), hin, ein));
     ASSERT_TRUE(ldytest::readPrecise(path("LOWDYN.SP3"), hout, eout));
-    ASSERT_EQ(std::size_t(hours * 12 + 1), eout.size());
+    ASSERT_EQ(static_cast<std::size_t>((lastEpoch - 57448.0) * 288.0 + 1e-6) + 1, eout.size());
     double worst = 0;
     int compared = 0;
     for (const auto& eo : eout)
@@ -508,6 +572,29 @@ TEST_P(LowdynAngles, ThreeStationsFitBack) {
   const std::size_t a = all.find(" SEMIMAJOR AXIS   =");
   ASSERT_NE(std::string::npos, a);
   EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
+}
+
+// Angles with the drag model on (which needs the gravity field: one of degree 2 with
+// zero coefficients leaves the central field): the field is loaded before the arc has a
+// state, without a force evaluated at the first observation's direction, so the
+// geodetic coordinates of the drag model see satellite positions only and write no
+// warning; the fit stays at the noise.
+TEST_F(LowdynAngleRun, DragSeesOnlySatellitePositions) {
+  file("ZERO.POT", "  JGM-3 field of zero coefficients\nskip\n                        3.9860044180E+14    6.3781366000E+06\nskip\n"
+                   "       2 0 0.00000000000000D+00 0.00000000000000D+00\n");
+  writeAngleRun(57448.0, {{"AIRDRAG", "1"}, {"UPPER_N", "2"}, {"UPPER_M", "0"}, {"POTCOE", "ZERO.POT"},
+                          {"DRAG_AM_RATIO", "0.005"}, {"DRAG_COEFF_C", "2.2"}});
+  const int status = run(LOWDYN);
+  std::string all;
+  for (const auto& line : linesOf(path("LOWDYN.OUT"))) all += line + "\n";
+  ASSERT_EQ(0, status) << all;
+  EXPECT_EQ(std::string::npos, all.find("XYZELL")) << all;
+  EXPECT_EQ(std::string::npos, out().find("XYZELL")) << out();
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  EXPECT_GT(rms, 0.35);
+  EXPECT_LT(rms, 0.65);
 }
 
 // Angles with along-track pulses every hour (a-priori sigma 1 mm/s, in force from

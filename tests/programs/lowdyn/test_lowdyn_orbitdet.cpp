@@ -610,6 +610,24 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesHoldTheImprovedElements) {
   EXPECT_LT(standardOrbitArc(rec, first, {{1, improved}}, 12, 10, 900.0), 0.05);
 }
 
+// An initial step below a thousandth of the period is raised with its message in each
+// iteration; the integration of the final orbit for the orbit files applies the same
+// limit without a further message.
+TEST_F(LowdynOrbitDetermination, StepLimitReportedByTheIterationsOnly) {
+  writeObservations({{1, LEO_A}}, 60, 60.0);
+  fitKeywords(1.0 / 24.0, 2);
+  keys["INITIAL_STEP"] = {"5"};
+  orbitFiles(false, 300, 10, 900);
+  ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
+  const std::string all = listing();
+  const std::string message = ", INITIAL STEPSIZE ADJUSTED TO";
+  std::vector<std::string> found;
+  for (std::size_t at = all.find(message); at != std::string::npos; at = all.find(message, at + 1))
+    found.push_back(all.substr(all.rfind('\n', at) + 1, at - all.rfind('\n', at) - 1));
+  EXPECT_EQ((std::vector<std::string>{" *** PGM LOWDYN, ITER=  1", " *** PGM LOWDYN, ITER=  2"}), found) << all;
+  EXPECT_EQ(13u, tabout().size());  // the orbit files are written
+}
+
 // --- several satellites and arcs ------------------------------------------------------
 
 // Two satellites (7 and 12) observed over four hours, fitted in arcs of two hours

@@ -94,7 +94,7 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   // 2003-12-27, the day of the arc start, and the arc end 09:36.
   EXPECT_EQ("  12   27 2003  0.000000000000D+00  0.000000000000D+00  0.000000000000D+00", l[2]);
   EXPECT_EQ(0u, l[3].find("  12   27 2003  0.900000000000D+01  0.360000000000D+02"));
-  EXPECT_EQ(" 0.900000000000D+03   39", l[4]);
+  EXPECT_EQ(" 0.900000000000D+03   10", l[4]);  // the number of records
   EXPECT_EQ("    1", l[9]);
   EXPECT_EQ("SVN     901", l[10]);
   // Records: numbers 30 .. 39 (53000.302083 .. 53000.395833).
@@ -114,6 +114,31 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
     }
   }
   EXPECT_LT(worst, 0.01);
+}
+
+// The number of epochs of the TABOUT header counts the records: whole spacings from
+// the arc start (not from the day's start) to the arc end, plus 1.
+TEST_F(OrbitOut, TabularOrbitHeaderCountsTheRecords) {
+  struct Case {
+    double start, end, spacing;
+    int records;
+  } cases[] = {{53000.3, 53000.4, 900.0, 10}, {58476.98958, 58478.0, 300.0, 292}, {57448.0, 57448.125, 300.0, 37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const ArcOrbit orbit = kepler(c.start, c.end - c.start, 0.3);
+    const std::string name = (dir / "TABOUT.TAB").string();
+    OrbitFiles files;
+    ASSERT_EQ(0, run([&] {
+      FileUnits::instance().open(992, name, OpenSpec{});
+      files.writeTaboutHeader(992, 901, c.start, c.end, c.spacing, c.start);
+      files.tabulateArc(orbit, 901, c.start, c.end, c.spacing, 1, true, nullptr, {});
+      closeUnit(992);
+    })) << out();
+    const auto l = linesOf(name);
+    ASSERT_GE(l.size(), 12u);
+    EXPECT_EQ(c.records, static_cast<int>(l.size()) - 12);
+    EXPECT_EQ(c.records, std::stoi(l[4].substr(19))) << l[4];
+  }
 }
 
 // Two satellites in one precise orbit file: both in the header, each record with

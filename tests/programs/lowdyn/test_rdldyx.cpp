@@ -126,6 +126,9 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
       {"tabular output alone asks for the spacing",
        {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "1"}},
        unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "STD_ORDER", "STD_LENGTH"}})},
+      {"low satellite without direct radiation pressure: no block model",
+       {{"RPR0", "0"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SC_DIRRAD"}})},
       {"unknown satellite type: every low-satellite test fails",
        {{"SATTYP", "GALILEO"}},
        unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "ROCKIV"}})},
@@ -206,6 +209,9 @@ TEST_F(Rdldyx, LowSatelliteOrbitDetermination) {
   EXPECT_EQ(3e-6, o.rmsStoch[2]);
   EXPECT_EQ(0, e.field25);
   EXPECT_EQ(0, e.field26);
+  // Without direct radiation pressure a low satellite still gets no block model (the
+  // panel's ROCKIV 1 is not read).
+  EXPECT_EQ(0, read({{"RPR0", "0"}}).frc.rockiv);
 }
 
 TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {

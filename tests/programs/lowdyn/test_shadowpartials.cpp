@@ -25,6 +25,10 @@
 #include "deqvar.h"
 #include "elements.h"
 #include "lowdyn.h"
+#include "poleva.h"
+#include "refsys.h"
+#include "shadow.h"
+#include "sunmoon.h"
 #include "varqua.h"
 #include "vecmat.h"
 
@@ -206,6 +210,51 @@ TEST_F(ShadowPartials, RadiationPartialsEqualCentralDifferencesAcrossShadowPasse
       EXPECT_LT(worst, st.tol[k] * largest) << cases[k].name << ", " << st.nq << " nodes per " << st.hours << " h";
     }
   }
+}
+
+// The shadow search of every interval takes the Sun at the grid epochs moved from GPS
+// to dynamical time by 51.184 s less the GPS-UTC difference the force model keeps from
+// the pole data (in days, as the main program holds it): the last grid value of every
+// search equals the shadow function of the interval's position and that Sun.  The
+// Sun taken 51.184 s after the GPS epoch alone moves the values by about 0.3 mm.
+TEST_F(ShadowPartials, ShadowSearchTakesTheSunWithTheGpsUtcDifference) {
+  auto fm = model();
+  {
+    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
+    MOSUPN(0.0, -1, fm->arc.start, fm->arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
+  }
+  fm->orient(MJD0);
+  double x0[6];
+  sunPlaneOrbit(fm->sun, x0);
+  opt.neq = 3;
+  double a = 0;
+  const std::vector<double> y0 = arctest::startState(3, x0, a);
+  int ishad = 0;
+  SHDTST(x0, fm->sun, ishad);
+  double tol = 1e-12, worst = 0, shift = 0;
+  int checked = 0;
+  const IntervalHook hook = [&](const ArcOrbit& orbit, int i) {
+    const double dt0 = fm->gpsutc;
+    ASSERT_GT(dt0, 10.0 / 86400.0);  // the pole file's GPS-UTC, days
+    const ShdchgState& st = ShdchgState::instance();
+    const double t1 = MJD0 + orbit.t[i] / 86400.0;
+    // The last grid point: SUNPOS interpolates in a table of three epochs that the
+    // search has just set up for it, so the Sun is the search's to the last bit.
+    for (int k : {399}) {
+      double r[3], sun[4], sun0[4];
+      POLEVA(1, orbit.q, 3, (st.t[k] - t1) * 86400.0, orbit.h[i], orbit.coef[i].data(), r);
+      SUNPOS(REFSYS, 1.0, st.t[k] + (51.184 - dt0) / 86400.0, sun);
+      SUNPOS(REFSYS, 1.0, st.t[k] + 51.184 / 86400.0, sun0);
+      worst = std::max(worst, std::fabs(st.f[k] - shadowFunction(r, sun, a)));
+      shift = std::max(shift, std::fabs(shadowFunction(r, sun0, a) - shadowFunction(r, sun, a)));
+      ++checked;
+    }
+  };
+  integrateArc(*fm, 12, 3, tol, 120.0, y0.data(), MJD0, HOURS / 24.0, a, ishad, 1, 1, 1, false, hook);
+  std::printf("%d grid values: largest difference %.3g m, the Sun without GPS-UTC %.3g m\n", checked, worst, shift);
+  ASSERT_GT(checked, 0);
+  EXPECT_GT(shift, 1e-5);
+  EXPECT_LT(worst, 1e-7);
 }
 
 }  // namespace
