@@ -168,7 +168,7 @@ void t_keyword::setValues(const QStringList& values) { values_ = values; }
 
 void t_keyword::setDisplayValue(const QString& text) {
   QString t = text.trimmed();
-  if (!extension().isEmpty()) t = stripExtension(t);
+  if (!extension().isEmpty()) t = descr_.widget() == kSelwin ? withoutExtension(t) : stripExtension(t);
   displayValues_ = QStringList(t);
 }
 
@@ -212,6 +212,16 @@ QString t_keyword::extension() const {
   QString v = menuConf().value(ext);
   menuConf().substitute(v);
   return v.isEmpty() ? QString() : QLatin1Char('.') + v;
+}
+
+QString t_keyword::withoutExtension(const QString& text) const {
+  const QString ext = extension();
+  if (ext.isEmpty()) return text.trimmed();
+  QString own;
+  const QString name = stripExtension(text, &own);
+  const QString wanted = ext.mid(1);
+  if (own != wanted && own.compare(wanted, Qt::CaseInsensitive) == 0) return text.trimmed();
+  return name;
 }
 
 bool t_keyword::evalTextCondition(const QString& condition) const {
@@ -272,9 +282,9 @@ int t_keyword::updateValuesNow(bool follow, bool run) {
       const QString ext = extension();
       const QString dir = directory();
       for (QString& v : values_) {
-        if (!ext.isEmpty()) v = stripExtension(v);
+        if (!ext.isEmpty()) v = withoutExtension(v);
         if (!dir.isEmpty()) v = stripPath(v);
-        v += ext;
+        if (!v.endsWith(ext, Qt::CaseInsensitive)) v += ext;
       }
       if (menuConf().consoleMode()) {
         // Keep only the selected names that are still among the choices.
@@ -296,7 +306,7 @@ int t_keyword::updateValuesNow(bool follow, bool run) {
       }
     } else {
       const QString ext = extension();
-      if (!displayValue().isEmpty() && !ext.isEmpty()) displayValues_[0] = stripExtension(displayValues_[0]);
+      if (!displayValue().isEmpty() && !ext.isEmpty()) displayValues_[0] = withoutExtension(displayValues_[0]);
       values_.clear();
       if (descr_.pointer().isEmpty()) {
         if (descr_.maxfiles() == 0) {
@@ -305,7 +315,7 @@ int t_keyword::updateValuesNow(bool follow, bool run) {
           QString pattern = displayValue().trimmed();
           if (!pattern.isEmpty()) {
             menuConf().substitute(pattern);
-            pattern += ext;
+            if (!pattern.endsWith(ext, Qt::CaseInsensitive)) pattern += ext;
             const QRegExp rx(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
             const QDir dir(expandEnvVars(directory()));
             const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
@@ -385,11 +395,15 @@ void t_keyword::completeFileValues() {
   const bool reduce = !path.isEmpty() && path != kPathAny;
   const QString dir = directory();
   const QString ext = extension();
+  const bool selwin = descr_.widget() == kSelwin;
   for (QString& v : values_) {
     if (reduce) v = stripPath(v);
     if (v.isEmpty()) continue;
     v = dir + v;
-    if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !v.contains(ext) && !v.contains(ext.toLower())) v += ext;
+    // A selection field's name that carries the extension in any case was taken from the file
+    // system (or typed so) and names its file as it is.
+    const bool has = v.contains(ext) || v.contains(ext.toLower()) || (selwin && v.contains(ext, Qt::CaseInsensitive));
+    if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !has) v += ext;
   }
 }
 

@@ -71,6 +71,12 @@ public:
   QString directory() const;
   // "." followed by the value of the ext attribute's menu keyword, or empty.
   QString extension() const;
+  // TEXT without its extension (from the first '.' after its last separator on) when the
+  // keyword has an extension. An extension that is the keyword's own in another case stays:
+  // such a name in a selection field (other2.dat for the extension DAT) was taken from the
+  // file system, and the keyword's extension put in its place would name another file where
+  // case counts.
+  QString withoutExtension(const QString& text) const;
   // The activeif condition (empty or "true": true).
   bool isActive() const;
   // The updateifsave condition ("false" when empty).

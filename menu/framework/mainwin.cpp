@@ -23,6 +23,7 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
@@ -49,6 +50,14 @@ int intValue(const QString& name) {
 
 }  // namespace
 
+QPalette t_mainwin::menuPalette(const QColor& button, const QColor& background) {
+  QPalette pal(button, background);
+  // The toolkit's palette gives disabled fields the base colour of enabled ones: a disabled
+  // line edit, which refuses typing, would look editable. It gets the window colour instead.
+  pal.setBrush(QPalette::Disabled, QPalette::Base, pal.brush(QPalette::Disabled, QPalette::Window));
+  return pal;
+}
+
 t_mainwin::t_mainwin() : QMainWindow(nullptr) {
   t_widgetUi::installDefault();
   readMenuFonts();
@@ -68,7 +77,7 @@ t_mainwin::t_mainwin() : QMainWindow(nullptr) {
   if (rgb.size() != 6) rgb = QStringLiteral("192 192 192 192 192 192").split(QLatin1Char(' '));
   const QColor buttonColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
   const QColor background(rgb[3].toInt(), rgb[4].toInt(), rgb[5].toInt());
-  QApplication::setPalette(QPalette(buttonColor, background));
+  QApplication::setPalette(menuPalette(buttonColor, background));
 
   canvas = new t_canvas(this);
   connect(canvas, &t_canvas::fieldChanged, this, &t_mainwin::slotSetButtonsOnOff);
@@ -100,7 +109,12 @@ t_mainwin::t_mainwin() : QMainWindow(nullptr) {
       connect(tb, &QToolButton::clicked, this, handlers[b]);
   }
   setButtons();
-  statusBar();
+  // The file name stands in a label of the status bar, not in a temporary message: the
+  // toolkit clears a message whenever the pointer passes over a menu item.
+  statusLabel_ = new QLabel(statusBar());
+  statusLabel_->setObjectName(QStringLiteral("statusFile"));
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // never widens the window
+  statusBar()->addWidget(statusLabel_, 1);
   sizeReady_ = true;
   // Line edits and spin boxes claim Ctrl+A (select all) for themselves, and on a panel the
   // focus is almost always in one of them; the filter hands such keys to the tool bar.
@@ -199,6 +213,7 @@ bool t_mainwin::stepPanel(bool forward) {
   canvas->clearPanel();
   canvas->showPanel(inpFile);
   setButtons();
+  showStatus();
   return true;
 }
 
@@ -228,6 +243,7 @@ void t_mainwin::slotTopPanel() {
     canvas->clearPanel();
     canvas->showPanel(inpFile);
     setButtons();
+    showStatus();
   } else {
     stepPanel(true);
   }
@@ -393,8 +409,9 @@ void t_mainwin::resizeEvent(QResizeEvent* event) {
 }
 
 void t_mainwin::showStatus() {
+  if (!statusLabel_) return;
   if (!inpFile) {
-    statusBar()->showMessage(QString());
+    statusLabel_->clear();
     return;
   }
   const QString head = QStringLiteral("   File: ");
@@ -409,7 +426,7 @@ void t_mainwin::showStatus() {
       break;
     }
   }
-  statusBar()->showMessage(text);
+  statusLabel_->setText(text);
 }
 
 void t_mainwin::slotHelp(int id) {
@@ -486,7 +503,7 @@ void t_mainwin::selectColor(int which) {
   const QColor chosen = QColorDialog::getColor(which == 3 ? buttonColor : background, this);
   if (!chosen.isValid()) return;
   (which == 3 ? buttonColor : background) = chosen;
-  QApplication::setPalette(QPalette(buttonColor, background));
+  QApplication::setPalette(menuPalette(buttonColor, background));
   menuConf().setValue(QStringLiteral("MAIN_PALETTE"),
                       QString::asprintf("%d %d %d %d %d %d", buttonColor.red(), buttonColor.green(), buttonColor.blue(),
                                         background.red(), background.green(), background.blue()));

@@ -11,7 +11,10 @@
 #include <QStringList>
 
 class QAction;
+class QColor;
+class QLabel;
 class QMenu;
+class QPalette;
 class QToolBar;
 class QToolButton;
 class t_canvas;
@@ -74,6 +77,9 @@ public:
   // Plotting is not part of the parent menu: says so.
   virtual void plotData();
   virtual void showStatus();
+  // The menu's palette from its button and background colours; disabled fields are drawn
+  // in the background colour.
+  static QPalette menuPalette(const QColor& button, const QColor& background);
 
   // --- Actions of the parent package's menu (menu/parent) -----------------------------------
   QString nextFile;                 // file edited for running after the current run (switchMenu)
@@ -135,6 +141,7 @@ private:
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* buttons_[buttonCount] = {};
+  QLabel* statusLabel_ = nullptr;  // the file name in the status bar
   bool sizeReady_ = false;
   bool savingForSwitch_ = false;
 };

@@ -376,9 +376,10 @@ void t_menuconf::expandRange(const QString& text, QStringList& list) {
     const int hi = value(QStringLiteral("VAR_PLUS")).toInt();
     int index;
     const int pos = firstDateVar(t, QStringLiteral("\\+-"), index);
-    for (int i = lo; i <= hi; ++i) {
+    // Counted in 64 bits: a range up to the largest integer ends like any other.
+    for (qint64 i = lo; i <= hi; ++i) {
       QString entry = t;
-      if (pos >= 0) dateVariableAt(date_, sessionChar_, entry, pos, i, 0);
+      if (pos >= 0) dateVariableAt(date_, sessionChar_, entry, pos, static_cast<int>(i), 0);
       entries << entry;
     }
   }

@@ -87,15 +87,19 @@ t_panel::t_panel(const QString& headLine, t_linestream& in, const QList<t_keywor
 }
 
 namespace {
-// LINE with the operator words of its condition (">", ">=", "<", "<=", ...) blanked, position
-// for position: on a panel head line they are not field markers. The words are found as
-// readCondition finds them ('#' and "BEGIN_PANEL" count as blanks); every term is name,
+// LINE with the comparison operators of its condition (">", ">=", "<", "<=") blanked, position
+// for position: on a panel head line they are not field markers. The words are counted as
+// readCondition counts them ('#' and "BEGIN_PANEL" count as blanks); every term is name,
 // operator, value, and a connector stands between two terms, so the operators are the words
-// 1, 5, 9, ...
+// 1, 5, 9, ... The condition is written between "BEGIN_PANEL" and the next '#'; a field that
+// stands after that '#' keeps its markers.
 QString withoutConditionOperators(const QString& line) {
   QString words = line;
   words.replace(QLatin1Char('#'), QLatin1Char(' '));
   words.replace(QLatin1String("BEGIN_PANEL"), QString(11, QLatin1Char(' ')));
+  const int begin = line.indexOf(QLatin1String("BEGIN_PANEL"));
+  int conditionEnd = begin < 0 ? -1 : line.indexOf(QLatin1Char('#'), begin + 11);
+  if (conditionEnd < 0) conditionEnd = line.length();
   QString out = line;
   int word = 0;
   for (int i = 0; i < words.length();) {
@@ -105,7 +109,10 @@ QString withoutConditionOperators(const QString& line) {
     }
     int end = i;
     while (end < words.length() && !words.at(end).isSpace()) ++end;
-    if (word % 4 == 1)
+    const QStringRef w = words.midRef(i, end - i);
+    const bool comparison = w == QLatin1String(">") || w == QLatin1String(">=") || w == QLatin1String("<") ||
+                            w == QLatin1String("<=");
+    if (word % 4 == 1 && comparison && end <= conditionEnd)
       for (int k = i; k < end; ++k) out[k] = QLatin1Char(' ');
     ++word;
     i = end;

@@ -19,14 +19,17 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   if (dot >= 0) name.truncate(dot);
 
   const QString program = menuConf().pgmDirectory(name) + name;
-  const QString progress = QStringLiteral("Running ") + program + QStringLiteral(" ...");
+  // The user sees where the program really is: named references in the progress text are
+  // expanded (the command line expands them as well).
+  const QString expanded = expandEnvVars(program);
+  const QString progress = QStringLiteral("Running ") + expanded + QStringLiteral(" ...");
 
   // The executable as the system names it (with ".EXE" on Windows, without on Linux).
   const auto exeName = [](const QString& path) {
     return QFile::decodeName(
         QByteArray::fromStdString(tl::platform::executableFile(QFile::encodeName(path + QStringLiteral(".EXE")).toStdString())));
   };
-  const QFileInfo exe(exeName(expandEnvVars(program)));
+  const QFileInfo exe(exeName(expanded));
   if (!exe.exists() || exe.isDir()) {
     showMessage(QStringLiteral("Program not found: ") + exeName(program));
     return;

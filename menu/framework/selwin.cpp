@@ -98,7 +98,8 @@ void t_selwin::slotEvalList() {
   } else {
     QStringList names;
     menuConf().expandRange(shown, names);
-    for (const QString& n : names) filter += n + e + QLatin1Char(' ');
+    for (const QString& n : names)
+      filter += n + (n.endsWith(e, Qt::CaseInsensitive) ? QString() : e) + QLatin1Char(' ');
     filter += QStringLiteral(";;*") + e;
   }
   dialog.setNameFilters(filter.split(QStringLiteral(";;")));
@@ -107,12 +108,12 @@ void t_selwin::slotEvalList() {
   QStringList chosen = dialog.selectedFiles();
   if (!multiple && chosen.size() > 1) chosen = chosen.mid(0, 1);
   QStringList values;
-  const bool hasExt = !e.isEmpty();
   for (QString f : chosen) {
-    // The file system's own case is kept: on a case-sensitive system an upper-cased name
-    // would name another (missing) file.
+    // The file system's own case is kept, the extension's included: on a case-sensitive
+    // system an upper-cased name would name another (missing) file. The keyword's extension
+    // in its own case is dropped as usual (it is appended again on evaluation).
     f = replaceRootByTL(QDir::fromNativeSeparators(f), QDir::fromNativeSeparators(rootDir));
-    if (!any) f = stripPath(f, hasExt);
+    if (!any) f = key_->withoutExtension(stripPath(f));
     values << f;
   }
   key_->setValues(values);

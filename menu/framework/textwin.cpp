@@ -105,8 +105,9 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
     fileName_ = menuConf().directory(QStringLiteral("PTH_HLP")) + stripPath(name, true) + QLatin1Char('.') +
                 menuConf().value(QStringLiteral("EXT_HLP"));
   }
-  setWindowTitle(fileName_);
   filePath_ = expandEnvVars(fileName_);
+  // The caption names the file as it is found, named references expanded.
+  setWindowTitle(filePath_);
   if (!QFileInfo::exists(filePath_)) {
     showMessage(QStringLiteral("File does not exist: ") + fileName_);
     close();

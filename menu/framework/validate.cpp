@@ -69,12 +69,12 @@ QString validateText(const t_keyword& key, const QString& text, int column) {
   const t_keydescr& d = key.description();
   const bool pathKey = isPathKeyword(key);
 
-  // Length. For file keywords the limit applies to the file name: their evaluated values
-  // carry the whole directory, which is not the user's input.
+  // Length. A file keyword without its own limit is limited to 32 characters as a whole:
+  // the programs read the value, directory and named references included, as a text of 32
+  // characters and would open a name cut short.
   int limit = d.check_strlen(column);
   if (limit <= 0 && pathKey) limit = 32;
-  const QString measured = pathKey ? stripPath(text) : text;
-  if (limit > 0 && measured.length() > limit) return QStringLiteral("\nInput value too long: ") + text;
+  if (limit > 0 && text.length() > limit) return QStringLiteral("\nInput value too long: ") + text;
 
   if (pathKey && d.widget() == QLatin1String("selwin") && !QFileInfo::exists(expandEnvVars(text)))
     return QStringLiteral("\nFile does not exist: ") + text;

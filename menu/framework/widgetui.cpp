@@ -32,8 +32,11 @@ t_userInterface::answer t_widgetUi::question(const QString& caption, const QStri
 
 int t_widgetUi::checkPanel(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Check Panel"), text);
-  QPushButton* back = box.addButton(QStringLiteral("Back"), QMessageBox::RejectRole);
-  QPushButton* ignore = box.addButton(QStringLiteral("Ignore"), QMessageBox::AcceptRole);
+  // Both buttons in one role: every platform's button layout keeps the buttons of one role in
+  // the order they were added, so "Back" stands left of "Ignore" everywhere (the roles
+  // accept and reject change sides between the platforms).
+  QPushButton* back = box.addButton(QStringLiteral("Back"), QMessageBox::ActionRole);
+  QPushButton* ignore = box.addButton(QStringLiteral("Ignore"), QMessageBox::ActionRole);
   box.setDefaultButton(back);
   box.setEscapeButton(back);
   QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -290,7 +290,7 @@ void t_mainwin::resetAppearance() {
                               .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   const QColor buttonColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
   const QColor background(rgb[3].toInt(), rgb[4].toInt(), rgb[5].toInt());
-  QApplication::setPalette(QPalette(buttonColor, background));
+  QApplication::setPalette(menuPalette(buttonColor, background));
   menuConf().setValue(QStringLiteral("MAIN_PALETTE"), rgb.join(QLatin1Char(' ')));
   if (!inpFile) canvas->clearPanel();
   QFont base(QStringLiteral("Helvetica"), 12, QFont::Normal);

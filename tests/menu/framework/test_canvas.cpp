@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -309,6 +310,33 @@ TEST_F(CanvasTest, CheckPanelListsEveryComplaintAndTruncatesLongLists) {
   EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: V1\nField x is not real\nKeyword: V2\nField x is not real"
                                              "\nKeyword: V3\nField x is not real\nKeyword: V4\nField x is not real"
                                              "\nKeyword: V5\n... \n(List of messages truncated)"));
+}
+
+// The example root's LOWDYN input file: a gravity-field file whose path, as the program reads
+// it, exceeds 32 characters is refused by the panel check, although its name alone is shorter.
+TEST_F(CanvasTest, AFileValueLongerThan32CharactersWithItsDirectoryIsRefused) {
+  put(QStringLiteral("GEN/EGM2008_20_LONGERNAMEX.POT"), QStringLiteral("x"));
+  file.reset(new t_inpfile(path(QStringLiteral("INP/LOWDYN.INP")), 1));
+  t_keyword* potcoe = file->findKeyword(QStringLiteral("POTCOE"));
+  ASSERT_TRUE(potcoe);
+  ASSERT_GT(potcoe->panelNumber(), 0);
+  canvas.reset(new t_canvas);
+  canvas->resize(800, 600);
+  canvas->show();
+  ASSERT_TRUE(file->findPanel(file->panels().at(potcoe->panelNumber() - 1)));
+  canvas->showPanel(file.get());
+  EXPECT_EQ(canvas->checkPanel(1), 3);
+  EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join('|').toStdString();
+
+  auto* edit = qobject_cast<QLineEdit*>(widget(QStringLiteral("POTCOE")));
+  ASSERT_TRUE(edit);
+  edit->setText(QStringLiteral("EGM2008_20_LONGERNAMEX.POT"));
+  ui.checkAnswers << 4;
+  EXPECT_EQ(canvas->checkPanel(1), 4);
+  ASSERT_EQ(ui.checkTexts.size(), 1);
+  EXPECT_TRUE(ui.checkTexts[0].contains(
+      QStringLiteral("\nInput value too long: ${TL}/GEN/EGM2008_20_LONGERNAMEX.POT")))
+      << ui.checkTexts[0].toStdString();
 }
 
 TEST_F(CanvasTest, UnknownWidgetsAndMissingKeywordsAreReportedAndLeftOut) {

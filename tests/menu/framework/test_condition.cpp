@@ -135,3 +135,29 @@ TEST_F(MenuTest, ComparisonsInAHeadLineAreNoFieldMarkers) {
   EXPECT_EQ(f.findKeyword("M")->fieldNumber(), 1);
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 }
+
+// A field on the head line, after the condition's '#', keeps its place: only comparison
+// operators of the condition are no field markers.
+TEST_F(MenuTest, AFieldOnAHeadLineIsPlacedBesideItsCondition) {
+  ASSERT_EQ(readMenu(), 0);
+  put("INP/H.INP", block("KEY", {"ab"}, "  ## widget = lineedit\n") + block("N", {"12"}, "  ## widget = lineedit\n") +
+                       "\n\n# BEGIN_PANEL NO_CONDITION # > %% < # KEY\n# END_PANEL #\n"
+                       "# BEGIN_PANEL N > 10 # > %% < # N\n# END_PANEL #\n");
+  t_inpfile f(path("INP/H.INP"), 1);
+  ASSERT_EQ(f.panels().size(), 2);
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  const struct {
+    const char* name;
+    int panel;
+  } cases[] = {{"KEY", 1}, {"N", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const t_keyword* k = f.findKeyword(c.name);
+    const QString head = f.panels()[c.panel - 1]->lines().first();
+    EXPECT_EQ(k->panelNumber(), c.panel);
+    EXPECT_EQ(k->fieldNumber(), 1);
+    EXPECT_EQ(k->lineIndex(), 0);
+    EXPECT_EQ(k->startColumn(), head.indexOf("> %% <"));
+    EXPECT_EQ(k->endColumn(), head.indexOf("> %% <") + 5);
+  }
+}

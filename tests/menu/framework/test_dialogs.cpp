@@ -6,6 +6,7 @@
 #include "inpfile.h"
 #include "selwin.h"
 #include "textwin.h"
+#include "validate.h"
 #include "widgetfixture.h"
 
 #include <QAbstractItemView>
@@ -15,8 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +119,45 @@ TEST_F(DialogTest, FileButtonOpensTheFileDialogInTheKeywordsDirectory) {
   EXPECT_EQ(key()->values(), QStringList({"OTHER"}));
   EXPECT_EQ(sel->text(), QStringLiteral("OTHER"));
   EXPECT_GE(spy.count(), 1);
+}
+
+// A file chosen with its extension in another case than the keyword's keeps its whole name:
+// on a case-sensitive file system the next panel check finds it.
+TEST_F(DialogTest, AChosenFileKeepsTheCaseOfItsExtension) {
+  put(QStringLiteral("GEN/other2.dat"), QStringLiteral("lower-case extension\n"));
+  put(QStringLiteral("GEN/Other3.Dat"), QStringLiteral("mixed-case extension\n"));
+  const struct {
+    const char* typed;
+    const char* value;    // the keyword's value after the choice
+    const char* display;  // what the field shows
+    const char* path;     // the value as the program gets it
+  } cases[] = {{"other2.dat", "other2.dat", "other2.dat", "${TL}/GEN/other2.dat"},
+               {"Other3.Dat", "Other3.Dat", "Other3.Dat", "${TL}/GEN/Other3.Dat"},
+               {"OTHER.DAT", "OTHER", "OTHER", "${TL}/GEN/OTHER.DAT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    t_selwin* sel = showSelwin("SAMPLE", "widget = selwin; path = PTH_GEN; ext = EXT_DAT; maxfiles = 1");
+    ASSERT_TRUE(sel);
+    whenShown<t_myfildlg>([&](t_myfildlg* d) {
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      name->setText(QString::fromLatin1(c.typed));
+      static_cast<QDialog*>(d)->accept();
+    });
+    sel->button()->click();
+    EXPECT_EQ(key()->values(), QStringList(c.value));
+    EXPECT_EQ(sel->text(), QString::fromLatin1(c.display));
+    EXPECT_EQ(checkKeyword(*key()), QString());
+    EXPECT_EQ(key()->values(), QStringList(c.path));
+    // Written and read again, the name keeps its case.
+    canvas->clearPanel();
+    ASSERT_TRUE(file->write(path(QStringLiteral("INP/T2.INP"))));
+    t_inpfile again(path(QStringLiteral("INP/T2.INP")), 1);
+    t_keyword* k = again.findKeyword(QStringLiteral("SEL"));
+    ASSERT_TRUE(k);
+    EXPECT_EQ(checkKeyword(*k), QString());
+    EXPECT_EQ(k->values(), QStringList(c.path));
+  }
 }
 
 TEST_F(DialogTest, AnyPathKeepsTheDirectoryWithTheRootAsNamedReference) {
@@ -309,14 +352,14 @@ TEST_F(DialogTest, HelpViewerShowsHelpPagesAndLinkedTextFiles) {
   auto* help = new t_textwin(nullptr, false, QStringLiteral("/some/where/FAKEPGM.INP"), t_textwin::helpMode,
                              QStringLiteral(" COUNT "));
   ASSERT_TRUE(help->browser());
-  EXPECT_EQ(help->windowTitle(), QStringLiteral("${TL}/HLP/FAKEPGM.HLP"));
+  EXPECT_EQ(help->windowTitle(), path(QStringLiteral("HLP/FAKEPGM.HLP")));
   EXPECT_TRUE(help->browser()->toPlainText().contains(QLatin1String("FAKEPGM: test program of the menu")));
   EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("COUNT"));
   help->slotClose();
 
   auto* primary = new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
   ASSERT_TRUE(primary->browser());
-  EXPECT_EQ(primary->windowTitle(), QStringLiteral("${TL}/HLP/PRIMARY.HLP"));
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("HLP/PRIMARY.HLP")));
   // A link to a text file written with the named reference TL: shown through a scratch page.
   t_myhtml* html = primary->browser();
   html->setSource(html->source().resolved(QUrl(QStringLiteral("${TL}/GEN/SAMPLE.DAT"))));
@@ -362,6 +405,43 @@ bool waitForRows(QFileDialog* d, int rows) {
 
 // "Select All" in a folder with a subfolder selects the files only, so that OK takes them
 // instead of opening the subfolder.
+// The help pages of the example root: no page shows an accelerator mark ("&Run Program") as
+// text, and the main page links the help page of every program, each of which opens.
+TEST_F(DialogTest, ShippedHelpPagesShowNoAcceleratorMarksAndTheMainPageLinksEveryProgram) {
+  const QStringList pages = QDir(path(QStringLiteral("HLP"))).entryList({"*.HLP"}, QDir::Files, QDir::Name);
+  ASSERT_TRUE(pages.contains(QStringLiteral("PRIMARY.HLP")));
+  static const QRegularExpression mark(QStringLiteral("&\\w+"));
+  for (const QString& page : pages) {
+    SCOPED_TRACE(page.toStdString());
+    auto* viewer = new t_textwin(nullptr, false, page, t_textwin::helpMode, QString());
+    ASSERT_TRUE(viewer->browser());
+    const QString text = viewer->browser()->toPlainText();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(mark)) << mark.match(text).captured().toStdString();
+    viewer->slotClose();
+  }
+
+  auto* primary = new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+  ASSERT_TRUE(primary->browser());
+  t_myhtml* html = primary->browser();
+  const QUrl home = html->source();
+  QMap<QString, QString> links;  // link target -> link text
+  for (QTextBlock b = html->document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isAnchor())
+        links[it.fragment().charFormat().anchorHref()] += it.fragment().text();
+  for (const QString program : {"LOWDYN", "FITKEP", "NBODIX", "DIFFEQ"}) {
+    SCOPED_TRACE(program.toStdString());
+    const QString target = program + QStringLiteral(".HLP");
+    ASSERT_TRUE(links.contains(target)) << QStringList(links.keys()).join(' ').toStdString();
+    EXPECT_TRUE(links[target].startsWith(program + QStringLiteral(": ")));
+    html->setSource(home.resolved(QUrl(target)));
+    EXPECT_TRUE(html->toPlainText().startsWith(program + QStringLiteral(": "))) << html->toPlainText().left(60).toStdString();
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  primary->slotClose();
+}
+
 TEST_F(DialogTest, SelectAllTakesTheFilesNotTheFolders) {
   const QString dir = folderWithFiles(root, "SELECT");
   t_myfildlg d(nullptr, nullptr, false, true);

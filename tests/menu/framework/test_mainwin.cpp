@@ -11,13 +11,18 @@
 #include "runpgm.h"
 #include "textwin.h"
 #include "widgetfixture.h"
+#include "widgetui.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProxyStyle>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,6 +34,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tltest;
@@ -56,6 +62,15 @@ public:
     toolButton(Rerun)->setEnabled(menuId == 1);
   }
 };
+
+// What the status bar shows: its temporary message, or else its visible labels.
+QString shownStatus(QMainWindow* win) {
+  if (!win->statusBar()->currentMessage().isEmpty()) return win->statusBar()->currentMessage();
+  QStringList texts;
+  for (QLabel* l : win->statusBar()->findChildren<QLabel*>())
+    if (l->isVisible() && !l->text().isEmpty()) texts << l->text();
+  return texts.join(QLatin1Char('|'));
+}
 
 class MainWinTest : public WidgetTest {
 protected:
@@ -130,7 +145,7 @@ TEST_F(MainWinTest, WindowTakesSizePaletteAndFontsFromTheMenuAndStartsWithoutFil
     EXPECT_FALSE(button(t_mainwin::button(b))->isEnabled());
   }
   EXPECT_EQ(win->toolBarArea(win->toolBar()), Qt::BottomToolBarArea);
-  EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE(shownStatus(win).isEmpty());
   // A resize is remembered in the menu file.
   win->resize(800, 600);
   pump(50);
@@ -154,8 +169,8 @@ TEST_F(MainWinTest, WalkPanelsSaveRunAndShowTheOutput) {
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFileIndex, 0);
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
-  EXPECT_TRUE(win->statusBar()->currentMessage().startsWith(QLatin1String("   File: ")));
-  EXPECT_TRUE(win->statusBar()->currentMessage().endsWith(QLatin1String("INP/FAKEPGM.INP")));
+  EXPECT_TRUE(shownStatus(win).startsWith(QLatin1String("   File: ")));
+  EXPECT_TRUE(shownStatus(win).endsWith(QLatin1String("INP/FAKEPGM.INP")));
   EXPECT_EQ(panelNumber(), 1);
   EXPECT_FALSE(button(t_mainwin::Top)->isEnabled());
   EXPECT_FALSE(button(t_mainwin::Prev)->isEnabled());
@@ -203,7 +218,8 @@ TEST_F(MainWinTest, WalkPanelsSaveRunAndShowTheOutput) {
       << output.toStdString();
   EXPECT_TRUE(output.contains(QLatin1String("MESSAGE Hello from the test")));
   EXPECT_EQ(shown, path(QStringLiteral("OUT/FAKEPGM.ERR")) + QStringLiteral("|Hello from the test\n"));
-  EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ${TL_BIN}/FAKEPGM ..."));
+  // The progress text names the program with its directory expanded.
+  EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ") + pgmDir + QStringLiteral("/FAKEPGM ..."));
   EXPECT_TRUE(button(t_mainwin::Output)->isEnabled());
   EXPECT_TRUE(button(t_mainwin::Rerun)->isEnabled());
 
@@ -217,7 +233,8 @@ TEST_F(MainWinTest, WalkPanelsSaveRunAndShowTheOutput) {
     w->close();
   }
   titles.sort();
-  EXPECT_EQ(titles, QStringList({"${TL}/OUT/FAKEPGM.L00", path(QStringLiteral("OUT/FAKEPGM.ERR"))}));
+  // The viewers' captions name the files with their directories expanded.
+  EXPECT_EQ(titles, QStringList({path(QStringLiteral("OUT/FAKEPGM.ERR")), path(QStringLiteral("OUT/FAKEPGM.L00"))}));
 
   // Rerun opens the same input file again; a field change disables Output and Rerun.
   button(t_mainwin::Rerun)->click();
@@ -386,10 +403,10 @@ TEST_F(MainWinTest, WithoutATerminalAProgramReadsAnEmptyInputOrRunsInTheConfigur
 TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {
   win->slotMenu(1);
   const QString full = win->inpFile->name();
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("   File: ") + full);
+  EXPECT_EQ(shownStatus(win), QStringLiteral("   File: ") + full);
   win->resize(260, 300);
   pump(50);
-  const QString shown = win->statusBar()->currentMessage();
+  const QString shown = shownStatus(win);
   ASSERT_TRUE(shown.startsWith(QLatin1String("   File: ")));
   const QString tail = shown.mid(9);
   EXPECT_TRUE(full.endsWith(tail));
@@ -398,6 +415,61 @@ TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {
   const int room = win->statusBar()->width() - 1 - fm.horizontalAdvance(QStringLiteral("   File: ")) - 19;
   EXPECT_LT(fm.horizontalAdvance(tail), room);
   EXPECT_GE(fm.horizontalAdvance(full.right(tail.length() + 1)), room);
+}
+
+// The file name stays in the status bar while the pointer passes over menu items (each
+// hover shows the item's status tip, mostly an empty one, as a temporary message) and while
+// the user pages through the panels.
+TEST_F(MainWinTest, StatusBarKeepsNamingTheFileOverMenuItemsAndPanelChanges) {
+  QMenu menu(QStringLiteral("&File"), win);
+  QAction* plain = menu.addAction(QStringLiteral("&Open"));
+  QAction* tipped = menu.addAction(QStringLiteral("&Save"));
+  tipped->setStatusTip(QStringLiteral("Saves the file"));
+  win->slotMenu(1);
+  ASSERT_TRUE(win->inpFile);
+  const QString status = QStringLiteral("   File: ") + win->inpFile->name();
+  EXPECT_EQ(shownStatus(win), status);
+  const struct {
+    const char* step;
+    std::function<void()> act;
+  } steps[] = {{"hover over an item without tip", [&] { plain->showStatusText(win); }},
+               {"Next", [&] { button(t_mainwin::Next)->click(); }},
+               {"hover over an item with tip", [&] { tipped->showStatusText(win); }},
+               {"pointer leaves the item", [&] { plain->showStatusText(win); }},
+               {"Prev", [&] { button(t_mainwin::Prev)->click(); }},
+               {"Next again", [&] { button(t_mainwin::Next)->click(); }},
+               {"Top", [&] { button(t_mainwin::Top)->click(); }}};
+  for (const auto& s : steps) {
+    s.act();
+    pump(20);
+    const bool tip = QString::fromLatin1(s.step) == QLatin1String("hover over an item with tip");
+    EXPECT_EQ(shownStatus(win), tip ? QStringLiteral("Saves the file") : status) << s.step;
+  }
+  EXPECT_EQ(panelNumber(), 1);
+}
+
+// A disabled line edit on a panel is drawn in the window colour, an enabled one in the white
+// of an editable field.
+TEST_F(MainWinTest, DisabledFieldsLookDisabled) {
+  win->slotMenu(1);
+  ASSERT_TRUE(win->inpFile);
+  auto* edit = new QLineEdit(win->canvas->viewport());
+  edit->setGeometry(0, 0, 120, 30);
+  edit->show();
+  const auto inside = [&] { return QColor(edit->grab().toImage().pixel(60, 15)); };
+  const QColor enabled = inside();
+  edit->setEnabled(false);
+  const QColor disabled = inside();
+  EXPECT_EQ(enabled, QColor(Qt::white));
+  EXPECT_EQ(disabled, QApplication::palette().color(QPalette::Active, QPalette::Window));
+  // Also after the user chooses another background colour.
+  whenShown<QColorDialog>([](QColorDialog* d) {
+    d->setCurrentColor(QColor(150, 170, 190));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->selectColor(4);
+  EXPECT_EQ(inside(), QColor(150, 170, 190));
+  delete edit;
 }
 
 TEST_F(MainWinTest, ContextHelpOpensTheProgramsHelpPageAtTheEditedKeyword) {
@@ -411,7 +483,7 @@ TEST_F(MainWinTest, ContextHelpOpensTheProgramsHelpPageAtTheEditedKeyword) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (!before.contains(w)) help = qobject_cast<t_textwin*>(w);
   ASSERT_TRUE(help && help->browser());
-  EXPECT_EQ(help->windowTitle(), QStringLiteral("${TL}/HLP/FAKEPGM.HLP"));
+  EXPECT_EQ(help->windowTitle(), path(QStringLiteral("HLP/FAKEPGM.HLP")));
   EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("MESSAGE"));
   help->slotClose();
 }
@@ -579,4 +651,63 @@ TEST_F(MainWinTest, CtrlAIsSaveAsAlsoWhileAFieldHasTheFocus) {
   other.setFocus();
   QTest::keyClick(&other, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(other.selectedText(), QStringLiteral("abc"));
+}
+
+namespace {
+// A style that lays dialog buttons out as the given platform does.
+class t_layoutStyle : public QProxyStyle {
+public:
+  explicit t_layoutStyle(int layout) : layout_(layout) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_DialogButtonLayout) return layout_;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+private:
+  int layout_;
+};
+}  // namespace
+
+// The box of the panel check shows "Back" left of "Ignore" in the button layout of every
+// platform; Back is the default and the escape button.
+TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
+  t_widgetUi widgets;
+  const struct {
+    QDialogButtonBox::ButtonLayout layout;
+    const char* name;
+    Qt::Key key;  // how the user answers
+    int answer;
+  } cases[] = {{QDialogButtonBox::WinLayout, "Windows", Qt::Key_Escape, 4},
+               {QDialogButtonBox::MacLayout, "Mac", Qt::Key_Return, 4},
+               {QDialogButtonBox::KdeLayout, "KDE", Qt::Key_Escape, 4},
+               {QDialogButtonBox::GnomeLayout, "GNOME", Qt::Key_Return, 4},
+               {QDialogButtonBox::AndroidLayout, "Android", Qt::Key_unknown, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t_layoutStyle style(c.layout);
+    QStringList order;
+    QString caption;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      caption = box->windowTitle();
+      auto* buttons = box->findChild<QDialogButtonBox*>();
+      ASSERT_TRUE(buttons);
+      buttons->setStyle(&style);
+      buttons->setOrientation(Qt::Vertical);  // lays the buttons out again with the style
+      buttons->setOrientation(Qt::Horizontal);
+      buttons->layout()->activate();
+      QList<QAbstractButton*> shown = buttons->buttons();
+      std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+      for (QAbstractButton* b : shown) order << b->text();
+      if (c.key != Qt::Key_unknown) {
+        QTest::keyClick(box, c.key);
+      } else {
+        for (QAbstractButton* b : shown)
+          if (b->text() == QLatin1String("Ignore")) b->click();
+      }
+    });
+    EXPECT_EQ(widgets.checkPanel(QStringLiteral("\nKeyword: X\nField x is not real")), c.answer);
+    EXPECT_EQ(caption, QStringLiteral("Check Panel"));
+    EXPECT_EQ(order, QStringList({"Back", "Ignore"}));
+  }
 }

@@ -167,6 +167,26 @@ TEST_F(MenuTest, RangeExpansion) {
   }
 }
 
+// Ranges that reach the ends of the integer range end after their last offset.
+TEST_F(MenuTest, RangesUpToTheLargestIntegerEnd) {
+  const struct {
+    const char* minus;
+    const char* plus;
+    int entries;  // offsets in the range, each out of the session range
+  } cases[] = {{"2147483647", "2147483647", 1}, {"2147483646", "2147483647", 2}, {"-2147483648", "-2147483647", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.minus) + " " + c.plus);
+    menuConf().reset();
+    menuConf().setConsoleMode(false);
+    ASSERT_EQ(readMenu(block("VAR_MINUS", {c.minus}) + block("VAR_PLUS", {c.plus})), 0);
+    ui.clear();
+    QStringList list;
+    menuConf().expandRange("ORB$YD+-", list);
+    EXPECT_EQ(list, QStringList{"ORB"});  // blank date parts; equal entries dropped
+    EXPECT_EQ(ui.messages.filter("Session offset out of session table range").size(), c.entries);
+  }
+}
+
 // An offset that leaves the four-digit years (or the int range) gives the
 // out-of-range message and blank date parts, never an overflow.
 TEST_F(MenuTest, HugeDateOffsetsAreOutOfTheSessionRange) {

@@ -64,25 +64,35 @@ TEST_F(ValidateTest, SingleValuesGiveTheFirstFailingComplaint) {
   }
 }
 
-TEST_F(ValidateTest, FileKeywordsLimitTheNameTo32CharactersAndMustExist) {
+// The limit of 32 counts the whole value as the programs read it: directory and named
+// references included.
+TEST_F(ValidateTest, FileKeywordsLimitTheWholeValueTo32CharactersAndMustExist) {
   ASSERT_EQ(readMenu(), 0);
   QDir(root).mkpath(QStringLiteral("ORB"));
-  const QString name33 = QString(33, QLatin1Char('A'));
-  const QString name32 = QString(32, QLatin1Char('A'));
-  put(QStringLiteral("ORB/") + name32, QStringLiteral("x"));
+  const QString name22 = QString(22, QLatin1Char('A'));  // "${TL}/ORB/" + 22 = 32 characters
+  const QString name23 = QString(23, QLatin1Char('A'));
+  put(QStringLiteral("ORB/") + name22, QStringLiteral("x"));
+  put(QStringLiteral("ORB/") + name23, QStringLiteral("x"));
   t_keyword key(QStringLiteral("F"));
   key.description().parse({QStringLiteral("## widget = selwin; path = PTH_ORB")});
-  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name33, 0),
-            QStringLiteral("\nInput value too long: ") + path(QStringLiteral("ORB/")) + name33);
-  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name32, 0), QString());
-  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name32, 0), QString());
-  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/MISSING")), 0),
-            QStringLiteral("\nFile does not exist: ") + path(QStringLiteral("ORB/MISSING")));
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name22, 0), QString());
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name23, 0),
+            QStringLiteral("\nInput value too long: ${TL}/ORB/") + name23);
+  // A name of 22 characters in a longer directory is too long.
+  ASSERT_GT(path(QStringLiteral("ORB/")).length(), 10);
+  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name22, 0),
+            QStringLiteral("\nInput value too long: ") + path(QStringLiteral("ORB/")) + name22);
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/MISSING"), 0),
+            QStringLiteral("\nFile does not exist: ${TL}/ORB/MISSING"));
   // check_strlen 0 keeps the limit of 32; a line edit is not tested for existence.
   t_keyword edit(QStringLiteral("E"));
   edit.description().parse({QStringLiteral("## widget = lineedit; path = PTH_X; check_strlen = 0")});
-  EXPECT_EQ(validateText(edit, name33, 0), QStringLiteral("\nInput value too long: ") + name33);
+  EXPECT_EQ(validateText(edit, QString(33, QLatin1Char('B')), 0),
+            QStringLiteral("\nInput value too long: ") + QString(33, QLatin1Char('B')));
   EXPECT_EQ(validateText(edit, QStringLiteral("MISSING"), 0), QString());
+  // An own check_strlen replaces the limit.
+  edit.description().parse({QStringLiteral("## widget = lineedit; path = PTH_X; check_strlen = 40")});
+  EXPECT_EQ(validateText(edit, QString(40, QLatin1Char('B')), 0), QString());
 }
 
 TEST_F(ValidateTest, KeywordChecksCollectComplaintsUnderTheirHeading) {

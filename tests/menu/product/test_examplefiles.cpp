@@ -122,7 +122,7 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
         }
         v->close();
       }
-    EXPECT_EQ(helpTitles, QStringList("${TL}/HLP/" + program + ".HLP"));
+    EXPECT_EQ(helpTitles, QStringList("./HLP/" + program + ".HLP"));
     auto* atField = new t_textwin(nullptr, false, w.inpFile->name(), t_textwin::helpMode, lastField);
     QApplication::processEvents();
     ASSERT_NE(atField->browser(), nullptr);
