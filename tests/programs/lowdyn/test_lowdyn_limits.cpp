@@ -179,4 +179,53 @@ TEST_F(LowdynLimits, ElementsAloneTakeAnyStepVar) {
   EXPECT_NE(std::string::npos, listing.find(" # OBS =  363")) << listing;
 }
 
+// The example input (a day of Sentinel-3A positions, EGM2008 to degree 20, the full
+// force model) with STEP_VAR 0: fitting the six elements alone (no drag scale, no
+// once-per-revolution terms) runs to its end; with the drag scale estimated the
+// value is refused before anything is computed.
+TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
+  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
+  std::string base;
+  {
+    std::ifstream f(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    base = ss.str();
+  }
+  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+  // The example's data files are read in place (TL is the example root); the results go
+  // into the run's folder.
+  replace(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
+  replace(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+  replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+  replace(base, "STEP_VAR 1  \"1\"", "STEP_VAR 1  \"0\"");
+  for (const char* k : {"R_D_SINCOS", "S_Y_SINCOS", "W_X_SINCOS"})
+    replace(base, std::string(k) + " 1  \"1\"", std::string(k) + " 1  \"0\"");
+  std::filesystem::create_directories(dir / "OUT");
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "drag scale estimated" : "elements alone");
+    std::string text = base;
+    if (!drag) replace(text, "ESTDRAG 1  \"1\"", "ESTDRAG 1  \"0\"");
+    fresh();
+    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+    const int status = run(LOWDYN);
+    const std::string listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
+    if (!drag) {
+      EXPECT_EQ(0, status) << listing;
+      EXPECT_NE(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+      EXPECT_NE(std::string::npos, listing.find("# PARMS =  6")) << listing;
+    } else {
+      EXPECT_EQ(1, status) << listing;
+      EXPECT_NE(std::string::npos, listing.find("VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << listing;
+      EXPECT_EQ(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+    }
+  }
+}
+
 }  // namespace
