@@ -431,7 +431,12 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
     const SetnorSolution& s = setnor()(sa, ob);
     if (ob.icall == 2) sol = s;
   }
-  if (!sol.solved) std::copy(ele, ele + 6, sol.elenew);
+  if (!sol.solved) {
+    // The arc's last observation lies in no integration interval: SETNOR never
+    // solved, and the arc has no estimate to list or to continue with.
+    put(UNITNR.LUERR, "(/' *** PGM LOWDYN: NO SOLUTION FOR ARC',I4,' OF SATELLITE',I4/)", {iarc, so.svn});
+    EXITRC(2);
+  }
   return sol;
 }
 

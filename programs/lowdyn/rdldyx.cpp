@@ -385,6 +385,7 @@ void checkOptions(const LowdynOptions& o) {
   const EstimationOptions& e = o.est;
   if (o.ephorb == 1) {
     // Tabulation epochs of the ephemeris mode over the arc.
+    if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH", "A FINITE NUMBER (DAYS)");
     if (!positive(o.tabInt)) outOfRange("TAB_INT", "GREATER THAN 0 (MINUTES)");
     if (o.intLength * 1440.0 / o.tabInt + 1.0 > LOWDYN_MAXTABEPO)
       outOfRange("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
