@@ -383,6 +383,9 @@ bool positive(double x) { return x > 0.0 && std::isfinite(x); }
 void checkOptions(const LowdynOptions& o) {
   const ForceOptions& f = o.frc;
   const EstimationOptions& e = o.est;
+  // The collocation polynomial of a second-order system has degree 2 at least (a
+  // degree above 17 the integrator lowers to 17 with its message).
+  if (f.integrationOrder < 2) outOfRange("INTEGRATION_ORDER", "AT LEAST 2");
   if (o.ephorb == 1) {
     // Tabulation epochs of the ephemeris mode over the arc.
     if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH", "A FINITE NUMBER (DAYS)");

@@ -353,7 +353,7 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
     const char* value;
   } bad[] = {{"GENREL", ""}, {"GENREL", "yes"}, {"MAXVEL", "1.0.0"}, {"UPPER_N", "7O"},
              {"POT_IND_NM", "2"}, {"POT_IND_NM", "2 0.5"}, {"NUM_ITER_ODET", "2.5"},
-             {"STEP_VAR", "0"},  {"STEP_VAR", "-1"}, {"STEP_VAR", "nan"},
+             {"STEP_VAR", "0"},  {"STEP_VAR", "-1"}, {"STEP_VAR", "nan"}, {"INTEGRATION_ORDER", "1"},
              // Values that convert but would run without end, overflow or write
              // outside an array.
              {"NUM_ITER_ODET", "0"}, {"NUM_ITER_ODET", "51"}, {"NEW_ARC_GAP", "0"}, {"NEW_ARC_AFTER", "-5"},
