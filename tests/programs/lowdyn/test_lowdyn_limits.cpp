@@ -151,7 +151,7 @@ TEST_F(LowdynLimits, AbsurdObservationIsUnreadable) {
     for (std::string& l : lines)
       if (l.rfind("P", 0) == 0 && ++records == 40) {
         const std::string v(value);
-        l.replace(4 + 14 - v.size(), v.size(), v);  // the x coordinate (F14.6, km)
+        l.replace(4, 14, std::string(14 - v.size(), ' ') + v);  // the x coordinate (F14.6, km)
       }
     {
       std::ofstream f(path("OBS.SP3"));
@@ -160,6 +160,10 @@ TEST_F(LowdynLimits, AbsurdObservationIsUnreadable) {
     EXPECT_EQ(1, run(LOWDYN));
     const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
     EXPECT_NE(std::string::npos, listing.find(" *** SR RDPREI : ")) << listing;
+    if (std::string(value).find("NaN") == std::string::npos) {  // (NaN may be the reader's read error)
+      EXPECT_NE(std::string::npos, listing.find(" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M"))
+          << listing;
+    }
     EXPECT_NE(std::string::npos, listing.find("OBS.SP3")) << listing;
     EXPECT_EQ(std::string::npos, listing.find("NORMAL EQUATIONS")) << listing;
     EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
