@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "constants.h"
+#include "dynmsg.h"
+#include "exitrc.h"
 #include "elements.h"
 #include "radpress.h"
 #include "readacc.h"
+#include "unitnr.h"
 #include "vecmat.h"
 
 namespace tl {
@@ -88,6 +91,14 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
         if (!fm_.field.loaded()) fm_.field.load(o.upperN > 0 ? o.upperN : p.degree, t);
         gmp_ = fm_.field.gm();
         aep_ = fm_.field.ae();
+      }
+      // The unit coefficient goes into a table of degrees 0 to MAXDEG.
+      if (p.degree < 0 || p.degree > MAXDEG || p.field7 < 0 || p.field7 > p.degree) {
+        writeMessage(UNITNR.LUERR,
+                     "(/' *** SR DEQVAR: GRAVITY-FIELD PARAMETER OUTSIDE THE COEFFICIENT TABLE'/"
+                     "16X,'DEGREE: ',I6/16X,'ORDER:  ',I6/16X,'MAXIMUM DEGREE:',I4/)",
+                     {p.degree, p.field7, MAXDEG});
+        EXITRC(2);
       }
       const std::size_t size = static_cast<std::size_t>(cindex(MAXDEG, MAXDEG)) + 1;
       std::vector<double> c(size, 0.0), s(size, 0.0);

@@ -206,6 +206,18 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
       if (rec.svn != o.satnum) continue;
       k = 0;
     }
+    if (!std::isfinite(rec.epoch) || !(std::fabs(rec.xyz[0]) <= PREC_MAXCOORD) ||
+        !(std::fabs(rec.xyz[1]) <= PREC_MAXCOORD) || !(std::fabs(rec.xyz[2]) <= PREC_MAXCOORD)) {
+      // A position that is not a number or lies beyond any Earth orbit: unreadable.
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND 1.0E9 M");
+      writeLine(lu, B16 + "KEYWORD:   " + std::string(o.sattyp == 2 ? "TABFILL" : "TABFIL"));
+      writeLine(lu, B16 + "SATELLITE: " + formatI(rec.svn, 4));
+      writeLine(lu, B16 + "EPOCH:     " + fmt::write("(F15.6)", {rec.epoch + RdtfilState::instance().refEpoch}));
+      writeLine(lu, "");
+      EXITRC(2);
+    }
     addObservation(obs, k, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
     last = k + 1;
   }
@@ -254,6 +266,10 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
     int type = 0;
     double t1 = 0, t2 = 0, r[3] = {0, 0, 0}, s = 0;
     if (fmt::read("(I3,1X,2(F17.12,1X),3(F14.4,1X),F8.4)", line, {&type, &t1, &t2, &r[0], &r[1], &r[2], &s}) != 0)
+      bad(line);
+    // Values that are not numbers or a position beyond any Earth orbit: unreadable.
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(s) || !(std::fabs(r[0]) <= PREC_MAXCOORD) ||
+        !(std::fabs(r[1]) <= PREC_MAXCOORD) || !(std::fabs(r[2]) <= PREC_MAXCOORD))
       bad(line);
     double sigma = s;
     const double q1 = o.rmsRatio[0], q2 = o.rmsRatio[1];

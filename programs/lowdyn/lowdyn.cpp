@@ -29,6 +29,9 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fmt.h"
+#include "gravity.h"
+#include "keys.h"
+#include "textutil.h"
 #include "poleva.h"
 #include "precnut.h"
 #include "orbitout.h"
@@ -431,7 +434,12 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
     const SetnorSolution& s = setnor()(sa, ob);
     if (ob.icall == 2) sol = s;
   }
-  if (!sol.solved) std::copy(ele, ele + 6, sol.elenew);
+  if (!sol.solved) {
+    // The arc's last observation lies in no integration interval: SETNOR never
+    // solved, and the arc has no estimate to list or to continue with.
+    put(UNITNR.LUERR, "(/' *** PGM LOWDYN: NO SOLUTION FOR ARC',I4,' OF SATELLITE',I4/)", {iarc, so.svn});
+    EXITRC(2);
+  }
   return sol;
 }
 
@@ -475,6 +483,94 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
     put(lu, "('  99  ',A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
         {d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, sol[0] * 1e6, (apriori + sol[0]) * 1e6,
          sol[1] * 1e6});
+  }
+}
+
+// An option whose value gives an arc or the orbit files more epochs or intervals
+// than the run can hold: the keyword, its value, the count and its limit.
+[[noreturn]] void arcLimit(const std::string& keyword, const std::string& what, double count, long maximum) {
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS(keyword, v, irc);
+  writeLine(lu, "");
+  writeLine(lu, " *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
+  writeLine(lu, b17 + "VALUE:   \"" + (v.empty() ? std::string() : trimRight(v.front())) + "\"");
+  writeLine(lu, b17 + what + ": " + (count < 1e15 ? std::to_string(static_cast<long long>(std::ceil(count)))
+                                                     : std::string("MORE THAN 10**15")));
+  writeLine(lu, b17 + "MAXIMUM: " + std::to_string(maximum));
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// The limits of the options that depend on the arcs, checked on every satellite's
+// arcs (cut as SETLCQ cuts them) before anything is computed or written: the run
+// has an arc; an arc has at most LOWDYN_MAXSTDINT standard-orbit intervals and, with
+// dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
+// and EPHFILE have at most LOWDYN_MAXORBEPO epochs; estimated gravity-field
+// coefficients lie within the degree of the field.
+void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats) {
+  const LcqOptions lcq = lcqOptions(o);
+  const bool dyn = dynamicalParameters(o);
+  double first = 0, last = 0;
+  long narc = 0;
+  std::size_t nobs = 0;
+  for (const SatObservations& so : sats) {
+    nobs += so.epoch.size();
+    const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      const LcqArc& a = arcs[k];
+      first = narc == 0 ? a.start : std::min(first, a.start);
+      last = narc == 0 ? a.end : std::max(last, a.end);
+      ++narc;
+      const std::string where = " IN ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn);
+      const double seconds = (a.end - a.start) * 86400.0;
+      if (o.createStd == 1 && seconds / o.stdLength > LOWDYN_MAXSTDINT + 0.5)
+        arcLimit("STD_LENGTH", "STANDARD-ORBIT INTERVALS" + where, seconds / o.stdLength, LOWDYN_MAXSTDINT);
+      if (dyn && seconds / 3600.0 / o.frc.stepVar > LOWDYN_MAXVARINT)
+        arcLimit("STEP_VAR", "VARIATIONAL SUB-INTERVALS" + where, seconds / 3600.0 / o.frc.stepVar,
+                 LOWDYN_MAXVARINT);
+    }
+  }
+  if (narc == 0) {
+    const int lu = UNITNR.LUERR;
+    const std::string b17(17, ' ');
+    writeLine(lu, "");
+    writeLine(lu, " *** PGM LOWDYN: NO ARC WITH MORE THAN " + std::string(o.ephorb == 3 ? "4" : "21") +
+                      " OBSERVATIONS");
+    writeLine(lu, b17 + "OBSERVATIONS:        " + std::to_string(nobs));
+    if (o.ephorb == 2) {
+      writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
+      writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+    }
+    writeLine(lu, "");
+    EXITRC(2);
+  }
+  if (o.createTabout == 1 || o.createEphfile == 1) {
+    const double epochs = (last - std::floor(first + 1e-9)) * 86400.0 / o.spacSp3Tab + 1.0;
+    if (epochs > LOWDYN_MAXORBEPO) arcLimit("SPAC_SP3_TAB", "EPOCHS OF THE ORBIT FILES", epochs, LOWDYN_MAXORBEPO);
+  }
+  // Coefficients beyond the degree of the field file have no a-priori value and no
+  // place in the field the orbit is integrated with.
+  const int ncoe = coefficientDegree(o);
+  if (ncoe > 0) {
+    int ndeg = 0;
+    std::string title;
+    double gm = 0, ae = 0;
+    std::vector<double> c, s;
+    GETPOT(MAXDEG, first, ndeg, title, gm, ae, c, s);
+    if (ncoe > ndeg) {
+      const int lu = UNITNR.LUERR;
+      const std::string b17(17, ' ');
+      writeLine(lu, "");
+      writeLine(lu, " *** PGM LOWDYN: ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD");
+      writeLine(lu, b17 + "KEYWORD:          " + std::string(o.frc.potLim == 1 ? "POT_LIM_N" : "POT_IND_NM"));
+      writeLine(lu, b17 + "REQUESTED DEGREE: " + std::to_string(ncoe));
+      writeLine(lu, b17 + "FIELD DEGREE:     " + std::to_string(ndeg) + "  (" + title + ")");
+      writeLine(lu, "");
+      EXITRC(2);
+    }
   }
 }
 
@@ -531,6 +627,7 @@ void orbitDetermination(LowdynOptions& o) {
     so.type.assign(n, 1);
     sats.push_back(std::move(so));
   }
+  checkArcs(o, sats);
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});
@@ -595,7 +692,9 @@ void orbitDetermination(LowdynOptions& o) {
       fm.arc.end = end;
       fm.arc.svn = so.svn;
       if (isat == 0 && o.createStd == 1 && o.stdLength > 0) {
-        const int n = static_cast<int>(std::lround(days / (o.stdLength / 86400.0)));
+        // At most LOWDYN_MAXSTDINT intervals (checked with the arcs), so the count fits.
+        const double count = days / (o.stdLength / 86400.0);
+        const int n = static_cast<int>(std::llround(std::min(count, static_cast<double>(LOWDYN_MAXSTDINT))));
         stdBounds.clear();
         for (int k = 0; k <= n; ++k) stdBounds.push_back(start + k * o.stdLength / 86400.0);
         stdBoundsByArc.push_back(stdBounds);

@@ -78,6 +78,9 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     // An epoch the calendar and the listing cannot hold (not finite, or beyond the
     // listing's five-digit years) is a read error of its record.
     if (!(std::fabs(epoch) <= BNGOBS_MAXMJD)) readError("BNGOBS", file, n + 1, line);
+    // So is an angle that is not a number or outside its range (hours below 24,
+    // degrees of declination up to 90).
+    if (!(std::fabs(ra) < 24.0) || !(std::fabs(de) <= 90.0)) readError("BNGOBS", file, n + 1, line);
     StationCoordinates st;
     st.names = {station};
     GETSTA(st, GETSTA_MAXSTA);

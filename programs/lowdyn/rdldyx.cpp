@@ -1,6 +1,7 @@
 // RDLDYX: options of a LOWDYN run.
 #include "rdldyx.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "varqua.h"
 
 namespace tl {
 
@@ -39,6 +41,32 @@ std::string first(const std::string& keyword) { return values(keyword).front(); 
   writeLine(lu, "");
   writeLine(lu, " *** SR RDLDYX: " + std::string(expected) + " EXPECTED FOR KEYWORD " + keyword);
   writeLine(lu, B16 + "VALUE: \"" + trimRight(value) + "\"");
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A value that converts but lies outside the range the run can use: the keyword,
+// its value and the allowed range; the run ends before anything is computed.
+[[noreturn]] void outOfRange(const std::string& keyword, const std::string& allowed) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
+  writeLine(lu, B16 + "VALUE:   \"" + trimRight(first(keyword)) + "\"");
+  writeLine(lu, B16 + "ALLOWED: " + allowed);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A gravity-field degree above the field's table (coefficients of degrees 0 to
+// MAXDEG), requested under KEYWORD.
+[[noreturn]] void degreeTooLarge(const std::string& keyword, int n) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR RDLDYX: ORDER/DEGREE OF EARTH ");
+  writeLine(lu, B16 + "POTENTIAL TERMS IS TOO LARGE");
+  writeLine(lu, B16 + "REQUESTED ORDER/DEGREE   >=" + formatI(n, 4));
+  writeLine(lu, B16 + "MAX. ORDER OF POTENTIAL   :" + formatI(MAXDEG, 4));
+  writeLine(lu, B16 + "KEYWORD: " + keyword);
   writeLine(lu, "");
   EXITRC(2);
 }
@@ -117,7 +145,9 @@ double revolutionSemiMajor(double revper, double e, double incl, double per, dou
   return a1 * (1.0 - y * std::sin(incl) * std::sin(incl) * std::cos(2.0 * (per - n1 * t0)));
 }
 
-void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
+namespace {
+
+void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   ForceOptions& f = o.frc;
   EstimationOptions& e = o.est;
   const int lu = UNITNR.LUERR;
@@ -196,20 +226,23 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
 
   // 23-30. Gravity field and its estimated coefficients.
   f.upperN = readI4("UPPER_N");
+  if (f.upperN > MAXDEG) degreeTooLarge("UPPER_N", f.upperN);
   f.upperM = readI4("UPPER_M");
   f.potEst = readI4("POT_EST");
   if (f.potEst == 1) {
     f.potLim = readI4("POT_LIM");
     if (f.potLim == 1) {
       f.potLimN = readI4("POT_LIM_N");
+      if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
       f.potLimM = readI4("POT_LIM_M");
     }
     f.potInd = readI4("POT_IND");
     if (f.potInd == 1) {
       std::vector<std::string> list;
       int irc = 0;
+      // A missing keyword gives one blank value, a negative count an empty list (no
+      // coefficient).
       READKEYS("POT_IND_NM", list, irc);
-      if (list.empty()) list.emplace_back();  // a missing keyword gives one blank value
       const int n = static_cast<int>(list.size());
       if (n > ForceOptions::MAXPOTIND) {
         writeLine(lu, "");
@@ -226,6 +259,10 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
         auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
         freeInt("POT_IND_NM", tokens.items[0].text, pair[0]);
         freeInt("POT_IND_NM", tokens.items[1].text, pair[1]);
+        // The variational equations hold one coefficient of a table of degrees up to
+        // MAXDEG; a negative degree or order would never be set up and be lost.
+        if (pair[0] > MAXDEG) degreeTooLarge("POT_IND_NM", pair[0]);
+        if (pair[0] < 0 || pair[1] < 0) badValue("POT_IND_NM", line, "A DEGREE AND AN ORDER NOT BELOW 0");
       }
       f.potInd = n;
     }
@@ -279,9 +316,6 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   f.neq = o.ephorb == 1 ? 3 : 21;
   f.integrationOrderVar = readInt("INTEGRATION_ORDER_VAR");
   f.stepVar = readReal("STEP_VAR", f.stepVar);
-  // The estimation pass walks through an arc in steps of STEP_VAR hours: a step of
-  // zero or less would never reach the next observation.
-  if (o.ephorb != 1 && !(f.stepVar > 0.0)) badValue("STEP_VAR", first("STEP_VAR"), "A POSITIVE NUMBER");
 
   // 59-63. Observation files and their screening limits.
   e.tabsp3 = textCode("TABSP3", {{"TAB", 2}, {"SP3", 1}}, 4);
@@ -340,6 +374,85 @@ void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   static const char* const sigmas[3] = {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
   for (int k = 0; k < 3; ++k) o.gapStoch[k] = readReal(gaps[k], o.gapStoch[k], 2147483647.0);
   for (int k = 0; k < 3; ++k) o.rmsStoch[k] = readReal(sigmas[k], o.rmsStoch[k]);
+}
+
+bool positive(double x) { return x > 0.0 && std::isfinite(x); }
+
+// The options that size a loop, an output or an allocation of the run, against the
+// limits of the arrays and files they feed.  The limits that depend on the arcs
+// (standard-orbit intervals, variational sub-intervals, tabulation epochs of the
+// orbit files) are checked by the main program once the arcs are known.
+void checkOptions(const LowdynOptions& o) {
+  const ForceOptions& f = o.frc;
+  const EstimationOptions& e = o.est;
+  // The collocation polynomial of a second-order system has degree 2 at least (a
+  // degree above 17 the integrator lowers to 17 with its message).
+  if (f.integrationOrder < 2) outOfRange("INTEGRATION_ORDER", "AT LEAST 2");
+  if (o.ephorb == 1) {
+    // Tabulation epochs of the ephemeris mode over the arc.
+    if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH", "A FINITE NUMBER (DAYS)");
+    if (!positive(o.tabInt)) outOfRange("TAB_INT", "GREATER THAN 0 (MINUTES)");
+    if (o.intLength * 1440.0 / o.tabInt + 1.0 > LOWDYN_MAXTABEPO)
+      outOfRange("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
+                                std::to_string(LOWDYN_MAXTABEPO) + " TABULATION EPOCHS)");
+    return;
+  }
+  if (e.numIterOdet < 1 || e.numIterOdet > LOWDYN_MAXITER)
+    outOfRange("NUM_ITER_ODET", "1 TO " + std::to_string(LOWDYN_MAXITER));
+  if (o.ephorb == 2) {
+    // A limit of 0 makes every observation an arc of its own, and such arcs are dropped.
+    if (e.newArcGap < 1) outOfRange("NEW_ARC_GAP", "AT LEAST 1 (MINUTES)");
+    if (e.newArcAfter < 1) outOfRange("NEW_ARC_AFTER", "AT LEAST 1 (MINUTES)");
+  }
+  if (o.createStd == 1) {
+    if (!positive(o.stdLength)) outOfRange("STD_LENGTH", "GREATER THAN 0 (SECONDS)");
+    if (o.stdOrder < 0 || o.stdOrder > LOWDYN_MAXSTDORD)
+      outOfRange("STD_ORDER", "0 TO " + std::to_string(LOWDYN_MAXSTDORD));
+  }
+  if ((o.createTabout == 1 || o.createEphfile == 1) && !positive(o.spacSp3Tab))
+    outOfRange("SPAC_SP3_TAB", "GREATER THAN 0 (SECONDS)");
+  // The variational equations of dynamical parameters are integrated over
+  // sub-intervals of STEP_VAR hours with INTEGRATION_ORDER_VAR points each; fitting
+  // the six elements alone does not use them.
+  if (dynamicalParameters(o)) {
+    if (!positive(f.stepVar)) outOfRange("STEP_VAR", "GREATER THAN 0 (HOURS)");
+    if (f.integrationOrderVar < 1 || f.integrationOrderVar > Varqua::MAXNQ)
+      outOfRange("INTEGRATION_ORDER_VAR", "1 TO " + std::to_string(Varqua::MAXNQ));
+  }
+}
+
+}  // namespace
+
+bool dynamicalParameters(const LowdynOptions& o) {
+  const ForceOptions& f = o.frc;
+  const EstimationOptions& e = o.est;
+  if (o.ephorb == 1) return false;
+  if (e.rD != 0 || e.sY != 0 || e.wX != 0 || e.rDSinCos != 0 || e.sYSinCos != 0 || e.wXSinCos != 0) return true;
+  if (e.scDirrad == 1 || e.scAlbedo == 1 || e.estDrag == 1 || e.offAcc == 1 || e.sclAcc == 1) return true;
+  if (f.potEst != 1) return false;
+  if (f.potLim == 1) return f.potLimN >= 2 && f.potLimM >= 0;
+  for (int k = 0; k < f.potInd && k < ForceOptions::MAXPOTIND; ++k) {
+    const auto& p = f.potIndNm[static_cast<std::size_t>(k)];
+    if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) return true;
+  }
+  return false;
+}
+
+int coefficientDegree(const LowdynOptions& o) {
+  const ForceOptions& f = o.frc;
+  if (o.ephorb == 1 || f.potEst != 1) return 0;
+  if (f.potLim == 1) return f.potLimN >= 2 && f.potLimM >= 0 ? f.potLimN : 0;
+  int n = 0;
+  for (int k = 0; k < f.potInd && k < ForceOptions::MAXPOTIND; ++k) {
+    const auto& p = f.potIndNm[static_cast<std::size_t>(k)];
+    if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) n = std::max(n, p[0]);
+  }
+  return n;
+}
+
+void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
+  readOptions(o, c20);
+  checkOptions(o);
 }
 
 }  // namespace tl

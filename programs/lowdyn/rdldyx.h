@@ -75,11 +75,35 @@ struct LowdynOptions {
 // with degree 2).  Only the revolution-period option REV_PER needs it.
 using ZonalC20 = std::function<double(double mjd)>;
 
+// Limits of the option values (RDLDYX and the main program check them before
+// anything is computed or written):
+constexpr int LOWDYN_MAXITER = 50;          // NUM_ITER_ODET: 1 to 50 iterations per arc
+constexpr int LOWDYN_MAXSTDORD = 20;        // STD_ORDER: degree 0 to 20 of the standard orbit
+constexpr long LOWDYN_MAXTABEPO = 1000000;  // tabulation epochs of the ephemeris mode (TAB_INT)
+constexpr long LOWDYN_MAXSTDINT = 4000;     // standard-orbit intervals per arc (STD_LENGTH), as
+                                            // many as the integration intervals of an arc
+constexpr long LOWDYN_MAXVARINT = 100000;   // variational sub-intervals per arc (STEP_VAR)
+constexpr long LOWDYN_MAXORBEPO = 99999;    // epochs of TABOUT and EPHFILE (SPAC_SP3_TAB): the
+                                            // epoch count and numbers of TABOUT have five digits
+
 // RDLDYX: reads all options into OPT (CONSTS must hold PI, GM and AE).
 // Messages on LUERR: " *** SR RDLDYX: Negative interval length set positive"
-// (warning); " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS" and a
-// value that does not convert end the run with return code 2.
+// (warning); " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS", a
+// value that does not convert, a gravity-field degree above 120 (UPPER_N,
+// POT_LIM_N, POT_IND_NM: " *** SR RDLDYX: ORDER/DEGREE OF EARTH POTENTIAL TERMS
+// IS TOO LARGE") and a value outside the range the run can use (" *** SR RDLDYX:
+// VALUE OUT OF RANGE FOR KEYWORD ...": TAB_INT, NUM_ITER_ODET, NEW_ARC_GAP,
+// NEW_ARC_AFTER, STD_LENGTH, STD_ORDER, SPAC_SP3_TAB, and with dynamical
+// parameters STEP_VAR and INTEGRATION_ORDER_VAR) end the run with return code 2.
 void RDLDYX(LowdynOptions& opt, const ZonalC20& c20 = {});
+
+// True when the options set up dynamical parameters besides the six elements
+// (empirical accelerations, scale factors, accelerometer parameters, gravity-field
+// coefficients): only then are the variational equations integrated by quadrature.
+bool dynamicalParameters(const LowdynOptions& opt);
+
+// Highest degree of the gravity-field coefficients the options set up (0: none).
+int coefficientDegree(const LowdynOptions& opt);
 
 // Semi-major axis (m) of the a-priori orbit from its revolution period REVPER
 // (sidereal days), eccentricity E, inclination INCL, argument of perigee PER

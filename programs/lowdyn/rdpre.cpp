@@ -1,6 +1,7 @@
 // RDPREH and RDPREI: precise orbit file reader.
 #include "rdpre.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,12 @@ struct EpochReader {
              B17 + "FILE NAME: " + name});
     EXITRC(2);
   }
+  [[noreturn]] void valueError(int number) const {
+    message({" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M",
+             B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
+             B17 + "SATELLITE:" + fmt::write("(I4)", {number}), B17 + "FILE NAME: " + name});
+    EXITRC(2);
+  }
   [[noreturn]] void pvError() const {
     message({" *** SR RDPREI : PROBLEM WITH P-V FORMAT", B17 + "FILE NAME : " + name,
              B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
@@ -338,6 +345,10 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       e.pos[i][j] *= 1000.0;
       e.vel[i][j] *= 0.1;
     }
+    // A coordinate that is not a number or lies beyond any Earth orbit makes the
+    // record unreadable: it would spoil every estimate of its arc.
+    for (int j = 0; j < 3; ++j)
+      if (!(std::fabs(e.pos[i][j]) <= PREC_MAXCOORD) || !std::isfinite(e.vel[i][j])) r.valueError(number);
     e.clock[i] = clock < 999999.0 ? clock * 1.0e-6 : clock;
     e.rate[i] = rate < 999999.0 ? rate * 1.0e-10 : rate;
     int svn = 0;

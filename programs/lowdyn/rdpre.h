@@ -47,6 +47,9 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& H);
 
 // Missing clock or clock rate.
 constexpr double PREC_NOCLOCK = 999999.999999;
+// Largest coordinate (m) of an observed position: beyond any Earth orbit (the Moon
+// is at 4e8 m).  A record with a larger or non-finite value is unreadable.
+constexpr double PREC_MAXCOORD = 1.0e9;
 
 // One epoch of a precise orbit file; per satellite in header order.
 struct PreciseOrbitEpoch {

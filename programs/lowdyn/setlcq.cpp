@@ -125,13 +125,8 @@ void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potfl
 
 }  // namespace
 
-void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector<LcqArc>& arcs, int& potflag,
-            ForceParameters& forces) {
+std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t) {
   const EstimationOptions& e = o.est;
-  const ForceOptions& f = o.frc;
-  potflag = 0;
-  arcs.clear();
-
   // Arcs at data gaps and at the arc-length limit (options in minutes); a step of
   // exactly the limit is not more than the limit.
   std::vector<LcqArc> cut;
@@ -192,8 +187,18 @@ void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector
 
   // Short arcs are dropped.
   const int minSpan = o.ephorb == 3 ? 3 : 20;
+  std::vector<LcqArc> arcs;
   for (const LcqArc& a : cut)
     if (a.last - a.first > minSpan) arcs.push_back(a);
+  return arcs;
+}
+
+void SETLCQ(int svn, const LcqOptions& o, int nepo, const double* t, std::vector<LcqArc>& arcs, int& potflag,
+            ForceParameters& forces) {
+  const EstimationOptions& e = o.est;
+  const ForceOptions& f = o.frc;
+  potflag = 0;
+  arcs = cutArcs(o, nepo, t);
   int st = 0;
   DIMTST(1, 1, 2, "SETLCQ", "MAXARC", "ARCS", "", static_cast<long long>(arcs.size()), MAXARC, st);
 

@@ -93,7 +93,6 @@ const SetnorSolution& Setnor::operator()(const SetnorArc& arc, SetnorObs obs) {
   // initialisation of the run (no interval blocks to add to yet).
   if (obs.icall == 1 || intervals_.empty()) initialise(arc, obs);
   sol_.solved = false;
-  sol_.failed = false;
   observation(arc, obs);
   if (obs.icall == 2) solve(arc, obs);
   return sol_;
@@ -478,8 +477,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   for (double x : bn) finite = finite && std::isfinite(x);
   if (!finite) {
     put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
-    sol_.failed = true;
-    return;
+    EXITRC(2);
   }
   // 3. Reduced copy for the stack.
   std::vector<double> rn, rb;
@@ -516,8 +514,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   for (double x : an) ok = ok && std::isfinite(x);
   if (!ok) {
     put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
-    sol_.failed = true;
-    return;
+    EXITRC(2);
   }
   sigscr_ = (arc.ephorb == 3 ? std::sqrt(2.0) : std::sqrt(3.0)) * sol_.rms;
   console("RMS,RMSXXX,NOBS,NPAR=", sol_.rms, sol_.rmsxxx, nobs_, npar);

@@ -76,8 +76,8 @@ struct SetnorObs {
 
 // Results of the solution (ICALL = 2).
 struct SetnorSolution {
-  bool solved = false;      // false: no solution this call (not the last call, or failed)
-  bool failed = false;      // the normal equations were not finite: nothing was improved
+  bool solved = false;      // false: no solution this call (not the last call); normal
+                            // equations that are not finite end the run with their message
   int npar = 0, npar0 = 0, npar00 = 0;
   std::vector<double> anor;   // the inverse of the scaled normal matrix, packed
   std::vector<double> bnor;   // scaled right-hand side

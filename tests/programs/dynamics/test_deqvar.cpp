@@ -19,6 +19,7 @@
 #include "deqvar.h"
 #include "elements.h"
 #include "error1.h"
+#include "exitrc.h"
 #include "gfcfield.h"
 #include "poleva.h"
 #include "varqua.h"
@@ -242,6 +243,31 @@ TEST_F(DeqvarTest, RadiationPartialsAreTheSameInShadow) {
     if (side > 0) sunlit = rad;
     EXPECT_NEAR(rad, sunlit, 1e-3 * sunlit);  // the satellite's distance from the Sun differs by 2 radii
     EXPECT_GT(dyx, 0.9);  // D/Y/X partials are the unit directions, shadow or not
+  }
+}
+
+// A gravity-field parameter outside the coefficient table (degrees 0 to 120, order
+// 0 to the degree) ends the run with DEQVAR's message instead of writing past it.
+TEST_F(DeqvarTest, CoefficientOutsideTheTableEndsTheRun) {
+  auto fm = model(3600.0);
+  if (!fm) GTEST_SKIP() << "reference data absent: gravity/EGM2008_90.gfc";
+  {
+    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
+    MOSUPN(0.0, -1, fm->arc.start, fm->arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
+  }
+  const double x[6] = {6.8e6, 0.0, 0.0, 0.0, 7.6e3, 0.0};
+  ArcOrbit none;
+  none.start = MJD0;
+  {
+    Deqvar dv(*fm, none, {{16, 120, 120}});
+    std::vector<double> dadq;
+    EXPECT_EQ(0, tl::runProgram([&] { dv.accelerationPartials(MJD0 + 0.01, x, dadq); }));
+  }
+  for (const DynParameter& p : {DynParameter{16, 130, 0}, DynParameter{17, 20, 21}, DynParameter{16, 2, -1}}) {
+    SCOPED_TRACE(p.degree);
+    Deqvar dv(*fm, none, {p});
+    std::vector<double> dadq;
+    EXPECT_EQ(1, tl::runProgram([&] { dv.accelerationPartials(MJD0 + 0.01, x, dadq); }));
   }
 }
 

@@ -403,3 +403,62 @@ TEST_F(Getobs, DimensionLimits) {
     EXPECT_NE(std::string::npos, out().find("  18001")) << out();
   }
 }
+
+// A position that is not a number or lies beyond any Earth orbit (above 1e9 m) is an
+// unreadable record of its file: the run ends with the reader's message; the value
+// never becomes an observation.
+TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
+  // Tabular file: the last record's X (km) replaced.
+  for (const char* x : {"1.0D+300", "NaN", "2.0D+06"}) {
+    SCOPED_TRACE(x);
+    RdtfilState::instance().reset();
+    std::string text = tabFile(0, 3);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    const std::string v(x);
+    text.replace(last + 5, 25, std::string(25 - v.size(), ' ') + v);
+    keys["TABFILL"] = {file("A.TAB", text)};
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+    writeInput();
+    GetobsOptions o;
+    o.tabsp3 = 2;
+    o.sattyp = 2;
+    PseudoObservations obs;
+    clearOut();
+    EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+    EXPECT_NE(std::string::npos, out().find(" *** ")) << out();
+    if (v != "NaN") {  // (a text that does not convert is the reader's own read error)
+      EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND "
+                                              "1.0E9 M\n                KEYWORD:   TABFILL\n"
+                                              "                SATELLITE:    7"))
+          << out();
+    }
+    RdtfilState::instance().reset();
+  }
+  // PPD file: a position of the second record.
+  for (const char* x : {"1.0E+308", "2000000000.0", "-1.5E+9"}) {
+    SCOPED_TRACE(x);
+    std::string text = "L1\nL2\nL3\nL4\n";
+    char b[200];
+    std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE NUMBER:", 974, "", "SENTINEL-3A");
+    text += b;
+    std::snprintf(b, sizeof b, "%21s%10.1f\n", "REFERENCE EPOCH:", 58476.0);
+    text += b;
+    text += "L7\nL8\nL9\n";
+    for (int i = 0; i < 3; ++i) {
+      std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14s %14.4f %14.4f %8.4f\n", 1, 0.001 * i, 0.001 * i,
+                    i == 1 ? x : "7000000.0000", 1.0, 2.0, 0.5);
+      text += b;
+    }
+    keys["PPDFIL"] = {file("ORB.PPD", text)};
+    writeInput();
+    GetobsOptions o;
+    o.tabsp3 = 4;
+    PseudoObservations obs;
+    clearOut();
+    EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: ERROR READING THE PPD FILE")) << out();
+    EXPECT_NE(std::string::npos, out().find("LINE NUMBER:       11")) << out();
+  }
+}

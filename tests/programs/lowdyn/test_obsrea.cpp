@@ -179,6 +179,21 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
         << epoch << out();
   }
 
+  // Angles that are not numbers or outside their range (hours below 24, declination
+  // up to 90 degrees).
+  const char* const angles[][2] = {
+      {"NAN", "-5.30450000"}, {"1.0E+300", "-5.30450000"}, {"24.0", "-5.30450000"}, {"12.3015", "90.1"},
+      {"12.3015", "-1.0E+300"}};
+  for (const auto& a : angles) {
+    clearOut();
+    char l[200];
+    std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13s%13s\n", "ZIMMERWALD", "X", 58910.5, a[0], a[1]);
+    inputs(l);
+    EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << l;
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                FILE NAME:"))
+        << l << out();
+  }
+
   clearOut();
   keys["OBSFIL"] = {(dir / "ABSENT.OBS").string()};
   writeInput();

@@ -359,7 +359,13 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
     const char* value;
   } bad[] = {{"GENREL", ""}, {"GENREL", "yes"}, {"MAXVEL", "1.0.0"}, {"UPPER_N", "7O"},
              {"POT_IND_NM", "2"}, {"POT_IND_NM", "2 0.5"}, {"NUM_ITER_ODET", "2.5"},
-             {"STEP_VAR", "0"},  {"STEP_VAR", "-1"}};
+             {"STEP_VAR", "0"},  {"STEP_VAR", "-1"}, {"STEP_VAR", "nan"}, {"INTEGRATION_ORDER", "1"},
+             // Values that convert but would run without end, overflow or write
+             // outside an array.
+             {"NUM_ITER_ODET", "0"}, {"NUM_ITER_ODET", "51"}, {"NEW_ARC_GAP", "0"}, {"NEW_ARC_AFTER", "-5"},
+             {"STD_LENGTH", "0"}, {"STD_ORDER", "21"}, {"STD_ORDER", "-1"}, {"SPAC_SP3_TAB", "0"},
+             {"INTEGRATION_ORDER_VAR", "31"}, {"INTEGRATION_ORDER_VAR", "0"}, {"UPPER_N", " 130"},
+             {"POT_LIM_N", " 121"}, {"POT_IND_NM", "121 0"}, {"POT_IND_NM", "-2 0"}, {"POT_IND_NM", "2 -1"}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(std::string(b.key) + "=" + b.value);
     input({{b.key, b.value}});
@@ -369,4 +375,81 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
     EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: ")) << out();
     EXPECT_NE(std::string::npos, out().find(b.key)) << out();
   }
+}
+
+// The limits that bound a loop of the run hold where the loop runs: STEP_VAR and
+// INTEGRATION_ORDER_VAR only with dynamical parameters, TAB_INT only in the
+// ephemeris mode, NUM_ITER_ODET and the arc limits only in the orbit determination.
+TEST_F(Rdldyx, LimitsOnlyWhereTheValueIsUsed) {
+  const std::map<std::string, std::string> elementsOnly = {
+      {"R_D", "0"},      {"S_Y", "0"},       {"W_X", "0"},     {"R_D_SINCOS", "0"}, {"S_Y_SINCOS", "0"},
+      {"W_X_SINCOS", "0"}, {"SC_DIRRAD", "0"}, {"SC_ALBEDO", "0"}, {"ESTDRAG", "0"},    {"OFF_ACC", "0"},
+      {"SCL_ACC", "0"},  {"POT_EST", "0"}};
+  {
+    SCOPED_TRACE("six elements alone");
+    auto changes = elementsOnly;
+    changes["STEP_VAR"] = "0";
+    changes["INTEGRATION_ORDER_VAR"] = "0";
+    const LowdynOptions o = read(changes);
+    EXPECT_EQ(0.0, o.frc.stepVar);
+    EXPECT_FALSE(dynamicalParameters(o));
+  }
+  // Each switch alone makes the arc's variational equations needed.
+  for (const char* key : {"R_D", "S_Y_SINCOS", "SC_DIRRAD", "SC_ALBEDO", "ESTDRAG", "OFF_ACC", "SCL_ACC"}) {
+    SCOPED_TRACE(key);
+    auto changes = elementsOnly;
+    changes[key] = "1";
+    changes["STEP_VAR"] = "0";
+    input(changes);
+    clearOut();
+    LowdynOptions o;
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << out();
+  }
+  {
+    SCOPED_TRACE("coefficients: only a pair that is set up counts");
+    auto changes = elementsOnly;
+    changes["POT_EST"] = "1";
+    changes["POT_LIM"] = "0";
+    changes["POT_IND_NM"] = "1 0";
+    changes["STEP_VAR"] = "0";
+    EXPECT_FALSE(dynamicalParameters(read(changes)));
+    changes["POT_IND_NM"] = "3 1";
+    input(changes);
+    LowdynOptions o;
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+  }
+  {
+    SCOPED_TRACE("ephemeris mode");
+    const LowdynOptions o = read({{"EPHORB", "EPHEMERIS"}, {"STEP_VAR", "0"}, {"NUM_ITER_ODET", "0"},
+                                  {"NEW_ARC_GAP", "0"}, {"TAB_INT", "0.1"}, {"INT_LENGTH", "60"}});
+    EXPECT_EQ(0.1, o.tabInt);
+    input({{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "0.01"}, {"INT_LENGTH", "7"}});
+    clearOut();
+    LowdynOptions bad;
+    EXPECT_EQ(1, run([&] { RDLDYX(bad); }));
+    EXPECT_NE(std::string::npos, out().find("TAB_INT")) << out();
+  }
+  {
+    SCOPED_TRACE("limits of the orbit determination");
+    const LowdynOptions o = read({{"NUM_ITER_ODET", "50"}, {"NEW_ARC_GAP", "1"}, {"NEW_ARC_AFTER", "1"},
+                                  {"STD_ORDER", "20"}, {"POT_IND_NM", "120 120"}, {"UPPER_N", " 120"}});
+    EXPECT_EQ(50, o.est.numIterOdet);
+    EXPECT_EQ(120, o.frc.potIndNm[0][0]);
+  }
+}
+
+// A POT_IND_NM keyword with a negative count is an empty list: no coefficient, no
+// error.
+TEST_F(Rdldyx, NegativePairCountIsAnEmptyList) {
+  input({{"POT_LIM", "0"}}, "POT_IND_NM");
+  {
+    std::ofstream f(dir / "LOWDYN.INP", std::ios::app);
+    f << "POT_IND_NM -1\n";
+  }
+  LowdynOptions o;
+  ASSERT_EQ(0, run([&] { RDLDYX(o); })) << out();
+  EXPECT_EQ(0, o.frc.potInd);
+  EXPECT_EQ(0, o.frc.potIndNm[0][0]);
+  EXPECT_EQ(std::string::npos, out().find("POT_IND_NM")) << out();
 }

@@ -477,9 +477,9 @@ TEST_F(SetnorTest, NonFinite) {
   p.res[10][0] = std::nan("");
   const std::vector<double> pulval0 = p.pulval;
   tl::Setnor s;
-  p.run(s, p.arc(4, 4));
+  // The run ends with its message: no solution, nothing improved.
+  EXPECT_EQ(1, LowdynFileTest::run([&] { p.run(s, p.arc(4, 4)); }));
   EXPECT_FALSE(s.solution().solved);
-  EXPECT_TRUE(s.solution().failed);
   EXPECT_EQ(p.pulval, pulval0);
   EXPECT_NE(out().find("NORMAL EQUATIONS NOT FINITE"), std::string::npos);
 }

@@ -1,0 +1,235 @@
+// LOWDYN's option values and observations that would run without end, fill the
+// disk, overflow or write outside an array: each ends the run with exit status 1
+// and a message naming the keyword or the file, before anything is computed or
+// written (no residual file, outputs under 1 MB).  Fitting the six elements alone
+// needs no variational sub-intervals and takes any STEP_VAR.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "constants.h"
+#include "elements.h"
+#include "lowdyn.h"
+#include "lowdynrun.h"
+#include "orbitout.h"
+#include "testdata.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double GM = 3.986004418e14;  // the fixture's constants file
+constexpr double DEG = M_PI / 180.0;
+constexpr double T0 = 57448.0;  // 2016-03-01 0h, the fixture's epoch
+
+class LowdynLimits : public LowdynRunTest {
+ protected:
+  // A precise orbit file OBS.SP3 of a Kepler orbit, NEPO epochs STEP seconds apart
+  // from T0, and the keywords of its fit in the central field (one arc).
+  void observations(int nepo, double step) {
+    centralField(1.0);
+    CONSTS.PI = M_PI;
+    ASSERT_EQ(0, run([&] {
+      PreciseOrbitCollector c;
+      for (int k = 0; k < nepo; ++k) {
+        const double t = T0 + k * step / 86400.0;
+        double r[3], v[3], rf[3];
+        ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - T0) * 86400.0, r, v);
+        inertialToEarthFixed(1, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+      c.write(path("OBS.SP3"), 994, step, title, "TEST");
+    })) << out();
+    fitCentralField(1.0, 2);
+    keys["TABOUT"] = {"TABOUT.TAB"};
+    keys["STDORB"] = {"STD.ORB"};
+    keys["EPHFILE"] = {"FIT.SP3"};
+    keys["STEP_VAR"] = {"1"};
+    keys["STD_ORDER"] = {"8"};
+    keys["STD_LENGTH"] = {"900"};
+    keys["SPAC_SP3_TAB"] = {"60"};
+    writeInput();
+  }
+  // Sizes of the files in the test folder.
+  std::map<std::string, std::uintmax_t> sizes() const {
+    std::map<std::string, std::uintmax_t> m;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) m[e.path().string()] = e.file_size();
+    return m;
+  }
+  // Bytes of the files that are new or changed against BEFORE.
+  std::uintmax_t written(const std::map<std::string, std::uintmax_t>& before) const {
+    std::uintmax_t n = 0;
+    for (const auto& [name, size] : sizes()) {
+      const auto it = before.find(name);
+      if (it == before.end() || it->second != size) n += size;
+    }
+    return n;
+  }
+};
+
+// Each row: option values on top of a two-hour fit of 121 positions (or of the
+// ephemeris mode) and the text the message must hold.
+TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
+  struct Row {
+    std::map<std::string, std::string> changes;
+    const char* expected;  // in the messages
+  };
+  const std::map<std::string, std::string> sincos = {{"R_D_SINCOS", "1"}};
+  const Row rows[] = {
+      // Orbit files: spacing zero (all epochs equal) or far too dense.
+      {{{"CREATE_TABOUT", "1"}, {"SPAC_SP3_TAB", "0"}}, "SPAC_SP3_TAB"},
+      {{{"CREATE_TABOUT", "1"}, {"SPAC_SP3_TAB", "1e-9"}}, "SPAC_SP3_TAB"},
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "-30"}}, "SPAC_SP3_TAB"},
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "0.01"}}, "SPAC_SP3_TAB"},
+      // Standard orbit: interval length and degree.
+      {{{"CREATE_STD", "1"}, {"STD_LENGTH", "0.1"}}, "STD_LENGTH"},
+      {{{"CREATE_STD", "1"}, {"STD_LENGTH", "1e-3"}}, "STD_LENGTH"},
+      {{{"CREATE_STD", "1"}, {"STD_LENGTH", "1e-9"}}, "STD_LENGTH"},
+      {{{"CREATE_STD", "1"}, {"STD_LENGTH", "0"}}, "STD_LENGTH"},
+      {{{"CREATE_STD", "1"}, {"STD_ORDER", "1000000"}}, "STD_ORDER"},
+      // Variational sub-intervals of a dynamical parameter.
+      {{{"R_D_SINCOS", "1"}, {"STEP_VAR", "1e-9"}}, "STEP_VAR"},
+      {{{"R_D_SINCOS", "1"}, {"STEP_VAR", "0"}}, "STEP_VAR"},
+      {{{"ESTDRAG", "1"}, {"STEP_VAR", "-1"}}, "STEP_VAR"},
+      {{{"R_D", "1"}, {"INTEGRATION_ORDER_VAR", "1000000"}}, "INTEGRATION_ORDER_VAR"},
+      // Iterations and arcs.
+      {{{"NUM_ITER_ODET", "1000000"}}, "NUM_ITER_ODET"},
+      {{{"NUM_ITER_ODET", "0"}}, "NUM_ITER_ODET"},
+      {{{"NUM_ITER_ODET", "-3"}}, "NUM_ITER_ODET"},
+      {{{"NEW_ARC_AFTER", "1"}}, "NEW_ARC_AFTER"},
+      {{{"NEW_ARC_AFTER", "0"}}, "NEW_ARC_AFTER"},
+      {{{"NEW_ARC_GAP", "0"}}, "NEW_ARC_GAP"},
+      // Gravity-field degrees beyond the coefficient table or the field file.
+      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "130 0"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 -1"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "121"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
+      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "21 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
+      {{{"UPPER_N", "130"}}, "UPPER_N"},
+      // The ephemeris mode: tabulation interval zero or too small for the arc.
+      {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "0"}}, "TAB_INT"},
+      {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "1e-9"}}, "TAB_INT"},
+  };
+  const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_20.POT";
+  for (const Row& row : rows) {
+    std::string label;
+    for (const auto& [k, v] : row.changes) label += k + "=" + v + " ";
+    SCOPED_TRACE(label);
+    observations(121, 60.0);
+    std::filesystem::copy_file(field, path("EGM.POT"), std::filesystem::copy_options::overwrite_existing);
+    for (const auto& [k, v] : row.changes) keys[k] = {v};
+    writeInput();
+    const auto before = sizes();
+    EXPECT_EQ(1, run(LOWDYN));
+    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_NE(std::string::npos, listing.find(row.expected)) << listing;
+    EXPECT_NE(std::string::npos, listing.find(" *** ")) << listing;
+    // Nothing computed: no residual file, no orbit file, no iteration.
+    EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
+    EXPECT_FALSE(std::filesystem::exists(path("TABOUT.TAB")));
+    EXPECT_FALSE(std::filesystem::exists(path("ELEFIL.ELE")));
+    EXPECT_EQ(std::string::npos, out().find("sat,arc,iter=")) << out();
+    EXPECT_LT(written(before), 1000000u);
+    std::filesystem::remove(path("LOWDYN.OUT"));
+  }
+}
+
+// One absurd coordinate in the precise orbit file (or one that is not a number) is
+// an unreadable record: the run ends with the reader's message naming the file,
+// and nothing reaches the normal equations.
+TEST_F(LowdynLimits, AbsurdObservationIsUnreadable) {
+  for (const char* value : {"1.0E+308", "       NaN", "2000000.000"}) {
+    SCOPED_TRACE(value);
+    observations(121, 60.0);
+    std::vector<std::string> lines = ldytest::linesOf(path("OBS.SP3"));
+    int records = 0;
+    for (std::string& l : lines)
+      if (l.rfind("P", 0) == 0 && ++records == 40) {
+        const std::string v(value);
+        l.replace(4, 14, std::string(14 - v.size(), ' ') + v);  // the x coordinate (F14.6, km)
+      }
+    {
+      std::ofstream f(path("OBS.SP3"));
+      for (const auto& l : lines) f << l << '\n';
+    }
+    EXPECT_EQ(1, run(LOWDYN));
+    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_NE(std::string::npos, listing.find(" *** SR RDPREI : ")) << listing;
+    if (std::string(value).find("NaN") == std::string::npos) {  // (NaN may be the reader's read error)
+      EXPECT_NE(std::string::npos, listing.find(" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M"))
+          << listing;
+    }
+    EXPECT_NE(std::string::npos, listing.find("OBS.SP3")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("NORMAL EQUATIONS")) << listing;
+    EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
+  }
+}
+
+// The six elements alone need no variational sub-intervals: STEP_VAR 0 (or an
+// unusable INTEGRATION_ORDER_VAR) is not looked at, and the fit runs to its end.
+TEST_F(LowdynLimits, ElementsAloneTakeAnyStepVar) {
+  observations(121, 60.0);
+  keys["STEP_VAR"] = {"0"};
+  keys["INTEGRATION_ORDER_VAR"] = {"0"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+  const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+  EXPECT_NE(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+  EXPECT_NE(std::string::npos, listing.find(" # OBS =  363")) << listing;
+}
+
+// The example input (a day of Sentinel-3A positions, EGM2008 to degree 20, the full
+// force model) with STEP_VAR 0: fitting the six elements alone (no drag scale, no
+// once-per-revolution terms) runs to its end; with the drag scale estimated the
+// value is refused before anything is computed.
+TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
+  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
+  std::string base;
+  {
+    std::ifstream f(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    base = ss.str();
+  }
+  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+  // The example's data files are read in place (TL is the example root); the results go
+  // into the run's folder.
+  replace(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
+  replace(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+  replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+  replace(base, "STEP_VAR 1  \"1\"", "STEP_VAR 1  \"0\"");
+  for (const char* k : {"R_D_SINCOS", "S_Y_SINCOS", "W_X_SINCOS"})
+    replace(base, std::string(k) + " 1  \"1\"", std::string(k) + " 1  \"0\"");
+  std::filesystem::create_directories(dir / "OUT");
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "drag scale estimated" : "elements alone");
+    std::string text = base;
+    if (!drag) replace(text, "ESTDRAG 1  \"1\"", "ESTDRAG 1  \"0\"");
+    fresh();
+    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+    const int status = run(LOWDYN);
+    const std::string listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
+    if (!drag) {
+      EXPECT_EQ(0, status) << listing;
+      EXPECT_NE(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+      EXPECT_NE(std::string::npos, listing.find("# PARMS =  6")) << listing;
+    } else {
+      EXPECT_EQ(1, status) << listing;
+      EXPECT_NE(std::string::npos, listing.find("VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << listing;
+      EXPECT_EQ(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+    }
+  }
+}
+
+}  // namespace
