@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
-#include <cerrno>
 #include <climits>
 #include <cstddef>
 
@@ -64,20 +63,15 @@ void splitWords(const QString& text, QStringList& list) {
   list = text.split(blanks, Qt::SkipEmptyParts);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
   int error = 0;
-  if (!path.isEmpty() && tl::platform::replaceFileContent(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                                          static_cast<std::size_t>(bytes.size()), error))
-    return true;
-  if (reason) *reason = QString::fromLocal8Bit(tl::platform::errorText(path.isEmpty() ? ENOENT : error).c_str());
-  return false;
+  return !path.isEmpty() && tl::platform::replaceFileContent(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                             static_cast<std::size_t>(bytes.size()), error);
 }
 
-bool canWriteWholeFile(const QString& path, QString* reason) {
+bool canWriteWholeFile(const QString& path) {
   int error = 0;
-  if (!path.isEmpty() && tl::platform::fileReplaceable(QFile::encodeName(path).toStdString(), error)) return true;
-  if (reason) *reason = QString::fromLocal8Bit(tl::platform::errorText(path.isEmpty() ? ENOENT : error).c_str());
-  return false;
+  return !path.isEmpty() && tl::platform::fileReplaceable(QFile::encodeName(path).toStdString(), error);
 }
 
 bool copyFile(const QString& source, const QString& target) {
