@@ -1,11 +1,12 @@
 // Operating-system services of the menu: processes, process id, environment, sleep,
-// exclusive lock files, executable names and the root-directory setting.
+// exclusive lock files, checked whole-file writes, executable names and the root-directory setting.
 //
 // The menu was designed for Windows (CreateProcess, the registry, Sleep); this layer gives
 // the same services on Linux. Everything here is plain C++ with std::string paths in the
 // local 8-bit encoding of the file system, except settingsRootDir(), which reads Qt's
 // system-wide settings.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,36 @@ bool stdinIsTerminal();
 // and gets the owner's process id OWNERPID followed by a line feed as its content.
 enum class LockCreate { Created, Exists, Failed };
 LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode);
+
+// Whether a lock file at PATH may be taken over: it names an owner process that no longer
+// runs on this host. Removed: the stale lock file was deleted (create it again at once);
+// Gone: there is no lock file at PATH any more (create it again at once); Held: its owner
+// runs, or it names none that can be checked (an empty file is being written by its creator);
+// Failed: the stale lock cannot be removed, with the system's error number in ERRORCODE.
+// Processes taking over one lock at once remove it only once: the check and the removal are
+// made under an exclusive advisory lock on the file, which is released when its holder ends.
+enum class StaleLock { Removed, Gone, Held, Failed };
+StaleLock removeStaleLockFile(const std::string& path, int& errorCode);
+
+// Replaces the whole content of the file PATH by the SIZE bytes at DATA so that the file
+// ends with either its whole old content or the whole new one: the bytes go unbuffered into
+// a temporary file beside it (".NAME.tl<pid>~", the file's permissions, synced to the disk)
+// that is then renamed over it; every write, the sync and the close are checked, so a full
+// disk or a file-size limit (EFBIG, the signal SIGXFSZ ignored meanwhile) fails without
+// touching the file. A symbolic link is followed to the file it names. Where the folder does
+// not let a temporary file be created but the file itself is writable, the file is rewritten
+// in place: the part that grows the file first (cut back on failure), then the rest, and the
+// old content written back when that fails. Temporary files of earlier saves of this file
+// whose process no longer runs are removed first. An existing file that is not writable is
+// refused (EACCES). False with the system's error number in ERRORCODE on failure.
+bool replaceFileContent(const std::string& path, const char* data, std::size_t size, int& errorCode);
+
+// Whether replaceFileContent could write PATH: an existing file must be a writable file, a new
+// one needs a writable folder. False with the system's error number in ERRORCODE.
+bool fileReplaceable(const std::string& path, int& errorCode);
+
+// The system's text for the error number CODE (as strerror).
+std::string errorText(int code);
 
 // Root directory of the installation as set up system-wide: the value "Taurel_Root" of the
 // system-scope settings of the organisation "Taurelon" (on Linux the file Taurelon.conf in

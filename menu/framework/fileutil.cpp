@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <climits>
+#include <cstddef>
 
 void useEightBitNames() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1")); }
 
@@ -63,6 +63,17 @@ void splitWords(const QString& text, QStringList& list) {
   list = text.split(blanks, Qt::SkipEmptyParts);
 }
 
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+  int error = 0;
+  return !path.isEmpty() && tl::platform::replaceFileContent(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                             static_cast<std::size_t>(bytes.size()), error);
+}
+
+bool canWriteWholeFile(const QString& path) {
+  int error = 0;
+  return !path.isEmpty() && tl::platform::fileReplaceable(QFile::encodeName(path).toStdString(), error);
+}
+
 bool copyFile(const QString& source, const QString& target) {
   QFile in(expandEnvVars(source));
   if (!in.open(QIODevice::ReadOnly)) {
@@ -73,14 +84,16 @@ bool copyFile(const QString& source, const QString& target) {
   const QFileInfo info(targetPath);
   const QDir dir = info.absoluteDir();
   if (!dir.exists()) QDir().mkdir(dir.absolutePath());
-  QSaveFile out(targetPath);
-  if (!out.open(QIODevice::WriteOnly)) {
+  if (!canWriteWholeFile(targetPath)) {
     showMessage(QStringLiteral("Could not write into file ") + target);
     return true;
   }
   const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.commit()) {
-    out.cancelWriting();
+  if (in.error() != QFileDevice::NoError) {
+    showMessage(QStringLiteral("Could not read file ") + source);
+    return true;
+  }
+  if (!writeWholeFile(targetPath, bytes)) {
     showMessage(QStringLiteral("Could not write into file ") + target);
     return true;
   }

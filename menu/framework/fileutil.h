@@ -43,6 +43,17 @@ void splitWords(const QString& text, QStringList& list);
 // target as it was.
 bool copyFile(const QString& source, const QString& target);
 
+// Writes BYTES as the whole content of the file PATH (named references already expanded),
+// all or nothing: every byte is written and synced into a temporary file that then replaces
+// the file (keeping its permissions), or the file is rewritten in place when its folder
+// takes no new file; a full disk, a file-size limit or an unwritable file leave the file as
+// it was. False on failure; shows nothing. Every file that the menu writes goes through here.
+bool writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// Whether writeWholeFile could write PATH (named references already expanded): an existing
+// file must be writable, a new one needs a writable folder. Shows nothing.
+bool canWriteWholeFile(const QString& path);
+
 // Whole file (named references expanded) as 8-bit text up to its first zero byte; empty
 // with "Could not read file " when it cannot be read.
 QString readFile(const QString& name);

@@ -9,7 +9,6 @@
 #include "panel.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -114,23 +113,20 @@ bool t_inpfile::write(const QString& name) {
     showMessage(QStringLiteral("Cannot write into file ") + name);
     return false;
   }
-  QSaveFile out(expandEnvVars(name));
-  if (!out.open(QIODevice::WriteOnly)) {
+  // A file that cannot be written is reported before the resolution uses up a job number or
+  // runs an auxiliary program.
+  const QString path = expandEnvVars(name);
+  if (!canWriteWholeFile(path)) {
     showMessage(QStringLiteral("Cannot write into file ") + name);
     return false;
   }
-  if (!resolveKeys(true)) {
-    out.cancelWriting();
-    return false;
-  }
+  if (!resolveKeys(true)) return false;
   QString text;
   QTextStream ts(&text);
   for (t_keyword* k : keywords_) k->write(ts);
   for (t_panel* p : panels_) p->write(ts);
   ts.flush();
-  const QByteArray bytes = text.toLatin1();
-  if (out.write(bytes) != bytes.size() || !out.commit()) {
-    out.cancelWriting();
+  if (!writeWholeFile(path, text.toLatin1())) {
     showMessage(QStringLiteral("Cannot write into file ") + name);
     return false;
   }
@@ -220,7 +216,8 @@ QString t_inpfile::outputName(bool advance) {
   const QString base = conf.directory(parentTool ? QStringLiteral("PTH_OUT") : QStringLiteral("DIR_OUT")) + program;
   const QString failed = base + QStringLiteral(".XXX");
   const QString counter = expandEnvVars(base + QStringLiteral(".J"));
-  if (!lockFile(counter, conf.counterLockAttempts(), conf.counterLockPause())) return failed;
+  // The counter's lock of a menu that was killed while holding it is taken over at once.
+  if (!lockFile(counter, conf.counterLockAttempts(), conf.counterLockPause(), true)) return failed;
 
   QFile file(counter);
   if (!file.open(QIODevice::ReadWrite)) {
@@ -242,11 +239,10 @@ QString t_inpfile::outputName(bool advance) {
   if (!conf.findKeywordSilently(QStringLiteral("EDIT_KEYWORD"))) {
     ++n;
     if (n > m) n = 0;
-    QSaveFile out(counter);
     const QByteArray line = QString::asprintf(" %3d     NEXT OUTPUT-FILE EXTENSION\n", n).toLatin1();
-    if (!out.open(QIODevice::WriteOnly) || out.write(line) != line.size() || !out.commit()) {
+    if (!writeWholeFile(counter, line)) {
       // The counter did not advance: handing out the extension would repeat it next time.
-      showMessage(QStringLiteral("Cannot Open File ") + counter);
+      showMessage(QStringLiteral("Cannot write into file ") + counter);
       unlockFile(counter);
       return failed;
     }

@@ -52,8 +52,9 @@ public:
   bool hasPanels() const;
 
   // Resolves the keyword values and writes the whole file under NAME (named references
-  // expanded), atomically: a failed resolution or write reports itself, returns false and
-  // leaves the file on disk as it was.
+  // expanded) with writeWholeFile: a file that cannot be written is reported before the
+  // resolution; a failed resolution or write (full disk, file-size limit) reports itself,
+  // returns false and leaves the file on disk as it was, byte for byte.
   bool write(const QString& name);
   // write() under the file's own name with the directory of PTH_INP replaced by PTH_INP_OUT.
   bool save();
@@ -62,6 +63,8 @@ public:
   // outermost resolution); the keywords not yet handled keep their values.
   bool resolveKeys(bool advance);
   // Program output file name: output directory, program name and the next job extension.
+  // The extension ".XXX" when the job counter cannot be locked, opened or rewritten (reported;
+  // a counter that cannot be rewritten keeps its old content and does not advance).
   QString outputName(bool advance);
 
   const QString& sysoutName() const { return sysoutName_; }

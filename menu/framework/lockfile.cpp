@@ -26,20 +26,41 @@ int lockOwner(const QString& path) {
 }
 }  // namespace
 
-bool lockFile(const QString& name, int attempts, double pause) {
+bool lockFile(const QString& name, int attempts, double pause, bool takeOverStale) {
   const QString path = lockPath(name);
-  const QByteArray native = QFile::encodeName(path);
+  const std::string native = QFile::encodeName(path).toStdString();
   const int pid = menuConf().processId();
-  for (int i = 0; i < attempts; ++i) {
+  const QString failure = QStringLiteral("lockFile: file\n") + name + QStringLiteral("\ncannot be locked");
+  // A lock left by a process that has ended is taken over at once; the bound keeps processes
+  // that keep taking over each other's stale locks from going round for ever.
+  int takeovers = 0;
+  for (int i = 0; i < attempts;) {
     int error = 0;
-    if (tl::platform::createLockFile(native.toStdString(), pid, error) == tl::platform::LockCreate::Created &&
-        lockOwner(path) == pid) {
+    const tl::platform::LockCreate created = tl::platform::createLockFile(native, pid, error);
+    if (created == tl::platform::LockCreate::Created && lockOwner(path) == pid) {
       lockList() << absolute(path);
       return true;
     }
+    if (created == tl::platform::LockCreate::Failed) {
+      // No lock can be made here (missing or read-only folder, full disk): waiting cannot help.
+      showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
+      return false;
+    }
+    if (created == tl::platform::LockCreate::Exists && takeOverStale && takeovers < 100) {
+      const tl::platform::StaleLock stale = tl::platform::removeStaleLockFile(native, error);
+      if (stale == tl::platform::StaleLock::Removed || stale == tl::platform::StaleLock::Gone) {
+        ++takeovers;
+        continue;
+      }
+      if (stale == tl::platform::StaleLock::Failed) {
+        showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
+        return false;
+      }
+    }
+    ++i;
     tl::platform::sleepMilliseconds(static_cast<int>(pause * 1000));
   }
-  showMessage(QStringLiteral("lockFile: file\n") + name + QStringLiteral("\ncannot be locked"));
+  showMessage(failure);
   return false;
 }
 

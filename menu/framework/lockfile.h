@@ -7,8 +7,13 @@
 
 // Up to ATTEMPTS tries, PAUSE seconds apart, to create NAME + "_lk" with this process's id.
 // True when this process holds the lock afterwards; otherwise
-// "lockFile: file\n" + NAME + "\ncannot be locked" and false.
-bool lockFile(const QString& name, int attempts, double pause);
+// "lockFile: file\n" + NAME + "\ncannot be locked" and false. A lock file that cannot be
+// created (missing or read-only folder, full disk) fails at once, the message followed by a
+// line with the system's reason. With TAKEOVERSTALE, a lock file whose owner process no
+// longer runs on this host is removed and the lock taken at once (a stale one that cannot
+// be removed fails at once with the reason); the tries and pauses are then only for a lock
+// whose owner runs.
+bool lockFile(const QString& name, int attempts, double pause, bool takeOverStale = false);
 
 // Releases the lock on NAME: true when this process no longer holds one (also when there was
 // none); false with "lockFile: cannot unlock file\n" + NAME when the lock file belongs to

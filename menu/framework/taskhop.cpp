@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <memory>
@@ -58,9 +57,7 @@ int t_keyword::taskhop(const QString& action, const QList<t_keyword*>& keywords)
     code.write(out);
     out.flush();
 
-    QSaveFile file(tempName);
-    const QByteArray bytes = text.toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeWholeFile(tempName, text.toLatin1())) {
       showMessage(QStringLiteral("Cannot write into file ") + tempName);
       return 1;
     }

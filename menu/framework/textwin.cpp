@@ -62,16 +62,12 @@ void t_myhtml::setSource(const QUrl& url) {
   }
   const QString scratch = expandEnvVars(menuConf().directory(QStringLiteral("PTH_SCR")) + stripPath(file, true) +
                                         QStringLiteral(".htm"));
-  QFile out(scratch);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  const QByteArray page = QByteArrayLiteral("<pre>\n") + in.readAll() + QByteArrayLiteral("</pre>\n");
+  in.close();
+  if (!writeWholeFile(scratch, page)) {
     showMessage(QStringLiteral("Could not write into file ") + scratch);
     return;
   }
-  out.write("<pre>\n");
-  out.write(in.readAll());
-  out.write("</pre>\n");
-  out.close();
-  in.close();
   QTextBrowser::setSource(QUrl::fromLocalFile(QFileInfo(scratch).absoluteFilePath()), QTextDocument::HtmlResource);
 }
 

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -177,9 +176,7 @@ void t_mainwin::browseObsFiles(const QString& kind, const QString& extKeys, cons
       dump += QString::asprintf("%08x  ", at) + hex + QLatin1Char(' ') + text + QLatin1Char('\n');
     }
     shown = expandEnvVars(conf.directory(QStringLiteral("PTH_SCR"))) + stripPath(chosen) + QStringLiteral("_dump");
-    QSaveFile out(shown);
-    const QByteArray data = dump.toLatin1();
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    if (!writeWholeFile(shown, dump.toLatin1())) {
       showMessage(QStringLiteral("Cannot write into file ") + shown);
       return;
     }

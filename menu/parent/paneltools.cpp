@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -86,9 +85,7 @@ bool writeToolReport(const QString& inputFile, const QString& text) {
   t_inpfile input(inputFile, -1);
   QString name;
   if (!input.name().isEmpty() && input.resolveKeys(false)) name = expandEnvVars(input.sysoutName());
-  QSaveFile out(name);
-  const QByteArray bytes = text.toLatin1();
-  if (name.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+  if (name.isEmpty() || !writeWholeFile(name, text.toLatin1())) {
     showMessage(QStringLiteral("Cannot write into file ") + name);
     return false;
   }

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 // --- Scripts --------------------------------------------------------------------------------
@@ -276,9 +275,7 @@ void t_mainwin::runRpe(const QString& inputFile) {
     run.setValue(inputFile);
     run.write(out);
   }
-  QSaveFile file(request);
-  const QByteArray bytes = text.toLatin1();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!writeWholeFile(request, text.toLatin1())) {
     unlockFile(request);
     showMessage(QStringLiteral("Cannot write into file ") + request);
     return;

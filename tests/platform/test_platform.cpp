@@ -1,9 +1,12 @@
-// Platform layer: processes, environment, sleep, lock files, executable names, root setting.
+// Platform layer: processes, environment, sleep, lock files, checked file writes, executable
+// names, root setting.
 #include "platform.h"
+#include "childrun.h"
 #include "testdata.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -13,7 +16,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tp = tl::platform;
@@ -148,6 +154,199 @@ TEST(Platform, ExclusiveLockFiles) {
   EXPECT_EQ(readAll(QString::fromStdString(lock)), QByteArray("4711\n"));  // never overwritten
   EXPECT_EQ(tp::createLockFile(tmp.path().toStdString() + "/no/dir/x_lk", 1, error), tp::LockCreate::Failed);
   EXPECT_EQ(error, ENOENT);
+}
+
+TEST(Platform, StaleLockFilesOfEndedProcessesAreRemovedOnly) {
+  QTemporaryDir tmp;
+  const std::string lock = (tmp.path() + "/file_lk").toStdString();
+  const QString qlock = QString::fromStdString(lock);
+  auto put = [&](const QByteArray& text) {
+    QFile f(qlock);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+  };
+  int error = 0;
+  EXPECT_EQ(tp::removeStaleLockFile(lock, error), tp::StaleLock::Gone);
+  const struct {
+    QByteArray content;
+    tp::StaleLock expected;
+  } cases[] = {
+      {QByteArray::number(tltest::endedProcessId()) + "\n", tp::StaleLock::Removed},
+      {QByteArray::number(tp::processId()) + "\n", tp::StaleLock::Held},  // this process
+      {"1\n", tp::StaleLock::Held},                                       // init always runs
+      {"", tp::StaleLock::Held},                                          // being written by its creator
+      {"x\n", tp::StaleLock::Held},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.toStdString());
+    ASSERT_TRUE(put(c.content));
+    EXPECT_EQ(tp::removeStaleLockFile(lock, error), c.expected);
+    EXPECT_EQ(QFile::exists(qlock), c.expected != tp::StaleLock::Removed);
+  }
+  // A stale lock that is being judged by another process is left to that one.
+  ASSERT_TRUE(put(QByteArray::number(tltest::endedProcessId()) + "\n"));
+  const int fd = ::open(lock.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const std::string other = tltest::runInChild([&] {
+    int e = 0;
+    return std::to_string(static_cast<int>(tp::removeStaleLockFile(lock, e)));
+  });
+  EXPECT_EQ(other, std::to_string(static_cast<int>(tp::StaleLock::Held)));
+  ::close(fd);
+  EXPECT_EQ(tp::removeStaleLockFile(lock, error), tp::StaleLock::Removed);
+}
+
+namespace {
+// Names in the folder DIR other than "." and "..", hidden ones too.
+QStringList entries(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+QByteArray pattern(int size) {
+  QByteArray b(size, '\0');
+  for (int i = 0; i < size; ++i) b[i] = static_cast<char>('A' + i % 26);
+  return b;
+}
+std::string replaceIn(const std::string& path, const QByteArray& bytes) {
+  int error = 0;
+  const bool ok = tp::replaceFileContent(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
+  return ok ? std::string("ok") : "error " + std::to_string(error);
+}
+}  // namespace
+
+TEST(Platform, ReplacedFilesKeepTheirPermissionsAndFollowLinks) {
+  QTemporaryDir tmp;
+  const QString file = tmp.path() + "/A.INP";
+  const std::string path = file.toStdString();
+  EXPECT_EQ(replaceIn(path, "first"), "ok");  // a new file
+  EXPECT_EQ(readAll(file), QByteArray("first"));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  EXPECT_EQ(replaceIn(path, "second"), "ok");
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A symbolic link stays and its file gets the content.
+  const QString link = tmp.path() + "/LINK.INP";
+  ASSERT_TRUE(QFile::link(file, link));
+  EXPECT_EQ(replaceIn(link.toStdString(), "third"), "ok");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readAll(file), QByteArray("third"));
+  // Folders and the files of a missing folder are refused.
+  int error = 0;
+  EXPECT_FALSE(tp::fileReplaceable(tmp.path().toStdString(), error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(replaceIn(tmp.path().toStdString(), "x"), "error " + std::to_string(EISDIR));
+  EXPECT_FALSE(tp::fileReplaceable((tmp.path() + "/no/B.INP").toStdString(), error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(replaceIn((tmp.path() + "/no/B.INP").toStdString(), "x"), "error " + std::to_string(ENOENT));
+  EXPECT_TRUE(tp::fileReplaceable(path, error));
+  EXPECT_TRUE(tp::fileReplaceable((tmp.path() + "/NEW.INP").toStdString(), error));
+  EXPECT_EQ(entries(tmp.path()), QStringList({"A.INP", "LINK.INP"}));
+}
+
+TEST(Platform, ReplacingPastAFileSizeLimitFailsAndLeavesTheOldFile) {
+  QTemporaryDir tmp;
+  const QString file = tmp.path() + "/A.INP";
+  const std::string path = file.toStdString();
+  // Old files below and above the limit of 2048 bytes (ulimit -f 2), new ones of about 5, 15
+  // and 20 KB, and a new one that fits.
+  const struct {
+    int oldSize, newSize;
+    const char* result;
+  } cases[] = {
+      {300, 5400, "EFBIG"}, {300, 15500, "EFBIG"}, {300, 20000, "EFBIG"}, {2000, 2100, "EFBIG"},
+      {2000, 1500, "ok"},   {0, 2048, "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize));
+    const QByteArray old = QByteArray(c.oldSize, 'o');
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(old), old.size());
+    }
+    const QByteArray fresh = pattern(c.newSize);
+    const std::string got = tltest::runInChild([&] { return replaceIn(path, fresh); }, 2048);
+    EXPECT_EQ(got, std::string(c.result) == "ok" ? "ok" : "error " + std::to_string(EFBIG));
+    EXPECT_TRUE(readAll(file) == (std::string(c.result) == "ok" ? fresh : old));
+    EXPECT_EQ(entries(tmp.path()), QStringList("A.INP"));  // no temporary file stays
+  }
+}
+
+TEST(Platform, LeftoverTemporaryFilesOfEndedSavesAreRemoved) {
+  QTemporaryDir tmp;
+  const QString file = tmp.path() + "/A.INP";
+  auto touch = [](const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write("partial") == 7;
+  };
+  const QString ended = tmp.path() + "/.A.INP.tl" + QString::number(tltest::endedProcessId()) + "~";
+  const QString running = tmp.path() + "/.A.INP.tl1~";  // init's save would still go on
+  const QString otherFile = tmp.path() + "/.B.INP.tl" + QString::number(tltest::endedProcessId()) + "~";
+  for (const QString& n : {ended, running, otherFile, tmp.path() + "/A.INP.backup"}) ASSERT_TRUE(touch(n));
+  EXPECT_EQ(replaceIn(file.toStdString(), "new"), "ok");
+  EXPECT_FALSE(QFile::exists(ended));
+  EXPECT_TRUE(QFile::exists(running));
+  EXPECT_TRUE(QFile::exists(otherFile));
+  EXPECT_TRUE(QFile::exists(tmp.path() + "/A.INP.backup"));
+  EXPECT_EQ(readAll(file), QByteArray("new"));
+}
+
+// A folder that takes no new file: its writable files are rewritten in place (same file, so
+// hard links and the owner stay), with the old content kept when the new one does not fit.
+TEST(Platform, WritableFilesInAReadOnlyFolderAreRewrittenInPlace) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.path() + "/RO";
+  ASSERT_TRUE(QDir().mkdir(dir));
+  const QString file = dir + "/A.INP", link = dir + "/HARD.INP", locked = dir + "/R.INP";
+  const QByteArray old = pattern(1000);
+  for (const QString& n : {file, locked}) {
+    QFile f(n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(old), old.size());
+  }
+  ASSERT_EQ(::link(file.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+  ASSERT_EQ(::chown(file.toLocal8Bit().constData(), tltest::unprivilegedUid(), tltest::unprivilegedGid()), 0);
+  ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0640), 0);
+  ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0444), 0);
+  ASSERT_EQ(::chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.toLocal8Bit().constData(), 0555), 0);
+  const std::string path = file.toStdString();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  const QByteArray longer = QByteArray(3000, 'L'), shorter = QByteArray("short\n");
+  const std::string got = tltest::runInChild(
+      [&] {
+        int error = 0;
+        std::string r = tp::fileReplaceable(path, error) ? "replaceable" : "not replaceable";
+        r += tp::fileReplaceable((dir + "/NEW.INP").toStdString(), error) ? " new" : " no new";
+        r += " " + replaceIn(path, longer);
+        r += " " + replaceIn(locked.toStdString(), shorter);
+        r += " " + replaceIn((dir + "/NEW.INP").toStdString(), shorter);
+        return r;
+      },
+      -1, true);
+  EXPECT_EQ(got, "replaceable no new ok error " + std::to_string(EACCES) + " error " + std::to_string(EACCES));
+  EXPECT_EQ(readAll(link), longer);  // the hard link sees the new content: the same file
+  EXPECT_EQ(readAll(locked), old);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
+
+  // Shorter, then longer past a file-size limit: the old content stays, byte for byte.
+  EXPECT_EQ(tltest::runInChild([&] { return replaceIn(path, shorter); }, -1, true), "ok");
+  EXPECT_EQ(readAll(file), shorter);
+  EXPECT_EQ(tltest::runInChild([&] { return replaceIn(path, pattern(5400)); }, 2048, true),
+            "error " + std::to_string(EFBIG));
+  EXPECT_EQ(readAll(file), shorter);
+  EXPECT_EQ(entries(dir), QStringList({"A.INP", "HARD.INP", "R.INP"}));
+  ::chmod(dir.toLocal8Bit().constData(), 0755);
 }
 
 TEST(Platform, RootDirectoryFromSystemSettings) {

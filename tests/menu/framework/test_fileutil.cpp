@@ -1,6 +1,8 @@
 // Path, word-list and file helpers; the line reader of keyword files.
 #include "menufixture.h"
 
+#include "childrun.h"
+
 #include "fileutil.h"
 
 #include <QFileInfo>
@@ -125,6 +127,19 @@ TEST_F(MenuTest, CopyFileFailuresAreReportedAndLeaveTheTarget) {
   EXPECT_TRUE(copyFile("${TL}/src.txt", "${TL}/old.txt/x.txt"));
   EXPECT_EQ(ui.messages, QStringList({"Could not write into file ${TL}/old.txt/x.txt"}));
   EXPECT_EQ(tltest::readBytes(path("old.txt")), QByteArray("old"));
+  // Past a file-size limit (ulimit -f 2) the copy fails and the old target stays.
+  ui.messages.clear();
+  ASSERT_TRUE(tltest::writeBytes(path("big.txt"), QByteArray(5400, 'n')));
+  const std::string got = tltest::runInChild(
+      [&] {
+        const bool failed = copyFile("${TL}/big.txt", "${TL}/old.txt");
+        return std::string(failed ? "failed|" : "copied|") + ui.messages.join('|').toStdString();
+      },
+      2048);
+  EXPECT_EQ(got, "failed|Could not write into file ${TL}/old.txt");
+  EXPECT_EQ(tltest::readBytes(path("old.txt")), QByteArray("old"));
+  EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({"big.txt", "old.txt", "src.txt"}));
   ui.messages.clear();
   EXPECT_TRUE(readFile("${TL}/nothere").isEmpty());
   EXPECT_EQ(ui.messages, QStringList({"Could not read file ${TL}/nothere"}));

@@ -1,6 +1,7 @@
 // Lock files and the job counter, also with several processes saving at once.
 #include "menufixture.h"
 
+#include "childrun.h"
 #include "platform.h"
 #include "testdata.h"
 
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using tltest::block;
@@ -147,7 +149,8 @@ TEST_F(JobCounterTest, FailuresGiveTheXxxExtensionAndLeaveTheCounter) {
   ASSERT_EQ(readMenu(), 0);
   menuConf().setCounterLockRetry(3, 0.005);
   setCounter("   4     NEXT OUTPUT-FILE EXTENSION\n");
-  const QByteArray foreign = QByteArray::number(menuConf().processId() + 1) + "\n";
+  // The owner runs (the process that started the tests): its lock is waited for.
+  const QByteArray foreign = QByteArray::number(static_cast<int>(getppid())) + "\n";
   ASSERT_TRUE(tltest::writeBytes(counter() + "_lk", foreign));
   EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
   EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   4     NEXT OUTPUT-FILE EXTENSION\n"));
@@ -162,6 +165,53 @@ TEST_F(JobCounterTest, FailuresGiveTheXxxExtensionAndLeaveTheCounter) {
   EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
   EXPECT_EQ(ui.messages, QStringList({"Cannot Open File " + counter()}));
   EXPECT_FALSE(QFile::exists(counter() + "_lk"));
+}
+
+// The lock of a menu that ended while holding it is taken over at once: a single attempt
+// suffices. Other users of lock files keep a stale lock until it is removed on purpose.
+TEST_F(JobCounterTest, AStaleCounterLockIsTakenOverAtOnce) {
+  ASSERT_EQ(readMenu(), 0);
+  menuConf().setCounterLockRetry(1, 0);
+  setCounter("   4     NEXT OUTPUT-FILE EXTENSION\n");
+  const QByteArray ended = QByteArray::number(tltest::endedProcessId()) + "\n";
+  ASSERT_TRUE(tltest::writeBytes(counter() + "_lk", ended));
+  EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.L04"));
+  EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   5     NEXT OUTPUT-FILE EXTENSION\n"));
+  EXPECT_FALSE(QFile::exists(counter() + "_lk"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+
+  ASSERT_TRUE(tltest::writeBytes(path("OTHER_lk"), ended));
+  EXPECT_FALSE(lockFile(path("OTHER"), 1, 0));
+  EXPECT_EQ(tltest::readBytes(path("OTHER_lk")), ended);
+}
+
+// A lock that cannot be created fails at once and says why; waiting would not help.
+TEST_F(JobCounterTest, ALockThatCannotBeCreatedSaysWhy) {
+  ASSERT_EQ(readMenu(), 0);
+  menuConf().setCounterLockRetry(3, 0.005);
+  ASSERT_TRUE(QDir(path("CAMP/OUT")).removeRecursively());
+  EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
+  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + counter() + "\ncannot be locked\nNo such file or directory"}));
+  EXPECT_TRUE(heldLocks().isEmpty());
+}
+
+// A counter that cannot be rewritten (here past a file-size limit smaller than its line) keeps
+// its number: the run gets ".XXX" instead of a number that the next save would hand out again.
+TEST_F(JobCounterTest, ACounterThatCannotBeRewrittenDoesNotAdvance) {
+  ASSERT_EQ(readMenu(block("MAXJOBNUM", {"999"})), 0);
+  const QByteArray before = " 297     NEXT OUTPUT-FILE EXTENSION\n";
+  setCounter(before);
+  const std::string got = tltest::runInChild(
+      [&] {
+        const QString name = outputName();
+        return (name + "|" + ui.messages.join('|')).toStdString();
+      },
+      16);
+  EXPECT_EQ(got, "${TL}/CAMP/OUT/LOWDYN.XXX|Cannot write into file " + counter().toStdString());
+  EXPECT_EQ(tltest::readBytes(counter()), before);
+  EXPECT_FALSE(QFile::exists(counter() + "_lk"));
+  EXPECT_EQ(QDir(path("CAMP/OUT")).entryList(QDir::Files | QDir::Hidden), QStringList("LOWDYN.J"));
+  EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.297"));
 }
 
 TEST_F(JobCounterTest, ProcessesSavingAtOnceNeverGetTheSameExtension) {

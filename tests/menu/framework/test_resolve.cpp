@@ -1,8 +1,14 @@
 // Resolution of the keyword values before a save: program output and message file names,
-// pointed keywords, the input directory of saved files, atomic writes.
+// pointed keywords, the input directory of saved files, atomic and checked writes.
 #include "menufixture.h"
 
+#include "childrun.h"
 #include "testdata.h"
+
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tltest::block;
 using tltest::MenuTest;
@@ -118,4 +124,122 @@ TEST_F(ResolveTest, NewFilesAreReadableByOthers) {
   t_inpfile f(path("INP/A.INP"), 1);
   ASSERT_TRUE(f.write(path("INP/NEW.INP")));
   EXPECT_TRUE(QFileInfo(path("INP/NEW.INP")).permissions() & QFileDevice::ReadOther);
+}
+
+namespace {
+// Files in the folder DIR, hidden ones too (temporary files of a save).
+QStringList filesIn(const QString& dir) {
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+}  // namespace
+
+// Past a file-size limit (ulimit -f 2) the save fails: the message, and the old file byte for
+// byte, however large the new one (the writer's buffer once hid the failure below 16 KiB). The
+// job counter is small enough to advance.
+TEST_F(ResolveTest, SavePastAFileSizeLimitFailsAndLeavesTheOldFile) {
+  ASSERT_EQ(readMenu(), 0);
+  const struct {
+    int size;
+    long limit;
+    bool saved;
+  } cases[] = {{5400, 2048, false}, {15500, 2048, false}, {20000, 2048, false}, {5400, 65536, true}};
+  int counter = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+    QString text = block("SYSODEF", {"1"}) + block("SYSOUT", {"${TL}/CAMP/OUT/LOWDYN.L77"}, "  ## widget = lineedit\n");
+    for (int i = 0; text.size() < c.size; ++i) text += block(QString("K%1").arg(i), {QString(60, QChar('a' + i % 26))});
+    put("INP/LOWDYN.INP", text);
+    const QByteArray old = tltest::readBytes(path("INP/LOWDYN.INP"));
+    const std::string got = tltest::runInChild(
+        [&] {
+          t_inpfile f(path("INP/LOWDYN.INP"), 137);
+          const bool ok = f.save();
+          return std::string(ok ? "saved" : "failed") + "|" + ui.messages.join('|').toStdString();
+        },
+        c.limit);
+    const QByteArray now = tltest::readBytes(path("INP/LOWDYN.INP"));
+    if (c.saved) {
+      EXPECT_EQ(got, "saved|");
+      EXPECT_TRUE(now.contains(QString("\nSYSOUT 1  \"${TL}/CAMP/OUT/LOWDYN.L%1\"\n").arg(counter, 2, 10, QChar('0')).toLatin1()));
+    } else {
+      EXPECT_EQ(got, "failed|Cannot write into file " + path("INP/LOWDYN.INP").toStdString());
+      EXPECT_TRUE(now == old) << now.size() << " bytes instead of " << old.size();
+    }
+    EXPECT_EQ(filesIn(path("INP")), QStringList({"LOWDYN.INP", "TL_MENU.INP"}));
+    EXPECT_EQ(tltest::readBytes(path("CAMP/OUT/LOWDYN.J")),
+              QString::asprintf(" %3d     NEXT OUTPUT-FILE EXTENSION\n", ++counter).toLatin1());
+  }
+}
+
+// A copy of the example root: the menu's save of the program input files of about 5, 15 and
+// 20 KB under ulimit -f 1 fails and leaves each file as it was.
+TEST_F(ResolveTest, ExampleInputFilesSavedUnderAFileSizeLimitStayIntact) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  menuConf().reset();
+  menuConf().setConsoleMode(false);
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0) << ui.messages.join('|').toStdString();
+  const QStringList before = filesIn(path("INP"));
+  for (const char* name : {"DIFFEQ.INP", "NBODIX.INP", "LOWDYN.INP"}) {
+    SCOPED_TRACE(name);
+    const QString file = path("INP/") + name;
+    const QByteArray old = tltest::readBytes(file);
+    ASSERT_GT(old.size(), 1024);
+    const std::string got = tltest::runInChild(
+        [&] {
+          t_inpfile f(file, 1);
+          const bool ok = f.save();
+          return std::string(ok ? "saved" : "failed") + "|" + ui.messages.join('|').toStdString();
+        },
+        1024);
+    EXPECT_EQ(got, "failed|Cannot write into file " + file.toStdString());
+    EXPECT_TRUE(tltest::readBytes(file) == old);
+  }
+  EXPECT_EQ(filesIn(path("INP")), before);
+}
+
+// A writable input file in a folder that takes no new file is saved in place: the same file
+// (hard links see the new content), its permissions kept; a new file there is refused.
+TEST_F(ResolveTest, WritableFileInAReadOnlyFolderIsSavedInPlace) {
+  ASSERT_EQ(readMenu(), 0);
+  put("RO/A.INP", block("K", {"old"}, "  ## widget = lineedit\n"));
+  const QString file = path("RO/A.INP");
+  const QByteArray native = QFile::encodeName(file);
+  ASSERT_EQ(::link(native.constData(), QFile::encodeName(path("A_LINK.INP")).constData()), 0);
+  ASSERT_EQ(::chown(native.constData(), tltest::unprivilegedUid(), tltest::unprivilegedGid()), 0);
+  ASSERT_EQ(::chmod(native.constData(), 0604), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path("RO")).constData(), 0555), 0);
+  const std::string got = tltest::runInChild(
+      [&] {
+        t_inpfile f(file, 1);
+        f.findKeyword("K")->setDisplayValues(QStringList("new"));
+        std::string r = f.write(file) ? "saved" : "failed";
+        r += f.write(path("RO/B.INP")) ? " saved" : " failed";
+        return r + "|" + ui.messages.join('|').toStdString();
+      },
+      -1, true);
+  ::chmod(QFile::encodeName(path("RO")).constData(), 0755);
+  EXPECT_EQ(got, "saved failed|Cannot write into file " + path("RO/B.INP").toStdString());
+  EXPECT_TRUE(tltest::readBytes(path("A_LINK.INP")).contains("\nK 1  \"new\"\n")) << tltest::readBytes(file).toStdString();
+  EXPECT_EQ(tltest::readBytes(path("A_LINK.INP")), tltest::readBytes(file));
+  struct stat st {};
+  ASSERT_EQ(::stat(native.constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(st.st_uid, tltest::unprivilegedUid());
+  EXPECT_EQ(filesIn(path("RO")), QStringList("A.INP"));
+}
+
+// The temporary file that a save killed before its end left beside the input file goes with
+// the next save of that file; one of a save still under way in another process stays.
+TEST_F(ResolveTest, TheNextSaveRemovesTheTemporaryFileOfAnInterruptedOne) {
+  ASSERT_EQ(readMenu(), 0);
+  put("INP/A.INP", block("K", {"v"}));
+  const QString killed = path("INP/.A.INP.tl%1~").arg(tltest::endedProcessId());
+  const QString running = path("INP/.A.INP.tl%1~").arg(static_cast<int>(getppid()));
+  ASSERT_TRUE(tltest::writeBytes(killed, "\nK 1  \"v"));
+  ASSERT_TRUE(tltest::writeBytes(running, "\nK 1  \"v"));
+  t_inpfile f(path("INP/A.INP"), 1);
+  ASSERT_TRUE(f.save());
+  EXPECT_EQ(filesIn(path("INP")), QStringList({QFileInfo(running).fileName(), "A.INP", "TL_MENU.INP"}));
 }

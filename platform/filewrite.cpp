@@ -1,0 +1,334 @@
+// Linux implementation of the checked whole-file writes and of the take-over of stale lock
+// files (POSIX).
+#include "platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace tl::platform {
+
+namespace {
+
+// SIGXFSZ ignored while it lives: a write past the file-size limit then fails with EFBIG
+// instead of ending the process, so that the failure can be reported.
+class IgnoreFileSizeSignal {
+public:
+  IgnoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    active_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+  }
+  ~IgnoreFileSizeSignal() {
+    if (active_) ::sigaction(SIGXFSZ, &old_, nullptr);
+  }
+  IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+  IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+private:
+  struct sigaction old_ {};
+  bool active_ = false;
+};
+
+// Writes SIZE bytes at DATA at OFFSET of FD; false with ERR set when a write fails.
+bool writeAt(int fd, const char* data, std::size_t size, off_t offset, int& err) {
+  while (size > 0) {
+    const ssize_t w = ::pwrite(fd, data, size, offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (w == 0) {
+      err = EIO;
+      return false;
+    }
+    data += w;
+    size -= static_cast<std::size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+// The whole content of FD from its start; false with ERR set when reading fails.
+bool readAll(int fd, std::string& content, int& err) {
+  content.clear();
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t r = ::pread(fd, buffer, sizeof buffer, offset);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (r == 0) return true;
+    content.append(buffer, static_cast<std::size_t>(r));
+    offset += r;
+  }
+}
+
+int syncFile(int fd) {
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  // Files that cannot be synced (some special file systems) are written all the same.
+  return r == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+// PATH, or the file that a symbolic link at PATH names (the link itself is kept).
+std::string followLinks(const std::string& path) {
+  struct stat ls {};
+  if (::lstat(path.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+void splitPath(const std::string& path, std::string& dir, std::string& base) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+// Name of the temporary file of a save of BASE: ".BASE.tl" + process id + "~".
+std::string tempPrefix(const std::string& base) { return "." + base + ".tl"; }
+
+// Removes the temporary files of earlier saves of BASE in DIR whose process no longer runs
+// (or that this process left behind under its own id).
+void removeLeftovers(const std::string& dir, const std::string& base) {
+  const std::string prefix = tempPrefix(base);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int own = processId();
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~') continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 1);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const int pid = std::atoi(digits.c_str());
+    if (pid == own || !processExists(pid)) (void)::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+// Rewrites the file PATH in place (its folder takes no new file): the part beyond the old
+// end first, cut back when that fails; then the rest over the old bytes, which are written
+// back when that fails.
+bool rewriteInPlace(const std::string& path, const char* data, std::size_t size, int& errorCode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    errorCode = errno;
+    return false;
+  }
+  std::string old;
+  int err = 0;
+  if (!readAll(fd, old, err)) {
+    ::close(fd);
+    errorCode = err;
+    return false;
+  }
+  const std::size_t oldSize = old.size();
+  auto restore = [&] {
+    int ignored = 0;
+    (void)writeAt(fd, old.data(), oldSize, 0, ignored);
+    (void)::ftruncate(fd, static_cast<off_t>(oldSize));
+    (void)syncFile(fd);
+  };
+  bool ok = true;
+  if (size > oldSize && !writeAt(fd, data + oldSize, size - oldSize, static_cast<off_t>(oldSize), err)) {
+    (void)::ftruncate(fd, static_cast<off_t>(oldSize));
+    ok = false;
+  }
+  if (ok && !writeAt(fd, data, std::min(size, oldSize), 0, err)) {
+    restore();
+    ok = false;
+  }
+  if (ok && size < oldSize && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    err = errno;
+    restore();
+    ok = false;
+  }
+  if (ok && (err = syncFile(fd)) != 0) {
+    restore();
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) errorCode = err;
+  return ok;
+}
+
+}  // namespace
+
+std::string errorText(int code) { return std::strerror(code); }
+
+bool fileReplaceable(const std::string& name, int& errorCode) {
+  errorCode = 0;
+  const std::string path = followLinks(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errorCode = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      errorCode = errno;
+      return false;
+    }
+    return true;
+  }
+  if (errno != ENOENT) {
+    errorCode = errno;
+    return false;
+  }
+  std::string dir, base;
+  splitPath(path, dir, base);
+  if (base.empty()) {
+    errorCode = EISDIR;
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  return true;
+}
+
+bool replaceFileContent(const std::string& name, const char* data, std::size_t size, int& errorCode) {
+  errorCode = 0;
+  const std::string path = followLinks(name);
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    errorCode = errno;
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    errorCode = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (exists && ::access(path.c_str(), W_OK) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  std::string dir, base;
+  splitPath(path, dir, base);
+  if (base.empty()) {
+    errorCode = EISDIR;
+    return false;
+  }
+  removeLeftovers(dir, base);
+
+  const IgnoreFileSizeSignal noSignal;
+  const std::string temp = dir + "/" + tempPrefix(base) + std::to_string(processId()) + "~";
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+  int fd;
+  do {
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int err = errno;
+    // A folder that takes no new file: a writable file in it is rewritten in place.
+    if (exists && (err == EACCES || err == EPERM))
+      return rewriteInPlace(path, data, size, errorCode);
+    errorCode = err;
+    return false;
+  }
+  int err = 0;
+  bool ok = writeAt(fd, data, size, 0, err);
+  if (ok && exists) {
+    // The group and the permissions of the file stay; the owner becomes the writer (only the
+    // super-user may give a file away), and hard links to the old file keep the old content.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)::fchmod(fd, mode);
+  }
+  if (ok && (err = syncFile(fd)) != 0) ok = false;
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    (void)::unlink(temp.c_str());
+    errorCode = err;
+  }
+  return ok;
+}
+
+StaleLock removeStaleLockFile(const std::string& path, int& errorCode) {
+  errorCode = 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return StaleLock::Gone;
+    errorCode = errno;
+    return StaleLock::Failed;
+  }
+  // Another process is deciding on this lock file: leave it to that one.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return StaleLock::Held;
+  }
+  // The name may meanwhile belong to a new lock file: only the file opened here is judged.
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino) {
+    ::close(fd);
+    return StaleLock::Gone;
+  }
+  std::string content;
+  int err = 0;
+  if (!readAll(fd, content, err)) {
+    ::close(fd);
+    return StaleLock::Held;
+  }
+  const char* text = content.c_str();
+  while (*text == ' ' || *text == '\t') ++text;
+  char* end = nullptr;
+  errno = 0;
+  const long owner = std::strtol(text, &end, 10);
+  const bool named_owner = end != text && errno == 0 && owner > 0 && owner <= INT_MAX;
+  if (!named_owner || processExists(static_cast<int>(owner))) {
+    ::close(fd);
+    return StaleLock::Held;
+  }
+  StaleLock result = StaleLock::Removed;
+  if (::unlink(path.c_str()) != 0) {
+    errorCode = errno;
+    result = errno == ENOENT ? StaleLock::Gone : StaleLock::Failed;
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace tl::platform
