@@ -461,7 +461,7 @@ void t_mainwin::browseOutput(const QString& filter, const QString& directory) {
 void t_mainwin::selectFont(int which) {
   bool ok = false;
   if (which == 0) {
-    const QFont f = QFontDialog::getFont(&ok, font(), this);
+    const QFont f = QFontDialog::getFont(&ok, fontForDialog(font()), this);
     if (!ok) return;
     saveMenuFont(t_menuconf::baseFont, f);
     QApplication::setFont(f);
@@ -469,7 +469,7 @@ void t_mainwin::selectFont(int which) {
   }
   readMenuFonts();
   const t_menuconf::fontKind kind = which == 1 ? t_menuconf::largeFont : t_menuconf::smallFont;
-  const QFont f = QFontDialog::getFont(&ok, menuFont(kind), this);
+  const QFont f = QFontDialog::getFont(&ok, fontForDialog(menuFont(kind)), this);
   if (!ok) return;
   if (isProportional(f)) showMessage(QStringLiteral("Selected font is proportional\ndisplay may become very ugly"));
   saveMenuFont(kind, f);

@@ -1,5 +1,6 @@
 #include "menufonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace {
@@ -60,4 +61,27 @@ void saveMenuFont(t_menuconf::fontKind kind, const QFont& font) {
   spec.strikeOut = font.strikeOut();
   spec.underline = font.underline();
   menuConf().saveFontSpec(kind, spec);
+}
+
+QFont fontForDialog(const QFont& font) {
+  // The font dialog picks its style by the font's style name; a font built from family, size,
+  // weight and slant has none, and the dialog then falls back to the first style it lists
+  // ("Oblique" for some families), so that OK without a change would return another font.
+  // Name the style of the family that has the font's weight and slant.
+  QFont f = font;
+  if (!f.styleName().isEmpty()) return f;
+  const QFontDatabase db;
+  const QString family = font.family();
+  QString best;
+  int bestDistance = 1 << 30;
+  for (const QString& style : db.styles(family)) {
+    if (db.italic(family, style) != font.italic()) continue;
+    const int distance = qAbs(db.weight(family, style) - font.weight());
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = style;
+    }
+  }
+  if (!best.isEmpty()) f.setStyleName(best);
+  return f;
 }

@@ -18,3 +18,6 @@ QFont menuFont(t_menuconf::fontKind kind);
 void saveMenuFont(t_menuconf::fontKind kind, const QFont& font);
 // Whether FONT has characters of different widths ('i' against 'W').
 bool isProportional(const QFont& font);
+// FONT with the style name of its family that matches its weight and slant, as the font dialog
+// needs it to show FONT's own style as chosen (FONT itself when it names a style already).
+QFont fontForDialog(const QFont& font);

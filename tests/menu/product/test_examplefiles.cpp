@@ -5,6 +5,7 @@
 // named reference TL (written into ENVIRONMENT for the programs) is the relative root "." with
 // which examples/run.sh runs the programs.
 #include "canvas.h"
+#include "layoutcheck.h"
 #include "inpfile.h"
 #include "productfixture.h"
 #include "testdata.h"
@@ -218,4 +219,42 @@ TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
   EXPECT_EQ(ui.messages, QStringList("The application is going to be closed now.\nDefault options will be used when\n"
                                      "the application is started next time."));
   EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")) == readBytes(path("PAN/TL_MENU.INP")));
+}
+
+// Every panel of every program input file, shown in the window of the size the menu file sets
+// (MAIN_WIDTH by MAIN_HEIGHT) with the menu's own fonts: no text or field covers another, no
+// text is cut by its widget, and the panel fits into the window without scrolling.
+TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
+  const struct {
+    int runId;
+    const char* file;
+  } programs[] = {{128, "DIFFEQ.INP"}, {134, "FITKEP.INP"}, {137, "LOWDYN.INP"}, {123, "NBODIX.INP"}};
+  tl_mainwin w;
+  EXPECT_EQ(w.size(), QSize(menuConf().value("MAIN_WIDTH").toInt(), menuConf().value("MAIN_HEIGHT").toInt()));
+  w.show();
+  const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each panel
+  for (const auto& p : programs) {
+    ui.clear();
+    w.menuAction(p.runId)->trigger();
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    const int count = w.inpFile->panels().size();
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(std::string(p.file) + " panel " + std::to_string(n));
+      QApplication::processEvents();
+      t_canvas* canvas = w.canvas;
+      ASSERT_NE(canvas->panel(), nullptr);
+      const QStringList overlaps = tltest::overlaps(canvas->contents());
+      EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
+      const QStringList cut = tltest::cutTexts(canvas->contents());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+      EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
+      EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
+      if (!pictures.isEmpty())
+        w.grab().save(pictures + "/" + QString::fromLatin1(p.file).section('.', 0, 0) + QString::number(n) + ".png");
+      if (n < count) w.toolButton(t_mainwin::Next)->click();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr);
+  }
 }
