@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 namespace tltest {
 
@@ -103,9 +104,40 @@ QStringList cutTexts(QWidget* container) {
     if (!w->isVisibleTo(container) || insideCounted(w, container)) continue;
     QString text = textOf(w);
     while (text.endsWith(QLatin1Char(' '))) text.chop(1);  // trailing blanks show nothing
-    if (text.trimmed().isEmpty()) continue;
     const QFontMetrics fm(w->font());
     int need = -1, room = 0;
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      // Every choice fits into the box's text field.
+      QStyleOptionComboBox opt;
+      opt.initFrom(combo);
+      opt.editable = combo->isEditable();
+      room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+      for (int i = 0; i < combo->count(); ++i) {
+        const int item = fm.horizontalAdvance(combo->itemText(i).trimmed());
+        if (item > room) {
+          out << describePart(w) + QStringLiteral(": choice \"%1\" needs %2 pixels and has %3")
+                                       .arg(combo->itemText(i)).arg(item).arg(room);
+          break;
+        }
+      }
+      continue;
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      // The indicator shows whole, and the text beside it.
+      const bool radio = qobject_cast<QRadioButton*>(w);
+      QStyleOptionButton opt;
+      opt.initFrom(w);
+      need = w->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &opt, w);
+      if (!text.isEmpty())
+        need += w->style()->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                                        &opt, w) +
+                fm.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
+      room = w->width();
+      if (need > room)
+        out << describePart(w) + QStringLiteral(" needs %1 pixels and has %2").arg(need).arg(room);
+      continue;
+    }
+    if (text.trimmed().isEmpty()) continue;
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
       if (label->textFormat() == Qt::RichText || label->wordWrap()) continue;
       need = 0;
@@ -113,16 +145,6 @@ QStringList cutTexts(QWidget* container) {
       room = label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent());
     } else if (qobject_cast<const QPushButton*>(w)) {
       need = fm.horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 4;
-      room = w->width();
-    } else if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w)) {
-      const bool radio = qobject_cast<const QRadioButton*>(w);
-      QStyleOptionButton opt;
-      opt.initFrom(w);
-      const int indicator = w->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
-                                                    &opt, w);
-      const int spacing = w->style()->pixelMetric(
-          radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, &opt, w);
-      need = indicator + spacing + fm.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
       room = w->width();
     }
     if (need > room)
