@@ -483,6 +483,9 @@ TEST_F(PlotDialogs, EveryDialogShowsItsTextsWhole) {
       EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
       const QStringList cut = tltest::cutTexts(d.get());
       EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+      const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each dialog
+      if (!pictures.isEmpty())
+        d->grab().save(pictures + "/" + d->objectName() + "-" + QString::number(font.pointSize()) + ".png");
       d->hide();
     }
   }
