@@ -6,6 +6,7 @@
 // which examples/run.sh runs the programs.
 #include "canvas.h"
 #include "layoutcheck.h"
+#include "panel.h"
 #include "inpfile.h"
 #include "productfixture.h"
 #include "testdata.h"
@@ -221,40 +222,48 @@ TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
   EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")) == readBytes(path("PAN/TL_MENU.INP")));
 }
 
-// Every panel of every program input file, shown in the window of the size the menu file sets
-// (MAIN_WIDTH by MAIN_HEIGHT) with the menu's own fonts: no text or field covers another, no
-// text is cut by its widget, and the panel fits into the window without scrolling.
+// Every panel of every input file of the example root (the program input files and the test
+// program's), shown in the window of the size the menu file sets (MAIN_WIDTH by MAIN_HEIGHT)
+// with the menu's own fonts: no text or field covers another, no text is cut by its widget,
+// and the panel fits into the window without scrolling. The default copies in PAN hold the
+// same panels.
 TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
-  const struct {
-    int runId;
-    const char* file;
-  } programs[] = {{128, "DIFFEQ.INP"}, {134, "FITKEP.INP"}, {137, "LOWDYN.INP"}, {123, "NBODIX.INP"}};
   tl_mainwin w;
   EXPECT_EQ(w.size(), QSize(menuConf().value("MAIN_WIDTH").toInt(), menuConf().value("MAIN_HEIGHT").toInt()));
   w.show();
   const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each panel
-  for (const auto& p : programs) {
+  int files = 0;
+  for (const QString& name : QDir(example + "/INP").entryList({"*.INP"}, QDir::Files, QDir::Name)) {
+    const QByteArray text = readBytes(example + "/INP/" + name);
+    const int panelsAt = text.indexOf("BEGIN_PANEL");
+    if (panelsAt < 0) continue;  // a menu file
+    ++files;
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray pan = readBytes(example + "/PAN/" + name);
+    EXPECT_EQ(pan.mid(pan.indexOf("BEGIN_PANEL")), text.mid(panelsAt)) << "PAN/" << name.toStdString();
     ui.clear();
-    w.menuAction(p.runId)->trigger();
+    w.inpFileList = QStringList("./INP/" + name);
+    w.editInpFiles(false);
     ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
     const int count = w.inpFile->panels().size();
     for (int n = 1; n <= count; ++n) {
-      SCOPED_TRACE(std::string(p.file) + " panel " + std::to_string(n));
+      SCOPED_TRACE("panel " + std::to_string(n));
       QApplication::processEvents();
       t_canvas* canvas = w.canvas;
       ASSERT_NE(canvas->panel(), nullptr);
+      if (canvas->panel()->number() != n) continue;  // hidden by its condition
       const QStringList overlaps = tltest::overlaps(canvas->contents());
       EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
       const QStringList cut = tltest::cutTexts(canvas->contents());
       EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
       EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
       EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
-      if (!pictures.isEmpty())
-        w.grab().save(pictures + "/" + QString::fromLatin1(p.file).section('.', 0, 0) + QString::number(n) + ".png");
-      if (n < count) w.toolButton(t_mainwin::Next)->click();
+      if (!pictures.isEmpty()) w.grab().save(pictures + "/" + name.section('.', 0, 0) + QString::number(n) + ".png");
+      if (w.toolButton(t_mainwin::Next)->isEnabled()) w.toolButton(t_mainwin::Next)->click();
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
     w.toolButton(t_mainwin::Save)->click();
     EXPECT_EQ(w.inpFile, nullptr);
   }
+  EXPECT_EQ(files, 5);  // DIFFEQ, FAKEPGM, FITKEP, LOWDYN, NBODIX
 }
