@@ -85,12 +85,13 @@ QVector<t_shownPart> shownParts(QWidget* container) {
 QStringList overlaps(QWidget* container) {
   QStringList out;
   const QVector<t_shownPart> parts = shownParts(container);
-  // Side by side, two texts need a gap of at least half a blank, or they read as one word.
+  // Side by side, a text needs a gap of at least half a blank to the next text or widget, or
+  // two texts read as one word and a text runs into a field.
   const int gap = qMax(2, QFontMetrics(container->font()).horizontalAdvance(QLatin1Char(' ')) / 2);
   for (int i = 0; i < parts.size(); ++i)
     for (int j = i + 1; j < parts.size(); ++j) {
       if (parts[i].widget == parts[j].widget) continue;
-      const bool texts = qobject_cast<QLabel*>(parts[i].widget) && qobject_cast<QLabel*>(parts[j].widget);
+      const bool texts = qobject_cast<QLabel*>(parts[i].widget) || qobject_cast<QLabel*>(parts[j].widget);
       if (!parts[i].rect.adjusted(texts ? -gap : 0, 0, texts ? gap : 0, 0).intersects(parts[j].rect)) continue;
       out << describePart(parts[i].widget) + " overlaps " + describePart(parts[j].widget);
     }

@@ -22,8 +22,8 @@ QVector<t_shownPart> shownParts(QWidget* container);
 // Short description of a widget for messages: class, object name and text.
 QString describePart(const QWidget* w);
 
-// One message per pair of shown parts of different widgets that overlap, or of two labels
-// whose texts stand closer side by side than half a blank of CONTAINER's font.
+// One message per pair of shown parts of different widgets that overlap, or of which one is a
+// label's text and that stand closer side by side than half a blank of CONTAINER's font.
 QStringList overlaps(QWidget* container);
 
 // One message per label, push button, radio button or check box below CONTAINER whose text is

@@ -14,6 +14,7 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -266,4 +267,20 @@ TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
     EXPECT_EQ(w.inpFile, nullptr);
   }
   EXPECT_EQ(files, 5);  // DIFFEQ, FAKEPGM, FITKEP, LOWDYN, NBODIX
+}
+
+// The example menu files remember no plotted file: after a run the plot dialogs of LOWDYN,
+// FITKEP and NBODIX start with the result files that the programs' input files name.
+TEST_F(ExampleFiles, PlotDialogsStartWithTheFilesOfTheExampleRun) {
+  for (const char* f : {"LOWDYN.RES", "LOWDYN.ELE", "FITKEP.RES", "FITKEP.TAB", "MERCUR.ELE"})
+    put("OUT/" + QString::fromLatin1(f), "1 2 3 4 5 6 7 8\n");
+  t_dlgLowdynImpl lowdyn;
+  EXPECT_EQ(lowdyn.resLineEdit->text(), "./OUT/LOWDYN.RES");
+  EXPECT_EQ(lowdyn.eleLineEdit->text(), "./OUT/LOWDYN.ELE");
+  t_dlgFitkepImpl fitkep;
+  EXPECT_EQ(fitkep.resLineEdit->text(), "./OUT/FITKEP.RES");
+  EXPECT_EQ(fitkep.bValLineEdit->text(), "./OUT/FITKEP.TAB");
+  t_dlgNbodixImpl nbodix;
+  EXPECT_EQ(nbodix.lineEdit->text(), "./OUT/MERCUR.ELE");
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }
