@@ -1,35 +1,89 @@
 #!/usr/bin/env bash
 # Screenshots of the menu's framework window under Xvfb, for people to look at:
-#   panel.png   the first panel of an example input file (default DIFFEQ.INP)
-#   output.png  the same file after Run, with the program output viewer in front
-#   menu.png    the window's default menu bar with its first popup open
+#   panel.png           the first panel of an example input file (default DIFFEQ.INP)
+#   output.png          the same file after Run, with the program output viewer in front
+#   menu.png            the window's default menu bar with its first popup open
+#   PROGRAM-N.png       every panel N of the input files of DIFFEQ, FITKEP, LOWDYN and NBODIX,
+#                       in the window size and fonts of the example menu files
 #
 #   tools/screenshot_menu.sh [BUILD_DIR [OUT_DIR [INPUT_FILE_NAME]]]
 #
 # Works on a copy of examples/root (the menu writes its settings back into the menu files).
-# Needs xvfb-run and ImageMagick's import (Debian packages xvfb and imagemagick).
+# Needs Xvfb, xwininfo and ImageMagick's import (Debian packages xvfb, x11-utils and
+# imagemagick).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 out=${2:-$build/screenshots}
 input=${3:-DIFFEQ.INP}
+bin="$build/bin"
+for tool in Xvfb xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-utils imagemagick)" >&2; exit 1; }
+done
+[ -x "$bin/tl_framewin" ] || { echo "build first: $bin/tl_framewin" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r "$top/examples/root" "$work/root"
-export TL_BIN="$build/bin"
 
-shoot() {  # MODE PNG
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    "$0" "$1" "$2" "$3" & app=$!
-    sleep 4
-    import -window root "$4"
-    kill $app; wait $app 2>/dev/null || true
-  ' "$build/bin/tl_framewin" "$work/root" "\${TL}/INP/$input" "$1" "$2"
+# A free display number.
+n=81
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=":$n"
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Id of the mapped main window of tl_framewin, told by its window class (empty after 10 s). The picture is taken
+# only once the window exists: an import started earlier would wait for a mouse selection.
+window_id() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -tree 2>/dev/null | awk '/\("tl_framewin" "tl_framewin"\)/ { print $1; exit }')
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then echo "$id"; return; fi
+    sleep 0.1
+  done
 }
 
-shoot panel "$out/panel.png"
-shoot output "$out/output.png"
-shoot menu "$out/menu.png"
-echo "screenshots: $out/panel.png $out/output.png $out/menu.png"
+# shoot PNG INPUT_FILE [MODE [N]]: starts the framework window on a fresh copy of the example
+# root, waits for it and takes the picture of the whole screen (the window and any viewer or
+# popup in front of it).
+shoot() {
+  local png=$1 file=$2
+  shift 2
+  rm -rf "$work/root"
+  cp -r "$top/examples/root" "$work/root"
+  TL_BIN="$bin" "$bin/tl_framewin" "$work/root" "\${TL}/INP/$file" "$@" >"$work/log" 2>&1 &
+  app=$!
+  local id
+  id=$(window_id)
+  if [ -z "$id" ]; then
+    echo "no window for $file $* (log follows)" >&2
+    cat "$work/log" >&2
+  else
+    sleep 1.5  # let it lay out and paint (and run, for "output")
+    import -window root "$png"
+    echo "$png"
+  fi
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=""
+}
+
+shoot "$out/panel.png" "$input" panel
+shoot "$out/output.png" "$input" output
+shoot "$out/menu.png" "$input" menu
+
+# Every panel of the four programs' input files.
+for program in DIFFEQ FITKEP LOWDYN NBODIX; do
+  count=$(grep -c 'BEGIN_PANEL' "$top/examples/root/INP/$program.INP")
+  for i in $(seq "$count"); do
+    shoot "$out/$program-$i.png" "$program.INP" panel "$i"
+  done
+done

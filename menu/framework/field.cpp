@@ -11,6 +11,8 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 
 t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_(canvas), key_(key) {
@@ -102,6 +104,15 @@ t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_
   }
 
   if (main) {
+    // A check box or radio button is at least as wide as its indicator, so that the indicator
+    // shows whole also in a one-character field.
+    if (auto* button = qobject_cast<QAbstractButton*>(main)) {
+      QStyleOptionButton opt;
+      opt.initFrom(button);
+      const bool radio = qobject_cast<QRadioButton*>(button);
+      w = qMax(w, button->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
+                                               &opt, button) + 2);
+    }
     main->resize(w, hh);
     canvas->addChild(main, x_, y_);
     widgets_.prepend(main);

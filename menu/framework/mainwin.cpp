@@ -478,16 +478,18 @@ void t_mainwin::browseOutput(const QString& filter, const QString& directory) {
 void t_mainwin::selectFont(int which) {
   bool ok = false;
   if (which == 0) {
-    const QFont f = QFontDialog::getFont(&ok, font(), this);
-    if (!ok) return;
+    const QFont start = fontForDialog(font());
+    const QFont f = QFontDialog::getFont(&ok, start, this);
+    if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
     saveMenuFont(t_menuconf::baseFont, f);
     QApplication::setFont(f);
     return;
   }
   readMenuFonts();
   const t_menuconf::fontKind kind = which == 1 ? t_menuconf::largeFont : t_menuconf::smallFont;
-  const QFont f = QFontDialog::getFont(&ok, menuFont(kind), this);
-  if (!ok) return;
+  const QFont start = fontForDialog(menuFont(kind));
+  const QFont f = QFontDialog::getFont(&ok, start, this);
+  if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
   if (isProportional(f)) showMessage(QStringLiteral("Selected font is proportional\ndisplay may become very ugly"));
   saveMenuFont(kind, f);
   if (which == 1) {

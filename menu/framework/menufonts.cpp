@@ -1,5 +1,7 @@
 #include "menufonts.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace {
@@ -60,4 +62,36 @@ void saveMenuFont(t_menuconf::fontKind kind, const QFont& font) {
   spec.strikeOut = font.strikeOut();
   spec.underline = font.underline();
   menuConf().saveFontSpec(kind, spec);
+}
+
+QFont fontForDialog(const QFont& font) {
+  // The font dialog picks its style by the font's style name; a font built from family, size,
+  // weight and slant has none, and the dialog then falls back to the first style it lists
+  // ("Oblique" for some families), so that OK without a change would return another font.
+  // Name the style of the family that has the font's weight and slant.
+  // A family that is not installed is shown in the font the system substitutes: that one.
+  QFont f = font;
+  const QFontDatabase db;
+  if (!db.families().contains(f.family())) f.setFamily(QFontInfo(font).family());
+  if (!f.styleName().isEmpty()) return f;
+  const QString family = f.family();
+  QString best;
+  int bestDistance = 1 << 30;
+  for (const QString& style : db.styles(family)) {
+    // Slanted: italic or oblique (QFontDatabase::italic knows only italic).
+    const QFont candidate = db.font(family, style, qMax(1, font.pointSize()));
+    if (candidate.italic() != font.italic()) continue;
+    const int distance = qAbs(candidate.weight() - font.weight());
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = style;
+    }
+  }
+  if (!best.isEmpty()) f.setStyleName(best);
+  return f;
+}
+
+bool sameFontChoice(const QFont& a, const QFont& b) {
+  return a.family() == b.family() && a.pointSize() == b.pointSize() && a.weight() == b.weight() &&
+         a.italic() == b.italic() && a.strikeOut() == b.strikeOut() && a.underline() == b.underline();
 }

@@ -18,3 +18,10 @@ QFont menuFont(t_menuconf::fontKind kind);
 void saveMenuFont(t_menuconf::fontKind kind, const QFont& font);
 // Whether FONT has characters of different widths ('i' against 'W').
 bool isProportional(const QFont& font);
+// FONT as the font dialog is to show it: the family the system shows for it (a family that is
+// not installed is replaced) with the style name that matches its weight and slant, so that
+// the dialog starts on FONT's own style.
+QFont fontForDialog(const QFont& font);
+// Whether the font dialog returned the font it started with (family, size, weight, slant,
+// strike-out, underline): OK without a change.
+bool sameFontChoice(const QFont& a, const QFont& b);

@@ -3,16 +3,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QtGlobal>
 
 namespace {
 
+// The dialogs are laid out by layouts, so that no text is cut whatever font and style the
+// menu uses; the sizes given here are the starting sizes, which the layouts enlarge when their
+// contents need more room.
 void initDialog(QDialog* d, const char* name, const char* className, bool modal, const char* caption, int w,
                 int h) {
   d->setObjectName(QString::fromLatin1(name ? name : className));
@@ -22,41 +28,73 @@ void initDialog(QDialog* d, const char* name, const char* className, bool modal,
 }
 
 template <class W>
-W* place(W* w, const char* name, int x, int y, int width, int height) {
+W* named(W* w, const char* name) {
   w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(x, y, width, height);
   return w;
 }
 
-QLabel* label(QWidget* p, const char* name, const char* text, int x, int y, int w, int h) {
-  return place(new QLabel(QString::fromLatin1(text), p), name, x, y, w, h);
+QLabel* label(QWidget* p, const char* name, const char* text) {
+  return named(new QLabel(QString::fromLatin1(text), p), name);
 }
-QPushButton* button(QWidget* p, const char* name, const char* text, int x, int y, int w, int h) {
-  return place(new QPushButton(QString::fromLatin1(text), p), name, x, y, w, h);
+QPushButton* button(QWidget* p, const char* name, const char* text) {
+  return named(new QPushButton(QString::fromLatin1(text), p), name);
 }
-QLineEdit* lineEdit(QWidget* p, const char* name, int x, int y, int w, int h) {
-  return place(new QLineEdit(p), name, x, y, w, h);
+// A file name field: room for a path of about 40 characters.
+QLineEdit* lineEdit(QWidget* p, const char* name, int chars = 40) {
+  QLineEdit* e = named(new QLineEdit(p), name);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * chars);
+  return e;
 }
-QComboBox* comboBox(QWidget* p, const char* name, int x, int y, int w, int h) {
-  QComboBox* c = place(new QComboBox(p), name, x, y, w, h);
+QComboBox* comboBox(QWidget* p, const char* name) {
+  QComboBox* c = named(new QComboBox(p), name);
   c->setEditable(false);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   return c;
 }
-QRadioButton* radio(QWidget* p, const char* name, const char* text, int x, int y, int w, int h) {
-  return place(new QRadioButton(QString::fromLatin1(text), p), name, x, y, w, h);
+QRadioButton* radio(QWidget* p, const char* name, const char* text) {
+  return named(new QRadioButton(QString::fromLatin1(text), p), name);
 }
-QFrame* line(QWidget* p, const char* name, int x, int y, int w, int h) {
-  QFrame* f = place(new QFrame(p), name, x, y, w, h);
+QFrame* line(QWidget* p, const char* name) {
+  QFrame* f = named(new QFrame(p), name);
   f->setFrameShape(QFrame::HLine);
   f->setFrameShadow(QFrame::Sunken);
   return f;
 }
-// The group that holds the two radio buttons: no frame, no title.
+// The group that holds the two radio buttons and the rows they choose between: no frame, no
+// title.
 QGroupBox* buttonGroup(QWidget* p) {
-  QGroupBox* g = place(new QGroupBox(p), "ButtonGroup2", 0, 10, 140, 220);
+  QGroupBox* g = named(new QGroupBox(p), "ButtonGroup2");
   g->setFlat(true);
-  g->setStyleSheet(QStringLiteral("QGroupBox#ButtonGroup2 { border: 0px; margin: 0px; }"));
+  g->setStyleSheet(QStringLiteral("QGroupBox#ButtonGroup2 { border: 0px; margin: 0px; padding: 0px; }"));
   return g;
+}
+// Plot on the left, Cancel on the right.
+QHBoxLayout* buttonRow(QPushButton* plot, QPushButton* cancel) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(plot);
+  row->addStretch(1);
+  row->addWidget(cancel);
+  return row;
+}
+// A file row of a two-choice dialog: radio button, file name and select button in row ROW of
+// GRID, and the extra widget (check box or combo box), when given, below the file name.
+void fileRow(QGridLayout* grid, int row, QRadioButton* radio, QLineEdit* edit, QPushButton* select,
+             QWidget* extra = nullptr) {
+  grid->addWidget(radio, row, 0);
+  grid->addWidget(edit, row, 1);
+  grid->addWidget(select, row, 2);
+  if (extra) grid->addWidget(extra, row + 1, 1, Qt::AlignLeft);
+}
+// The two-choice dialog: the group with its grid, a line, and the buttons.
+void twoChoiceLayout(QDialog* d, QGroupBox* group, QGridLayout* grid, QFrame* line2, QPushButton* plot,
+                     QPushButton* cancel) {
+  grid->setColumnStretch(1, 1);
+  group->setLayout(grid);
+  auto* top = new QVBoxLayout(d);
+  top->addWidget(group);
+  top->addStretch(1);
+  top->addWidget(line2);
+  top->addLayout(buttonRow(plot, cancel));
 }
 
 void notImplemented(const char* what) { qWarning("%s(): Not implemented yet!", what); }
@@ -67,13 +105,24 @@ void notImplemented(const char* what) { qWarning("%s(): Not implemented yet!", w
 
 t_dlgNbodix::t_dlgNbodix(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgNbodix", modal, "Plot Orbital System Results", 436, 169);
-  labelFileSel = label(this, "labelFileSel", "File Name", 20, 20, 190, 30);
-  lineEdit = ::lineEdit(this, "lineEdit", 230, 20, 131, 22);
-  selectButton = button(this, "selectButton", "Select", 380, 10, 41, 30);
-  labelElemSel = label(this, "labelElemSel", "Select the Osculating Element", 20, 60, 191, 30);
-  elementSel = comboBox(this, "elementSel", 230, 60, 190, 30);
-  plotButton = button(this, "plotButton", "Plot", 230, 120, 61, 31);
-  cancelButton = button(this, "cancelButton", "Cancel", 360, 120, 61, 31);
+  labelFileSel = label(this, "labelFileSel", "File Name");
+  lineEdit = ::lineEdit(this, "lineEdit");
+  selectButton = button(this, "selectButton", "Select");
+  labelElemSel = label(this, "labelElemSel", "Select the Osculating Element");
+  elementSel = comboBox(this, "elementSel");
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  grid->addWidget(labelFileSel, 0, 0);
+  grid->addWidget(lineEdit, 0, 1);
+  grid->addWidget(selectButton, 0, 2);
+  grid->addWidget(labelElemSel, 1, 0);
+  grid->addWidget(elementSel, 1, 1, 1, 2, Qt::AlignLeft);
+  grid->setColumnStretch(1, 1);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(grid);
+  top->addStretch(1);
+  top->addLayout(buttonRow(plotButton, cancelButton));
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgNbodix::slotPlotFile);
@@ -87,23 +136,43 @@ void t_dlgNbodix::slotSelectFile() { notImplemented("t_dlgNbodix::slotSelectFile
 
 t_dlgSpek::t_dlgSpek(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgSpek", modal, "SPEKTRO Analysis", 473, 313);
-  labelFileSel = label(this, "labelFileSel", "File Name", 20, 20, 190, 30);
-  lineEdit = ::lineEdit(this, "lineEdit", 110, 12, 270, 30);
-  selectButton = button(this, "selectButton", "Select", 400, 10, 60, 30);
-  labelArgSel = label(this, "labelArgSel", "Independent Argument", 20, 60, 191, 30);
-  argumentSel = comboBox(this, "argumentSel", 190, 60, 190, 30);
-  TextLabel1 = label(this, "TextLabel1", "Time Series No.", 20, 111, 201, 30);
-  seriesSpinBox = place(new QSpinBox(this), "seriesSpinBox", 330, 110, 51, 30);
+  labelFileSel = label(this, "labelFileSel", "File Name");
+  lineEdit = ::lineEdit(this, "lineEdit");
+  selectButton = button(this, "selectButton", "Select");
+  labelArgSel = label(this, "labelArgSel", "Independent Argument");
+  argumentSel = comboBox(this, "argumentSel");
+  TextLabel1 = label(this, "TextLabel1", "Time Series No.");
+  seriesSpinBox = named(new QSpinBox(this), "seriesSpinBox");
   seriesSpinBox->setRange(1, 10);
   seriesSpinBox->setValue(1);
-  TextLabel1_2 = label(this, "TextLabel1_2", "frequency range", 20, 170, 100, 21);
-  freqRangeLow = ::lineEdit(this, "freqRangeLow", 160, 170, 101, 22);
-  freqRangeHigh = ::lineEdit(this, "freqRangeHigh", 310, 169, 110, 22);
-  TextLabel2 = label(this, "TextLabel2", "period range", 20, 210, 100, 20);
-  perRangeLow = ::lineEdit(this, "perRangeLow", 160, 210, 101, 22);
-  perRangeHigh = ::lineEdit(this, "perRangeHigh", 310, 210, 111, 22);
-  plotButton = button(this, "plotButton", "Plot", 110, 260, 61, 31);
-  cancelButton = button(this, "cancelButton", "Cancel", 320, 260, 61, 31);
+  TextLabel1_2 = label(this, "TextLabel1_2", "frequency range");
+  freqRangeLow = ::lineEdit(this, "freqRangeLow", 12);
+  freqRangeHigh = ::lineEdit(this, "freqRangeHigh", 12);
+  TextLabel2 = label(this, "TextLabel2", "period range");
+  perRangeLow = ::lineEdit(this, "perRangeLow", 12);
+  perRangeHigh = ::lineEdit(this, "perRangeHigh", 12);
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  grid->addWidget(labelFileSel, 0, 0);
+  grid->addWidget(lineEdit, 0, 1, 1, 2);
+  grid->addWidget(selectButton, 0, 3);
+  grid->addWidget(labelArgSel, 1, 0);
+  grid->addWidget(argumentSel, 1, 1, 1, 2, Qt::AlignLeft);
+  grid->addWidget(TextLabel1, 2, 0);
+  grid->addWidget(seriesSpinBox, 2, 1, Qt::AlignLeft);
+  grid->addWidget(TextLabel1_2, 3, 0);
+  grid->addWidget(freqRangeLow, 3, 1);
+  grid->addWidget(freqRangeHigh, 3, 2);
+  grid->addWidget(TextLabel2, 4, 0);
+  grid->addWidget(perRangeLow, 4, 1);
+  grid->addWidget(perRangeHigh, 4, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(grid);
+  top->addStretch(1);
+  top->addLayout(buttonRow(plotButton, cancelButton));
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgSpek::slotPlotFile);
@@ -120,19 +189,24 @@ void t_dlgSpek::slotSelectFile() { notImplemented("t_dlgSpek::slotSelectFile"); 
 t_dlgFitkep::t_dlgFitkep(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgFitkep", modal, "Plot FITKEP Results", 495, 340);
   ButtonGroup2 = buttonGroup(this);
-  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File", 20, 20, 100, 20);
+  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File");
   resRadioButton->setChecked(true);
-  bValRadioButton = radio(ButtonGroup2, "bValRadioButton", "B-Values", 20, 130, 90, 20);
-  resLineEdit = ::lineEdit(this, "resLineEdit", 140, 20, 250, 30);
-  resSelectButton = button(this, "resSelectButton", "Select", 410, 20, 60, 30);
-  resCheckBox = place(new QCheckBox(QStringLiteral("Plot Marked "), this), "resCheckBox", 140, 70, 100, 31);
-  Line1 = line(this, "Line1", 140, 110, 350, 20);
-  bValLineEdit = ::lineEdit(this, "bValLineEdit", 140, 140, 250, 30);
-  bValSelectButton = button(this, "bValSelectButton", "Select", 410, 140, 60, 28);
-  bValComboBox = comboBox(this, "bValComboBox", 140, 200, 130, 30);
-  Line2 = line(this, "Line2", 0, 250, 500, 20);
-  plotButton = button(this, "plotButton", "Plot", 80, 290, 71, 30);
-  cancelButton = button(this, "cancelButton", "Cancel", 350, 290, 70, 28);
+  bValRadioButton = radio(ButtonGroup2, "bValRadioButton", "B-Values");
+  resLineEdit = ::lineEdit(ButtonGroup2, "resLineEdit");
+  resSelectButton = button(ButtonGroup2, "resSelectButton", "Select");
+  resCheckBox = named(new QCheckBox(QStringLiteral("Plot Marked "), ButtonGroup2), "resCheckBox");
+  Line1 = line(ButtonGroup2, "Line1");
+  bValLineEdit = ::lineEdit(ButtonGroup2, "bValLineEdit");
+  bValSelectButton = button(ButtonGroup2, "bValSelectButton", "Select");
+  bValComboBox = comboBox(ButtonGroup2, "bValComboBox");
+  Line2 = line(this, "Line2");
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  fileRow(grid, 0, resRadioButton, resLineEdit, resSelectButton, resCheckBox);
+  grid->addWidget(Line1, 2, 1, 1, 2);
+  fileRow(grid, 3, bValRadioButton, bValLineEdit, bValSelectButton, bValComboBox);
+  twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgFitkep::slotPlotFile);
@@ -152,18 +226,23 @@ void t_dlgFitkep::slotSelectResFile() { notImplemented("t_dlgFitkep::slotSelectR
 t_dlgLowdyn::t_dlgLowdyn(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgLowdyn", modal, "Plot LOWDYN Results", 551, 328);
   ButtonGroup2 = buttonGroup(this);
-  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File", 20, 20, 140, 20);
+  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File");
   resRadioButton->setChecked(true);
-  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements", 20, 110, 90, 20);
-  resLineEdit = ::lineEdit(this, "resLineEdit", 200, 20, 250, 30);
-  resSelectButton = button(this, "resSelectButton", "Select", 470, 20, 60, 30);
-  Line1 = line(this, "Line1", 150, 80, 390, 20);
-  eleLineEdit = ::lineEdit(this, "eleLineEdit", 200, 120, 250, 30);
-  eleSelectButton = button(this, "eleSelectButton", "Select", 470, 120, 60, 28);
-  eleComboBox = comboBox(this, "eleComboBox", 200, 180, 130, 30);
-  Line2 = line(this, "Line2", 0, 230, 550, 20);
-  plotButton = button(this, "plotButton", "Plot", 100, 270, 71, 30);
-  cancelButton = button(this, "cancelButton", "Cancel", 430, 270, 70, 28);
+  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements");
+  resLineEdit = ::lineEdit(ButtonGroup2, "resLineEdit");
+  resSelectButton = button(ButtonGroup2, "resSelectButton", "Select");
+  Line1 = line(ButtonGroup2, "Line1");
+  eleLineEdit = ::lineEdit(ButtonGroup2, "eleLineEdit");
+  eleSelectButton = button(ButtonGroup2, "eleSelectButton", "Select");
+  eleComboBox = comboBox(ButtonGroup2, "eleComboBox");
+  Line2 = line(this, "Line2");
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  fileRow(grid, 0, resRadioButton, resLineEdit, resSelectButton);
+  grid->addWidget(Line1, 1, 1, 1, 2);
+  fileRow(grid, 2, eleRadioButton, eleLineEdit, eleSelectButton, eleComboBox);
+  twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgLowdyn::slotPlotFile);
@@ -183,18 +262,23 @@ void t_dlgLowdyn::slotSelectResFile() { notImplemented("t_dlgLowdyn::slotSelectR
 t_dlgStepra::t_dlgStepra(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgStepra", modal, "Plot STEPRA Results", 547, 328);
   ButtonGroup2 = buttonGroup(this);
-  hillRadioButton = radio(ButtonGroup2, "hillRadioButton", "Hill Surface", 20, 20, 140, 20);
+  hillRadioButton = radio(ButtonGroup2, "hillRadioButton", "Hill Surface");
   hillRadioButton->setChecked(true);
-  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements", 20, 110, 90, 20);
-  hillLineEdit = ::lineEdit(this, "hillLineEdit", 200, 20, 250, 30);
-  hillSelectButton = button(this, "hillSelectButton", "Select", 470, 20, 60, 30);
-  Line1 = line(this, "Line1", 150, 80, 390, 20);
-  eleLineEdit = ::lineEdit(this, "eleLineEdit", 200, 120, 250, 30);
-  eleSelectButton = button(this, "eleSelectButton", "Select", 470, 120, 60, 28);
-  eleComboBox = comboBox(this, "eleComboBox", 200, 180, 130, 30);
-  Line2 = line(this, "Line2", 0, 230, 550, 20);
-  plotButton = button(this, "plotButton", "Plot", 100, 270, 71, 30);
-  cancelButton = button(this, "cancelButton", "Cancel", 430, 270, 70, 28);
+  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements");
+  hillLineEdit = ::lineEdit(ButtonGroup2, "hillLineEdit");
+  hillSelectButton = button(ButtonGroup2, "hillSelectButton", "Select");
+  Line1 = line(ButtonGroup2, "Line1");
+  eleLineEdit = ::lineEdit(ButtonGroup2, "eleLineEdit");
+  eleSelectButton = button(ButtonGroup2, "eleSelectButton", "Select");
+  eleComboBox = comboBox(ButtonGroup2, "eleComboBox");
+  Line2 = line(this, "Line2");
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  fileRow(grid, 0, hillRadioButton, hillLineEdit, hillSelectButton);
+  grid->addWidget(Line1, 1, 1, 1, 2);
+  fileRow(grid, 2, eleRadioButton, eleLineEdit, eleSelectButton, eleComboBox);
+  twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgStepra::slotPlotFile);
@@ -214,19 +298,24 @@ void t_dlgStepra::slotSelectHillFile() { notImplemented("t_dlgStepra::slotSelect
 t_dlgSpinax::t_dlgSpinax(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl) : QDialog(parent, fl) {
   initDialog(this, name, "t_dlgSpinax", modal, "Plot SPINAX Results", 555, 366);
   ButtonGroup2 = buttonGroup(this);
-  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File", 20, 20, 140, 20);
+  resRadioButton = radio(ButtonGroup2, "resRadioButton", "Residual File");
   resRadioButton->setChecked(true);
-  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements", 20, 170, 90, 20);
-  resLineEdit = ::lineEdit(this, "resLineEdit", 200, 20, 250, 30);
-  resSelectButton = button(this, "resSelectButton", "Select", 470, 20, 60, 30);
-  resComboBox = comboBox(this, "resComboBox", 200, 70, 150, 30);
-  Line1 = line(this, "Line1", 140, 120, 390, 20);
-  eleLineEdit = ::lineEdit(this, "eleLineEdit", 200, 170, 250, 30);
-  eleSelectButton = button(this, "eleSelectButton", "Select", 470, 170, 60, 28);
-  eleComboBox = comboBox(this, "eleComboBox", 200, 220, 130, 30);
-  Line2 = line(this, "Line2", 0, 270, 550, 20);
-  plotButton = button(this, "plotButton", "Plot", 100, 310, 71, 30);
-  cancelButton = button(this, "cancelButton", "Cancel", 430, 310, 70, 28);
+  eleRadioButton = radio(ButtonGroup2, "eleRadioButton", "Elements");
+  resLineEdit = ::lineEdit(ButtonGroup2, "resLineEdit");
+  resSelectButton = button(ButtonGroup2, "resSelectButton", "Select");
+  resComboBox = comboBox(ButtonGroup2, "resComboBox");
+  Line1 = line(ButtonGroup2, "Line1");
+  eleLineEdit = ::lineEdit(ButtonGroup2, "eleLineEdit");
+  eleSelectButton = button(ButtonGroup2, "eleSelectButton", "Select");
+  eleComboBox = comboBox(ButtonGroup2, "eleComboBox");
+  Line2 = line(this, "Line2");
+  plotButton = button(this, "plotButton", "Plot");
+  cancelButton = button(this, "cancelButton", "Cancel");
+  auto* grid = new QGridLayout;
+  fileRow(grid, 0, resRadioButton, resLineEdit, resSelectButton, resComboBox);
+  grid->addWidget(Line1, 2, 1, 1, 2);
+  fileRow(grid, 3, eleRadioButton, eleLineEdit, eleSelectButton, eleComboBox);
+  twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgSpinax::slotPlotFile);

@@ -1,5 +1,5 @@
 // Forms of the plot dialogs: each builds its widgets with their object names, texts and
-// positions, connects their signals and declares the slots, whose own versions only warn that
+// layouts, connects their signals and declares the slots, whose own versions only warn that
 // they are not implemented. The implementation classes (dlgimpl.h) derive from them.
 #pragma once
 #include <QDialog>

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,9 +30,37 @@ QString startDir(const char* pathKeyword) {
 
 t_keyword* remembered(const char* name) { return menuConf().findKeyword(QString::fromLatin1(name)); }
 
-// The remembered file (a name without directory) shown in the start directory.
-void restore(QLineEdit* edit, const QString& dir, const t_keyword* key) {
-  if (key && !key->values().isEmpty() && !key->value().isEmpty()) edit->setText(dir + key->value());
+// The result files that the program's input file INPUT (in the root's INP directory) names
+// under KEYWORDS, expanded, in the order of KEYWORDS; files that do not exist are left out.
+// The input file is only read.
+QStringList programFiles(const char* input, std::initializer_list<const char*> keywords) {
+  const QChar sep = dirSeparator();
+  const QString path = rootDir + sep + QStringLiteral("INP") + sep + QString::fromLatin1(input);
+  QStringList files;
+  if (rootDir.isEmpty() || !QFileInfo::exists(path)) return files;
+  t_inpfile file(path, -1);
+  for (const char* name : keywords) {
+    t_keyword* key = file.findKeyword(QString::fromLatin1(name));
+    if (!key) continue;
+    key->evalValues();
+    if (key->values().isEmpty()) continue;
+    const QString f = expandEnvVars(key->value());
+    if (!f.isEmpty() && QFileInfo(f).isFile()) files << f;
+  }
+  return files;
+}
+
+// The file a row starts with: the remembered file (a name without directory, shown in the
+// start directory) when it exists; else the first file that the program's input file names
+// for this plot and that exists (the files of the last run); else the remembered name as it is.
+void restore(QLineEdit* edit, const QString& dir, const t_keyword* key, const QStringList& written = {}) {
+  const QString old = key && !key->values().isEmpty() && !key->value().isEmpty() ? dir + key->value() : QString();
+  if (!old.isEmpty() && QFileInfo(old).isFile())
+    edit->setText(old);
+  else if (!written.isEmpty())
+    edit->setText(written.first());
+  else if (!old.isEmpty())
+    edit->setText(old);
 }
 
 QString filterFor(const char* extensionKeyword) {
@@ -59,6 +88,13 @@ void rememberFile(t_keyword* key, const QString& file) {
   conf.setSilentMode(false);
 }
 
+// Plot without a file name: says that a file is needed instead of failing to open "".
+bool haveFile(const QString& file) {
+  if (!file.trimmed().isEmpty()) return true;
+  showMessage(QStringLiteral("No file to plot: type the name of a result file or choose one with Select"));
+  return false;
+}
+
 void plotTable(QWidget* parent, const QString& file, const t_plotSpec& spec) {
   t_graphwin window(parent, file, stripPath(file), spec);
   window.exec();
@@ -82,13 +118,16 @@ t_dlgNbodixImpl::t_dlgNbodixImpl(QWidget* parent, const char* name, bool modal, 
   elementSel->addItems(plotquantities::nbodixItems());
   dir_ = startDir("PTH_NBODIX_ORB");
   oldPlotFile_ = remembered("NBODIX_OLDPLOTFILE");
-  restore(lineEdit, dir_, oldPlotFile_);
+  restore(lineEdit, dir_, oldPlotFile_,
+          programFiles("NBODIX.INP", {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN",
+                                      "PLUTO", "TEST"}));
 }
 
 void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filterFor("EXT_ELE")); }
 
 void t_dlgNbodixImpl::slotPlotFile() {
   const QString file = lineEdit->text();
+  if (!haveFile(file)) return;
   rememberFile(oldPlotFile_, file);
   plotTable(this, file, plotquantities::nbodixSpec(elementSel->currentIndex()));
 }
@@ -133,6 +172,7 @@ void t_dlgSpekImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, QStringL
 
 void t_dlgSpekImpl::slotPlotFile() {
   const QString file = lineEdit->text();
+  if (!haveFile(file)) return;
   const int arg = argumentSel->currentIndex();
 
   // Every setting whose keyword exists is stored; each menu file that holds one of them is
@@ -168,9 +208,9 @@ t_dlgFitkepImpl::t_dlgFitkepImpl(QWidget* parent, const char* name, bool modal, 
   bValComboBox->addItems(plotquantities::fitkepBValueItems());
   dir_ = startDir("PTH_FITKEP_ORB");
   oldResFile_ = remembered("FITKEP_OLDPLOTFILE_RES");
-  restore(resLineEdit, dir_, oldResFile_);
+  restore(resLineEdit, dir_, oldResFile_, programFiles("FITKEP.INP", {"RESIDU"}));
   oldBValFile_ = remembered("FITKEP_OLDPLOTFILE_BVAL");
-  restore(bValLineEdit, dir_, oldBValFile_);
+  restore(bValLineEdit, dir_, oldBValFile_, programFiles("FITKEP.INP", {"B_FUNC"}));
   slotEnableFields();
 }
 
@@ -186,10 +226,12 @@ void t_dlgFitkepImpl::slotSelectBValFile() { chooseFile(this, bValLineEdit, dir_
 void t_dlgFitkepImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldResFile_, file);
     plotTable(this, file, plotquantities::fitkepResidualSpec(resCheckBox->isChecked()));
   } else {
     const QString file = bValLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldBValFile_, file);
     plotTable(this, file, plotquantities::fitkepBValueSpec(bValComboBox->currentIndex()));
   }
@@ -202,10 +244,10 @@ t_dlgLowdynImpl::t_dlgLowdynImpl(QWidget* parent, const char* name, bool modal, 
   eleComboBox->addItems(plotquantities::lowdynElementItems());
   resDir_ = startDir("PTH_LOWDYN_OUT");
   oldResFile_ = remembered("LOWDYN_OLDPLOTFILE_RES");
-  restore(resLineEdit, resDir_, oldResFile_);
+  restore(resLineEdit, resDir_, oldResFile_, programFiles("LOWDYN.INP", {"RESIDU"}));
   eleDir_ = startDir("PTH_LOWDYN_ORB");
   oldEleFile_ = remembered("LOWDYN_OLDPLOTFILE_ELE");
-  restore(eleLineEdit, eleDir_, oldEleFile_);
+  restore(eleLineEdit, eleDir_, oldEleFile_, programFiles("LOWDYN.INP", {"ELEFIL"}));
   slotEnableFields();
 }
 
@@ -221,11 +263,13 @@ void t_dlgLowdynImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir
 void t_dlgLowdynImpl::slotPlotFile() {
   if (!resRadioButton->isChecked()) {
     const QString file = eleLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldEleFile_, file);
     plotTable(this, file, plotquantities::lowdynElementSpec(eleComboBox->currentIndex()));
     return;
   }
   const QString file = resLineEdit->text();
+  if (!haveFile(file)) return;
   rememberFile(oldResFile_, file);
   // Positions or angles: told by the number of fields of the file's first line.
   QFile in(file);
@@ -270,10 +314,12 @@ void t_dlgStepraImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir
 void t_dlgStepraImpl::slotPlotFile() {
   if (hillRadioButton->isChecked()) {
     const QString file = hillLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldHillFile_, file);
     plotTable(this, file, plotquantities::stepraHillSpec());
   } else {
     const QString file = eleLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldEleFile_, file);
     plotTable(this, file, plotquantities::stepraElementSpec(eleComboBox->currentIndex()));
   }
@@ -305,10 +351,12 @@ void t_dlgSpinaxImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, dir_, 
 void t_dlgSpinaxImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldResFile_, file);
     plotTable(this, file, plotquantities::spinaxResidualSpec(resComboBox->currentIndex()));
   } else {
     const QString file = eleLineEdit->text();
+    if (!haveFile(file)) return;
     rememberFile(oldEleFile_, file);
     plotTable(this, file, plotquantities::spinaxElementSpec(eleComboBox->currentIndex()));
   }

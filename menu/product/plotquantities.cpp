@@ -72,7 +72,14 @@ QStringList fitkepBValueItems() {
 
 t_plotSpec fitkepBValueSpec(int item) {
   if (item < 0 || item > 2) item = 0;
-  return spec(2, QString(), {item + 3}, QString());
+  // The table of the first orbit: the first topocentric distance (AU; satellites: km, as the
+  // table writes it), the B-value (the RMS of the boundary-value orbits in arc seconds, or the
+  // B-function of the circular orbit, written as its logarithm when positive), the orbit's
+  // parameter (AU; satellites: m) and its eccentricity.
+  static const char* const titles[3] = {"B-Value (RMS in arc sec, or B-function)",
+                                        "Parameter (AU; satellites: m)", "Eccentricity"};
+  return spec(2, QStringLiteral("First topocentric distance (AU; satellites: km)"), {item + 3},
+              QString::fromLatin1(titles[item]));
 }
 
 t_lowdynLayout lowdynResidualLayout(const QString& firstLine) {

@@ -7,6 +7,7 @@
 #include "inpfile.h"
 #include "lockfile.h"
 #include "mainwin.h"
+#include "menufonts.h"
 #include "panel.h"
 #include "runpgm.h"
 #include "textwin.h"
@@ -535,6 +536,45 @@ TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
   EXPECT_EQ(win->canvas->font().pointSize(), 13);
   EXPECT_EQ(panelNumber(), 1);  // the panel is shown again in the new font
   EXPECT_EQ(win->canvas->labels()[0]->font().pointSize(), 13);
+}
+
+// OK in a font dialog without a change keeps every font keyword as it was, also for a family
+// whose plain style is not the first the dialog lists (DejaVu Sans Mono: "Book", "Oblique", ...).
+TEST_F(MainWinTest, FontDialogAcceptedUnchangedKeepsEveryFontSetting) {
+  const QStringList kinds = {"BASE", "LARGE", "SMALL"};
+  const QStringList attrs = {"FONTTYPE_", "FONTSIZE_", "FONTBOLD_", "FONTITALIC_", "FONTSTRIKEOUT_", "FONTUNDERLINE_"};
+  const struct {
+    const char* family;
+    const char* size;
+    const char* bold;
+    const char* italic;
+  } settings[] = {{"DejaVu Sans Mono", "11", "0", "0"}, {"DejaVu Sans Mono", "10", "1", "0"},
+                  {"DejaVu Sans Mono", "12", "0", "1"}, {"DejaVu Sans", "10", "0", "0"}};
+  auto current = [&]() {
+    QStringList values;
+    for (const QString& k : kinds)
+      for (const QString& a : attrs) values << a + k + "=" + menuConf().value(a + k);
+    return values;
+  };
+  win->slotMenu(1);
+  for (const auto& s : settings) {
+    for (int which = 0; which < 3; ++which) {
+      SCOPED_TRACE(std::string(s.family) + " " + s.size + " bold " + s.bold + " italic " + s.italic + " font " +
+                   std::to_string(which));
+      const QString kind = kinds[which];
+      menuConf().setValue("FONTTYPE_" + kind, QString::fromLatin1(s.family));
+      menuConf().setValue("FONTSIZE_" + kind, QString::fromLatin1(s.size));
+      menuConf().setValue("FONTBOLD_" + kind, QString::fromLatin1(s.bold));
+      menuConf().setValue("FONTITALIC_" + kind, QString::fromLatin1(s.italic));
+      resetMenuFonts();
+      readMenuFonts();
+      if (which == 0) QApplication::setFont(menuFont(t_menuconf::baseFont));
+      const QStringList before = current();
+      whenShown<QFontDialog>([](QFontDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
+      win->selectFont(which);
+      EXPECT_EQ(current(), before);
+    }
+  }
 }
 
 TEST_F(MainWinTest, AnAcceptedDateRedrawsThePanelAndKeepsItsEdits) {

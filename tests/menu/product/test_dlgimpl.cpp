@@ -1,6 +1,7 @@
 // Plot dialogs with a menu configuration: remembered files and settings, enabling of the rows,
 // file selection, the plotted columns, and the messages for wrong files.
 #include "dlgimpl.h"
+#include "layoutcheck.h"
 #include "productfixture.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,15 @@ const QString kPositionRow2 =
 
 class PlotDialogs : public ProductTest {
 protected:
+  // Every remembered-file keyword of the dialogs, empty.
+  static QString allRemembered() {
+    QString s;
+    for (const char* name : {"NBODIX_OLDPLOTFILE", "FITKEP_OLDPLOTFILE_RES", "FITKEP_OLDPLOTFILE_BVAL",
+                             "LOWDYN_OLDPLOTFILE_RES", "LOWDYN_OLDPLOTFILE_ELE", "STEPRA_OLDPLOTFILE_HILL",
+                             "STEPRA_OLDPLOTFILE_ELE", "SPINAX_OLDPLOTFILE_RES", "SPINAX_OLDPLOTFILE_ELE"})
+      s += block(QString::fromLatin1(name), {""});
+    return s;
+  }
   QString lowdynMenu(const QString& res = "LOWDYN.RES", const QString& ele = "") {
     return block("PTH_LOWDYN_OUT", {"${TL}/OUT"}) + block("PTH_LOWDYN_ORB", {"${TL}/ORB/"}) +
            block("LOWDYN_OLDPLOTFILE_RES", {res}) + block("LOWDYN_OLDPLOTFILE_ELE", {ele});
@@ -365,4 +376,118 @@ TEST_F(PlotDialogs, SelectFileThroughTheFileDialog) {
   rejectNextModal();
   dlg.resSelectButton->click();
   EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
+}
+
+// A file row starts with the remembered file when it exists, else with the file that the
+// program's input file names for the plot when that exists (the files of the last run), else
+// with the remembered name as it stands.
+TEST_F(PlotDialogs, FileRowsStartWithTheFilesOfTheLastRun) {
+  struct Row {
+    const char* input;    // program input file
+    const char* keyword;  // its keyword naming the result file
+    const char* ext;
+    const char* remembered;  // menu keyword of the remembered file
+    std::function<QDialog*()> make;
+    std::function<QLineEdit*(QDialog*)> edit;
+  };
+  const std::vector<Row> rows = {
+      {"LOWDYN.INP", "RESIDU", "RES", "LOWDYN_OLDPLOTFILE_RES", [] { return new t_dlgLowdynImpl; },
+       [](QDialog* d) { return static_cast<t_dlgLowdynImpl*>(d)->resLineEdit; }},
+      {"LOWDYN.INP", "ELEFIL", "ELE", "LOWDYN_OLDPLOTFILE_ELE", [] { return new t_dlgLowdynImpl; },
+       [](QDialog* d) { return static_cast<t_dlgLowdynImpl*>(d)->eleLineEdit; }},
+      {"FITKEP.INP", "RESIDU", "RES", "FITKEP_OLDPLOTFILE_RES", [] { return new t_dlgFitkepImpl; },
+       [](QDialog* d) { return static_cast<t_dlgFitkepImpl*>(d)->resLineEdit; }},
+      {"FITKEP.INP", "B_FUNC", "TAB", "FITKEP_OLDPLOTFILE_BVAL", [] { return new t_dlgFitkepImpl; },
+       [](QDialog* d) { return static_cast<t_dlgFitkepImpl*>(d)->bValLineEdit; }},
+      {"NBODIX.INP", "VENUS", "ELE", "NBODIX_OLDPLOTFILE", [] { return new t_dlgNbodixImpl; },
+       [](QDialog* d) { return static_cast<t_dlgNbodixImpl*>(d)->lineEdit; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.input) + " " + r.keyword);
+    const QString ext = QString::fromLatin1(r.ext);
+    ASSERT_EQ(readMenu(block("PTH_LOWDYN_OUT", {"${TL}/ORB/"}) + block("PTH_LOWDYN_ORB", {"${TL}/ORB/"}) +
+                       block("PTH_FITKEP_ORB", {"${TL}/ORB/"}) + block("PTH_NBODIX_ORB", {"${TL}/ORB/"}) +
+                       block(QString::fromLatin1(r.remembered), {"OLD." + ext}) + allRemembered()),
+              0);
+    // The program's input file as the menu writes it: the path keyword's full name, and the
+    // name without directory and extension for the panel. NBODIX names one file per body; the
+    // first that exists is taken (MERCUR does not).
+    QString program = block("MERCUR", {"${TL}/OUT/MERCUR.ELE"}) + "  ## widget = lineedit; path = DIR_OUT; ext = EXT_ELE\n";
+    program += block(QString::fromLatin1(r.keyword), {"${TL}/OUT/RUN." + ext}) +
+               "  ## widget = lineedit; path = DIR_OUT; ext = EXT_" + ext + "\n  # RUN\n";
+    put("INP/" + QString::fromLatin1(r.input), program);
+    QFile::remove(path("OUT/RUN." + ext));
+    QFile::remove(path("ORB/OLD." + ext));
+    auto shown = [&r]() {
+      std::unique_ptr<QDialog> d(r.make());
+      return r.edit(d.get())->text();
+    };
+    EXPECT_EQ(shown(), path("ORB/OLD." + ext));  // nothing exists: the remembered name
+    putLines("OUT/RUN." + ext, {"1 2 3 4 5 6 7 8"});
+    EXPECT_EQ(shown(), path("OUT/RUN." + ext));  // the file of the last run
+    putLines("ORB/OLD." + ext, {"1 2 3 4 5 6 7 8"});
+    EXPECT_EQ(shown(), path("ORB/OLD." + ext));  // the remembered file exists
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  }
+}
+
+// Plot without a file name says that a file is needed; nothing is plotted or remembered.
+TEST_F(PlotDialogs, PlotWithoutAFileNameAsksForOne) {
+  ASSERT_EQ(readMenu(lowdynMenu("LOWDYN.RES", "LOWDYN.ELE") + block("FITKEP_OLDPLOTFILE_RES", {"F.RES"}) +
+                     block("FITKEP_OLDPLOTFILE_BVAL", {"F.TAB"}) + block("NBODIX_OLDPLOTFILE", {"N.ELE"}) +
+                     block("SPEKTRO_OLDPLOTFILE", {"S.OUT"}) + block("STEPRA_OLDPLOTFILE_HILL", {"H.OUT"}) +
+                     block("STEPRA_OLDPLOTFILE_ELE", {"S.ELE"}) + block("SPINAX_OLDPLOTFILE_RES", {"X.RES"}) +
+                     block("SPINAX_OLDPLOTFILE_ELE", {"X.ELE"})),
+            0);
+  const QString onDisk = QString::fromLatin1(readBytes(path("INP/TL_MENU.INP")));
+  const std::vector<std::function<QDialog*()>> dialogs = {
+      [] { return new t_dlgNbodixImpl; }, [] { return new t_dlgSpekImpl; },   [] { return new t_dlgFitkepImpl; },
+      [] { return new t_dlgLowdynImpl; }, [] { return new t_dlgStepraImpl; }, [] { return new t_dlgSpinaxImpl; }};
+  t_windowWatch watch;
+  for (const auto& make : dialogs) {
+    std::unique_ptr<QDialog> d(make());
+    SCOPED_TRACE(d->objectName().toStdString());
+    // Both rows of the two-choice dialogs.
+    const QList<QRadioButton*> radios = d->findChildren<QRadioButton*>();
+    for (int row = 0; row < qMax(1, radios.size()); ++row) {
+      if (!radios.isEmpty()) radios[row]->click();
+      for (QLineEdit* e : d->findChildren<QLineEdit*>())
+        if (e->objectName().endsWith("ineEdit")) e->clear();
+      ui.clear();
+      d->findChild<QPushButton*>("plotButton")->click();
+      EXPECT_EQ(ui.messages,
+                QStringList("No file to plot: type the name of a result file or choose one with Select"));
+    }
+  }
+  EXPECT_TRUE(watch.shown.isEmpty());
+  EXPECT_EQ(QString::fromLatin1(readBytes(path("INP/TL_MENU.INP"))), onDisk);
+}
+
+// Every plot dialog, with its choices filled and long file names, in the menu's fonts and a
+// large one: no widget covers another and no text is cut.
+TEST_F(PlotDialogs, EveryDialogShowsItsTextsWhole) {
+  ASSERT_EQ(readMenu(allRemembered()), 0);
+  const std::vector<std::function<QDialog*()>> dialogs = {
+      [] { return new t_dlgNbodixImpl; }, [] { return new t_dlgSpekImpl; },   [] { return new t_dlgFitkepImpl; },
+      [] { return new t_dlgLowdynImpl; }, [] { return new t_dlgStepraImpl; }, [] { return new t_dlgSpinaxImpl; }};
+  const QFont appFont = QApplication::font();
+  for (const QFont& font : {QFont("DejaVu Sans", 10), QFont("DejaVu Sans", 9), QFont("DejaVu Sans", 16)}) {
+    QApplication::setFont(font);
+    for (const auto& make : dialogs) {
+      std::unique_ptr<QDialog> d(make());
+      SCOPED_TRACE(d->objectName().toStdString() + " in " + font.toString().toStdString());
+      for (QLineEdit* e : d->findChildren<QLineEdit*>()) e->setText("/a/rather/long/directory/of/results/FILE.RES");
+      d->show();
+      QApplication::processEvents();
+      const QStringList overlaps = tltest::overlaps(d.get());
+      EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
+      const QStringList cut = tltest::cutTexts(d.get());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+      const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each dialog
+      if (!pictures.isEmpty())
+        d->grab().save(pictures + "/" + d->objectName() + "-" + QString::number(font.pointSize()) + ".png");
+      d->hide();
+    }
+  }
+  QApplication::setFont(appFont);
 }

@@ -5,6 +5,8 @@
 // named reference TL (written into ENVIRONMENT for the programs) is the relative root "." with
 // which examples/run.sh runs the programs.
 #include "canvas.h"
+#include "layoutcheck.h"
+#include "panel.h"
 #include "inpfile.h"
 #include "productfixture.h"
 #include "testdata.h"
@@ -12,6 +14,7 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -218,4 +221,66 @@ TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
   EXPECT_EQ(ui.messages, QStringList("The application is going to be closed now.\nDefault options will be used when\n"
                                      "the application is started next time."));
   EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")) == readBytes(path("PAN/TL_MENU.INP")));
+}
+
+// Every panel of every input file of the example root (the program input files and the test
+// program's), shown in the window of the size the menu file sets (MAIN_WIDTH by MAIN_HEIGHT)
+// with the menu's own fonts: no text or field covers another, no text is cut by its widget,
+// and the panel fits into the window without scrolling. The default copies in PAN hold the
+// same panels.
+TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
+  tl_mainwin w;
+  EXPECT_EQ(w.size(), QSize(menuConf().value("MAIN_WIDTH").toInt(), menuConf().value("MAIN_HEIGHT").toInt()));
+  w.show();
+  const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each panel
+  int files = 0;
+  for (const QString& name : QDir(example + "/INP").entryList({"*.INP"}, QDir::Files, QDir::Name)) {
+    const QByteArray text = readBytes(example + "/INP/" + name);
+    const int panelsAt = text.indexOf("BEGIN_PANEL");
+    if (panelsAt < 0) continue;  // a menu file
+    ++files;
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray pan = readBytes(example + "/PAN/" + name);
+    EXPECT_EQ(pan.mid(pan.indexOf("BEGIN_PANEL")), text.mid(panelsAt)) << "PAN/" << name.toStdString();
+    ui.clear();
+    w.inpFileList = QStringList("./INP/" + name);
+    w.editInpFiles(false);
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    const int count = w.inpFile->panels().size();
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE("panel " + std::to_string(n));
+      QApplication::processEvents();
+      t_canvas* canvas = w.canvas;
+      ASSERT_NE(canvas->panel(), nullptr);
+      if (canvas->panel()->number() != n) continue;  // hidden by its condition
+      const QStringList overlaps = tltest::overlaps(canvas->contents());
+      EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
+      const QStringList cut = tltest::cutTexts(canvas->contents());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+      EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
+      EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
+      if (!pictures.isEmpty()) w.grab().save(pictures + "/" + name.section('.', 0, 0) + QString::number(n) + ".png");
+      if (w.toolButton(t_mainwin::Next)->isEnabled()) w.toolButton(t_mainwin::Next)->click();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr);
+  }
+  EXPECT_EQ(files, 5);  // DIFFEQ, FAKEPGM, FITKEP, LOWDYN, NBODIX
+}
+
+// The example menu files remember no plotted file: after a run the plot dialogs of LOWDYN,
+// FITKEP and NBODIX start with the result files that the programs' input files name.
+TEST_F(ExampleFiles, PlotDialogsStartWithTheFilesOfTheExampleRun) {
+  for (const char* f : {"LOWDYN.RES", "LOWDYN.ELE", "FITKEP.RES", "FITKEP.TAB", "MERCUR.ELE"})
+    put("OUT/" + QString::fromLatin1(f), "1 2 3 4 5 6 7 8\n");
+  t_dlgLowdynImpl lowdyn;
+  EXPECT_EQ(lowdyn.resLineEdit->text(), "./OUT/LOWDYN.RES");
+  EXPECT_EQ(lowdyn.eleLineEdit->text(), "./OUT/LOWDYN.ELE");
+  t_dlgFitkepImpl fitkep;
+  EXPECT_EQ(fitkep.resLineEdit->text(), "./OUT/FITKEP.RES");
+  EXPECT_EQ(fitkep.bValLineEdit->text(), "./OUT/FITKEP.TAB");
+  t_dlgNbodixImpl nbodix;
+  EXPECT_EQ(nbodix.lineEdit->text(), "./OUT/MERCUR.ELE");
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }

@@ -113,7 +113,13 @@ TEST(PlotSpecs, FitkepBValues) {
     const t_plotSpec s = fitkepBValueSpec(item);
     EXPECT_EQ(s.xColumn, 2);
     EXPECT_EQ(s.yColumns, QVector<int>{item + 3});
+    // Axis titles name the quantity and its unit.
+    EXPECT_EQ(s.xTitle, "First topocentric distance (AU; satellites: km)");
+    EXPECT_TRUE(s.yTitle.startsWith(fitkepBValueItems().at(item))) << s.yTitle.toStdString();
   }
+  EXPECT_EQ(fitkepBValueSpec(0).yTitle, "B-Value (RMS in arc sec, or B-function)");
+  EXPECT_EQ(fitkepBValueSpec(1).yTitle, "Parameter (AU; satellites: m)");
+  EXPECT_EQ(fitkepBValueSpec(2).yTitle, "Eccentricity");
   const plotdata::t_columns c = columnsOf(file, fitkepBValueSpec(0));
   ASSERT_EQ(c.count(), 2);
   EXPECT_DOUBLE_EQ(c.x[1], 1.2);
