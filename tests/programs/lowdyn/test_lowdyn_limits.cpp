@@ -109,13 +109,13 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "130 0"}}, "POT_IND_NM"},
       {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 -1"}}, "POT_IND_NM"},
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "121"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
-      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "21 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "71 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
       {{{"UPPER_N", "130"}}, "UPPER_N"},
       // The ephemeris mode: tabulation interval zero or too small for the arc.
       {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "0"}}, "TAB_INT"},
       {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "1e-9"}}, "TAB_INT"},
   };
-  const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_20.POT";
+  const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
   for (const Row& row : rows) {
     std::string label;
     for (const auto& [k, v] : row.changes) label += k + "=" + v + " ";
@@ -219,7 +219,9 @@ TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
     fresh();
     setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
     const int status = run(LOWDYN);
-    const std::string listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
+    // The example keeps its messages apart from the program output.
+    const std::string listing =
+        tltest::readFile(path("OUT/LOWDYN.OUT")) + tltest::readFile(path("OUT/LOWDYN.ERR"));
     if (!drag) {
       EXPECT_EQ(0, status) << listing;
       EXPECT_NE(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
