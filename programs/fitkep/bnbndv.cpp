@@ -102,19 +102,26 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
       if (answer == 'Y' || answer == 'y') {
         for (;;) {
           fitkepFree(6, "RMIN,RMAX,H=");
-          std::vector<double> v;
+          // An item left empty keeps the value shown (exactly, also in metres).
+          const double f = planet ? 1.0 : 1000.0;
+          const double shown[3] = {RMIN / f, RMAX / f, H / f};
+          std::vector<double> v(shown, shown + 3);
           int rc = 0;
           if (fitkepReadNumbers(3, v, rc)) {
-            const double f = planet ? 1.0 : 1000.0;
-            RMIN = v[0] * f, RMAX = v[1] * f, H = v[2] * f;
+            if (v[0] != shown[0]) RMIN = v[0] * f;
+            if (v[1] != shown[1]) RMAX = v[1] * f;
+            if (v[2] != shown[2]) H = v[2] * f;
             if (RMIN == 0.0) RMIN = H;
             break;
           }
           if (rc == -1) inputEnded();
         }
       }
-      const double count = H > 0.0 ? (RMAX - RMIN) / H : -1.0;
-      NPTS = count >= 0.0 && count < 2e9 ? static_cast<int>(count) : MAXPNT + 1;
+      // A negative step from a start above the end gives a descending table; a count
+      // of zero or below gives no points (and so no root).  Only a zero (or
+      // unreadable) step has no count at all.
+      const double count = (RMAX - RMIN) / H;
+      NPTS = !std::isfinite(count) || count >= 2e9 ? MAXPNT + 1 : (count < 1.0 ? 0 : static_cast<int>(count));
       NB = NPTS;
       if (NPTS <= MAXPNT) break;
       writeLine(UNITNR.LUERR, "");

@@ -93,21 +93,25 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
         }
         if (answer == 'Y' || answer == 'y') {
           fitkepFree(6, "RMIN,RMAX,H=");
-          std::vector<double> v;
+          // An item left empty keeps the value shown (exactly, also in metres).
+          const double shown[3] = {st.start / f, st.end / f, st.step / f};
+          std::vector<double> v(shown, shown + 3);
           int rc = 0;
           if (!fitkepReadNumbers(3, v, rc)) {
             fitkepReadFailure("SR BNDCORD", "READ    ", rc);
             STATUS = 1;
             return;
           }
-          st.start = v[0] * f;
-          st.end = v[1] * f;
-          st.step = v[2] * f;
+          if (v[0] != shown[0]) st.start = v[0] * f;
+          if (v[1] != shown[1]) st.end = v[1] * f;
+          if (v[2] != shown[2]) st.step = v[2] * f;
         }
       }
-      // Step 4: number of points.
-      const double count = st.step > 0.0 ? (st.end - st.start) / st.step + 1.0 : -1.0;
-      NB = count > 0.0 && count < 2e9 ? static_cast<int>(count) : MAXPNT + 1;
+      // Step 4: number of points.  A negative interval from a start above the end
+      // gives a descending table; a count of zero or below gives no points (and so
+      // no root).  Only a zero (or unreadable) interval has no count at all.
+      const double count = (st.end - st.start) / st.step + 1.0;
+      NB = !std::isfinite(count) || count >= 2e9 ? MAXPNT + 1 : (count < 1.0 ? 0 : static_cast<int>(count));
       if (NB > MAXPNT) {
         fitkepWrite(UNITNR.LUERR, "(//' ** SR BNCORD: MAXPNT EXCEEDED:',I5//)", {MAXPNT});
         continue;
@@ -163,7 +167,8 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
         const double dx = -f1 * (x2 - x1) / (f2 - f1);
         x = x1 + dx;
         g.distances(x, rho);
-        if (dx < eps) break;
+        // Magnitudes, so that a descending table (negative interval) converges alike.
+        if (std::fabs(dx) < std::fabs(eps)) break;
         const double f = g.bvalue(x);
         if (dx / (x2 - x1) > 0.5) {
           x1 = x;

@@ -323,6 +323,20 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
                     "'HH MM SS.S   STA'/)");
       for (;;) {
+        if (OBS.NOBS >= MAXOBS) {
+          // The table is full: the file is not read further (nothing beyond the limit
+          // is read or listed); a warning when records follow.
+          STATUS = 2;
+          std::string rest;
+          bool more = false;
+          while (!more && readLine(lu, rest)) more = !trimRight(rest).empty();
+          if (more) {
+            int dimRc = 0;
+            DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
+                   "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
+          }
+          break;
+        }
         const int I = OBS.NOBS + 1;
         RawObservation o;
         int st = 0;
@@ -330,13 +344,6 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         else if (layout == 2) RDNEO(lu, I, o, st);
         else RDOLD(lu, I, o, st);
         if (st != 0) break;
-        if (OBS.NOBS >= MAXOBS) {
-          int dimRc = 0;
-          DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
-                 "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
-          STATUS = 2;
-          break;
-        }
         const double etu = ETUTF(o.ut);
         const double t = o.ut + etu;
         double ra = o.ra, de = o.de;
@@ -409,10 +416,12 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         const double S = 10000.0 * v - 10000.0 * H - 100.0 * M;
         return H + M / 60.0 + S / 3600.0;
       };
-      const double ra = sexa(raField) * pi / 12.0, de = sexa(deField) * pi / 180.0;
+      const double raHours = sexa(raField), deDegrees = sexa(deField);
+      const double ra = raHours * pi / 12.0, de = deDegrees * pi / 180.0;
+      // The row lists the direction in hours and degrees with decimals (RA(H), DE(DEG)).
       for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
                                              {OBS.NOBS + 1, number, padTo(object, 8), year, month,
-                                              static_cast<int>(day), hh, mm, ss, raField, deField})) {
+                                              static_cast<int>(day), hh, mm, ss, raHours, deDegrees})) {
         if (UNITNR.LUOUT != 6) writeLine(6, r);
         writeLine(UNITNR.LUOUT, r);
       }

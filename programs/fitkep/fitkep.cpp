@@ -75,9 +75,16 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
   while (count < MAXNUM) {
     while (pos < len && buf[pos] == ' ') ++pos;
     if (pos >= len) break;
+    // A '-' as the item's first sign makes it negative, a '+' after it (or alone)
+    // positive again; blanks may follow each sign.
     int sign = 1;
-    if (buf[pos] == '-' || buf[pos] == '+') {
-      sign = buf[pos] == '-' ? -1 : 1;
+    if (buf[pos] == '-') {
+      sign = -1;
+      ++pos;
+      while (pos < len && buf[pos] == ' ') ++pos;
+    }
+    if (pos < len && buf[pos] == '+') {
+      sign = 1;
       ++pos;
       while (pos < len && buf[pos] == ' ') ++pos;
     }
@@ -115,8 +122,9 @@ namespace {
   endOfRun();
 }
 
+// Two integers in free format; an item left empty keeps the value of A or B.
 void twoNumbers(int& a, int& b) {
-  std::vector<double> v;
+  std::vector<double> v = {static_cast<double>(a), static_cast<double>(b)};
   int rc = 0;
   if (!fitkepReadNumbers(2, v, rc, true)) readFailed(rc);
   a = static_cast<int>(v[0]);
@@ -187,11 +195,11 @@ void FITKEP() {
   std::vector<std::array<double, 3>> BVAL(1000);
   std::vector<int> NUMM(256), NUMU(256);
 
+  int IFIRST = 0, ILAST = 0;  // the window; kept for the next window question
   enum class Step { W, S, F, L } step = Step::W;
   bool firstPert = true;
   for (;;) {
     if (step == Step::W) {
-      int IFIRST = 0, ILAST = 0;
       if (AUTO == 1) {
         IFIRST = opt.AUTOV[0], ILAST = opt.AUTOV[1];
       } else {

@@ -54,7 +54,7 @@ bool fitkepReadCharA1(char& answer) {
 
 bool fitkepReadNumbers(int n, std::vector<double>& values, int& status, bool integers) {
   status = 0;
-  values.assign(n, 0.0);
+  values.resize(static_cast<std::size_t>(n), 0.0);
   int k = 0;
   while (k < n) {
     std::string line;

@@ -38,7 +38,9 @@ bool fitkepReadCharA1(char& answer);
 
 // N numbers in free format (list-directed): items are taken from as many keyboard
 // lines as needed (empty lines give none) until N are read or a slash ends the
-// reading; a null item or an item after the slash leaves its value 0.  INTEGERS:
+// reading.  VALUES holds the current values on entry (0 for those it lacks): a null
+// item (nothing between two commas) or a value after the slash leaves its value as it
+// was.  INTEGERS:
 // every item must be a whole number.  False at the end of the input or when an item
 // is not a number of the kind asked for (STATUS: -1 end, 1 not a number).
 bool fitkepReadNumbers(int n, std::vector<double>& values, int& status, bool integers = false);

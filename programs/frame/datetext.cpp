@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "calendar.h"
+#include "calfields.h"
 #include "exitrc.h"
 #include "fmt.h"
 #include "textutil.h"

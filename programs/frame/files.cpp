@@ -148,6 +148,9 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, s
     READKEYS(keyword, values, rc);
     if (!values.empty()) name = cut(values[0], length);
   }
+  // The name with its named references expanded, so that messages show the real
+  // path; a reference that cannot be resolved is left for the open to report.
+  if (!trimRight(name).empty()) RPLENVAR(0, name);
   if (trimRight(name).empty()) {
     name.clear();
     irc = 1;

@@ -5,10 +5,11 @@
 
 namespace tl {
 
-// GTFLNA: NAME := first value of KEYWORD cut to LENGTH (32 or 80 characters);
-// IRC 0 when a non-blank name was found, else 1.  FLAG 1 (required): a missing
-// or blank name writes " *** SR GTFLNA: File name not found or blank" and ends the
-// run with return code 2.  Named references are left for OPNFIL to expand.
+// GTFLNA: NAME := first value of KEYWORD cut to LENGTH (32 or 80 characters), then
+// its named references expanded (the expanded name may be longer; an unresolved
+// reference stays for OPNFIL to report); IRC 0 when a non-blank name was found,
+// else 1.  FLAG 1 (required): a missing or blank name writes " *** SR GTFLNA: File
+// name not found or blank" and ends the run with return code 2.
 void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc,
             std::size_t length = 32);
 

@@ -431,6 +431,15 @@ struct WriteVisitor {
   int data(const Node& n, std::size_t index) {
     const Value& v = items[index];
     if (n.kind == Kind::A) {
+      if (const auto* t = std::get_if<Text>(&v)) {
+        // A value of a declared length: right-justified in a wider field, its
+        // leftmost w characters in a narrower one.
+        std::string full = t->text.substr(0, t->length);
+        full.resize(t->length, ' ');
+        const std::size_t w = n.w < 0 ? full.size() : static_cast<std::size_t>(n.w);
+        put(w >= full.size() ? std::string(w - full.size(), ' ') + full : full.substr(0, w));
+        return 0;
+      }
       const auto* s = std::get_if<std::string>(&v);
       if (!s) mismatch(n, index);
       // Texts are held without their trailing blanks: Aw pads them on the right.

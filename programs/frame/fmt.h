@@ -9,8 +9,13 @@
 // first data descriptor (or ':') with no item left; literals before it are
 // written.  Numbers are written as gfortran writes them: a number too wide for
 // its field is w asterisks, an exponent beyond 99 drops its letter (0.1+100),
-// the sign of negative zero is kept.  Texts are held without their trailing
-// blanks, so Aw pads a shorter text on the right (and cuts a longer one).
+// the sign of negative zero is kept.  Texts come in two kinds: a std::string is
+// held without its trailing blanks (a value at least as long as its field), so Aw
+// pads a shorter one on the right and cuts a longer one; a text of a declared
+// length (a literal, passed as const char*, or a fmt::Text) is edited as Fortran
+// edits a character value: blank-padded to its length, then Aw right-justifies it
+// in a wider field ("RMS = " under A7 is " RMS = ") and keeps its leftmost w
+// characters in a narrower one; A without width writes the whole declared length.
 // Integers are accepted by F, E and D; a real item for I is an error.
 // Records of any length are written whole.
 //
@@ -21,6 +26,7 @@
 // padded with blanks); A without width takes the rest of the record.  nX and
 // literals skip their columns, '/' goes to the next record.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,8 +35,15 @@
 
 namespace tl::fmt {
 
-// One output item: integers, reals and texts.
-using Value = std::variant<long long, double, std::string>;
+// A character value of declared length LENGTH (the text blank-padded or cut to it).
+struct Text {
+  std::string text;
+  std::size_t length = 0;
+};
+
+// One output item: integers, reals, texts held without trailing blanks, and texts of
+// a declared length.
+using Value = std::variant<long long, double, std::string, Text>;
 // One input target.
 using Target = std::variant<int*, long long*, double*, float*, std::string*>;
 
@@ -52,8 +65,11 @@ class Values {
   void add(double x) { v_.emplace_back(x); }
   void add(float x) { v_.emplace_back(static_cast<double>(x)); }
   void add(const std::string& s) { v_.emplace_back(s); }
-  void add(const char* s) { v_.emplace_back(std::string(s)); }
-  void add(char c) { v_.emplace_back(std::string(1, c)); }
+  // A literal: a text of its own length.
+  void add(const char* s) { v_.emplace_back(Text{s, std::char_traits<char>::length(s)}); }
+  void add(const Text& t) { v_.emplace_back(t); }
+  // One character: a text of length 1.
+  void add(char c) { v_.emplace_back(Text{std::string(1, c), 1}); }
   template <class T>
   void add(const std::vector<T>& xs) { for (const auto& x : xs) add(x); }
   template <class T, std::size_t N>

@@ -2,6 +2,7 @@
 // tabular output and the summary.
 #include "nbodix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <ostream>
@@ -56,7 +57,9 @@ void NBODIX() {
   const int nb = o.nbody;
   const int neq = 3 * (nb + o.nvar);
   int q = o.q;
-  std::vector<double> coef(static_cast<std::size_t>(neq) * (q + 16), 0.0), ytab(2 * static_cast<std::size_t>(neq));
+  // Room for the degree the integrators may correct Q to (2 to 17).
+  std::vector<double> coef(static_cast<std::size_t>(neq) * (std::clamp(q, 2, 17) + 16), 0.0),
+      ytab(2 * static_cast<std::size_t>(neq));
   RENORM(o.method, neq, q, coef.data(), y0.data());
 
   double t = o.time[0];

@@ -172,8 +172,9 @@ void RDNBDX(NbodixOptions& o) {
   const bool checkStep = o.method == 2 || test;
   if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE");
   if (!checkStep && !(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE");
+  // The multistep method divides by Q-2; the collocation integrator raises an order
+  // below 2 to 2 on its first call and the run goes on.
   if (o.method == 1 && o.q <= 2) refuse("ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD");
-  if (o.q < 2) refuse("ORDER (INTEGRATION_ORDER) MUST BE AT LEAST 2");
   if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE");
 
   // Step and tolerance checks against the shortest revolution period.

@@ -96,4 +96,42 @@ TEST_F(BoundaryOrbit, DialogueRangeAndRootSelection) {
   EXPECT_NE(console().find(" *** SR BNBNDV Error from subroutine READ"), std::string::npos);
 }
 
+// The typed range: a start above the end with a positive step gives no table points
+// (no root: the new-search question, 'n' ends the search); a negative step from a
+// start above the end gives a descending table; an empty item keeps the value shown.
+TEST_F(BoundaryOrbit, TypedRangesWithoutPointsDescendingOrKept) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  feed("y\n3.0 1.0 0.05\nn\n");
+  Result r = run(obs, 1, 30, 0, 1);
+  EXPECT_EQ(r.irc, 2);
+  EXPECT_EQ(r.nb, 0);
+  std::string c = console();
+  EXPECT_EQ(c.find("MAXPNT EXCEEDED"), std::string::npos) << c;
+  EXPECT_NE(c.find(" SR BNBNDV: *** NO ROOT FOUND ***"), std::string::npos) << c;
+  EXPECT_EQ(c.find(" R="), std::string::npos);
+  // Descending from 3.0 AU: the same root as the ascending table.
+  tl::bnbndvState().reset();
+  out_.str("");
+  feed("y\n3.0 0.05 -0.05\n1\n");
+  r = run(obs, 1, 30, 0, 1);
+  EXPECT_EQ(r.irc, 0);
+  EXPECT_EQ(r.nb, 59);
+  c = console();
+  EXPECT_LT(c.find(" R=  3.00000000 AU"), c.find(" R=  0.10000000 AU"));
+  EXPECT_EQ(c.find("MAXPNT EXCEEDED"), std::string::npos);
+  EXPECT_NEAR(r.a, 2.68085, 0.01);
+  // A zero step has no count: the range is asked again.
+  tl::bnbndvState().reset();
+  out_.str("");
+  feed("y\n0.5 3.0 0\ny\n,,0.05\n1\n");
+  r = run(obs, 1, 30, 0, 1);
+  c = console();
+  EXPECT_NE(c.find(" ** SR BNBNDV: MAXPNT EXCEEDED:"), std::string::npos);
+  // The empty start and end keep 0.5 and 3.0 (a start of 0 would become the step).
+  EXPECT_EQ(r.nb, 50);
+  EXPECT_NE(c.find(" R=  0.50000000 AU"), std::string::npos) << c;
+  EXPECT_EQ(c.find(" R=  0.05000000 AU"), std::string::npos);
+}
+
 }  // namespace

@@ -156,6 +156,64 @@ TEST_F(FirstOrbit, CircularOrbitReportAndTwoBodyImprovementOf11234) {
   EXPECT_NE(console().find(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"), std::string::npos);
 }
 
+// The typed table of the circular orbit: no points when the count is 0 or below ("NO
+// ROOT FOUND", the new-table question; 'n' returns status 1 for the window question),
+// a descending table for a negative interval from a start above the end, a MAXPNT
+// message for a zero interval only, and empty items keeping the values shown.
+TEST_F(FirstOrbit, TypedTablesOfTheCircularOrbit) {
+  tl::FitkepObservations obs;
+  if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
+  const int i1 = 0, i2 = obs.NOBS - 1;
+  const double tt[2] = {0.0, obs.T[i2] - obs.T[i1]};
+  double ev[2][3], rv[2][3];
+  for (int k = 0; k < 3; ++k) {
+    ev[0][k] = obs.EOBS[i1][k], ev[1][k] = obs.EOBS[i2][k];
+    rv[0][k] = obs.OBSPOS[i1][k], rv[1][k] = obs.OBSPOS[i2][k];
+  }
+  struct Run {
+    int status = -1, nb = -1;
+    double radius = 0;
+    std::vector<double> barg;
+    std::string console;
+  };
+  auto bncord = [&](const std::string& answers) {
+    Run r;
+    out_.str("");
+    feed(answers);
+    double tosc = 0, r0[3] = {0, 0, 0}, v0[3];
+    std::vector<std::array<double, 3>> bval;
+    tl::BNCORD(fktest::kGaussGM, kC, 1, 1000, tt, ev, rv, 0, tosc, r0, v0, r.nb, r.barg, bval, r.status);
+    r.radius = std::sqrt(r0[0] * r0[0] + r0[1] * r0[1] + r0[2] * r0[2]);
+    r.console = console();
+    return r;
+  };
+  // Defaults: roots at 1.48 AU and near 2.7 AU; the second is taken.
+  const Run asc = bncord("n\n2\n");
+  ASSERT_EQ(asc.status, 0);
+  // A start above the end with a positive interval: no points, no root, 'n' = status 1.
+  Run r = bncord("y\n2.0,1.0,0.025\nn\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.nb, 0);
+  EXPECT_EQ(r.console.find("MAXPNT EXCEEDED"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" NO ROOT FOUND\n DEFINE NEW TABLE?"), std::string::npos) << r.console;
+  // 'y' goes back to the defaults; a descending table finds the outer root first.
+  r = bncord("y\n2.0,1.0,0.025\ny\ny\n3.0,1.0,-0.025\n1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.nb, 81);
+  EXPECT_EQ(r.barg[0], 3.0);
+  EXPECT_NEAR(r.barg[80], 1.0, 1e-12);
+  EXPECT_NEAR(r.radius, asc.radius, 1e-6);
+  EXPECT_NE(r.console.find("New Root  2"), std::string::npos);
+  // A zero interval: the MAXPNT message and the defaults again; then empty items keep
+  // the start and the end shown (0 would give another table).
+  r = bncord("y\n1.0,3.0,0\ny\n,,0.05\n2\n");
+  EXPECT_NE(r.console.find(" ** SR BNCORD: MAXPNT EXCEEDED:"), std::string::npos);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.nb, 41);
+  EXPECT_EQ(r.barg[0], 1.0);
+  EXPECT_NEAR(r.radius, asc.radius, 1e-6);
+}
+
 // Fixed e and per after a circular orbit: one iteration, e = per = 0, the fixed
 // texts in the block, no convergence question.
 TEST_F(FirstOrbit, FixedEccentricityAndPerihelion) {

@@ -12,6 +12,7 @@
 #include "bnimpp.h"
 #include "fitkep.h"
 #include "fitkepio.h"
+#include "scratch.h"
 #include "fitkepfixture.h"
 
 namespace {
@@ -84,6 +85,12 @@ TEST_F(FitkepRun, AutomaticModeOn11234) {
   EXPECT_EQ(c.find("SELECT"), std::string::npos);
   EXPECT_EQ(c.find("MARK OBSERVATION"), std::string::npos);
   EXPECT_EQ(marks(), std::string(47, ' '));
+  // The line after the residual table: the literal "RMS = " right-justified in its A7
+  // field, as gfortran writes it, then the RMS (F10.2).
+  bool rmsLine = false;
+  for (const std::string& l : tltest::splitLines(c))
+    rmsLine = rmsLine || (l.size() == 17 && l.compare(0, 7, " RMS = ") == 0 && l[14] == '.');
+  EXPECT_TRUE(rmsLine) << c;
   std::printf("automatic (11234): RMS %.2f\"\n", lastRms());
   EXPECT_LE(lastRms(), 0.7);
   EXPECT_NE(file("elefil.dat").find(" A    ="), std::string::npos);
@@ -153,6 +160,16 @@ TEST_F(FitkepRun, WindowAnswerOverTwoLines) {
   EXPECT_NE(console().find(" Program FITKEP terminated"), std::string::npos);
 }
 
+// An empty item of a free-format answer keeps the value as it was: the window 30 5 is
+// illegal, ",40" then keeps 30; the pair 40 31 is illegal, "30,," then keeps 31.
+TEST_F(FitkepRun, EmptyItemsKeepTheWindowAndThePair) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, "30 5\n,40\n40 31\n30,,\n", status)) GTEST_SKIP() << "reference data or tool absent";
+  const std::string c = console();
+  EXPECT_NE(c.find(" FIRST/LAST OBSERVATION USED    30    40"), std::string::npos) << c;
+  EXPECT_NE(c.find(" ORBIT DETERMINATION USING BOUNDARY EPOCHS  30  31"), std::string::npos) << c;
+}
+
 // Automatic mode: a window too short for the boundary-value method ends with
 // return code 2; an illegal window ends the run.
 TEST_F(FitkepRun, AutomaticWindowChecks) {
@@ -192,6 +209,16 @@ TEST(FitkepConsole, FreeFormatAnswers) {
       EXPECT_EQ(v, c.values) << c.text;
     }
   }
+  // Empty items and the values after a slash keep the values given on entry.
+  for (const auto& [text, values] : std::vector<std::pair<std::string, std::vector<double>>>{
+           {"7,,9\n", {7, 2, 9}}, {",8/\n", {1, 8, 3}}, {"/\n", {1, 2, 3}}, {",\n,,\n", {1, 2, 3}}}) {
+    in.clear();
+    in.str(text);
+    std::vector<double> v = {1, 2, 3};
+    int rc = 0;
+    EXPECT_TRUE(tl::fitkepReadNumbers(3, v, rc));
+    EXPECT_EQ(v, values) << text;
+  }
   char ch = 'q';
   in.clear();
   in.str("\n   y\n/\n 'N'\n y\n");
@@ -215,7 +242,8 @@ TEST(Rdnums, NumberLines) {
   };
   const Case cases[] = {{"3 0 7", 3, 8, {3, 0, 7}},  {"3,,7", 3, 8, {3, 0, 7}}, {"3 7", 2, 8, {3, 7}},
                         {"", 0, 7, {0}},             {"abc", 0, 2, {0}},         {" -4 +5", 2, 8, {-4, 5}},
-                        {"1 2 3 4", 4, 0, {1, 2, 3, 4}}};
+                        {"1 2 3 4", 4, 0, {1, 2, 3, 4}}, {"-+5", 1, 8, {5}},
+                        {"- + 5 -  7", 2, 8, {5, -7}},   {"+-5", 0, 2, {0}},        {"--5", 0, 2, {0}}};
   for (const Case& c : cases) {
     int nums[4] = {0, 0, 0, 0}, eq[2] = {0, 0}, irc = -1;
     char ch = '?';

@@ -143,6 +143,40 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NEAR(obs.T[0] - tl::ETUTF(ut), ut, 1e-12);
 }
 
+// The observation limit: the observations up to it are read and listed, the file is
+// not read further (the next observation is neither listed nor reported as bad), and
+// the status is 2 whenever the table is full; the warning only when records follow.
+TEST_F(ObsRead, NothingBeyondTheLimitIsReadOrListed) {
+  if (!setUpRun("${D}/three.obs")) GTEST_SKIP() << "reference data absent";
+  const std::string r1 = "08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704\n";
+  const std::string r2 = "08467         C2010 01 15.96224513 21 52.318-09 02 06.86               L~2n2SC704\n";
+  // A third observation that would be listed, and a spoilt one that would be reported.
+  const std::string r3 = "08467         C2010 01 16.96224513 21 52.318-09 02 06.86               L~2n2SC704\n";
+  const std::string bad = "08467         C2010 01 1x.96224513 21 52.318-09 02 06.86               L~2n2SC704\n";
+  struct Case {
+    std::string text;
+    bool warning;
+  };
+  for (const Case& c : {Case{r1 + r2 + r3, true}, Case{r1 + r2 + bad, true}, Case{r1 + r2 + "\n", false},
+                        Case{r1 + r2, false}}) {
+    resetAll();
+    tl::FileUnits::instance().setConsole(&in_, &out_);
+    out_.str("");
+    setUpRun("${D}/three.obs");
+    writeFile("three.obs", c.text);
+    tl::FitkepObservations obs;
+    int isys = 2, status = -1;
+    tl::BNGOBS(1, 2, isys, 0, 1, obs, status);
+    EXPECT_EQ(obs.NOBS, 2);
+    EXPECT_EQ(status, 2);
+    const std::string msg = console();
+    EXPECT_NE(msg.find("\n   2   2010  1 15.9622"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("\n   3   "), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("READING ERROR"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("MAXIMUM DIMENSION \"MAXOBS\" EXCEEDED") != std::string::npos, c.warning) << msg;
+  }
+}
+
 // Old layout: object name, the "JJJJ" header, B1950.0 directions converted, day
 // fraction and time compared.
 TEST_F(ObsRead, OldLayout) {
@@ -232,7 +266,11 @@ TEST_F(SatelliteObs, StationPositionAnglesAndEpochs) {
   EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-9);
   EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-9);
   EXPECT_NEAR(obs.RADE[1][1], -0.5 * M_PI / 180.0, 1e-12);  // -0.3000000: -30 minutes
-  EXPECT_NE(console().find("   1       7   LAGEOS 1   2012  2 20   6  0  0.000    14.102073      4.12222"), std::string::npos) << console();
+  // The rows list the direction in hours and degrees with decimals.
+  EXPECT_NE(console().find("\n   1       7   LAGEOS 1   2012  2 20   6  0  0.000    14.172425      4.20617\n"),
+            std::string::npos) << console();
+  EXPECT_NE(console().find("\n   2       7   LAGEOS 1   2012  2 20   6  0 43.200    14.172425     -0.50000\n"),
+            std::string::npos) << console();
 #ifdef TL_HAVE_ERFA
   const double xp = 0.1 / 206264.806, yp = 0.3 / 206264.806, ut1 = -0.4 / 86400.0;
   const double tt = mjd1 + 51.184 / 86400.0;

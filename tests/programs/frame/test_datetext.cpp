@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "calendar.h"
+#include "calfields.h"
 #include "datetext.h"
 #include "framefixture.h"
 

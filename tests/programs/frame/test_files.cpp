@@ -13,15 +13,28 @@ using Gtflna = FrameTest;
 
 TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
   std::string path = input(
+      "ENVIRONMENT 2\n"
+      "  \"D\"  \"/data\"\n"
+      "  \"L\"  \"/a/very/long/directory/name/and/a/further/one\"\n\n"
       "CONST 1 \"${D}/CONST.DAT\"\n\n"
+      "LONGREF 1 \"${L}/file.txt\"\n\n"
+      "UNRESOLVED 1 \"${Q}/file.txt\"\n\n"
       "LONG 1 \"/a/very/long/directory/name/and/a/file.txt\"\n\n"
       "BLANK 1 \"\"\n\n"
       "NOVAL -1\n");
   std::string name = "x";
   int irc = -1;
   ASSERT_EQ(0, run([&] {
+    // Named references are expanded, so messages show the real path; the value is cut
+    // to the length before, the expanded name may be longer.
     GTFLNA(1, "CONST", name, irc);
-    EXPECT_EQ("${D}/CONST.DAT", name);  // references are left for the open
+    EXPECT_EQ("/data/CONST.DAT", name);
+    EXPECT_EQ(0, irc);
+    GTFLNA(1, "LONGREF", name, irc);
+    EXPECT_EQ("/a/very/long/directory/name/and/a/further/one/file.txt", name);
+    // An unresolved reference stays, silently, for the open to report.
+    GTFLNA(1, "UNRESOLVED", name, irc);
+    EXPECT_EQ("${Q}/file.txt", name);
     EXPECT_EQ(0, irc);
     GTFLNA(0, "LONG", name, irc);
     EXPECT_EQ("/a/very/long/directory/name/and/", name);

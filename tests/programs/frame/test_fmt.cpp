@@ -47,7 +47,14 @@ TEST(FmtWrite, SingleDescriptors) {
       {"(D10.3)", {9.9996}, " 0.100D+02"},
       {"(E4.2)", {1.0}, "****"},
       {"(A3)", {"abcdef"}, "abc"},
-      {"(A5)", {"ab"}, "ab   "},
+      {"(A5)", {"ab"}, "   ab"},  // a literal: right-justified, as gfortran writes it
+      {"(A5)", {std::string("ab")}, "ab   "},  // a text held without its trailing blanks
+      {"(A7,F6.2)", {"RMS = ", 1.5}, " RMS =   1.50"},
+      {"(A5)", {tl::fmt::Text{"ab", 3}}, "  ab "},  // a value of declared length 3
+      {"(A2)", {tl::fmt::Text{"abc", 3}}, "ab"},
+      {"(A)", {tl::fmt::Text{"ab", 4}}, "ab  "},
+      {"(A)", {tl::fmt::Text{"abcdef", 4}}, "abcd"},
+      {"(A3)", {'x'}, "  x"},  // one character: a text of length 1
       {"(A)", {"xyz"}, "xyz"},
       {"(3X,A1)", {"q"}, "   q"},
   };

@@ -75,7 +75,8 @@ tl::fmt::Values valuesOf(const Case& c) {
       for (double x : c.reals) v.add(x);
       break;
     case 'A':
-      for (const auto& s : c.texts) v.add(s);
+      // Character values of the declared length the reference program gives them.
+      for (const auto& s : c.texts) v.add(tl::fmt::Text{s, c.textLen});
       break;
     default:
       if (c.mixedId == 1) {
@@ -238,6 +239,23 @@ std::vector<Case> buildCases() {
     }
     for (const char* l : {"(A1)", "(A3)", "(A8)", "(A16)", "(A40)", "(A)", "(1X,A6,3X,A16)", "(3(3X,A7/),3X,A5)",
                           "(' ''',A2,'''',2X,A)"}) {
+      c.layout = l;
+      cases.push_back(c);
+    }
+  }
+  // Texts shorter than their field: right-justified (the residual table's "RMS = "
+  // under A7), and longer ones cut, with blanks inside and at the end.
+  {
+    Case c{'A'};
+    c.textLen = 6;
+    c.texts = {"RMS = ", " RMS =", "ab", "", "  x  y", "abcdef"};
+    std::uniform_int_distribution<int> ch(32, 126);
+    for (int k = 0; k < 20; ++k) {
+      std::string s;
+      for (int j = 0; j < 6; ++j) s += static_cast<char>(ch(rng));
+      c.texts.push_back(s);
+    }
+    for (const char* l : {"(A7)", "(/A7)", "(A10)", "(A6)", "(A3)", "(A1)", "(A)", "(2X,A8,A2)", "(A40)"}) {
       c.layout = l;
       cases.push_back(c);
     }

@@ -167,7 +167,7 @@ TEST_F(Frmtst, MissingOrUnreadableDataFile) {
   std::string inp = input(kEcho + "LINES 1 \"1\"\n\nDATAFIL 1 \"${R}/absent.txt\"\n");
   EXPECT_EQ(1, run({inp}));
   EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
-            "                FILE NAME : ${R}/absent.txt\n"
+            "                FILE NAME : " + path("absent.txt") + "\n"
             "                PGM./SUBR.:     FRMTST\n"
             "                IOSTAT    :      2\n"
             "                FILE UNIT :     11\n\n",
@@ -177,7 +177,7 @@ TEST_F(Frmtst, MissingOrUnreadableDataFile) {
   inp = input(kEcho + "LINES 1 \"1\"\n\nDATAFIL 1 \"${R}/folder.txt\"\n");
   EXPECT_EQ(1, run({inp}));
   EXPECT_NE(std::string::npos, messages().find(" *** SR OPNERR: OPEN FAILED\n"
-                                               "                FILE NAME : ${R}/folder.txt\n"));
+                                               "                FILE NAME : " + path("folder.txt") + "\n"));
 }
 
 TEST_F(Frmtst, WrongNumberInTheDataFile) {
@@ -188,7 +188,7 @@ TEST_F(Frmtst, WrongNumberInTheDataFile) {
   EXPECT_EQ(header() +
                 "    1          1.500       3\n"
                 "\n *** PGM FRMTST: WRONG VALUE IN DATA FILE\n"
-                "                FILE NAME : ${R}/table.txt\n"
+                "                FILE NAME : " + path("table.txt") + "\n"
                 "                LINE      :     2\n\n",
             output());
   EXPECT_FALSE(std::filesystem::exists(path("FRMTST.ERR")));

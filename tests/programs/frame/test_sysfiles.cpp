@@ -104,7 +104,7 @@ TEST_F(Opnsys, DefaultNameWarning) {
     input(env() + key("SYSOUT", std::string("${D}/") + c.name) + key("SYSODEF", c.sysodef));
     ASSERT_EQ(0, run([] { OPNSYS(); })) << c.name;
     std::string expected = c.warned ? "\n ### SR OPNSYS: Special program output requested, but default file name found.\n"
-                                      "                Program output: ${D}/" + std::string(c.name) + "\n\n"
+                                      "                Program output: " + (dir / c.name).string() + "\n\n"
                                     : "";
     EXPECT_EQ(expected, contents((dir / c.name).string())) << c.name << " " << c.sysodef;
   }
@@ -134,7 +134,7 @@ TEST_F(Opnsys, UnopenableFilesEndTheRun) {
   input(env() + key("SYSOUT", "${D}/nodir/PGM.OUT"));
   EXPECT_EQ(1, run([] { OPNSYS(); }));
   EXPECT_EQ("\n *** SR OPNERR: OPEN FAILED\n"
-            "                FILE NAME : ${D}/nodir/PGM.OUT\n"
+            "                FILE NAME : " + (dir / "nodir/PGM.OUT").string() + "\n"
             "                PGM./SUBR.:     OPNSYS\n"
             "                IOSTAT    :     29\n"
             "                FILE UNIT :    998\n\n",
@@ -144,7 +144,7 @@ TEST_F(Opnsys, UnopenableFilesEndTheRun) {
   FileUnits::instance().setConsole(&keyboard, &console);
   input(env() + key("SYSOUT", "${D}/PGM.OUT") + key("SYSERR", "${D}/nodir/PGM.ERR"));
   EXPECT_EQ(1, run([] { OPNSYS(); }));
-  EXPECT_NE(std::string::npos, out().find("FILE NAME : ${D}/nodir/PGM.ERR\n"
+  EXPECT_NE(std::string::npos, out().find("FILE NAME : " + (dir / "nodir/PGM.ERR").string() + "\n"
                                                         "                PGM./SUBR.:     OPNSYS\n"));
   // A missing input file.
   resetFrameState();
@@ -152,7 +152,7 @@ TEST_F(Opnsys, UnopenableFilesEndTheRun) {
   clearOut();
   input(env() + key("SYSINP", "${D}/none.txt"));
   EXPECT_EQ(1, run([] { OPNSYS(); }));
-  EXPECT_NE(std::string::npos, out().find("FILE NAME : ${D}/none.txt\n"));
+  EXPECT_NE(std::string::npos, out().find("FILE NAME : " + (dir / "none.txt").string() + "\n"));
 }
 
 TEST_F(Opnsys, NeverEmptiesTheInputFileOrAFileInUse) {
@@ -162,7 +162,7 @@ TEST_F(Opnsys, NeverEmptiesTheInputFileOrAFileInUse) {
   EXPECT_EQ(inputText, contents(path));
   EXPECT_EQ("\n *** SR OPNSYS: SYSTEM FILE IS THE INPUT FILE OR A FILE IN USE\n"
             "                KEYWORD   : SYSOUT\n"
-            "                FILE NAME : ${D}/TEST.INP\n\n",
+            "                FILE NAME : " + (dir / "TEST.INP").string() + "\n\n",
             out());
 
   // SYSOUT naming the SYSINP file, SYSERR naming the SYSINP file.

@@ -207,7 +207,7 @@ TEST_F(Pole, GetpolWindowEndsAndEpochOnRecord) {
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51449.0 + 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPOL: NO SUITABLE EPOCHS IN POLE FILE\n"
                         "                EPOCH    : 99-09-28 00:02:00\n"
-                        "                POLE FILE: ${D}/p.dat\n\n");
+                        "                POLE FILE: " + dir_ + "/p.dat\n\n");
   clearMessages();
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51000.0 - 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
   EXPECT_NE(messages().find("NO SUITABLE EPOCHS IN POLE FILE"), std::string::npos);
@@ -270,7 +270,7 @@ TEST_F(Pole, JumpsAndGapsStopOrWarn) {
   EXPECT_NEAR(x * kAs, 0.1 + 0.12 * 6.5 / 12.0, 1e-9);
   EXPECT_EQ(messages(), "\n ### SR GETPOL: POLE VALUES FURTHER APART THAN 10 DAYS\n"
                         "                INTERPOLATION ERRORS MAY RESULT\n"
-                        "                POLE FILE: ${D}/gap.dat\n"
+                        "                POLE FILE: " + dir_ + "/gap.dat\n"
                         "                EPOCHS   : 00-01-01 00:00:00  00-01-13 00:00:00\n\n");
   clearMessages();
   const std::string gap = dir_ + "/gap.dat";

@@ -173,6 +173,24 @@ TEST_F(NbodixTest, CollocationAgreesWithTheMultistepMethod) {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(last[method][i], last["MULTISTEP"][i], 1e-8) << method << " " << i;
 }
 
+// Collocation with an order below 2: the integrator raises it to 2 (the Taylor polynomial
+// of each step) and the run goes on; the orbits are those of order 2.
+TEST_F(NbodixTest, CollocationOrderBelowTwoIsRaisedToTwo) {
+  std::map<std::string, std::string> elements;
+  for (const char* order : {"2", "1", "0", "-3"}) {
+    auto k = keys();
+    k["COLLOC_MULTI"] = "COLLOCATION";
+    k["INTEGRATION_ORDER"] = order;
+    k["INITIAL_STEP"] = "1.0";
+    k["INT_LENGTH"] = "0.2";
+    ASSERT_EQ(run(k), 0) << order << "\n" << output();
+    EXPECT_EQ(output().find("INTEGRATION_ORDER"), std::string::npos) << output();
+    elements[order] = contents(path("TEST.ELE"));
+    EXPECT_GT(table(elements[order]).size(), 5u) << order;
+  }
+  for (const char* order : {"1", "0", "-3"}) EXPECT_EQ(elements[order], elements["2"]) << order;
+}
+
 TEST_F(NbodixTest, BackwardRunStartsFromTheSameState) {
   std::vector<double> fwd, bwd;
   auto k = keys();
