@@ -69,6 +69,8 @@ TEST_F(NbodixFaults, FailedWritesEndTheRun) {
     EXPECT_NE(std::string::npos, where.find("                REASON    : " + r.reason + "\n")) << r.what << "\n"
                                                                                            << where;
     // No earlier result survives beside the new program output.
+    // A device named as a result is written, never deleted and made anew.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << r.what;
     for (const std::string& name : r.emptied)
       EXPECT_EQ(std::string::npos, contents(path(name)).find("oooo")) << r.what << " " << name;
   }
@@ -96,7 +98,7 @@ TEST_F(NbodixFaults, SecondRunOnTheSameFilesIsRefused) {
   ASSERT_GT(first, 0);
   int pipe = -1;
   while (pipe < 0) {  // open succeeds once the first run reads the pipe
-    pipe = ::open(path("CONST.PIPE").c_str(), O_WRONLY | O_NONBLOCK);
+    pipe = ::open(path("CONST.PIPE").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     int status = 0;
     if (pipe < 0) {
       ASSERT_EQ(0, ::waitpid(first, &status, WNOHANG)) << "first run ended early";
