@@ -185,8 +185,6 @@ bool rewriteInPlace(const std::string& path, const char* data, std::size_t size,
 
 }  // namespace
 
-std::string errorText(int code) { return std::strerror(code); }
-
 bool fileReplaceable(const std::string& name, int& errorCode) {
   errorCode = 0;
   const std::string path = followLinks(name);

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,5 +238,79 @@ LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode)
   }
   return LockCreate::Created;
 }
+
+bool fileIdOf(const std::string& path, FileId& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  id.device = static_cast<unsigned long long>(st.st_dev);
+  id.inode = static_cast<unsigned long long>(st.st_ino);
+  return true;
+}
+
+WriteClaim claimForWriting(const std::string& path, int& fd, FileId& id, int& errorCode) {
+  errorCode = 0;
+  fd = -1;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteClaim::NotRegular;
+  // Non-blocking, so that a pipe put in the file's place meanwhile cannot hold the open.
+  int f;
+  do {
+    f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) {
+    errorCode = errno;
+    return WriteClaim::Failed;
+  }
+  if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(f);
+    return WriteClaim::NotRegular;
+  }
+  int rc;
+  do {
+    rc = ::flock(f, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno == EWOULDBLOCK) {
+    ::close(f);
+    return WriteClaim::Held;
+  }
+  // (A file system without advisory locks: the file is written unlocked.)
+  // The name must still lead to the locked file: another run may have removed it and
+  // started a new one under that name while this open waited for nothing.
+  struct stat now;
+  if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    ::close(f);
+    return WriteClaim::Held;
+  }
+  fd = f;
+  id.device = static_cast<unsigned long long>(st.st_dev);
+  id.inode = static_cast<unsigned long long>(st.st_ino);
+  return WriteClaim::Taken;
+}
+
+bool emptyFile(int fd, int& errorCode) {
+  errorCode = 0;
+  int rc;
+  do {
+    rc = ::ftruncate(fd, 0);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) errorCode = errno;
+  return rc == 0;
+}
+
+void releaseWriteLock(int fd) {
+  if (fd >= 0) ::close(fd);  // closing the only descriptor of the claim releases its lock
+}
+
+bool writeLockHeld(const std::string& path) {
+  const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (f < 0) return false;
+  const bool held = ::flock(f, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(f);
+  return held;
+}
+
+void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+std::string errorText(int code) { return std::strerror(code); }
 
 }  // namespace tl::platform

@@ -1,5 +1,6 @@
-// Operating-system services of the menu: processes, process id, environment, sleep,
-// exclusive lock files, checked whole-file writes, executable names and the root-directory setting.
+// Operating-system services of the menu and the computation programs: processes, process
+// id, environment, sleep, exclusive lock files, checked whole-file writes, locks of files
+// being written, executable names and the root-directory setting.
 //
 // The menu was designed for Windows (CreateProcess, the registry, Sleep); this layer gives
 // the same services on Linux. Everything here is plain C++ with std::string paths in the
@@ -100,7 +101,43 @@ bool replaceFileContent(const std::string& path, const char* data, std::size_t s
 // one needs a writable folder. False with the system's error number in ERRORCODE.
 bool fileReplaceable(const std::string& path, int& errorCode);
 
-// The system's text for the error number CODE (as strerror).
+// Identity of a file on the system (device and inode), for telling whether two names
+// or two open descriptors refer to one file.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+
+// Identity of the file PATH names (links followed); false when it does not exist.
+bool fileIdOf(const std::string& path, FileId& id);
+
+// Claim of a file that a computation program writes: PATH is opened for writing
+// (created when absent) and an exclusive advisory lock (flock) is taken on it without
+// waiting, so that two runs never write one file at the same time.
+//   Taken:      FD holds the lock until releaseWriteLock(FD); ID is the file's identity.
+//   Held:       another process holds the lock, or replaced the file while it was being
+//               claimed; nothing was changed.
+//   NotRegular: PATH names a device, pipe or the like: neither locked nor changed.
+//   Failed:     PATH cannot be opened for writing; ERRORCODE is the system's error number.
+enum class WriteClaim { Taken, Held, NotRegular, Failed };
+WriteClaim claimForWriting(const std::string& path, int& fd, FileId& id, int& errorCode);
+
+// Empties the file open on FD; false with the system's error number in ERRORCODE.
+bool emptyFile(int fd, int& errorCode);
+
+// Releases the lock taken by claimForWriting and closes FD.
+void releaseWriteLock(int fd);
+
+// Whether an exclusive advisory lock on PATH is held by someone else (false when PATH
+// does not exist or cannot be opened).
+bool writeLockHeld(const std::string& path);
+
+// A write beyond the process's file-size limit fails with an error (EFBIG) that the
+// program reports, instead of ending the process by the signal SIGXFSZ.
+void ignoreFileSizeSignal();
+
+// Text of the system's error number CODE ("No space left on device").
 std::string errorText(int code);
 
 // Root directory of the installation as set up system-wide: the value "Taurel_Root" of the

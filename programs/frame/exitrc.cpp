@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -23,11 +24,14 @@ void setExitWriteBack(std::function<void(int)> hook) { writeBackHook() = std::mo
 
 void EXITRC(int ircode) {
   if (writeBackHook()) writeBackHook()(ircode);
-  FileUnits::instance().closeRange(10, UNITNR.LU999);
-  throw ProgramExit{ircode};
+  // A file whose last data cannot be written out makes the run a failure.
+  const bool closed = FileUnits::instance().closeRange(10, UNITNR.LU999);
+  throw ProgramExit{closed ? ircode : 2};
 }
 
 int runProgram(const std::function<void()>& body) {
+  // A write beyond the file-size limit is reported like a full disk.
+  platform::ignoreFileSizeSignal();
   int status = 0;
   try {
     body();
@@ -36,13 +40,13 @@ int runProgram(const std::function<void()>& body) {
   } catch (const std::exception& e) {
     // A failure that no routine reported (memory exhausted, for example): report
     // it and end with the error status instead of aborting.
-    const int lu = UNITNR.LUERR > 0 ? UNITNR.LUERR : 6;
-    writeLine(lu, "");
-    writeLine(lu, std::string(" *** SR EXITRC: RUN ENDED BY AN UNEXPECTED ERROR: ") + e.what());
-    writeLine(lu, "");
+    writeMessage({"", std::string(" *** SR EXITRC: RUN ENDED BY AN UNEXPECTED ERROR: ") + e.what(), ""});
     status = exitStatus(2);
   }
-  FileUnits::instance().closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999);
+  auto& units = FileUnits::instance();
+  if (!units.closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999)) status = exitStatus(2);
+  // The run has ended: its result files are free for the next one.
+  units.releaseClaims();
   return status;
 }
 

@@ -22,7 +22,9 @@ struct ProgramExit {
 int exitStatus(int returnCode);
 
 // Ends the run with the return code IRCODE: runs the keyword write-back when
-// RUNPGM is "TASKHOP", closes units 10..LU999 and throws ProgramExit.
+// RUNPGM is "TASKHOP", closes units 10..LU999 and throws ProgramExit.  A unit whose
+// close fails (its last data cannot be written out) is reported and makes the return
+// code 2.
 [[noreturn]] void EXITRC(int ircode);
 
 // Hook for the keyword write-back that EXITRC runs first (set by the keyword
@@ -33,7 +35,9 @@ void setExitWriteBack(std::function<void(int)> hook);
 // normally, else the status of the EXITRC that ended it).  Any other exception
 // (memory exhausted, ...) is reported on the message unit as " *** SR EXITRC: RUN
 // ENDED BY AN UNEXPECTED ERROR: " and its text, and gives status 1.  Units are
-// closed in every case.
+// closed in every case (a failed close gives status 1), and the locks of the run's
+// result files are given up.  The signal of the file-size limit is ignored, so that a
+// write beyond it fails and is reported.
 int runProgram(const std::function<void()>& body);
 
 // ALCERR(status, variable, sizes, routine): nothing for status 0; otherwise the

@@ -98,14 +98,18 @@ void openWork(int unit, const std::string& work, const std::string& status, cons
   const int holder = work.empty() ? -1 : fu.unitOfFile(work);
   // Opens that create or rewrite a file: status UNKNOWN (also NEW and blank)
   // without READONLY.  An OLD file is opened by the readers.
-  if (!spec.readonly && spec.status == "UNKNOWN") guardOutput(unit, work, holder);
+  spec.output = !spec.readonly && spec.status == "UNKNOWN";
+  if (spec.output) guardOutput(unit, work, holder);
   // A file connected to another unit is closed there first, so it is read again
   // from its beginning.
   if (holder >= 0) fu.close(holder);
+  // A result file is claimed against other runs and emptied here (IOS_LOCKED when
+  // another run writes it); one that cannot be written fails, never falling back
+  // to reading only.
   iostat = fu.open(unit, work, spec);
-  if (iostat != IOS_OK && ac.empty() && spec.status != "SCRATCH") {
-    // Without an action word the run time's default applies: read and write,
-    // else read only (a write-protected file can still be read).
+  if (iostat != IOS_OK && ac.empty() && spec.status == "OLD") {
+    // A reader without an action word gets the run time's default: read and
+    // write, else read only (a write-protected file can still be read).
     OpenSpec ro = spec;
     ro.readonly = true;
     std::error_code ec;
@@ -271,6 +275,7 @@ void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std
   writeLine(lu, indent + "PGM./SUBR.: " + std::string(10 - r.size(), ' ') + r);
   writeLine(lu, indent + "IOSTAT    : " + formatI(rest, 6));
   writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
+  if (iostat == IOS_LOCKED) writeLine(lu, indent + "REASON    : FILE IN USE BY ANOTHER RUN");
   writeLine(lu, "");
   EXITRC(2);
 }

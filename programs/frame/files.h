@@ -19,7 +19,10 @@ void RPLENVAR(int mode, std::string& text);
 // OPNFIL: opens NAME (references expanded) on UNIT with the status word
 // ("UNKNOWN", "OLD", "SCRATCH", "NEW" = "UNKNOWN"), form word ("FORMATTED",
 // "UNFORMATTED", "BINARY" = "UNFORMATTED") and action word ("READONLY" or
-// blank).  IOSTAT 0 on success; does not report failures itself.
+// blank).  IOSTAT 0 on success; does not report failures itself.  A file opened
+// for writing (status "UNKNOWN", "NEW" or blank without "READONLY") is a result file:
+// it is locked against other runs (IOS_LOCKED when another run holds it) and emptied
+// at once; one that cannot be opened for writing fails (no read-only fallback).
 void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
             const std::string& action, const std::string& spare, int& iostat);
 
@@ -63,7 +66,9 @@ EnvironmentTable& environmentTable();
 void resetEnvironmentTable();
 
 // OPNERR: nothing for IOSTAT 0; otherwise " *** SR OPNERR: OPEN FAILED" with the
-// detail lines on LFNERR (0 = console) and EXITRC(2).
+// detail lines on LFNERR (0 = console) and EXITRC(2).  A result file that another
+// run is writing (IOS_LOCKED) gets the further line "REASON    : FILE IN USE BY
+// ANOTHER RUN".
 void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std::string& routine);
 
 }  // namespace tl

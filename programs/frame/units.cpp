@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,11 @@
 #include <sstream>
 #include <unistd.h>
 #include <cstdint>
+
+#include "exitrc.h"
+#include "platform.h"
+#include "textutil.h"
+#include "unitnr.h"
 
 namespace tl {
 
@@ -20,8 +26,14 @@ struct FileUnits::Unit {
   std::streampos lastRecord = 0; // start of the last record read (for backspace)
 };
 
+// A result file of this run: its identity and the descriptor that holds its lock.
+struct FileUnits::Claim {
+  platform::FileId id;
+  int fd = -1;
+};
+
 FileUnits::FileUnits() : in_(&std::cin), out_(&std::cout) {}
-FileUnits::~FileUnits() = default;
+FileUnits::~FileUnits() { releaseClaims(); }
 
 FileUnits& FileUnits::instance() {
   static FileUnits table;
@@ -31,6 +43,43 @@ FileUnits& FileUnits::instance() {
 FileUnits::Unit* FileUnits::find(int unit) {
   auto it = units_.find(unit);
   return it == units_.end() ? nullptr : it->second.get();
+}
+
+// Claims the result file PATH for this run: locked against other runs (a file this run
+// has claimed before keeps its lock) and emptied.
+int FileUnits::claim(const std::string& path) {
+  platform::FileId id;
+  int err = 0;
+  if (platform::fileIdOf(path, id)) {
+    for (const Claim& c : claims_) {
+      if (!(c.id == id)) continue;
+      if (platform::emptyFile(c.fd, err)) return IOS_OK;
+      lastError_ = err;
+      return IOS_OPEN;
+    }
+  }
+  int fd = -1;
+  switch (platform::claimForWriting(path, fd, id, err)) {
+    case platform::WriteClaim::Taken:
+      claims_.push_back({id, fd});
+      if (platform::emptyFile(fd, err)) return IOS_OK;
+      lastError_ = err;
+      return IOS_OPEN;
+    case platform::WriteClaim::Held:
+      lastError_ = EWOULDBLOCK;
+      return IOS_LOCKED;
+    case platform::WriteClaim::NotRegular:
+      return IOS_OK;
+    case platform::WriteClaim::Failed:
+      break;
+  }
+  lastError_ = err;
+  return IOS_OPEN;
+}
+
+void FileUnits::releaseClaims() {
+  for (const Claim& c : claims_) platform::releaseWriteLock(c.fd);
+  claims_.clear();
 }
 
 int FileUnits::open(int unit, const std::string& name, const OpenSpec& spec) {
@@ -47,33 +96,87 @@ int FileUnits::open(int unit, const std::string& name, const OpenSpec& spec) {
     path = tmpl;
   }
   std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    lastError_ = EISDIR;
+    return IOS_OPEN;
+  }
+  const bool output = spec.output && !spec.readonly && spec.status != "SCRATCH";
+  if (spec.status == "OLD" && !fs::exists(path, ec)) return IOS_NOFILE;
+  if (output) {
+    // Locked and emptied before anything is written; created when absent.
+    const int ios = claim(path);
+    if (ios != IOS_OK) return ios;
+  }
   bool exists = fs::exists(path, ec);
-  if (spec.status == "OLD" && !exists) return IOS_NOFILE;
-  if (exists && fs::is_directory(path, ec)) return IOS_OPEN;
   std::ios::openmode mode = std::ios::binary | std::ios::in;
   if (!spec.readonly) mode |= std::ios::out;
   if (!exists) {
     if (spec.readonly) return IOS_NOFILE;
+    errno = 0;
     std::ofstream create(path, std::ios::binary);
-    if (!create) return IOS_OPEN;
+    if (!create) {
+      lastError_ = errno;
+      return IOS_OPEN;
+    }
   }
+  errno = 0;
   u->stream.open(path, mode);
-  if (!u->stream.is_open()) return IOS_OPEN;
+  if (!u->stream.is_open()) {
+    lastError_ = errno;
+    return IOS_OPEN;
+  }
   u->name = spec.status == "SCRATCH" ? path : name;
+  // A result file starts empty: the first write needs no cutting.
+  u->writing = output;
   units_[unit] = std::move(u);
   return IOS_OK;
 }
 
-void FileUnits::close(int unit, bool deleteFile) {
+// Disconnects UNIT (its file's name in NAME); false when the data could not be written
+// out.  The claim of a deleted file is given up after the file is gone.
+bool FileUnits::disconnect(int unit, bool deleteFile, std::string& name) {
   auto it = units_.find(unit);
-  if (it == units_.end()) return;
+  if (it == units_.end()) return true;
   Unit& u = *it->second;
-  u.stream.close();
-  if (deleteFile || u.spec.status == "SCRATCH") {
-    std::error_code ec;
-    std::filesystem::remove(u.name, ec);
+  name = u.name;
+  bool ok = true;
+  if (u.stream.is_open()) {
+    u.stream.clear();  // a read at the end of the file leaves the stream failed
+    errno = 0;
+    u.stream.close();
+    if (u.stream.fail()) {
+      ok = false;
+      lastError_ = errno;
+    }
   }
+  const bool remove = deleteFile || u.spec.status == "SCRATCH";
   units_.erase(it);
+  if (remove) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    platform::FileId id;
+    const bool known = platform::fileIdOf(name, id);
+    // Only files are deleted, never a device named as a result (/dev/null).
+    const fs::file_type type = fs::symlink_status(name, ec).type();
+    if (type == fs::file_type::regular || type == fs::file_type::symlink) fs::remove(name, ec);
+    for (auto c = claims_.begin(); known && c != claims_.end(); ++c) {
+      if (!(c->id == id)) continue;
+      platform::releaseWriteLock(c->fd);
+      claims_.erase(c);
+      break;
+    }
+  }
+  return ok;
+}
+
+bool FileUnits::tryClose(int unit, bool deleteFile) {
+  std::string name;
+  return disconnect(unit, deleteFile, name);
+}
+
+void FileUnits::close(int unit, bool deleteFile) {
+  std::string name;
+  if (!disconnect(unit, deleteFile, name)) failed(unit, name, "CLOSE");
 }
 
 bool FileUnits::isOpen(int unit) const { return units_.count(unit) != 0; }
@@ -113,42 +216,94 @@ void FileUnits::rewind(int unit) {
   }
 }
 
-void FileUnits::closeRange(int first, int last) {
+bool FileUnits::closeRange(int first, int last) {
+  bool ok = true;
+  auto closeOne = [&](int n) {
+    std::string name;
+    if (disconnect(n, false, name)) return;
+    WRTERR(n, name, "CLOSE", lastError_);
+    ok = false;
+  };
+  // The message unit last, so that it can take the report of another unit's failure.
+  const int messageUnit = UNITNR.LUERR;
   for (int n : openUnits())
-    if (n >= first && n <= last) close(n);
+    if (n >= first && n <= last && n != messageUnit) closeOne(n);
+  if (messageUnit >= first && messageUnit <= last) closeOne(messageUnit);
+  return ok;
 }
 
 // A sequential write after reading truncates the file at the current position,
 // as a Fortran sequential write does.
-static void startWriting(std::fstream& s, bool& writing, const std::string& name) {
-  if (writing) return;
+bool FileUnits::startWriting(Unit& u) {
+  if (u.writing) return true;
+  std::fstream& s = u.stream;
   s.clear();
   std::streampos pos = s.tellg();
   if (pos < 0) pos = 0;
   s.close();
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::resize_file(name, static_cast<std::uintmax_t>(pos), ec);
-  s.open(name, std::ios::binary | std::ios::in | std::ios::out);
+  if (fs::is_regular_file(u.name, ec)) {
+    fs::resize_file(u.name, static_cast<std::uintmax_t>(pos), ec);
+    if (ec) {
+      lastError_ = ec.value();
+      return false;
+    }
+  }
+  errno = 0;
+  s.open(u.name, std::ios::binary | std::ios::in | std::ios::out);
+  if (!s.is_open()) {
+    lastError_ = errno;
+    return false;
+  }
   s.seekp(pos);
-  writing = true;
+  u.writing = true;
+  return true;
 }
 
-void FileUnits::writeLine(int unit, const std::string& record) {
+bool FileUnits::tryWriteLine(int unit, const std::string& record) {
   Unit* u = find(unit);
   if (!u) {
     if (unit == 6 || unit == 5) {
+      errno = 0;
       (*out_) << record << '\n';
       out_->flush();
-      return;
+      if (*out_) return true;
+      lastError_ = errno;
+      return false;
     }
     OpenSpec spec;
-    if (open(unit, "fort." + std::to_string(unit), spec) != IOS_OK) return;
+    spec.output = true;
+    if (open(unit, "fort." + std::to_string(unit), spec) != IOS_OK) return false;
     u = find(unit);
   }
-  if (u->spec.readonly) return;
-  startWriting(u->stream, u->writing, u->name);
+  if (u->spec.readonly) {
+    lastError_ = EBADF;
+    return false;
+  }
+  if (!startWriting(*u)) return false;
+  errno = 0;
   u->stream << record << '\n';
   u->stream.flush();
+  if (u->stream) return true;
+  lastError_ = errno;
+  return false;
+}
+
+void FileUnits::writeLine(int unit, const std::string& record) {
+  if (tryWriteLine(unit, record)) return;
+  Unit* u = find(unit);
+  failed(unit, u ? u->name : (unit == 5 || unit == 6 ? std::string() : "fort." + std::to_string(unit)), "WRITE");
+}
+
+// Reports the failed ACTION on UNIT and ends the run; the unit is given up without
+// writing anything more to it.
+void FileUnits::failed(int unit, std::string name, const char* action) {
+  const int err = lastError_;
+  auto it = units_.find(unit);
+  if (it != units_.end()) units_.erase(it);
+  WRTERR(unit, name, action, err);
+  EXITRC(2);
 }
 
 bool FileUnits::readLine(int unit, std::string& record) {
@@ -179,12 +334,20 @@ void FileUnits::backspace(int unit) {
 
 void FileUnits::writeRecord(int unit, const void* data, std::size_t size) {
   Unit* u = find(unit);
-  if (!u || u->spec.readonly) return;
-  startWriting(u->stream, u->writing, u->name);
-  std::uint64_t n = size;
-  u->stream.write(reinterpret_cast<const char*>(&n), sizeof n);
-  u->stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  u->stream.flush();
+  if (!u) return;
+  bool ok = !u->spec.readonly;
+  if (!ok) lastError_ = EBADF;
+  if (ok) ok = startWriting(*u);
+  if (ok) {
+    errno = 0;
+    std::uint64_t n = size;
+    u->stream.write(reinterpret_cast<const char*>(&n), sizeof n);
+    u->stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    u->stream.flush();
+    ok = static_cast<bool>(u->stream);
+    if (!ok) lastError_ = errno;
+  }
+  if (!ok) failed(unit, u->name, "WRITE");
 }
 
 bool FileUnits::readRecord(int unit, std::vector<char>& data) {
@@ -219,8 +382,55 @@ std::ostream& FileUnits::consoleOut() { return *out_; }
 std::istream& FileUnits::consoleIn() { return *in_; }
 
 void FileUnits::reset() {
-  for (int n : openUnits()) close(n);
+  std::string name;
+  for (int n : openUnits()) disconnect(n, false, name);
+  releaseClaims();
+  lastError_ = 0;
   setConsole(nullptr, nullptr);
+}
+
+namespace {
+
+// Reason of a failed write or close, from the system's error number.
+std::string failureReason(int err) {
+  switch (err) {
+    case 0: return "WRITE ERROR";
+    case ENOSPC: return "DISK FULL";
+    case EDQUOT: return "DISK QUOTA EXCEEDED";
+    case EFBIG: return "FILE TOO LARGE";
+    case EACCES:
+    case EPERM: return "PERMISSION DENIED";
+    case EROFS: return "READ-ONLY FILE SYSTEM";
+    case EBADF: return "FILE OPENED FOR READING ONLY";
+    default: break;
+  }
+  std::string text = platform::errorText(err);
+  UPPERC(text);
+  return text;
+}
+
+}  // namespace
+
+void writeMessage(const std::vector<std::string>& lines, int skipUnit) {
+  auto& fu = FileUnits::instance();
+  const int lu = UNITNR.LUERR > 0 ? UNITNR.LUERR : 6;
+  // Never on an unconnected file unit: writing there would make a file "fort.<unit>".
+  bool onUnit = lu != skipUnit && (fu.isOpen(lu) || ((lu == 5 || lu == 6) && skipUnit != 5 && skipUnit != 6));
+  for (const std::string& line : lines) {
+    if (onUnit && fu.tryWriteLine(lu, line)) continue;
+    onUnit = false;
+    std::cerr << line << '\n';
+  }
+  std::cerr.flush();
+}
+
+void WRTERR(int unit, const std::string& name, const std::string& action, int err) {
+  const std::string indent(16, ' ');
+  const std::string file =
+      !name.empty() ? name : (unit == 5 || unit == 6) ? std::string("STANDARD OUTPUT") : std::string();
+  writeMessage({"", " *** SR WRTERR: " + action + " FAILED", indent + "FILE NAME : " + file,
+                indent + "FILE UNIT : " + formatI(unit, 6), indent + "REASON    : " + failureReason(err), ""},
+               unit);
 }
 
 }  // namespace tl

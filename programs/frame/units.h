@@ -6,6 +6,15 @@
 // written with '\n', read with a trailing '\r' removed); unformatted units hold
 // length-prefixed records; a direct-access unit reads fixed-length records by
 // number.  The table is one visible object, FileUnits::instance().
+//
+// Every write and close goes through this table and is checked: the first one that
+// fails (a full disk, the file-size limit, a file open only for reading) is reported
+// on the message unit (" *** SR WRTERR: WRITE FAILED" with the file, the unit and the
+// reason; on the standard error stream when the message unit is the failing one) and
+// ends the run with return code 2.  A result file (OpenSpec::output) is claimed when
+// it is opened: an advisory lock keeps a second run from writing it until this run
+// ends, and it is emptied at once, so that no earlier result survives beside the new
+// program output.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -28,10 +37,14 @@ struct OpenSpec {
   bool readonly = false;
   bool direct = false;
   std::size_t recl = 0;
+  // A file the run writes (status "UNKNOWN" without "READONLY"): locked against other
+  // runs and emptied at opening.  Devices (/dev/null, /dev/full) are neither.
+  bool output = false;
 };
 
 // I/O status codes returned by the unit routines (Fortran IOSTAT style).
-enum : int { IOS_OK = 0, IOS_EOF = -1, IOS_NOFILE = 2, IOS_OPEN = 29, IOS_READ = 5010 };
+// IOS_LOCKED: a result file that another run is writing.
+enum : int { IOS_OK = 0, IOS_EOF = -1, IOS_NOFILE = 2, IOS_LOCKED = 11, IOS_OPEN = 29, IOS_READ = 5010 };
 
 class FileUnits {
  public:
@@ -39,8 +52,11 @@ class FileUnits {
 
   // Connects NAME to UNIT (a connected unit is closed first). Returns 0 or an iostat.
   int open(int unit, const std::string& name, const OpenSpec& spec);
-  // Disconnects UNIT; deletes its file when asked (scratch files always).
+  // Disconnects UNIT; deletes its file when asked (scratch files always; only regular
+  // files are ever deleted).  A failed close (data that cannot be written out) ends the run.
   void close(int unit, bool deleteFile = false);
+  // The same without ending the run: false when the close failed (lastError() tells why).
+  bool tryClose(int unit, bool deleteFile = false);
   bool isOpen(int unit) const;
   // False when a write or read on UNIT has failed (a full disk, for example).
   bool good(int unit) const;
@@ -48,12 +64,19 @@ class FileUnits {
   int unitOfFile(const std::string& name) const;  // unit holding that file, or -1
   std::vector<int> openUnits() const;
   void rewind(int unit);
-  // Closes every connected unit in [first, last].
-  void closeRange(int first, int last);
+  // Closes every connected unit in [first, last], the message unit last; a failed close
+  // is reported and the others are closed all the same.  False when one failed.
+  bool closeRange(int first, int last);
+  // Gives up the claims (locks) of the files written in this run: the run has ended.
+  void releaseClaims();
+  // System error number of the last failed open, write or close (0 when unknown).
+  int lastError() const { return lastError_; }
 
   // Formatted records.  writeLine on an unconnected unit other than 5/6 writes
-  // to the file "fort.<unit>" like a Fortran run-time would.
+  // to the file "fort.<unit>" like a Fortran run-time would.  A failed write ends the
+  // run; tryWriteLine returns false instead (lastError() tells why).
   void writeLine(int unit, const std::string& record);
+  bool tryWriteLine(int unit, const std::string& record);
   bool readLine(int unit, std::string& record);  // false at end of file or on error
   void backspace(int unit);                      // re-reads the last record read
 
@@ -73,14 +96,33 @@ class FileUnits {
 
  private:
   struct Unit;
+  struct Claim;
   FileUnits();
   Unit* find(int unit);
+  int claim(const std::string& path);
+  bool startWriting(Unit& u);
+  bool disconnect(int unit, bool deleteFile, std::string& name);
+  [[noreturn]] void failed(int unit, std::string name, const char* action);
   std::map<int, std::unique_ptr<Unit>> units_;
+  std::vector<Claim> claims_;
+  int lastError_ = 0;
   std::istream* in_;
   std::ostream* out_;
  public:
   ~FileUnits();
 };
+
+// WRTERR: the report of a failed write or close of UNIT (file NAME, system error
+// number ERR) on the message unit, in the layout of the open-error report:
+//   " *** SR WRTERR: " ACTION " FAILED", then "FILE NAME : ", "FILE UNIT : " and
+//   "REASON    : " ("DISK FULL", "FILE TOO LARGE", "PERMISSION DENIED", ...).
+// Does not end the run.
+void WRTERR(int unit, const std::string& name, const std::string& action, int err);
+
+// Writes the lines of a message on the message unit (the console when it is 0), or on
+// the standard error stream when that unit is SKIPUNIT, is not connected or fails.
+// Never ends the run: used where the run is ending already.
+void writeMessage(const std::vector<std::string>& lines, int skipUnit = -1);
 
 // Shorthands for the usual calls.
 inline void writeLine(int unit, const std::string& record) { FileUnits::instance().writeLine(unit, record); }

@@ -199,9 +199,11 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
     status = 2;
     return;
   }
-  for (const std::string& line : out) writeLine(lu, line);
-  bool written = FileUnits::instance().good(lu);
-  closeUnit(lu);
+  // A failed write or close is this routine's own writing error, not the end of the run.
+  auto& units = FileUnits::instance();
+  bool written = true;
+  for (std::size_t i = 0; written && i < out.size(); ++i) written = units.tryWriteLine(lu, out[i]);
+  if (!units.tryClose(lu)) written = false;
   // The new content is on the disk before it takes the old file's place, so that
   // a crash leaves the old file or the new one, never an empty one.
   if (written) written = syncToDisk(temp.string());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "childrun.h"
 #include "diffeqfixture.h"
 #include "testdata.h"
 
@@ -362,6 +363,52 @@ TEST_F(Run, ExampleInputFile) {
   const std::string listing = contents(path("OUT/DIFFEQ.OUT"));
   EXPECT_NE(listing.find(" TEST OF NUMERICAL INTEGRATION"), std::string::npos);
   EXPECT_EQ(listing.find("***"), std::string::npos);
+}
+
+// Faults while writing, the executable run as a child process: every failed write ends
+// the run with status 1 and a report naming the file and the reason, in the program
+// output or, when the program output itself fails, on the standard error stream.  An
+// earlier result longer than the file-size limit does not survive beside the new output.
+TEST_F(Run, FailedWritesAreFailures) {
+  const std::string exe = tltest::binDir() + "/DIFFEQ";
+  ASSERT_TRUE(std::filesystem::exists(exe));
+  const struct {
+    const char* keyword;
+    std::string value;
+    long limit;  // file-size limit in bytes, 0 none
+    const char* unit;
+    std::string reason;
+    bool onStderr;
+  } rows[] = {
+      {"RESULT", "/dev/full", 0, "   995", "DISK FULL", false},
+      {"SYSOUT", "/dev/full", 0, "   998", "DISK FULL", true},
+      {"RESULT", path("DIFFEQ.RES"), 64 * 1024, "   995", "FILE TOO LARGE", false},
+  };
+  const std::string earlier(100000, 'o');
+  for (const auto& r : rows) {
+    auto opts = keys();
+    opts["POINTS_TABULAR"] = "2000";
+    opts["SYSOUT"] = "DIFFEQ.OUT";  // in the run's folder (system-file names are cut at 32 characters)
+    opts[r.keyword] = r.value;
+    tltest::writeFile(dir, "DIFFEQ.RES", earlier);
+    tltest::writeFile(dir, "DIFFEQ.OUT", "");
+    input(opts);
+    const int status = tltest::runChild({exe, path("DIFFEQ.INP")}, dir.string(), path("stdout.txt"),
+                                        path("stderr.txt"), r.limit);
+    EXPECT_EQ(1, status) << r.keyword << " " << r.value;
+    const std::string where = r.onStderr ? contents(path("stderr.txt")) : contents(path("DIFFEQ.OUT"));
+    EXPECT_NE(std::string::npos, where.find("\n *** SR WRTERR: WRITE FAILED\n"
+                                            "                FILE NAME : " + r.value + "\n"
+                                            "                FILE UNIT : " + r.unit + "\n"
+                                            "                REASON    : " + r.reason + "\n\n"))
+        << r.keyword << " " << r.value << "\n" << where;
+    // A device named as a result is written, never deleted and made anew.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << r.keyword;
+    if (r.limit > 0) {
+      EXPECT_EQ(std::string::npos, result().find('o'));
+      EXPECT_LE(result().size(), static_cast<std::size_t>(r.limit));
+    }
+  }
 }
 
 // A numeric keyword missing from the input file: READKEYS reports it, and the run goes

@@ -149,13 +149,13 @@ TEST_F(Opnfil, WordsStatusFormAndAction) {
     std::string line;
     EXPECT_TRUE(readLine(21, line));
     EXPECT_EQ("line one", line);
-    // Status NEW on an existing file opens it at its beginning (a file held by
-    // another unit is never opened for writing: closed on 21 first).
+    // Status NEW on an existing file opens it, emptied like every file opened for
+    // writing (a file held by another unit is never opened for writing: closed on 21 first).
     closeUnit(21);
     OPNFIL(22, "${S}/new.txt", "NEW", "", "", "", ios);
     EXPECT_EQ(0, ios);
-    EXPECT_TRUE(readLine(22, line));
-    EXPECT_EQ("line one", line);
+    EXPECT_FALSE(readLine(22, line));
+    EXPECT_EQ(0u, std::filesystem::file_size(env + "/new.txt"));
     OPNFIL(23, "${S}/missing.txt", "OLD", "", "", "", ios);
     EXPECT_NE(0, ios);
     EXPECT_FALSE(fu.isOpen(23));
@@ -220,6 +220,37 @@ TEST_F(Opnfil, OutputNeverTheInputFileOrAFileInUse) {
   }));
   EXPECT_EQ("", out());
   EXPECT_EQ("new\n", contents((dir / "sub" / "out.txt").string()));
+}
+
+// A result file that cannot be opened for writing ends the run through OPNERR; it is
+// never opened for reading only (every later write would be lost) and stays as it was.
+TEST_F(Opnfil, OutputThatCannotBeWrittenEndsTheRun) {
+  input("X 1 \"x\"\n");
+  std::filesystem::create_directories(dir / "adir");
+  const std::string kept = file("kept.txt", "earlier result\n");
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+  // This test's own executable: while it runs, nobody may write it.
+  const std::string running = std::filesystem::read_symlink("/proc/self/exe").string();
+  const auto runningSize = std::filesystem::file_size(running);
+  const struct {
+    std::string name;
+    bool needsNonRoot;  // the superuser may write a write-protected file
+  } cases[] = {{(dir / "adir").string(), false}, {kept, true}, {running, false}};
+  for (const auto& c : cases) {
+    if (c.needsNonRoot && ::geteuid() == 0) continue;
+    clearOut();
+    int ios = 0;
+    EXPECT_EQ(1, run([&] {
+      OPNFIL(20, c.name, "UNKNOWN", "FORMATTED", "", "", ios);
+      OPNERR(UNITNR.LUERR, 20, ios, c.name, "PGM");
+      writeLine(20, "lost");
+    })) << c.name;
+    EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED\n"
+                                            "                FILE NAME : " + c.name + "\n"))
+        << out();
+  }
+  EXPECT_EQ("earlier result\n", contents(kept));
+  EXPECT_EQ(runningSize, std::filesystem::file_size(running));
 }
 
 TEST_F(Opnfil, UnknownWordOnTheConsole) {
