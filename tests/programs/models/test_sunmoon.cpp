@@ -139,8 +139,12 @@ TEST(NewcombTables, PublishedRowsAndPrecisePhases) {
   for (const auto& p : precise) {
     const std::vector<double> got = tl::newcombSunTerm(p.group, p.row);
     ASSERT_EQ(6u, got.size());
-    if (p.lon != 0) EXPECT_NEAR(p.lon * 180.0, got[5], 1e-9) << p.group << " " << p.row;
-    if (p.rad != 0) EXPECT_NEAR(p.rad * 180.0, got[4], 1e-9) << p.group << " " << p.row;
+    if (p.lon != 0) {
+      EXPECT_NEAR(p.lon * 180.0, got[5], 1e-9) << p.group << " " << p.row;
+    }
+    if (p.rad != 0) {
+      EXPECT_NEAR(p.rad * 180.0, got[4], 1e-9) << p.group << " " << p.row;
+    }
   }
   // The sizes of the groups; nothing outside them.
   const int sizes[] = {4, 39, 45, 21, 11, 22, 3, 7, 2};
