@@ -65,15 +65,15 @@ class HostileRuns : public ::testing::Test {
     fs::remove_all(root, ec);
   }
 
-  // A fresh copy of the example root, with the pole file and DE200 made for the
-  // model tests where examples/run.sh would make them.
+  // A fresh copy of the example root, with links to the pole file and DE200 made for
+  // the model tests where examples/run.sh would make them.
   void copyExample() {
     fs::remove_all(root);
     fs::copy(tltest::sourceDir() + "/examples/root", root, fs::copy_options::recursive);
     fs::create_directories(root / "OUT");
     std::error_code ec;
-    fs::copy_file(TL_MODELS_DATA_DIR "/pole.dat", root / "GEN" / "POLE.DAT", ec);
-    fs::copy_file(TL_MODELS_DATA_DIR "/de200.eph", root / "GEN" / "DE200.EPH", ec);
+    fs::create_symlink(TL_MODELS_DATA_DIR "/pole.dat", root / "GEN" / "POLE.DAT", ec);
+    fs::create_symlink(TL_MODELS_DATA_DIR "/de200.eph", root / "GEN" / "DE200.EPH", ec);
   }
   static bool haveModelsData() {
     std::error_code ec;
