@@ -105,6 +105,8 @@ void RDNBDX(NbodixOptions& o) {
   o.year = integer("YEAR");
   o.month = integer("MONTH");
   o.day = number("DAY");
+  // A day far beyond a month puts the epoch where a step no longer moves the time.
+  if (!(o.day >= 0.0 && o.day <= 32.0)) refuse("DAY OF THE INITIAL EPOCH (DAY) MUST LIE BETWEEN 0 AND 32");
   o.intLength = number("INT_LENGTH");
   o.dtab = number("TAB_INT_OUT");
   const int sampInvar = integer("SAMP_INVAR");
