@@ -444,6 +444,14 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     }
   }
   closeUnit(lu);
+  // Without a single observation there is nothing to choose from or to fit.
+  if (OBS.NOBS == 0) {
+    writeLine(UNITNR.LUERR, "");
+    writeLine(UNITNR.LUERR, " *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE (KEYWORD OBSFIL)");
+    writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME : " + trimRight(name));
+    writeLine(UNITNR.LUERR, "");
+    EXITRC(2);
+  }
 }
 
 }  // namespace tl

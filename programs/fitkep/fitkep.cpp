@@ -175,6 +175,17 @@ void FITKEP() {
   FitkepOptions opt;
   RDFTKX(opt);
   const bool planet = opt.mode == 1;
+  // Minor planets: the Earth's radius places the observatories; satellites: GM and C,
+  // and the radius, the Moon's and the Sun's GM for the perturbations chosen.
+  if (planet) {
+    CHKCON({"AE"}, "FITKEP");
+  } else {
+    std::vector<std::string> needed = {"GM", "C"};
+    if (fitkepPlanets().PLALIST[0] == 1) needed.push_back("AE");
+    if (fitkepPlanets().PLALIST[1] == 1) needed.push_back("GMM");
+    if (fitkepPlanets().PLALIST[2] == 1) needed.push_back("GMS");
+    CHKCON(needed, "FITKEP");
+  }
   const double GM = planet ? 0.00029591220828559115 : CONSTS.GM;
   const double C = planet ? 173.14463 : CONSTS.C;
   const int AUTO = opt.AUTO;

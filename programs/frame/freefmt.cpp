@@ -1,6 +1,7 @@
 #include "freefmt.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -124,7 +125,10 @@ bool freeReal(const std::string& text, double& value) {
     if (expDigits == 0 || j != n) return false;
     c += 'E' + text.substr(i + 1);
   }
-  value = std::strtod(c.c_str(), nullptr);
+  // A number beyond the range of doubles converts to infinity: no value either.
+  const double x = std::strtod(c.c_str(), nullptr);
+  if (!std::isfinite(x)) return false;
+  value = x;
   return true;
 }
 

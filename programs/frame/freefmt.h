@@ -32,7 +32,8 @@ FreeItems splitFree(std::string_view record, std::size_t maxItems = static_cast<
 bool freeInteger(const FreeItem& item, long long& value);
 
 // Real value of a text in free format: optional sign, digits with an optional
-// decimal point, optional exponent with E, D or Q (sign and digits).
+// decimal point, optional exponent with E, D or Q (sign and digits).  A number
+// beyond the range of doubles (1e400) is refused; VALUE is then left unchanged.
 bool freeReal(const std::string& text, double& value);
 // The same for an unquoted item.
 bool freeReal(const FreeItem& item, double& value);

@@ -69,7 +69,7 @@ std::string formatI(long long v, int w, int m) {
   return std::string(static_cast<std::size_t>(w) - digits.size(), ' ') + digits;
 }
 
-std::string numberText(long long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+std::string numberText(long long v) { return " " + std::to_string(v); }
 
 void equalLength(std::string& a, std::string& b, std::size_t atLeast) {
   std::size_t n = std::max({a.size(), b.size(), atLeast});

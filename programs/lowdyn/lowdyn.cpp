@@ -962,6 +962,9 @@ void LOWDYN() {
   fillUnitNumbers();
   OPNSYS();
   DEFCON();
+  // The Earth's GM and radius shape the orbit before the gravity field is read; the
+  // force model takes the Sun's and Moon's GM, C and the rotation rate.
+  CHKCON({"C", "GM", "GMS", "GMM", "AE", "OMEGA"}, "LOWDYN");
   REFSYS = 2;
   LowdynOptions o;
   RDLDYX(o);

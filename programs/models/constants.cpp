@@ -1,6 +1,7 @@
 // The constants module and its table of recognised names.
 #include "constants.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tl {
@@ -47,7 +48,10 @@ bool decodeConstValue(const std::string& field, double& value) {
     while (k < item.size() && item[k] >= '0' && item[k] <= '9') { s += item[k++]; ++expDigits; }
     if (expDigits == 0 || k != item.size()) return false;
   }
-  value = std::strtod(s.c_str(), nullptr);
+  // A number beyond the range of doubles (1.0D400) would be taken as infinity.
+  const double x = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(x)) return false;
+  value = x;
   return true;
 }
 

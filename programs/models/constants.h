@@ -14,6 +14,7 @@
 // The remaining names are read and stored for completeness.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tl {
 
@@ -52,6 +53,13 @@ extern const ConstName CONST_NAMES[24];
 // (1X,A6,3X,A16) on LUERR and ends the run (EXITRC 2); a missing keyword and a
 // failed open end it through GTFLNA and OPNERR.
 void DEFCON();
+
+// CHKCON: the constants NAMES (names of the constants file without their blanks,
+// "GM", "AE", ...) that the program CALLER needs must have been given a value
+// other than 0.  For each one that is 0 (missing from the file, or given as 0)
+// writes " *** SR CHKCON: CONSTANT <name> MISSING OR ZERO IN THE CONSTANTS FILE"
+// on LUERR, then the file name and the caller, and ends the run (EXITRC 2).
+void CHKCON(const std::vector<std::string>& names, const std::string& caller);
 
 // Free-format decoding of one constants-file value field: the first item (ended
 // by a blank or a comma) as a double.  False when there is no item or it is not

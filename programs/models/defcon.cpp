@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "constants.h"
 #include "datetext.h"
@@ -49,6 +50,28 @@ void DEFCON() {
     }
   }
   closeUnit(lfn);
+}
+
+void CHKCON(const std::vector<std::string>& names, const std::string& caller) {
+  int missing = 0;
+  const int lu = UNITNR.LUERR;
+  for (const std::string& name : names) {
+    for (const ConstName& c : CONST_NAMES) {
+      if (trimRight(c.name) != name) continue;
+      if (CONSTS.*(c.member) != 0.0) break;
+      if (missing++ == 0) writeLine(lu, "");
+      writeLine(lu, " *** SR CHKCON: CONSTANT " + name + " MISSING OR ZERO IN THE CONSTANTS FILE");
+      break;
+    }
+  }
+  if (missing == 0) return;
+  std::string filnam;
+  int irc = 0;
+  GTFLNA(0, "CONST", filnam, irc, 255);
+  writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
+  writeLine(lu, std::string(16, ' ') + "PGM./SUBR.: " + caller);
+  writeLine(lu, "");
+  EXITRC(2);
 }
 
 }  // namespace tl

@@ -50,7 +50,7 @@ bool readFree(const std::string& line, double* out, int n) {
     }
     char* end = nullptr;
     out[i] = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') return false;
+    if (text.empty() || *end != '\0' || !std::isfinite(out[i])) return false;
   }
   return true;
 }

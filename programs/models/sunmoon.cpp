@@ -3,6 +3,7 @@
 #include "sunmoon.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "exitrc.h"
@@ -59,12 +60,12 @@ const PlanetTerm kMercury[] = {
 };
 const PlanetTerm kVenus[] = {
     {75, 94, -1, 0, 204.6, 296.2},  // 1
-    {4839, 2359, -1, 1, 1.1615555 * 180.0, 1.6616762 * 180.0},  // 2
+    {4838, 2359, -1, 1, 1.1615555 * 180.0, 1.6616762 * 180.0},  // 2
     {73, 69, -1, 2, 348.4, 207.6},  // 3
     {9, 16, -1, 3, 330.3, 249.4},  // 4
     {0, 4, -2, 0, 90.0, 0.0},  // 5
     {116, 160, -2, 1, 58.3, 148.8},  // 6
-    {5526, 6841, -2, 2, 0.32399055 * 180.0, 0.82396275 * 180.0},  // 7
+    {5526, 6842, -2, 2, 0.32399055 * 180.0, 0.82396275 * 180.0},  // 7
     {2498, 869, -2, 3, 226.7, 1.7552406 * 180.0},  // 8
     {45, 52, -2, 4, 39.5, 312.3},  // 9
     {13, 21, -3, 2, 90.0, 180.0},  // 10
@@ -215,7 +216,7 @@ const LatitudeTerm kJupiterLat[] = {
     {1, 17, -1, 273.4},  // 2
     {1, 16, 0, 180.0},  // 3
     {1, 23, 1, 267.5},  // 4
-    {2, 167, -1, 265.5},  // 5
+    {2, 166, -1, 265.5},  // 5
     {3, 6, -2, 170.5},  // 6
     {3, 18, -1, 266.8},  // 7
 };
@@ -454,6 +455,36 @@ MoonSeries moonSeries(double t) {
 }
 
 }  // namespace
+
+std::vector<double> newcombSunTerm(int group, int row) {
+  auto planet = [row](const auto& table, bool mercury) -> std::vector<double> {
+    const int n = static_cast<int>(std::size(table));
+    if (row < 1 || row > n) return {};
+    const PlanetTerm& p = table[row - 1];
+    if (mercury) return {p.lonAmp, p.radAmp, p.radPhase, p.lonPhase, double(p.k), double(p.j)};
+    return {p.lonAmp, p.radAmp, double(p.j), double(p.k), p.radPhase, p.lonPhase};
+  };
+  auto latitude = [row](const auto& table) -> std::vector<double> {
+    const int n = static_cast<int>(std::size(table));
+    if (row < 1 || row > n) return {};
+    const LatitudeTerm& q = table[row - 1];
+    return {double(q.j), q.amp, double(q.k), q.phase};
+  };
+  switch (group) {
+    case 0: return planet(kMercury, true);
+    case 1: return planet(kVenus, false);
+    case 2: return planet(kMars, false);
+    case 3: return planet(kJupiter, false);
+    case 4: return planet(kSaturn, false);
+    case 5: return latitude(kVenusLat);
+    case 6: return latitude(kMarsLat);
+    case 7: return latitude(kJupiterLat);
+    case 8: return latitude(kSaturnLat);
+    default: return {};
+  }
+}
+
+int moonParallaxTerms() { return static_cast<int>(std::size(kMoonPar)); }
 
 void MONPRT(double m, double mp, double f, double d, double a, double b, double e, double e2,
             double degfac, double& suml, double& sumb) {

@@ -5,6 +5,7 @@
 // interfaces.  Reference-system flag: 1 = mean equator and equinox of B1950.0
 // (FK4), any other value = J2000.0 (FK5).
 #pragma once
+#include <vector>
 
 namespace tl {
 
@@ -35,6 +36,18 @@ void MONPRT(double m, double mp, double f, double d, double a, double b, double 
 // 6x6 matrix of the Explanatory Supplement (E-terms removed first).
 void FK4TO5(const double r0[3], const double rate0[3], double par0, double rv0, double r1[3],
             double rate1[3], double& par1, double& rv1);
+
+// One row of Newcomb's perturbation tables of the Sun, in the published column
+// order of its group: GROUP 0 Mercury (longitude amplitude, radius amplitude,
+// radius phase, longitude phase, k, j), 1 to 4 Venus, Mars, Jupiter, Saturn
+// (longitude amplitude, radius amplitude, j, k, radius phase, longitude phase),
+// 5 to 8 their latitude groups (j, amplitude, k, phase); amplitudes in 0.001"
+// and 1e-9 of log10 R, phases in degrees; ROW counted from 1.  Empty for a row
+// or group that does not exist.  Exposed for tests.
+std::vector<double> newcombSunTerm(int group, int row);
+
+// Number of cosine terms of the Moon's horizontal parallax after its constant.
+int moonParallaxTerms();
 
 // SUNPOS / MOONPOS: geocentric Sun / Moon (x, y, z, distance; metres) at T in
 // system ISYS, interpolated quadratically in a table of three epochs STEP hours

@@ -36,6 +36,15 @@ namespace {
 
 const char* const kCaller = "RDNBDX";
 
+// Limits of the options that size the run and its files: the span in years, the
+// number of tabular epochs (records of every element and position file), the
+// number of fixed steps (well inside the main loop's bound) and the corrector
+// iterations per step.
+constexpr double kMaxYears = 1.0e6;
+constexpr double kMaxEpochs = 1.0e6;
+constexpr double kMaxSteps = 1.0e8;
+constexpr int kMaxIter = 20;
+
 void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
 }
@@ -96,9 +105,12 @@ void RDNBDX(NbodixOptions& o) {
   o.year = integer("YEAR");
   o.month = integer("MONTH");
   o.day = number("DAY");
+  // A day far beyond a month puts the epoch where a step no longer moves the time.
+  if (!(o.day >= 0.0 && o.day <= 32.0)) refuse("DAY OF THE INITIAL EPOCH (DAY) MUST LIE BETWEEN 0 AND 32");
   o.intLength = number("INT_LENGTH");
   o.dtab = number("TAB_INT_OUT");
   const int sampInvar = integer("SAMP_INVAR");
+  if (sampInvar < 0) refuse("SAMPLING OF THE INVARIANTS (SAMP_INVAR) MUST NOT BE NEGATIVE");
   o.stepmode = text("FIXED_AUTO") == "FIXED" ? 1 : 2;
   if (o.stepmode == 1) o.method = text("COLLOC_MULTI") == "COLLOCATION" ? 2 : 1;
   else o.method = 2;
@@ -106,6 +118,9 @@ void RDNBDX(NbodixOptions& o) {
   o.h0 = number("INITIAL_STEP");
   if (o.stepmode == 2) o.tol = number("MAXVEL");
   o.iter = integer("ITER_STEP");
+  if (!(std::fabs(o.intLength) <= kMaxYears))
+    refuse("LENGTH OF THE INTEGRATION (INT_LENGTH) MUST LIE BETWEEN -1000000 AND 1000000 YEARS");
+  if (o.iter < 0 || o.iter > kMaxIter) refuse("ITERATIONS PER STEP (ITER_STEP) MUST LIE BETWEEN 0 AND 20");
 
   o.time[0] = DATMJD(o.year, o.month, o.day);
   std::string direction = "FORWARDS  ";
@@ -127,6 +142,8 @@ void RDNBDX(NbodixOptions& o) {
     if (incl[k] == 1) {
       nrev[k] = integer("NREV_" + sfx);
       samp[k] = integer("SAMP_" + sfx);
+      if (nrev[k] < -1) refuse("REVOLUTIONS PER MEAN ELEMENT (NREV_" + sfx + ") MUST BE AT LEAST -1");
+      if (samp[k] < 0) refuse("SAMPLING OF THE POSITIONS (SAMP_" + sfx + ") MUST NOT BE NEGATIVE");
     }
   }
   incl[9] = o.ieqn == 2 ? 1 : 0;
@@ -206,6 +223,14 @@ void RDNBDX(NbodixOptions& o) {
       o.tol = vmax;
     }
   }
+
+  // Size of the run: tabular epochs and, with fixed steps, the number of steps
+  // (counted in doubles: the quotients may exceed any integer).
+  const double span = o.time[1] - o.time[0];
+  if (!(span / o.dtab + 1.0 <= kMaxEpochs))
+    refuse("INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS");
+  if (o.stepmode == 1 && !(span / o.h0 <= kMaxSteps))
+    refuse("INT_LENGTH AND INITIAL_STEP GIVE MORE THAN 100000000 STEPS");
 
   // Variational equations of the test body.
   o.nvar = 0;

@@ -55,7 +55,8 @@ TEST(FreeFormat, ItemsSeparatorsQuotesAndSlash) {
   const struct { const char* text; bool ok; double value; } reals[] = {
       {"12", true, 12.0}, {"-.5", true, -0.5}, {"3.", true, 3.0}, {"1.5D-3", true, 1.5e-3},
       {"2e+2", true, 200.0}, {"7q1", true, 70.0}, {".", false, 0}, {"1.0.0", false, 0}, {"1e", false, 0},
-      {"1+3", false, 0}, {"\"5\"", false, 0}};
+      {"1+3", false, 0}, {"\"5\"", false, 0}, {"1e308", true, 1e308}, {"1e-400", true, 0.0},
+      {"1e400", false, 0}, {"-1.0D400", false, 0}, {"1Q999", false, 0}};
   for (const auto& c : reals) {
     FreeItems one = splitFree(c.text, 1);
     ASSERT_EQ(1u, one.items.size()) << c.text;

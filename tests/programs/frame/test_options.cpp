@@ -240,6 +240,9 @@ TEST_F(Options, IntegerListReports) {
       {0, 100, "Valid range: (   0 <= value <= 100 )"},
       {0, std::nullopt, "Expected:    ( value >= 0 )"},
       {std::nullopt, 100, "Expected:    ( value <= 100 )"},
+      // Negative numbers stand behind one blank as well.
+      {-5, 5, "Valid range: ( -5 <= value <=  5 )"},
+      {-5, std::nullopt, "Expected:    ( value >= -5 )"},
   };
   for (const auto& b : bounds) {
     clearOut();
@@ -250,7 +253,7 @@ TEST_F(Options, IntegerListReports) {
     CKOPTI(0, "RANGE", v, "RDOPT", "Numbers", irc, errors, r);
     EXPECT_EQ(0, errors);
     std::string lines;
-    if (b.lo) lines += "                Bad value:   -20      in line 2\n";
+    if (b.lo) lines += "                Bad value:    -20     in line 2\n";
     if (b.hi) lines += "                Bad value:    300     in line 3\n";
     EXPECT_EQ("\n ### SR CKOPTI: The value for keyword \"RANGE\" exceeds the range.\n" + head("RDOPT", "Numbers") +
                   lines + "                " + b.closing + "\n\n",

@@ -37,7 +37,7 @@ TEST(TextUtil, IntegerFields) {
       {0, 2, 2, "00"},      {5, 3, 2, " 05"},   {123, 2, 0, "**"},   {-5, 4, 3, "-005"}};
   for (const auto& c : out) EXPECT_EQ(c.text, formatI(c.v, c.w, c.m)) << c.v;
   EXPECT_EQ(" 12", numberText(12));
-  EXPECT_EQ("-3", numberText(-3));
+  EXPECT_EQ(" -3", numberText(-3));  // the blank stands before a minus sign too
   std::string a = " 1", b = " 100";
   equalLength(a, b);
   EXPECT_EQ("   1", a);

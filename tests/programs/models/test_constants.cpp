@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "constants.h"
 #include "modelsfixture.h"
@@ -110,12 +112,48 @@ TEST(ConstantsDecode, FreeFormatItems) {
                {"+.5", true, 0.5}, {"5.", true, 5.0}, {"1,2", true, 1.0}, {"2.5d+2", true, 250.0},
                {"", false, 0}, {"   ", false, 0}, {"ABC", false, 0}, {"1.0E", false, 0}, {"0x10", false, 0},
                {"inf", false, 0}, {"nan", false, 0}, {"1.2.3", false, 0}, {".", false, 0}, {"-", false, 0},
-               {",5", false, 0}};
+               {",5", false, 0}, {"1.0D400", false, 0}, {"-1E309", false, 0}, {"1.7D308", true, 1.7e308}};
   for (const auto& c : cases) {
     double v = -999;
     EXPECT_EQ(c.ok, decodeConstValue(c.field, v)) << c.field;
     if (c.ok) {
       EXPECT_EQ(c.value, v) << c.field;
     }
+  }
+}
+
+// The constants a program needs: each one missing or zero is named, then the file
+// and the program; the run ends with return code 2.  Given ones pass silently.
+TEST_F(Constants, NeededConstantsMissingOrZeroEndTheRun) {
+  const struct {
+    std::string file;
+    std::vector<std::string> needed;
+    int status;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"", {"C", "GM", "AE"}, 1, {"C", "GM", "AE"}},
+      {rec("GM", "3.986004418D14") + rec("AE", "0.0"), {"GM", "AE"}, 1, {"AE"}},
+      {rec("GM", "3.986004418D14") + rec("ET-UTC", "0"), {"GM", "ET-UTC", "OMEGA"}, 1, {"ET-UTC", "OMEGA"}},
+      {rec("GM", "3.986004418D14") + rec("AE", "6378137."), {"GM", "AE"}, 0, {}},
+      {"", {}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    clearOut();
+    keyword("CONST", file("CONST.DAT", "Constants of the test\n" + c.file));
+    EXPECT_EQ(c.status, run([&] {
+                DEFCON();
+                CHKCON(c.needed, "TESTPGM");
+              }))
+        << c.file;
+    if (c.status == 0) {
+      EXPECT_EQ("", out());
+      continue;
+    }
+    std::string expected = "\n";
+    for (const std::string& n : c.named)
+      expected += " *** SR CHKCON: CONSTANT " + n + " MISSING OR ZERO IN THE CONSTANTS FILE\n";
+    expected += "                FILE NAME : " + (dir / "CONST.DAT").string() + "\n" +
+                "                PGM./SUBR.: TESTPGM\n\n";
+    EXPECT_EQ(expected, out()) << c.file;
   }
 }

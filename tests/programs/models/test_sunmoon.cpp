@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "m2_fixture.h"
+#include "sunmoon.h"
 #include "vecmat.h"
 
 namespace {
@@ -91,6 +93,68 @@ TEST_F(SunMoon, SunSeriesPropertiesAndSystems) {
 }
 
 // Analytical series against DE200 over 1960-2060 (geometric, J2000.0).
+// The rows of Newcomb's perturbation tables as Newcomb published them (phases in
+// 0.1 degree, Mercury's in whole degrees), and the phases published more precisely
+// as multiples of 180 degrees.
+TEST(NewcombTables, PublishedRowsAndPrecisePhases) {
+  // group (0 Mercury, 1 Venus, 2 Mars, 3 Jupiter, 4 Saturn, 5-8 their latitude
+  // groups), row, the published columns.
+  const struct { int group, row; std::vector<double> columns; } rows[] = {
+      {0, 1, {13, 28, 335, 243, 1, -1}},
+      {1, 2, {4838, 2359, -1, 1, 2091, 2991}},
+      {1, 7, {5526, 6842, -2, 2, 583, 1483}},
+      {2, 5, {2043, 2057, 2, 2, 2538, 3439}},
+      {3, 3, {7208, 7067, 1, -1, 895, 1795}},
+      {4, 2, {419, 429, 1, -1, 106, 1006}},
+      {5, 11, {-3, 210, 4, 1518}},
+      {7, 5, {2, 166, -1, 2655}},
+      {8, 1, {1, 6, -1, 2600}},
+      {8, 2, {1, 6, 1, 2800}},
+  };
+  for (const auto& r : rows) {
+    const std::vector<double> got = tl::newcombSunTerm(r.group, r.row);
+    ASSERT_EQ(r.columns.size(), got.size()) << r.group << " " << r.row;
+    const bool mercury = r.group == 0, latitude = r.group >= 5;
+    for (std::size_t c = 0; c < got.size(); ++c) {
+      const bool phase = mercury ? (c == 2 || c == 3) : latitude ? c == 3 : c >= 4;
+      if (!phase) {
+        EXPECT_EQ(r.columns[c], got[c]) << "group " << r.group << " row " << r.row << " column " << c + 1;
+      } else {
+        // A phase replaced by its precise value still rounds to the published one.
+        const double unit = mercury ? 1.0 : 0.1;
+        EXPECT_NEAR(r.columns[c], got[c] / unit, 0.5) << "group " << r.group << " row " << r.row << " column " << c + 1;
+      }
+    }
+  }
+  // group, row, longitude and radius phases / 180 degrees (0: as in the table).
+  const struct { int group, row; double lon, rad; } precise[] = {
+      {1, 2, 1.6616762, 1.1615555},   {1, 7, 0.82396275, 0.32399055}, {1, 8, 1.7552406, 0},
+      {1, 11, 0.9872778, 0.4865},     {1, 12, 1.9180739, 1.4180555},  {1, 13, 1.7673333, 0},
+      {1, 16, 0, 0.646},              {2, 5, 1.9104906, 1.4101572},   {2, 6, 1.1133428, 0},
+      {2, 10, 1.8826667, 0},          {2, 13, 0.58433336, 0.08427778}, {2, 14, 1.8558333, 0},
+      {3, 3, 0.9973983, 0.49747223},  {3, 4, 1.4623151, 0},           {3, 7, 0.48413888, 1.983935},
+      {3, 8, 0.6082961, 0.10814833},  {3, 12, 0.45916668, 1.9586667}, {4, 2, 0.5587778, 0},
+      {4, 3, 1.497, 0},
+  };
+  for (const auto& p : precise) {
+    const std::vector<double> got = tl::newcombSunTerm(p.group, p.row);
+    ASSERT_EQ(6u, got.size());
+    if (p.lon != 0) {
+      EXPECT_NEAR(p.lon * 180.0, got[5], 1e-9) << p.group << " " << p.row;
+    }
+    if (p.rad != 0) {
+      EXPECT_NEAR(p.rad * 180.0, got[4], 1e-9) << p.group << " " << p.row;
+    }
+  }
+  // The sizes of the groups; nothing outside them.
+  const int sizes[] = {4, 39, 45, 21, 11, 22, 3, 7, 2};
+  for (int g = 0; g < 9; ++g) {
+    EXPECT_FALSE(tl::newcombSunTerm(g, sizes[g]).empty()) << g;
+    EXPECT_TRUE(tl::newcombSunTerm(g, sizes[g] + 1).empty()) << g;
+  }
+  EXPECT_TRUE(tl::newcombSunTerm(9, 1).empty());
+}
+
 TEST_F(SunMoon, AnalyticalSeriesAgainstDe200) {
   if (m2test::dataFile("de200.eph").empty()) GTEST_SKIP() << "DE200 file not made";
   setKeys({{"JPLEPH", "${B}/de200.eph"}});
