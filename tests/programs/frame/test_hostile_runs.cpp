@@ -70,8 +70,12 @@ class HostileRuns : public ::testing::Test {
   void copyExample() {
     fs::remove_all(root);
     fs::copy(tltest::sourceDir() + "/examples/root", root, fs::copy_options::recursive);
+    // Results of earlier runs in the checkout's example root are not this run's output.
+    fs::remove_all(root / "OUT");
     fs::create_directories(root / "OUT");
     std::error_code ec;
+    fs::remove(root / "GEN" / "POLE.DAT", ec);
+    fs::remove(root / "GEN" / "DE200.EPH", ec);
     fs::create_symlink(TL_MODELS_DATA_DIR "/pole.dat", root / "GEN" / "POLE.DAT", ec);
     fs::create_symlink(TL_MODELS_DATA_DIR "/de200.eph", root / "GEN" / "DE200.EPH", ec);
   }
