@@ -23,22 +23,8 @@ done
 [ -x "$bin/tl_framewin" ] || { echo "build first: $bin/tl_framewin" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-
-# A free display number.
-n=81
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=":$n"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+. "$top/tools/xvfb-session.sh"
+xvfb_session 81 1024x768x24
 
 # Id of the mapped main window of tl_framewin, told by its window class (empty after 10 s). The picture is taken
 # only once the window exists: an import started earlier would wait for a mouse selection.

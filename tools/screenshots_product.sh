@@ -12,22 +12,8 @@ for tool in Xvfb xwininfo import; do
 done
 [ -x "$bin/tl_menu" ] && [ -x "$bin/tl_plot_gallery" ] || { echo "build first: $bin/tl_menu, tl_plot_gallery" >&2; exit 1; }
 mkdir -p "$out"
-work=$(mktemp -d)
-
-# A free display number.
-n=91
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=":$n"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+. "$top/tools/xvfb-session.sh"
+xvfb_session 91 1280x1024x24
 
 # Id of the top-level window titled TITLE, once it is mapped (empty after 10 s).
 window_id() {
