@@ -222,9 +222,9 @@ void FITKEP() {
       if (IFIRST == 0 && ILAST == 0) endOfRun();
       if (IFIRST != 0 && ILAST == 0) ILAST = NOBS;
       if (ILAST > NOBS || IFIRST <= 0 || IFIRST >= ILAST) {
-        if (AUTO == 1) {
+        if (AUTO == 1) {  // no orbit was computed: the run failed
           illegal(UNITNR.LUOUT);
-          endOfRun();
+          EXITRC(2);
         }
         illegal(6);
         continue;
@@ -252,9 +252,9 @@ void FITKEP() {
       }
       if (IOBS[0] != 0 && IOBS[1] == 0) IOBS[1] = NOBS;
       if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= NOBS)) {
-        if (AUTO == 1) {
+        if (AUTO == 1) {  // no orbit was computed: the run failed
           illegal(UNITNR.LUOUT);
-          endOfRun();
+          EXITRC(2);
         }
         illegal(6);
         continue;

@@ -209,7 +209,8 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     o.ele[3] = readReal("NODE", o.ele[3] / deg) * deg;
     o.ele[4] = readReal("PERIHELION", o.ele[4] / deg) * deg;
     o.ele[5] = readReal("PERIHELION_PASSING", o.ele[5]);
-    if (readInt("USE_REV") == 1) {
+    o.useRev = readInt("USE_REV") == 1;
+    if (o.useRev) {
       const double revper = readReal("REV_PER");
       o.ele[0] = revolutionSemiMajor(revper, o.ele[1], o.ele[2], o.ele[4], o.ele[5], CONSTS.GM, CONSTS.AE,
                                      c20 ? c20(o.epoch) : fieldC20(o.epoch));
@@ -391,6 +392,13 @@ void checkOptions(const LowdynOptions& o) {
   if (o.ephorb == 1) {
     // Tabulation epochs of the ephemeris mode over the arc.
     if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH", "A FINITE NUMBER (DAYS)");
+    // The test satellite's orbit: an ellipse whose perigee lies above the Earth's
+    // surface (a collocation through the Earth's centre never ends).
+    const double e = o.ele[1];
+    if (!(e >= 0.0 && e < 1.0)) outOfRange("ECCENTRICITY", "0 TO BELOW 1");
+    if (!(o.ele[0] * (1.0 - e) >= CONSTS.AE))
+      outOfRange(o.useRev ? "REV_PER" : "SEMI_MAJOR",
+                 "AN ORBIT WHOSE PERIGEE SEMI_MAJOR*(1-ECCENTRICITY) IS AT LEAST AE (KM)");
     if (!positive(o.tabInt)) outOfRange("TAB_INT", "GREATER THAN 0 (MINUTES)");
     if (o.intLength * 1440.0 / o.tabInt + 1.0 > LOWDYN_MAXTABEPO)
       outOfRange("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +

@@ -65,6 +65,7 @@ struct LowdynOptions {
   double intLength = 0;     // INT_LENGTH (days), never negative
   int longNode = 0;         // 2 when LONG_NODE is 1 (node given as geographic longitude), else 1
   double ele[6] = {0, 0, 0, 0, 0, 0};  // a (m), e, i, node, perigee (radians), PERIHELION_PASSING as read
+  bool useRev = false;      // USE_REV: a follows from the revolution period REV_PER
   double tabInt = 0;        // TAB_INT (minutes)
   int sampTab = 0;          // SAMP_TAB
   int numberRev = 0;        // NUMBER_REV

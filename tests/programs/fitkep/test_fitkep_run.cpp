@@ -171,7 +171,7 @@ TEST_F(FitkepRun, EmptyItemsKeepTheWindowAndThePair) {
 }
 
 // Automatic mode: a window too short for the boundary-value method ends with
-// return code 2; an illegal window ends the run.
+// return code 2; so does an illegal window (no orbit computed: exit status 1).
 TEST_F(FitkepRun, AutomaticWindowChecks) {
   int status = -1;
   if (!run({{"AUTO_LOBS", "2"}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
@@ -179,7 +179,7 @@ TEST_F(FitkepRun, AutomaticWindowChecks) {
   EXPECT_NE(console().find(" NOT ENOUGH OBSERVATIONS SELECTED! EXITING.."), std::string::npos);
   SetUp();
   ASSERT_TRUE(run({{"AUTO_FOBS", "0"}, {"AUTO_LOBS", "7"}}, "", status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
 }
 

@@ -114,6 +114,11 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       // The ephemeris mode: tabulation interval zero or too small for the arc.
       {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "0"}}, "TAB_INT"},
       {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "1e-9"}}, "TAB_INT"},
+      // The ephemeris mode: an orbit through the Earth.
+      {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "0"}}, "SEMI_MAJOR"},
+      {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "6000"}}, "SEMI_MAJOR"},
+      {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0"}, {"POTCOE", "EGM.POT"}}, "REV_PER"},
+      {{{"EPHORB", "EPHEMERIS"}, {"ECCENTRICITY", "1.5"}}, "ECCENTRICITY"},
   };
   const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
   for (const Row& row : rows) {
