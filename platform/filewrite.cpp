@@ -183,34 +183,46 @@ bool rewriteInPlace(const std::string& path, const char* data, std::size_t size,
   return ok;
 }
 
-}  // namespace
-
-bool fileReplaceable(const std::string& name, int& errorCode) {
-  errorCode = 0;
-  const std::string path = followLinks(name);
+// The target of a whole-file write, links followed: PATH, whether it EXISTS (its status
+// in ST), its folder DIR and name BASE. False with the system's error number in ERRORCODE
+// when it cannot be written whole: an existing entry that is no writable regular file, or
+// a name that ends in a folder.
+struct WriteTarget {
+  std::string path, dir, base;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      errorCode = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-      return false;
-    }
-    if (::access(path.c_str(), W_OK) != 0) {
-      errorCode = errno;
-      return false;
-    }
-    return true;
-  }
-  if (errno != ENOENT) {
+  bool exists = false;
+};
+
+bool checkWriteTarget(const std::string& name, WriteTarget& t, int& errorCode) {
+  errorCode = 0;
+  t.path = followLinks(name);
+  t.exists = ::stat(t.path.c_str(), &t.st) == 0;
+  if (!t.exists && errno != ENOENT) {
     errorCode = errno;
     return false;
   }
-  std::string dir, base;
-  splitPath(path, dir, base);
-  if (base.empty()) {
+  if (t.exists && !S_ISREG(t.st.st_mode)) {
+    errorCode = S_ISDIR(t.st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (t.exists && ::access(t.path.c_str(), W_OK) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  splitPath(t.path, t.dir, t.base);
+  if (t.base.empty()) {
     errorCode = EISDIR;
     return false;
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+  return true;
+}
+
+}  // namespace
+
+bool fileReplaceable(const std::string& name, int& errorCode) {
+  WriteTarget t;
+  if (!checkWriteTarget(name, t, errorCode)) return false;
+  if (!t.exists && ::access(t.dir.c_str(), W_OK | X_OK) != 0) {
     errorCode = errno;
     return false;
   }
@@ -218,28 +230,13 @@ bool fileReplaceable(const std::string& name, int& errorCode) {
 }
 
 bool replaceFileContent(const std::string& name, const char* data, std::size_t size, int& errorCode) {
-  errorCode = 0;
-  const std::string path = followLinks(name);
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) {
-    errorCode = errno;
-    return false;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    errorCode = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
-  if (exists && ::access(path.c_str(), W_OK) != 0) {
-    errorCode = errno;
-    return false;
-  }
-  std::string dir, base;
-  splitPath(path, dir, base);
-  if (base.empty()) {
-    errorCode = EISDIR;
-    return false;
-  }
+  WriteTarget t;
+  if (!checkWriteTarget(name, t, errorCode)) return false;
+  const std::string& path = t.path;
+  const std::string& dir = t.dir;
+  const std::string& base = t.base;
+  const bool exists = t.exists;
+  const struct stat& st = t.st;
   removeLeftovers(dir, base);
 
   const IgnoreFileSizeSignal noSignal;

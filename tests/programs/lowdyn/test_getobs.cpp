@@ -234,14 +234,23 @@ TEST_F(Getobs, RealLowOrbiterFileInTai) {
 #endif
 }
 
-TEST_F(Getobs, PpdFileWeights) {
+namespace {
+// The nine header lines of a PPD file: satellite 974 (SENTINEL-3A), reference epoch
+// MJD 58476.0.
+std::string ppdHeader() {
   std::string text = "L1\nL2\nL3\nL4\n";
   char b[200];
   std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE NUMBER:", 974, "", "SENTINEL-3A");
   text += b;
   std::snprintf(b, sizeof b, "%21s%10.1f\n", "REFERENCE EPOCH:", 58476.0);
   text += b;
-  text += "L7\nL8\nL9\n";
+  return text + "L7\nL8\nL9\n";
+}
+}  // namespace
+
+TEST_F(Getobs, PpdFileWeights) {
+  std::string text = ppdHeader();
+  char b[200];
   const double rec[][3] = {{1, 0.5, 0.25}, {2, 0.1, 0.05}, {1, 0.0, 0.03}, {3, 0.02, 0.001}};
   for (int i = 0; i < 4; ++i) {
     std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", static_cast<int>(rec[i][0]),
@@ -439,13 +448,8 @@ TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
   // PPD file: a position of the second record.
   for (const char* x : {"1.0E+308", "2000000000.0", "-1.5E+9"}) {
     SCOPED_TRACE(x);
-    std::string text = "L1\nL2\nL3\nL4\n";
+    std::string text = ppdHeader();
     char b[200];
-    std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE NUMBER:", 974, "", "SENTINEL-3A");
-    text += b;
-    std::snprintf(b, sizeof b, "%21s%10.1f\n", "REFERENCE EPOCH:", 58476.0);
-    text += b;
-    text += "L7\nL8\nL9\n";
     for (int i = 0; i < 3; ++i) {
       std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14s %14.4f %14.4f %8.4f\n", 1, 0.001 * i, 0.001 * i,
                     i == 1 ? x : "7000000.0000", 1.0, 2.0, 0.5);

@@ -97,15 +97,19 @@ void sunPlaneOrbit(const double sun[4], double x0[6]) {
   }
 }
 
+// The pole tables over the arc of FM, the model oriented at the arc's start and the
+// state X0 of sunPlaneOrbit there.
+void startInSunPlane(ForceModel& fm, double x0[6]) {
+  double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
+  MOSUPN(0.0, -1, fm.arc.start, fm.arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
+  fm.orient(MJD0);
+  sunPlaneOrbit(fm.sun, x0);
+}
+
 TEST_F(ShadowPartials, RadiationPartialsEqualCentralDifferencesAcrossShadowPasses) {
   auto fm = model();
-  {
-    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
-    MOSUPN(0.0, -1, fm->arc.start, fm->arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
-  }
-  fm->orient(MJD0);
   double x0[6];
-  sunPlaneOrbit(fm->sun, x0);
+  startInSunPlane(*fm, x0);
   struct Case {
     DynParameter p;
     double delta;
@@ -219,13 +223,8 @@ TEST_F(ShadowPartials, RadiationPartialsEqualCentralDifferencesAcrossShadowPasse
 // Sun taken 51.184 s after the GPS epoch alone moves the values by about 0.3 mm.
 TEST_F(ShadowPartials, ShadowSearchTakesTheSunWithTheGpsUtcDifference) {
   auto fm = model();
-  {
-    double xp, yp, ut, gps, p[3][3], n[3][3], s[4], m[4];
-    MOSUPN(0.0, -1, fm->arc.start, fm->arc.end + 0.3, 0.5, xp, yp, ut, gps, p, n, s, m);
-  }
-  fm->orient(MJD0);
   double x0[6];
-  sunPlaneOrbit(fm->sun, x0);
+  startInSunPlane(*fm, x0);
   opt.neq = 3;
   double a = 0;
   const std::vector<double> y0 = arctest::startState(3, x0, a);
