@@ -5,6 +5,7 @@
 #include "datedial.h"
 #include "dlgimpl.h"
 #include "inpfile.h"
+#include "menuvars.h"
 #include "productfixture.h"
 #include "testdata.h"
 #include "textwin.h"
@@ -715,4 +716,44 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
   dlg.slotPlotFile();
   ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
   EXPECT_EQ(watch.shown[0].points, 399);
+}
+
+// The example's FITKEP with an observation window that ends before it begins (40 to 30): FITKEP
+// writes why into its program output only and ends with exit status 1. The menu says so on
+// the canvas and in a message, and shows that output.
+TEST_F(MainWin, ExampleRootFitkepWithAnIllegalWindowSaysItFailed) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(example + "/INP/FITKEP.INP")) GTEST_SKIP() << "example root incomplete";
+  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
+  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT"}) QFile::remove(path(f));
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  QByteArray input = readBytes(path("INP/FITKEP.INP"));
+  ASSERT_TRUE(input.contains("AUTO_FOBS 1  \"1\"\n"));
+  input.replace("AUTO_FOBS 1  \"1\"\n", "AUTO_FOBS 1  \"40\"\n");
+  put("INP/FITKEP.INP", QString::fromLatin1(input));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(134)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  w.slotRun();
+  EXPECT_EQ(ui.messages, QStringList("FITKEP ended with exit status 1"));
+  EXPECT_TRUE(w.canvas->progressText().endsWith("/FITKEP ended with exit status 1")) << w.canvas->progressText().toStdString();
+  QStringList shown;
+  for (QWidget* v : QApplication::topLevelWidgets()) {
+    auto* viewer = qobject_cast<t_textwin*>(v);
+    if (before.contains(v) || !viewer || !viewer->isVisible()) continue;
+    shown << viewer->windowTitle();
+    EXPECT_TRUE(viewer->textEdit() && viewer->textEdit()->toPlainText().contains("illegal input"));
+    viewer->close();
+  }
+  EXPECT_EQ(shown, QStringList(expandEnvVars(w.outputFile)));
+  EXPECT_TRUE(w.outputFile.endsWith("FITKEP.OUT")) << w.outputFile.toStdString();
 }
