@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -20,6 +22,7 @@ struct t_fileState {
   bool exists = false;
   qint64 size = -1;
   QDateTime modified;
+  tl::platform::FileId id;
   explicit t_fileState(const QString& path) {
     if (path.isEmpty()) return;
     const QFileInfo info(path);
@@ -27,8 +30,11 @@ struct t_fileState {
     if (!exists) return;
     size = info.size();
     modified = info.fileTime(QFileDevice::FileModificationTime);
+    tl::platform::fileIdOf(QFile::encodeName(path).toStdString(), id);
   }
-  bool operator==(const t_fileState& o) const { return exists == o.exists && size == o.size && modified == o.modified; }
+  bool operator==(const t_fileState& o) const {
+    return exists == o.exists && size == o.size && modified == o.modified && id == o.id;
+  }
 };
 
 // The canvas line after a waited run: how PROGRAM ended.
@@ -79,8 +85,8 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   if (userInterface()) userInterface()->setBusy(false);
 
   // A waited run: the canvas says how it ended, and a failure is never silent. The user gets
-  // the exit status or the signal and sees the program output the run wrote, since a program
-  // that ends before it writes its message file leaves its reasons there only.
+  // the exit status or the signal and sees the program output the run wrote: a program may
+  // write why it stopped there and leave its message file empty.
   if (!noWait && canvas) {
     if (started != 0)
       canvas->showText(expanded + QStringLiteral(" could not be started"));
@@ -91,8 +97,14 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   }
   if (!noWait && started == 0 && end.known && (end.signal != 0 || end.exitStatus != 0)) {
     const t_fileState outputAfter(output);
-    if (outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore))
-      new t_textwin(canvas ? canvas->window() : nullptr, false, outputFile, t_textwin::textMode, QString());
+    if (outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore)) {
+      // At its end, where a program writes why it stopped.
+      auto* viewer = new t_textwin(canvas ? canvas->window() : nullptr, false, outputFile, t_textwin::textMode, QString());
+      if (QPlainTextEdit* text = viewer->textEdit()) {
+        text->moveCursor(QTextCursor::End);
+        text->ensureCursorVisible();
+      }
+    }
     showMessage(endText(name, end));
   }
 

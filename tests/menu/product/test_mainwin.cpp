@@ -751,7 +751,9 @@ TEST_F(MainWin, ExampleRootFitkepWithAnIllegalWindowSaysItFailed) {
     auto* viewer = qobject_cast<t_textwin*>(v);
     if (before.contains(v) || !viewer || !viewer->isVisible()) continue;
     shown << viewer->windowTitle();
-    EXPECT_TRUE(viewer->textEdit() && viewer->textEdit()->toPlainText().contains("illegal input"));
+    ASSERT_TRUE(viewer->textEdit());
+    EXPECT_TRUE(viewer->textEdit()->toPlainText().contains("illegal input"));
+    EXPECT_TRUE(viewer->textEdit()->textCursor().atEnd());  // shown at its end, where the reason stands
     viewer->close();
   }
   EXPECT_EQ(shown, QStringList(expandEnvVars(w.outputFile)));
