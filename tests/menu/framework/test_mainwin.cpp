@@ -383,7 +383,16 @@ TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
     ASSERT_TRUE(win->inpFile);
     setAction(QString::fromLatin1(c.action));
     ui.clear();
-    const QString shown = runAndReadMessages();
+    QString shown = runAndReadMessages();
+    // The program output opens without blocking: when the watcher did not take it in time, it
+    // is still open here.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* viewer = qobject_cast<t_textwin*>(w);
+      if (!viewer || !viewer->isVisible()) continue;
+      EXPECT_TRUE(shown.isEmpty()) << "a second viewer: " << viewer->windowTitle().toStdString();
+      shown = viewer->windowTitle() + QLatin1Char('|') + (viewer->textEdit() ? viewer->textEdit()->toPlainText() : QString());
+      viewer->close();
+    }
     EXPECT_EQ(win->canvas->progressText(), pgmDir + QStringLiteral("/FAKEPGM ") + QString::fromLatin1(c.end));
     const QString output = expandEnvVars(win->outputFile);
     if (!c.message) {
@@ -396,8 +405,6 @@ TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
       EXPECT_TRUE(shown.startsWith(output + QLatin1Char('|'))) << shown.toStdString();
     }
     EXPECT_TRUE(shown.contains(QLatin1String(c.shown))) << shown.toStdString();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      EXPECT_FALSE(qobject_cast<t_textwin*>(w) && w->isVisible()) << w->windowTitle().toStdString();
   }
 }
 
