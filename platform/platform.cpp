@@ -145,6 +145,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriorit
   pid_ = pid;
   ended_ = false;
   exitStatus_ = -1;
+  termSignal_ = 0;
   if (err != 0) {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -166,6 +167,7 @@ bool ChildProcess::isRunning() {
   if (r == 0) return true;
   ended_ = true;
   if (r == pid_ && WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+  if (r == pid_ && WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
   return false;
 }
 

@@ -54,11 +54,14 @@ public:
   int pid() const { return pid_; }
   // Exit status once ended (-1 when unknown or ended by a signal).
   int exitStatus() const { return exitStatus_; }
+  // Number of the signal that ended the process (0 when it exited or is not known to have ended).
+  int termSignal() const { return termSignal_; }
 
 private:
   int pid_ = -1;
   bool ended_ = true;
   int exitStatus_ = -1;
+  int termSignal_ = 0;
 };
 
 // Starts a process that runs on its own: the caller never waits for it and no zombie is

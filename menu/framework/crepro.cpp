@@ -35,11 +35,12 @@ std::vector<std::string> terminalCommand() {
 
 }  // namespace
 
-int crepro(const QString& program, const QString& arguments, bool noWait, bool show) {
-  return crepro(program, QStringList{arguments}, noWait, show);
+int crepro(const QString& program, const QString& arguments, bool noWait, bool show, t_runEnd* end) {
+  return crepro(program, QStringList{arguments}, noWait, show, end);
 }
 
-int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show) {
+int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show, t_runEnd* end) {
+  if (end) *end = t_runEnd();
   const QString path = expandEnvVars(program);
   QStringList expanded;
   for (const QString& a : arguments)
@@ -65,7 +66,14 @@ int crepro(const QString& program, const QStringList& arguments, bool noWait, bo
   } else {
     tl::platform::ChildProcess process;
     started = process.start(argv, true, error, emptyStdin);
-    if (started) process.waitPolling(10);
+    if (started) {
+      process.waitPolling(10);
+      if (end && (process.termSignal() != 0 || process.exitStatus() >= 0)) {
+        end->known = true;
+        end->signal = process.termSignal();
+        end->exitStatus = process.exitStatus();
+      }
+    }
   }
   if (!started) {
     showMessage(path + QLatin1Char(' ') + args + QLatin1Char('\n') +

@@ -11,6 +11,10 @@ t_userInterface* theUi = nullptr;
 t_userInterface::~t_userInterface() = default;
 void t_userInterface::setBusy(bool) {}
 
+t_userInterface::answer t_userInterface::confirm(const QString& caption, const QString& text) {
+  return question(caption, text, false, true) == Yes ? Yes : Cancel;
+}
+
 void setUserInterface(t_userInterface* ui) { theUi = ui; }
 t_userInterface* userInterface() { return theUi; }
 

@@ -20,6 +20,11 @@ public:
   // WITHCANCEL Yes (default), No and Cancel (escape). With DEFAULTNO, No is the default button.
   virtual answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) = 0;
 
+  // Warning box captioned CAPTION with TEXT and the buttons Yes and Cancel (default and
+  // escape), for a step that replaces a file of the user: Yes or Cancel. Without an override
+  // it is the question with Yes and No, No the default, and No counts as Cancel.
+  virtual answer confirm(const QString& caption, const QString& text);
+
   // Warning box "Check Panel" with TEXT and the buttons "Back" (default and escape) and
   // "Ignore"; returns 4 for Back and 3 for Ignore.
   virtual int checkPanel(const QString& text) = 0;

@@ -8,10 +8,45 @@
 #include "platform.h"
 #include "textwin.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
-void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show) {
+namespace {
+
+// What the program output file was before a run: a failed run shows it only when the run
+// wrote it, never an older file of the same name.
+struct t_fileState {
+  bool exists = false;
+  qint64 size = -1;
+  QDateTime modified;
+  tl::platform::FileId id;
+  explicit t_fileState(const QString& path) {
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    exists = info.exists() && info.isFile();
+    if (!exists) return;
+    size = info.size();
+    modified = info.fileTime(QFileDevice::FileModificationTime);
+    tl::platform::fileIdOf(QFile::encodeName(path).toStdString(), id);
+  }
+  bool operator==(const t_fileState& o) const {
+    return exists == o.exists && size == o.size && modified == o.modified && id == o.id;
+  }
+};
+
+// The canvas line after a waited run: how PROGRAM ended.
+QString endText(const QString& program, const t_runEnd& end) {
+  if (end.signal != 0) return program + QStringLiteral(" was stopped by signal ") + QString::number(end.signal);
+  return program + QStringLiteral(" ended with exit status ") + QString::number(end.exitStatus);
+}
+
+}  // namespace
+
+void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
+            const QString& outputFile) {
   QString name = expandEnvVars(inputFile);
   const int sep = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
   name = name.mid(sep + 1).trimmed();
@@ -40,10 +75,38 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   bool noWait = false;
   if (background) noWait = menuConf().value(QStringLiteral("CMD_BACKGROUND")) == QLatin1String("1");
 
+  const QString output = outputFile.isEmpty() ? QString() : expandEnvVars(outputFile);
+  const t_fileState outputBefore(output);
+
   if (canvas) canvas->showText(progress);
   if (userInterface()) userInterface()->setBusy(true);
-  crepro(program, inputFile, noWait, show);
+  t_runEnd end;
+  const int started = crepro(program, inputFile, noWait, show, &end);
   if (userInterface()) userInterface()->setBusy(false);
+
+  // A waited run: the canvas says how it ended, and a failure is never silent. The user gets
+  // the exit status or the signal and sees the program output the run wrote: a program may
+  // write why it stopped there and leave its message file empty.
+  if (!noWait && canvas) {
+    if (started != 0)
+      canvas->showText(expanded + QStringLiteral(" could not be started"));
+    else if (end.known)
+      canvas->showText(endText(expanded, end));
+    else
+      canvas->showText(expanded + QStringLiteral(" ended"));
+  }
+  if (!noWait && started == 0 && end.known && (end.signal != 0 || end.exitStatus != 0)) {
+    const t_fileState outputAfter(output);
+    if (outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore)) {
+      // At its end, where a program writes why it stopped.
+      auto* viewer = new t_textwin(canvas ? canvas->window() : nullptr, false, outputFile, t_textwin::textMode, QString());
+      if (QPlainTextEdit* text = viewer->textEdit()) {
+        text->moveCursor(QTextCursor::End);
+        text->ensureCursorVisible();
+      }
+    }
+    showMessage(endText(name, end));
+  }
 
   if (messageFile.isEmpty()) return;
   const QFileInfo info(messageFile);

@@ -10,4 +10,10 @@ class t_canvas;
 // (without waiting only when BACKGROUND is allowed and CMD_BACKGROUND is "1") and afterwards
 // shows a non-empty MESSAGEFILE in a modal text viewer. SHOW: the program gets a console
 // (on Linux: the menu's terminal, or the terminal emulator named by TL_TERMINAL).
-void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show);
+// After a waited run the canvas line says how the program ended ("<path> ended with exit
+// status N", "<path> was stopped by signal S"). When it ended with a status other than 0 or
+// by a signal, the runner also says so ("<program> ended with exit status N", "<program> was
+// stopped by signal S") and shows OUTPUTFILE (the program output file, named references
+// allowed) in a text viewer when the run wrote it.
+void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
+            const QString& outputFile = QString());

@@ -30,6 +30,18 @@ t_userInterface::answer t_widgetUi::question(const QString& caption, const QStri
   return Cancel;
 }
 
+t_userInterface::answer t_widgetUi::confirm(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text);
+  QPushButton* yes = box.addButton(QMessageBox::Yes);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+  return box.clickedButton() == yes ? Yes : Cancel;
+}
+
 int t_widgetUi::checkPanel(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Check Panel"), text);
   // Both buttons in one role: every platform's button layout keeps the buttons of one role in

@@ -13,6 +13,7 @@
 #include "runpgm.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -225,7 +226,7 @@ void tl_mainwin::slotRun() {
   if (inpFile) {
     const QString name = inpFile->name();
     if (slotSavePanels() == 0) return;
-    runPgm(name, messageFile, canvas, false, true);
+    runPgm(name, messageFile, canvas, false, true, outputFile);
   }
   if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
   bool rerun = false;
@@ -242,11 +243,51 @@ void tl_mainwin::slotAbout() {
   showMessage(padded.join(QLatin1Char('\n')));
 }
 
+namespace {
+
+// A free name beside PATH under which the file it replaces is kept: PATH.old, else PATH.old2,
+// PATH.old3, ... (an earlier kept file is never overwritten). Empty when all are taken.
+QString keptFileName(const QString& path) {
+  for (int n = 1; n <= 999; ++n) {
+    const QString name = path + QStringLiteral(".old") + (n == 1 ? QString() : QString::number(n));
+    if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+  }
+  return QString();
+}
+
+}  // namespace
+
 void tl_mainwin::restoreDefaults() {
   t_menuconf& conf = menuConf();
   const QString base = stripPath(inpFile ? inpFile->name() : menuFilePath());
+  const QString source = conf.directory(QStringLiteral("PTH_SKL")) + base;
   const QString target = conf.directory(QStringLiteral("PTH_INP")) + base;
-  copyFile(conf.directory(QStringLiteral("PTH_SKL")) + base, target);  // reports its own failure
+  const QString sourcePath = expandEnvVars(source);
+  const QString targetPath = expandEnvVars(target);
+  if (!QFileInfo(sourcePath).isFile()) {
+    showMessage(QStringLiteral("Could not read file ") + source);
+    return;
+  }
+
+  // The user's file is replaced only when the user agrees, and is kept under a name of its
+  // own first: the backup made when the restored file is opened holds the default.
+  QString kept;
+  if (QFileInfo::exists(targetPath)) {
+    kept = keptFileName(targetPath);
+    if (kept.isEmpty()) {
+      showMessage(QStringLiteral("No free name to keep the file ") + targetPath + QStringLiteral(" under"));
+      return;
+    }
+  }
+  QString text = QStringLiteral("Restore default options?\n\nThe file\n") + targetPath +
+                 QStringLiteral("\nwill be replaced by its default copy\n") + sourcePath + QStringLiteral(".");
+  if (!kept.isEmpty()) text += QStringLiteral("\n\nThe present file will be kept as\n") + kept;
+  if (!inpFile) text += QStringLiteral("\n\nThe application will be closed afterwards.");
+  t_userInterface* ui = userInterface();
+  if (!ui || ui->confirm(QStringLiteral("Restore default options"), text) != t_userInterface::Yes) return;
+  if (!kept.isEmpty() && copyFile(targetPath, kept)) return;  // reports its own failure; nothing replaced
+  if (copyFile(source, target)) return;                       // the user's file stays as it was
+
   if (inpFile) {
     canvas->clearPanel();
     delete inpFile;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,6 +72,7 @@ TEST(Platform, ArgumentsReachTheProgramExactly) {
   p.waitPolling(10);
   EXPECT_FALSE(p.isRunning());
   EXPECT_EQ(p.exitStatus(), 3);
+  EXPECT_EQ(p.termSignal(), 0);
   const QList<QByteArray> lines = readAll(out).split('\n');
   ASSERT_GE(lines.size(), 5);
   EXPECT_EQ(lines[0], "4");
@@ -79,6 +81,20 @@ TEST(Platform, ArgumentsReachTheProgramExactly) {
   EXPECT_EQ(lines[4], "");
   unsetenv("ARGDUMP_EXIT");
   unsetenv("ARGDUMP_OUT");
+}
+
+TEST(Platform, AProcessEndedByASignalReportsTheSignal) {
+  tp::ChildProcess p;
+  int error = 0;
+  ASSERT_TRUE(p.start({"/bin/sh", "-c", "kill -TERM $$"}, false, error));
+  p.waitPolling(10);
+  EXPECT_EQ(p.termSignal(), SIGTERM);
+  EXPECT_EQ(p.exitStatus(), -1);
+  // A new start forgets the signal of the last one.
+  ASSERT_TRUE(p.start({"/bin/sh", "-c", "exit 0"}, false, error));
+  p.waitPolling(10);
+  EXPECT_EQ(p.termSignal(), 0);
+  EXPECT_EQ(p.exitStatus(), 0);
 }
 
 TEST(Platform, NoSearchPathAndClearErrors) {

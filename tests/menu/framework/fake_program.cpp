@@ -7,7 +7,9 @@
 //     SYSERR file;
 //   - ACTION "STDIN": reads one line from standard input and records it ("STDIN EOF" at once
 //     when the input is empty);
-//   - ACTION "KILL": ends itself by SIGKILL after the first output line.
+//   - ACTION "KILL": ends itself by SIGKILL after the first output line;
+//   - ACTION "FAIL": writes an error line into the SYSOUT file, leaves the SYSERR file
+//     unwritten and ends with exit status 1 (a failure that only the output tells).
 // Named references ${NAME} in file names are expanded from the ENVIRONMENT keyword.
 #include <csignal>
 #include <cstdlib>
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
       o << "STDIN " << answer << "\n";
     else
       o << "STDIN EOF\n";
+  }
+  if (value("ACTION") == "FAIL") {
+    o << " *** FAKEPGM: RUN FAILED ON REQUEST" << std::endl;
+    return 1;
   }
   if (value("ERRMRG") == "0" && !value("SYSERR").empty()) {
     std::ofstream err(expand(value("SYSERR"), env));

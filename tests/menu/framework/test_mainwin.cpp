@@ -8,6 +8,7 @@
 #include "lockfile.h"
 #include "mainwin.h"
 #include "menufonts.h"
+#include "menuvars.h"
 #include "panel.h"
 #include "runpgm.h"
 #include "textwin.h"
@@ -57,7 +58,7 @@ public:
     if (inpFile) {
       const QString name = inpFile->name();
       if (!slotSavePanels()) return;
-      runPgm(name, messageFile, canvas, false, true);
+      runPgm(name, messageFile, canvas, false, true, outputFile);
     }
     if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
     toolButton(Rerun)->setEnabled(menuId == 1);
@@ -219,8 +220,9 @@ TEST_F(MainWinTest, WalkPanelsSaveRunAndShowTheOutput) {
       << output.toStdString();
   EXPECT_TRUE(output.contains(QLatin1String("MESSAGE Hello from the test")));
   EXPECT_EQ(shown, path(QStringLiteral("OUT/FAKEPGM.ERR")) + QStringLiteral("|Hello from the test\n"));
-  // The progress text names the program with its directory expanded.
-  EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ") + pgmDir + QStringLiteral("/FAKEPGM ..."));
+  // After the run the canvas line names the program, with its directory expanded, and its end.
+  EXPECT_EQ(win->canvas->progressText(), pgmDir + QStringLiteral("/FAKEPGM ended with exit status 0"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
   EXPECT_TRUE(button(t_mainwin::Output)->isEnabled());
   EXPECT_TRUE(button(t_mainwin::Rerun)->isEnabled());
 
@@ -360,6 +362,78 @@ TEST_F(MainWinTest, AKilledProgramLeavesTheInputFileIntact) {
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFile->value(QStringLiteral("ACTION")), QStringLiteral("KILL"));
   EXPECT_EQ(win->inpFile->panels().size(), 3);
+}
+
+// A run that fails without a word in its message file is never taken for a success: the
+// runner says how the program ended and shows the program output that the run wrote; the
+// canvas line names the end of every run.
+TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
+  installProgram();
+  const struct {
+    const char* action;
+    const char* end;      // canvas line after the program's path
+    const char* message;  // the runner's message, none after a success
+    const char* shown;    // what the one viewer shows
+  } cases[] = {{"NORMAL", "ended with exit status 0", nullptr, "Run finished"},
+               {"FAIL", "ended with exit status 1", "FAKEPGM ended with exit status 1", "*** FAKEPGM: RUN FAILED"},
+               {"KILL", "was stopped by signal 9", "FAKEPGM was stopped by signal 9", "FAKEPGM OUTPUT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    win->slotMenu(1);
+    ASSERT_TRUE(win->inpFile);
+    setAction(QString::fromLatin1(c.action));
+    ui.clear();
+    QString shown = runAndReadMessages();
+    // The program output opens without blocking: when the watcher did not take it in time, it
+    // is still open here.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* viewer = qobject_cast<t_textwin*>(w);
+      if (!viewer || !viewer->isVisible()) continue;
+      EXPECT_TRUE(shown.isEmpty()) << "a second viewer: " << viewer->windowTitle().toStdString();
+      shown = viewer->windowTitle() + QLatin1Char('|') + (viewer->textEdit() ? viewer->textEdit()->toPlainText() : QString());
+      viewer->close();
+    }
+    EXPECT_EQ(win->canvas->progressText(), pgmDir + QStringLiteral("/FAKEPGM ") + QString::fromLatin1(c.end));
+    const QString output = expandEnvVars(win->outputFile);
+    if (!c.message) {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+      EXPECT_TRUE(shown.startsWith(path(QStringLiteral("OUT/FAKEPGM.ERR")) + QLatin1Char('|'))) << shown.toStdString();
+    } else {
+      EXPECT_EQ(ui.messages, QStringList(QString::fromLatin1(c.message)));
+      // The message file stayed empty; the viewer shows this run's program output.
+      EXPECT_EQ(QFileInfo(path(QStringLiteral("OUT/FAKEPGM.ERR"))).size(), 0);
+      EXPECT_TRUE(shown.startsWith(output + QLatin1Char('|'))) << shown.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QLatin1String(c.shown))) << shown.toStdString();
+  }
+}
+
+// A failed run shows no program output that it did not write (an older file of the name, or
+// no file at all), and a background run is left alone: no message, the progress line stays.
+TEST_F(MainWinTest, AFailedRunShowsOnlyOutputItWroteAndBackgroundRunsStayQuiet) {
+  installProgram();
+  win->slotMenu(1);
+  setAction(QStringLiteral("FAIL"));
+  ASSERT_EQ(win->slotSavePanels(), 1);
+  put(QStringLiteral("OUT/OLD.OUT"), QStringLiteral("an older run\n"));
+  const QString input = path(QStringLiteral("INP/FAKEPGM.INP"));
+  for (const QString& output : {QStringLiteral("${TL}/OUT/OLD.OUT"), QStringLiteral("${TL}/OUT/NONE.OUT"), QString()}) {
+    SCOPED_TRACE(output.toStdString());
+    ui.clear();
+    runPgm(input, QString(), win->canvas, false, true, output);
+    pump(50);
+    EXPECT_EQ(ui.messages, QStringList(QStringLiteral("FAKEPGM ended with exit status 1")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(qobject_cast<t_textwin*>(w) && w->isVisible()) << w->windowTitle().toStdString();
+  }
+  EXPECT_EQ(text(QStringLiteral("OUT/OLD.OUT")), QStringLiteral("an older run\n"));
+
+  menuConf().setValue(QStringLiteral("CMD_BACKGROUND"), QStringLiteral("1"));
+  ui.clear();
+  runPgm(input, QString(), win->canvas, true, true, QStringLiteral("${TL}/OUT/OLD.OUT"));
+  pump(300);  // the background run ends meanwhile
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ") + pgmDir + QStringLiteral("/FAKEPGM ..."));
 }
 
 TEST_F(MainWinTest, AFailingSaveKeepsTheFileOpenAndTheFileOnDiskUnchanged) {
@@ -708,6 +782,38 @@ private:
   int layout_;
 };
 }  // namespace
+
+// The question before a user's file is replaced offers Yes and Cancel, Cancel the default and
+// the escape button.
+TEST_F(WidgetTest, ConfirmBoxOffersYesAndCancelWithCancelTheDefault) {
+  t_widgetUi widgets;
+  const struct {
+    const char* name;
+    bool clickYes;  // else Escape
+    t_userInterface::answer answer;
+  } cases[] = {{"Escape", false, t_userInterface::Cancel}, {"Yes", true, t_userInterface::Yes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList buttons;
+    QString defaultButton, caption, text;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      caption = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(QLatin1Char('&'));
+      if (box->defaultButton()) defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
+      if (c.clickYes)
+        box->button(QMessageBox::Yes)->click();
+      else
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(widgets.confirm(QStringLiteral("Restore default options"), QStringLiteral("Replace it?")), c.answer);
+    EXPECT_EQ(caption, QStringLiteral("Restore default options"));
+    EXPECT_EQ(text, QStringLiteral("Replace it?"));
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Yes"}));
+    EXPECT_EQ(defaultButton, QStringLiteral("Cancel"));
+  }
+}
 
 // The box of the panel check shows "Back" left of "Ignore" in the button layout of every
 // platform; Back is the default and the escape button.

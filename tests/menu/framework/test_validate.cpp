@@ -147,3 +147,47 @@ TEST(CheckText, LongListsAreCutBeforeTheirTenthLineBreak) {
   for (int i = 1; i <= 10; ++i) ten += QStringLiteral("\nx");
   EXPECT_EQ(truncateCheckText(ten), ten);
 }
+
+// The example input files limit every file name to what its program reads: 32 characters for
+// the names read as short texts (system files, result files of NBODIX and FITKEP, POTCOE,
+// OTIDES), else the reader's length as far as the keyword's line of the input file, which the
+// programs read up to its 255th character, holds it.
+TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString inp = QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/");
+  const struct {
+    const char* file;
+    const char* keyword;
+    int limit;
+  } cases[] = {{"LOWDYN.INP", "RESIDU", 243},  {"LOWDYN.INP", "RESPPD", 243}, {"LOWDYN.INP", "EPHFILE", 242},
+               {"LOWDYN.INP", "CONST", 244},   {"LOWDYN.INP", "POLE", 245},   {"LOWDYN.INP", "TABAUX", 243},
+               {"LOWDYN.INP", "STOCHP", 80},   {"LOWDYN.INP", "POTCOE", 32},  {"LOWDYN.INP", "OTIDES", 32},
+               {"LOWDYN.INP", "SYSOUT", 32},   {"LOWDYN.INP", "SYSERR", 32},  {"DIFFEQ.INP", "RESULT", 243},
+               {"FITKEP.INP", "CONST", 244},   {"FITKEP.INP", "RESIDU", 32},  {"FITKEP.INP", "OBSFIL", 32},
+               {"NBODIX.INP", "JPLEPH", 243},  {"NBODIX.INP", "INVARP", 32},  {"NBODIX.INP", "MERCUR", 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keyword);
+    const t_inpfile f(inp + QLatin1String(c.file), -1);
+    const t_keyword* key = f.findKeyword(QLatin1String(c.keyword));
+    ASSERT_TRUE(key);
+    const QString fits = QStringLiteral("${TL}/OUT/") + QString(c.limit - 10, QLatin1Char('N'));
+    EXPECT_EQ(validateText(*key, fits, 0), QString());
+    EXPECT_EQ(validateText(*key, fits + QLatin1Char('N'), 0),
+              QStringLiteral("\nInput value too long: ") + fits + QLatin1Char('N'));
+  }
+  // The result name of the issue that was refused.
+  const t_inpfile lowdyn(inp + QStringLiteral("LOWDYN.INP"), -1);
+  EXPECT_EQ(validateText(*lowdyn.findKeyword(QStringLiteral("RESIDU")), QStringLiteral("${TL}/OUT/S3A_20181225_EGM70.RES"), 0),
+            QString());
+
+  // Every limit keeps the keyword's line ("NAME 1  \"value\"") within 255 characters.
+  for (const char* name : {"LOWDYN.INP", "FITKEP.INP", "NBODIX.INP", "DIFFEQ.INP"}) {
+    const t_inpfile f(inp + QLatin1String(name), -1);
+    for (const t_keyword* key : f.keywords()) {
+      const int limit = key->description().check_strlen(0);
+      if (limit > 0) {
+        EXPECT_LE(key->name().length() + 6 + limit, 255) << name << " " << key->name().toStdString();
+      }
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #include "datedial.h"
 #include "dlgimpl.h"
 #include "inpfile.h"
+#include "menuvars.h"
 #include "productfixture.h"
 #include "testdata.h"
 #include "textwin.h"
@@ -248,6 +249,115 @@ TEST_F(MainWin, RestoreDefaultsWithoutInputFileEndsTheProgram) {
   EXPECT_EQ(ui.messages.last(),
             "The application is going to be closed now.\nDefault options will be used when\n"
             "the application is started next time.");
+}
+
+// Restoring the defaults replaces the user's file only after a question that names it; Cancel
+// changes nothing, with or without an open input file.
+TEST_F(MainWin, RestoreDefaultsAsksFirstAndCancelChangesNothing) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile(block("RESULT", {"changed"})));
+  put("SKL/LOWDYN.INP", inputFile(block("RESULT", {"default"})));
+  put("SKL/TL_MENU.INP", readBytes(path("INP/TL_MENU.INP")) + block("MARKER", {"skeleton"}));
+  const QByteArray userInput = readBytes(path("INP/LOWDYN.INP"));
+  const QByteArray userMenu = readBytes(path("INP/TL_MENU.INP"));
+  QPointer<tl_mainwin> w = new tl_mainwin;
+  w->show();
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "LOWDYN.INP open" : "no file open");
+    if (open) {
+      w->menuAction(137)->trigger();
+      ASSERT_NE(w->inpFile, nullptr);
+    }
+    t_inpfile* before = w->inpFile;
+    const QString file = open ? path("INP/LOWDYN.INP") : path("INP/TL_MENU.INP");
+    ui.clear();
+    ui.answers << t_userInterface::Cancel;
+    w->menuAction(151)->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(ui.questions[0].startsWith("Restore default options|Restore default options?")) << ui.questions[0].toStdString();
+    EXPECT_TRUE(ui.questions[0].contains("The file\n" + file + "\nwill be replaced")) << ui.questions[0].toStdString();
+    EXPECT_TRUE(ui.questions[0].contains("The present file will be kept as\n" + file + ".old")) << ui.questions[0].toStdString();
+    EXPECT_EQ(ui.questions[0].contains("The application will be closed afterwards."), !open);
+    EXPECT_TRUE(ui.noDefaults[0]);  // the safe answer is the default
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    EXPECT_EQ(w->inpFile, before);
+    EXPECT_EQ(readBytes(path("INP/LOWDYN.INP")), userInput);
+    EXPECT_EQ(readBytes(path("INP/TL_MENU.INP")), userMenu);
+    EXPECT_FALSE(QFileInfo::exists(file + ".old"));
+    if (open) {
+      EXPECT_EQ(w->inpFile->value("RESULT"), "changed");
+      ui.answers << t_userInterface::No;  // close it without saving
+      w->slotCancel();
+      ASSERT_EQ(w->inpFile, nullptr);
+    }
+  }
+  w->canvas->clearPanel();
+  delete w.data();
+}
+
+// Yes keeps the replaced file under the name the question states, also when the backup of
+// the reopened file takes the default and when the defaults are restored once more.
+TEST_F(MainWin, RestoreDefaultsKeepsTheReplacedFileUnderTheStatedName) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile(block("RESULT", {"changed"})));
+  put("SKL/LOWDYN.INP", inputFile(block("RESULT", {"default"})));
+  const QByteArray userInput = readBytes(path("INP/LOWDYN.INP"));
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.menuAction(151)->trigger();
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].endsWith("The present file will be kept as\n" + path("INP/LOWDYN.INP.old")))
+      << ui.questions[0].toStdString();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(w.inpFile->value("RESULT"), "default");
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.INP.old")), userInput);
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.INP")), readBytes(path("SKL/LOWDYN.INP")));
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.bck")), readBytes(path("SKL/LOWDYN.INP")));
+  // Once more: the first kept file stays, the default just replaced is kept beside it.
+  ui.clear();
+  w.menuAction(151)->trigger();
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].endsWith("kept as\n" + path("INP/LOWDYN.INP.old2"))) << ui.questions[0].toStdString();
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.INP.old")), userInput);
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.INP.old2")), readBytes(path("SKL/LOWDYN.INP")));
+  w.canvas->clearPanel();
+
+  // With no file open the menu file is kept the same way before the program ends.
+  ASSERT_EQ(readMenu(menu()), 0);
+  const QByteArray userMenu = readBytes(path("INP/TL_MENU.INP"));
+  put("SKL/TL_MENU.INP", userMenu + block("MARKER", {"skeleton"}));
+  QPointer<tl_mainwin> last = new tl_mainwin;
+  last->show();
+  ui.clear();
+  last->menuAction(151)->trigger();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(last.isNull());
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].contains("kept as\n" + path("INP/TL_MENU.INP.old"))) << ui.questions[0].toStdString();
+  EXPECT_EQ(readBytes(path("INP/TL_MENU.INP.old")), userMenu);
+  EXPECT_TRUE(readBytes(path("INP/TL_MENU.INP")).contains("skeleton"));
+}
+
+// A missing default copy is reported before anything is asked or replaced.
+TEST_F(MainWin, RestoreDefaultsWithoutADefaultCopyChangesNothing) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile(block("RESULT", {"changed"})));
+  const QByteArray userInput = readBytes(path("INP/LOWDYN.INP"));
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  t_inpfile* before = w.inpFile;
+  ui.clear();
+  w.menuAction(151)->trigger();
+  EXPECT_TRUE(ui.questions.isEmpty());
+  EXPECT_EQ(ui.messages, QStringList("Could not read file ${TL}/SKL/LOWDYN.INP"));
+  EXPECT_EQ(w.inpFile, before);
+  EXPECT_EQ(readBytes(path("INP/LOWDYN.INP")), userInput);
+  w.canvas->clearPanel();
 }
 
 TEST_F(MainWin, AboutBox) {
@@ -606,4 +716,46 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
   dlg.slotPlotFile();
   ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
   EXPECT_EQ(watch.shown[0].points, 399);
+}
+
+// The example's FITKEP with an observation window that ends before it begins (40 to 30): FITKEP
+// writes why into its program output only and ends with exit status 1. The menu says so on
+// the canvas and in a message, and shows that output.
+TEST_F(MainWin, ExampleRootFitkepWithAnIllegalWindowSaysItFailed) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(example + "/INP/FITKEP.INP")) GTEST_SKIP() << "example root incomplete";
+  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
+  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT"}) QFile::remove(path(f));
+  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  QByteArray input = readBytes(path("INP/FITKEP.INP"));
+  ASSERT_TRUE(input.contains("AUTO_FOBS 1  \"1\"\n"));
+  input.replace("AUTO_FOBS 1  \"1\"\n", "AUTO_FOBS 1  \"40\"\n");
+  put("INP/FITKEP.INP", QString::fromLatin1(input));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(134)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  w.slotRun();
+  EXPECT_EQ(ui.messages, QStringList("FITKEP ended with exit status 1"));
+  EXPECT_TRUE(w.canvas->progressText().endsWith("/FITKEP ended with exit status 1")) << w.canvas->progressText().toStdString();
+  QStringList shown;
+  for (QWidget* v : QApplication::topLevelWidgets()) {
+    auto* viewer = qobject_cast<t_textwin*>(v);
+    if (before.contains(v) || !viewer || !viewer->isVisible()) continue;
+    shown << viewer->windowTitle();
+    ASSERT_TRUE(viewer->textEdit());
+    EXPECT_TRUE(viewer->textEdit()->toPlainText().contains("illegal input"));
+    EXPECT_TRUE(viewer->textEdit()->textCursor().atEnd());  // shown at its end, where the reason stands
+    viewer->close();
+  }
+  EXPECT_EQ(shown, QStringList(expandEnvVars(w.outputFile)));
+  EXPECT_TRUE(w.outputFile.endsWith("FITKEP.OUT")) << w.outputFile.toStdString();
 }
