@@ -143,6 +143,7 @@ void NBODIX() {
       t += hused;
     }
     RENORM(o.method, neq, q, coef.data(), y0.data());
+    if (nbodixHooks().interval) nbodixHooks().interval(t, y0.data(), neq);
     if (!finiteState()) {
       double years = (t - tstart) / 365.25;
       if (o.iback == 1) years = -years;

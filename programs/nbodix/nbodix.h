@@ -169,11 +169,14 @@ void CONJUN(double years, int iref, const int* list, int nbody, int neq, const d
 bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]);
 
 // Observers of a run (tests and benchmarks): called at every tabular epoch with the
-// epoch and YTAB (values and first derivatives, 2 NEQ), and once at the end with the
-// number of intervals integrated.  Empty by default; kept across runs.
+// epoch and YTAB (values and first derivatives, 2 NEQ), after every interval, and once
+// at the end with the number of intervals integrated.  Empty by default; kept across runs.
 struct NbodixHooks {
   std::function<void(double ttab, const double* ytab, int neq)> tabular;
   std::function<void(long intervals)> finished;
+  // After every interval, with the epoch T and the state Y0 (2 NEQ values) that the
+  // next interval starts from; a fault test may change the state.
+  std::function<void(double t, double* y0, int neq)> interval;
 };
 NbodixHooks& nbodixHooks();
 

@@ -48,7 +48,8 @@ constexpr double kMaxYears = 1.0e6;
 constexpr double kMaxEpochs = 1.0e6;
 constexpr int kMaxIter = 20;
 constexpr double kIntMax = 2147483647.0;
-// Multistep method: order N = 2 of the equations up to N + 15, at most 36 equations.
+// Orders: up to N + 15 with the equations' order N = 2 (both integrators); at most 36
+// equations with the multistep method.
 constexpr int kMinOrder = 3, kMaxOrder = 17, kMaxMultistepEqns = 36;
 
 void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
@@ -160,7 +161,10 @@ void RDNBDX(NbodixOptions& o) {
   o.stepmode = 1 + choice("FIXED_AUTO", "STEP MODE", {"FIXED", "AUTOMATIC"});
   if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI", "INTEGRATION METHOD", {"MULTISTEP", "COLLOCATION"});
   else o.method = 2;
-  o.q = integer("INTEGRATION_ORDER", "ORDER OF THE INTEGRATION METHOD", kMinOrder, kMaxOrder);
+  // The multistep method divides by Q-2 in its step check; collocation of order 2 is
+  // the Taylor polynomial of each step.
+  o.q = o.method == 1 ? integer("INTEGRATION_ORDER", "ORDER OF THE MULTISTEP METHOD", kMinOrder, kMaxOrder)
+                      : integer("INTEGRATION_ORDER", "ORDER OF THE COLLOCATION METHOD", kMinOrder - 1, kMaxOrder);
   o.h0 = number("INITIAL_STEP");
   if (o.stepmode == 2) o.tol = number("MAXVEL");
   o.iter = integer("ITER_STEP", "ITERATIONS PER STEP", 0, kMaxIter);
