@@ -47,6 +47,7 @@ const char* const kCaller = "RDNBDX";
 constexpr double kMaxYears = 1.0e6;
 constexpr double kMaxEpochs = 1.0e6;
 constexpr int kMaxIter = 20;
+constexpr double kMaxTabInterval = 99999999.0;
 constexpr double kIntMax = 2147483647.0;
 // Orders: up to N + 15 with the equations' order N = 2 (both integrators); at most 36
 // equations with the multistep method.
@@ -155,8 +156,12 @@ void RDNBDX(NbodixOptions& o) {
   // A day far beyond a month puts the epoch where a step no longer moves the time.
   o.day = ranged("DAY", "DAY OF THE INITIAL EPOCH", 0, 32);
   o.intLength = ranged("INT_LENGTH", "LENGTH OF THE INTEGRATION", -kMaxYears, kMaxYears, "YEARS");
+  // The summary writes the interval as F10.1.
   o.dtab = number("TAB_INT_OUT");
   if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE, VALUE: " + shown(text("TAB_INT_OUT")));
+  if (!(o.dtab <= kMaxTabInterval))
+    refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST LIE BETWEEN 0 (EXCLUDED) AND 99999999 DAYS, VALUE: " +
+           shown(text("TAB_INT_OUT")));
   const int sampInvar = integer("SAMP_INVAR", "SAMPLING OF THE INVARIANTS", 0, kIntMax);
   o.stepmode = 1 + choice("FIXED_AUTO", "STEP MODE", {"FIXED", "AUTOMATIC"});
   if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI", "INTEGRATION METHOD", {"MULTISTEP", "COLLOCATION"});
