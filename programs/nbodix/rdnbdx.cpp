@@ -216,8 +216,13 @@ void RDNBDX(NbodixOptions& o) {
   const bool test = o.list[o.nbody - 1] == 11;
   // The test body's orbit: its period relative to the reference planet's (its orbit
   // from well inside Mercury's to far beyond Pluto's), an ellipse, angles within a
-  // turn either way and the perihelion passing within a thousand periods.
-  o.ele[0] = ranged("REV_PER", "PERIOD OF THE TEST BODY / REFERENCE PLANET'S", 0.001, 1000);
+  // turn either way and the perihelion passing within a thousand periods.  Checked
+  // when the test body is integrated; a run without it does not use them.
+  const auto element = [&](const std::string& keyword, const std::string& what, double lo, double hi,
+                           const std::string& unit) {
+    return test ? ranged(keyword, what, lo, hi, unit) : number(keyword);
+  };
+  o.ele[0] = element("REV_PER", "PERIOD OF THE TEST BODY / REFERENCE PLANET'S", 0.001, 1000, "");
   if (test) {
     const double nref = std::sqrt(NBODIX_K2 / std::pow(NBODIX_BODIES[o.iref - 1].a, 3));
     const double p = o.ele[0] * 2.0 * pi / nref;
@@ -225,13 +230,13 @@ void RDNBDX(NbodixOptions& o) {
     a[o.nbody - 1] = std::pow(NBODIX_K2 / (n * n), static_cast<double>(1.0f / 3.0f));
   }
   o.ele[1] = number("ECCENTRICITY");
-  if (!(o.ele[1] >= 0.0 && o.ele[1] < 1.0))
+  if (test && !(o.ele[1] >= 0.0 && o.ele[1] < 1.0))
     refuse("ECCENTRICITY OF THE TEST BODY (ECCENTRICITY) MUST LIE BETWEEN 0 AND 1 (1 EXCLUDED), VALUE: " +
            shown(text("ECCENTRICITY")));
-  o.ele[2] = ranged("INCLINATION", "INCLINATION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[3] = ranged("NODE", "NODE OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[4] = ranged("PERIHELION", "PERIHELION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[5] = ranged("PERIHELION_PASSING", "PERIHELION PASSING OF THE TEST BODY", -1000, 1000, "PERIODS");
+  o.ele[2] = element("INCLINATION", "INCLINATION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[3] = element("NODE", "NODE OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[4] = element("PERIHELION", "PERIHELION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[5] = element("PERIHELION_PASSING", "PERIHELION PASSING OF THE TEST BODY", -1000, 1000, "PERIODS");
 
   // Variational equations of the test body.
   o.nvar = 0;
@@ -246,8 +251,9 @@ void RDNBDX(NbodixOptions& o) {
       EXITRC(2);
     }
   }
-  // Read here so that a bad value ends the run before anything is integrated.
-  flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
+  // Read here so that a bad value ends the run before anything is integrated (the
+  // histograms count conjunctions of the test body).
+  if (test) flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
 
   const int neq = 3 * (o.nbody + o.nvar);
   if (o.method == 1 && neq > kMaxMultistepEqns)
