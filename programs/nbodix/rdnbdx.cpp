@@ -253,7 +253,13 @@ void RDNBDX(NbodixOptions& o) {
   }
   // Read here so that a bad value ends the run before anything is integrated (the
   // histograms count conjunctions of the test body).
-  if (test) flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
+  // Without the keyword no histogram is written (READKEYS has reported it).
+  if (test) {
+    std::vector<std::string> v;
+    int irc = 0;
+    READKEYS("SPC_EFFECT", v, irc);
+    if (irc == 0) flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
+  }
 
   const int neq = 3 * (o.nbody + o.nvar);
   if (o.method == 1 && neq > kMaxMultistepEqns)
