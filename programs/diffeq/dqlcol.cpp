@@ -147,6 +147,16 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
   for (int s = 1; s <= npt; ++s) {
     const double ts = tau[s - 1];
     fct(d, q, ts * h + tmid, wcoe, fvec);
+    // Coefficients that are not finite at an epoch make every coefficient of the
+    // solution meaningless.
+    bool finite = true;
+    for (long i = 0; i < dd * q; ++i) finite = finite && std::isfinite(wcoe[i]);
+    for (int j = 0; j < d; ++j) finite = finite && std::isfinite(fvec[j]);
+    if (!finite) {
+      writeRecords(UNITNR.LUERR, "(/' *** SR DQLCOL: COEFFICIENTS OF THE EQUATION NOT FINITE AT T =',D22.14/)",
+                   {ts * h + tmid});
+      EXITRC(2);
+    }
     for (int j = 1; j <= d; ++j) {
       const int r = (q + s - 1) * d + j;
       bvec[r - 1] = fvec[j - 1];
@@ -171,6 +181,15 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
     EXITRC(2);
   }
   MATVEC(nunk, amat, bvec, coef);
+  // An interval far too long for the degree overflows the system or its solution.
+  for (int i = 0; i < nunk; ++i) {
+    if (!std::isfinite(coef[i])) {
+      writeRecords(UNITNR.LUERR,
+                   "(/' *** SR DQLCOL: COLLOCATION SOLUTION NOT FINITE ON THE INTERVAL T =',D22.14,' TO',D22.14/)",
+                   {tleft, tright});
+      EXITRC(2);
+    }
+  }
 }
 
 void YPOL(int nder, int q, int neq, double h, double* fact, double t, const double* coef,

@@ -1,8 +1,10 @@
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "diffeq.h"
+#include "exitrc.h"
 #include "fmt.h"
 #include "poleva.h"
 #include "unitnr.h"
@@ -45,6 +47,12 @@ void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, do
     const double t = ta + (tb - ta) * frac;
     const double yex = exasol(t);
     POLEVA(2, n, d, t - tmid, h, coef, y.data());
+    if (!std::isfinite(y[0]) || !std::isfinite(yex)) {
+      writeRecords(UNITNR.LUERR,
+                   "(/' *** SR RESCMP: ',A,' NOT FINITE AT T =',D22.14/)",
+                   {std::string(std::isfinite(y[0]) ? "EXACT SOLUTION" : "COLLOCATION SOLUTION"), t});
+      EXITRC(2);
+    }
     writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
     for (int i = 1; i <= d; ++i) writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, i, y[i - 1]});
   }

@@ -34,7 +34,13 @@ int ephemerisBody(int index, int ieqn) {
 // Equatorial J2000 state of DE200 rotated into the ecliptic of J2000.
 void ephemerisState(double mjd, int body, int centre, const double rot[3][3], double r[3], double v[3]) {
   double rv[6];
-  if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) EXITRC(2);
+  if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) {
+    writeLine(UNITNR.LUERR, "");
+    writeLine(UNITNR.LUERR, " *** SR INISYS: INITIAL EPOCH (YEAR, MONTH, DAY) OUTSIDE THE JPL EPHEMERIS (JPLEPH);");
+    writeLine(UNITNR.LUERR, "                UNTICK INI_DE_200 FOR MEAN ELEMENTS");
+    writeLine(UNITNR.LUERR, "");
+    EXITRC(2);
+  }
   MATV3(rv, rot, r);
   MATV3(rv + 3, rot, v);
 }

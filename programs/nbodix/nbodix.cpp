@@ -80,7 +80,15 @@ void NBODIX() {
   std::vector<double> derr(2 * static_cast<std::size_t>(neq));
   std::ostream& console = FileUnits::instance().consoleOut();
 
-  for (long loop = 0; loop < 1000000000L; ++loop) {
+  // The state must stay finite: a step far too large for the orbits makes it overflow,
+  // and the run would go on with values that mean nothing.
+  auto finiteState = [&]() {
+    for (double v : y0)
+      if (!std::isfinite(v)) return false;
+    return true;
+  };
+  bool ended = false;
+  for (double loop = 0; loop < NBODIX_MAXSTEPS; loop += 1.0) {
     if (static_cast<long>(nint) % 1000 == 0)  // every 1000 intervals
       console << fmt::write("('  % CPU=',F12.7)", {len > 0 ? (t - tstart) * 100.0 / len : 0.0}) << '\n';
     int ier = 0;
@@ -135,12 +143,31 @@ void NBODIX() {
       t += hused;
     }
     RENORM(o.method, neq, q, coef.data(), y0.data());
-    if (t > o.time[1]) break;
+    if (nbodixHooks().interval) nbodixHooks().interval(t, y0.data(), neq);
+    if (!finiteState()) {
+      double years = (t - tstart) / 365.25;
+      if (o.iback == 1) years = -years;
+      write(UNITNR.LUERR,
+            "(/' *** SR NBODIX: STATE OF THE INTEGRATION NOT FINITE AT MJD',F16.6,' (',F16.6,' YEARS)'/"
+            "16X,'STEP',D12.4,' DAYS: REDUCE INITIAL_STEP (OR MAXVEL WITH AUTOMATIC STEPS)'/)",
+            {t, years, hused});
+      EXITRC(2);
+    }
+    if (t > o.time[1]) {
+      ended = true;
+      break;
+    }
     nstep += 1;
     sumh += hused;
     nint += 1.0;
   }
 
+  if (!ended) {
+    // Automatic steps so small that the loop's bound is reached before the end.
+    write(UNITNR.LUERR, "(/' *** SR NBODIX: END OF THE SPAN NOT REACHED AFTER',D12.4,' INTERVALS, AT MJD',F16.6/)",
+          {NBODIX_MAXSTEPS, t});
+    EXITRC(2);
+  }
   if (nbodixHooks().finished) nbodixHooks().finished(nstep + 1);
   // A span inside the first interval counts no step: the mean is the step itself.
   const double meanh = nstep > 0 ? sumh / nstep : h0;

@@ -15,6 +15,9 @@ namespace tl {
 
 constexpr double NBODIX_K2 = 0.00029591220828559115;
 constexpr int NBODIX_MAXBODY = 11;  // nine planets, the Sun, the test body
+// Most intervals of a run: the fixed-step limit of the options and the bound of the
+// interval loop (about a day of computing with the cheapest method).
+constexpr double NBODIX_MAXSTEPS = 1.0e11;
 
 // Options of a run (RDNBDX).
 struct NbodixOptions {
@@ -82,11 +85,12 @@ struct NbodixState {
 };
 NbodixState& nbodixState();
 
-// RDNBDX: reads and checks the options, prints the input summary.  Refused with a
-// message and return code 2: a tabular interval that is not positive, a step or
-// tolerance that is not positive where no check raises it, an order below 3 with the
-// multistep method, a variational sampling below 1, a test
-// body whose REF_PLANET names no planet.
+// RDNBDX: reads and checks the options, prints the input summary.  Every numeric
+// option has one range and every choice its values; anything else ends the run with
+// a message naming the keyword, the value and the range, and return code 2, before
+// anything is integrated or written.  So do a span of more than 1e6 tabular epochs or
+// (fixed steps) NBODIX_MAXSTEPS steps and more than 36 equations with the multistep
+// method.
 void RDNBDX(NbodixOptions& o);
 
 // INISYS: masses, initial state Y0 (2 NEQ values), file units and counters; opens the
@@ -165,11 +169,14 @@ void CONJUN(double years, int iref, const int* list, int nbody, int neq, const d
 bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]);
 
 // Observers of a run (tests and benchmarks): called at every tabular epoch with the
-// epoch and YTAB (values and first derivatives, 2 NEQ), and once at the end with the
-// number of intervals integrated.  Empty by default; kept across runs.
+// epoch and YTAB (values and first derivatives, 2 NEQ), after every interval, and once
+// at the end with the number of intervals integrated.  Empty by default; kept across runs.
 struct NbodixHooks {
   std::function<void(double ttab, const double* ytab, int neq)> tabular;
   std::function<void(long intervals)> finished;
+  // After every interval, with the epoch T and the state Y0 (2 NEQ values) that the
+  // next interval starts from; a fault test may change the state.
+  std::function<void(double t, double* y0, int neq)> interval;
 };
 NbodixHooks& nbodixHooks();
 

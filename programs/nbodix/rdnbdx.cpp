@@ -1,5 +1,6 @@
 // Options of NBODIX (RDNBDX) and the body table.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,14 +37,21 @@ namespace {
 
 const char* const kCaller = "RDNBDX";
 
-// Limits of the options that size the run and its files: the span in years, the
-// number of tabular epochs (records of every element and position file), the
-// number of fixed steps (well inside the main loop's bound) and the corrector
-// iterations per step.
+// Limits of the options that size the run and its files:
+// - the span in years (the years of the result records, F18.8 and F20.8);
+// - the tabular epochs, INT_LENGTH * 365.25 / TAB_INT_OUT, the records of every
+//   element and position file (a million epochs of ten bodies fill about 3 GB);
+// - the fixed steps, INT_LENGTH * 365.25 / INITIAL_STEP: the bound of the interval
+//   loop.  The multistep method makes about a million steps of the ten planets a
+//   second, collocation fewer, so a run of more steps would take more than a day.
 constexpr double kMaxYears = 1.0e6;
 constexpr double kMaxEpochs = 1.0e6;
-constexpr double kMaxSteps = 1.0e8;
 constexpr int kMaxIter = 20;
+constexpr double kMaxTabInterval = 99999999.0;
+constexpr double kIntMax = 2147483647.0;
+// Orders: up to N + 15 with the equations' order N = 2 (both integrators); at most 36
+// equations with the multistep method.
+constexpr int kMinOrder = 3, kMaxOrder = 17, kMaxMultistepEqns = 36;
 
 void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
@@ -56,11 +64,27 @@ std::string text(const std::string& keyword) {
   return values.empty() ? std::string() : trimRight(values.front());
 }
 
+// The value as the message shows it: bytes that are no printable ASCII become '?'.
+std::string shown(const std::string& v) {
+  std::string s = v;
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+  return "\"" + s + "\"";
+}
+
 [[noreturn]] void refuse(const std::string& what) {
   writeLine(UNITNR.LUERR, "");
   writeLine(UNITNR.LUERR, " *** SR RDNBDX: " + what);
   writeLine(UNITNR.LUERR, "");
   EXITRC(2);
+}
+
+// Bound of a range as the messages write it (whole numbers without a fraction).
+std::string bound(double x) {
+  if (x == std::floor(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+  char b[32];
+  std::snprintf(b, sizeof b, "%.10G", x);
+  return b;
 }
 
 // The first value as a number (free format: E or D exponents); a value that is not a
@@ -74,53 +98,81 @@ double number(const std::string& keyword) {
   char* end = nullptr;
   const double x = std::strtod(t.c_str(), &end);
   if (t.empty() || end == t.c_str() || *end != '\0' || !std::isfinite(x))
-    refuse("A NUMBER IS EXPECTED FOR KEYWORD \"" + keyword + "\", VALUE: \"" + v + "\"");
+    refuse("A NUMBER IS EXPECTED FOR KEYWORD \"" + keyword + "\", VALUE: " + shown(v));
   return x;
 }
 
-int integer(const std::string& keyword) {
+// A number of KEYWORD within LO..HI (UNIT follows the range in the message).
+double ranged(const std::string& keyword, const std::string& what, double lo, double hi,
+              const std::string& unit = "") {
   const double x = number(keyword);
-  if (x != std::floor(x) || std::fabs(x) > 2e9)
-    refuse("AN INTEGER IS EXPECTED FOR KEYWORD \"" + keyword + "\"");
+  if (!(x >= lo && x <= hi))
+    refuse(what + " (" + keyword + ") MUST LIE BETWEEN " + bound(lo) + " AND " + bound(hi) +
+           (unit.empty() ? "" : " " + unit) + ", VALUE: " + shown(text(keyword)));
+  return x;
+}
+
+// A whole number of KEYWORD within LO..HI.
+int integer(const std::string& keyword, const std::string& what, double lo, double hi) {
+  const double x = ranged(keyword, what, lo, hi);
+  if (x != std::floor(x))
+    refuse("AN INTEGER IS EXPECTED FOR KEYWORD \"" + keyword + "\", VALUE: " + shown(text(keyword)));
   return static_cast<int>(x);
+}
+
+// A check box: 0 or 1.
+int flag(const std::string& keyword, const std::string& what) {
+  const double x = number(keyword);
+  if (x != 0.0 && x != 1.0) refuse(what + " (" + keyword + ") MUST BE 0 OR 1, VALUE: " + shown(text(keyword)));
+  return static_cast<int>(x);
+}
+
+// A choice: the index of the value among CHOICES, else the run ends naming them.
+int choice(const std::string& keyword, const std::string& what, const std::vector<std::string>& choices) {
+  const std::string v = text(keyword);
+  for (std::size_t i = 0; i < choices.size(); ++i)
+    if (v == choices[i]) return static_cast<int>(i);
+  std::string list;
+  for (const auto& c : choices) list += (list.empty() ? "" : ", ") + c;
+  refuse(what + " (" + keyword + ") MUST BE ONE OF " + list + ", VALUE: " + shown(v));
 }
 
 }  // namespace
 
 void RDNBDX(NbodixOptions& o) {
   const double pi = 4.0 * std::atan(1.0);
-  o.ide200 = integer("INI_DE_200");
-  const std::string eq = text("NEWTON_RELATIV");
-  if (eq == "NEWTON-EULER") {
-    o.ieqn = 1;
-  } else if (eq == "RELATIVISTIC") {
-    o.ieqn = 2;
-    if (o.ide200 != 1) {
-      write(UNITNR.LUERR, "(//' *** SR RDNBDX: FOR RELATIVISTIC EQNS',' USE DE200 (SWITCH)'//)");
-      o.ide200 = 1;
-    }
-  } else {
-    o.ieqn = 3;
+  // Every option is checked here, before anything is integrated or written; a value
+  // outside its range or choices ends the run with a message naming the keyword, the
+  // value and the range.
+  o.ide200 = flag("INI_DE_200", "INITIAL VALUES FROM THE JPL EPHEMERIS");
+  o.ieqn = 1 + choice("NEWTON_RELATIV", "EQUATIONS OF MOTION", {"NEWTON-EULER", "RELATIVISTIC", "NEWTON-EULER+SUN"});
+  if (o.ieqn == 2 && o.ide200 != 1) {
+    write(UNITNR.LUERR, "(//' *** SR RDNBDX: FOR RELATIVISTIC EQNS',' USE DE200 (SWITCH)'//)");
+    o.ide200 = 1;
   }
-  o.year = integer("YEAR");
-  o.month = integer("MONTH");
-  o.day = number("DAY");
+  // The calendar of the summary (I5) and of the mean elements.
+  o.year = integer("YEAR", "YEAR OF THE INITIAL EPOCH", -9999, 9999);
+  o.month = integer("MONTH", "MONTH OF THE INITIAL EPOCH", 1, 12);
   // A day far beyond a month puts the epoch where a step no longer moves the time.
-  if (!(o.day >= 0.0 && o.day <= 32.0)) refuse("DAY OF THE INITIAL EPOCH (DAY) MUST LIE BETWEEN 0 AND 32");
-  o.intLength = number("INT_LENGTH");
+  o.day = ranged("DAY", "DAY OF THE INITIAL EPOCH", 0, 32);
+  o.intLength = ranged("INT_LENGTH", "LENGTH OF THE INTEGRATION", -kMaxYears, kMaxYears, "YEARS");
+  // The summary writes the interval as F10.1.
   o.dtab = number("TAB_INT_OUT");
-  const int sampInvar = integer("SAMP_INVAR");
-  if (sampInvar < 0) refuse("SAMPLING OF THE INVARIANTS (SAMP_INVAR) MUST NOT BE NEGATIVE");
-  o.stepmode = text("FIXED_AUTO") == "FIXED" ? 1 : 2;
-  if (o.stepmode == 1) o.method = text("COLLOC_MULTI") == "COLLOCATION" ? 2 : 1;
+  if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE, VALUE: " + shown(text("TAB_INT_OUT")));
+  if (!(o.dtab <= kMaxTabInterval))
+    refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST LIE BETWEEN 0 (EXCLUDED) AND 99999999 DAYS, VALUE: " +
+           shown(text("TAB_INT_OUT")));
+  const int sampInvar = integer("SAMP_INVAR", "SAMPLING OF THE INVARIANTS", 0, kIntMax);
+  o.stepmode = 1 + choice("FIXED_AUTO", "STEP MODE", {"FIXED", "AUTOMATIC"});
+  if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI", "INTEGRATION METHOD", {"MULTISTEP", "COLLOCATION"});
   else o.method = 2;
-  o.q = integer("INTEGRATION_ORDER");
+  // The multistep method divides by Q-2 in its step check; collocation of order 2 is
+  // the Taylor polynomial of each step.
+  o.q = o.method == 1 ? integer("INTEGRATION_ORDER", "ORDER OF THE MULTISTEP METHOD", kMinOrder, kMaxOrder)
+                      : integer("INTEGRATION_ORDER", "ORDER OF THE COLLOCATION METHOD", kMinOrder - 1, kMaxOrder);
   o.h0 = number("INITIAL_STEP");
   if (o.stepmode == 2) o.tol = number("MAXVEL");
-  o.iter = integer("ITER_STEP");
-  if (!(std::fabs(o.intLength) <= kMaxYears))
-    refuse("LENGTH OF THE INTEGRATION (INT_LENGTH) MUST LIE BETWEEN -1000000 AND 1000000 YEARS");
-  if (o.iter < 0 || o.iter > kMaxIter) refuse("ITERATIONS PER STEP (ITER_STEP) MUST LIE BETWEEN 0 AND 20");
+  o.iter = integer("ITER_STEP", "ITERATIONS PER STEP", 0, kMaxIter);
 
   o.time[0] = DATMJD(o.year, o.month, o.day);
   std::string direction = "FORWARDS  ";
@@ -138,12 +190,10 @@ void RDNBDX(NbodixOptions& o) {
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
     if (k == 9) continue;
     const std::string sfx = NBODIX_BODIES[k].suffix;
-    incl[k] = integer("INC_" + sfx);
+    incl[k] = flag("INC_" + sfx, "BODY INCLUDED");
     if (incl[k] == 1) {
-      nrev[k] = integer("NREV_" + sfx);
-      samp[k] = integer("SAMP_" + sfx);
-      if (nrev[k] < -1) refuse("REVOLUTIONS PER MEAN ELEMENT (NREV_" + sfx + ") MUST BE AT LEAST -1");
-      if (samp[k] < 0) refuse("SAMPLING OF THE POSITIONS (SAMP_" + sfx + ") MUST NOT BE NEGATIVE");
+      nrev[k] = integer("NREV_" + sfx, "REVOLUTIONS PER MEAN ELEMENT", -1, kIntMax);
+      samp[k] = integer("SAMP_" + sfx, "SAMPLING OF THE POSITIONS", 0, kIntMax);
     }
   }
   incl[9] = o.ieqn == 2 ? 1 : 0;
@@ -159,40 +209,67 @@ void RDNBDX(NbodixOptions& o) {
     a[n] = NBODIX_BODIES[k].a;
   }
   o.samp[o.nbody] = sampInvar;
-  if (o.nbody == 0) refuse("NO BODY TO INTEGRATE");
+  if (o.nbody == 0) refuse("NO BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
 
-  const std::string ref = text("REF_PLANET");
-  o.iref = 10;
-  for (int k = 0; k < 9; ++k)
-    if (ref == NBODIX_BODIES[k].name) {
-      o.iref = k + 1;
-      break;
-    }
+  o.iref = 1 + choice("REF_PLANET", "REFERENCE PLANET",
+                      {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO"});
   const bool test = o.list[o.nbody - 1] == 11;
-  o.ele[0] = number("REV_PER");
+  // The test body's orbit: its period relative to the reference planet's (its orbit
+  // from well inside Mercury's to far beyond Pluto's), an ellipse, angles within a
+  // turn either way and the perihelion passing within a thousand periods.  Checked
+  // when the test body is integrated; a run without it does not use them.
+  const auto element = [&](const std::string& keyword, const std::string& what, double lo, double hi,
+                           const std::string& unit) {
+    return test ? ranged(keyword, what, lo, hi, unit) : number(keyword);
+  };
+  o.ele[0] = element("REV_PER", "PERIOD OF THE TEST BODY / REFERENCE PLANET'S", 0.001, 1000, "");
   if (test) {
-    // A test body's orbit is built from the reference planet's: it must name a planet.
-    if (o.iref == 10) refuse("REF_PLANET \"" + ref + "\" IS NO PLANET OF THE TABLE (MERCUR ... PLUTO)");
     const double nref = std::sqrt(NBODIX_K2 / std::pow(NBODIX_BODIES[o.iref - 1].a, 3));
     const double p = o.ele[0] * 2.0 * pi / nref;
     const double n = 2.0 * pi / p;
     a[o.nbody - 1] = std::pow(NBODIX_K2 / (n * n), static_cast<double>(1.0f / 3.0f));
   }
   o.ele[1] = number("ECCENTRICITY");
-  o.ele[2] = number("INCLINATION") * pi / 180.0;
-  o.ele[3] = number("NODE") * pi / 180.0;
-  o.ele[4] = number("PERIHELION") * pi / 180.0;
-  o.ele[5] = number("PERIHELION_PASSING");
+  if (test && !(o.ele[1] >= 0.0 && o.ele[1] < 1.0))
+    refuse("ECCENTRICITY OF THE TEST BODY (ECCENTRICITY) MUST LIE BETWEEN 0 AND 1 (1 EXCLUDED), VALUE: " +
+           shown(text("ECCENTRICITY")));
+  o.ele[2] = element("INCLINATION", "INCLINATION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[3] = element("NODE", "NODE OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[4] = element("PERIHELION", "PERIHELION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
+  o.ele[5] = element("PERIHELION_PASSING", "PERIHELION PASSING OF THE TEST BODY", -1000, 1000, "PERIODS");
 
-  // Divisors of the run: refused when they are not positive, unless the step and
-  // tolerance checks below raise them to their lower bounds.
+  // Variational equations of the test body.
+  o.nvar = 0;
+  const int incVar = incl[10] != 0 ? flag("INC_VAR", "VARIATIONAL EQUATIONS") : 0;
+  if (incVar != 0) {
+    o.varsamp = integer("VAR_SAMP", "SAMPLING OF THE VARIATIONAL EQUATIONS", 1, kIntMax);
+    static const char* const flags[6] = {"VAR_A", "VAR_E", "VAR_I", "VAR_N", "VAR_P", "VAR_U"};
+    for (int j = 0; j < 6; ++j)
+      if (flag(flags[j], "VARIATIONAL EQUATION OF AN ELEMENT") != 0) o.ivare[o.nvar++] = j + 1;
+    if (o.nvar != 0 && o.ieqn == 2) {
+      write(UNITNR.LUERR, "(//' *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.'//)");
+      EXITRC(2);
+    }
+  }
+  // Read here so that a bad value ends the run before anything is integrated (the
+  // histograms count conjunctions of the test body).
+  // Without the keyword no histogram is written (READKEYS has reported it).
+  if (test) {
+    std::vector<std::string> v;
+    int irc = 0;
+    READKEYS("SPC_EFFECT", v, irc);
+    if (irc == 0) flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
+  }
+
+  const int neq = 3 * (o.nbody + o.nvar);
+  if (o.method == 1 && neq > kMaxMultistepEqns)
+    refuse("THE MULTISTEP METHOD (COLLOC_MULTI) HOLDS AT MOST 36 EQUATIONS: 3 PER BODY (INC_) AND PER VARIATIONAL "
+           "VECTOR (VAR_), THIS RUN HAS " + std::to_string(neq));
+
+  // Step and tolerance: positive where no check below raises them.
   const bool checkStep = o.method == 2 || test;
-  if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE");
-  if (!checkStep && !(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE");
-  // The multistep method divides by Q-2; the collocation integrator raises an order
-  // below 2 to 2 on its first call and the run goes on.
-  if (o.method == 1 && o.q <= 2) refuse("ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD");
-  if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE");
+  if (!checkStep && !(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE, VALUE: " + shown(text("INITIAL_STEP")));
+  if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE, VALUE: " + shown(text("MAXVEL")));
 
   // Step and tolerance checks against the shortest revolution period.
   double amin = 100000.0;
@@ -224,32 +301,15 @@ void RDNBDX(NbodixOptions& o) {
     }
   }
 
-  // Size of the run: tabular epochs and, with fixed steps, the number of steps
-  // (counted in doubles: the quotients may exceed any integer).
+  // Size of the run: tabular epochs and, with fixed steps, the number of steps, by
+  // the formulas of the help (counted in doubles: the quotients may exceed any integer).
   const double span = o.time[1] - o.time[0];
-  if (!(span / o.dtab + 1.0 <= kMaxEpochs))
-    refuse("INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS");
-  if (o.stepmode == 1 && !(span / o.h0 <= kMaxSteps))
-    refuse("INT_LENGTH AND INITIAL_STEP GIVE MORE THAN 100000000 STEPS");
-
-  // Variational equations of the test body.
-  o.nvar = 0;
-  const int incVar = incl[10] != 0 ? integer("INC_VAR") : 0;
-  if (incVar != 0) {
-    if (incl[10] != 1) {
-      o.varsamp = 0;
-    } else {
-      o.varsamp = integer("VAR_SAMP");
-      static const char* const flags[6] = {"VAR_A", "VAR_E", "VAR_I", "VAR_N", "VAR_P", "VAR_U"};
-      for (int j = 0; j < 6; ++j)
-        if (integer(flags[j]) != 0) o.ivare[o.nvar++] = j + 1;
-      if (o.nvar != 0 && o.ieqn == 2) {
-        write(UNITNR.LUERR, "(//' *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.'//)");
-        EXITRC(2);
-      }
-      if (o.nvar != 0 && o.varsamp < 1) refuse("SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST BE AT LEAST 1");
-    }
-  }
+  if (!(span / o.dtab <= kMaxEpochs))
+    refuse("INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS (INT_LENGTH*365.25/TAB_INT_OUT = " +
+           bound(span / o.dtab) + ")");
+  if (o.stepmode == 1 && !(span / o.h0 <= NBODIX_MAXSTEPS))
+    refuse("INT_LENGTH AND INITIAL_STEP GIVE MORE THAN 100000000000 STEPS (INT_LENGTH*365.25/INITIAL_STEP = " +
+           bound(span / o.h0) + ")");
 
   // Input summary.
   const int lu = UNITNR.LUOUT;

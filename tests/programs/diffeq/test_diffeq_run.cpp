@@ -140,8 +140,8 @@ TEST_F(Run, ComparisonPointCounts) {
   EXPECT_EQ(lines(out()).back(), "");
   EXPECT_NE(out().find(" Number of Argument Values for Comparison=    0"), std::string::npos);
   opts["POINTS_TABULAR"] = "-4";
-  ASSERT_EQ(run(opts), 0);
-  EXPECT_EQ(result(), "");
+  ASSERT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR CKOPTI: The value for keyword \"POINTS_TABULAR\" exceeds the range."), std::string::npos);
   // A single point is the start of the interval.
   opts["POINTS_TABULAR"] = "1";
   ASSERT_EQ(run(opts), 0);
@@ -200,50 +200,96 @@ TEST_F(Run, BadOptionValues) {
   EXPECT_NE(out().find(" *** SR RDDFQR: A real number is expected for keyword \"TRIGHT\""),
             std::string::npos);
   EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
-  // An unknown problem type computes nothing, silently.
-  opts = keys();
-  opts["PROBLEM_TYP"] = "exp";
-  EXPECT_EQ(run(opts), 0);
-  EXPECT_EQ(out(), "");
-  EXPECT_TRUE(std::filesystem::exists(path("DIFFEQ.RES")));
-  EXPECT_EQ(result(), "");
-  // An unknown kind of epochs: the epoch routine's message, status 0.
-  opts = keys();
-  opts["COLLOC_EPOCH"] = "GAUSS";
-  EXPECT_EQ(run(opts), 0);
-  EXPECT_EQ(out(), " SR SETTIM: ILLEGAL METHOD =         0\n");
   // No RESULT keyword.
   opts = keys();
   opts["RESULT"] = "";
   EXPECT_EQ(run(opts), 1);
   EXPECT_NE(out().find(" *** SR GTFLNA: File name not found or blank"), std::string::npos);
-  // An interval of length zero.
-  opts = keys();
-  opts["TRIGHT"] = "0";
-  EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR DQLCOL: INTERVAL OF LENGTH ZERO:"), std::string::npos);
-  EXPECT_EQ(result(), "");
-  // Negative Bessel order.
-  opts = keys();
-  opts["PROBLEM_TYP"] = "BESSEL";
-  opts["BESSEL_POINTER"] = "-1";
-  EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find("BESSEL_POINTER MUST NOT BE NEGATIVE"), std::string::npos);
 }
 
-TEST_F(Run, DegreeLimits) {
-  // Degree 40 is solved and listed, but the comparison evaluates degrees up to 39.
-  auto opts = keys();
-  opts["INTEGRATION_ORDER"] = "40";
-  EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find("  40 "), std::string::npos);
-  EXPECT_NE(out().find("\n\n MAXIMUM POLYNOMIAL DEGREE Q= 40 TOO HIGH\n\n\n"), std::string::npos);
-  EXPECT_EQ(out().find("TEST OF NUMERICAL INTEGRATION"), out().rfind("TEST OF NUMERICAL INTEGRATION"));
-  EXPECT_EQ(result(), "");
-  opts["INTEGRATION_ORDER"] = "41";
-  EXPECT_EQ(run(opts), 0);
-  EXPECT_EQ(out(), " SR DQLCOL: ACTUAL Q:                 41\n"
-                   "            GT MAXIMUM IN DQLCOL  :   40\n\n");
+// A choice keyword with a value that is none of its choices (also empty, of bytes
+// that are no ASCII, cut off by the end of the file, or missing) is refused before
+// anything is computed or written; RESULT is not made.
+TEST_F(Run, ChoicesOutsideTheirValuesAreRefused) {
+  const struct {
+    const char* keyword;
+    std::string line;  // the keyword's line as the file ends ("" leaves it out)
+    std::string shown;  // the value as the report shows it
+  } cases[] = {
+      {"PROBLEM_TYP", "PROBLEM_TYP 1  \"exp\"\n", "exp"},
+      {"PROBLEM_TYP", "PROBLEM_TYP 1  \"\"\n", ""},
+      {"PROBLEM_TYP", "PROBLEM_TYP 1  \"\xC3\x89XP\"\n", "??XP"},
+      {"PROBLEM_TYP", "PROBLEM_TYP 1  \"CO", ""},
+      {"PROBLEM_TYP", "", ""},
+      {"COLLOC_EPOCH", "COLLOC_EPOCH 1  \"GAUSS\"\n", "GAUSS"},
+      {"COLLOC_EPOCH", "COLLOC_EPOCH 1  \"\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    auto opts = keys();
+    opts.erase(c.keyword);
+    fresh();
+    std::filesystem::remove(path("DIFFEQ.RES"));
+    input(opts);
+    std::ofstream(path("DIFFEQ.INP"), std::ios::app) << c.line;
+    EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1) << c.line;
+    const std::string o = out();
+    EXPECT_NE(o.find(std::string(" *** SR RDDFQR: The value for keyword \"") + c.keyword +
+                     "\" is none of its choices.\n"),
+              std::string::npos)
+        << o;
+    if (c.line.size() > 3 && c.line.back() == '\n') {
+      EXPECT_NE(o.find("                Bad value:   \" " + c.shown + " \"\n"), std::string::npos) << o;
+    }
+    EXPECT_NE(o.find("                Choices:     "), std::string::npos) << o;
+    EXPECT_FALSE(std::filesystem::exists(path("DIFFEQ.RES"))) << c.line;
+  }
+}
+
+// The degree, the interval and the problem's own options: refused outside their ranges
+// (messages naming the keyword), accepted and solved at their ends.
+TEST_F(Run, RangesOfDegreeAndInterval) {
+  const struct {
+    const char* type;
+    const char* epochs;
+    const char* key;
+    const char* value;
+    const char* headline;  // "" accepted
+  } cases[] = {
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "40", " *** SR CKOPTI: The value for keyword \"INTEGRATION_ORDER\" exceeds the range."},
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "0", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" is below the order of the equation."},
+      {"EXP", "LEGENDRE", "INTEGRATION_ORDER", "31", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" gives more than 30 Legendre epochs."},
+      {"COS", "CHEBYSHEV", "TRIGHT", "0", " *** SR RDDFQR: The value for keyword \"TRIGHT\" exceeds the range."},
+      {"COS", "CHEBYSHEV", "TRIGHT", "1.0D4", " *** SR RDDFQR: The value for keyword \"TRIGHT\" exceeds the range."},
+      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "-1", " *** SR CKOPTI: The value for keyword \"BESSEL_POINTER\" exceeds the range."},
+      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "21", " *** SR RDDFQR: The value for keyword \"BESSEL_POINTER\" exceeds the degree of the polynomial."},
+      {"LEGENDRE", "CHEBYSHEV", "LEGENDRE_DEGREE", "0", " *** SR CKOPTI: The value for keyword \"LEGENDRE_DEGREE\" exceeds the range."},
+      {"ERROR_COLL", "CHEBYSHEV", "ERROR_Q", "2", " *** SR CKOPTI: The value for keyword \"ERROR_Q\" exceeds the range."},
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "39", ""},
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "1", ""},
+      {"EXP", "LEGENDRE", "INTEGRATION_ORDER", "30", ""},
+      {"COS", "LEGENDRE", "INTEGRATION_ORDER", "31", ""},
+      {"EXP", "CHEBYSHEV", "TRIGHT", "9999", ""},
+      {"COS", "CHEBYSHEV", "TRIGHT", "-9999", ""},
+      {"LEGENDRE", "CHEBYSHEV", "LEGENDRE_DEGREE", "1", ""},
+      {"ERROR_COLL", "CHEBYSHEV", "ERROR_Q", "3", ""},
+  };
+  for (const auto& c : cases) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = c.type;
+    opts["COLLOC_EPOCH"] = c.epochs;
+    opts[c.key] = c.value;
+    const int status = run(opts);
+    if (*c.headline) {
+      EXPECT_EQ(status, 1) << c.key << " " << c.value;
+      EXPECT_NE(out().find(std::string(c.headline) + "\n"), std::string::npos) << c.key << " " << c.value << "\n" << out();
+      EXPECT_NE(out().find(std::string("Bad value:   ")), std::string::npos) << out();
+      EXPECT_FALSE(std::filesystem::exists(path("DIFFEQ.RES"))) << c.key << " " << c.value;
+    } else {
+      EXPECT_EQ(status, 0) << c.key << " " << c.value << "\n" << out();
+      EXPECT_EQ(lines(result()).size(), 11u) << c.key << " " << c.value;
+      EXPECT_EQ(out().find("***"), std::string::npos) << out();
+    }
+  }
 }
 
 // Options that size loops, tables and the RESULT file are checked against the

@@ -144,6 +144,37 @@ TEST_F(Solver, LimitsAndSingularSystems) {
   EXPECT_NE(out().find("COLLOCATION SYSTEM SINGULAR"), std::string::npos);
 }
 
+// Coefficients that are not finite at a collocation epoch, or a solution that
+// overflows, end the run with a message naming the epoch or the interval.
+TEST_F(Solver, NonFiniteCoefficientsOrSolutionEndTheRun) {
+  std::vector<double> amat(400), bvec(20), wcoe(4), fvec(2), coef(20);
+  double tm, hh;
+  const double tc[1] = {0}, yc[1] = {1};
+  const int kc[1] = {0};
+  const auto solve = [&](const tl::DqlFct& f, double b) {
+    return tl::runProgram([&] {
+      DQLCOL(f, 0, b, 2, 1, 1, 5, tc, kc, yc, amat.data(), bvec.data(), wcoe.data(), fvec.data(), tm, hh,
+             coef.data());
+    });
+  };
+  // y' = a(t) y with a(t) not finite beyond t = 0.5 of [0, 1] (Chebyshev epochs).
+  EXPECT_EQ(1, solve([](int, int, double t, double* w, double* fv) {
+              w[0] = t > 0.5 ? std::nan("") : -1.0;
+              fv[0] = 0;
+            }, 1.0));
+  EXPECT_NE(out().find(" *** SR DQLCOL: COEFFICIENTS OF THE EQUATION NOT FINITE AT T =  0.79389262614624D+00\n"),
+            std::string::npos)
+      << out();
+  // A known term that overflows the solution although it is finite at every epoch.
+  console.str("");
+  EXPECT_EQ(1, solve([](int, int, double, double* w, double* fv) {
+              w[0] = 0.0;
+              fv[0] = 1e308;
+            }, 1e3));
+  EXPECT_NE(out().find(" *** SR DQLCOL: COLLOCATION SOLUTION NOT FINITE ON THE INTERVAL T ="), std::string::npos)
+      << out();
+}
+
 TEST_F(Solver, YpolAgreesWithPoleva) {
   const std::vector<double> coef = {0.5, -1, 2, 0.25, -3, 1.5, 0.1, -0.2};  // NEQ 2, degree 3
   double fact[4] = {0, 0, 0, 0}, out[8], ref[6];

@@ -2,6 +2,7 @@
 // result files, the three integration methods, backward runs, close encounters,
 // element rows of orbits that are not ellipses.
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 
 #include "fmt.h"
@@ -75,19 +76,48 @@ TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
 TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   struct Case { std::string key, value, message; };
   const Case cases[] = {
-      {"TAB_INT_OUT", "0", "TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE"},
-      {"INTEGRATION_ORDER", "2", "ORDER (INTEGRATION_ORDER) MUST EXCEED 2 FOR THE MULTISTEP METHOD"},
-      {"REF_PLANET", "JUPITER", "REF_PLANET \"JUPITER\" IS NO PLANET OF THE TABLE"},
-      {"VAR_SAMP", "0", "SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST BE AT LEAST 1"},
-      {"YEAR", "20x0", "A NUMBER IS EXPECTED FOR KEYWORD \"YEAR\""},
+      {"TAB_INT_OUT", "0", "TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE, VALUE: \"0\""},
+      {"TAB_INT_OUT", "1e9", "TABULAR INTERVAL (TAB_INT_OUT) MUST LIE BETWEEN 0 (EXCLUDED) AND 99999999 DAYS, VALUE: \"1e9\""},
+      {"INTEGRATION_ORDER", "2", "ORDER OF THE MULTISTEP METHOD (INTEGRATION_ORDER) MUST LIE BETWEEN 3 AND 17, VALUE: \"2\""},
+      {"INTEGRATION_ORDER", "18", "(INTEGRATION_ORDER) MUST LIE BETWEEN 3 AND 17, VALUE: \"18\""},
+      {"REF_PLANET", "JUPITER", "REFERENCE PLANET (REF_PLANET) MUST BE ONE OF MERCUR, VENUS, EARTH, MARS, JUPITR, SATURN, "
+                                "URANUS, NEPTUN, PLUTO, VALUE: \"JUPITER\""},
+      {"NEWTON_RELATIV", "NEWTON", "EQUATIONS OF MOTION (NEWTON_RELATIV) MUST BE ONE OF NEWTON-EULER, RELATIVISTIC, "
+                                   "NEWTON-EULER+SUN, VALUE: \"NEWTON\""},
+      {"FIXED_AUTO", "fixed", "STEP MODE (FIXED_AUTO) MUST BE ONE OF FIXED, AUTOMATIC, VALUE: \"fixed\""},
+      {"COLLOC_MULTI", "MULTI", "INTEGRATION METHOD (COLLOC_MULTI) MUST BE ONE OF MULTISTEP, COLLOCATION, VALUE: \"MULTI\""},
+      {"VAR_SAMP", "0", "SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST LIE BETWEEN 1 AND 2147483647, VALUE: \"0\""},
+      {"YEAR", "20x0", "A NUMBER IS EXPECTED FOR KEYWORD \"YEAR\", VALUE: \"20x0\""},
+      {"MONTH", "13", "MONTH OF THE INITIAL EPOCH (MONTH) MUST LIE BETWEEN 1 AND 12, VALUE: \"13\""},
+      {"INC_SATURN", "2", "BODY INCLUDED (INC_SATURN) MUST BE 0 OR 1, VALUE: \"2\""},
+      {"SPC_EFFECT", "-5", "CONJUNCTION HISTOGRAMS (SPC_EFFECT) MUST BE 0 OR 1, VALUE: \"-5\""},
+      {"REV_PER", "0", "(REV_PER) MUST LIE BETWEEN 0.001 AND 1000, VALUE: \"0\""},
+      {"ECCENTRICITY", "1.0", "(ECCENTRICITY) MUST LIE BETWEEN 0 AND 1 (1 EXCLUDED), VALUE: \"1.0\""},
+      {"NREV_JUPITER", "-2", "(NREV_JUPITER) MUST LIE BETWEEN -1 AND 2147483647, VALUE: \"-2\""},
+      {"SAMP_INVAR", "1e300", "(SAMP_INVAR) MUST LIE BETWEEN 0 AND 2147483647, VALUE: \"1e300\""},
+      {"INT_LENGTH", "27380", "INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS "
+                              "(INT_LENGTH*365.25/TAB_INT_OUT = 1000054.5)"},
   };
   for (const Case& c : cases) {
     auto k = keys();
     k["INC_VAR"] = "1";
     k[c.key] = c.value;
     EXPECT_EQ(run(k), 1) << c.key;
-    EXPECT_NE(output().find(" *** SR RDNBDX: " + c.message), std::string::npos) << output();
+    EXPECT_NE(output().find(c.message + "\n"), std::string::npos) << output();
+    EXPECT_NE(output().find("\n *** SR RDNBDX: "), std::string::npos) << output();
+    // Refused before anything is integrated or written.
+    EXPECT_FALSE(std::filesystem::exists(path("INVARP"))) << c.key;
   }
+  // The order refused when the options are read, not by the collocation integrator.
+  auto kq = keys();
+  kq["COLLOC_MULTI"] = "COLLOCATION";
+  kq["INTEGRATION_ORDER"] = "100000";
+  EXPECT_EQ(run(kq), 1);
+  EXPECT_NE(output().find(" *** SR RDNBDX: ORDER OF THE COLLOCATION METHOD (INTEGRATION_ORDER) MUST LIE BETWEEN 2 AND "
+                          "17, VALUE: \"100000\"\n"),
+            std::string::npos)
+      << output();
+  EXPECT_EQ(output().find("COLLON"), std::string::npos) << output();
   // The relativistic equations need DE200 and refuse variational equations.
   auto k = keys();
   k["NEWTON_RELATIV"] = "RELATIVISTIC";
@@ -117,11 +147,6 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   EXPECT_EQ(run(k), 1);
   EXPECT_NE(output().find(" *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"), std::string::npos)
       << output();
-  // Without a test body "JUPITER" is accepted (no reference planet is needed).
-  k = keys();
-  bodies(k, {"JUPITER", "SATURN"});
-  k["REF_PLANET"] = "JUPITER";
-  EXPECT_EQ(run(k), 0) << output();
   // Too many equations for the multistep method: 3 bodies and 10 vectors... at most 6
   // vectors exist, so 9 planets, the test body and 2 vectors make 36, 3 vectors 37.
   k = keys();
@@ -130,7 +155,13 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   k["VAR_E"] = "1";
   k["INITIAL_STEP"] = "0.5";
   EXPECT_EQ(run(k), 1);
-  EXPECT_NE(output().find(" ** SR MULTI0: DIMENSION 39 GT DIMLOC 36"), std::string::npos) << output();
+  EXPECT_NE(output().find(" *** SR RDNBDX: THE MULTISTEP METHOD (COLLOC_MULTI) HOLDS AT MOST 36 EQUATIONS: 3 PER BODY "
+                          "(INC_) AND PER VARIATIONAL VECTOR (VAR_), THIS RUN HAS 39\n"),
+            std::string::npos)
+      << output();
+  k["VAR_E"] = "0";  // 36 equations
+  k["INT_LENGTH"] = "0.05";
+  EXPECT_EQ(run(k), 0) << output();
 }
 
 TEST_F(NbodixTest, StepChecksOfTheMultistepMethodOnlyWithATestBody) {
@@ -173,22 +204,92 @@ TEST_F(NbodixTest, CollocationAgreesWithTheMultistepMethod) {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(last[method][i], last["MULTISTEP"][i], 1e-8) << method << " " << i;
 }
 
-// Collocation with an order below 2: the integrator raises it to 2 (the Taylor polynomial
-// of each step) and the run goes on; the orbits are those of order 2.
-TEST_F(NbodixTest, CollocationOrderBelowTwoIsRaisedToTwo) {
-  std::map<std::string, std::string> elements;
-  for (const char* order : {"2", "1", "0", "-3"}) {
+// Collocation of order 2 (the Taylor polynomial of each step) runs; orders below it
+// are refused.
+TEST_F(NbodixTest, CollocationOrdersFromTwo) {
+  for (const char* order : {"2", "1", "-3"}) {
     auto k = keys();
     k["COLLOC_MULTI"] = "COLLOCATION";
     k["INTEGRATION_ORDER"] = order;
     k["INITIAL_STEP"] = "1.0";
     k["INT_LENGTH"] = "0.2";
-    ASSERT_EQ(run(k), 0) << order << "\n" << output();
-    EXPECT_EQ(output().find("INTEGRATION_ORDER"), std::string::npos) << output();
-    elements[order] = contents(path("TEST.ELE"));
-    EXPECT_GT(table(elements[order]).size(), 5u) << order;
+    if (std::string(order) == "2") {
+      ASSERT_EQ(run(k), 0) << order << "\n" << output();
+      EXPECT_GT(table(contents(path("TEST.ELE"))).size(), 5u) << order;
+    } else {
+      EXPECT_EQ(run(k), 1) << order;
+      EXPECT_NE(output().find("(INTEGRATION_ORDER) MUST LIE BETWEEN 2 AND 17"), std::string::npos) << output();
+    }
   }
-  for (const char* order : {"1", "0", "-3"}) EXPECT_EQ(elements[order], elements["2"]) << order;
+}
+
+// Legitimate extremes are accepted and run; each run is stopped after its first
+// tabular epochs (the whole runs take from minutes to a day).
+TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
+  const char* all[] = {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO", "MINOR"};
+  struct Row {
+    const char* what;
+    std::map<std::string, std::string> changes;
+    bool allBodies;
+  };
+  const Row rows[] = {
+      // 70000 years of the planets and the test body, multistep at 0.25 day: 1.02e8 steps.
+      {"70000 years multistep",
+       {{"INT_LENGTH", "70000"}, {"TAB_INT_OUT", "365.25"}, {"INITIAL_STEP", "0.25"}, {"INC_VAR", "0"}},
+       true},
+      // Nearly the help's largest epoch count: 27378.5 years at 10 days, 999,999.7 epochs.
+      {"999999.7 epochs", {{"INT_LENGTH", "27378.5"}, {"TAB_INT_OUT", "10"}}, false},
+      // Fixed steps up to the loop's bound: 1e6 years at 0.004 day, 9.1e10 steps.
+      {"9.1e10 steps",
+       {{"INT_LENGTH", "-1.0D6"}, {"TAB_INT_OUT", "365.25"}, {"INITIAL_STEP", "0.004"}, {"INC_MINOR", "0"},
+        {"NREV_SATURN", "-1"}},
+       false},
+  };
+  for (const Row& r : rows) {
+    auto k = keys();
+    if (r.allBodies) bodies(k, std::vector<std::string>(std::begin(all), std::end(all)));
+    for (const auto& [key, value] : r.changes) k[key] = value;
+    int epochs = 0;
+    tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+      for (int i = 0; i < 2 * neq; ++i) ASSERT_TRUE(std::isfinite(y[i]));
+      if (++epochs == 3) tl::EXITRC(0);
+    };
+    EXPECT_EQ(run(k), 0) << r.what << "\n" << output();
+    EXPECT_EQ(epochs, 3) << r.what;
+    EXPECT_EQ(output().find(" *** SR RDNBDX: INT_LENGTH"), std::string::npos) << r.what << "\n" << output();
+  }
+  tl::nbodixHooks() = tl::NbodixHooks();
+  // One step more than the bound is refused.
+  auto k = keys();
+  k["INT_LENGTH"] = "1.0D6";
+  k["TAB_INT_OUT"] = "365.25";
+  k["INITIAL_STEP"] = "0.003";
+  k["INC_MINOR"] = "0";
+  EXPECT_EQ(run(k), 1);
+  EXPECT_NE(output().find(" *** SR RDNBDX: INT_LENGTH AND INITIAL_STEP GIVE MORE THAN 100000000000 STEPS "
+                          "(INT_LENGTH*365.25/INITIAL_STEP = 121750000000)\n"),
+            std::string::npos)
+      << output();
+}
+
+// A state that is no longer finite ends the run with a message naming the epoch,
+// instead of going on with it (multistep and collocation).
+TEST_F(NbodixTest, NonFiniteStateEndsTheRun) {
+  for (const char* method : {"MULTISTEP", "COLLOCATION"}) {
+    auto k = keys();
+    k["COLLOC_MULTI"] = method;
+    k["INT_LENGTH"] = "10";
+    int intervals = 0;
+    tl::nbodixHooks().interval = [&](double, double* y, int) {
+      if (++intervals == 20) y[4] = std::numeric_limits<double>::infinity();
+    };
+    EXPECT_EQ(run(k), 1) << method << "\n" << output();
+    EXPECT_EQ(intervals, 20) << method;
+    EXPECT_NE(output().find("\n *** SR NBODIX: STATE OF THE INTEGRATION NOT FINITE AT MJD"), std::string::npos)
+        << output();
+    EXPECT_NE(output().find("REDUCE INITIAL_STEP"), std::string::npos) << output();
+  }
+  tl::nbodixHooks() = tl::NbodixHooks();
 }
 
 TEST_F(NbodixTest, BackwardRunStartsFromTheSameState) {
