@@ -166,6 +166,11 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
 // and the run reaped.
 inline bool pollProgram(RunningProgram& r, RunOutcome& out, bool wait = false) {
   namespace fs = std::filesystem;
+  if (r.pid <= 0) {  // fork failed: nothing ran
+    out = RunOutcome{};
+    out.console = out.text = "the program could not be started";
+    return true;
+  }
   for (;;) {
     siginfo_t info{};
     // Looks without reaping, so that the group id cannot be reused before the group is killed.

@@ -10,9 +10,10 @@
 // word as well. A value holding several numbers (a line of "N M") is changed one number
 // at a time. A value equal to the base case's is not run again.
 //
-// One test per program and mode; each runs its cases in a pool of child processes
-// (TL_SWEEP_JOBS at a time, default the number of processors). With TL_SWEEP_REPORT=FILE
-// the failing runs are appended to FILE as well.
+// One test per program and mode (the longer ones in parts); each runs its cases in a
+// pool of child processes, TL_SWEEP_JOBS at a time (default the number of processors, at
+// most 4; CTest reserves 4 processors for each). A failure prints a table of the failing
+// runs; with TL_SWEEP_REPORT=FILE they are appended to FILE as well.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -55,6 +56,7 @@ const std::vector<std::string> kChoiceExtras = {"", "NOSUCHWORD"};
 struct Mode {
   std::string program;
   std::string name;
+  int shards;  // the cases are split into this many tests (each well within CTest's time limit)
   std::vector<std::pair<std::string, std::string>> base;
   int sp3Epochs;  // > 0: GEN/S3A.SP3 cut to its first epochs (a short arc)
   std::vector<std::string> results;
@@ -65,22 +67,39 @@ struct Mode {
 // NBODIX: one year instead of twenty.
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
-      {"LOWDYN", "ORBIT_DET",
+      {"LOWDYN", "ORBIT_DET", 3,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}},
-      {"LOWDYN", "EPHEMERIS",
+      {"LOWDYN", "EPHEMERIS", 2,
        {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.ELE"}},
-      {"FITKEP", "AUTO", {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
-      {"NBODIX", "COLLOCATION", {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
-      {"NBODIX", "MULTISTEP",
+      {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
+      {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"NBODIX", "MULTISTEP", 1,
        {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
-      {"DIFFEQ", "EXAMPLE", {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
   };
   return m;
 }
-void PrintTo(const Mode& m, std::ostream* os) { *os << m.program << " " << m.name; }
+
+// One test: a mode and a part of its cases.
+struct Part {
+  const Mode* mode;
+  int shard;
+};
+std::vector<Part> parts() {
+  std::vector<Part> p;
+  for (const Mode& m : modes())
+    for (int i = 0; i < m.shards; ++i) p.push_back({&m, i});
+  return p;
+}
+std::string partName(const Part& p) {
+  std::string name = p.mode->program + "_" + p.mode->name;
+  if (p.mode->shards > 1) name += "_" + std::to_string(p.shard + 1) + "of" + std::to_string(p.mode->shards);
+  return name;
+}
+void PrintTo(const Part& p, std::ostream* os) { *os << partName(p); }
 
 // A keyword line of an input file: name, count, values, and the panel widget of its
 // description ("## widget = ...").
@@ -339,10 +358,10 @@ int jobs() {
   const char* env = std::getenv("TL_SWEEP_JOBS");
   if (env && std::atoi(env) > 0) return std::atoi(env);
   const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? static_cast<int>(n) : 2;
+  return n > 0 ? static_cast<int>(std::min(n, 4u)) : 2;
 }
 
-class KeywordSweep : public ::testing::TestWithParam<Mode> {
+class KeywordSweep : public ::testing::TestWithParam<Part> {
  protected:
   fs::path dir;
 
@@ -368,7 +387,8 @@ struct Failure {
 };
 
 TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
-  const Mode& mode = GetParam();
+  const Mode& mode = *GetParam().mode;
+  const int shard = GetParam().shard;
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "DE200 and pole file of the model tests absent";
   const fs::path base = dir / "base";
   tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
@@ -393,8 +413,10 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     fs::remove_all(root);
   }
 
-  const std::vector<Case> cases = sweepCases(baseText);
-  ASSERT_GT(cases.size(), 10u);
+  const std::vector<Case> all = sweepCases(baseText);
+  ASSERT_GT(all.size(), 10u);
+  const std::vector<Case> cases(all.begin() + all.size() * shard / mode.shards,
+                                all.begin() + all.size() * (shard + 1) / mode.shards);
   std::vector<Failure> failures;
   struct Slot {
     std::size_t index;
@@ -402,6 +424,17 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     tltest::RunningProgram run;
   };
   std::deque<Slot> running;
+  // Runs still going when the loop is left by an exception are killed with their groups.
+  struct KillLeft {
+    std::deque<Slot>& running;
+    ~KillLeft() {
+      for (Slot& s : running) {
+        tltest::RunOutcome ignored;
+        s.run.limits.wallSeconds = 0;
+        tltest::pollProgram(s.run, ignored, true);
+      }
+    }
+  } killLeft{running};
   std::size_t next = 0;
   double cpu = 0.0;
   const auto start = std::chrono::steady_clock::now();
@@ -435,7 +468,7 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << mode.program << " " << mode.name << ": " << cases.size() << " runs, " << failures.size()
+  std::cout << partName(GetParam()) << ": " << cases.size() << " runs, " << failures.size()
             << " failing; " << std::fixed << std::setprecision(1) << wall << " s wall, " << cpu << " s CPU, "
             << jobs() << " at a time\n";
 
@@ -458,9 +491,7 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases.size() << " runs failed:\n" << table.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, KeywordSweep, ::testing::ValuesIn(modes()),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                           return info.param.program + "_" + info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, KeywordSweep, ::testing::ValuesIn(parts()),
+                         [](const ::testing::TestParamInfo<Part>& info) { return partName(info.param); });
 
 }  // namespace
