@@ -58,7 +58,8 @@ struct Mode {
   std::string name;
   int shards;  // the cases are split into this many tests (each well within CTest's time limit)
   std::vector<std::pair<std::string, std::string>> base;
-  int sp3Epochs;  // > 0: GEN/S3A.SP3 cut to its first epochs (a short arc)
+  int sp3Epochs;  // > 0: GEN/S3A.SP3 cut to its first epochs (a short arc), and the pole
+                  // file to the years 2018 and 2019 (its search takes most of a short run)
   std::vector<std::string> results;
 };
 
@@ -229,6 +230,20 @@ std::vector<Case> sweepCases(const std::string& baseText) {
   return cases;
 }
 
+// Replaces the link PATH to the pole file by a copy of its header and of the records of
+// the years FIRST to LAST.
+void cutPole(const fs::path& path, int first, int last) {
+  std::istringstream in(tltest::readHead(fs::canonical(path)));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    const int year = std::atoi(line.substr(0, 4).c_str());
+    if (n < 6 || (year >= first && year <= last)) out += line + "\n";
+  }
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
 // Cuts the precise orbit file PATH to its first EPOCHS epochs, with the epoch count of
 // its header and its EOF line.
 void cutSp3(const fs::path& path, int epochs) {
@@ -263,8 +278,18 @@ bool sanitizerReport(const std::string& console) {
   return console.find("Sanitizer") != std::string::npos || console.find("runtime error:") != std::string::npos;
 }
 
+// An error message of the programs (" *** SR name:", " *** PGM name:", " *** I/O ERROR",
+// " ** SR name:"); a field of stars where a number overflowed its format is none.
+bool isErrorLine(const std::string& line) {
+  for (const char* m : {"*** SR ", "*** PGM ", "*** I/O ", " ** SR "})
+    if (line.find(m) != std::string::npos) return true;
+  return false;
+}
 bool errorMessage(const std::string& text) {
-  return text.find(" *** ") != std::string::npos || text.find(" ** SR") != std::string::npos;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);)
+    if (isErrorLine(" " + line)) return true;
+  return false;
 }
 
 // The first message of a run: the first error line (" *** ", "###", a sanitizer's) with
@@ -281,11 +306,11 @@ std::string firstMessages(const tltest::RunOutcome& o) {
     }
   }
   auto isError = [](const std::string& l) {
-    return l.find("***") != std::string::npos || l.find("###") != std::string::npos ||
+    return isErrorLine(" " + l) || l.find("###") != std::string::npos ||
            l.find("Sanitizer") != std::string::npos || l.find("runtime error") != std::string::npos;
   };
   auto isWarning = [](const std::string& l) {
-    return l.find("**") != std::string::npos || l.find("rror") != std::string::npos ||
+    return l.find("** ") != std::string::npos || l.find("rror") != std::string::npos ||
            l.find("RROR") != std::string::npos || l.find("ARNING") != std::string::npos;
   };
   std::vector<std::string> picked;
@@ -394,7 +419,10 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
   for (const auto& [keyword, value] : mode.base)
     ASSERT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << keyword;
-  if (mode.sp3Epochs > 0) cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
+  if (mode.sp3Epochs > 0) {
+    cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
+    cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
+  }
   const fs::path inp = fs::path("INP") / (mode.program + ".INP");
   const std::string baseText = tltest::readHead(base / inp);
 
@@ -485,7 +513,8 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     std::ofstream r(report, std::ios::app);
     r << "# " << mode.program << " " << mode.name << ", base case:";
     for (const auto& [k, v] : mode.base) r << " " << k << "=\"" << v << "\"";
-    if (mode.sp3Epochs > 0) r << " GEN/S3A.SP3 cut to " << mode.sp3Epochs << " epochs";
+    if (mode.sp3Epochs > 0)
+      r << ", GEN/S3A.SP3 cut to its first " << mode.sp3Epochs << " epochs, GEN/POLE.DAT to 2018-2019";
     r << "\n" << table.str() << "\n";
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases.size() << " runs failed:\n" << table.str();
