@@ -6,21 +6,12 @@
 // keyword, constant or file, and less than 1 MB of output.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testdata.h"
+#include "programrun.h"
 
 namespace {
 
@@ -36,21 +27,6 @@ constexpr double kCpuLimit = 1.0;
 constexpr double kWatchdog = 30.0;
 constexpr std::uintmax_t kMaxOutput = 1u << 20;
 
-std::string readAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int status = -1;        // exit status, -1 when killed or crashed
-  bool ended = false;     // ended by itself before the watchdog
-  double cpu = 0.0;       // user and system seconds of the run
-  std::string text;       // console and every file of OUT/, for the messages
-  std::uintmax_t bytes = 0;  // size of the console and of OUT/
-};
-
 class HostileRuns : public ::testing::Test {
  protected:
   fs::path root;
@@ -64,79 +40,15 @@ class HostileRuns : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-
-  // A fresh copy of the example root, with links to the pole file and DE200 made for
-  // the model tests where examples/run.sh would make them.
-  void copyExample() {
-    fs::remove_all(root);
-    fs::copy(tltest::sourceDir() + "/examples/root", root, fs::copy_options::recursive);
-    // Results of earlier runs in the checkout's example root are not this run's output.
-    fs::remove_all(root / "OUT");
-    fs::create_directories(root / "OUT");
-    std::error_code ec;
-    fs::remove(root / "GEN" / "POLE.DAT", ec);
-    fs::remove(root / "GEN" / "DE200.EPH", ec);
-    fs::create_symlink(TL_MODELS_DATA_DIR "/pole.dat", root / "GEN" / "POLE.DAT", ec);
-    fs::create_symlink(TL_MODELS_DATA_DIR "/de200.eph", root / "GEN" / "DE200.EPH", ec);
-  }
-  static bool haveModelsData() {
-    std::error_code ec;
-    return fs::exists(TL_MODELS_DATA_DIR "/pole.dat", ec) && fs::exists(TL_MODELS_DATA_DIR "/de200.eph", ec);
-  }
-  // Sets KEYWORD of the input file INP/<PROGRAM>.INP to the single value VALUE.
+  void copyExample() { tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR); }
+  static bool haveModelsData() { return tltest::haveModelsData(TL_MODELS_DATA_DIR); }
   void setKeyword(const std::string& program, const std::string& keyword, const std::string& value) {
-    const fs::path inp = root / "INP" / (program + ".INP");
-    std::string text = readAll(inp);
-    const std::regex line("(^|\n)" + keyword + " +1 +\"[^\"\n]*\"");
-    ASSERT_TRUE(std::regex_search(text, line)) << program << " " << keyword;
-    text = std::regex_replace(text, line, "$1" + keyword + " 1  \"" + value + "\"",
-                              std::regex_constants::format_first_only);
-    std::ofstream(inp, std::ios::binary) << text;
+    ASSERT_TRUE(tltest::setKeyword(root, program, keyword, value)) << program << " " << keyword;
   }
-
-  // Runs the program in the copy's root with its input file; stops it after the watchdog.
-  Outcome run(const std::string& program) {
-    Outcome o;
-    const std::string exe = tltest::binDir() + "/" + program;
-    const std::string inp = "INP/" + program + ".INP";
-    const fs::path console = root / "console.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(root.c_str()) != 0) _exit(127);
-      FILE* in = freopen("/dev/null", "r", stdin);
-      FILE* out = freopen(console.c_str(), "w", stdout);
-      if (!in || !out || dup2(fileno(stdout), 2) < 0) _exit(127);
-      execl(exe.c_str(), exe.c_str(), inp.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    EXPECT_GT(pid, 0);
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    struct rusage usage {};
-    for (;;) {
-      const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-      if (done == pid) {
-        o.ended = true;
-        break;
-      }
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kWatchdog) {
-        kill(pid, SIGKILL);
-        wait4(pid, &status, 0, &usage);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    o.status = o.ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
-    o.text = readAll(console);
-    o.bytes = fs::file_size(console);
-    for (const auto& f : fs::directory_iterator(root / "OUT")) {
-      if (!f.is_regular_file()) continue;
-      o.bytes += f.file_size();
-      // Only the head of a large file is searched (messages come first).
-      o.text += "\n" + readAll(f.path()).substr(0, 200000);
-    }
-    return o;
+  tltest::RunOutcome run(const std::string& program) {
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    return tltest::runProgram(root, program, limits);
   }
 };
 
@@ -193,7 +105,7 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
       if (what[0] == '@') std::ofstream(root / what.substr(1), std::ios::binary) << value;
       else setKeyword(c.program, what, value);
     }
-    const Outcome o = run(c.program);
+    const tltest::RunOutcome o = run(c.program);
     EXPECT_TRUE(o.ended) << label << ": stopped after " << kWatchdog << " s";
     EXPECT_EQ(1, o.status) << label << "\n" << o.text.substr(0, 3000);
     EXPECT_LT(o.cpu, kCpuLimit) << label;

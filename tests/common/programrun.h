@@ -1,0 +1,222 @@
+// Test helpers for runs of the computation programs as a user runs them: a copy of the
+// example root (with the DE200 and pole files the model tests make), keyword values set
+// in its input files, and the program run in that root under a watchdog, with its CPU
+// time, exit status or signal, console and result files measured afterwards.
+//
+// A run is a child process in a process group of its own; the watchdog (wall-clock
+// seconds) and the end of a run kill the whole group, so no helper process a program
+// might start outlives the test. A CPU-time limit (RLIMIT_CPU) and a file-size limit
+// (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails) keep a run that loops or
+// floods the disk from harming the machine; no core files are written.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testdata.h"
+
+namespace tltest {
+
+// The whole file, byte for byte ("" when it cannot be read); at most LIMIT bytes.
+inline std::string readHead(const std::filesystem::path& p, std::size_t limit = std::string::npos) {
+  std::ifstream f(p, std::ios::binary);
+  if (limit == std::string::npos) {
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::string text(limit, '\0');
+  f.read(&text[0], static_cast<std::streamsize>(limit));
+  text.resize(static_cast<std::size_t>(f.gcount()));
+  return text;
+}
+
+// Makes ROOT a fresh copy of the example root without results of earlier runs, with
+// links to the pole file and DE200 that the model tests make (DATADIR, normally
+// TL_MODELS_DATA_DIR) where examples/run.sh would make them.
+inline void copyExampleRoot(const std::filesystem::path& root, const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  fs::remove_all(root);
+  fs::copy(sourceDir() + "/examples/root", root, fs::copy_options::recursive);
+  fs::remove_all(root / "OUT");
+  fs::create_directories(root / "OUT");
+  std::error_code ec;
+  fs::remove(root / "GEN" / "POLE.DAT", ec);
+  fs::remove(root / "GEN" / "DE200.EPH", ec);
+  fs::create_symlink(dataDir + "/pole.dat", root / "GEN" / "POLE.DAT", ec);
+  fs::create_symlink(dataDir + "/de200.eph", root / "GEN" / "DE200.EPH", ec);
+}
+
+// True when the pole file and DE200 of the model tests exist in DATADIR.
+inline bool haveModelsData(const std::string& dataDir) {
+  std::error_code ec;
+  return std::filesystem::exists(dataDir + "/pole.dat", ec) && std::filesystem::exists(dataDir + "/de200.eph", ec);
+}
+
+// Sets KEYWORD of the input file INP/<PROGRAM>.INP below ROOT to the single value VALUE.
+// False when the file has no such keyword line with one value.
+inline bool setKeyword(const std::filesystem::path& root, const std::string& program, const std::string& keyword,
+                       const std::string& value) {
+  const std::filesystem::path inp = root / "INP" / (program + ".INP");
+  std::string text = readHead(inp);
+  const std::regex line("(^|\n)" + keyword + " +1 +\"[^\"\n]*\"");
+  if (!std::regex_search(text, line)) return false;
+  text = std::regex_replace(text, line, "$1" + keyword + " 1  \"" + value + "\"",
+                            std::regex_constants::format_first_only);
+  std::ofstream(inp, std::ios::binary) << text;
+  return true;
+}
+
+// Limits of one run.
+struct RunLimits {
+  double wallSeconds = 30.0;          // watchdog: the group is killed after this many seconds
+  double cpuSeconds = 0.0;            // RLIMIT_CPU of the run (0: none)
+  std::uintmax_t fileBytes = 0;       // RLIMIT_FSIZE of the run (0: none)
+};
+
+// What a run did.
+struct RunOutcome {
+  bool ended = false;        // ended by itself before the watchdog
+  int status = -1;           // exit status, -1 when a signal ended it or the watchdog stopped it
+  int signal = 0;            // the signal that ended it (SIGKILL after the watchdog)
+  double cpu = 0.0;          // user and system seconds
+  double wall = 0.0;         // seconds from start to end
+  std::string console;       // standard output and error (the head of it)
+  std::string text;          // the console and the head of every file of OUT/
+  std::uintmax_t bytes = 0;  // bytes of the console and of every file of the root the run wrote
+};
+
+// A running program (startProgram), finished by pollProgram.
+struct RunningProgram {
+  pid_t pid = -1;
+  std::filesystem::path root;
+  RunLimits limits;
+  std::chrono::steady_clock::time_point start;
+  std::uintmax_t bytesBefore = 0;
+};
+
+// Bytes of every regular file below DIR (links are not followed).
+inline std::uintmax_t treeBytes(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::uintmax_t bytes = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_regular_file(e2) && !it->is_symlink(e2)) bytes += it->file_size(e2);
+  }
+  return bytes;
+}
+
+// Starts the program PROGRAM of the folder BINDIR in ROOT on its input file
+// INP/<PROGRAM>.INP; standard input is the null device, standard output and error go to
+// ROOT/console.txt.
+inline RunningProgram startProgram(const std::filesystem::path& root, const std::string& program,
+                                   const RunLimits& limits, const std::string& binDir = tltest::binDir()) {
+  RunningProgram r;
+  r.root = root;
+  r.limits = limits;
+  r.bytesBefore = treeBytes(root);
+  const std::string exe = binDir + "/" + program;
+  const std::string inp = "INP/" + program + ".INP";
+  const std::string console = (root / "console.txt").string();
+  r.start = std::chrono::steady_clock::now();
+  r.pid = ::fork();
+  if (r.pid == 0) {
+    ::setpgid(0, 0);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
+        ::chdir(root.c_str()) != 0)
+      ::_exit(126);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (limits.cpuSeconds > 0) {
+      const rlim_t s = static_cast<rlim_t>(limits.cpuSeconds + 0.999);
+      const rlimit cpu{s, s + 2};
+      ::setrlimit(RLIMIT_CPU, &cpu);
+    }
+    if (limits.fileBytes > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{static_cast<rlim_t>(limits.fileBytes), static_cast<rlim_t>(limits.fileBytes)};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ::execl(exe.c_str(), exe.c_str(), inp.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (r.pid > 0) ::setpgid(r.pid, r.pid);  // also from here: no race with the kill below
+  return r;
+}
+
+// Checks the run R without waiting (WAIT: waits until it ends or the watchdog stops it).
+// Returns true and fills OUT when the run has ended; the process group is killed
+// and the run reaped.
+inline bool pollProgram(RunningProgram& r, RunOutcome& out, bool wait = false) {
+  namespace fs = std::filesystem;
+  if (r.pid <= 0) {  // fork failed: nothing ran
+    out = RunOutcome{};
+    out.console = out.text = "the program could not be started";
+    return true;
+  }
+  for (;;) {
+    siginfo_t info{};
+    // Looks without reaping, so that the group id cannot be reused before the group is killed.
+    const int w = ::waitid(P_PID, static_cast<id_t>(r.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.start).count();
+    const bool exited = w == 0 && info.si_pid == r.pid;
+    if (w < 0 && errno == EINTR) continue;
+    if (!exited && w == 0 && elapsed <= r.limits.wallSeconds) {
+      if (!wait) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    out.ended = exited;
+    ::kill(-r.pid, SIGKILL);  // the watchdog, or helpers the program left behind
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(r.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    out.wall = elapsed;
+    out.status = out.ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    out.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    out.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+              usage.ru_stime.tv_usec * 1e-6;
+    const std::uintmax_t after = treeBytes(r.root);
+    out.bytes = after > r.bytesBefore ? after - r.bytesBefore : 0;
+    out.console = readHead(r.root / "console.txt", 200000);
+    out.text = out.console;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(r.root / "OUT", ec)) {
+      std::error_code e2;
+      if (!f.is_regular_file(e2)) continue;
+      // Only the head of a large file is searched (messages come first).
+      out.text += "\n" + readHead(f.path(), 200000);
+    }
+    return true;
+  }
+}
+
+// Runs PROGRAM in ROOT (startProgram) and waits until it ends or the watchdog stops it.
+inline RunOutcome runProgram(const std::filesystem::path& root, const std::string& program,
+                             const RunLimits& limits = RunLimits{}) {
+  RunOutcome out;
+  RunningProgram r = startProgram(root, program, limits);
+  if (r.pid < 0) return out;
+  pollProgram(r, out, true);
+  return out;
+}
+
+}  // namespace tltest

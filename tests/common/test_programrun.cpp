@@ -1,0 +1,100 @@
+// The program-run helpers stop what they start: a run past its watchdog is killed with
+// the processes it started, a run past its CPU time ends, a file cannot grow past the
+// file-size limit, and the bytes a run wrote are counted.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "programrun.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  fs::path dir, bin, root;
+  void SetUp() override {
+    dir = tltest::makeTestDir("tl_programrun_");
+    bin = dir / "bin";
+    root = dir / "root";
+    fs::create_directories(bin);
+    fs::create_directories(root / "OUT");
+    fs::create_directories(root / "INP");
+  }
+  void TearDown() override { tltest::removeTestDir(dir); }
+  // A "program" named NAME: a shell script with BODY.
+  void script(const std::string& name, const std::string& body) {
+    const fs::path p = bin / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  static bool alive(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {  // a killed orphan is reaped by init shortly after
+      if (::kill(pid, 0) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  tltest::RunOutcome run(const std::string& name, const tltest::RunLimits& limits) {
+    tltest::RunningProgram r = tltest::startProgram(root, name, limits, bin.string());
+    tltest::RunOutcome o;
+    EXPECT_TRUE(tltest::pollProgram(r, o, true));
+    return o;
+  }
+};
+
+TEST_F(ProgramRun, WatchdogKillsTheRunAndWhatItStarted) {
+  script("HANG", "sleep 1000 &\necho $! > OUT/child.pid\nexec sleep 1000");
+  tltest::RunLimits limits;
+  limits.wallSeconds = 1.0;
+  const tltest::RunOutcome o = run("HANG", limits);
+  EXPECT_FALSE(o.ended);
+  EXPECT_EQ(-1, o.status);
+  EXPECT_EQ(SIGKILL, o.signal);
+  EXPECT_GE(o.wall, 1.0);
+  const pid_t child = std::stoi(tltest::readFile((root / "OUT" / "child.pid").string()));
+  EXPECT_FALSE(alive(child)) << "the program's own child outlived the watchdog";
+}
+
+TEST_F(ProgramRun, CpuLimitEndsALoop) {
+  script("LOOP", "while :; do :; done");
+  tltest::RunLimits limits;
+  limits.cpuSeconds = 1.0;
+  limits.wallSeconds = 60.0;
+  const tltest::RunOutcome o = run("LOOP", limits);
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(SIGXCPU, o.signal);
+  EXPECT_GE(o.cpu, 0.9);
+  EXPECT_LT(o.wall, 30.0);
+}
+
+TEST_F(ProgramRun, FilesStopAtTheSizeLimitAndTheBytesAreCounted) {
+  script("FLOOD", "echo console text\nhead -c 3000000 /dev/zero > OUT/big\necho status $? >&2\nexit 3");
+  tltest::RunLimits limits;
+  limits.fileBytes = 1u << 20;
+  const tltest::RunOutcome o = run("FLOOD", limits);
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(3, o.status);
+  EXPECT_EQ(std::uintmax_t{1u << 20}, fs::file_size(root / "OUT" / "big"));
+  EXPECT_GE(o.bytes, std::uintmax_t{1u << 20});
+  EXPECT_LT(o.bytes, std::uintmax_t{(1u << 20) + 4096});
+  EXPECT_NE(std::string::npos, o.console.find("console text"));
+  EXPECT_NE(std::string::npos, o.console.find("status 1"));  // the write failed, no signal
+}
+
+TEST_F(ProgramRun, SetKeywordChangesOneValue) {
+  std::ofstream(root / "INP" / "P.INP") << "A 1  \"1\"\n  ## widget = spinbox\nAB 1  \"2\"\n";
+  EXPECT_TRUE(tltest::setKeyword(root, "P", "AB", "-5"));
+  EXPECT_FALSE(tltest::setKeyword(root, "P", "B", "1"));
+  EXPECT_EQ("A 1  \"1\"\n  ## widget = spinbox\nAB 1  \"-5\"\n", tltest::readFile((root / "INP" / "P.INP").string()));
+}
+
+}  // namespace

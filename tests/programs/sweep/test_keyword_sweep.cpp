@@ -1,0 +1,526 @@
+// Every numeric and choice keyword of the example input files, set in turn to hostile
+// values, as a user may write them into an input file by hand: each run either computes
+// (exit status 0, no error message, its result files written) or is refused (exit
+// status 1 with a message that names the keyword); it ends within its time limit, with
+// no sanitizer report, and writes less than 50 MB.
+//
+// The keywords are read from the input files themselves, so that a new keyword is swept
+// without a change here: a keyword whose values all read as numbers is numeric; one the
+// panel shows as a combo box or radio button is a choice and gets an empty value and a
+// word as well. A value holding several numbers (a line of "N M") is changed one number
+// at a time. A value equal to the base case's is not run again.
+//
+// One test per program and mode (the longer ones in parts); each runs its cases in a
+// pool of child processes, TL_SWEEP_JOBS at a time (default the number of processors, at
+// most 4; CTest reserves 4 processors for each). A failure prints a table of the failing
+// runs; with TL_SWEEP_REPORT=FILE they are appended to FILE as well.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "programrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// CPU seconds and wall-clock seconds a run may take (the base cases take about 2 s of CPU
+// under the sanitizers), and the bytes it may write.
+#ifdef TL_SANITIZED_BUILD
+constexpr double kCpuLimit = 30.0;
+#else
+constexpr double kCpuLimit = 5.0;
+#endif
+constexpr double kWallLimit = 150.0;
+constexpr std::uintmax_t kMaxBytes = 50u << 20;
+
+const std::vector<std::string> kNumbers = {"-5", "-100000", "0", "1e9", "1e300"};
+const std::vector<std::string> kChoiceExtras = {"", "NOSUCHWORD"};
+
+// A program in one mode: keyword values of the base case (a short arc of the example
+// keeps the sweep fast) and the result files every successful run writes.
+struct Mode {
+  std::string program;
+  std::string name;
+  int shards;  // the cases are split into this many tests (each well within CTest's time limit)
+  std::vector<std::pair<std::string, std::string>> base;
+  int sp3Epochs;  // > 0: GEN/S3A.SP3 cut to its first epochs (a short arc), and the pole
+                  // file to the years 2018 and 2019 (its search takes most of a short run)
+  std::vector<std::string> results;
+};
+
+// LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
+// the gravity field to degree 10, two iterations; in ephemeris mode 0.05 days.
+// NBODIX: one year instead of twenty.
+const std::vector<Mode>& modes() {
+  static const std::vector<Mode> m = {
+      {"LOWDYN", "ORBIT_DET", 3,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      {"LOWDYN", "EPHEMERIS", 2,
+       {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.ELE"}},
+      {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
+      {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"NBODIX", "MULTISTEP", 1,
+       {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
+       {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+  };
+  return m;
+}
+
+// One test: a mode and a part of its cases.
+struct Part {
+  const Mode* mode;
+  int shard;
+};
+std::vector<Part> parts() {
+  std::vector<Part> p;
+  for (const Mode& m : modes())
+    for (int i = 0; i < m.shards; ++i) p.push_back({&m, i});
+  return p;
+}
+std::string partName(const Part& p) {
+  std::string name = p.mode->program + "_" + p.mode->name;
+  if (p.mode->shards > 1) name += "_" + std::to_string(p.shard + 1) + "of" + std::to_string(p.mode->shards);
+  return name;
+}
+void PrintTo(const Part& p, std::ostream* os) { *os << partName(p); }
+
+// A keyword line of an input file: name, count, values, and the panel widget of its
+// description ("## widget = ...").
+struct KeywordLine {
+  std::string name;
+  std::vector<std::string> values;
+  std::string widget;
+};
+
+bool isNumber(const std::string& s) {
+  static const std::regex number(R"(\s*[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?\s*)");
+  return std::regex_match(s, number);
+}
+
+std::vector<std::string> tokens(const std::string& value) {
+  std::istringstream s(value);
+  std::vector<std::string> t;
+  for (std::string w; s >> w;) t.push_back(w);
+  return t;
+}
+
+const std::regex& keywordLineRegex() {
+  static const std::regex r(R"(^([A-Z][A-Z0-9_()\-]*) +([0-9]+)(.*)$)");
+  return r;
+}
+
+std::vector<std::string> quoted(const std::string& rest) {
+  std::vector<std::string> v;
+  static const std::regex q("\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(rest.begin(), rest.end(), q); it != std::sregex_iterator(); ++it)
+    v.push_back((*it)[1]);
+  return v;
+}
+
+std::vector<KeywordLine> readKeywords(const std::string& text) {
+  std::vector<KeywordLine> out;
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> l;
+    std::istringstream s(text);
+    for (std::string x; std::getline(s, x);) l.push_back(x);
+    return l;
+  }();
+  static const std::regex widget(R"(widget *= *([a-z]+))");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, keywordLineRegex())) continue;
+    KeywordLine k;
+    k.name = m[1];
+    if (std::stoi(m[2]) == 0) continue;
+    k.values = quoted(m[3]);
+    for (std::size_t j = i + 1; j < lines.size() && lines[j].rfind("  ", 0) == 0; ++j) {
+      std::smatch w;
+      if (std::regex_search(lines[j], w, widget)) k.widget = w[1];
+    }
+    out.push_back(k);
+  }
+  return out;
+}
+
+// TEXT with value VALUE of KEYWORD's line replaced (all values: INDEX -1), or token
+// TOKEN of that value (-1: the whole value).
+std::string replaceValue(const std::string& text, const std::string& keyword, int index, int token,
+                         const std::string& value) {
+  std::istringstream s(text);
+  std::string out;
+  bool done = false;
+  for (std::string line; std::getline(s, line);) {
+    std::smatch m;
+    if (!done && std::regex_match(line, m, keywordLineRegex()) && m[1] == keyword && std::stoi(m[2]) > 0) {
+      std::vector<std::string> v = quoted(m[3]);
+      if (index >= 0 && index < static_cast<int>(v.size())) {
+        if (token >= 0) {
+          std::vector<std::string> t = tokens(v[index]);
+          t[token] = value;
+          std::string joined;
+          for (std::size_t i = 0; i < t.size(); ++i) joined += (i ? " " : "") + t[i];
+          v[index] = joined;
+        } else {
+          v[index] = value;
+        }
+      }
+      line = keyword + " " + std::string(m[2]) + " ";
+      for (const std::string& x : v) line += " \"" + x + "\"";
+      done = true;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// One run of the sweep.
+struct Case {
+  std::string keyword;  // KEYWORD, or KEYWORD[n] for the n-th number of a value
+  int index = 0, token = -1;
+  std::string value;
+};
+
+// The sweep of MODE's input file BASETEXT.
+std::vector<Case> sweepCases(const std::string& baseText) {
+  std::vector<Case> cases;
+  for (const KeywordLine& k : readKeywords(baseText)) {
+    const bool choice = k.widget == "combobox" || k.widget == "radiobutton";
+    for (std::size_t i = 0; i < k.values.size(); ++i) {
+      const std::vector<std::string> t = tokens(k.values[i]);
+      const bool numeric = !t.empty() && std::all_of(t.begin(), t.end(), isNumber);
+      if (!numeric && !choice) continue;
+      std::vector<std::string> values = kNumbers;
+      if (choice) values.insert(values.end(), kChoiceExtras.begin(), kChoiceExtras.end());
+      // One number of a value holding several at a time; a choice as a whole.
+      const int nTokens = numeric && t.size() > 1 ? static_cast<int>(t.size()) : 1;
+      for (int j = 0; j < nTokens; ++j) {
+        const int token = nTokens > 1 ? j : -1;
+        const std::string current = token >= 0 ? t[j] : k.values[i];
+        std::string label = k.name;
+        if (k.values.size() > 1) label += "#" + std::to_string(i + 1);
+        if (token >= 0) label += "[" + std::to_string(j + 1) + "]";
+        for (const std::string& v : values) {
+          if (v.empty() ? current.empty()
+                        : (isNumber(current) && isNumber(v) &&
+                           std::strtod(current.c_str(), nullptr) == std::strtod(v.c_str(), nullptr)))
+            continue;
+          cases.push_back({label, static_cast<int>(i), token, v});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+// Replaces the link PATH to the pole file by a copy of its header and of the records of
+// the years FIRST to LAST.
+void cutPole(const fs::path& path, int first, int last) {
+  std::istringstream in(tltest::readHead(fs::canonical(path)));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    const int year = std::atoi(line.substr(0, 4).c_str());
+    if (n < 6 || (year >= first && year <= last)) out += line + "\n";
+  }
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// Cuts the precise orbit file PATH to its first EPOCHS epochs, with the epoch count of
+// its header and its EOF line.
+void cutSp3(const fs::path& path, int epochs) {
+  std::istringstream in(tltest::readHead(path));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("*", 0) == 0 && ++n > epochs) break;
+    if (line.rfind("EOF", 0) == 0) break;
+    if (out.empty() && line.size() >= 39) {
+      std::ostringstream count;
+      count << std::setw(7) << epochs;
+      line.replace(32, 7, count.str());
+    }
+    out += line + "\n";
+  }
+  out += "EOF\n";
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+bool namesWord(const std::string& text, const std::string& word) {
+  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+    const bool before = p > 0 && ident(text[p - 1]);
+    const bool after = p + word.size() < text.size() && ident(text[p + word.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+bool sanitizerReport(const std::string& console) {
+  return console.find("Sanitizer") != std::string::npos || console.find("runtime error:") != std::string::npos;
+}
+
+// An error message of the programs (" *** SR name:", " *** PGM name:", " *** I/O ERROR",
+// " ** SR name:"); a field of stars where a number overflowed its format is none.
+bool isErrorLine(const std::string& line) {
+  for (const char* m : {"*** SR ", "*** PGM ", "*** I/O ", " ** SR "})
+    if (line.find(m) != std::string::npos) return true;
+  return false;
+}
+bool errorMessage(const std::string& text) {
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);)
+    if (isErrorLine(" " + line)) return true;
+  return false;
+}
+
+// The first message of a run: the first error line (" *** ", "###", a sanitizer's) with
+// the lines that continue it, else the first warning lines, else the console's last
+// lines; repeated lines once.
+std::string firstMessages(const tltest::RunOutcome& o) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream s(o.text);
+    for (std::string line; std::getline(s, line);) {
+      line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+      lines.push_back(line.substr(0, 110));
+    }
+  }
+  auto isError = [](const std::string& l) {
+    return isErrorLine(" " + l) || l.find("###") != std::string::npos ||
+           l.find("Sanitizer") != std::string::npos || l.find("runtime error") != std::string::npos;
+  };
+  auto isWarning = [](const std::string& l) {
+    return l.find("** ") != std::string::npos || l.find("rror") != std::string::npos ||
+           l.find("RROR") != std::string::npos || l.find("ARNING") != std::string::npos;
+  };
+  std::vector<std::string> picked;
+  auto pick = [&](auto&& test, std::size_t follow) {
+    for (std::size_t i = 0; i < lines.size() && picked.size() < 5; ++i) {
+      if (!test(lines[i])) continue;
+      for (std::size_t j = i; j < lines.size() && j <= i + follow && picked.size() < 5; ++j)
+        if (!lines[j].empty() && std::find(picked.begin(), picked.end(), lines[j]) == picked.end())
+          picked.push_back(lines[j]);
+      if (follow > 0) break;
+    }
+  };
+  pick(isError, 3);
+  if (picked.empty()) pick(isWarning, 0);
+  if (picked.empty()) {
+    std::istringstream c(o.console);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(c, line);)
+      if (line.find_first_not_of(' ') != std::string::npos) all.push_back(line.substr(0, 110));
+    for (std::size_t i = all.size() > 2 ? all.size() - 2 : 0; i < all.size(); ++i) picked.push_back(all[i]);
+  }
+  std::string joined;
+  for (const std::string& l : picked) joined += (joined.empty() ? "" : " | ") + l;
+  return joined;
+}
+
+// Values that end with exit status 1 without naming their keyword, as they should: with
+// AUTO_MODE 0 FITKEP asks its questions at the console, and the empty console input
+// before an orbit has been improved is an error. The message must hold the text given.
+struct ExpectedEnd {
+  const char* program;
+  const char* keyword;
+  const char* value;
+  const char* message;
+};
+const ExpectedEnd kExpectedEnds[] = {
+    {"FITKEP", "AUTO_MODE", "0", "Error from subroutine READ"},
+};
+
+// "" when run O of keyword KEYWORD is sound, else what is wrong.
+std::string judge(const Mode& mode, const fs::path& root, const std::string& keyword, const std::string& value,
+                  const tltest::RunOutcome& o) {
+  if (sanitizerReport(o.console)) return "sanitizer report";
+  if (!o.ended) return "timeout (" + std::to_string(static_cast<int>(kWallLimit)) + " s wall)";
+  if (o.signal == SIGXCPU || (o.signal == SIGKILL && o.cpu >= kCpuLimit))
+    return "timeout (" + std::to_string(static_cast<int>(kCpuLimit)) + " s CPU)";
+  if (o.signal != 0) return "signal " + std::to_string(o.signal);
+  if (o.bytes >= kMaxBytes) return "size " + std::to_string(o.bytes >> 20) + " MB";
+  if (o.status == 0) {
+    if (errorMessage(o.text)) return "status 0 with error message";
+    std::string missing;
+    for (const std::string& f : mode.results) {
+      std::error_code ec;
+      if (fs::file_size(root / "OUT" / f, ec) == 0 || ec) missing += " " + f;
+    }
+    if (!missing.empty()) return "status 0 without results:" + missing;
+    return "";
+  }
+  const std::string bare = keyword.substr(0, keyword.find_first_of("#["));
+  if (o.status == 1) {
+    for (const ExpectedEnd& e : kExpectedEnds)
+      if (mode.program == e.program && keyword == e.keyword && value == e.value)
+        return o.text.find(e.message) != std::string::npos ? "" : "status 1 without \"" + std::string(e.message) + "\"";
+    return namesWord(o.text, bare) ? "" : "status 1, keyword not named";
+  }
+  return "status " + std::to_string(o.status);
+}
+
+int jobs() {
+  const char* env = std::getenv("TL_SWEEP_JOBS");
+  if (env && std::atoi(env) > 0) return std::atoi(env);
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(std::min(n, 4u)) : 2;
+}
+
+class KeywordSweep : public ::testing::TestWithParam<Part> {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("tl_sweep_") + info->name() + "_" + std::to_string(getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+struct Failure {
+  Case c;
+  std::string outcome;
+  std::string messages;
+  double cpu;
+};
+
+TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
+  const Mode& mode = *GetParam().mode;
+  const int shard = GetParam().shard;
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "DE200 and pole file of the model tests absent";
+  const fs::path base = dir / "base";
+  tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
+  for (const auto& [keyword, value] : mode.base)
+    ASSERT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << keyword;
+  if (mode.sp3Epochs > 0) {
+    cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
+    cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
+  }
+  const fs::path inp = fs::path("INP") / (mode.program + ".INP");
+  const std::string baseText = tltest::readHead(base / inp);
+
+  tltest::RunLimits limits;
+  limits.cpuSeconds = kCpuLimit;
+  limits.wallSeconds = kWallLimit;
+  limits.fileBytes = kMaxBytes;
+
+  // The base case itself computes.
+  {
+    const fs::path root = dir / "run-base";
+    fs::copy(base, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const tltest::RunOutcome o = tltest::runProgram(root, mode.program, limits);
+    const std::string verdict = judge(mode, root, "", "", o);
+    ASSERT_TRUE(verdict.empty() && o.status == 0) << "base case: " << verdict << "\n" << o.text.substr(0, 3000);
+    fs::remove_all(root);
+  }
+
+  const std::vector<Case> all = sweepCases(baseText);
+  ASSERT_GT(all.size(), 10u);
+  const std::vector<Case> cases(all.begin() + all.size() * shard / mode.shards,
+                                all.begin() + all.size() * (shard + 1) / mode.shards);
+  std::vector<Failure> failures;
+  struct Slot {
+    std::size_t index;
+    fs::path root;
+    tltest::RunningProgram run;
+  };
+  std::deque<Slot> running;
+  // Runs still going when the loop is left by an exception are killed with their groups.
+  struct KillLeft {
+    std::deque<Slot>& running;
+    ~KillLeft() {
+      for (Slot& s : running) {
+        tltest::RunOutcome ignored;
+        s.run.limits.wallSeconds = 0;
+        tltest::pollProgram(s.run, ignored, true);
+      }
+    }
+  } killLeft{running};
+  std::size_t next = 0;
+  double cpu = 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  while (next < cases.size() || !running.empty()) {
+    while (next < cases.size() && static_cast<int>(running.size()) < jobs()) {
+      const Case& c = cases[next];
+      Slot s{next, dir / ("run" + std::to_string(next)), {}};
+      fs::copy(base, s.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      std::ofstream(s.root / inp, std::ios::binary) << replaceValue(baseText, c.keyword.substr(0, c.keyword.find_first_of("#[")),
+                                                                   c.index, c.token, c.value);
+      s.run = tltest::startProgram(s.root, mode.program, limits);
+      running.push_back(std::move(s));
+      ++next;
+    }
+    bool any = false;
+    for (auto it = running.begin(); it != running.end();) {
+      tltest::RunOutcome o;
+      if (!tltest::pollProgram(it->run, o)) {
+        ++it;
+        continue;
+      }
+      any = true;
+      cpu += o.cpu;
+      const Case& c = cases[it->index];
+      const std::string verdict = judge(mode, it->root, c.keyword, c.value, o);
+      if (!verdict.empty()) failures.push_back({c, verdict, firstMessages(o), o.cpu});
+      std::error_code ec;
+      fs::remove_all(it->root, ec);
+      it = running.erase(it);
+    }
+    if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << partName(GetParam()) << ": " << cases.size() << " runs, " << failures.size()
+            << " failing; " << std::fixed << std::setprecision(1) << wall << " s wall, " << cpu << " s CPU, "
+            << jobs() << " at a time\n";
+
+  std::sort(failures.begin(), failures.end(), [&](const Failure& a, const Failure& b) {
+    return std::tie(a.c.keyword, a.c.value) < std::tie(b.c.keyword, b.c.value);
+  });
+  std::ostringstream table;
+  table << "program mode        keyword              value       outcome                          messages\n";
+  for (const Failure& f : failures)
+    table << std::left << std::setw(7) << mode.program << " " << std::setw(11) << mode.name << " " << std::setw(20)
+          << f.c.keyword << " " << std::setw(11) << ("\"" + f.c.value + "\"") << " " << std::setw(32) << f.outcome
+          << " " << f.messages << "\n";
+  if (const char* report = std::getenv("TL_SWEEP_REPORT"); report && *report && !failures.empty()) {
+    std::ofstream r(report, std::ios::app);
+    r << "# " << mode.program << " " << mode.name << ", base case:";
+    for (const auto& [k, v] : mode.base) r << " " << k << "=\"" << v << "\"";
+    if (mode.sp3Epochs > 0)
+      r << ", GEN/S3A.SP3 cut to its first " << mode.sp3Epochs << " epochs, GEN/POLE.DAT to 2018-2019";
+    r << "\n" << table.str() << "\n";
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases.size() << " runs failed:\n" << table.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, KeywordSweep, ::testing::ValuesIn(parts()),
+                         [](const ::testing::TestParamInfo<Part>& info) { return partName(info.param); });
+
+}  // namespace
