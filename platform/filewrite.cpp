@@ -1,5 +1,5 @@
-// Linux implementation of the checked whole-file writes and of the take-over of stale lock
-// files (POSIX).
+// Linux implementation of the checked whole-file writes, of the names of their temporary
+// files and of the take-over of stale lock files (POSIX).
 #include "platform.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace tl::platform {
@@ -87,17 +88,6 @@ int syncFile(int fd) {
   return r == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
-// PATH, or the file that a symbolic link at PATH names (the link itself is kept).
-std::string followLinks(const std::string& path) {
-  struct stat ls {};
-  if (::lstat(path.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string target(real);
-  std::free(real);
-  return target;
-}
-
 void splitPath(const std::string& path, std::string& dir, std::string& base) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
@@ -109,26 +99,15 @@ void splitPath(const std::string& path, std::string& dir, std::string& base) {
   }
 }
 
-// Name of the temporary file of a save of BASE: ".BASE.tl" + process id + "~".
-std::string tempPrefix(const std::string& base) { return "." + base + ".tl"; }
+bool allDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-// Removes the temporary files of earlier saves of BASE in DIR whose process no longer runs
-// (or that this process left behind under its own id).
-void removeLeftovers(const std::string& dir, const std::string& base) {
-  const std::string prefix = tempPrefix(base);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  const int own = processId();
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~') continue;
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 1);
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const int pid = std::atoi(digits.c_str());
-    if (pid == own || !processExists(pid)) (void)::unlinkat(::dirfd(d), name.c_str(), 0);
-  }
-  ::closedir(d);
+// Process id written as the decimal number DIGITS; 0 when it is none that a process can have.
+int processIdOf(const std::string& digits) {
+  if (!allDigits(digits) || digits.size() > 10) return 0;
+  const long long id = std::atoll(digits.c_str());
+  return id > 0 && id <= INT_MAX ? static_cast<int>(id) : 0;
 }
 
 // Rewrites the file PATH in place (its folder takes no new file): the part beyond the old
@@ -195,7 +174,7 @@ struct WriteTarget {
 
 bool checkWriteTarget(const std::string& name, WriteTarget& t, int& errorCode) {
   errorCode = 0;
-  t.path = followLinks(name);
+  if (!followLinks(name, t.path, errorCode)) return false;
   t.exists = ::stat(t.path.c_str(), &t.st) == 0;
   if (!t.exists && errno != ENOENT) {
     errorCode = errno;
@@ -219,6 +198,94 @@ bool checkWriteTarget(const std::string& name, WriteTarget& t, int& errorCode) {
 
 }  // namespace
 
+std::string hostTag() {
+  struct utsname u {};
+  if (::uname(&u) != 0) return std::string();
+  const std::string name = u.nodename;
+  std::string lower = name.substr(0, 9);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name.empty() || name == "(none)" || lower == "localhost") return std::string();
+  static const char hex[] = "0123456789ABCDEF";
+  std::string tag;
+  for (const char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+        c == '_') {
+      tag += ch;
+    } else {
+      tag += '%';
+      tag += hex[c >> 4];
+      tag += hex[c & 15];
+    }
+  }
+  return tag;
+}
+
+std::string lockFileContent(int ownerPid) {
+  return std::to_string(ownerPid) + "\n" + hostTag() + "\n";
+}
+
+bool lockOwnerEnded(const std::string& content) {
+  const std::size_t end = content.find('\n');
+  const int owner = end == std::string::npos ? 0 : processIdOf(content.substr(0, end));
+  // Exactly what a process of this computer writes, with a host tag that names the computer.
+  if (owner == 0 || hostTag().empty() || content != lockFileContent(owner)) return false;
+  return !processExists(owner);
+}
+
+bool followLinks(const std::string& path, std::string& target, int& errorCode) {
+  errorCode = 0;
+  std::string p = path;
+  for (int links = 0;; ++links) {
+    struct stat ls {};
+    if (::lstat(p.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) {
+      target = p;
+      return true;
+    }
+    if (links == 40) {
+      errorCode = ELOOP;
+      return false;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), buffer, sizeof buffer);
+    if (n < 0 || n >= static_cast<ssize_t>(sizeof buffer)) {
+      errorCode = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    const std::string next(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = p.find_last_of('/');
+    p = next.empty() || next[0] == '/' || slash == std::string::npos ? next : p.substr(0, slash + 1) + next;
+  }
+}
+
+std::string temporaryFileName(const std::string& base, int pid) {
+  const std::string tag = hostTag();
+  const std::string tail = ".tl" + std::to_string(pid) + (tag.empty() ? std::string() : "@" + tag) + "~";
+  const std::size_t room = tail.size() + 1 < 255 ? 255 - 1 - tail.size() : 0;
+  return "." + base.substr(0, room) + tail;
+}
+
+void removeLeftoverTemporaries(const std::string& dir, const std::string& base) {
+  const std::string tag = hostTag();
+  if (tag.empty()) return;  // no name of this computer can be told from another's
+  const std::string end = "@" + tag + "~";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int own = processId();
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0) continue;
+    const std::string head = name.substr(0, name.size() - end.size());
+    const std::size_t mark = head.rfind(".tl");
+    if (mark == std::string::npos) continue;
+    const int pid = processIdOf(head.substr(mark + 3));
+    // The whole name must be the one that process gave its temporary file of BASE.
+    if (pid == 0 || name != temporaryFileName(base, pid)) continue;
+    if (pid == own || !processExists(pid)) (void)::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
 bool fileReplaceable(const std::string& name, int& errorCode) {
   WriteTarget t;
   if (!checkWriteTarget(name, t, errorCode)) return false;
@@ -237,10 +304,10 @@ bool replaceFileContent(const std::string& name, const char* data, std::size_t s
   const std::string& base = t.base;
   const bool exists = t.exists;
   const struct stat& st = t.st;
-  removeLeftovers(dir, base);
+  removeLeftoverTemporaries(dir, base);
 
   const IgnoreFileSizeSignal noSignal;
-  const std::string temp = dir + "/" + tempPrefix(base) + std::to_string(processId()) + "~";
+  const std::string temp = dir + "/" + temporaryFileName(base, processId());
   const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
   int fd;
   do {
@@ -307,13 +374,7 @@ StaleLock removeStaleLockFile(const std::string& path, int& errorCode) {
     ::close(fd);
     return StaleLock::Held;
   }
-  const char* text = content.c_str();
-  while (*text == ' ' || *text == '\t') ++text;
-  char* end = nullptr;
-  errno = 0;
-  const long owner = std::strtol(text, &end, 10);
-  const bool named_owner = end != text && errno == 0 && owner > 0 && owner <= INT_MAX;
-  if (!named_owner || processExists(static_cast<int>(owner))) {
+  if (!lockOwnerEnded(content)) {
     ::close(fd);
     return StaleLock::Held;
   }

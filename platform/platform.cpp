@@ -219,11 +219,12 @@ LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode)
     errorCode = errno;
     return errno == EEXIST ? LockCreate::Exists : LockCreate::Failed;
   }
-  char text[32];
-  int len = std::snprintf(text, sizeof text, "%d\n", ownerPid);
+  // One write: a reader finds the whole content or, while it is being written, none of it.
+  const std::string text = lockFileContent(ownerPid);
+  const ssize_t len = static_cast<ssize_t>(text.size());
   ssize_t done = 0;
   while (done < len) {
-    ssize_t w = ::write(fd, text + done, static_cast<std::size_t>(len - done));
+    ssize_t w = ::write(fd, text.data() + done, static_cast<std::size_t>(len - done));
     if (w < 0) {
       if (errno == EINTR) continue;
       errorCode = errno;

@@ -72,32 +72,68 @@ bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int
 // Whether the calling process's standard input is a terminal.
 bool stdinIsTerminal();
 
+// Name of this computer as lock files and temporary file names record it: the host name, with
+// every byte other than a letter, a digit, '.', '-' and '_' written as '%' and two hex digits.
+// Empty when the host name does not tell computers apart (none, or one beginning with
+// "localhost"): nothing is then ever taken for a leftover of this computer. Several computers
+// may share one root directory; a process id says something only on the computer it runs on.
+std::string hostTag();
+
+// Content of the lock file of the process OWNERPID of this computer: the process id in
+// "%d\n" form (so that a reader of the first line finds the owner), then the host tag and "\n".
+std::string lockFileContent(int ownerPid);
+
+// Whether the owner that the lock file content CONTENT records is known to have ended: its
+// second line names this computer (hostTag() not empty) and no process of the id on its first
+// line runs. A lock of another computer, one without a host line (written by an older menu
+// or another program) and one that cannot be read are never taken as ended.
+bool lockOwnerEnded(const std::string& content);
+
 // Exclusive creation of a lock file (O_CREAT|O_EXCL): the file must not exist; it is created
-// and gets the owner's process id OWNERPID followed by a line feed as its content.
+// and gets lockFileContent(OWNERPID) as its content.
 enum class LockCreate { Created, Exists, Failed };
 LockCreate createLockFile(const std::string& path, int ownerPid, int& errorCode);
 
-// Whether a lock file at PATH may be taken over: it names an owner process that no longer
-// runs on this host. Removed: the stale lock file was deleted (create it again at once);
-// Gone: there is no lock file at PATH any more (create it again at once); Held: its owner
-// runs, or it names none that can be checked (an empty file is being written by its creator);
-// Failed: the stale lock cannot be removed, with the system's error number in ERRORCODE.
+// Whether a lock file at PATH may be taken over: lockOwnerEnded of its content. Removed: the
+// stale lock file was deleted (create it again at once); Gone: there is no lock file at PATH
+// any more (create it again at once); Held: its owner runs, runs on another computer, or it
+// names none that can be checked (an empty file is being written by its creator); Failed: the
+// stale lock cannot be removed, with the system's error number in ERRORCODE.
 // Processes taking over one lock at once remove it only once: the check and the removal are
 // made under an exclusive advisory lock on the file, which is released when its holder ends.
 enum class StaleLock { Removed, Gone, Held, Failed };
 StaleLock removeStaleLockFile(const std::string& path, int& errorCode);
 
+// The file that PATH names with symbolic links followed, in TARGET: PATH itself when it is no
+// link or does not exist, else the file the last link of the chain names, also when that does
+// not exist yet (a write then creates it, as opening the link would). Relative link targets
+// count from the link's folder. False with ELOOP in ERRORCODE for a chain of more than 40
+// links, or with the system's error number when a link cannot be read.
+bool followLinks(const std::string& path, std::string& target, int& errorCode);
+
+// Name of the temporary file that the process PID of this computer writes for the file BASE
+// (a name without folder) beside it: "." + BASE + ".tl" + PID + "@" + hostTag() + "~" (without
+// "@" and the tag when the tag is empty), BASE cut so that the name has at most 255 bytes.
+std::string temporaryFileName(const std::string& base, int pid);
+
+// Removes from the folder DIR the temporary files of earlier writes of BASE
+// (temporaryFileName) that a process of this computer left when it ended: the tag is this
+// computer's and no process of the id runs (or it is the caller's own id). Temporary files of
+// other computers, of running processes and names without a host tag stay.
+void removeLeftoverTemporaries(const std::string& dir, const std::string& base);
+
 // Replaces the whole content of the file PATH by the SIZE bytes at DATA so that the file
 // ends with either its whole old content or the whole new one: the bytes go unbuffered into
-// a temporary file beside it (".NAME.tl<pid>~", the file's permissions, synced to the disk)
+// a temporary file beside it (temporaryFileName, the file's permissions, synced to the disk)
 // that is then renamed over it; every write, the sync and the close are checked, so a full
 // disk or a file-size limit (EFBIG, the signal SIGXFSZ ignored meanwhile) fails without
-// touching the file. A symbolic link is followed to the file it names. Where the folder does
+// touching the file. A symbolic link is followed to the file it names (followLinks; a link
+// to a file that does not exist yet creates that file and stays a link). Where the folder does
 // not let a temporary file be created but the file itself is writable, the file is rewritten
 // in place: the part that grows the file first (cut back on failure), then the rest, and the
 // old content written back when that fails. Temporary files of earlier saves of this file
-// whose process no longer runs are removed first. An existing file that is not writable is
-// refused (EACCES). False with the system's error number in ERRORCODE on failure.
+// that ended processes of this computer left are removed first (removeLeftoverTemporaries).
+// An existing file that is not writable is refused (EACCES). False with the system's error number in ERRORCODE on failure.
 bool replaceFileContent(const std::string& path, const char* data, std::size_t size, int& errorCode);
 
 // Whether replaceFileContent could write PATH: an existing file must be a writable file, a new

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "fileutil.h"
 
 namespace {
 QStringList& lockList() {
@@ -18,11 +17,13 @@ QStringList& lockList() {
 QString lockPath(const QString& name) { return name + QStringLiteral("_lk"); }
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-// Process id written in a lock file; 0 when it cannot be read.
-int lockOwner(const QString& path) {
+// Whether the lock file PATH is this process's own: it holds exactly what this process of this
+// computer writes (its process id and its host), so that a process of another computer with
+// the same id never takes it for its own.
+bool ownLock(const QString& path, int pid) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  return leadingInt(QString::fromLatin1(f.read(64)));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(1024).toStdString() == tl::platform::lockFileContent(pid);
 }
 }  // namespace
 
@@ -31,13 +32,14 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
   const std::string native = QFile::encodeName(path).toStdString();
   const int pid = menuConf().processId();
   const QString failure = QStringLiteral("lockFile: file\n") + name + QStringLiteral("\ncannot be locked");
-  // A lock left by a process that has ended is taken over at once; the bound keeps processes
-  // that keep taking over each other's stale locks from going round for ever.
+  // A lock left by a process of this computer that has ended is taken over at once (a lock of
+  // another computer is waited for: its process cannot be seen from here); the bound keeps
+  // processes that keep taking over each other's stale locks from going round for ever.
   int takeovers = 0;
   for (int i = 0; i < attempts;) {
     int error = 0;
     const tl::platform::LockCreate created = tl::platform::createLockFile(native, pid, error);
-    if (created == tl::platform::LockCreate::Created && lockOwner(path) == pid) {
+    if (created == tl::platform::LockCreate::Created && ownLock(path, pid)) {
       lockList() << absolute(path);
       return true;
     }
@@ -67,7 +69,7 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
 bool unlockFile(const QString& name) {
   const QString path = lockPath(name);
   if (QFileInfo::exists(path)) {
-    if (lockOwner(path) != menuConf().processId() || !QFile::remove(path)) {
+    if (!ownLock(path, menuConf().processId()) || !QFile::remove(path)) {
       showMessage(QStringLiteral("lockFile: cannot unlock file\n") + name);
       return false;
     }

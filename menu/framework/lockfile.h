@@ -1,6 +1,7 @@
 // Lock files between menu processes: the protected file's name with "_lk" appended, created
-// only when absent and holding the owner's process id. A process-wide list remembers the
-// locks this process holds.
+// only when absent and holding the owner's process id on its first line and the name of the
+// owner's computer on the second (tl::platform::lockFileContent), since several computers may
+// share one root directory. A process-wide list remembers the locks this process holds.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -9,15 +10,16 @@
 // True when this process holds the lock afterwards; otherwise
 // "lockFile: file\n" + NAME + "\ncannot be locked" and false. A lock file that cannot be
 // created (missing or read-only folder, full disk) fails at once, the message followed by a
-// line with the system's reason. With TAKEOVERSTALE, a lock file whose owner process no
-// longer runs on this host is removed and the lock taken at once (a stale one that cannot
-// be removed fails at once with the reason); the tries and pauses are then only for a lock
-// whose owner runs.
+// line with the system's reason. With TAKEOVERSTALE, a lock file of this computer whose owner
+// process no longer runs is removed and the lock taken at once (a stale one that cannot be
+// removed fails at once with the reason); the tries and pauses are then only for a lock whose
+// owner runs, for one of another computer and for one without a computer's name, which are
+// never taken over.
 bool lockFile(const QString& name, int attempts, double pause, bool takeOverStale = false);
 
 // Releases the lock on NAME: true when this process no longer holds one (also when there was
 // none); false with "lockFile: cannot unlock file\n" + NAME when the lock file belongs to
-// another process or cannot be removed.
+// another process (also one of the same id on another computer) or cannot be removed.
 bool unlockFile(const QString& name);
 
 // Whether this process holds the lock on NAME (its lock file is on the held-lock list).

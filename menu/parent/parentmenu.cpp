@@ -494,10 +494,12 @@ bool lockWithStaleCheck(const QString& name, int attempts, double pause) {
   const QString lock = name + QStringLiteral("_lk");
   QFile f(lock);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  bool ok = false;
-  const int owner = leadingInt(QString::fromLatin1(f.read(64)), &ok);
+  const QByteArray content = f.read(1024);
   f.close();
-  if (!ok || owner == menuConf().processId() || tl::platform::processExists(owner)) return false;
+  // Only a lock of this computer can be seen to be stale: another computer's process is not
+  // visible from here, whatever its id.
+  const int owner = leadingInt(QString::fromLatin1(content));
+  if (owner == menuConf().processId() || !tl::platform::lockOwnerEnded(content.toStdString())) return false;
   t_userInterface* ui = userInterface();
   const QString text = QStringLiteral("The lock file ") + lock + QStringLiteral(" is stale: process ") +
                        QString::number(owner) + QStringLiteral(" no longer exists.\nRemove it?");

@@ -185,13 +185,23 @@ void writeKey(const std::string& fileName, const std::vector<t_key>& keys, int q
   }
   for (std::size_t i = rest; i < buffer.size(); ++i) out.push_back(trimRight(buffer[i]));
 
-  // Write a temporary file beside the old one, then put it in its place.
+  // Write a temporary file beside the old one, then put it in its place. A symbolic link is
+  // followed to the file it names, also to one that does not exist yet (as an open of the
+  // link would create it); temporary files that killed runs of this computer left beside that
+  // file are removed first.
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path target(name);
-  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
-  const fs::path temp = target.parent_path() /
-                        (target.filename().string() + ".tmp" + std::to_string(platform::processId()));
+  std::string resolved;
+  int linkError = 0;
+  if (!platform::followLinks(name, resolved, linkError)) {
+    writingError(fileName);
+    status = 2;
+    return;
+  }
+  const fs::path target(resolved);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  platform::removeLeftoverTemporaries(folder.string(), target.filename().string());
+  const fs::path temp = folder / platform::temporaryFileName(target.filename().string(), platform::processId());
   int ios = 0;
   openFileUnexpanded(lu, temp.string(), "UNKNOWN", "FORMATTED", "", ios);
   if (ios % 256 != 0) {

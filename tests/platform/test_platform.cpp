@@ -2,6 +2,7 @@
 // names, root setting.
 #include "platform.h"
 #include "childrun.h"
+#include "hostns.h"
 #include "testdata.h"
 
 #include <QByteArray>
@@ -163,16 +164,45 @@ TEST(Platform, ExclusiveLockFiles) {
   QTemporaryDir tmp;
   const std::string lock = (tmp.path() + "/file_lk").toStdString();
   int error = 0;
+  // The owner's process id on the first line, the computer's name on the second.
+  const QByteArray content = "4711\n" + QByteArray::fromStdString(tp::hostTag()) + "\n";
+  EXPECT_EQ(tp::lockFileContent(4711), content.toStdString());
   EXPECT_EQ(tp::createLockFile(lock, 4711, error), tp::LockCreate::Created);
-  EXPECT_EQ(readAll(QString::fromStdString(lock)), QByteArray("4711\n"));
+  EXPECT_EQ(readAll(QString::fromStdString(lock)), content);
   EXPECT_EQ(tp::createLockFile(lock, 4712, error), tp::LockCreate::Exists);
   EXPECT_EQ(error, EEXIST);
-  EXPECT_EQ(readAll(QString::fromStdString(lock)), QByteArray("4711\n"));  // never overwritten
+  EXPECT_EQ(readAll(QString::fromStdString(lock)), content);  // never overwritten
   EXPECT_EQ(tp::createLockFile(tmp.path().toStdString() + "/no/dir/x_lk", 1, error), tp::LockCreate::Failed);
   EXPECT_EQ(error, ENOENT);
 }
 
-TEST(Platform, StaleLockFilesOfEndedProcessesAreRemovedOnly) {
+// The host name as lock files and temporary names record it: bytes that could upset a file
+// name or a line written as %XX; a name that does not tell computers apart gives no tag.
+TEST(Platform, HostTags) {
+  const std::string why = tltest::hostNamespacesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << "no UTS namespace of its own here: " << why;
+  const struct {
+    std::string host, tag;
+  } cases[] = {
+      {"alpha", "alpha"},
+      {"node-7.campaign_net.example", "node-7.campaign_net.example"},
+      {std::string("a b/c\n\xFC"), "a%20b%2Fc%0A%FC"},
+      {"localhost", ""},
+      {"LocalHost.localdomain", ""},
+      {"(none)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::string got = tltest::runInChild([&] {
+      const std::string failed = tltest::enterHost(c.host);
+      return failed.empty() ? tp::hostTag() : failed;
+    });
+    EXPECT_EQ(got, c.tag);
+  }
+}
+
+TEST(Platform, StaleLockFilesOfEndedProcessesOfThisComputerAreRemovedOnly) {
+  if (tp::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
   QTemporaryDir tmp;
   const std::string lock = (tmp.path() + "/file_lk").toStdString();
   const QString qlock = QString::fromStdString(lock);
@@ -182,24 +212,32 @@ TEST(Platform, StaleLockFilesOfEndedProcessesAreRemovedOnly) {
   };
   int error = 0;
   EXPECT_EQ(tp::removeStaleLockFile(lock, error), tp::StaleLock::Gone);
+  const QByteArray ended = QByteArray::number(tltest::endedProcessId());
+  const QByteArray host = QByteArray::fromStdString(tp::hostTag());
   const struct {
     QByteArray content;
     tp::StaleLock expected;
   } cases[] = {
-      {QByteArray::number(tltest::endedProcessId()) + "\n", tp::StaleLock::Removed},
-      {QByteArray::number(tp::processId()) + "\n", tp::StaleLock::Held},  // this process
-      {"1\n", tp::StaleLock::Held},                                       // init always runs
-      {"", tp::StaleLock::Held},                                          // being written by its creator
+      {ended + "\n" + host + "\n", tp::StaleLock::Removed},
+      {QByteArray::fromStdString(tp::lockFileContent(tp::processId())), tp::StaleLock::Held},  // this process
+      {QByteArray::fromStdString(tp::lockFileContent(1)), tp::StaleLock::Held},               // init always runs
+      {ended + "\nother-host\n", tp::StaleLock::Held},  // its process cannot be seen from here
+      {ended + "\n" + host + "x\n", tp::StaleLock::Held},
+      {ended + "\n", tp::StaleLock::Held},  // no computer named: an older menu or another program
+      {ended + "\n" + host, tp::StaleLock::Held},  // not yet whole
+      {" " + ended + "\n" + host + "\n", tp::StaleLock::Held},
+      {"", tp::StaleLock::Held},  // being written by its creator
       {"x\n", tp::StaleLock::Held},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
     ASSERT_TRUE(put(c.content));
+    EXPECT_EQ(tp::lockOwnerEnded(c.content.toStdString()), c.expected == tp::StaleLock::Removed);
     EXPECT_EQ(tp::removeStaleLockFile(lock, error), c.expected);
     EXPECT_EQ(QFile::exists(qlock), c.expected != tp::StaleLock::Removed);
   }
   // A stale lock that is being judged by another process is left to that one.
-  ASSERT_TRUE(put(QByteArray::number(tltest::endedProcessId()) + "\n"));
+  ASSERT_TRUE(put(ended + "\n" + host + "\n"));
   const int fd = ::open(lock.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -292,23 +330,100 @@ TEST(Platform, ReplacingPastAFileSizeLimitFailsAndLeavesTheOldFile) {
   }
 }
 
-TEST(Platform, LeftoverTemporaryFilesOfEndedSavesAreRemoved) {
+// Temporary files carry the process id and the computer: only those of ended processes of this
+// computer are leftovers; another computer's process cannot be seen from here, and a name
+// without a computer (an older save) cannot be judged.
+TEST(Platform, LeftoverTemporaryFilesOfEndedSavesOfThisComputerAreRemoved) {
+  if (tp::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
   QTemporaryDir tmp;
   const QString file = tmp.path() + "/A.INP";
   auto touch = [](const QString& name) {
     QFile f(name);
     return f.open(QIODevice::WriteOnly) && f.write("partial") == 7;
   };
-  const QString ended = tmp.path() + "/.A.INP.tl" + QString::number(tltest::endedProcessId()) + "~";
-  const QString running = tmp.path() + "/.A.INP.tl1~";  // init's save would still go on
-  const QString otherFile = tmp.path() + "/.B.INP.tl" + QString::number(tltest::endedProcessId()) + "~";
-  for (const QString& n : {ended, running, otherFile, tmp.path() + "/A.INP.backup"}) ASSERT_TRUE(touch(n));
+  const int ended = tltest::endedProcessId();
+  const QString host = QString::fromStdString(tp::hostTag());
+  const QString endedName = QString::fromStdString(tp::temporaryFileName("A.INP", ended));
+  EXPECT_EQ(endedName, ".A.INP.tl" + QString::number(ended) + "@" + host + "~");
+  const struct {
+    QString name;
+    bool removed;
+  } cases[] = {
+      {endedName, true},
+      {QString::fromStdString(tp::temporaryFileName("A.INP", tp::processId())), true},  // its own, left earlier
+      {QString::fromStdString(tp::temporaryFileName("A.INP", 1)), false},                // init's save would still go on
+      {".A.INP.tl" + QString::number(ended) + "@other-host~", false},
+      {".A.INP.tl" + QString::number(ended) + "~", false},
+      {".A.INP.tl" + QString::number(ended) + "@x" + host + "~", false},
+      {QString::fromStdString(tp::temporaryFileName("B.INP", ended)), false},  // another file's
+      {"A.INP.backup", false},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(touch(tmp.path() + "/" + c.name)) << c.name.toStdString();
   EXPECT_EQ(replaceIn(file.toStdString(), "new"), "ok");
-  EXPECT_FALSE(QFile::exists(ended));
-  EXPECT_TRUE(QFile::exists(running));
-  EXPECT_TRUE(QFile::exists(otherFile));
-  EXPECT_TRUE(QFile::exists(tmp.path() + "/A.INP.backup"));
+  for (const auto& c : cases) EXPECT_EQ(QFile::exists(tmp.path() + "/" + c.name), !c.removed) << c.name.toStdString();
   EXPECT_EQ(readAll(file), QByteArray("new"));
+}
+
+// A name so long that the temporary name would pass the 255 bytes of a file name: the
+// temporary name is cut, and its leftovers are still found.
+TEST(Platform, TemporaryNamesOfLongFileNames) {
+  QTemporaryDir tmp;
+  const std::string base(250, 'N');
+  const std::string temp = tp::temporaryFileName(base, 2147483647);
+  EXPECT_EQ(temp.size(), 255u);
+  EXPECT_EQ(temp.substr(0, 5), ".NNNN");
+  const QString file = tmp.path() + "/" + QString::fromStdString(base);
+  const int ended = tltest::endedProcessId();
+  const QString left = tmp.path() + "/" + QString::fromStdString(tp::temporaryFileName(base, ended));
+  {
+    QFile f(left);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(replaceIn(file.toStdString(), "long"), "ok");
+  EXPECT_EQ(readAll(file), QByteArray("long"));
+  EXPECT_EQ(QFile::exists(left), tp::hostTag().empty());
+}
+
+// A symbolic link whose file does not exist (ln -s missing link): the save creates that file
+// and the link stays a link, as the programs' own open through the link would do. A chain of
+// links is followed to its end; a loop of links and a missing folder are refused.
+TEST(Platform, ASaveThroughALinkToAMissingFileCreatesThatFile) {
+  QTemporaryDir tmp;
+  const QString d = tmp.path();
+  ASSERT_TRUE(QDir().mkdir(d + "/SUB"));
+  auto symlink = [&](const QString& target, const QString& link) {
+    return ::symlink(target.toLocal8Bit().constData(), (d + "/" + link).toLocal8Bit().constData()) == 0;
+  };
+  ASSERT_TRUE(symlink("MISSING.INP", "LINK.INP"));                  // relative to the link's folder
+  ASSERT_TRUE(symlink(d + "/SUB/CHAIN.INP", "SUB/NEXT.INP"));        // absolute
+  ASSERT_TRUE(symlink("SUB/NEXT.INP", "FIRST.INP"));                // a chain of two
+  ASSERT_TRUE(symlink("LOOP.INP", "LOOP.INP"));
+  ASSERT_TRUE(symlink("NOFOLDER/X.INP", "NOWHERE.INP"));
+  const struct {
+    const char* link;
+    const char* file;  // the file that gets the content; none when refused
+    int error;
+  } cases[] = {
+      {"LINK.INP", "MISSING.INP", 0},
+      {"FIRST.INP", "SUB/CHAIN.INP", 0},
+      {"LOOP.INP", nullptr, ELOOP},
+      {"NOWHERE.INP", nullptr, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string link = (d + "/" + c.link).toStdString();
+    int error = 0;
+    EXPECT_EQ(tp::fileReplaceable(link, error), c.file != nullptr);
+    EXPECT_EQ(replaceIn(link, "through"), c.file ? std::string("ok") : "error " + std::to_string(c.error));
+    EXPECT_TRUE(QFileInfo(d + "/" + c.link).isSymLink());
+    if (c.file) {
+      EXPECT_EQ(readAll(d + "/" + c.file), QByteArray("through"));
+    }
+  }
+  EXPECT_EQ(replaceIn((d + "/LINK.INP").toStdString(), "again"), "ok");
+  EXPECT_EQ(readAll(d + "/MISSING.INP"), QByteArray("again"));
+  EXPECT_EQ(entries(d), QStringList({"FIRST.INP", "LINK.INP", "LOOP.INP", "MISSING.INP", "NOWHERE.INP", "SUB"}));
+  EXPECT_EQ(entries(d + "/SUB"), QStringList({"CHAIN.INP", "NEXT.INP"}));
 }
 
 // A folder that takes no new file: its writable files are rewritten in place (same file, so

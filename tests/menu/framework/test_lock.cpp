@@ -2,6 +2,7 @@
 #include "menufixture.h"
 
 #include "childrun.h"
+#include "hostns.h"
 #include "platform.h"
 #include "testdata.h"
 
@@ -20,7 +21,8 @@ TEST_F(MenuTest, LockAndUnlock) {
   const QString name = path("DATA.J");
   const int pid = menuConf().processId();
   ASSERT_TRUE(lockFile(name, 3, 0.01));
-  EXPECT_EQ(tltest::readBytes(name + "_lk"), QByteArray::number(pid) + "\n");
+  // The process id on the first line, as every reader of lock files expects, and the computer.
+  EXPECT_EQ(tltest::readBytes(name + "_lk"), QByteArray::number(pid) + "\n" + QByteArray::fromStdString(tl::platform::hostTag()) + "\n");
   EXPECT_EQ(heldLocks(), QStringList({QFileInfo(name + "_lk").absoluteFilePath()}));
   EXPECT_TRUE(holdsLock(name));
   // The same process cannot lock twice: the lock file exists. One message after all attempts.
@@ -167,22 +169,101 @@ TEST_F(JobCounterTest, FailuresGiveTheXxxExtensionAndLeaveTheCounter) {
   EXPECT_FALSE(QFile::exists(counter() + "_lk"));
 }
 
-// The lock of a menu that ended while holding it is taken over at once: a single attempt
-// suffices. Other users of lock files keep a stale lock until it is removed on purpose.
-TEST_F(JobCounterTest, AStaleCounterLockIsTakenOverAtOnce) {
+// The lock of a menu of this computer that ended while holding it is taken over at once: a
+// single attempt suffices. A lock of another computer, or one without the computer's name
+// (written by an older menu or another program), is waited for: its process cannot be seen
+// from here. Other users of lock files keep a stale lock until it is removed on purpose.
+TEST_F(JobCounterTest, AStaleCounterLockOfThisComputerIsTakenOverAtOnce) {
+  if (tl::platform::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
   ASSERT_EQ(readMenu(), 0);
   menuConf().setCounterLockRetry(1, 0);
   setCounter("   4     NEXT OUTPUT-FILE EXTENSION\n");
-  const QByteArray ended = QByteArray::number(tltest::endedProcessId()) + "\n";
+  const int endedPid = tltest::endedProcessId();
+  const QByteArray ended = QByteArray::fromStdString(tl::platform::lockFileContent(endedPid));
   ASSERT_TRUE(tltest::writeBytes(counter() + "_lk", ended));
   EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.L04"));
   EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   5     NEXT OUTPUT-FILE EXTENSION\n"));
   EXPECT_FALSE(QFile::exists(counter() + "_lk"));
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 
+  for (const QByteArray& kept : {QByteArray::number(endedPid) + "\n", QByteArray::number(endedPid) + "\nother-host\n",
+                                 QByteArray::number(endedPid) + "\n" + QByteArray::fromStdString(tl::platform::hostTag())}) {
+    SCOPED_TRACE(kept.toStdString());
+    ui.messages.clear();
+    ASSERT_TRUE(tltest::writeBytes(counter() + "_lk", kept));
+    EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
+    EXPECT_EQ(tltest::readBytes(counter() + "_lk"), kept);
+    EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + counter() + "\ncannot be locked"}));
+  }
+  EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   5     NEXT OUTPUT-FILE EXTENSION\n"));
+  QFile::remove(counter() + "_lk");
+
   ASSERT_TRUE(tltest::writeBytes(path("OTHER_lk"), ended));
   EXPECT_FALSE(lockFile(path("OTHER"), 1, 0));
   EXPECT_EQ(tltest::readBytes(path("OTHER_lk")), ended);
+}
+
+// A lock of this process's id written on another computer is not this process's: it is
+// neither taken for its own when locking nor removed when unlocking.
+TEST_F(MenuTest, ALockOfTheSameProcessIdOnAnotherComputerIsNotOwn) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString name = path("DATA.J");
+  const QByteArray foreign = QByteArray::number(menuConf().processId()) + "\nother-host\n";
+  ASSERT_TRUE(tltest::writeBytes(name + "_lk", foreign));
+  EXPECT_FALSE(lockFile(name, 2, 0.001, true));
+  EXPECT_FALSE(unlockFile(name));
+  EXPECT_EQ(ui.messages,
+            QStringList({"lockFile: file\n" + name + "\ncannot be locked", "lockFile: cannot unlock file\n" + name}));
+  EXPECT_EQ(tltest::readBytes(name + "_lk"), foreign);
+}
+
+// Two menus on two computers (each a UTS and PID namespace of its own, with its own host
+// name) lock files in one folder: the second never takes the first's live lock, although the
+// first's process id names no process that the second can see, and takes over at once the lock
+// that a killed menu of its own computer left.
+TEST_F(MenuTest, MenusOnTwoComputersSharingAFolder) {
+  const std::string why = tltest::hostNamespacesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << "no namespaces of their own for two computers here: " << why;
+  ASSERT_EQ(readMenu(), 0);
+  const std::string locker = tltest::binDir() + "/tl_test_locker";
+  const std::string menu = path("INP/TL_MENU.INP").toStdString();
+  const QString shared = path("CAMP/OUT/LOWDYN.J"), own = path("CAMP/OUT/OTHER.J");
+  QDir().mkpath(path("CAMP/OUT"));
+  auto lockerRun = [&](const QString& name, const char* attempts, const char* pause, const std::string& hold) {
+    return std::vector<std::string>{locker, root.toStdString(), menu, name.toStdString(), attempts, pause, hold};
+  };
+  const std::string outA = path("alpha.txt").toStdString(), outB = path("beta.txt").toStdString();
+  const std::string release = path("release").toStdString();
+
+  // Computer alpha locks and holds until released.
+  const pid_t alpha = tltest::startOnHost("alpha", {lockerRun(shared, "1", "0", release)}, outA);
+  ASSERT_GT(alpha, 0);
+  for (int i = 0; i < 1000 && !QString::fromLocal8Bit(tltest::readBytes(QString::fromStdString(outA))).contains("locked");
+       ++i)
+    tl::platform::sleepMilliseconds(10);
+  const QByteArray alphaLock = tltest::readBytes(shared + "_lk");
+  ASSERT_TRUE(alphaLock.endsWith("\nalpha\n")) << alphaLock.toStdString();
+
+  // Computer beta: a menu killed while holding a lock, a second one that takes that lock over
+  // in one attempt, and a third that tries alpha's lock five times.
+  const pid_t beta = tltest::startOnHost(
+      "beta", {lockerRun(own, "1", "0", "kill"), lockerRun(own, "1", "0", "-"), lockerRun(shared, "5", "0.01", "-")},
+      outB);
+  ASSERT_GT(beta, 0);
+  EXPECT_EQ(tltest::waitChild(beta), 0);
+  EXPECT_EQ(QString::fromLocal8Bit(tltest::readBytes(QString::fromStdString(outB))).toStdString(),
+            "beta locked\nsignal 9\n"
+            "beta locked\nunlocked\nexit 0\n"
+            "lockFile: file\n" + shared.toStdString() + "\ncannot be locked\nbeta not locked\nexit 0\n");
+  EXPECT_EQ(tltest::readBytes(shared + "_lk"), alphaLock);
+  EXPECT_FALSE(QFile::exists(own + "_lk"));
+
+  // Alpha still holds its lock and releases it itself.
+  ASSERT_TRUE(tltest::writeBytes(path("release"), ""));
+  EXPECT_EQ(tltest::waitChild(alpha), 0);
+  EXPECT_EQ(QString::fromLocal8Bit(tltest::readBytes(QString::fromStdString(outA))).toStdString(),
+            "alpha locked\nunlocked\nexit 0\n");
+  EXPECT_FALSE(QFile::exists(shared + "_lk"));
 }
 
 // A lock that cannot be created fails at once and says why; waiting would not help.

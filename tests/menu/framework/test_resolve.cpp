@@ -3,6 +3,7 @@
 #include "menufixture.h"
 
 #include "childrun.h"
+#include "platform.h"
 #include "testdata.h"
 
 #include <QProcess>
@@ -235,8 +236,10 @@ TEST_F(ResolveTest, WritableFileInAReadOnlyFolderIsSavedInPlace) {
 TEST_F(ResolveTest, TheNextSaveRemovesTheTemporaryFileOfAnInterruptedOne) {
   ASSERT_EQ(readMenu(), 0);
   put("INP/A.INP", block("K", {"v"}));
-  const QString killed = path("INP/.A.INP.tl%1~").arg(tltest::endedProcessId());
-  const QString running = path("INP/.A.INP.tl%1~").arg(static_cast<int>(getppid()));
+  if (tl::platform::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
+  // Temporary names carry the process id and the computer.
+  const QString killed = path("INP/") + QString::fromStdString(tl::platform::temporaryFileName("A.INP", tltest::endedProcessId()));
+  const QString running = path("INP/") + QString::fromStdString(tl::platform::temporaryFileName("A.INP", static_cast<int>(getppid())));
   ASSERT_TRUE(tltest::writeBytes(killed, "\nK 1  \"v"));
   ASSERT_TRUE(tltest::writeBytes(running, "\nK 1  \"v"));
   t_inpfile f(path("INP/A.INP"), 1);

@@ -9,6 +9,7 @@
 #include "menuvars.h"
 #include "paneltools.h"
 #include "parentmenu.h"
+#include "platform.h"
 #include "rpe.h"
 #include "selwin.h"
 #include "textwin.h"
@@ -257,8 +258,9 @@ TEST_F(ParentMenuTest, CpuFileReadResetAndInvalidEntry) {
 
 TEST_F(ParentMenuTest, StaleLockIsReportedAndRemovedOnlyWhenTheUserAgrees) {
   put(QStringLiteral("CPU/HOSTS.CPU"), block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND> <ARGV>\" \"x\" \"2\" \"5\""}));
-  // A pid far above any running process.
-  put(QStringLiteral("CPU/HOSTS.CPU_lk"), QStringLiteral("2147483000\n"));
+  // A lock of this computer naming a pid far above any running process.
+  if (tl::platform::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
+  put(QStringLiteral("CPU/HOSTS.CPU_lk"), QString::fromStdString(tl::platform::lockFileContent(2147483000)));
   menuConf().setConsoleMode(false);
   ui.answers << t_userInterface::No;
   EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
@@ -268,11 +270,16 @@ TEST_F(ParentMenuTest, StaleLockIsReportedAndRemovedOnlyWhenTheUserAgrees) {
   ui.answers << t_userInterface::Yes;
   EXPECT_TRUE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
   EXPECT_TRUE(unlockFile(path(QStringLiteral("CPU/HOSTS.CPU"))));
-  // A lock held by a live process is never offered for removal.
-  put(QStringLiteral("CPU/HOSTS.CPU_lk"), QStringLiteral("1\n"));
-  ui.clear();
-  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
-  EXPECT_TRUE(ui.questions.isEmpty());
+  // A lock held by a live process is never offered for removal, nor one of another computer or
+  // one without a computer's name, whose process cannot be seen from here.
+  for (const QString& kept : {QString::fromStdString(tl::platform::lockFileContent(1)), QStringLiteral("2147483000\n"),
+                              QStringLiteral("2147483000\nother-host\n")}) {
+    put(QStringLiteral("CPU/HOSTS.CPU_lk"), kept);
+    ui.clear();
+    EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(tltest::readBytes(path(QStringLiteral("CPU/HOSTS.CPU_lk"))), kept.toLatin1());
+  }
 }
 
 TEST_F(ParentMenuTest, ScriptProgramsFollowPgmnamAndRunPgms) {

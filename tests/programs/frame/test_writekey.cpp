@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "childrun.h"
+#include "platform.h"
 
 #include "exitrc.h"
 #include "framefixture.h"
@@ -162,6 +168,63 @@ TEST_F(WriteKey, NewFileAndFailures) {
   EXPECT_EQ(2, status);
   EXPECT_EQ(" #** writeKey: error writing " + nowhere + "\n", out());
   EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// A run killed while it rewrote a keyword file (here by the file-size limit's signal) leaves
+// its temporary file; the next rewrite of that file on this computer removes it. Temporary
+// files of running processes, of other computers and of other files stay.
+TEST_F(WriteKey, LeftoversOfKilledRunsOfThisComputerAreRemoved) {
+  if (platform::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "K" + std::to_string(i) + " 1 \"value of keyword " + std::to_string(i) + "\"\n\n";
+  std::string f = file("K.INP", text);
+  const std::string killed = tltest::runInChild(
+      [&] {
+        int status = -1;
+        writeKey(f, {{"K0", {"new"}}}, 0, status);
+        return "not killed, status " + std::to_string(status);
+      },
+      2048);
+  EXPECT_EQ("child ended: signal " + std::to_string(SIGXFSZ), killed);
+  EXPECT_EQ(text, contents(f));
+  auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename() != "K.INP") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_EQ(1u, others().size());  // the killed run's temporary file
+  const std::string host = platform::hostTag();
+  const std::string ended = std::to_string(tltest::endedProcessId());
+  const Strings kept = {platform::temporaryFileName("K.INP", 1),  // init's would still go on
+                        ".K.INP.tl" + ended + "@other-host~", "K.INP.tmp" + ended,
+                        platform::temporaryFileName("L.INP", std::stoi(ended))};
+  for (const std::string& k : kept) file(k, "partial");
+  int status = -1;
+  writeKey(f, {{"K0", {"new"}}}, 0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("K0     1  \"new\"\n\nK1 1", contents(f).substr(0, 21));
+  Strings expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, others());
+}
+
+// A keyword file named through a symbolic link whose file does not exist yet: the file is
+// created where the link points, and the link stays.
+TEST_F(WriteKey, ALinkToAMissingFileIsFollowed) {
+  const std::string link = (dir / "LINK.INP").string();
+  std::filesystem::create_symlink("MISSING.INP", link);
+  int status = -1;
+  writeKey(link, {{"X", {"x"}}}, 0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ("\nX     1  \"x\"\n\n", contents((dir / "MISSING.INP").string()));
+  writeKey(link, {{"X", {"y"}}}, 0, status);
+  EXPECT_EQ(0, status);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ("\nX     1  \"y\"\n\n\n", contents((dir / "MISSING.INP").string()));
+  EXPECT_EQ("", out());
 }
 
 using WriteBack = FrameTest;
