@@ -134,7 +134,7 @@ const OptionRange RANGES[] = {
     {"INTEGRATION_ORDER", 2, 30, false, "2 TO 30"},
     {"INITIAL_STEP", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
     {"ITER_STEP", 0, 20, false, "0 TO 20"},
-    {"MAXVEL", 0, 1, true, "GREATER THAN 0, AT MOST 1 (M/S)"},
+    {"MAXVEL", 0, 1, false, "0 TO 1 (M/S)"},  // then limited to the speed's range
     {"CREATE_STD", 0, 1, false, "0 OR 1"},
     {"CREATE_EPHFILE", 0, 1, false, "0 OR 1"},
     {"CREATE_TABOUT", 0, 1, false, "0 OR 1"},
