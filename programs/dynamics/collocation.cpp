@@ -73,6 +73,26 @@ void CollocationIntegrator::checkDimension(const char* name, int neq) {
   }
 }
 
+namespace {
+bool allFinite(const double* x, long n) {
+  for (long i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) return false;
+  return true;
+}
+}  // namespace
+
+void CollocationIntegrator::checkFinite(const char* name, const char* what, const double* x, long n, double t0) {
+  if (allFinite(x, n)) return;
+  // An orbit or solution that is no longer a number cannot be continued: every
+  // further step would be rejected and retried for ever, or give numbers that are
+  // none.  The run ends with the epoch of the interval.
+  writeMessage(UNITNR.LUERR,
+               "(/' *** SR " + std::string(name) + ": " + what + " NOT FINITE AT T0=',D20.10/" +
+                   "'                 THE INTEGRATION CANNOT BE CONTINUED'/)",
+               {t0});
+  EXITRC(2);
+}
+
 void CollocationIntegrator::firstCall(const char* name, RoutineState& st, int n, int& q,
                                       int& incr, int& ier) {
   const std::string sr = std::string(" ** SR ") + name + ": ";
@@ -203,8 +223,12 @@ void CollocationIntegrator::COLLON(const DeqRhs& fct, int n, int& q, int& incr, 
   double* f = f_.data();
   double* yk = yk_.data();
 
+  checkFinite("COLLON", "INITIAL STATE", y0, static_cast<long>(n) * neq, t0);
   int d = startInterval(fct, collon_, n, q, neq, t0, h, y0, f, coef, hold);
-  if (d < 0) return;
+  if (d < 0) {
+    if (!trial_) checkFinite("COLLON", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
+    return;
+  }
   int c = 0;
   for (int pass = 1; pass <= MAXPASS; ++pass) {
     const int d0 = d;
@@ -226,6 +250,9 @@ void CollocationIntegrator::COLLON(const DeqRhs& fct, int n, int& q, int& incr, 
       ++c;
     }
   }
+  // Within COLLEC a polynomial that is not finite is a rejected try (a smaller step
+  // may give a finite one); COLLEC ends the run when no try gives one.
+  if (!trial_) checkFinite("COLLON", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
 }
 
 void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int n, int& q,
@@ -237,7 +264,14 @@ void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int 
   long calls = 0;
   double errconArg = 0.0;
   for (int tr = 1; tr <= MAXTRY; ++tr) {
-    COLLON(fct, n, q, incr, iter, neq, h, 0.0, t0, y0, collecHold_, coef, errconArg, ier);
+    trial_ = true;
+    try {
+      COLLON(fct, n, q, incr, iter, neq, h, 0.0, t0, y0, collecHold_, coef, errconArg, ier);
+    } catch (...) {
+      trial_ = false;
+      throw;
+    }
+    trial_ = false;
     passes += passes_;
     calls += rhsCalls_;
     tries_ = tr;
@@ -266,6 +300,7 @@ void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int 
   passes_ = passes;
   rhsCalls_ = calls;
   writeMessage(UNITNR.LUERR, "(//' *** SR COLLEC: TOO MANY ITERATIONS AT T0=',D20.10)", {t0});
+  checkFinite("COLLEC", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
 }
 
 void CollocationIntegrator::COLLOR(const DeqRhs& fct, int n, int& q, int& incr, int iter,
@@ -295,8 +330,12 @@ void CollocationIntegrator::COLLOR(const DeqRhs& fct, int n, int& q, int& incr, 
   }
   for (long i = 2L * neq; i < static_cast<long>(n) * neq; ++i) y0[i] = 0.0;
 
+  checkFinite("COLLOR", "BOUNDARY VALUES", yb, 2L * neq, tb[0]);
   int d = startInterval(fct, collor_, n, q, neq, t0, h, y0, f, coef, hold);
-  if (d < 0) return;
+  if (d < 0) {
+    checkFinite("COLLOR", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
+    return;
+  }
   int c = 0;
   for (int pass = 1; pass <= MAXPASS; ++pass) {
     const int d0 = d;
@@ -324,6 +363,7 @@ void CollocationIntegrator::COLLOR(const DeqRhs& fct, int n, int& q, int& incr, 
       ++c;
     }
   }
+  checkFinite("COLLOR", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
 }
 
 }  // namespace tl

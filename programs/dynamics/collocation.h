@@ -70,7 +70,10 @@ class CollocationIntegrator {
   //   ERRCON  out, written on the first call only: the error constant
   //   IER     out, written only when a first-call check corrects an argument:
   //           3 Q > N+15 (Q := N+15), 2 Q < N (Q := N), 1 INCR outside 1..N or Q > 50
-  // More than 500 equations: message and the run ends with return code 2.
+  // More than 500 equations: message and the run ends with return code 2.  So does
+  // an initial state or a polynomial that is not finite (" *** SR COLLON: INITIAL
+  // STATE NOT FINITE AT T0=..." or "... SOLUTION NOT FINITE ..."), which no further
+  // step could mend.
   void COLLON(const DeqRhs& fct, int n, int& q, int& incr, int iter, int neq, double h,
               double reserved, double t0, const double* y0, double& hold, double* coef,
               double& errcon, int& ier);
@@ -83,7 +86,9 @@ class CollocationIntegrator {
   // values with H := HNEW, at most five tries (then a message and a normal return).
   // A proposal whose ratio is not a finite positive number is bounded: +infinity (no
   // measurable error) becomes RMAX*H and is accepted; zero, negative or not a number
-  // (a polynomial that is not finite) counts as rejected and becomes 0.5*H.
+  // (a polynomial that is not finite) counts as rejected and becomes 0.5*H.  When the
+  // last try still gives a polynomial that is not finite, or the initial values are
+  // not finite, the run ends with a message naming the epoch T0 (return code 2).
   void COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int n, int& q, int& incr, int init,
               int iter, int neq, double& h, double t0, const double* y0, double tol, double* coef,
               double& hnew, double* derr, int& ier);
@@ -94,6 +99,8 @@ class CollocationIntegrator {
   //   T0 out TB(1);  H out TB(2) - TB(1)
   //   Y0 out (NEQ, 0:N-1): values at TB(1) and the first derivative solved for
   //   COEF out (NEQ, 0:Q)
+  // Boundary values or a solution that are not finite end the run (message naming
+  // T0, return code 2).
   void COLLOR(const DeqRhs& fct, int n, int& q, int& incr, int iter, int neq, const double* tb,
               const double* yb, double& hold, double& t0, double& h, double* y0, double* coef,
               int& ier);
@@ -119,6 +126,9 @@ class CollocationIntegrator {
   };
   void firstCall(const char* name, RoutineState& st, int n, int& q, int& incr, int& ier);
   void checkDimension(const char* name, int neq);
+  // X(N) not all finite: message naming routine NAME, WHAT and the epoch T0 on
+  // LUERR, and the run ends with return code 2.
+  void checkFinite(const char* name, const char* what, const double* x, long n, double t0);
   void extendFactorials(RoutineState& st, int q);
   void prepareWork(int n, int q, int neq);
   void evalRhs(const DeqRhs& fct, double t, const double* y, double* f);
@@ -136,6 +146,7 @@ class CollocationIntegrator {
   double collecHold_ = 0.0;  // COLLEC: step of the polynomial in COEF, 0 = none
   std::vector<double> f_;    // right-hand side table (NEQ, 0:Q-N+1)
   std::vector<double> yk_;   // state at a collocation point (NEQ, 0:N-1)
+  bool trial_ = false;       // COLLON runs as a try of COLLEC
   int passes_ = 0, tries_ = 0;
   long rhsCalls_ = 0, totalRhsCalls_ = 0;
 };

@@ -105,6 +105,38 @@ std::string firstValue(const std::string& keyword) {
   return v.empty() ? std::string() : trimRight(v.front());
 }
 
+// A precise orbit file that ends before the epochs its header announces (a file cut
+// off while it was copied or written), or an SP3 file whose epochs are not followed
+// by its EOF line, is used as far as it goes, with a warning naming the file and
+// the counts.
+void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h, int nread) {
+  const int lu = UNITNR.LUERR;
+  if (nread < h.nepo) {
+    writeLine(lu, "");
+    writeLine(lu, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER");
+    writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
+    writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
+    writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
+    writeLine(lu, "");
+    return;
+  }
+  if (h.ifrmat < 2) return;  // the system's older layouts have no EOF line
+  std::string line;
+  bool eofLine = false;
+  while (readLine(lfn, line)) {
+    if (trimRight(line).empty()) continue;
+    eofLine = line.rfind("EOF", 0) == 0;
+    break;
+  }
+  if (eofLine) return;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR GETOBS: NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE'S HEADER");
+  writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
+  writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
+  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
+  writeLine(lu, "");
+}
+
 void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   if (o.satnum != -99 && o.satnum < 1) {
     const int lu = UNITNR.LUERR;
@@ -139,11 +171,13 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
     }
     bool warned = false;
+    int nread = 0;
     for (int e = 0; e < h.nepo; ++e) {
       PreciseOrbitEpoch ep;
       int eof = 0;
       RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof);
       if (eof) break;
+      ++nread;
       double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
       bool known = true;
       double t = ep.epoch;
@@ -175,6 +209,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         addObservation(obs, static_cast<int>(k), t, ri);
       }
     }
+    checkComplete(lfn, name, h, nread);
     closeUnit(lfn);
   }
 }

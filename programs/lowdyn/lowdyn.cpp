@@ -508,7 +508,8 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // arcs (cut as SETLCQ cuts them) before anything is computed or written: the run
 // has an arc; an arc has at most LOWDYN_MAXSTDINT standard-orbit intervals and, with
 // dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
-// and EPHFILE have at most LOWDYN_MAXORBEPO epochs; estimated gravity-field
+// has at most LOWDYN_MAXORBEPO records (numbered from the day's start) and EPHFILE at
+// most LOWDYN_MAXSP3EPO epochs (from the first arc's start); estimated gravity-field
 // coefficients lie within the degree of the field.
 void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats) {
   const LcqOptions lcq = lcqOptions(o);
@@ -547,9 +548,18 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
     writeLine(lu, "");
     EXITRC(2);
   }
-  if (o.createTabout == 1 || o.createEphfile == 1) {
-    const double epochs = (last - std::floor(first + 1e-9)) * 86400.0 / o.spacSp3Tab + 1.0;
-    if (epochs > LOWDYN_MAXORBEPO) arcLimit("SPAC_SP3_TAB", "EPOCHS OF THE ORBIT FILES", epochs, LOWDYN_MAXORBEPO);
+  // TABOUT numbers its records (I5) from the day's start before the first arc; the
+  // SP3 file holds the grid epochs from the first arc's start to the last arc's end,
+  // and its header counts them in seven digits.
+  if (o.createTabout == 1) {
+    const double records = (last - std::floor(first + 1e-9)) * 86400.0 / o.spacSp3Tab + 1.0;
+    if (records > LOWDYN_MAXORBEPO + 1e-6)
+      arcLimit("SPAC_SP3_TAB", "RECORD NUMBERS OF TABOUT (FROM THE DAY'S START)", records, LOWDYN_MAXORBEPO);
+  }
+  if (o.createEphfile == 1) {
+    const double epochs = (last - first) * 86400.0 / o.spacSp3Tab + 1.0;
+    if (epochs > LOWDYN_MAXSP3EPO + 1e-6)
+      arcLimit("SPAC_SP3_TAB", "EPOCHS OF EPHFILE (FROM THE FIRST ARC'S START)", epochs, LOWDYN_MAXSP3EPO);
   }
   // Coefficients beyond the degree of the field file have no a-priori value and no
   // place in the field the orbit is integrated with.
@@ -887,7 +897,8 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   double T = 0.0;
   std::ostream& console = FileUnits::instance().consoleOut();
   for (int i = 1;; ++i) {
-    if (i > MAXINT) {
+    // Only a kept arc stores its intervals; the ephemeris mode keeps the last one.
+    if (keepAll && i > MAXINT) {
       put(UNITNR.LUERR, "(//' *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:',I6//)", {i});
       EXITRC(2);
     }

@@ -71,12 +71,124 @@ std::string first(const std::string& keyword) { return values(keyword).front(); 
   EXITRC(2);
 }
 
-// Kind text: code of the first listed word equal to the value, else OTHER.
-int textCode(const std::string& keyword, std::initializer_list<std::pair<const char*, int>> words, int other) {
+// The legal range of every numeric option, checked as soon as its value is read
+// (a keyword that the mode does not read is not checked; the iteration and arc
+// limits, read in every mode but used only by the orbit determination, are checked
+// by checkOptions for that mode alone).  Switches are 0 or 1;
+// degrees, orders, masses, coefficients and sigmas are not negative; the upper
+// bounds are those of the arrays and files an option feeds, of the panel, or of
+// physics (the largest area-to-mass ratio of any object in orbit, the largest solar
+// flux and geomagnetic index).  Ranges that depend on another option (order at most
+// degree, the tabulation epochs of the arc) are checked where both are known.
+struct OptionRange {
+  const char* keyword;
+  double min, max;
+  bool minOpen;         // the minimum itself is not allowed
+  const char* allowed;  // the range as the message states it
+};
+
+const OptionRange RANGES[] = {
+    {"BOOK_VANTREL", 0, 1, false, "0 OR 1"},
+    {"SCREEN_OBS", 0, 1, false, "0 OR 1"},
+    {"SCREEN_OBS_AFTER", 0, LOWDYN_MAXITER, false, "0 TO 50"},
+    {"YEAR", 1960, 2060, false, "1960 TO 2060"},
+    {"MONTH", 1, 12, false, "1 TO 12"},
+    {"DAY", 0, 32, false, "0 TO 32"},
+    {"INT_LENGTH", -LOWDYN_MAXDAYS, LOWDYN_MAXDAYS, false,
+     "-36525 TO 36525 (DAYS; A NEGATIVE VALUE IS TAKEN POSITIVE)"},
+    {"LONG_NODE", 0, 1, false, "0 OR 1"},
+    {"ECCENTRICITY", 0, 1, false, "0 TO BELOW 1"},
+    {"INCLINATION", 0, 180, false, "0 TO 180 (DEGREES)"},
+    {"NODE", -360, 360, false, "-360 TO 360 (DEGREES)"},
+    {"PERIHELION", -360, 360, false, "-360 TO 360 (DEGREES)"},
+    {"PERIHELION_PASSING", -1e9, 1e9, false, "-1E9 TO 1E9 (SECONDS)"},
+    {"USE_REV", 0, 1, false, "0 OR 1"},
+    {"REV_PER", 0, 1000, true, "GREATER THAN 0, AT MOST 1000 (SIDEREAL DAYS)"},
+    {"SEMI_MAJOR", 0, 1e6, true, "GREATER THAN 0, AT MOST 1000000 (KM)"},
+    {"TAB_INT", 0, 1440, true, "GREATER THAN 0, AT MOST 1440 (MINUTES)"},
+    {"SAMP_TAB", 1, 10000, false, "1 TO 10000"},
+    {"NUMBER_REV", -1, 100, false, "-1 TO 100"},
+    {"UPPER_N", 0, INT_MAX, false, "0 TO 120"},  // above 120: the field's own message
+    {"UPPER_M", 0, MAXDEG, false, "0 TO UPPER_N"},
+    {"POT_EST", 0, 1, false, "0 OR 1"},
+    {"POT_LIM", 0, 1, false, "0 OR 1"},
+    {"POT_LIM_N", 0, INT_MAX, false, "0 TO 120"},
+    {"POT_LIM_M", 0, MAXDEG, false, "0 TO POT_LIM_N"},
+    {"POT_IND", 0, 1, false, "0 OR 1"},
+    {"SUNGRAV", 0, 1, false, "0 OR 1"},
+    {"MOONGRAV", 0, 1, false, "0 OR 1"},
+    {"TIDES", 0, 1, false, "0 OR 1"},
+    {"GENREL", 0, 1, false, "0 OR 1"},
+    {"NGR_ACC", 0, 1, false, "0 OR 1"},
+    {"DRAG_AM_RATIO", 0, 100, false, "0 TO 100 (M**2/KG)"},
+    {"DRAG_COEFF_C", 0, 10, false, "0 TO 10"},
+    {"DRAG_SOLAR", 0, 500, false, "0 TO 500 (SOLAR FLUX UNITS)"},
+    {"DRAG_MAG", 0, 400, false, "0 TO 400 (AP)"},
+    {"RPR_AM_RATIO", 0, 100, false, "0 TO 100 (M**2/KG)"},
+    {"RPR_COEFF_C", 0, 10, false, "0 TO 10"},
+    {"RPR0", 0, 1, false, "0 OR 1"},
+    {"ROCKIV", 0, 1, false, "0 OR 1"},
+    {"AIRDRAG", 0, 1, false, "0 OR 1"},
+    {"ALBEDO", 0, 1, false, "0 OR 1"},
+    {"RMS_APRIORI", 0, 1e6, true, "GREATER THAN 0, AT MOST 1000000 (M)"},
+    {"INTEGRATION_ORDER", 2, 30, false, "2 TO 30"},
+    {"INITIAL_STEP", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
+    {"ITER_STEP", 0, 20, false, "0 TO 20"},
+    {"MAXVEL", 0, 1, false, "0 TO 1 (M/S)"},  // then limited to the speed's range
+    {"CREATE_STD", 0, 1, false, "0 OR 1"},
+    {"CREATE_EPHFILE", 0, 1, false, "0 OR 1"},
+    {"CREATE_TABOUT", 0, 1, false, "0 OR 1"},
+    {"SPAC_SP3_TAB", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
+    {"STD_ORDER", 0, LOWDYN_MAXSTDORD, false, "0 TO 20"},
+    {"STD_LENGTH", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
+    {"RMS_RATIO_1", 0, 1e6, false, "0 TO 1000000"},
+    {"RMS_RATIO_2", 0, 1e6, false, "0 TO 1000000"},
+    {"RMS_MIN_POS", 0, 1e6, false, "0 TO 1000000 (M)"},
+    {"RMS_MIN_PPD", 0, 1e6, false, "0 TO 1000000 (M)"},
+    {"OFF_ACC", 0, 1, false, "0 OR 1"},
+    {"SCL_ACC", 0, 1, false, "0 OR 1"},
+    {"ESTDRAG", 0, 1, false, "0 OR 1"},
+    {"OFFSET_ESTIMATE", 0, 1, false, "0 OR 1"},
+    {"NEW_OFFSET_GAP", 0, 2147483647.0, false, "0 TO 2147483647 (SECONDS)"},
+    {"R_D", 0, 1, false, "0 OR 1"},
+    {"S_Y", 0, 1, false, "0 OR 1"},
+    {"W_X", 0, 1, false, "0 OR 1"},
+    {"R_D_SINCOS", 0, 1, false, "0 OR 1"},
+    {"S_Y_SINCOS", 0, 1, false, "0 OR 1"},
+    {"W_X_SINCOS", 0, 1, false, "0 OR 1"},
+    {"SC_DIRRAD", 0, 1, false, "0 OR 1"},
+    {"SC_ALBEDO", 0, 1, false, "0 OR 1"},
+    {"STOCH_MAN", 0, 1, false, "0 OR 1"},
+    {"GAP_STOCH_R", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
+    {"GAP_STOCH_S", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
+    {"GAP_STOCH_W", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
+    {"RMS_STOCH_R", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
+    {"RMS_STOCH_S", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
+    {"RMS_STOCH_W", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
+};
+
+// A value read under KEYWORD outside its range (or not a finite number) ends the run.
+void checkRange(const std::string& keyword, double x) {
+  for (const OptionRange& r : RANGES) {
+    if (keyword != r.keyword) continue;
+    const bool below = r.minOpen ? !(x > r.min) : !(x >= r.min);
+    if (below || !(x <= r.max)) outOfRange(keyword, r.allowed);
+    // The eccentricity of an ellipse stays below 1.
+    if (keyword == "ECCENTRICITY" && !(x < 1.0)) outOfRange(keyword, r.allowed);
+    return;
+  }
+}
+
+// Kind text: code of the listed word equal to the value.  Any other text (also a
+// blank value or a word of another case) is not one of the choices and ends the run.
+int textCode(const std::string& keyword, std::initializer_list<std::pair<const char*, int>> words) {
   const std::string v = trimRight(first(keyword));
-  for (const auto& [word, code] : words)
+  std::string allowed;
+  for (const auto& [word, code] : words) {
     if (v == word) return code;
-  return other;
+    allowed += (allowed.empty() ? "" : ", ") + std::string(word);
+  }
+  outOfRange(keyword, "ONE OF " + allowed);
 }
 
 // Free-format integer: the first item of a text; a null item keeps TARGET.
@@ -94,6 +206,7 @@ int readInt(const std::string& keyword, int current = 0, std::optional<int> blan
   const std::string v = first(keyword);
   if (blank && trimRight(v).empty()) return *blank;
   freeInt(keyword, v, current);
+  checkRange(keyword, current);
   return current;
 }
 
@@ -105,6 +218,7 @@ double readReal(const std::string& keyword, double current = 0.0, std::optional<
   if (!items.items.empty() && items.items[0].null) return current;
   double x = 0.0;
   if (items.items.empty() || !freeReal(items.items[0], x)) badValue(keyword, v, "A REAL NUMBER");
+  checkRange(keyword, x);
   return x;
 }
 
@@ -113,6 +227,7 @@ int readI4(const std::string& keyword) {
   const std::string v = first(keyword);
   long long x = 0;
   if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, "AN INTEGER (I4)");
+  checkRange(keyword, static_cast<double>(x));
   return static_cast<int>(x);
 }
 
@@ -167,17 +282,11 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   }
 
   // 1-3. Satellite type, book option, mode.
-  {
-    const std::string v = trimRight(first("SATTYP"));
-    if (v == "GPS/GLONASS") f.sattyp = 1;
-    if (v == "LEO") {
-      f.sattyp = 2;
-      f.rockiv = 0;
-    }
-  }
+  f.sattyp = textCode("SATTYP", {{"LEO", 2}, {"GPS/GLONASS", 1}});
+  if (f.sattyp == 2) f.rockiv = 0;
   const bool leo = f.sattyp == 2;
   o.bookVantrel = readInt("BOOK_VANTREL", o.bookVantrel);
-  o.ephorb = textCode("EPHORB", {{"EPHEMERIS", 1}, {"ORBIT_DET(PSEUDO_OBS)", 2}}, 3);
+  o.ephorb = textCode("EPHORB", {{"EPHEMERIS", 1}, {"ORBIT_DET(PSEUDO_OBS)", 2}, {"ORBIT_DET(ANGLES)", 3}});
 
   // 4-5. Screening.
   if (o.ephorb == 3 || (o.ephorb == 2 && leo)) {
@@ -220,7 +329,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     o.tabInt = readReal("TAB_INT", o.tabInt);
     o.sampTab = readInt("SAMP_TAB", o.sampTab);
     o.numberRev = readInt("NUMBER_REV", o.numberRev);
-    f.eopPa = textCode("EOP_PA", {{"CORRECT", 1}}, 2);
+    f.eopPa = textCode("EOP_PA", {{"CORRECT", 1}, {"NONE", 2}});
   } else {
     f.eopPa = 1;
   }
@@ -229,6 +338,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.upperN = readI4("UPPER_N");
   if (f.upperN > MAXDEG) degreeTooLarge("UPPER_N", f.upperN);
   f.upperM = readI4("UPPER_M");
+  if (f.upperM > f.upperN) outOfRange("UPPER_M", "0 TO UPPER_N");
   f.potEst = readI4("POT_EST");
   if (f.potEst == 1) {
     f.potLim = readI4("POT_LIM");
@@ -236,6 +346,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
       f.potLimN = readI4("POT_LIM_N");
       if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
       f.potLimM = readI4("POT_LIM_M");
+      if (f.potLimM > f.potLimN) outOfRange("POT_LIM_M", "0 TO POT_LIM_N");
     }
     f.potInd = readI4("POT_IND");
     if (f.potInd == 1) {
@@ -263,7 +374,8 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
         // The variational equations hold one coefficient of a table of degrees up to
         // MAXDEG; a negative degree or order would never be set up and be lost.
         if (pair[0] > MAXDEG) degreeTooLarge("POT_IND_NM", pair[0]);
-        if (pair[0] < 0 || pair[1] < 0) badValue("POT_IND_NM", line, "A DEGREE AND AN ORDER NOT BELOW 0");
+        if (pair[0] < 0 || pair[1] < 0 || pair[1] > pair[0])
+          badValue("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
       }
       f.potInd = n;
     }
@@ -319,7 +431,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.stepVar = readReal("STEP_VAR", f.stepVar);
 
   // 59-63. Observation files and their screening limits.
-  e.tabsp3 = textCode("TABSP3", {{"TAB", 2}, {"SP3", 1}}, 4);
+  e.tabsp3 = textCode("TABSP3", {{"SP3", 1}, {"TAB", 2}, {"PPD", 4}});
   if (e.tabsp3 == 4) {
     o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
     o.rmsRatio[1] = readReal("RMS_RATIO_2", o.rmsRatio[1]);
@@ -333,6 +445,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     e.satnum = -99;
   } else {
     e.satnum = readInt("SATNUM", e.satnum, -99);
+    if (e.satnum != -99 && (e.satnum < 1 || e.satnum > 999)) outOfRange("SATNUM", "-99 (NONE) OR 1 TO 999");
   }
   e.field25 = 0;
   e.numIterOdet = readInt("NUM_ITER_ODET");
@@ -352,7 +465,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   }
 
   // 74-82. Empirical accelerations and scale factors.
-  f.rswDyx = textCode("RSW_DYX", {{"RSW", 1}}, 2);
+  f.rswDyx = textCode("RSW_DYX", {{"RSW", 1}, {"DYX", 2}});
   e.rD = readInt("R_D");
   e.sY = readInt("S_Y");
   e.wX = readInt("W_X");
@@ -368,7 +481,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   if (f.albedo == 1) e.scAlbedo = readInt("SC_ALBEDO");
 
   // 83-90. Stochastic pulses.
-  if (trimRight(first("STOPUL")) != "1") return;
+  if (textCode("STOPUL", {{"0", 0}, {"1", 1}}) != 1) return;
   e.stopul = 1;
   e.stochMan = readInt("STOCH_MAN");
   static const char* const gaps[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
@@ -400,17 +513,21 @@ void checkOptions(const LowdynOptions& o) {
       outOfRange(o.useRev ? "REV_PER" : "SEMI_MAJOR",
                  "AN ORBIT WHOSE PERIGEE SEMI_MAJOR*(1-ECCENTRICITY) IS AT LEAST AE (KM)");
     if (!positive(o.tabInt)) outOfRange("TAB_INT", "GREATER THAN 0 (MINUTES)");
-    if (o.intLength * 1440.0 / o.tabInt + 1.0 > LOWDYN_MAXTABEPO)
+    // The rule as the message states it: INT_LENGTH*1440/TAB_INT at most 1000000
+    // (tabulation intervals; the epochs at both ends of the arc make one more).  The
+    // ratio is formed in floating point: a value that meets the rule exactly (1 day
+    // at 0.00144 minutes) may come out a few units of the last place above it.
+    if (o.intLength * 1440.0 / o.tabInt > LOWDYN_MAXTABEPO * (1.0 + 1e-12))
       outOfRange("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
-                                std::to_string(LOWDYN_MAXTABEPO) + " TABULATION EPOCHS)");
+                                std::to_string(LOWDYN_MAXTABEPO) + " TABULATION INTERVALS)");
     return;
   }
   if (e.numIterOdet < 1 || e.numIterOdet > LOWDYN_MAXITER)
     outOfRange("NUM_ITER_ODET", "1 TO " + std::to_string(LOWDYN_MAXITER));
   if (o.ephorb == 2) {
     // A limit of 0 makes every observation an arc of its own, and such arcs are dropped.
-    if (e.newArcGap < 1) outOfRange("NEW_ARC_GAP", "AT LEAST 1 (MINUTES)");
-    if (e.newArcAfter < 1) outOfRange("NEW_ARC_AFTER", "AT LEAST 1 (MINUTES)");
+    if (e.newArcGap < 1 || e.newArcGap > 10000000) outOfRange("NEW_ARC_GAP", "1 TO 10000000 (MINUTES)");
+    if (e.newArcAfter < 1 || e.newArcAfter > 10000000) outOfRange("NEW_ARC_AFTER", "1 TO 10000000 (MINUTES)");
   }
   if (o.createStd == 1) {
     if (!positive(o.stdLength)) outOfRange("STD_LENGTH", "GREATER THAN 0 (SECONDS)");

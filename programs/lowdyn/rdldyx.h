@@ -80,12 +80,15 @@ using ZonalC20 = std::function<double(double mjd)>;
 // anything is computed or written):
 constexpr int LOWDYN_MAXITER = 50;          // NUM_ITER_ODET: 1 to 50 iterations per arc
 constexpr int LOWDYN_MAXSTDORD = 20;        // STD_ORDER: degree 0 to 20 of the standard orbit
+constexpr double LOWDYN_MAXDAYS = 36525;   // INT_LENGTH: a century of the ephemeris mode
 constexpr long LOWDYN_MAXTABEPO = 1000000;  // tabulation epochs of the ephemeris mode (TAB_INT)
 constexpr long LOWDYN_MAXSTDINT = 4000;     // standard-orbit intervals per arc (STD_LENGTH), as
                                             // many as the integration intervals of an arc
 constexpr long LOWDYN_MAXVARINT = 100000;   // variational sub-intervals per arc (STEP_VAR)
-constexpr long LOWDYN_MAXORBEPO = 99999;    // epochs of TABOUT and EPHFILE (SPAC_SP3_TAB): the
-                                            // epoch count and numbers of TABOUT have five digits
+constexpr long LOWDYN_MAXORBEPO = 99999;    // records of TABOUT (SPAC_SP3_TAB): its record
+                                            // numbers, counted from the day's start, have five digits
+constexpr long LOWDYN_MAXSP3EPO = 9999999;  // epochs of EPHFILE (SPAC_SP3_TAB): the SP3 header's
+                                            // epoch count has seven digits
 
 // RDLDYX: reads all options into OPT (CONSTS must hold PI, GM and AE).
 // Messages on LUERR: " *** SR RDLDYX: Negative interval length set positive"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -321,6 +322,81 @@ TEST(Collec, RejectedTryRestartsFromTheInitialValues) {
   EXPECT_EQ(integ.lastTries(), 2);
   EXPECT_EQ(integ.lastPasses(), 2 + 4);
   EXPECT_EQ(h, 2.5);
+}
+
+// A right-hand side that is no longer a number (a force beyond any physical value)
+// ends the run with a message naming the epoch, instead of halving the step for
+// ever: in COLLEC once no try gives a finite polynomial, in COLLON and COLLOR at
+// once, and for a start state that is not finite before the right-hand side is
+// evaluated.
+TEST(Collocation, StateThatIsNotFiniteEndsTheRun) {
+  const double nan = std::nan("");
+  // NaN from t = 2 on: the first steps are fine, the one starting at t = 2 is not.
+  const tl::DeqRhs late = [](double t, const double* y, double* f) {
+    f[0] = t >= 2.0 ? std::nan("") : -y[0];
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CollocationIntegrator&)> call;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"COLLEC along an arc",
+       [&](CollocationIntegrator& integ) {
+         int q = 8, incr = 1, ier = 0;
+         std::vector<double> coef(9), derr(2);
+         double y0[2] = {1, 0}, h = 0.5, hnew = 0, t = 0;
+         const tl::ErrPrc errprc = [](int, int, int, double, const double*, const double* c, double hh, double,
+                                      double& hn, double*) { hn = std::isfinite(c[8]) ? hh : std::nan(""); };
+         // NaN from the 40th evaluation on, whatever the step (a state gone wild); the
+         // driver's loop would never end if a non-finite state were carried on.
+         long calls = 0;
+         const tl::DeqRhs wild = [&calls](double, const double* y, double* f) {
+           f[0] = ++calls >= 40 ? std::nan("") : -y[0];
+         };
+         for (int i = 0; i < 1000; ++i) {
+           integ.COLLEC(wild, errprc, 2, q, incr, i == 0 ? 1 : 0, 1, 1, h, t, y0, 1e-9, coef.data(), hnew,
+                        derr.data(), ier);
+           POLEVA(2, q, 1, h, h, coef.data(), y0);
+           t += h;
+         }
+       },
+       " *** SR COLLEC: SOLUTION NOT FINITE AT T0="},
+      {"COLLON with a start state of NaN",
+       [&](CollocationIntegrator& integ) {
+         int q = 8, incr = 1, ier = 0;
+         double hold = 0, errcon = 0, y0[2] = {nan, 0};
+         std::vector<double> coef(9);
+         integ.COLLON([](double, const double* y, double* f) { f[0] = -y[0]; }, 2, q, incr, 1, 1, 0.5, 0, 3.0, y0,
+                      hold, coef.data(), errcon, ier);
+       },
+       " *** SR COLLON: INITIAL STATE NOT FINITE AT T0=    0.3000000000D+01"},
+      {"COLLON with a right-hand side of NaN",
+       [&](CollocationIntegrator& integ) {
+         int q = 8, incr = 1, ier = 0;
+         double hold = 0, errcon = 0, y0[2] = {1, 0};
+         std::vector<double> coef(9);
+         integ.COLLON(late, 2, q, incr, 1, 1, 0.5, 0, 2.5, y0, hold, coef.data(), errcon, ier);
+       },
+       " *** SR COLLON: SOLUTION NOT FINITE AT T0=    0.2500000000D+01"},
+      {"COLLOR with a right-hand side of NaN",
+       [&](CollocationIntegrator& integ) {
+         int q = 10, incr = 1, ier = 0;
+         const double tb[2] = {2, 3}, yb[2] = {1, 0.5};
+         double hold = 0, t0 = 0, h = 0, y0[2];
+         std::vector<double> coef(11);
+         integ.COLLOR(late, 2, q, incr, 20, 1, tb, yb, hold, t0, h, y0, coef.data(), ier);
+       },
+       " *** SR COLLOR: SOLUTION NOT FINITE AT T0=    0.2000000000D+01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleCapture console;
+    CollocationIntegrator integ(2.0);
+    const int status = tl::runProgram([&] { c.call(integ); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.text().find(c.expected), std::string::npos) << console.text();
+  }
 }
 
 // The boundary check problem: y'' = -y, y(0) = 1, y(1) = cos 1, Q = 10, INCR = 1, ITER = 20.

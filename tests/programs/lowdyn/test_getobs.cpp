@@ -113,6 +113,7 @@ class Getobs : public LowdynFileTest {
         WTPREI(30, code, iw, static_cast<int>(sats.size()), sats.data(), t0 + k * 60.0 / 86400.0, p.data(), nullptr,
                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, irc);
       }
+      tl::writeLine(30, "EOF");  // a complete SP3 file ends with its EOF line
       tl::closeUnit(30);
     })) << out();
     return path;

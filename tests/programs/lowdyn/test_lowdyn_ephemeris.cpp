@@ -239,22 +239,29 @@ TEST_F(LowdynEphemeris, ExampleInputFullForceModel) {
   ldytest::expectRtklibReadsTheSame(path("OUT/LOWDYN.SP3"), hdr, epochs, 1545696000, 300);  // 2018-12-25 00:00:00
 }
 
-// A tolerance at its lower limit with a low degree needs more than 4000 intervals:
-// the run ends with the message and return code 2; the step and tolerance limits
-// are reported.
-TEST_F(LowdynEphemeris, TooManyIntervals) {
-  centralField(1.0);
+// A tolerance at its lower limit with a low degree takes very short intervals.
+// The ephemeris mode keeps only the interval being tabulated, so the number of
+// intervals is no limit of it (the orbit determination, which keeps an arc's
+// intervals, has one): the run goes to the arc's end; the step and tolerance
+// limits are reported.
+TEST_F(LowdynEphemeris, ManyIntervalsRunToTheEnd) {
+  centralField(0.02);
   keys["INTEGRATION_ORDER"] = {"4"};
   keys["INITIAL_STEP"] = {"6000"};
   keys["MAXVEL"] = {"0"};
+  keys["TAB_INT"] = {"7.2"};
   writeInput();
-  EXPECT_EQ(1, run(LOWDYN));
+  EXPECT_EQ(0, run(LOWDYN));
   const auto listing = linesOf(path("LOWDYN.OUT"));
   std::string all;
   for (const auto& l : listing) all += l + "\n";
-  EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:  4001")) << all;
+  EXPECT_EQ(std::string::npos, all.find("INT. INTERVALS EXCEEDED")) << all;
   EXPECT_NE(std::string::npos, all.find(" *** PGM LOWDYN, ITER=  1, INITIAL STEPSIZE ADJUSTED TO")) << all;
   EXPECT_NE(std::string::npos, all.find("M/S (=TOLMIN)")) << all;
+  // The element file reaches the arc's end (5 epochs 7.2 minutes apart).
+  const auto ele = linesOf(path("ELEFIL.ELE"));
+  ASSERT_FALSE(ele.empty());
+  EXPECT_NEAR(57448.02, std::stod(ele.back()), 1e-6) << ele.back();
 }
 
 // A value that does not convert ends the program with the option reader's message
@@ -479,8 +486,8 @@ class LowdynAngleRun : public LowdynEphemeris {
       ele += l;
     }
     keys["ELEAPR"] = {file("ELE.APR", ele)};
-    keys["EPHORB"] = {"ANGLES"};
-    keys["SATTYP"] = {"GPS"};
+    keys["EPHORB"] = {"ORBIT_DET(ANGLES)"};
+    keys["SATTYP"] = {"GPS/GLONASS"};
     keys["INITIAL_STEP"] = {"600"};
     keys["RESIDU"] = {"RESIDU.RES"};
     keys["RESPPD"] = {"RESPPD.RES"};

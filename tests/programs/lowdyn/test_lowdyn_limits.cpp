@@ -82,11 +82,15 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
   };
   const std::map<std::string, std::string> sincos = {{"R_D_SINCOS", "1"}};
   const Row rows[] = {
-      // Orbit files: spacing zero (all epochs equal) or far too dense.
+      // Orbit files: spacing zero (all epochs equal) or far too dense: TABOUT numbers
+      // its records in five digits (two hours at 0.01 s are 720001 records), the SP3
+      // header counts its epochs in seven (two hours at 0.0001 s are 72000001).
       {{{"CREATE_TABOUT", "1"}, {"SPAC_SP3_TAB", "0"}}, "SPAC_SP3_TAB"},
       {{{"CREATE_TABOUT", "1"}, {"SPAC_SP3_TAB", "1e-9"}}, "SPAC_SP3_TAB"},
+      {{{"CREATE_TABOUT", "1"}, {"SPAC_SP3_TAB", "0.01"}}, "RECORD NUMBERS OF TABOUT"},
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "-30"}}, "SPAC_SP3_TAB"},
-      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "0.01"}}, "SPAC_SP3_TAB"},
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "0.0001"}}, "EPOCHS OF EPHFILE"},
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "1e9"}}, "SPAC_SP3_TAB"},
       // Standard orbit: interval length and degree.
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "0.1"}}, "STD_LENGTH"},
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "1e-3"}}, "STD_LENGTH"},
@@ -119,6 +123,50 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "6000"}}, "SEMI_MAJOR"},
       {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0"}, {"POTCOE", "EGM.POT"}}, "REV_PER"},
       {{{"EPHORB", "EPHEMERIS"}, {"ECCENTRICITY", "1.5"}}, "ECCENTRICITY"},
+      // The ephemeris mode: an arc beyond its range (a negative length is taken
+      // positive, and then is still too long) or a choice outside its words.
+      {{{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "-100000"}}, "INT_LENGTH"},
+      {{{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "1e300"}}, "INT_LENGTH"},
+      {{{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "CORRECTED"}}, "EOP_PA"},
+      {{{"EPHORB", "EPHEMERIS"}, {"INCLINATION", "-5"}}, "INCLINATION"},
+      {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e300"}}, "SEMI_MAJOR"},
+      // Degree and order of the field: not negative (an order of -5 wrote outside the
+      // coefficient table, a degree of -5 fitted with the central field alone), the
+      // order not above the degree.
+      {{{"UPPER_M", "-5"}}, "UPPER_M"},
+      {{{"UPPER_M", "-100000"}}, "UPPER_M"},
+      {{{"UPPER_N", "-5"}}, "UPPER_N"},
+      {{{"UPPER_N", "4"}, {"UPPER_M", "5"}}, "UPPER_M"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "10"}, {"POT_LIM_M", "12"}}, "POT_LIM_M"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "-5"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
+      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 3"}}, "POT_IND_NM"},
+      // Physical values that cannot be negative (a negative area-to-mass ratio of the
+      // drag made the state NaN and the run endless) or are beyond any satellite.
+      {{{"DRAG_AM_RATIO", "-100000"}}, "DRAG_AM_RATIO"},
+      {{{"DRAG_AM_RATIO", "1e9"}}, "DRAG_AM_RATIO"},
+      {{{"DRAG_COEFF_C", "-5"}}, "DRAG_COEFF_C"},
+      {{{"DRAG_SOLAR", "-5"}}, "DRAG_SOLAR"},
+      {{{"DRAG_MAG", "1e300"}}, "DRAG_MAG"},
+      {{{"RPR_AM_RATIO", "-5"}}, "RPR_AM_RATIO"},
+      {{{"RPR_COEFF_C", "1e9"}}, "RPR_COEFF_C"},
+      {{{"RMS_APRIORI", "0"}}, "RMS_APRIORI"},
+      {{{"MAXVEL", "-5"}}, "MAXVEL"},
+      {{{"INITIAL_STEP", "0"}}, "INITIAL_STEP"},
+      {{{"INTEGRATION_ORDER", "100000"}}, "INTEGRATION_ORDER"},
+      {{{"ITER_STEP", "-5"}}, "ITER_STEP"},
+      // Switches and choices: a value outside 0 and 1, or a word that is not one of
+      // the choices (also an empty value or a word in other letters).
+      {{{"SUNGRAV", "2"}}, "SUNGRAV"},
+      {{{"AIRDRAG", "-5"}}, "AIRDRAG"},
+      {{{"EPHORB", "ORBIT_DET"}}, "EPHORB"},
+      {{{"EPHORB", ""}}, "EPHORB"},
+      {{{"SATTYP", "MEO"}}, "SATTYP"},
+      {{{"TABSP3", ""}}, "TABSP3"},
+      {{{"RSW_DYX", "rsw"}}, "RSW_DYX"},
+      {{{"STOPUL", "YES"}}, "STOPUL"},
+      {{{"STOPUL", "1"}, {"GAP_STOCH_R", "-5"}}, "GAP_STOCH_R"},
+      {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "-100000"}}, "RMS_STOCH_W"},
+      {{{"NEW_ARC_GAP", "1e9"}}, "NEW_ARC_GAP"},
   };
   const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
   for (const Row& row : rows) {
@@ -141,6 +189,130 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
     EXPECT_EQ(std::string::npos, out().find("sat,arc,iter=")) << out();
     EXPECT_LT(written(before), 1000000u);
     std::filesystem::remove(path("LOWDYN.OUT"));
+  }
+}
+
+// A precise orbit file cut off inside its records, or without its EOF line, is used
+// as far as it goes, with a warning naming the file and the counts.
+TEST_F(LowdynLimits, IncompletePreciseOrbitFileIsReported) {
+  struct Row {
+    const char* name;
+    int keepEpochs;     // complete epochs left (-1: all)
+    bool partialEpoch;  // the epoch line of the next one (and no more) follows
+    const char* expected;
+    const char* counts;
+  };
+  const Row rows[] = {
+      {"cut inside an epoch", 59, true, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER",
+       "EPOCHS IN THE HEADER: 121"},
+      {"cut after an epoch", 100, false, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER",
+       "EPOCHS READ:          100"},
+      {"no EOF line", -1, false, " ### SR GETOBS: NO EOF LINE AFTER THE EPOCHS", "EPOCHS READ:          121"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    observations(121, 60.0);
+    std::vector<std::string> lines = ldytest::linesOf(path("OBS.SP3"));
+    std::vector<std::string> kept;
+    int epochs = 0;
+    for (const std::string& l : lines) {
+      if (l.rfind("* ", 0) == 0 && ++epochs > row.keepEpochs && row.keepEpochs >= 0) {
+        if (row.partialEpoch) kept.push_back(l);
+        break;
+      }
+      if (l == "EOF") break;
+      kept.push_back(l);
+    }
+    {
+      std::ofstream f(path("OBS.SP3"));
+      for (const auto& l : kept) f << l << '\n';
+    }
+    EXPECT_EQ(0, run(LOWDYN));
+    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_NE(std::string::npos, listing.find(row.expected)) << listing;
+    EXPECT_NE(std::string::npos, listing.find(row.counts)) << listing;
+    EXPECT_NE(std::string::npos, listing.find("OBS.SP3")) << listing;
+    EXPECT_NE(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
+  }
+  // The complete file: no warning.
+  observations(121, 60.0);
+  EXPECT_EQ(0, run(LOWDYN));
+  EXPECT_EQ(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find("### SR GETOBS")) ;
+}
+
+// Legitimate extremes run to their end; none is refused.  The SP3 file counts its
+// epochs in seven digits from the first arc's start (the five digits of TABOUT's
+// record numbers do not limit it): one day at 1 s and seven days at 5 s.  The
+// ephemeris mode takes the 1000000 tabulation intervals its rule allows, and
+// geostationary and Molniya orbits.  The sanitizer build runs shorter arcs.
+TEST_F(LowdynLimits, LegitimateExtremesRun) {
+#ifdef TL_SANITIZED_BUILD
+  const double scale = 0.25;
+#else
+  const double scale = 1.0;
+#endif
+  struct Sp3Row {
+    const char* name;
+    double days, obsStep, spacing;
+  };
+  const Sp3Row sp3rows[] = {{"one day at 1 s", 1.0, 60.0, 1.0}, {"seven days at 5 s", 7.0, 300.0, 5.0}};
+  for (const Sp3Row& row : sp3rows) {
+    SCOPED_TRACE(row.name);
+    const double days = row.days * scale;
+    const int nepo = static_cast<int>(std::lround(days * 86400.0 / row.obsStep)) + 1;
+    observations(nepo, row.obsStep);
+    keys["CREATE_EPHFILE"] = {"1"};
+    keys["SPAC_SP3_TAB"] = {std::to_string(row.spacing)};
+    keys["NEW_ARC_AFTER"] = {"1440"};
+    keys["NUM_ITER_ODET"] = {"1"};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+    std::ifstream f(path("FIT.SP3"));
+    std::string first;
+    std::getline(f, first);
+    const long count = std::stol(first.substr(32, 7));
+    // Every grid point of every arc: the whole span but the gaps of one observation
+    // step between the arcs of one day.
+    const double span = days * 86400.0 / row.spacing + 1.0;
+    EXPECT_LE(static_cast<double>(count), span) << first;
+    EXPECT_GE(static_cast<double>(count), span - std::ceil(days) * (row.obsStep / row.spacing + 1.0)) << first;
+  }
+  struct EphRow {
+    const char* name;
+    std::map<std::string, std::string> changes;
+    double a;  // km
+  };
+  const EphRow ephRows[] = {
+      {"1000000 tabulation intervals",
+       {{"INT_LENGTH", "1"}, {"TAB_INT", "0.00144"}, {"ELEFIL", ""}, {"TABPOS", ""}, {"SAMP_TAB", "10000"}},
+       7180},
+      {"geostationary",
+       {{"INT_LENGTH", "2"}, {"SEMI_MAJOR", "42164.17"}, {"ECCENTRICITY", "0.0002"}, {"INCLINATION", "0.05"},
+        {"TAB_INT", "10"}},
+       42164.17},
+      {"Molniya",
+       {{"INT_LENGTH", "1"}, {"SEMI_MAJOR", "26600"}, {"ECCENTRICITY", "0.74"}, {"INCLINATION", "63.4"},
+        {"PERIHELION", "270"}, {"TAB_INT", "10"}},
+       26600},
+  };
+  for (const EphRow& row : ephRows) {
+    SCOPED_TRACE(row.name);
+    centralField(1.0);
+    std::filesystem::remove(path("ELEFIL.ELE"));
+    for (const auto& [k, v] : row.changes) keys[k] = {v};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_EQ(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find("OUT OF RANGE"));
+    if (row.changes.count("ELEFIL")) continue;
+    // The element file covers the arc: epochs every TAB_INT minutes, the semi-major
+    // axis of the orbit (central field: constant).
+    const std::vector<std::string> lines = ldytest::linesOf(path("ELEFIL.ELE"));
+    const double nexp = std::stod(row.changes.at("INT_LENGTH")) * 1440.0 / std::stod(row.changes.at("TAB_INT"));
+    EXPECT_GE(static_cast<double>(lines.size()), nexp);
+    std::istringstream last(lines.back());
+    double mjd = 0, a = 0;
+    last >> mjd >> a;
+    EXPECT_NEAR(a / 1000.0, row.a, 1e-3 * row.a) << lines.back();
   }
 }
 

@@ -99,8 +99,8 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
   } cases[] = {
       {"low satellite, pseudo-observations, everything on", {},
        unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV"}})},
-      {"navigation satellite, no radiation pressure, screening off, other orbit file, no pulses",
-       {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB2"}, {"STOPUL", "0"}, {"POT_LIM", "0"},
+      {"navigation satellite, no radiation pressure, screening off, PPD file, no pulses",
+       {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "PPD"}, {"STOPUL", "0"}, {"POT_LIM", "0"},
         {"POT_IND", "0"}, {"ALBEDO", "0"}},
        unite({EPHEMERIS_KEYS, LEO_KEYS, OUTPUT_KEYS, PULSE_KEYS,
               {"SCREEN_OBS", "SCREEN_OBS_AFTER", "POT_LIM_N", "POT_LIM_M", "POT_IND_NM", "SC_DIRRAD",
@@ -115,7 +115,7 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
        unite({RMS_KEYS, OUTPUT_KEYS, LEO_KEYS,
               {"SCREEN_OBS", "SCREEN_OBS_AFTER", "REV_PER", "ROCKIV", "NEW_ARC_AFTER"}})},
       {"angle observations, screening off",
-       {{"EPHORB", "ANGLES"}, {"SCREEN_OBS", "0"}, {"CREATE_EPHFILE", "0"}},
+       {{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"CREATE_EPHFILE", "0"}},
        unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER"}})},
       {"navigation satellite, pseudo-observations, only the tabular output",
        {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB"}},
@@ -129,9 +129,6 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
       {"low satellite without direct radiation pressure: no block model",
        {{"RPR0", "0"}},
        unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SC_DIRRAD"}})},
-      {"unknown satellite type: every low-satellite test fails",
-       {{"SATTYP", "GALILEO"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "ROCKIV"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,17 +215,17 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
   {
     SCOPED_TRACE("navigation satellite");
     const LowdynOptions o = read({{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"ROCKIV", "1"}, {"SATNUM", " "},
-                                  {"TABSP3", " "}, {"RSW_DYX", "DYX"}, {"STOPUL", "1.0"}});
+                                  {"TABSP3", "PPD"}, {"RSW_DYX", "DYX"}, {"STOPUL", "0"}});
     EXPECT_EQ(1, o.frc.sattyp);
     EXPECT_EQ(1, o.frc.rockiv);
     EXPECT_EQ(0, o.est.newOffsetGap);  // not read: 0, not 2147483647
     EXPECT_EQ(0, o.createStd);
     EXPECT_EQ(-99, o.est.satnum);      // blank default
-    EXPECT_EQ(4, o.est.tabsp3);        // blank is other text: the limits are read
+    EXPECT_EQ(4, o.est.tabsp3);        // PPD: the limits are read
     EXPECT_EQ(4.0, o.rmsRatio[1]);
     EXPECT_EQ(0.6, o.rmsMin[1]);
     EXPECT_EQ(2, o.frc.rswDyx);
-    EXPECT_EQ(0, o.est.stopul);        // "1.0" is not "1"
+    EXPECT_EQ(0, o.est.stopul);
     EXPECT_EQ(0.0, o.gapStoch[0]);
   }
   {
@@ -262,7 +259,7 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
   }
   {
     SCOPED_TRACE("angle observations");
-    const LowdynOptions o = read({{"EPHORB", "ORBIT"}, {"SCREEN_OBS", "0"}, {"NEW_ARC_GAP", ""}});
+    const LowdynOptions o = read({{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"NEW_ARC_GAP", ""}});
     EXPECT_EQ(3, o.ephorb);
     EXPECT_EQ(21, o.frc.neq);
     EXPECT_EQ(1, o.frc.eopPa);
@@ -271,19 +268,44 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
     EXPECT_EQ(10000000, o.est.newArcAfter);
   }
   {
-    SCOPED_TRACE("unknown satellite type keeps the caller's value");
-    input({{"SATTYP", "GALILEO"}});
+    // A word outside the choices (also in other letters, blank, or a former "other
+    // text") is refused with the keyword, the value and the choices.
+    struct Choice {
+      const char* key;
+      const char* value;
+      const char* allowed;
+    };
+    const Choice choices[] = {
+        {"SATTYP", "GALILEO", "ONE OF LEO, GPS/GLONASS"},
+        {"EPHORB", "ORBIT", "ONE OF EPHEMERIS, ORBIT_DET(PSEUDO_OBS), ORBIT_DET(ANGLES)"},
+        {"EPHORB", "", "ONE OF EPHEMERIS"},
+        {"TABSP3", " ", "ONE OF SP3, TAB, PPD"},
+        {"TABSP3", "sp3", "ONE OF SP3, TAB, PPD"},
+        {"RSW_DYX", "XYZ", "ONE OF RSW, DYX"},
+        {"STOPUL", "1.0", "ONE OF 0, 1"},
+        {"STOPUL", "YES", "ONE OF 0, 1"},
+    };
+    for (const Choice& c : choices) {
+      SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+      input({{c.key, c.value}});
+      clearOut();
+      LowdynOptions o;
+      EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+      EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD " + std::string(c.key)))
+          << out();
+      EXPECT_NE(std::string::npos, out().find(c.allowed)) << out();
+    }
+    input({{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "correct"}});
+    clearOut();
     LowdynOptions o;
-    o.frc.sattyp = 7;
-    EXPECT_EQ(0, run([&] { RDLDYX(o); }));
-    EXPECT_EQ(7, o.frc.sattyp);
-    EXPECT_EQ(5, o.est.satnum);
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_NE(std::string::npos, out().find("ONE OF CORRECT, NONE")) << out();
   }
   {
     SCOPED_TRACE("I4 fields: blank is 0, only four columns count");
-    const LowdynOptions o = read({{"UPPER_N", ""}, {"UPPER_M", "  1 2"}, {"POT_EST", "0"}});
-    EXPECT_EQ(0, o.frc.upperN);
-    EXPECT_EQ(1, o.frc.upperM);
+    const LowdynOptions o = read({{"UPPER_N", "  2 5"}, {"UPPER_M", ""}, {"POT_EST", "0"}});
+    EXPECT_EQ(2, o.frc.upperN);
+    EXPECT_EQ(0, o.frc.upperM);
     EXPECT_EQ(0, o.frc.potInd);
     EXPECT_EQ(0, o.frc.potIndNm[0][0]);
   }
