@@ -174,6 +174,9 @@ void FITKEP() {
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
+  // The dialogue is held on the console: without it the run cannot go on.  In
+  // automatic mode the console only repeats what the result files hold.
+  FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
   const bool planet = opt.mode == 1;
   // Minor planets: the Earth's radius places the observatories; satellites: GM and C,
   // and the radius, the Moon's and the Sun's GM for the perturbations chosen.
