@@ -13,8 +13,10 @@ namespace tl {
 // LENGTH (also one that went on beyond the 255 characters of its line) is never cut:
 // " *** SR GTFLNA: File name too long" with the keyword and the maximum ends the run
 // with return code 2, whatever FLAG is.
+// Without LENGTH the name may be as long as a value line holds (255): callers that
+// only ask whether a file is named, and files opened from the whole name, take that.
 void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc,
-            std::size_t length = 32);
+            std::size_t length = 255);
 
 // RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.
 void RPLENVAR(int mode, std::string& text);
