@@ -187,6 +187,10 @@ void TBPBND(double GM, int IFLAG, const double TB[2], const double XB[2][3], int
     fitkepWrite(UNITNR.LUERR, "(//' *** SR TBPBND: DV0',F20.3,' TO BIG'/' SELECT OBS-NRS (BND EPOCHS) CLOSER "
                               "TOGETHER!'//)",
                 {du * 360.0 / kTwoPi});
+    if (!bnbvpState().epochSource.empty()) {
+      writeLine(UNITNR.LUERR, " " + bnbvpState().epochSource);
+      writeLine(UNITNR.LUERR, "");
+    }
     EXITRC(2);
   }
   int q = 12, incr = 1, ier = 0;

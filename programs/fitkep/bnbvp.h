@@ -9,6 +9,7 @@
 // (rho1, alpha1, delta1, rho2, alpha2, delta2).  Observation numbers IOBS are
 // 1-based.  Units follow GM (AU, days for GM < 1; metres, seconds otherwise).
 #pragma once
+#include <string>
 #include <vector>
 
 #include "bngobs.h"
@@ -61,6 +62,9 @@ struct BnbvpState {
   double lastP = -20.0;
   double Cmat[6][6] = {};  // d(element e)/d(free value m): Cmat[e][m]
   CollocationIntegrator tbpbnd{1.2}, bnbvpn{1.2};
+  // Where the boundary epochs came from, added to TBPBND's "TO BIG" report when not
+  // empty (automatic mode: the options that chose them).
+  std::string epochSource;
   void reset() { *this = BnbvpState(); }
 };
 BnbvpState& bnbvpState();

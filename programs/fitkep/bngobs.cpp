@@ -225,8 +225,19 @@ double ETUTF(double T) {
     while (static_cast<int>(st.te.size()) < 150 && readLine(lu, rec)) {
       double epoch = 0, sec = 0;
       int flag = 0;
-      // A record that cannot be read is passed over.
+      // A record that cannot be read is passed over (a heading, for example).
       if (fmt::read("(1X,F6.1,F8.2,2X,I1)", rec, {&epoch, &sec, &flag}) != 0 || trimRight(rec).empty()) continue;
+      // Numbers that the fields hold only with an exponent (a year beyond 99999, a
+      // difference beyond 99999.99 s) are no table values: the table cannot be used.
+      if (!(std::fabs(epoch) <= 99999.9) || !(std::fabs(sec) <= 99999.99)) {
+        writeLine(UNITNR.LUERR, "");
+        writeLine(UNITNR.LUERR, " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE");
+        writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
+        writeLine(UNITNR.LUERR, std::string(16, ' ') + "RECORD   : " + trimRight(rec).substr(0, 80));
+        writeLine(UNITNR.LUERR, "");
+        closeUnit(lu);
+        EXITRC(2);
+      }
       const int y = static_cast<int>(epoch);
       const int m = static_cast<int>((epoch - y) * 12.0 + 1.0);
       st.te.push_back(DATMJD(y, m, 1.0));

@@ -46,6 +46,10 @@ void RDOLD(int unit, int I, RawObservation& obs, int& status);
 
 // ETUTF: ET - UT in days at the UT epoch T (MJD), interpolated in the table of the
 // keyword ET-UT (read on the first call), extrapolated with a message beyond it.
+// Records whose fields cannot be read are passed over; a record whose epoch or
+// difference lies beyond what its field holds without an exponent (|year| > 99999.9,
+// |seconds| > 99999.99) writes " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE"
+// with the file and the record and ends the run (return code 2).
 double ETUTF(double T);
 
 // BNGOBS: reads the observation file (keyword OBSFIL) into OBS, lists it on LUOUT

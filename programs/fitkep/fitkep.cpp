@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bnbndv.h"
+#include "bnbvp.h"
 #include "bncord.h"
 #include "bngobs.h"
 #include "bnimp0.h"
@@ -115,9 +116,11 @@ namespace {
   EXITRC(0);
 }
 
-// A keyboard read that failed: the report; the end of the input is an error.
+// A keyboard read that failed: the report; the end of the input is an error (it
+// names the option that chose the dialogue).
 [[noreturn]] void readFailed(int status) {
   fitkepReadFailure("PGM FITKEP", "READ  ", status);
+  if (status == -1) fitkepFree(UNITNR.LUOUT, "   THE CONSOLE INPUT ENDED; AUTO_MODE 0: EVERY ANSWER IS READ FROM THE CONSOLE");
   if (status == -1) EXITRC(2);
   endOfRun();
 }
@@ -139,6 +142,12 @@ char oneChar(char current) {
 }
 
 void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
+
+// Automatic mode: the options that chose the window, and the observations read.
+void windowOptions(const FitkepOptions& opt, int NOBS) {
+  fitkepWrite(UNITNR.LUOUT, "('   AUTO_FOBS =',I6,', AUTO_LOBS =',I6,', OBSERVATIONS READ:',I6)",
+              {opt.AUTOV[0], opt.AUTOV[1], NOBS});
+}
 
 // The number-line question: false for the stop answer; marks NUMS with SETTO.
 bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS, char setTo) {
@@ -174,6 +183,11 @@ void FITKEP() {
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
+  // The dialogue is held on the console: without it the run cannot go on.  In
+  // automatic mode the console only repeats what the result files hold.
+  FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
+  bnbvpState().epochSource =
+      opt.AUTO == 1 ? "(AUTOMATIC MODE: THE BOUNDARY EPOCHS ARE THOSE OF AUTO_FOBS AND AUTO_LOBS)" : "";
   const bool planet = opt.mode == 1;
   // Minor planets: the Earth's radius places the observatories; satellites: GM and C,
   // and the radius, the Moon's and the Sun's GM for the perturbations chosen.
@@ -224,6 +238,7 @@ void FITKEP() {
       if (ILAST > NOBS || IFIRST <= 0 || IFIRST >= ILAST) {
         if (AUTO == 1) {  // no orbit was computed: the run failed
           illegal(UNITNR.LUOUT);
+          windowOptions(opt, NOBS);
           EXITRC(2);
         }
         illegal(6);
@@ -238,6 +253,7 @@ void FITKEP() {
         fitkepFree(6, "NOT ENOUGH OBSERVATIONS");
         if (AUTO == 1) {
           fitkepFree(UNITNR.LUOUT, "NOT ENOUGH OBSERVATIONS SELECTED! EXITING..");
+          windowOptions(opt, NOBS);
           EXITRC(2);
         }
         continue;
@@ -254,6 +270,7 @@ void FITKEP() {
       if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= NOBS)) {
         if (AUTO == 1) {  // no orbit was computed: the run failed
           illegal(UNITNR.LUOUT);
+          windowOptions(opt, NOBS);
           EXITRC(2);
         }
         illegal(6);

@@ -1,5 +1,7 @@
 // FITKEP run options (RDFTKX).
 #pragma once
+#include <string>
+#include <vector>
 
 namespace tl {
 
@@ -22,13 +24,32 @@ struct FitkepOptions {
   int PARABOLIC_SOLUTION = 0;    // METHOD 3: switch of the boundary-value method
 };
 
-// RDFTKX: reads the options through READKEYS and fills the planet list.  Word
-// options compare their first value with one fixed word (case-sensitive); any
-// other word selects the alternative.  A missing keyword (reported by READKEYS)
-// or an empty value gives 0 for an integer option; a value that is not an
-// integer (or lies beyond the range of int) writes " *** SR RDFTKX: INVALID INTEGER VALUE" with the keyword and
-// ends the run (return code 2).  CCD_MODE 1 writes "Running in CCD-Software
-// controlled mode." on LUOUT.
+// One integer option of FITKEP and its legal range (both ends included).
+struct FitkepIntegerOption {
+  const char* keyword;
+  int lo, hi;
+  const char* description;  // the option as the reports name it
+};
+// One choice option and its words (the first selects the option's first meaning).
+struct FitkepChoiceOption {
+  const char* keyword;
+  std::vector<std::string> words;
+  const char* description;
+};
+// The tables of FITKEP's options: check boxes 0/1, observation numbers 0..FITKEP_MAXOBS
+// (the observation table's size); PLA_SAT M_PLANET/SATELLITE, CIRC_THREE
+// CIRCULAR_ORBIT/BOUNDARY_VALUE, ANALYTICAL_NUMERICAL ANALYTICAL/NUMERICAL.
+const std::vector<FitkepIntegerOption>& fitkepIntegerOptions();
+const std::vector<FitkepChoiceOption>& fitkepChoiceOptions();
+
+// RDFTKX: reads the options through READKEYS and fills the planet list.  Each option
+// that the run uses is checked when it is read: an integer with CKOPTI against its
+// range in the table (an empty value is 0), a choice against its words (exact,
+// case-sensitive).  A missing keyword is reported by READKEYS and gives 0 (a choice: its
+// second meaning, as any word but the first did).  Every bad value is reported on the message unit (the keyword, the value
+// and the range or the choices); after all options are read a bad value ends the run
+// with return code 2, before anything is computed or written.  CCD_MODE 1 writes
+// "Running in CCD-Software controlled mode." on LUOUT.
 void RDFTKX(FitkepOptions& options);
 
 }  // namespace tl

@@ -150,7 +150,20 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, s
     std::vector<std::string> values;
     int rc = 1;
     READKEYS(keyword, values, rc);
-    if (!values.empty()) name = cut(values[0], length);
+    if (!values.empty()) {
+      // A name longer than the caller holds would be cut to a name the user never
+      // gave (and a result written there lost to them): refused.
+      if (trimRight(values[0]).size() > length || (rc == 0 && keyValueCut(keyword))) {
+        const int lu = UNITNR.LUERR;
+        writeLine(lu, "");
+        writeLine(lu, " *** SR GTFLNA: File name too long");
+        writeLine(lu, std::string(16, ' ') + "Keyword:  " + trimRight(keyword));
+        writeLine(lu, std::string(16, ' ') + "Maximum:  " + std::to_string(length) + " characters");
+        writeLine(lu, "");
+        EXITRC(2);
+      }
+      name = cut(values[0], length);
+    }
   }
   // The name with its named references expanded, so that messages show the real
   // path; a reference that cannot be resolved is left for the open to report.

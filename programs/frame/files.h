@@ -5,13 +5,18 @@
 
 namespace tl {
 
-// GTFLNA: NAME := first value of KEYWORD cut to LENGTH (32 or 80 characters), then
+// GTFLNA: NAME := first value of KEYWORD (at most LENGTH characters: 32, 80, 132 or 255), then
 // its named references expanded (the expanded name may be longer; an unresolved
 // reference stays for OPNFIL to report); IRC 0 when a non-blank name was found,
 // else 1.  FLAG 1 (required): a missing or blank name writes " *** SR GTFLNA: File
-// name not found or blank" and ends the run with return code 2.
+// name not found or blank" and ends the run with return code 2.  A value longer than
+// LENGTH (also one that went on beyond the 255 characters of its line) is never cut:
+// " *** SR GTFLNA: File name too long" with the keyword and the maximum ends the run
+// with return code 2, whatever FLAG is.
+// Without LENGTH the name may be as long as a value line holds (255): callers that
+// only ask whether a file is named, and files opened from the whole name, take that.
 void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc,
-            std::size_t length = 32);
+            std::size_t length = 255);
 
 // RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.
 void RPLENVAR(int mode, std::string& text);

@@ -81,6 +81,41 @@ void unframe(std::string& v) {
 
 bool isEof(const std::string& line) { return line.compare(0, 3, "EOF") == 0; }
 
+// RDLINE's work: the next significant line cut to 255 characters; WHOLE receives the
+// same line uncut (left-adjusted alike), so that a value beyond column 255 is seen.
+std::string readSignificantLine(int unit, int option, std::string& whole) {
+  std::string line;
+  while (true) {
+    if (!readLine(unit, line)) {
+      whole = "EOF";
+      return "EOF";
+    }
+    whole = line;
+    line = line.substr(0, kLine);
+    if (option == 1) {
+      LFTADJ(line);
+      LFTADJ(whole);
+    }
+    line = trimRight(line);
+    whole = trimRight(whole);
+    if (line.empty() || line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
+    return line;
+  }
+}
+
+// Value of a keyword line of count 1 (or of a value line, FIRSTITEM 0) as READKEYS
+// takes it, not yet cut: the third (first) free-format item, or with three or more
+// double quotes the raw text from the first double quote on.
+std::string valueOfLine(const std::string& line, bool keywordLine) {
+  int first = 0;
+  if (CNTCHR("\"", line, first) <= 2) {
+    FreeItems it = splitFree(line, keywordLine ? 3 : 1);
+    const std::size_t k = keywordLine ? 2 : 0;
+    return it.items.size() > k && !it.items[k].null ? trimRight(it.items[k].text) : std::string();
+  }
+  return keywordLine ? trimRight(line.substr(static_cast<std::size_t>(first) - 1)) : trimRight(line);
+}
+
 // Name and count of a keyword line; a decoding error ends the run.
 void decodeKeywordLine(const std::string& line, std::string& name, long long& count) {
   FreeItems it = splitFree(line, 2);
@@ -120,7 +155,9 @@ void readInputFile(const std::string& fileName) {
 
   // Second pass: names and values.
   FileUnits::instance().rewind(lu);
-  for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
+  std::string whole;
+  for (std::string line = readSignificantLine(lu, 1, whole); !isEof(line);
+       line = readSignificantLine(lu, 1, whole)) {
     std::string name;
     long long n = 0;
     decodeKeywordLine(line, name, n);
@@ -133,7 +170,10 @@ void readInputFile(const std::string& fileName) {
     } catch (const std::bad_alloc&) {
       ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     }
+    key.longValue.assign(key.value.size(), 0);
     if (n == 1) {
+      // A value that goes on beyond column 255 is cut; the reader notes it.
+      const std::string wholeLine = whole;
       int first = 0;
       if (CNTCHR("\"", line, first) <= 2) {
         FreeItems it = splitFree(line, 3);
@@ -143,9 +183,11 @@ void readInputFile(const std::string& fileName) {
       } else {
         key.value[0] = cut(line.substr(static_cast<std::size_t>(first) - 1), kLine);
       }
+      if (wholeLine.size() > kLine && valueOfLine(wholeLine, true) != key.value[0]) key.longValue[0] = 1;
     } else if (n >= 2) {
       for (long long i = 0; i < n; ++i) {
-        std::string v = RDLINE(lu, 1);
+        std::string wholeValue;
+        std::string v = readSignificantLine(lu, 1, wholeValue);
         int first = 0;
         if (CNTCHR("\"", v, first) <= 2) {
           FreeItems it = splitFree(v, 1);
@@ -155,6 +197,8 @@ void readInputFile(const std::string& fileName) {
         } else {
           key.value[static_cast<std::size_t>(i)] = cut(v, kLine);
         }
+        if (wholeValue.size() > kLine && valueOfLine(wholeValue, false) != key.value[static_cast<std::size_t>(i)])
+          key.longValue[static_cast<std::size_t>(i)] = 1;
       }
     }
     if (n >= 1)
@@ -199,15 +243,8 @@ void CMDLIN(std::string& text) {
 }
 
 std::string RDLINE(int unit, int option) {
-  std::string line;
-  while (true) {
-    if (!readLine(unit, line)) return "EOF";
-    line = line.substr(0, kLine);
-    if (option == 1) LFTADJ(line);
-    line = trimRight(line);
-    if (line.empty() || line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
-    return line;
-  }
+  std::string whole;
+  return readSignificantLine(unit, option, whole);
 }
 
 void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
@@ -248,6 +285,14 @@ void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, in
     writeLine(lu, std::string(18, ' ') + "Input file name:  " + trimRight(st.inputFile));
     writeLine(lu, "");
   }
+}
+
+bool keyValueCut(const std::string& keyword, std::size_t index) {
+  const std::string key = trimRight(keyword);
+  bool result = false;
+  for (const t_key& k : keyReaderState().keys)  // the last occurrence counts, as in READKEYS
+    if (k.name == key) result = index < k.longValue.size() && k.longValue[index] != 0;
+  return result;
 }
 
 bool KEYEXI(const std::string& keyword) {

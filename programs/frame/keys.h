@@ -14,6 +14,7 @@ namespace tl {
 struct t_key {
   std::string name;
   std::vector<std::string> value;
+  std::vector<char> longValue;  // 1: the value went on beyond column 255 and was cut
 };
 
 // Saved state of the keyword reader: the current input file and its keywords.
@@ -42,6 +43,11 @@ std::string RDLINE(int unit, int option);
 // A blank keyword gives the input file name, "*" the names of all keywords.
 void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
               const std::string* fileName = nullptr);
+
+// True when value INDEX (0-based) of KEYWORD (its last occurrence) went on beyond the
+// 255 characters of a line and was cut by READKEYS.  Reads nothing: false before the
+// input file has been read.
+bool keyValueCut(const std::string& keyword, std::size_t index = 0);
 
 // KEYEXI: true when KEYWORD is in the input file.
 bool KEYEXI(const std::string& keyword);

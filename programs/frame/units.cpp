@@ -18,6 +18,8 @@
 
 namespace tl {
 
+std::string failureReason(int err);
+
 struct FileUnits::Unit {
   std::string name;
   OpenSpec spec;
@@ -265,12 +267,23 @@ bool FileUnits::tryWriteLine(int unit, const std::string& record) {
   Unit* u = find(unit);
   if (!u) {
     if (unit == 6 || unit == 5) {
+      if (consoleLost_) return true;  // reported once; the run goes on without it
       errno = 0;
       (*out_) << record << '\n';
       out_->flush();
       if (*out_) return true;
       lastError_ = errno;
-      return false;
+      if (consoleEssential_) return false;
+      // The result files do not depend on the console: the loss is noted on the
+      // message unit (the standard error stream when that is the console) and the
+      // run goes on.
+      consoleLost_ = true;
+      const std::string indent(16, ' ');
+      writeMessage({"", " ### SR WRTERR: WRITE FAILED", indent + "FILE NAME : STANDARD OUTPUT",
+                    indent + "FILE UNIT : " + formatI(6, 6), indent + "REASON    : " + failureReason(lastError_),
+                    indent + "THE CONSOLE OUTPUT IS LOST; THE RUN GOES ON", ""},
+                   6);
+      return true;
     }
     OpenSpec spec;
     spec.output = true;
@@ -386,10 +399,10 @@ void FileUnits::reset() {
   for (int n : openUnits()) disconnect(n, false, name);
   releaseClaims();
   lastError_ = 0;
+  consoleLost_ = false;
+  consoleEssential_ = false;
   setConsole(nullptr, nullptr);
 }
-
-namespace {
 
 // Reason of a failed write or close, from the system's error number.
 std::string failureReason(int err) {
@@ -408,8 +421,6 @@ std::string failureReason(int err) {
   UPPERC(text);
   return text;
 }
-
-}  // namespace
 
 void writeMessage(const std::vector<std::string>& lines, int skipUnit) {
   auto& fu = FileUnits::instance();

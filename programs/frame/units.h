@@ -11,7 +11,8 @@
 // fails (a full disk, the file-size limit, a file open only for reading) is reported
 // on the message unit (" *** SR WRTERR: WRITE FAILED" with the file, the unit and the
 // reason; on the standard error stream when the message unit is the failing one) and
-// ends the run with return code 2.  A result file (OpenSpec::output) is claimed when
+// ends the run with return code 2 (the console excepted: see setConsoleEssential).
+// A result file (OpenSpec::output) is claimed when
 // it is opened: an advisory lock keeps a second run from writing it until this run
 // ends, and it is emptied at once, so that no earlier result survives beside the new
 // program output.
@@ -86,6 +87,15 @@ class FileUnits {
   // Direct access: record RECNO (1-based) of the unit's record length.
   bool readDirect(int unit, long recno, void* data);
 
+  // A console (unit 6 not connected to a file) that cannot be written: by default the
+  // loss is reported once on the message unit (" ### SR WRTERR: WRITE FAILED" ... "THE
+  // CONSOLE OUTPUT IS LOST; THE RUN GOES ON"; on the standard error stream when the
+  // message unit is the console) and later console writes are dropped: the result
+  // files are complete without it.  Essential (a dialogue held on the console): the
+  // failed write is reported and ends the run like any other.
+  void setConsoleEssential(bool essential) { consoleEssential_ = essential; }
+  bool consoleLost() const { return consoleLost_; }
+
   // Console streams of units 5 and 6 (tests redirect them).
   void setConsole(std::istream* in, std::ostream* out);
   std::ostream& consoleOut();
@@ -106,6 +116,8 @@ class FileUnits {
   std::map<int, std::unique_ptr<Unit>> units_;
   std::vector<Claim> claims_;
   int lastError_ = 0;
+  bool consoleEssential_ = false;
+  bool consoleLost_ = false;
   std::istream* in_;
   std::ostream* out_;
  public:

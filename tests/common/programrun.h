@@ -85,6 +85,7 @@ struct RunLimits {
   double wallSeconds = 30.0;          // watchdog: the group is killed after this many seconds
   double cpuSeconds = 0.0;            // RLIMIT_CPU of the run (0: none)
   std::uintmax_t fileBytes = 0;       // RLIMIT_FSIZE of the run (0: none)
+  bool consoleFull = false;           // standard output on /dev/full (console.txt takes stderr only)
 };
 
 // What a run did.
@@ -142,6 +143,10 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
         ::chdir(root.c_str()) != 0)
       ::_exit(126);
+    if (limits.consoleFull) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+    }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (limits.cpuSeconds > 0) {

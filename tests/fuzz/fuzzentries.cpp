@@ -343,6 +343,19 @@ Outcome observationsEntry(const std::uint8_t* data, std::size_t size) {
   return r.done(status, file, data, size);
 }
 
+Outcome etutEntry(const std::uint8_t* data, std::size_t size) {
+  Run r;
+  const std::string file = take("ET-UT.DAT", data, size);
+  r.keyword("ET-UT", file);
+  tl::bngobsState().reset();
+  // Epochs before, inside and after any table, and far beyond it.
+  const int status = r.run([&] {
+    for (double t : {-1e7, 15020.0, 44239.0, 51544.5, 60000.0, 1e7}) tl::ETUTF(t);
+  });
+  tl::bngobsState().reset();
+  return r.done(status);
+}
+
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size) {
   Run r;
   const std::string file = take("SATELLIT.DAT", data, size);

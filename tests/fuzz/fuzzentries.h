@@ -35,6 +35,7 @@ Outcome precorbEntry(const std::uint8_t* data, std::size_t size);   // precise o
 Outcome taborbitEntry(const std::uint8_t* data, std::size_t size);  // tabular orbit file
 Outcome stationsEntry(const std::uint8_t* data, std::size_t size);  // station coordinates (GETSTA)
 Outcome observationsEntry(const std::uint8_t* data, std::size_t size);  // FITKEP's observation records
+Outcome etutEntry(const std::uint8_t* data, std::size_t size);          // FITKEP's ET-UT table (ETUTF)
 Outcome satinfoEntry(const std::uint8_t* data, std::size_t size);   // satellite information
 Outcome attitudeEntry(const std::uint8_t* data, std::size_t size);  // attitude file
 Outcome tidesEntry(const std::uint8_t* data, std::size_t size);     // ocean-tide file

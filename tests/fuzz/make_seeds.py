@@ -285,6 +285,10 @@ put("fitkepopts", "satellite.inp", options(
 put("fitkepopts", "bad_integer.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "yes")]))
 put("fitkepopts", "integer_beyond_int.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "4294967297")]))
 
+# FITKEP's ET-UT table (1X,F6.1,F8.2,2X,I1): a heading and three years; a year written with an exponent.
+put("etut", "table.dat", "Delta T\n 2000.0   63.83  0\n 2001.0   64.09  0\n 2002.5   64.30  0\n")
+put("etut", "exponent.dat", " 1999.0   63.00  0\n 1E+99    0.00  0\n")
+
 # NBODIX options: Jupiter, Saturn and a test body with variational equations.
 nb = [("INI_DE_200", "0"), ("NEWTON_RELATIV", "NEWTON-EULER"), ("YEAR", "2000"), ("MONTH", "1"), ("DAY", "1.0"),
       ("INT_LENGTH", "-1.0"), ("TAB_INT_OUT", "10.0"), ("SAMP_INVAR", "1"), ("FIXED_AUTO", "FIXED"),

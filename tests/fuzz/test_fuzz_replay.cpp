@@ -29,7 +29,7 @@ const Target kTargets[] = {
     {"observations", tlfuzz::observationsEntry}, {"tides", tlfuzz::tidesEntry},
     {"fmt", tlfuzz::fmtEntry},
     {"accelerometer", tlfuzz::accelerometerEntry}, {"lowdynopts", tlfuzz::lowdynoptsEntry},
-    {"fitkepopts", tlfuzz::fitkepoptsEntry},       {"nbodixopts", tlfuzz::nbodixoptsEntry},
+    {"etut", tlfuzz::etutEntry},{"fitkepopts", tlfuzz::fitkepoptsEntry},       {"nbodixopts", tlfuzz::nbodixoptsEntry},
     {"angleobs", tlfuzz::angleobsEntry},
 };
 
@@ -115,8 +115,12 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
        " *** SR READACC: ERROR READING AN ACCELEROMETER RECORD"},
       {"lowdynopts/bad_integer.inp", tlfuzz::lowdynoptsEntry, 1, " *** SR RDLDYX: AN INTEGER EXPECTED FOR KEYWORD YEAR"},
       {"fitkepopts/satellite.inp", tlfuzz::fitkepoptsEntry, 0, ""},
-      {"fitkepopts/bad_integer.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
-      {"fitkepopts/integer_beyond_int.inp", tlfuzz::fitkepoptsEntry, 1, " *** SR RDFTKX: INVALID INTEGER VALUE"},
+      {"etut/table.dat", tlfuzz::etutEntry, 0, "ET EXTRAPOLATED"},
+      {"etut/exponent.dat", tlfuzz::etutEntry, 1, " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE"},
+      {"fitkepopts/bad_integer.inp", tlfuzz::fitkepoptsEntry, 1,
+       " *** SR CKOPTI: An integer string is expected for keyword \"INC_OBLATE\""},
+      {"fitkepopts/integer_beyond_int.inp", tlfuzz::fitkepoptsEntry, 1,
+       " *** SR CKOPTI: An integer string is expected for keyword \"INC_OBLATE\""},
       // With the test body the step check raises a step of 0 to its lower bound.
       {"nbodixopts/step_zero.inp", tlfuzz::nbodixoptsEntry, 0,
        " *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        4.678 DAYS"},

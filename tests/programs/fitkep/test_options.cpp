@@ -25,10 +25,10 @@ TEST_F(Options, MinorPlanetWithJupiterAndSaturnAndAutoAnswers) {
   EXPECT_NE(console().find("Running in CCD-Software controlled mode."), std::string::npos);
 }
 
-TEST_F(Options, LowerCaseWordSelectsSatelliteAndBoundaryValueMethod) {
-  setKeys({{"PLA_SAT", "m_planet"}, {"INC_OBLATE", "1"}, {"INC_MOON", "0"}, {"INC_SUN", "1"},
+TEST_F(Options, SatelliteWithBoundaryValueMethod) {
+  setKeys({{"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "1"}, {"INC_MOON", "0"}, {"INC_SUN", "1"},
            {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "NUMERICAL"},
-           {"PARABOLIC_SOLUTION", "1"}, {"AUTO_MODE", "0"}, {"AUTO_FOBS", "9"}});
+           {"PARABOLIC_SOLUTION", "1"}, {"AUTO_MODE", "0"}, {"AUTO_FOBS", "-9"}});
   tl::FitkepOptions o;
   tl::RDFTKX(o);
   EXPECT_EQ(o.mode, 2);
@@ -39,22 +39,67 @@ TEST_F(Options, LowerCaseWordSelectsSatelliteAndBoundaryValueMethod) {
   EXPECT_EQ(o.METHOD, 3);
   EXPECT_EQ(o.ANALYTICAL_NUMERICAL, 2);
   EXPECT_EQ(o.PARABOLIC_SOLUTION, 1);
-  EXPECT_EQ(o.AUTOV[0], 0);  // AUTO_MODE 0: the AUTO_ values are not read
+  EXPECT_EQ(o.AUTOV[0], 0);  // AUTO_MODE 0: the AUTO_ values are neither read nor checked
   EXPECT_EQ(o.CCD_MODE, 0);  // absent: reported by READKEYS, taken as 0
   EXPECT_NE(console().find("Keyword \"CCD_MODE\" not found."), std::string::npos);
   EXPECT_EQ(console().find("CCD-Software"), std::string::npos);
+  EXPECT_EQ(console().find("RDFTKX"), std::string::npos);
+  EXPECT_EQ(console().find("CKOPTI"), std::string::npos);
 }
 
-TEST_F(Options, ValueThatIsNoIntegerEndsTheRun) {
-  // Not a number, and numbers beyond int that once wrapped (4294967297 read as 1).
-  for (const char* value : {"yes", "4294967297", "-2147483649"}) {
-    setKeys({{"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", value}});
+// Every option the run uses is checked against its one range when it is read: a bad
+// value is reported with the keyword, the value and the range (or the choices), all
+// options are read, and then the run ends with return code 2.  Values at the ends of
+// the ranges are accepted.
+TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
+  const std::vector<std::pair<std::string, std::string>> base = {
+      {"PLA_SAT", "M_PLANET"}, {"INC_MERCURY", "0"}, {"INC_VENUS", "0"}, {"INC_EARTH", "0"}, {"INC_MARS", "0"},
+      {"INC_JUPITER", "1"}, {"INC_SATURN", "1"}, {"INC_URANUS", "0"}, {"INC_NEPTUN", "0"}, {"INC_PLUTO", "0"},
+      {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"},
+      {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "10000"},
+      {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"}, {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
+  struct Row {
+    std::string keyword, value;
+    std::vector<std::string> report;  // texts of the report
+  };
+  const std::string range01 = "Valid range: ( 0 <= value <= 1 )";
+  const std::vector<Row> rows = {
+      {"", "", {}},  // the base: accepted
+      {"INC_JUPITER", "-5", {"The value for keyword \"INC_JUPITER\" exceeds the range.", "Bad value:    -5", range01}},
+      {"INC_PLUTO", "2", {"\"INC_PLUTO\" exceeds the range.", range01}},
+      {"INC_NSELE", "-100000", {"\"INC_NSELE\" exceeds the range.", "-100000"}},
+      {"PARABOLIC_SOLUTION", "1e9", {"An integer string is expected for keyword \"PARABOLIC_SOLUTION\"", "1e9"}},
+      {"AUTO_MODE", "1e300", {"An integer string is expected for keyword \"AUTO_MODE\""}},
+      {"AUTO_FOBS", "-5", {"\"AUTO_FOBS\" exceeds the range.", "Valid range: (     0 <= value <= 10000 )"}},
+      {"AUTO_LOBS", "10001", {"\"AUTO_LOBS\" exceeds the range."}},
+      {"AUTO_IMPRV", "7", {"\"AUTO_IMPRV\" exceeds the range."}},
+      {"AUTO_MARKS", "yes", {"An integer string is expected for keyword \"AUTO_MARKS\"", "yes"}},
+      {"AUTO_CIRC", "4294967297", {"\"AUTO_CIRC\""}},  // beyond int: once read as 1
+      {"CCD_MODE", "-2147483649", {"\"CCD_MODE\""}},
+      {"PLA_SAT", "m_planet", {"The value for keyword \"PLA_SAT\" is not one of its choices.", "\" m_planet \"",
+                               "Choices:     M_PLANET SATELLITE"}},
+      {"PLA_SAT", "", {"\"PLA_SAT\" is not one of its choices.", "Bad value:   \"  \""}},
+      {"CIRC_THREE", "3", {"\"CIRC_THREE\" is not one of its choices.", "CIRCULAR_ORBIT BOUNDARY_VALUE"}},
+      {"ANALYTICAL_NUMERICAL", "word", {"\"ANALYTICAL_NUMERICAL\" is not one of its choices.", "ANALYTICAL NUMERICAL"}},
+  };
+  for (const Row& r : rows) {
+    auto keys = base;
+    if (!r.keyword.empty()) keys.push_back({r.keyword, r.value});  // the later block counts
+    // A second bad value further down is reported as well: all options are read first.
+    if (!r.keyword.empty()) keys.push_back({"CCD_MODE", r.keyword == "CCD_MODE" ? r.value : "3"});
+    setKeys(keys);
+    out_.str("");
     tl::FitkepOptions o;
-    EXPECT_EQ(exitCode([&] { tl::RDFTKX(o); }), 2) << value;
-    EXPECT_NE(console().find(std::string("INVALID INTEGER VALUE\n                KEYWORD: INC_OBLATE\n"
-                                         "                VALUE  : ") + value),
-              std::string::npos)
-        << value << console();
+    const int code = exitCode([&] { tl::RDFTKX(o); });
+    EXPECT_EQ(code, r.keyword.empty() ? -1 : 2) << r.keyword << "=" << r.value << "\n" << console();
+    for (const std::string& text : r.report)
+      EXPECT_NE(console().find(text), std::string::npos) << r.keyword << ": " << text << "\n" << console();
+    if (!r.keyword.empty()) {
+      EXPECT_NE(console().find("\"CCD_MODE\""), std::string::npos) << r.keyword;
+      EXPECT_NE(console().find("Called by:   RDFTKX"), std::string::npos) << r.keyword;
+    } else {
+      EXPECT_EQ(o.AUTOV[1], 10000);
+    }
   }
 }
 

@@ -11,7 +11,7 @@ using Strings = std::vector<std::string>;
 
 using Gtflna = FrameTest;
 
-TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
+TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
   std::string path = input(
       "ENVIRONMENT 2\n"
       "  \"D\"  \"/data\"\n"
@@ -25,8 +25,8 @@ TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
   std::string name = "x";
   int irc = -1;
   ASSERT_EQ(0, run([&] {
-    // Named references are expanded, so messages show the real path; the value is cut
-    // to the length before, the expanded name may be longer.
+    // Named references are expanded, so messages show the real path; the length holds
+    // for the value as written, the expanded name may be longer.
     GTFLNA(1, "CONST", name, irc);
     EXPECT_EQ("/data/CONST.DAT", name);
     EXPECT_EQ(0, irc);
@@ -36,8 +36,6 @@ TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
     GTFLNA(1, "UNRESOLVED", name, irc);
     EXPECT_EQ("${Q}/file.txt", name);
     EXPECT_EQ(0, irc);
-    GTFLNA(0, "LONG", name, irc);
-    EXPECT_EQ("/a/very/long/directory/name/and/", name);
     GTFLNA(0, "LONG", name, irc, 80);
     EXPECT_EQ("/a/very/long/directory/name/and/a/file.txt", name);
     GTFLNA(0, "MISSING", name, irc);
@@ -63,6 +61,47 @@ TEST_F(Gtflna, RequiredOptionalCutAndDefnam) {
   clearOut();
   EXPECT_EQ(1, run([&] { GTFLNA(1, "BLANK", name, irc); }));
   EXPECT_EQ("\n *** SR GTFLNA: File name not found or blank\n                Keyword:  BLANK\n\n", out());
+}
+
+// A name longer than its reader holds is never cut (a result written under a name the
+// user never gave is lost to them): the run ends with the keyword named, whatever the
+// reader's length and whether the name is required or optional, also when the value
+// goes on beyond the 255 characters of its line.  (Such names were once cut.)
+TEST_F(Gtflna, NameLongerThanItsReaderIsRefused) {
+  const std::string v32 = "/a/" + std::string(29, 'x');
+  const std::string v240 = "/b/" + std::string(237, 'y');  // the longest a keyword line holds whole
+  const std::string v255 = "/b/" + std::string(252, 'y');
+  input("S32 1 \"" + v32 + "\"\n"
+        "S33 1 \"" + v32 + "z\"\n"
+        "S240 1 \"" + v240 + "\"\n"
+        "S306 1 \"" + v255 + std::string(51, 'z') + "\"\n"
+        "T306 2\n  \"" + v255 + std::string(51, 'z') + "\"\n  \"short\"\n"
+        "WIDE 1 \"ok\"" + std::string(300, ' ') + "! a comment beyond column 255\n");
+  struct Row {
+    const char* keyword;
+    int flag;
+    std::size_t length;
+    int maximum;  // 0: accepted
+  };
+  const Row rows[] = {{"S32", 0, 32, 0},   {"S33", 0, 32, 32},   {"S33", 1, 32, 32}, {"S240", 1, 255, 0},
+                      {"S306", 1, 255, 255}, {"S306", 0, 255, 255}, {"T306", 1, 255, 255}, {"WIDE", 1, 32, 0}};
+  for (const Row& r : rows) {
+    clearOut();
+    std::string name;
+    int irc = -1;
+    const int status = run([&] { GTFLNA(r.flag, r.keyword, name, irc, r.length); });
+    if (r.maximum == 0) {
+      EXPECT_EQ(0, status) << r.keyword;
+      EXPECT_EQ(0, irc) << r.keyword;
+      EXPECT_EQ("", out()) << r.keyword;
+    } else {
+      EXPECT_EQ(1, status) << r.keyword;
+      EXPECT_EQ("\n *** SR GTFLNA: File name too long\n                Keyword:  " + std::string(r.keyword) +
+                    "\n                Maximum:  " + std::to_string(r.maximum) + " characters\n\n",
+                out())
+          << r.keyword;
+    }
+  }
 }
 
 using Rplenvar = FrameTest;

@@ -45,9 +45,13 @@ class HostileRuns : public ::testing::Test {
   void setKeyword(const std::string& program, const std::string& keyword, const std::string& value) {
     ASSERT_TRUE(tltest::setKeyword(root, program, keyword, value)) << program << " " << keyword;
   }
-  tltest::RunOutcome run(const std::string& program) {
+  // Runs the program in the copy's root with its input file; stops it after the watchdog.
+  // STDOUTFULL: the standard output is /dev/full (the console file then takes only the
+  // standard error stream).
+  tltest::RunOutcome run(const std::string& program, bool stdoutFull = false) {
     tltest::RunLimits limits;
     limits.wallSeconds = kWatchdog;
+    limits.consoleFull = stdoutFull;
     return tltest::runProgram(root, program, limits);
   }
 };
@@ -112,6 +116,108 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
     EXPECT_LT(o.bytes, kMaxOutput) << label;
     for (const std::string& m : c.messages)
       EXPECT_NE(std::string::npos, o.text.find(m)) << label << ": no \"" << m << "\"\n" << o.text.substr(0, 3000);
+  }
+}
+
+// FITKEP's options, its ET-UT table and the file names of all programs: a value that
+// cannot be used ends the run at once with exit status 1 and a message naming the
+// keyword (or the file), before any result is written.
+TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
+  const std::string name40 = "${TL}/OUT/" + std::string(30, 'S');
+  const std::string name306 = "${TL}/OUT/" + std::string(296, 'R');
+  const std::vector<Case> cases = {
+      {"FITKEP", {{"INC_JUPITER", "-5"}}, {"\"INC_JUPITER\" exceeds the range.", "Valid range: ( 0 <= value <= 1 )"}},
+      {"FITKEP", {{"AUTO_LOBS", "-100000"}}, {"\"AUTO_LOBS\" exceeds the range.", "0 <= value <= 10000"}},
+      {"FITKEP", {{"AUTO_FOBS", "1e9"}}, {"An integer string is expected for keyword \"AUTO_FOBS\""}},
+      {"FITKEP", {{"PARABOLIC_SOLUTION", "1e300"}}, {"keyword \"PARABOLIC_SOLUTION\""}},
+      {"FITKEP", {{"PLA_SAT", ""}}, {"\"PLA_SAT\" is not one of its choices.", "M_PLANET SATELLITE"}},
+      {"FITKEP", {{"CIRC_THREE", "word"}}, {"\"CIRC_THREE\" is not one of its choices."}},
+      {"FITKEP", {{"ANALYTICAL_NUMERICAL", "analytical"}}, {"\"ANALYTICAL_NUMERICAL\" is not one of its choices."}},
+      {"FITKEP", {{"@GEN/ET-UT.DAT", " 1999.0   63.00  0\n 1E+99    0.00  0\n"}},
+       {" *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE", "ET-UT.DAT", "1E+99"}},
+      // File names longer than their readers: 40 characters for the 32 of SYSOUT (the
+      // message then goes to the console), 306 for the 255 of RESULT.
+      {"FITKEP", {{"SYSOUT", name40}}, {" *** SR GTFLNA: File name too long", "Keyword:  SYSOUT", "Maximum:  32"}},
+      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR GTFLNA: File name too long", "Keyword:  RESULT", "Maximum:  255"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = c.program;
+    copyExample();
+    for (const auto& [what, value] : c.changes) {
+      label += " " + what + "=" + value.substr(0, 20);
+      if (what[0] == '@') std::ofstream(root / what.substr(1), std::ios::binary) << value;
+      else setKeyword(c.program, what, value);
+    }
+    const tltest::RunOutcome o = run(c.program);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(1, o.status) << label << "\n" << o.text.substr(0, 3000);
+    EXPECT_LT(o.cpu, kCpuLimit) << label;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(std::string::npos, o.text.find(m)) << label << ": no \"" << m << "\"\n" << o.text.substr(0, 3000);
+    // Nothing was written under a cut name, and no result was computed.
+    for (const auto& f : fs::directory_iterator(root / "OUT")) {
+      const std::string n = f.path().filename().string();
+      EXPECT_TRUE(n.size() < 20 && (n.find(".OUT") != std::string::npos || n.find(".ERR") != std::string::npos))
+          << label << ": " << n;
+    }
+  }
+}
+
+// A console that cannot be written (standard output on /dev/full) fails no run whose
+// result files are complete: each program, with its program output on the console,
+// ends with exit status 0, its results equal those of a run with a working console, and
+// the loss is noted in the message file.  Only FITKEP's interactive dialogue, held on
+// the console, ends with exit status 1.
+TEST_F(HostileRuns, AFullConsoleIsNotedAndFailsOnlyTheDialogue) {
+  struct Row {
+    const char* program;
+    std::vector<std::pair<std::string, std::string>> changes;
+    const char* result;  // result file of OUT/ compared with a normal run's
+    int status;          // exit status with the console on /dev/full
+  };
+  const std::vector<Row> rows = {
+      {"FITKEP", {}, "FITKEP.RES", 0},  // program output in its file, listings also on the console
+      {"FITKEP", {{"SYSOUT", ""}}, "FITKEP.RES", 0},
+      {"DIFFEQ", {{"SYSOUT", ""}}, "DIFFEQ.RES", 0},
+      {"NBODIX", {{"SYSOUT", ""}}, "NBODIX.INV", 0},
+      // LOWDYN's example arc runs longer than the watchdog under the sanitizers; its
+      // console goes through the same units (the rule is in the unit table).
+      {"FITKEP", {{"AUTO_MODE", "0"}}, nullptr, 1},  // the first question cannot be asked
+  };
+  const bool data = haveModelsData();
+  for (const Row& r : rows) {
+    if (!data && std::string(r.program) != "DIFFEQ") continue;
+    std::string label = r.program;
+    std::string expected;
+    if (r.result) {
+      copyExample();
+      for (const auto& [k, v] : r.changes) setKeyword(r.program, k, v);
+      const tltest::RunOutcome normal = run(r.program);
+      ASSERT_EQ(0, normal.status) << label << "\n" << normal.text.substr(0, 3000);
+      expected = tltest::readHead(root / "OUT" / r.result);
+      ASSERT_FALSE(expected.empty()) << label;
+    }
+    copyExample();
+    for (const auto& [k, v] : r.changes) {
+      setKeyword(r.program, k, v);
+      label += " " + k + "=" + v;
+    }
+    const tltest::RunOutcome o = run(r.program, true);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(r.status, o.status) << label << "\n" << o.text.substr(0, 3000);
+    const std::string messages = tltest::readHead(root / "OUT" / (std::string(r.program) + ".ERR"));
+    if (r.status == 0) {
+      EXPECT_EQ(expected, tltest::readHead(root / "OUT" / r.result)) << label;
+      EXPECT_NE(std::string::npos, messages.find(" ### SR WRTERR: WRITE FAILED\n"
+                                                 "                FILE NAME : STANDARD OUTPUT\n"
+                                                 "                FILE UNIT :      6\n"
+                                                 "                REASON    : DISK FULL\n"
+                                                 "                THE CONSOLE OUTPUT IS LOST; THE RUN GOES ON\n"))
+          << label << "\n" << messages;
+      EXPECT_EQ(std::string::npos, messages.find("***")) << label << "\n" << messages;
+    } else {
+      EXPECT_NE(std::string::npos, messages.find(" *** SR WRTERR: WRITE FAILED")) << label << "\n" << messages;
+    }
   }
 }
 

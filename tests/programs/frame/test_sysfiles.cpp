@@ -110,12 +110,15 @@ TEST_F(Opnsys, DefaultNameWarning) {
   }
 }
 
-TEST_F(Opnsys, SystemFileNamesAreCutAt32Characters) {
-  // "${D}/" and 35 further characters: opened under the first 32 characters.
+// A system-file name longer than its 32 characters is refused, never opened under its
+// first 32 characters (as it once was).
+TEST_F(Opnsys, SystemFileNamesLongerThan32CharactersAreRefused) {
+  // "${D}/" and 35 further characters.
   const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789";
   input(env() + key("SYSOUT", "${D}/" + name));
-  ASSERT_EQ(0, run([] { OPNSYS(); }));
-  EXPECT_TRUE(std::filesystem::exists(dir / name.substr(0, 27)));
+  ASSERT_EQ(1, run([] { OPNSYS(); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name too long\n                Keyword:  SYSOUT\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir / name.substr(0, 27)));
   EXPECT_FALSE(std::filesystem::exists(dir / name));
 }
 

@@ -120,12 +120,6 @@ TEST_F(UnitFaults, FailedWritesEndTheRunWithAReport) {
          EXITRC(0);
        },
        "/dev/full", 0, false, true, "DISK FULL"},
-      {"console on /dev/full",
-       [&] {
-         writeLine(6, "lost");
-         EXITRC(0);
-       },
-       "STANDARD OUTPUT", 0, true, true, "DISK FULL"},
   };
   for (const Row& r : rows) {
     file("result.txt", earlier);
@@ -145,6 +139,40 @@ TEST_F(UnitFaults, FailedWritesEndTheRunWithAReport) {
     } else {
       EXPECT_EQ(earlier, contents(result)) << r.what;
     }
+  }
+}
+
+// The console is no result file: a console that cannot be written is noted once on the
+// message unit (here the console itself, so on the standard error stream), later console
+// writes are dropped and the run ends as it would have.  Where the console holds a
+// dialogue (essential) the failed write ends the run like any other.  (A full console
+// once ended every run with status 1.)
+TEST_F(UnitFaults, AFullConsoleIsNotedUnlessItHoldsTheDialogue) {
+  input("X 1 \"x\"\n");
+  const std::string result = (dir / "result.txt").string();
+  int ios = 0;
+  for (const bool essential : {false, true}) {
+    const Outcome o = runInChild(
+        [&] {
+          FileUnits::instance().setConsoleEssential(essential);
+          OPNFIL(20, result, "UNKNOWN", "FORMATTED", "", "", ios);
+          writeLine(6, "lost");
+          writeLine(6, "lost again");
+          writeLine(20, "complete");
+          EXITRC(0);
+        },
+        0, true);
+    const std::string head = essential ? " *** SR WRTERR: WRITE FAILED\n" : " ### SR WRTERR: WRITE FAILED\n";
+    const std::string tail = essential ? "" : "                THE CONSOLE OUTPUT IS LOST; THE RUN GOES ON\n";
+    EXPECT_EQ(essential ? 1 : 0, o.status) << essential;
+    EXPECT_EQ("\n" + head +
+                  "                FILE NAME : STANDARD OUTPUT\n"
+                  "                FILE UNIT :      6\n"
+                  "                REASON    : DISK FULL\n" +
+                  tail + "\n",
+              o.errors)
+        << essential;
+    EXPECT_EQ(essential ? "" : "complete\n", contents(result)) << essential;
   }
 }
 
