@@ -149,8 +149,8 @@ TEST(CheckText, LongListsAreCutBeforeTheirTenthLineBreak) {
 }
 
 // The example input files limit every file name to what its program reads: 32 characters for
-// the names read as short texts (system files, result files of NBODIX and FITKEP, POTCOE,
-// OTIDES), else the reader's length as far as the keyword's line of the input file, which the
+// the names read as short texts (system files, POTCOE, OTIDES), else the reader's length as
+// far as the keyword's line of the input file, which the
 // programs read up to its 255th character, holds it.
 TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
   ASSERT_EQ(readMenu(), 0);
@@ -163,8 +163,9 @@ TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
                {"LOWDYN.INP", "CONST", 244},   {"LOWDYN.INP", "POLE", 245},   {"LOWDYN.INP", "TABAUX", 243},
                {"LOWDYN.INP", "STOCHP", 80},   {"LOWDYN.INP", "POTCOE", 32},  {"LOWDYN.INP", "OTIDES", 32},
                {"LOWDYN.INP", "SYSOUT", 32},   {"LOWDYN.INP", "SYSERR", 32},  {"DIFFEQ.INP", "RESULT", 243},
-               {"FITKEP.INP", "CONST", 244},   {"FITKEP.INP", "RESIDU", 32},  {"FITKEP.INP", "OBSFIL", 32},
-               {"NBODIX.INP", "JPLEPH", 243},  {"NBODIX.INP", "INVARP", 32},  {"NBODIX.INP", "MERCUR", 32}};
+               {"FITKEP.INP", "CONST", 244},   {"FITKEP.INP", "RESIDU", 243}, {"FITKEP.INP", "OBSFIL", 243},
+               {"NBODIX.INP", "JPLEPH", 243},  {"NBODIX.INP", "INVARP", 243}, {"NBODIX.INP", "MERCUR", 243},
+               {"FITKEP.INP", "STACOO", 132}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.keyword);
     const t_inpfile f(inp + QLatin1String(c.file), -1);
