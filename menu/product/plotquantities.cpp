@@ -73,10 +73,11 @@ QStringList fitkepBValueItems() {
 t_plotSpec fitkepBValueSpec(int item) {
   if (item < 0 || item > 2) item = 0;
   // The table of the first orbit: the first topocentric distance (AU; satellites: km, as the
-  // table writes it), the B-value (the RMS of the boundary-value orbits in arc seconds, or the
-  // B-function of the circular orbit, written as its logarithm when positive), the orbit's
-  // parameter (AU; satellites: m) and its eccentricity.
-  static const char* const titles[3] = {"B-Value (RMS in arc sec, or B-function)",
+  // table writes it), the B-value, the orbit's parameter (AU; satellites: m) and its
+  // eccentricity. FITKEP writes the B-value of the boundary-value orbits as the decimal
+  // logarithm of their RMS in arc seconds, and that of the circular orbit as the B-function in
+  // degrees (its eccentricity column holds 0).
+  static const char* const titles[3] = {"B-Value (log10 of RMS in arc sec; circular orbit: B in deg)",
                                         "Parameter (AU; satellites: m)", "Eccentricity"};
   return spec(2, QStringLiteral("First topocentric distance (AU; satellites: km)"), {item + 3},
               QString::fromLatin1(titles[item]));
