@@ -227,7 +227,8 @@ TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
 
 // Every panel of every input file of the example root (the program input files and the test
 // program's), shown in the window of the size the menu file sets (MAIN_WIDTH by MAIN_HEIGHT):
-// no text or field covers another and no text is cut by its widget, with the menu's own fonts
+// no text or field covers another, no text is cut by its widget and no field mark of a panel
+// line stands beside its field (a stray glyph), with the menu's own fonts
 // and with the panel font made larger through the font dialog (16 and 20 points); with the
 // menu's own fonts the panel also fits into the window without scrolling. The default copies
 // in PAN hold the same panels.
@@ -272,6 +273,8 @@ TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
         EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
         const QStringList cut = tltest::cutTexts(canvas->contents());
         EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        const QStringList marks = tltest::uncoveredMarks(canvas->contents());
+        EXPECT_TRUE(marks.isEmpty()) << marks.join("\n").toStdString();
         if (!points) {
           EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
           EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
