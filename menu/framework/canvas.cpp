@@ -12,15 +12,31 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 
+namespace {
+
+// The panel font with full hinting. Fields stand on a grid of whole pixels (a column is the
+// width of 'W' cut to an integer), while a panel line is drawn as one label; with the font's
+// fractional advances (DejaVu Sans Mono: 13.23 pixels at 16 pt for a column of 13) the text
+// drifts off the grid along the line, a quarter of a column per four characters, so that the
+// '%' marks under the fields peek out beside them and texts run into fields. Full hinting gives
+// every character the whole-pixel advance of the grid.
+QFont onGrid(QFont font) {
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+}  // namespace
+
 t_canvas::t_canvas(QWidget* parent) : QScrollArea(parent), contents_(new QWidget) {
   readMenuFonts();
-  setFont(menuFont(t_menuconf::largeFont));
+  setFont(onGrid(menuFont(t_menuconf::largeFont)));
   setWidgetResizable(false);
   contents_->setObjectName(QStringLiteral("panelContents"));
   contents_->resize(0, 0);
@@ -55,6 +71,14 @@ int t_canvas::contentsWidth() const { return contents_->width(); }
 int t_canvas::contentsHeight() const { return contents_->height(); }
 int t_canvas::visibleWidth() const { return viewport()->width(); }
 int t_canvas::visibleHeight() const { return viewport()->height(); }
+
+void t_canvas::changeEvent(QEvent* event) {
+  // A font given later (the font dialog) is put on the grid as well; the second change that
+  // this makes finds the font on the grid already.
+  if (event->type() == QEvent::FontChange && font().hintingPreference() != QFont::PreferFullHinting)
+    setFont(onGrid(font()));
+  QScrollArea::changeEvent(event);
+}
 
 void t_canvas::scrolled() { emit contentsMoving(contentsX(), contentsY()); }
 

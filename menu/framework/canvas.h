@@ -74,6 +74,8 @@ public slots:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Keeps the panel font on whole pixels per character (see canvas.cpp).
+  void changeEvent(QEvent* event) override;
 
 private:
   void scrolled();

@@ -2,6 +2,7 @@
 
 #include "menuconf.h"
 #include "menufonts.h"
+#include "message.h"
 #include "textwin.h"
 
 #include <QCloseEvent>
@@ -81,16 +82,39 @@ void t_datedial::setMJD() { choose(1); }
 void t_datedial::setGPS() { choose(2); }
 void t_datedial::setDOY() { choose(3); }
 
-void t_datedial::compute() {
+bool t_datedial::compute() {
   for (int k = 0; k < 4; ++k) {
     if (!edits_[k]->isModified()) continue;
     const QStringList w = edits_[k]->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    t_date entered;
     switch (k) {
-      case 0: date_.setYMD(integer(w, 0), integer(w, 1), number(w, 2)); break;
-      case 1: date_.setMJD(number(w, 0)); break;
-      case 2: date_.setGPS(integer(w, 0), number(w, 1)); break;
-      case 3: date_.setDOY(integer(w, 0), number(w, 1)); break;
+      case 0: entered.setYMD(integer(w, 0), integer(w, 1), number(w, 2)); break;
+      case 1: entered.setMJD(number(w, 0)); break;
+      case 2: entered.setGPS(integer(w, 0), number(w, 1)); break;
+      case 3: entered.setDOY(integer(w, 0), number(w, 1)); break;
     }
+    // The conversions carry a month, day or day of year beyond its end into the next ones
+    // (2018 13 45 would give 2019 2 14): such a text, and a date outside the years 1 to
+    // 9999, is refused and stays for correction.
+    bool ok = t_date::inRange(entered.mjd());
+    if (ok && (k == 0 || k == 3)) {
+      int year, month;
+      double day, dayOfYear;
+      entered.ymd(year, month, day);
+      entered.doy(year, dayOfYear);
+      const int givenYear = integer(w, 0);
+      ok = year == givenYear &&
+           (k == 3 ? number(w, 1) >= 1.0 : month == integer(w, 1) && number(w, 2) >= 1.0);
+    }
+    if (ok && k == 2) ok = number(w, 1) >= 0.0 && number(w, 1) < 7.0;
+    if (!ok) {
+      showMessage(QStringLiteral("Not a date: ") + edits_[k]->text() +
+                  QStringLiteral("\n(month 1 to 12, day within the month, day of year within the year,\n"
+                                 "day of week 0 to 6, years 1 to 9999)"));
+      edits_[k]->setFocus();
+      return false;
+    }
+    date_ = entered;
     break;
   }
   int year, month, week;
@@ -108,6 +132,7 @@ void t_datedial::compute() {
     e->setModified(false);
   }
   compute_->setEnabled(false);
+  return true;
 }
 
 void t_datedial::slotPlus() {
@@ -121,12 +146,13 @@ void t_datedial::slotMinus() {
 }
 
 void t_datedial::slotSet() {
-  compute();
+  if (!compute()) return;
   menuConf().setModJulDate(date_.mjd());
   emit dateAccept();
 }
 
 void t_datedial::slotOK() {
+  if (!compute()) return;  // a refused entry keeps the dialog open
   slotSet();
   close();
 }

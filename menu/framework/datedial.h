@@ -32,7 +32,7 @@ signals:
 public slots:
   void slotPlus();
   void slotMinus();
-  void compute();
+  bool compute();  // false when the entered form holds no date (the working date stays)
   void slotHlp();
   void slotSet();
   void slotOK();

@@ -80,6 +80,9 @@ t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_
     spin->setValue(key->displayValue().trimmed().toInt());
     connect(spin, &QSpinBox::textChanged, key, mayChange);
     w += 2 * c;
+    // Room for the widest legal value beside the arrows, also when the field's run is short
+    // for it (a three-digit maximum in a three-column run would lose its first digit).
+    w = qMax(w, spin->minimumSizeHint().width());
     main = spin;
   } else if (widget_ == QLatin1String("checkbox")) {
     auto* box = new t_mycheckbox(parent, key->name());

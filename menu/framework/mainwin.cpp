@@ -455,10 +455,12 @@ void t_mainwin::slotLastOutput() {
 
 void t_mainwin::slotRerun() { slotMenu(menuId); }
 
-void t_mainwin::browseOutput(const QString& filter, const QString& directory) {
+void t_mainwin::browseOutput(const QString& filter, const QString& directory, const QString& program) {
   QString start;
   QString word;
-  if (!outputFile.isEmpty()) {
+  // The last saved output belongs to another program's file: NBODIX's browser does not offer
+  // DIFFEQ's output.
+  if (!outputFile.isEmpty() && (program.isEmpty() || stripPath(outputFile, true) == program)) {
     start = expandEnvVars(outputFile);
     word = stripPath(outputFile, true);
   } else {

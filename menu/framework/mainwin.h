@@ -53,8 +53,10 @@ public:
   void showPanel();
   // May the current file be left? Asks to save it.
   bool checkSaved();
-  // File dialog on program output; the chosen file is shown in a text viewer.
-  void browseOutput(const QString& filter, const QString& directory);
+  // File dialog on program output; the chosen file is shown in a text viewer. It starts at the
+  // output of the last saved input file when that is PROGRAM's (any program when PROGRAM is
+  // empty), else in DIRECTORY.
+  void browseOutput(const QString& filter, const QString& directory, const QString& program = QString());
   // Font dialog: 0 menu and status bar, 1 panel text, 2 browser text.
   void selectFont(int which);
   // Colour dialog: 3 button colour, any other value background colour.

@@ -95,7 +95,16 @@ int t_menuconf::read() {
   }
   if (!readNamedFile(QStringLiteral("MENU_CMP_INP")) || !readNamedFile(QStringLiteral("MENU_PGM_INP"))) return 1;
   if (first) {
-    date_ = value(QStringLiteral("MODJULDATE")).toDouble();
+    // Every date variable converts the menu date into calendar parts: a date that is no number
+    // or lies outside the years 1 to 9999 is refused here, before any variable uses it.
+    const QString text = value(QStringLiteral("MODJULDATE"));
+    bool ok = true;
+    const double mjd = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+    if (!ok || !t_date::inRange(mjd)) {
+      showMessage(QStringLiteral("Date out of range (years 1 to 9999): MODJULDATE ") + text);
+      return 1;
+    }
+    date_ = mjd;
     sessionChar_ = value(QStringLiteral("SESSION_CHAR")).trimmed().right(1);
     jobId_ = value(QStringLiteral("JOB_ID")).trimmed().right(2);
     firstReadDone_ = true;

@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <climits>
 #include <cmath>
 
 // ---------------------------------------------------------------- named references
@@ -68,9 +69,25 @@ double t_date::mjdOf(int year, int month, double day) {
          2 - static_cast<double>(a) + static_cast<double>(a / 4) + day;
 }
 
+bool t_date::inRange(double mjd) {
+  static const double first = mjdOf(1, 1, 1.0);
+  static const double end = mjdOf(10000, 1, 1.0);
+  return mjd >= first && mjd < end;
+}
+
 void t_date::setYMD(int year, int month, double day) { mjd_ = mjdOf(year, month, day); }
 void t_date::setGPS(int week, double dayOfWeek) { mjd_ = 7.0 * week + dayOfWeek + 44244.0; }
 void t_date::setDOY(int year, double dayOfYear) { mjd_ = mjdOf(year, 1, 0) + dayOfYear; }
+
+namespace {
+// D cut towards zero to an integer; values beyond the integers (and NaN) give the nearest end
+// instead of an undefined conversion. Dates in the years 1 to 9999 never reach the ends.
+int toInt(double d) {
+  if (!(d > static_cast<double>(INT_MIN))) return INT_MIN;
+  if (!(d < static_cast<double>(INT_MAX))) return INT_MAX;
+  return static_cast<int>(d);
+}
+}  // namespace
 
 void t_date::ymd(int& year, int& month, double& day) const {
   const double f = mjd_ - std::trunc(mjd_);
@@ -80,13 +97,14 @@ void t_date::ymd(int& year, int& month, double& day) const {
   const double c = std::trunc((b - 122.1) / 365.25);
   const double e = std::trunc((b - std::trunc(365.25 * c)) / 30.6001);
   day = b - std::trunc(365.25 * c) - std::trunc(30.6001 * e) + f;
-  month = static_cast<int>(e > 13 ? e - 13 : e - 1);
-  year = static_cast<int>(c) + (month <= 2 ? 1 : 0);
+  month = toInt(e > 13 ? e - 13 : e - 1);
+  year = toInt(c);
+  if (month <= 2 && year < INT_MAX) ++year;
 }
 
 void t_date::gps(int& week, double& dayOfWeek) const {
   const double t = mjd_ - 44244.0;
-  week = static_cast<int>(std::floor(t / 7));
+  week = toInt(std::floor(t / 7));
   dayOfWeek = t - 7.0 * week;
 }
 
@@ -98,12 +116,6 @@ void t_date::doy(int& year, double& dayOfYear) const {
 }
 
 // ---------------------------------------------------------------- t_sessdate
-
-namespace {
-// Dates that the session variables can show: the years 1 to 9999.
-const double kFirstDate = t_date::mjdOf(1, 1, 1.0);
-const double kEndDate = t_date::mjdOf(10000, 1, 1.0);
-}  // namespace
 
 t_sessdate::t_sessdate(const QString& yearText, const QString& sessionText, int offset) {
   t_menuconf& conf = menuConf();
@@ -144,7 +156,7 @@ t_sessdate::t_sessdate(const QString& yearText, const QString& sessionText, int 
     position_ = -1;
     return;
   }
-  if (wildcard_ && !(base_ >= kFirstDate && base_ < kEndDate)) {
+  if (wildcard_ && !t_date::inRange(base_)) {
     // An offset that leaves the four-digit years has no date parts to show.
     showMessage(QStringLiteral("Session offset out of session table range"));
     position_ = -1;

@@ -26,6 +26,10 @@ public:
   // Date of year Y, month M, day D (M 1 and 2 count as months 13 and 14 of the year before).
   static double mjdOf(int year, int month, double day);
 
+  // Whether MJD lies in the years 1 to 9999, the dates whose parts the menu can show and
+  // convert (a four-digit year); false for NaN and infinities.
+  static bool inRange(double mjd);
+
 private:
   double mjd_;
 };

@@ -265,6 +265,20 @@ void t_dlgLowdynImpl::slotPlotFile() {
     const QString file = eleLineEdit->text();
     if (!haveFile(file)) return;
     rememberFile(oldEleFile_, file);
+    // Any text file passes the table filter: one that is no element table is named, not drawn.
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      showMessage(QStringLiteral("Cannot open file ") + file);
+      return;
+    }
+    QStringList lines;
+    QTextStream stream(&in);
+    while (!stream.atEnd()) lines << stream.readLine();
+    in.close();
+    if (!plotquantities::isLowdynElementTable(lines)) {
+      showMessage(QStringLiteral("Wrong format of file ") + file);
+      return;
+    }
     plotTable(this, file, plotquantities::lowdynElementSpec(eleComboBox->currentIndex()));
     return;
   }

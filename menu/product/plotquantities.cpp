@@ -73,10 +73,11 @@ QStringList fitkepBValueItems() {
 t_plotSpec fitkepBValueSpec(int item) {
   if (item < 0 || item > 2) item = 0;
   // The table of the first orbit: the first topocentric distance (AU; satellites: km, as the
-  // table writes it), the B-value (the RMS of the boundary-value orbits in arc seconds, or the
-  // B-function of the circular orbit, written as its logarithm when positive), the orbit's
-  // parameter (AU; satellites: m) and its eccentricity.
-  static const char* const titles[3] = {"B-Value (RMS in arc sec, or B-function)",
+  // table writes it), the B-value, the orbit's parameter (AU; satellites: m) and its
+  // eccentricity. FITKEP writes the B-value of the boundary-value orbits as the decimal
+  // logarithm of their RMS in arc seconds, and that of the circular orbit as the B-function in
+  // degrees (its eccentricity column holds 0); the y title names both, the help page tells which.
+  static const char* const titles[3] = {"B-Value: log10 RMS (arc sec) / B (deg)",
                                         "Parameter (AU; satellites: m)", "Eccentricity"};
   return spec(2, QStringLiteral("First topocentric distance (AU; satellites: km)"), {item + 3},
               QString::fromLatin1(titles[item]));
@@ -103,6 +104,12 @@ QStringList lowdynElementItems() {
 }
 
 t_plotSpec lowdynElementSpec(int item) { return itemSpec(lowdynElementItems(), item, 2, QStringLiteral("Time")); }
+
+bool isLowdynElementTable(const QStringList& lines) {
+  for (const QString& line : plotdata::filterLines(lines, false))
+    if (plotdata::splitFields(line).size() != 7) return false;
+  return true;
+}
 
 t_plotSpec stepraHillSpec() { return spec(1, QString(), {2}, QString(), styleDots); }
 

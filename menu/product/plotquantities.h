@@ -51,6 +51,10 @@ t_lowdynLayout lowdynResidualLayout(const QString& firstLine);
 t_plotSpec lowdynResidualSpec(t_lowdynLayout layout);
 QStringList lowdynElementItems();
 t_plotSpec lowdynElementSpec(int item);
+// Whether LINES (a file's lines, unfiltered) are an element table: every data line holds the
+// seven values of an element row (epoch, a, e, i, node, perigee, sixth element). Another text
+// file, such as the program output, is not one.
+bool isLowdynElementTable(const QStringList& lines);
 
 // ---- STEPRA ----
 t_plotSpec stepraHillSpec();

@@ -218,7 +218,8 @@ void tl_mainwin::slotMenu(int id) {
   }
   if (const t_program* p = programOfBrowse(id)) {
     const QString filter = QStringLiteral("*.") + menuConf().value(QStringLiteral("EXT_OUT")) + QStringLiteral(";;*.*");
-    browseOutput(filter, menuConf().value(QString::fromLatin1(p->outputDirKeyword)));
+    browseOutput(filter, menuConf().value(QString::fromLatin1(p->outputDirKeyword)),
+                 QString::fromLatin1(p->inputFile).section(QLatin1Char('.'), 0, 0));
   }
 }
 

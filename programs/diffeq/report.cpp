@@ -54,7 +54,10 @@ void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, do
       EXITRC(2);
     }
     writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
-    for (int i = 1; i <= d; ++i) writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, i, y[i - 1]});
+    // The compared first component carries its error under the heading "Error"; a second
+    // component (the derivative in problems 6 and 7) is listed without one.
+    writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, 1, y[0], y[0] - yex});
+    for (int i = 2; i <= d; ++i) writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, i, y[i - 1]});
   }
 }
 

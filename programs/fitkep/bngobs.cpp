@@ -292,7 +292,6 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
 
   if (MODE == 1) {
-    listTitle();
     std::string first;
     readLine(lu, first);
     first = padTo(first, 80);
@@ -301,6 +300,18 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     else if (first[0] == '!') layout = 2;
     else layout = 3;
     FileUnits::instance().rewind(lu);
+    // MPC: the designation of the first record (columns 1-13: number or provisional
+    // designation) names the object in the headings that follow, as the OLD layout's name does.
+    if (layout == 1) {
+      std::string designation = first.substr(0, 13);
+      LFTADJ(designation);
+      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + trimRight(designation), 80);
+    } else if (layout == 3) {
+      std::string objectName;
+      fmt::read("(9X,A16)", first, {&objectName});
+      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+    }
+    listTitle();  // the first heading names the object as well
     bool go = true;
     if (layout == 3) {
       std::string line;

@@ -99,6 +99,40 @@ QStringList overlaps(QWidget* container) {
   return out;
 }
 
+QStringList uncoveredMarks(QWidget* container) {
+  QStringList out;
+  QVector<QRect> covers;
+  for (const t_shownPart& p : shownParts(container))
+    if (!qobject_cast<QLabel*>(p.widget)) covers << p.rect;
+  for (QLabel* label : container->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(container) || insideCounted(label, container) || label->textFormat() == Qt::RichText)
+      continue;
+    const QString text = label->text();
+    if (text.contains(QLatin1Char('\n'))) continue;
+    const QFontMetrics fm(label->font());
+    const QRect r(label->mapTo(container, QPoint(0, 0)), label->size());
+    const int x0 = r.x() + label->contentsRect().x() + label->margin() + qMax(0, label->indent());
+    auto isMark = [](QChar c) { return c == QLatin1Char('%') || c == QLatin1Char('&'); };
+    for (int i = 0; i < text.size();) {
+      if (!isMark(text[i])) {
+        ++i;
+        continue;
+      }
+      int j = i;
+      while (j < text.size() && isMark(text[j])) ++j;
+      const int left = x0 + fm.horizontalAdvance(text.left(i));
+      const QRect mark(left, r.y(), fm.horizontalAdvance(text.mid(i, j - i)), qMin(r.height(), fm.height()));
+      bool covered = false;
+      for (const QRect& c : covers) covered = covered || (c.left() <= mark.left() && c.right() >= mark.right());
+      if (!covered)
+        out << describePart(label) + QStringLiteral(": marks \"%1\" at x %2 to %3 stand beside the field")
+                                         .arg(text.mid(i, j - i)).arg(mark.left()).arg(mark.right());
+      i = j;
+    }
+  }
+  return out;
+}
+
 QStringList cutTexts(QWidget* container) {
   QStringList out;
   for (QWidget* w : container->findChildren<QWidget*>()) {

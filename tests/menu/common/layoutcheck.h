@@ -26,6 +26,11 @@ QString describePart(const QWidget* w);
 // label's text and that stand closer side by side than half a blank of CONTAINER's font.
 QStringList overlaps(QWidget* container);
 
+// One message per run of field marks ('%' or '&') in a one-line label below CONTAINER that no
+// other shown widget covers whole: a panel line's field columns lie under the field's widget,
+// and a mark that stands beside it shows as a stray glyph.
+QStringList uncoveredMarks(QWidget* container);
+
 // One message per label, push button, radio button or check box below CONTAINER whose text is
 // wider than the room the widget gives it.
 QStringList cutTexts(QWidget* container);

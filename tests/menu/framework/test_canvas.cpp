@@ -110,9 +110,38 @@ TEST_F(CanvasTest, TextAndFieldsLieOnTheCharacterGridOfTheFont) {
   QLabel* ext = canvas->labels().last();
   EXPECT_EQ(ext->text(), QStringLiteral("DAT"));
   EXPECT_EQ(ext->pos(), QPoint((b + 1) * c, 2 * r));
-  // Spin boxes are two characters wider.
+  // Spin boxes are two characters wider, and at least wide enough for their largest value.
   t_keyword* count = file->findKeyword(QStringLiteral("COUNT"));
-  EXPECT_EQ(widget(QStringLiteral("COUNT"))->width(), (count->endColumn() - count->startColumn() - 2) * c + 2 * c);
+  EXPECT_EQ(widget(QStringLiteral("COUNT"))->width(),
+            qMax((count->endColumn() - count->startColumn() - 2) * c + 2 * c,
+                 widget(QStringLiteral("COUNT"))->minimumSizeHint().width()));
+}
+
+// A spin box shows every legal value whole beside its arrows, also the largest one in a run of
+// the panel that is short for it.
+TEST_F(CanvasTest, SpinBoxShowsItsLargestValueWhole) {
+  struct Case {
+    const char* range;
+    const char* run;
+  };
+  const Case cases[] = {{"0 9 1", "> % <"},       {"0 100 1", "> % <"},     {"0 999 1", "> %%% <"},
+                        {"-999 999 1", "> %% <"}, {"0 10000 1", "> %%% <"}, {"1 1000 10", "> %%%%%%%% <"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.range) + " in " + k.run);
+    show(block("COUNT", {"0"}, QStringLiteral("  ## widget = spinbox; range = %1\n").arg(k.range)) +
+         panel({pline("T"), pline(k.run, "COUNT")}));
+    auto* spin = dynamic_cast<t_myspinbox*>(widget(QStringLiteral("COUNT")));
+    ASSERT_TRUE(spin);
+    const QFontMetrics fm(spin->editor()->font());
+    for (const int value : {spin->minimum(), spin->maximum()}) {
+      spin->setValue(value);
+      const QString text = spin->editor()->text();
+      // The editor's text area: its width less the margins of its frame and text.
+      const int room = spin->editor()->contentsRect().width() - spin->editor()->textMargins().left() -
+                       spin->editor()->textMargins().right() - 4;
+      EXPECT_GE(room, fm.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(CanvasTest, RadioGroupsAreExclusiveOnlyWithinTheirGroupAndSwitchTheirRadiokeys) {

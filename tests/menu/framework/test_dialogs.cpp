@@ -292,6 +292,51 @@ TEST_F(DialogTest, DateDialogShowsFourFormsStepsAndStoresTheDate) {
   EXPECT_TRUE(readBytes(path(QStringLiteral("INP/MENU_VAR.INP"))).contains("MODJULDATE 1  \"52003.500000\""));
 }
 
+// A form whose month, day or day of year lies beyond its end, or whose date leaves the years 1
+// to 9999, is refused with a message: the working date and the menu date stay, and the text
+// stays in its enabled line edit for correction; OK does not close the dialog.
+TEST_F(DialogTest, DateDialogRefusesATextThatIsNoDate) {
+  menuConf().setModJulDate(52000.75);
+  struct Case {
+    int row;
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {{0, "2018 13 45", false}, {0, "2018 2 29", false},   {0, "2018 0 10", false},
+                        {0, "2018 4 0", false},   {0, "10000 1 1", false},   {0, "0 12 31", false},
+                        {0, "2016 2 29", true},   {0, "9999 12 31", true},   {1, "1e300", false},
+                        {1, "-1e300", false},     {1, "58000", true},        {2, "1108 7", false},
+                        {2, "1108 -1", false},    {2, "1108 6", true},       {3, "2018 366", false},
+                        {3, "2018 0", false},     {3, "2016 366", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + ": " + c.text);
+    ui.messages.clear();
+    t_datedial dialog;
+    QSignalSpy accepted(&dialog, &t_datedial::dateAccept);
+    const double before = dialog.workingDate().mjd();
+    dialog.setButton(c.row)->click();
+    dialog.edit(c.row)->selectAll();
+    QTest::keyClicks(dialog.edit(c.row), QString::fromLatin1(c.text));
+    dialog.okButton()->click();
+    if (c.accepted) {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+      EXPECT_EQ(accepted.count(), 1);
+      EXPECT_NE(dialog.workingDate().mjd(), before);
+      EXPECT_EQ(menuConf().modJulDate(), dialog.workingDate().mjd());
+      menuConf().setModJulDate(52000.75);
+    } else {
+      ASSERT_EQ(ui.messages.size(), 1);
+      EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Not a date: ") + c.text)) << ui.messages[0].toStdString();
+      EXPECT_EQ(accepted.count(), 0);
+      EXPECT_EQ(dialog.workingDate().mjd(), before);
+      EXPECT_EQ(menuConf().modJulDate(), 52000.75);
+      EXPECT_EQ(dialog.edit(c.row)->text(), QString::fromLatin1(c.text));
+      EXPECT_TRUE(dialog.edit(c.row)->isEnabled());
+      EXPECT_TRUE(dialog.isVisible());
+    }
+  }
+}
+
 TEST_F(DialogTest, GetFileNameStartsAtTheFileAddsTheHistoryAndAcceptsWithOK) {
   QString dir, accept;
   QStringList history, selected;

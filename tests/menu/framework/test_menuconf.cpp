@@ -1,5 +1,6 @@
 // Menu configuration: menu files, lookups, directories, settings written back, sessions, fonts.
 #include "menufixture.h"
+#include "menuvars.h"
 
 using tltest::block;
 using tltest::MenuTest;
@@ -169,4 +170,50 @@ TEST_F(MenuTest, MessageModes) {
   showMessage("to the console");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
   EXPECT_EQ(ui.messages, QStringList({"box"}));
+}
+
+// The menu date feeds every date variable through the calendar conversion: a MODJULDATE that is
+// no number or lies outside the years 1 to 9999 fails the read with one message, before the
+// date is taken over (the conversion is never reached with it).
+TEST_F(MenuTest, MenuDateOutsideTheFourDigitYearsIsRefusedWhenRead) {
+  const double firstDay = t_date::mjdOf(1, 1, 1.0), endDay = t_date::mjdOf(10000, 1, 1.0);
+  struct Case {
+    QString text;
+    bool accepted;
+  };
+  const Case cases[] = {{"1e300", false},
+                        {"-1e300", false},
+                        {"nan", false},
+                        {"inf", false},
+                        {"52000x", false},
+                        {QString::number(firstDay - 1, 'f', 1), false},  // year 0
+                        {QString::number(endDay, 'f', 1), false},        // 1 January 10000
+                        {QString::number(firstDay, 'f', 1), true},       // 1 January of year 1
+                        {QString::number(endDay - 0.5, 'f', 1), true},   // 31 December 9999, noon
+                        {"", true}};                                     // empty: MJD 0
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    menuConf().reset();
+    menuConf().setConsoleMode(false);
+    ui.messages.clear();
+    const int rc = readMenu(block("MODJULDATE", {c.text}));
+    if (c.accepted) {
+      EXPECT_EQ(rc, 0);
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+      EXPECT_TRUE(t_date::inRange(menuConf().modJulDate()));
+    } else {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(ui.messages, QStringList({"Date out of range (years 1 to 9999): MODJULDATE " + c.text}));
+      EXPECT_EQ(menuConf().modJulDate(), 0.0);  // not taken over
+    }
+  }
+  // The year of the accepted ends.
+  int year, month;
+  double day;
+  t_date(endDay - 0.5).ymd(year, month, day);
+  EXPECT_EQ(year, 9999);
+  EXPECT_EQ(month, 12);
+  t_date(firstDay).ymd(year, month, day);
+  EXPECT_EQ(year, 1);
+  EXPECT_EQ(month, 1);
 }

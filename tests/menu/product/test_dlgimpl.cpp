@@ -148,6 +148,25 @@ TEST_F(PlotDialogs, LowdynWrongFiles) {
   dlg.plotButton->click();
   EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("ORB/NONE.ELE")});
   EXPECT_TRUE(watch.shown.isEmpty());
+
+  // A text file that is no element table (the program output, a residual file) is named, not
+  // drawn; an element file that holds only its header is drawn empty.
+  putLines("OUT/LOWDYN.OUT", {" LOWDYN  14-DEC-26", " 1 ITERATION", "  2  RMS =    0.077 M",
+                              "  51544.5000000     7000000.00  0.001000000     98.000000"});
+  putLines("ORB/HEADER.ELE", {"# MEAN/OSCULATING ELEMENTS", "#        AREF=           0.00 + "});
+  for (const char* file : {"OUT/LOWDYN.OUT", "OUT/FIVE.RES"}) {
+    dlg.eleLineEdit->setText(path(file));
+    ui.clear();
+    dlg.plotButton->click();
+    EXPECT_EQ(ui.messages, QStringList{"Wrong format of file " + path(file)});
+  }
+  EXPECT_TRUE(watch.shown.isEmpty());
+  dlg.eleLineEdit->setText(path("ORB/HEADER.ELE"));
+  ui.clear();
+  dlg.plotButton->click();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].points, 0);
 }
 
 TEST_F(PlotDialogs, MissingRememberedKeywordIsReported) {

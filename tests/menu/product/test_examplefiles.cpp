@@ -6,6 +6,7 @@
 // which examples/run.sh runs the programs.
 #include "canvas.h"
 #include "layoutcheck.h"
+#include "menufonts.h"
 #include "panel.h"
 #include "inpfile.h"
 #include "productfixture.h"
@@ -14,6 +15,7 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -224,49 +226,71 @@ TEST_F(ExampleFiles, RestoreDefaultOptionsOfTheMenu) {
 }
 
 // Every panel of every input file of the example root (the program input files and the test
-// program's), shown in the window of the size the menu file sets (MAIN_WIDTH by MAIN_HEIGHT)
-// with the menu's own fonts: no text or field covers another, no text is cut by its widget,
-// and the panel fits into the window without scrolling. The default copies in PAN hold the
-// same panels.
+// program's), shown in the window of the size the menu file sets (MAIN_WIDTH by MAIN_HEIGHT):
+// no text or field covers another, no text is cut by its widget and no field mark of a panel
+// line stands beside its field (a stray glyph), with the menu's own fonts
+// and with the panel font made larger through the font dialog (16 and 20 points); with the
+// menu's own fonts the panel also fits into the window without scrolling. The default copies
+// in PAN hold the same panels.
 TEST_F(ExampleFiles, EveryPanelFitsTheDefaultWindowWithoutOverlap) {
-  tl_mainwin w;
-  EXPECT_EQ(w.size(), QSize(menuConf().value("MAIN_WIDTH").toInt(), menuConf().value("MAIN_HEIGHT").toInt()));
-  w.show();
-  const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each panel
-  int files = 0;
-  for (const QString& name : QDir(example + "/INP").entryList({"*.INP"}, QDir::Files, QDir::Name)) {
-    const QByteArray text = readBytes(example + "/INP/" + name);
-    const int panelsAt = text.indexOf("BEGIN_PANEL");
-    if (panelsAt < 0) continue;  // a menu file
-    ++files;
-    SCOPED_TRACE(name.toStdString());
-    const QByteArray pan = readBytes(example + "/PAN/" + name);
-    EXPECT_EQ(pan.mid(pan.indexOf("BEGIN_PANEL")), text.mid(panelsAt)) << "PAN/" << name.toStdString();
-    ui.clear();
-    w.inpFileList = QStringList("./INP/" + name);
-    w.editInpFiles(false);
-    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
-    const int count = w.inpFile->panels().size();
-    for (int n = 1; n <= count; ++n) {
-      SCOPED_TRACE("panel " + std::to_string(n));
-      QApplication::processEvents();
-      t_canvas* canvas = w.canvas;
-      ASSERT_NE(canvas->panel(), nullptr);
-      if (canvas->panel()->number() != n) continue;  // hidden by its condition
-      const QStringList overlaps = tltest::overlaps(canvas->contents());
-      EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
-      const QStringList cut = tltest::cutTexts(canvas->contents());
-      EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-      EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
-      EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
-      if (!pictures.isEmpty()) w.grab().save(pictures + "/" + name.section('.', 0, 0) + QString::number(n) + ".png");
-      if (w.toolButton(t_mainwin::Next)->isEnabled()) w.toolButton(t_mainwin::Next)->click();
+  for (const int points : {0, 16, 20}) {
+    SCOPED_TRACE("panel font " + (points ? std::to_string(points) + " pt" : std::string("of the menu files")));
+    tl_mainwin w;
+    EXPECT_EQ(w.size(), QSize(menuConf().value("MAIN_WIDTH").toInt(), menuConf().value("MAIN_HEIGHT").toInt()));
+    w.show();
+    if (points) {
+      tltest::whenShown<QFontDialog>([points](QFontDialog* d) {
+        QFont f = d->currentFont();
+        f.setPointSize(points);
+        d->setCurrentFont(f);
+        QMetaObject::invokeMethod(d, "accept");
+      });
+      w.selectFont(1);
+      ASSERT_EQ(w.canvas->font().pointSize(), points);
     }
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
-    w.toolButton(t_mainwin::Save)->click();
-    EXPECT_EQ(w.inpFile, nullptr);
+    const QString pictures = qEnvironmentVariable("TL_PANEL_PICTURES");  // optional: PNG of each panel
+    int files = 0;
+    for (const QString& name : QDir(example + "/INP").entryList({"*.INP"}, QDir::Files, QDir::Name)) {
+      const QByteArray text = readBytes(example + "/INP/" + name);
+      const int panelsAt = text.indexOf("BEGIN_PANEL");
+      if (panelsAt < 0) continue;  // a menu file
+      ++files;
+      SCOPED_TRACE(name.toStdString());
+      const QByteArray pan = readBytes(example + "/PAN/" + name);
+      EXPECT_EQ(pan.mid(pan.indexOf("BEGIN_PANEL")), text.mid(panelsAt)) << "PAN/" << name.toStdString();
+      ui.clear();
+      w.inpFileList = QStringList("./INP/" + name);
+      w.editInpFiles(false);
+      ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+      const int count = w.inpFile->panels().size();
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE("panel " + std::to_string(n));
+        QApplication::processEvents();
+        t_canvas* canvas = w.canvas;
+        ASSERT_NE(canvas->panel(), nullptr);
+        if (canvas->panel()->number() != n) continue;  // hidden by its condition
+        const QStringList overlaps = tltest::overlaps(canvas->contents());
+        EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join("\n").toStdString();
+        const QStringList cut = tltest::cutTexts(canvas->contents());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        const QStringList marks = tltest::uncoveredMarks(canvas->contents());
+        EXPECT_TRUE(marks.isEmpty()) << marks.join("\n").toStdString();
+        if (!points) {
+          EXPECT_LE(canvas->contentsHeight(), canvas->visibleHeight());
+          EXPECT_LE(canvas->contentsWidth(), canvas->visibleWidth());
+        }
+        if (!pictures.isEmpty())
+          w.grab().save(pictures + "/" + name.section('.', 0, 0) + QString::number(n) +
+                        (points ? "-" + QString::number(points) + "pt" : QString()) + ".png");
+        if (w.toolButton(t_mainwin::Next)->isEnabled()) w.toolButton(t_mainwin::Next)->click();
+      }
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+      w.toolButton(t_mainwin::Save)->click();
+      EXPECT_EQ(w.inpFile, nullptr);
+    }
+    EXPECT_EQ(files, 5);  // DIFFEQ, FAKEPGM, FITKEP, LOWDYN, NBODIX
+    if (points) resetMenuFonts();  // the next window reads the menu files' fonts again
   }
-  EXPECT_EQ(files, 5);  // DIFFEQ, FAKEPGM, FITKEP, LOWDYN, NBODIX
 }
 
 // The example menu files remember no plotted file: after a run the plot dialogs of LOWDYN,

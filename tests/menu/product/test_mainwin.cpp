@@ -12,6 +12,7 @@
 #include "tl_mainwin.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -182,6 +183,40 @@ TEST_F(MainWin, BrowseThenRunLeavesRerunOff) {
     EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isEnabled());
   }
   w.canvas->clearPanel();
+}
+
+// Browse Output starts at the output of the last saved input file only when that is the chosen
+// program's; another program's browser starts in its own output directory.
+TEST_F(MainWin, BrowseOutputOffersTheLastOutputOnlyToItsProgram) {
+  ASSERT_EQ(readMenu(menu(block("PTH_NBODIX_OUT", {"${TL}/NBOUT"}) + block("EXT_OUT", {"OUT"}))), 0);
+  QDir(root).mkpath("NBOUT");
+  putLines("OUT/DIFFEQ.OUT", {"diffeq"});
+  tl_mainwin w;
+  w.outputFile = "${TL}/OUT/DIFFEQ.OUT";
+  struct Case {
+    int id;
+    QString directory, selected;
+  };
+  const Case cases[] = {{124, "NBOUT", ""}, {129, "OUT", "DIFFEQ.OUT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QString dir, selected;
+    onNextModal([&](QWidget* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_TRUE(dialog);
+      dir = dialog->directory().absolutePath();
+      const QStringList files = dialog->selectedFiles();
+      selected = files.isEmpty() ? QString() : QFileInfo(files.first()).fileName();
+      dialog->reject();
+    });
+    w.menuAction(c.id)->trigger();
+    EXPECT_EQ(dir, QDir(path(c.directory)).absolutePath());
+    if (c.selected.isEmpty()) {
+      EXPECT_NE(selected, "DIFFEQ.OUT");
+    } else {
+      EXPECT_EQ(selected, c.selected);
+    }
+  }
 }
 
 TEST_F(MainWin, DirectPlotFromTheKeyword) {

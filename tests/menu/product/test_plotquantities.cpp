@@ -117,7 +117,8 @@ TEST(PlotSpecs, FitkepBValues) {
     EXPECT_EQ(s.xTitle, "First topocentric distance (AU; satellites: km)");
     EXPECT_TRUE(s.yTitle.startsWith(fitkepBValueItems().at(item))) << s.yTitle.toStdString();
   }
-  EXPECT_EQ(fitkepBValueSpec(0).yTitle, "B-Value (RMS in arc sec, or B-function)");
+  // The column holds log10 of the RMS (boundary-value orbits) or B in degrees (circular orbit).
+  EXPECT_EQ(fitkepBValueSpec(0).yTitle, "B-Value: log10 RMS (arc sec) / B (deg)");
   EXPECT_EQ(fitkepBValueSpec(1).yTitle, "Parameter (AU; satellites: m)");
   EXPECT_EQ(fitkepBValueSpec(2).yTitle, "Eccentricity");
   const plotdata::t_columns c = columnsOf(file, fitkepBValueSpec(0));

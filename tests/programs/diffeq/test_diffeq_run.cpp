@@ -115,20 +115,26 @@ TEST_F(Run, ReportAndResultLayouts) {
   EXPECT_EQ(l[47], "");
   EXPECT_EQ(l[48], "    Argument i   Solution (Num. Int)      Error");
   EXPECT_EQ(l[49], "");
-  // Two lines per argument: component 1 (cos t) and component 2 (-sin t).
+  // Two lines per argument: component 1 (cos t) with its error under "Error", and component 2
+  // (-sin t), which is not compared.
   ASSERT_EQ(l.size(), 56u);
-  EXPECT_EQ(l[50], "    0.000000 1    0.1000000000D+01");
+  EXPECT_EQ(l[50].substr(0, 34), "    0.000000 1    0.1000000000D+01");
   EXPECT_EQ(l[51].substr(0, 14), "    0.000000 2");
-  EXPECT_EQ(l[52], "    1.000000 1    0.5403023059D+00");
+  EXPECT_EQ(l[52].substr(0, 34), "    1.000000 1    0.5403023059D+00");
   EXPECT_EQ(l[53], "    1.000000 2   -0.8414709848D+00");
   EXPECT_EQ(l[55], "    2.000000 2   -0.9092974268D+00");
-  // One RESULT record per argument: (F20.10,2D24.10).
+  // One RESULT record per argument: (F20.10,2D24.10); its error is the listing's.
   const auto r = lines(result());
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[1].substr(0, 44), "        1.0000000000        0.5403023059D+00");
-  for (const auto& rec : r) {
+  for (int k = 0; k < 3; ++k) {
+    const std::string& rec = r[k];
     EXPECT_EQ(rec.size(), 68u);
     EXPECT_EQ(rec[rec.size() - 4], 'D');
+    const std::string& listed = l[50 + 2 * k];
+    ASSERT_EQ(listed.size(), 54u) << listed;
+    EXPECT_EQ(std::stod(listed.substr(34).replace(listed.substr(34).find('D'), 1, "E")),
+              std::stod(rec.substr(44).replace(rec.substr(44).find('D'), 1, "E")));
   }
 }
 

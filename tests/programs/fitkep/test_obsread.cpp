@@ -6,6 +6,7 @@
 
 #include "calendar.h"
 #include "fitkepfixture.h"
+#include "textutil.h"
 #ifdef TL_HAVE_ERFA
 #include <erfa.h>
 #endif
@@ -141,6 +142,10 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NEAR(obs.RADE[0][1], -(9 + 2 / 60.0 + 6.86 / 3600.0) * M_PI / 180.0, 1e-15);
   const double ut = tl::DATMJD(2010, 1, 14.962245);
   EXPECT_NEAR(obs.T[0] - tl::ETUTF(ut), ut, 1e-12);
+  // The headings name the object by the first record's designation.
+  EXPECT_EQ(obs.TITLE, tl::padTo(" ORBIT DETERMINATION FOR OBJECT 08467", 80));
+  EXPECT_EQ(console().find(tl::padTo(" ORBIT DETERMINATION FOR OBJECT", 80)), std::string::npos) << console();
+  EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT 08467"), std::string::npos) << console();
 }
 
 // The observation limit: the observations up to it are read and listed, the file is
@@ -196,6 +201,7 @@ TEST_F(ObsRead, OldLayout) {
   tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
   ASSERT_EQ(obs.NOBS, 3);
   EXPECT_EQ(obs.TITLE.substr(32, 5), "CERES");
+  EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT CERES"), std::string::npos) << console();
   const double et = tl::ETUTF(tl::DATMJD(2012, 2, 15.5));
   EXPECT_NEAR(obs.T[0] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);
   EXPECT_NEAR(obs.T[1] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);  // the time is taken
