@@ -109,15 +109,19 @@ std::string firstValue(const std::string& keyword) {
 // off while it was copied or written), or an SP3 file whose epochs are not followed
 // by its EOF line, is used as far as it goes, with a warning naming the file and
 // the counts.
-void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h, int nread) {
+void cutFileWarning(const std::string& what, const std::string& name, const PreciseOrbitHeader& h, int nread) {
   const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR GETOBS: " + what);
+  writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
+  writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
+  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
+  writeLine(lu, "");
+}
+
+void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h, int nread) {
   if (nread < h.nepo) {
-    writeLine(lu, "");
-    writeLine(lu, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER");
-    writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
-    writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
-    writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
-    writeLine(lu, "");
+    cutFileWarning("PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER", name, h, nread);
     return;
   }
   if (h.ifrmat < 2) return;  // the system's older layouts have no EOF line
@@ -128,13 +132,7 @@ void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h
     eofLine = line.rfind("EOF", 0) == 0;
     break;
   }
-  if (eofLine) return;
-  writeLine(lu, "");
-  writeLine(lu, " ### SR GETOBS: NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE'S HEADER");
-  writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
-  writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
-  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
-  writeLine(lu, "");
+  if (!eofLine) cutFileWarning("NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE'S HEADER", name, h, nread);
 }
 
 void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {

@@ -134,7 +134,7 @@ const OptionRange RANGES[] = {
     {"INTEGRATION_ORDER", 2, 30, false, "2 TO 30"},
     {"INITIAL_STEP", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
     {"ITER_STEP", 0, 20, false, "0 TO 20"},
-    {"MAXVEL", 0, 1, false, "0 TO 1 (M/S)"},  // then limited to the speed's range
+    {"MAXVEL", 0, 1, true, "GREATER THAN 0, AT MOST 1 (M/S)"},  // then limited to the speed's range
     {"CREATE_STD", 0, 1, false, "0 OR 1"},
     {"CREATE_EPHFILE", 0, 1, false, "0 OR 1"},
     {"CREATE_TABOUT", 0, 1, false, "0 OR 1"},
@@ -543,6 +543,12 @@ void checkOptions(const LowdynOptions& o) {
     if (!positive(f.stepVar)) outOfRange("STEP_VAR", "GREATER THAN 0 (HOURS)");
     if (f.integrationOrderVar < 1 || f.integrationOrderVar > Varqua::MAXNQ)
       outOfRange("INTEGRATION_ORDER_VAR", "1 TO " + std::to_string(Varqua::MAXNQ));
+  }
+  // A drag scale cannot be estimated from a drag that is zero: its partials vanish and
+  // the normal equations are singular.
+  if (e.estDrag == 1) {
+    if (!positive(f.dragAmRatio)) outOfRange("DRAG_AM_RATIO", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
+    if (!positive(f.dragCoeffC)) outOfRange("DRAG_COEFF_C", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
   }
 }
 

@@ -268,7 +268,7 @@ void RDNBDX(NbodixOptions& o) {
 
   // Step and tolerance: positive where no check below raises them.
   const bool checkStep = o.method == 2 || test;
-  if (!checkStep && !(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE, VALUE: " + shown(text("INITIAL_STEP")));
+  if (!(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE, VALUE: " + shown(text("INITIAL_STEP")));
   if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE, VALUE: " + shown(text("MAXVEL")));
 
   // Step and tolerance checks against the shortest revolution period.

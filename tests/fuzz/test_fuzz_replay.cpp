@@ -121,9 +121,9 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
        " *** SR CKOPTI: An integer string is expected for keyword \"INC_OBLATE\""},
       {"fitkepopts/integer_beyond_int.inp", tlfuzz::fitkepoptsEntry, 1,
        " *** SR CKOPTI: An integer string is expected for keyword \"INC_OBLATE\""},
-      // With the test body the step check raises a step of 0 to its lower bound.
-      {"nbodixopts/step_zero.inp", tlfuzz::nbodixoptsEntry, 0,
-       " *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        4.678 DAYS"},
+      // A step of 0 is refused, also where the step check would raise a small step.
+      {"nbodixopts/step_zero.inp", tlfuzz::nbodixoptsEntry, 1,
+       " *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"},
       {"nbodixopts/test_body.inp", tlfuzz::nbodixoptsEntry, 0, " NEWTON-EULER EQUATIONS USED"},
       {"angleobs/two_observations.txt", tlfuzz::angleobsEntry, 0, " A Priori Elements"},
       {"angleobs/short_elements.txt", tlfuzz::angleobsEntry, 1, " *** SR OBSREA: ERROR READING FILE"},

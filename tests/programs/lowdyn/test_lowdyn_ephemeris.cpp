@@ -248,7 +248,7 @@ TEST_F(LowdynEphemeris, ManyIntervalsRunToTheEnd) {
   centralField(0.02);
   keys["INTEGRATION_ORDER"] = {"4"};
   keys["INITIAL_STEP"] = {"6000"};
-  keys["MAXVEL"] = {"0"};
+  keys["MAXVEL"] = {"1D-30"};
   keys["TAB_INT"] = {"7.2"};
   writeInput();
   EXPECT_EQ(0, run(LOWDYN));

@@ -151,6 +151,10 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"RPR_COEFF_C", "1e9"}}, "RPR_COEFF_C"},
       {{{"RMS_APRIORI", "0"}}, "RMS_APRIORI"},
       {{{"MAXVEL", "-5"}}, "MAXVEL"},
+      {{{"MAXVEL", "0"}}, "MAXVEL"},
+      // A drag scale estimated from no drag.
+      {{{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0"}}, "DRAG_AM_RATIO"},
+      {{{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "0"}}, "DRAG_COEFF_C"},
       {{{"INITIAL_STEP", "0"}}, "INITIAL_STEP"},
       {{{"INTEGRATION_ORDER", "100000"}}, "INTEGRATION_ORDER"},
       {{{"ITER_STEP", "-5"}}, "ITER_STEP"},

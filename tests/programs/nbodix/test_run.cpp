@@ -125,14 +125,18 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   EXPECT_EQ(run(k), 1);
   EXPECT_NE(output().find(" *** SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 (SWITCH)"), std::string::npos);
   EXPECT_NE(output().find(" *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS."), std::string::npos);
-  // A step or tolerance that is not positive: raised to the lower bound when the step
-  // or tolerance check applies (here, with the test body), refused where no check does
-  // (the multistep method without the test body).
+  // A step below the lower bound is raised to it when the step check applies (here, with
+  // the test body); a step that is not positive is refused, with or without the check; a
+  // tolerance that is not positive is raised to its lower bound.
   k = keys();
   k["INITIAL_STEP"] = "0.0";
   k["INT_LENGTH"] = "0.1";
+  EXPECT_EQ(run(k), 1) << output();
+  EXPECT_NE(output().find(" *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"), std::string::npos)
+      << output();
+  k["INITIAL_STEP"] = "0.001";
   EXPECT_EQ(run(k), 0) << output();
-  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        4.678 DAYS"),
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.001 DAYS, INCREASED TO        4.678 DAYS"),
             std::string::npos) << output();
   k["FIXED_AUTO"] = "AUTOMATIC";
   k["MAXVEL"] = "0.0";

@@ -285,10 +285,25 @@ bool isErrorLine(const std::string& line) {
     if (line.find(m) != std::string::npos) return true;
   return false;
 }
+// Lines of the error form with which a program corrects a value of the legal range and
+// goes on, as its help page states: a step or tolerance raised or lowered to what the
+// orbits allow, a negative span taken positive.  A run that writes one and its results
+// has run.
+bool isCorrection(const std::string& line) {
+  static const std::regex corrections[] = {
+      std::regex(R"(\*\*\* SR RDNBDX: (STEPSIZE|TOLERANCE IN V).*(INCREASED|REDUCED) TO)"),
+      std::regex(R"(\*\*\* PGM LOWDYN, ITER=.*(INITIAL STEPSIZE|TOLXV) ADJUSTED TO)"),
+      std::regex(R"(\*\*\* PGM LOWDYN: STEPSIZE =.*SET TO)"),
+      std::regex(R"(\*\*\* SR RDLDYX: Negative interval length set positive)"),
+  };
+  for (const std::regex& r : corrections)
+    if (std::regex_search(line, r)) return true;
+  return false;
+}
 bool errorMessage(const std::string& text) {
   std::istringstream s(text);
   for (std::string line; std::getline(s, line);)
-    if (isErrorLine(" " + line)) return true;
+    if (isErrorLine(" " + line) && !isCorrection(line)) return true;
   return false;
 }
 
@@ -350,6 +365,12 @@ const ExpectedEnd kExpectedEnds[] = {
     {"FITKEP", "AUTO_MODE", "0", "Error from subroutine READ"},
 };
 
+// Values that ask for no results: DIFFEQ with POINTS_TABULAR 0 compares at no argument,
+// and its result file holds the heading alone.
+const ExpectedEnd kNoResults[] = {
+    {"DIFFEQ", "POINTS_TABULAR", "0", ""},
+};
+
 // "" when run O of keyword KEYWORD is sound, else what is wrong.
 std::string judge(const Mode& mode, const fs::path& root, const std::string& keyword, const std::string& value,
                   const tltest::RunOutcome& o) {
@@ -366,6 +387,8 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
       std::error_code ec;
       if (fs::file_size(root / "OUT" / f, ec) == 0 || ec) missing += " " + f;
     }
+    for (const ExpectedEnd& e : kNoResults)
+      if (mode.program == e.program && keyword == e.keyword && value == e.value) missing.clear();
     if (!missing.empty()) return "status 0 without results:" + missing;
     return "";
   }
