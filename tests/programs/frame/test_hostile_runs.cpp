@@ -45,6 +45,19 @@ class HostileRuns : public ::testing::Test {
   void setKeyword(const std::string& program, const std::string& keyword, const std::string& value) {
     ASSERT_TRUE(tltest::setKeyword(root, program, keyword, value)) << program << " " << keyword;
   }
+  // A fresh copy of the example root with PROGRAM's keyword changes ("KEYWORD", "value")
+  // made, or a file of the root replaced ("@GEN/CONST.", "content"); returns the changes
+  // as a label.
+  std::string prepare(const std::string& program, const std::vector<std::pair<std::string, std::string>>& changes) {
+    copyExample();
+    std::string label;
+    for (const auto& [what, value] : changes) {
+      label += " " + what + "=" + value.substr(0, 20);
+      if (what[0] == '@') std::ofstream(root / what.substr(1), std::ios::binary) << value;
+      else setKeyword(program, what, value);
+    }
+    return label;
+  }
   // Runs the program in the copy's root with its input file; stops it after the watchdog.
   // STDOUTFULL: the standard output is /dev/full (the console file then takes only the
   // standard error stream).
@@ -103,12 +116,7 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
     std::string label = c.program;
     // The LOWDYN option reader needs the pole file before it reaches the orbit.
     if (!data && label == "LOWDYN" && c.changes.back().first == "SEMI_MAJOR") continue;
-    copyExample();
-    for (const auto& [what, value] : c.changes) {
-      label += " " + what + "=" + value.substr(0, 20);
-      if (what[0] == '@') std::ofstream(root / what.substr(1), std::ios::binary) << value;
-      else setKeyword(c.program, what, value);
-    }
+    label += prepare(c.program, c.changes);
     const tltest::RunOutcome o = run(c.program);
     EXPECT_TRUE(o.ended) << label << ": stopped after " << kWatchdog << " s";
     EXPECT_EQ(1, o.status) << label << "\n" << o.text.substr(0, 3000);
@@ -142,12 +150,7 @@ TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
   };
   for (const Case& c : cases) {
     std::string label = c.program;
-    copyExample();
-    for (const auto& [what, value] : c.changes) {
-      label += " " + what + "=" + value.substr(0, 20);
-      if (what[0] == '@') std::ofstream(root / what.substr(1), std::ios::binary) << value;
-      else setKeyword(c.program, what, value);
-    }
+    label += prepare(c.program, c.changes);
     const tltest::RunOutcome o = run(c.program);
     EXPECT_TRUE(o.ended) << label;
     EXPECT_EQ(1, o.status) << label << "\n" << o.text.substr(0, 3000);
