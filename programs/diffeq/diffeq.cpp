@@ -8,6 +8,7 @@
 #include "dqlcol.h"
 #include "exitrc.h"
 #include "files.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -16,6 +17,11 @@ namespace tl {
 
 void DIFFEQ() {
   fillUnitNumbers();
+  // The run reads only its keyword file (and SYSINP); no result may be one of them.
+  RunFiles files;
+  files.systemResults();
+  files.result("RESULT");
+  CKRUNF(files);
   OPNSYS();
 
   DiffeqOptions o;

@@ -17,6 +17,7 @@
 #include "fitkepio.h"
 #include "kepconv.h"
 #include "rdftkx.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -179,6 +180,13 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 void FITKEP() {
   fillUnitNumbers();
+  // Every data file the run may read, against every result, before any result
+  // file is opened or emptied.
+  RunFiles files;
+  for (const char* kw : {"CONST", "JPLEPH", "POLE", "OBSFIL", "STACOO", "ET-UT"}) files.input(kw);
+  files.systemResults();
+  for (const char* kw : {"RESIDU", "ELEFIL", "B_FUNC"}) files.result(kw);
+  CKRUNF(files);
   OPNSYS();
   DEFCON();
   FitkepOptions opt;

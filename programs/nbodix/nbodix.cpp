@@ -15,6 +15,7 @@
 #include "fmt.h"
 #include "jplephem.h"
 #include "poleva.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -37,6 +38,16 @@ NbodixHooks& nbodixHooks() {
 void NBODIX() {
   const double pi = 4.0 * std::atan(1.0);
   fillUnitNumbers();
+  // The constants and the JPL ephemeris (read at the start and again while the
+  // planets are integrated) against every result, before any result is opened.
+  RunFiles files;
+  files.input("CONST");
+  files.input("JPLEPH");
+  files.systemResults();
+  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO",
+                         "TEST", "INVARP", "PLANET", "VAREQN", "HISTOG"})
+    files.result(kw);
+  CKRUNF(files);
   OPNSYS();
   DEFCON();
   nbodixState().reset();
