@@ -43,8 +43,8 @@ namespace {
 void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
 
 // An unreadable record REC (observation number I) of the file on UNIT: skipped with a
-// message, unless there were too many of them already.
-void skipRecord(int unit, int I, const std::string& rec) {
+// message showing its first WIDTH columns, unless there were too many of them already.
+void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79) {
   BngobsState& st = bngobsState();
   if (++st.unreadable > BNGOBS_MAXUNREAD) {
     const std::string indent(16, ' ');
@@ -58,7 +58,7 @@ void skipRecord(int unit, int I, const std::string& rec) {
     EXITRC(2);
   }
   writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
-  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, width));
 }
 
 void readError(int unit, int I) {
@@ -293,6 +293,26 @@ double ETUTF(double T) {
   return st.dt[k] + (T - st.te[k]) * (st.dt[k + 1] - st.dt[k]) / (st.te[k + 1] - st.te[k]);
 }
 
+namespace {
+// Observations out of time order are kept in the order of the file (the numbers of the
+// listing are those the dialogue uses), but the window, the boundary epochs and the
+// integration of the improvement assume ascending epochs: the first record earlier
+// than the one before it is named on LUERR, the program output and the console.
+void warnTimeOrder(const FitkepObservations& OBS) {
+  for (int i = 1; i < OBS.NOBS; ++i) {
+    if (OBS.T[i] >= OBS.T[i - 1]) continue;
+    const std::vector<std::string> lines =
+        fmt::writeRecords("(/' ### SR BNGOBS: OBSERVATIONS NOT IN TIME ORDER: OBSERVATION',I5,' IS EARLIER THAN',"
+                          "' OBSERVATION',I5/16X,'THEY ARE USED IN THE ORDER OF THE FILE (NOT SORTED);',"
+                          "' SORT THE FILE BY EPOCH FOR A SOUND FIT')",
+                          {i + 1, i});
+    for (int unit : fitkepMessageUnits())
+      for (const std::string& l : lines) writeLine(unit, l);
+    return;
+  }
+}
+}  // namespace
+
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
   STATUS = 0;
   OBS.clear();
@@ -429,7 +449,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
       if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
-        skipRecord(lu, OBS.NOBS + 1, rec);
+        skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
         continue;
       }
       double xsta[3] = {0, 0, 0};
@@ -492,6 +512,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     writeLine(UNITNR.LUERR, "");
     EXITRC(2);
   }
+  warnTimeOrder(OBS);
 }
 
 }  // namespace tl
