@@ -18,11 +18,14 @@ namespace tl {
 void DIFFEQ() {
   fillUnitNumbers();
   // The run reads only its keyword file (and SYSINP); no result may be one of them.
+  // The program output and message file first, before OPNSYS empties them; RESULT
+  // then, so that its message lands in the message file.
   RunFiles files;
   files.systemResults();
-  files.result("RESULT");
   CKRUNF(files);
   OPNSYS();
+  files.result("RESULT");
+  CKRUNF(files);
 
   DiffeqOptions o;
   RDDFQR(o);
