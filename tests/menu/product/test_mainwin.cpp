@@ -794,6 +794,10 @@ TEST_F(MainWin, ExampleRootRunsFitkepSatelliteWithJobId) {
   w.slotRun();
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
   EXPECT_TRUE(shownMessages.endsWith("/OUT/FITKEPSA.ERR")) << shownMessages.toStdString();
+  // Saved before the run as it is shipped (the ENVIRONMENT keyword then names this root).
+  QByteArray saved = readBytes(path("INP/FITKEP.INP_SA"));
+  saved.replace("ENVIRONMENT 1  \"TL\" \"" + root.toLocal8Bit() + "\"", "ENVIRONMENT 1  \"TL\" \".\"");
+  EXPECT_TRUE(saved == readBytes(example + "/INP/FITKEP.INP_SA"));
   w.canvas->clearPanel();
   ASSERT_TRUE(QFileInfo::exists(path("OUT/FITKEPSA.RES"))) << ui.messages.join("|").toStdString();
   EXPECT_FALSE(QFileInfo::exists(path("OUT/FITKEP.RES")));  // the minor-planet example's results untouched
