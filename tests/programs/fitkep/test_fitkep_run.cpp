@@ -229,17 +229,22 @@ TEST_F(FitkepRun, CircularOrbitImprovementWithoutFixing) {
 TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
   struct Case {
     const char* mark;
+    const char* improvement;  // answers to the improvement's questions
+    const char* routine;
     const char* count;
   };
-  for (const Case k : {Case{"1 0 47", "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
-                       Case{"3 0 47", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"}}) {
+  for (const Case k : {Case{"1 0 47", "n", "BNIMP0", "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "n", "BNIMP0", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "y\nn", "BNIMPP", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"}}) {
     fresh();
     int status = -1;
-    const std::string answers = std::string("1 30\n1 30\nn\n1\nn\n") + k.mark + "\n0\nn\n0\n0\n";
+    const std::string answers =
+        std::string("1 30\n1 30\nn\n1\nn\n") + k.mark + "\n0\n" + k.improvement + "\n0\n0\n";
     if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
     EXPECT_EQ(status, 0);
     const std::string c = console();
-    const std::size_t refused = c.find(" *** SR BNIMP0: ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
+    const std::size_t refused =
+        c.find(" *** SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
     ASSERT_NE(refused, std::string::npos) << k.mark << c.substr(c.size() - 2000);
     EXPECT_NE(c.find("MARK OBSERVATION NUMBER", refused), std::string::npos);
     // One improvement listed; the files hold its result (window 1-30 used).
