@@ -409,7 +409,7 @@ TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
       EXPECT_NE(std::string::npos, listing.find("# PARMS =  6")) << listing;
     } else {
       EXPECT_EQ(1, status) << listing;
-      EXPECT_NE(std::string::npos, listing.find("VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << listing;
+      EXPECT_NE(std::string::npos, listing.find("The value for keyword \"STEP_VAR\" exceeds the range.")) << listing;
       EXPECT_EQ(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
     }
   }
