@@ -753,6 +753,54 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
   EXPECT_EQ(watch.shown[0].points, 399);
 }
 
+// The example's satellite run: with the menu variable JOB_ID "SA", "Run Program" of FITKEP
+// opens INP/FITKEP.INP_SA (the input file's name with "_" and the job identifier) and runs
+// FITKEP in satellite mode on GEN/SATOBS.DAT; its 72 residuals are plotted.
+TEST_F(MainWin, ExampleRootRunsFitkepSatelliteWithJobId) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(example + "/INP/FITKEP.INP_SA")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
+  if (!QFileInfo::exists(pole)) GTEST_SKIP() << "pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  QFile::remove(path("GEN/POLE.DAT"));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  menuConf().setValue(QStringLiteral("JOB_ID"), QStringLiteral("SA"));
+  tl_mainwin w;
+  w.menuAction(134)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_TRUE(w.inpFile->name().endsWith("/INP/FITKEP.INP_SA")) << w.inpFile->name().toStdString();
+  ui.clear();
+  // The message file holds the damping notes of the table's smallest distances: the menu
+  // shows it.
+  QString shownMessages;
+  onNextModal([&](QWidget* v) {
+    shownMessages = v->windowTitle();
+    v->close();
+  });
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(shownMessages.endsWith("/OUT/FITKEPSA.ERR")) << shownMessages.toStdString();
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/FITKEPSA.RES"))) << ui.messages.join("|").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path("OUT/FITKEP.RES")));  // the minor-planet example's results untouched
+  const QByteArray out = readBytes(path("OUT/FITKEPSA.OUT"));
+  EXPECT_TRUE(out.contains(" ORBIT DETERMINATION FOR OBJECT SYNTHETIC MEO SATELLITE"));
+  EXPECT_TRUE(out.contains(" # OBS         =  72"));
+  EXPECT_TRUE(out.contains(" A    =     265601")) << out.right(2000).toStdString();
+
+  t_windowWatch watch;
+  t_dlgFitkepImpl dlg(&w);
+  dlg.resRadioButton->setChecked(true);
+  dlg.resLineEdit->setText(path("OUT/FITKEPSA.RES"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].points, 72);
+}
+
 // The example's FITKEP with an observation window that ends before it begins (40 to 30): FITKEP
 // writes why into its program output only and ends with exit status 1. The menu says so on
 // the canvas and in a message, and shows that output.
