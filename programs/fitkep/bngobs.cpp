@@ -431,7 +431,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       double mjd = 0, raField = 0, deField = 0;
       if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
         writeLine(UNITNR.LUERR, " " + std::to_string(OBS.NOBS + 1) + ": READING ERROR, OBSERVATION SKIPPED");
-        writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+        writeLine(UNITNR.LUERR, std::string(6, ' ') + trimRight(rec));  // the whole record (96 columns)
         continue;
       }
       double xsta[3] = {0, 0, 0};

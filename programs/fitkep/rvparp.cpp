@@ -19,8 +19,13 @@ RvparpState& rvparpState() {
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925;
 
+// A message that ends the run: on the message unit and, when that is a file, on the
+// console too, where the user of the dialogue waits.
 void message(std::string_view layout, const fmt::Values& values) {
-  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(UNITNR.LUERR, r);
+  for (const auto& r : fmt::writeRecords(layout, values)) {
+    writeLine(UNITNR.LUERR, r);
+    if (UNITNR.LUERR != 6) writeLine(6, r);
+  }
 }
 
 // d g / d e at fixed v of g(e, v) = integral_0^v dv' / (1 + e cos v')^2 (the time

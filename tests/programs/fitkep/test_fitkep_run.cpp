@@ -205,23 +205,46 @@ TEST_F(FitkepRun, AutomaticWindowOfThreeObservations) {
   }
 }
 
+// The circular first orbit from observations 1 and 30 with the default table, the
+// first root, and the two-body improvement with e and per free (the answers that once
+// ended the run on a hyperbola's Kepler equation): the improvement fails without that
+// message and the root list is offered again; the end of the input then ends the run.
+TEST_F(FitkepRun, CircularOrbitImprovementWithoutFixing) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}}, "1 30\n1 30\n\n1\nn\n\n", status))
+    GTEST_SKIP() << "reference data or tool absent";
+  const std::string c = console();
+  EXPECT_NE(c.find(" FIX e AND per?"), std::string::npos);
+  EXPECT_EQ(c.find("FAILED SOLVING KEPLER EQUATION"), std::string::npos);
+  const std::size_t first = c.find(" SELECT ROOT NUMBER");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(c.find(" SELECT ROOT NUMBER", first + 1), std::string::npos);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(c.find("Error from subroutine READ"), std::string::npos);
+}
+
 // The improvement needs at least as many unmarked angles as it has parameters: all
 // 47 marked, or only observations 1 and 2 left, is refused with the count, before any
 // file is written; the dialogue asks for the marks again (stop answers end the run).
 TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
   struct Case {
     const char* mark;
+    const char* improvement;  // answers to the improvement's questions
+    const char* routine;
     const char* count;
   };
-  for (const Case k : {Case{"1 0 47", "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
-                       Case{"3 0 47", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"}}) {
+  for (const Case k : {Case{"1 0 47", "n", "BNIMP0", "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "n", "BNIMP0", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "y\nn", "BNIMPP", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"}}) {
     fresh();
     int status = -1;
-    const std::string answers = std::string("1 30\n1 30\nn\n1\nn\n") + k.mark + "\n0\nn\n0\n0\n";
+    const std::string answers =
+        std::string("1 30\n1 30\nn\n1\nn\n") + k.mark + "\n0\n" + k.improvement + "\n0\n0\n";
     if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
     EXPECT_EQ(status, 0);
     const std::string c = console();
-    const std::size_t refused = c.find(" *** SR BNIMP0: ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
+    const std::size_t refused =
+        c.find(" *** SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
     ASSERT_NE(refused, std::string::npos) << k.mark << c.substr(c.size() - 2000);
     EXPECT_NE(c.find("MARK OBSERVATION NUMBER", refused), std::string::npos);
     // One improvement listed; the files hold its result (window 1-30 used).

@@ -15,6 +15,7 @@
 #include "fitkep.h"
 #include "fitkepfixture.h"
 #include "programrun.h"
+#include "scratch.h"
 
 namespace {
 
@@ -95,6 +96,28 @@ TEST_F(SatelliteRun, DefaultTableRecoversTheOrbit) {
   EXPECT_NE(c.find(" R=     14500.0 KM   NO SOLUTION"), std::string::npos);
   EXPECT_NE(c.find(" *** SR BNBNDV: NO ROOT FOUND\n                BOUNDARY OBSERVATIONS    1 AND   40, WINDOW    1 TO   40"),
             std::string::npos);
+}
+
+// The minor-planet example read in satellite mode: every record is reported as a
+// reading error with the whole record (its observatory code in columns 78-80 shown),
+// and a file without a satellite observation ends the run.
+TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
+  if (!ready()) GTEST_SKIP() << "pole file not made";
+  fresh();
+  setKeys({{"CONST", gen("CONST.")}, {"POLE", pole()}, {"OBSFIL", gen("11234.MPC")}, {"COORD", gen("FITKEP.CRD")},
+           {"DATUM", gen("DATUM.")}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
+           {"INC_SUN", "0"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"},
+           {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"},
+           {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "20"}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"}, {"AUTO_CIRC", "0"},
+           {"CCD_MODE", "0"}, {"RESIDU", "${D}/residu.dat"}, {"ELEFIL", "${D}/elefil.dat"},
+           {"B_FUNC", "${D}/bfunc.dat"}});
+  feed("");
+  EXPECT_EQ(tl::runProgram([] { tl::FITKEP(); }), 1);
+  const std::string c = console();
+  std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("11234.MPC")));
+  ASSERT_FALSE(records.empty());
+  EXPECT_NE(c.find(" 1: READING ERROR, OBSERVATION SKIPPED\n      " + records[0] + "\n"), std::string::npos) << c;
+  EXPECT_NE(c.find(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE"), std::string::npos);
 }
 
 }  // namespace
