@@ -273,6 +273,9 @@ void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, in
     readInputFile(name);
   }
 
+  if (!keyword.empty() && keyword != "*" &&
+      std::find(st.asked.begin(), st.asked.end(), keyword) == st.asked.end())
+    st.asked.push_back(keyword);
   keyValue.assign(1, std::string());
   irc = 1;
   const std::string key = trimRight(keyword);
