@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,17 @@ TEST_F(Accuracy, ErrorLevelsOfTheHelpPage) {
       ASSERT_EQ(run(opts), 0) << c.type << " " << degree << "\n" << out();
       EXPECT_LT(maxError(), bounds[k]) << c.type << " degree " << degree;
     }
+  }
+  // BESSEL of orders above 0 on [0, 10]: the levels the help gives.
+  for (const auto& [order, degree, bound] :
+       {std::tuple<int, int, double>{3, 30, 1e-8}, {5, 25, 1e-7}, {5, 39, 1e-4}}) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = "BESSEL";
+    opts["BESSEL_POINTER"] = std::to_string(order);
+    opts["INTEGRATION_ORDER"] = std::to_string(degree);
+    opts["POINTS_TABULAR"] = "1001";
+    ASSERT_EQ(run(opts), 0) << out();
+    EXPECT_LT(maxError(), bound) << "n " << order << " degree " << degree;
   }
   // Equidistant epochs: the error the help gives for dY/dt=cos(t), either direction.
   for (const char* tright : {"10.0", "-10.0"}) {
