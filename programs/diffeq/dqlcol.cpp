@@ -78,6 +78,50 @@ void SETTIM(int method, int npt, double* tau) {
   }
 }
 
+namespace {
+
+// B(i) - sum_j A(i,j) X(j) as if computed in twice the working precision: each product
+// split exactly by fma into value and rounding error, each sum by Knuth's two-sum; the
+// errors are summed apart and added at the end (Ogita, Rump and Oishi's Dot2).
+double residual2(int n, const double* a, const double* b, const double* x, int i) {
+  double s = b[i], c = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double aij = a[static_cast<long>(j) * n + i];
+    const double p = -aij * x[j];
+    const double pe = std::fma(-aij, x[j], -p);  // -aij x(j) = p + pe exactly
+    const double t = s + p;
+    const double z = t - s;
+    c += (s - (t - z)) + (p - z) + pe;  // s + p = t + that exactly
+    s = t;
+  }
+  return s + c;
+}
+
+}  // namespace
+
+void REFINE(int n, const double* a, const double* ainv, const double* b, double* x) {
+  std::vector<double> r(n), dx(n);
+  double last = HUGE_VAL;
+  for (int step = 0; step < REFINE_MAXSTEPS; ++step) {
+    // Residual of the system in twice the working precision (compensated dot product):
+    // in double it would be mostly rounding of the products, and the correction can be
+    // no better than the residual times the condition of the system.
+    for (int i = 0; i < n; ++i) r[i] = residual2(n, a, b, x, i);
+    MATVEC(n, ainv, r.data(), dx.data());
+    double size = 0.0, change = 0.0;
+    for (int i = 0; i < n; ++i) {
+      size = std::max(size, std::fabs(x[i]));
+      change = std::max(change, std::fabs(dx[i]));
+    }
+    // A correction that no longer shrinks is rounding noise (or the inverse is too
+    // poor to improve on): the solution is kept as it is.
+    if (!(change < last)) break;
+    for (int i = 0; i < n; ++i) x[i] += dx[i];
+    last = change;
+    if (change <= 0x1p-53 * size) break;
+  }
+}
+
 void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
             const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
             double* wcoe, double* fvec, double& tmid, double& h, double* coef) {
@@ -169,6 +213,8 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
       }
     }
   }
+  // The assembled system, kept for the refinement of its solution below.
+  const std::vector<double> system(amat, amat + static_cast<long>(nunk) * nunk);
   std::vector<int> lw(nunk), mw(nunk);
   double det = 0.0;
   MATINV(amat, nunk, det, lw.data(), mw.data());
@@ -181,6 +227,7 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
     EXITRC(2);
   }
   MATVEC(nunk, amat, bvec, coef);
+  REFINE(nunk, system.data(), amat, bvec, coef);
   // An interval far too long for the degree overflows the system or its solution.
   for (int i = 0; i < nunk; ++i) {
     if (!std::isfinite(coef[i])) {

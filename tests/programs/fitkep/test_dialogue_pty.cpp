@@ -69,7 +69,7 @@ TEST_F(PtyDialogue, OneImprovementTypedAtItsQuestions) {
   ASSERT_TRUE(tltest::setKeyword(root_, "FITKEP", "AUTO_MODE", "0"));
   const std::string inp = (root_ / "INP" / "FITKEP.INP").string();
   pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid_, 0);
+  if (pid_ < 0) GTEST_SKIP() << "no pseudo-terminal available";
   if (pid_ == 0) {
     if (chdir(root_.c_str()) != 0) _exit(127);
     setenv("TL", root_.c_str(), 1);
