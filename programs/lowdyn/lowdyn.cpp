@@ -288,7 +288,7 @@ void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double t
       const ArcOrbit orbit = integrateArc(fm, q, f.iterStep, maxvel, std::min(h, dt), y0, fm.arc.start,
                                           dt / 86400.0, e[0], ishad, svn, iarc, 1, false, {});
       const int i = orbit.find(dt);
-      double y[6], xk[3], vk[3], aim[6];
+      double y[6] = {0, 0, 0, 0, 0, 0}, xk[3], vk[3], aim[6];
       if (i >= 0) orbit.evaluate(i, dt, y);
       ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], dt, xk, vk);
       for (int c = 0; c < 3; ++c) {
