@@ -266,10 +266,14 @@ void RDNBDX(NbodixOptions& o) {
     refuse("THE MULTISTEP METHOD (COLLOC_MULTI) HOLDS AT MOST 36 EQUATIONS: 3 PER BODY (INC_) AND PER VARIATIONAL "
            "VECTOR (VAR_), THIS RUN HAS " + std::to_string(neq));
 
-  // Step and tolerance: positive where no check below raises them.
-  const bool checkStep = o.method == 2 || test;
+  // The step must be positive before the checks below bound it.  The step and
+  // tolerance bounds hold for every run, with or without the test body: a multistep
+  // step beyond the method's bound diverges, a tolerance below the double precision
+  // of the velocities makes automatic steps that never end, one far above them steps
+  // that mean nothing.  A tolerance that is not positive is raised like any other
+  // below the bound.
+  const bool checkStep = true;
   if (!(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE, VALUE: " + shown(text("INITIAL_STEP")));
-  if (o.stepmode == 2 && !test && !(o.tol > 0.0)) refuse("TOLERANCE (MAXVEL) MUST BE POSITIVE, VALUE: " + shown(text("MAXVEL")));
 
   // Step and tolerance checks against the shortest revolution period.
   double amin = 100000.0;
@@ -288,10 +292,10 @@ void RDNBDX(NbodixOptions& o) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, INCREASED TO ',F12.3,' DAYS')", {o.h0, hmin});
     o.h0 = hmin;
   }
-  if (o.stepmode == 2 && test) {
+  if (o.stepmode == 2) {
     const double v = 0.25 * nmax * amin;
     const double vmin = v * std::pow(16.0, -13.0), vmax = vmin * 1e5;
-    if (o.tol < vmin) {
+    if (!(o.tol >= vmin)) {
       write(UNITNR.LUERR, "(' *** SR RDNBDX: TOLERANCE IN V',D12.3,' AU/D, INCREASED TO',D12.3,' AU/D')", {o.tol, vmin});
       o.tol = vmin;
     }
