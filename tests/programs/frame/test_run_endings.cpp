@@ -172,4 +172,22 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
   check(cases);
 }
 
+// Data files that cannot give what the options ask are refused, naming the keyword and
+// the file, before any result is written.
+TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
+  const std::vector<Ending> cases = {
+      // DE200 start values without the ephemeris: no keyword value, no file, an empty file.
+      {"NBODIX", {{"JPLEPH", ""}}, 1, {" *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS", "UNTICK INI_DE_200"},
+       {}, {"INITIAL VALUES APPROXIMATE"}},
+      {"NBODIX", {{"JPLEPH", "${TL}/GEN/NONE.EPH"}}, 1,
+       {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/NONE.EPH"}, {}},
+      {"NBODIX", {{"@GEN/EMPTY.EPH", ""}, {"JPLEPH", "${TL}/GEN/EMPTY.EPH"}}, 1,
+       {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/EMPTY.EPH"}, {}},
+      // Mean elements need no ephemeris.
+      {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 0, {"INITIAL VALUES APPROXIMATE"},
+       {"OUT/JUPITR.ELE"}},
+  };
+  check(cases);
+}
+
 }  // namespace
