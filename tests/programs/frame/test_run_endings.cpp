@@ -183,6 +183,26 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
        {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/NONE.EPH"}, {}},
       {"NBODIX", {{"@GEN/EMPTY.EPH", ""}, {"JPLEPH", "${TL}/GEN/EMPTY.EPH"}}, 1,
        {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/EMPTY.EPH"}, {}},
+      // A gravity field of lower degree than UPPER_N: a warning naming UPPER_N, the file
+      // and its degree, and the orbit with the field the file holds.
+      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.02"}, {"UPPER_N", "100"}}, 0,
+       {" ### SR DEQLDY: UPPER_N = 100 ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)", "GEN/EGM2008_70.POT",
+        "FIELD DEGREE:  70", "THE FIELD IS USED UP TO DEGREE  70"},
+       {"OUT/LOWDYN.TAB"}},
+      {"LOWDYN",
+       {{"@GEN/C20.POT", "  TEG C20 ONLY\nTEST FIELD\n                        3.9860044150E+14    6.3781363000E+06\n"
+                         "    N  M        C                    S\n"
+                         "COEF    2  0-4.84165143790815E-04 0.00000000000000E+00\n"},
+        {"POTCOE", "${TL}/GEN/C20.POT"}, {"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.02"}},
+       0, {" ### SR DEQLDY: UPPER_N =  70 ABOVE THE DEGREE", "GEN/C20.POT", "FIELD DEGREE:   2"}, {"OUT/LOWDYN.TAB"}},
+      // Estimated coefficients need the degrees the file lacks: refused.
+      {"LOWDYN",
+       {{"@GEN/C20.POT", "  TEG C20 ONLY\nTEST FIELD\n                        3.9860044150E+14    6.3781363000E+06\n"
+                         "    N  M        C                    S\n"
+                         "COEF    2  0-4.84165143790815E-04 0.00000000000000E+00\n"},
+        {"POTCOE", "${TL}/GEN/C20.POT"}, {"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}},
+       1, {"ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD", "POT_LIM_N", "FIELD DEGREE:     2"},
+       {}},
       // Mean elements need no ephemeris.
       {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 0, {"INITIAL VALUES APPROXIMATE"},
        {"OUT/JUPITR.ELE"}},
