@@ -65,12 +65,21 @@ std::vector<char*> execVector(const std::vector<std::string>& argv) {
 
 // Runs in the child after fork: only async-signal-safe calls. Reports a failed exec
 // through the close-on-exec pipe FD and ends.
-[[noreturn]] void execChild(char* const* argv, bool raisePriority, int fd, bool emptyStdin) {
+[[noreturn]] void execChild(char* const* argv, bool raisePriority, int fd, bool emptyStdin, int consoleFd = -1) {
   if (emptyStdin) {
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != 0) {
       (void)::dup2(null, 0);
       ::close(null);
+    }
+  }
+  if (consoleFd >= 0) {
+    // Standard output and error both go to the console file, in the order written.
+    for (int target : {1, 2}) {
+      if (consoleFd == target)
+        (void)::fcntl(target, F_SETFD, 0);  // keep it open across the exec
+      else
+        (void)::dup2(consoleFd, target);
     }
   }
   if (raisePriority) {
@@ -130,14 +139,15 @@ static pid_t forkWithExecPipe(const std::vector<std::string>& argv, std::vector<
   return pid;
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin) {
+bool ChildProcess::start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin,
+                         int consoleFd) {
   std::vector<char*> args;
   int fds[2];
   const pid_t pid = forkWithExecPipe(argv, args, fds, errorCode);
   if (pid < 0) return false;
   if (pid == 0) {
     ::close(fds[0]);
-    execChild(args.data(), raisePriority, fds[1], emptyStdin);
+    execChild(args.data(), raisePriority, fds[1], emptyStdin, consoleFd);
   }
   ::close(fds[1]);
   int err = readExecError(fds[0]);
@@ -205,6 +215,29 @@ bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int
     return false;
   }
   return true;
+}
+
+bool openConsoleFile(const std::string& path, int& fd, int& errorCode) {
+  errorCode = 0;
+  fd = -1;
+  if (path.empty()) {
+    errorCode = ENOENT;
+    return false;
+  }
+  int f;
+  do {
+    f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) {
+    errorCode = errno;
+    return false;
+  }
+  fd = f;
+  return true;
+}
+
+void closeFile(int fd) {
+  if (fd >= 0) ::close(fd);
 }
 
 bool stdinIsTerminal() { return ::isatty(0) == 1; }

@@ -46,7 +46,10 @@ public:
   // Starts the process; false with the system's error number in ERRORCODE when the
   // executable cannot be started (missing, not executable, ...). EMPTYSTDIN: the process
   // reads its standard input from the null device instead of sharing the caller's.
-  bool start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin = false);
+  // CONSOLEFD, when not negative: an open file (openConsoleFile) that receives the process's
+  // standard output and standard error instead of the caller's; the caller keeps and closes it.
+  bool start(const std::vector<std::string>& argv, bool raisePriority, int& errorCode, bool emptyStdin = false,
+             int consoleFd = -1);
   // True while the process runs; false once it has ended or when the query fails.
   bool isRunning();
   // Asks every INTERVALMS milliseconds whether the process still runs, until it has ended.
@@ -68,6 +71,15 @@ private:
 // left behind. Same argument and error conventions as ChildProcess::start.
 bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int& errorCode,
                    bool emptyStdin = false);
+
+// Opens PATH for writing as the console of a child process (ChildProcess::start): created
+// when absent, emptied when present, in FD (closed on exec in the caller's other children).
+// False with the system's error number in ERRORCODE (a folder that does not exist, no
+// permission, a name that is a folder).
+bool openConsoleFile(const std::string& path, int& fd, int& errorCode);
+
+// Closes a descriptor opened by openConsoleFile (a negative FD is left alone).
+void closeFile(int fd);
 
 // Whether the calling process's standard input is a terminal.
 bool stdinIsTerminal();

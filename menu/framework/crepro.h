@@ -5,11 +5,19 @@
 
 // How a program run ended. KNOWN is set only for a waited run whose end was observed; then
 // either SIGNAL is the number of the signal that stopped it, or SIGNAL is 0 and EXITSTATUS
-// is the status it exited with.
+// is the status it exited with. INTERMINAL: the program ran inside the terminal emulator of
+// TL_TERMINAL; its end is then the program's own, reported back through a status file, and
+// is not known when the emulator ended without the program having reported it (the window
+// was closed during the run, the emulator did not start the program or did not wait for it).
+// CONSOLEKEPT: the program's standard output and error went into the console file asked
+// for; CONSOLEERROR: why they could not (the run went on with the menu's own console).
 struct t_runEnd {
   bool known = false;
   int exitStatus = -1;
   int signal = 0;
+  bool inTerminal = false;
+  bool consoleKept = false;
+  QString consoleError;
 };
 
 // Starts PROGRAM (its path without the extension ".EXE"; named references expanded) with
@@ -21,9 +29,18 @@ struct t_runEnd {
 // variable TL_TERMINAL holding a terminal emulator command ("xterm -e"), it runs inside that
 // emulator; otherwise its standard input is empty. Returns 0 when the process was created, 1 when not;
 // then the command line, a line break and "crepro: CreateProcess Error <errno>" are shown.
-// END, when given, receives how a waited run ended (for a program run inside a terminal
-// emulator, how the emulator ended).
-int crepro(const QString& program, const QString& arguments, bool noWait, bool show, t_runEnd* end = nullptr);
+// END, when given, receives how a waited run ended. A waited run inside the emulator runs
+// as /bin/sh -c with a fixed script that takes the status file, the program and its
+// arguments as positional arguments (no text of them is ever read as a command), runs the
+// program and writes its exit status into the status file, a private temporary file that is
+// removed afterwards. The emulator must pass the words after its own ones unchanged and wait
+// for them (xterm -e, konsole -e, gnome-terminal --wait --).
+// CONSOLEFILE (named references expanded), when not empty: a waited run without any
+// terminal writes its standard output and error into that file, emptied first, instead of
+// the menu's own (see t_runEnd::consoleKept).
+int crepro(const QString& program, const QString& arguments, bool noWait, bool show, t_runEnd* end = nullptr,
+           const QString& consoleFile = QString());
 // The same with an argument vector: each text of ARGUMENTS (expanded) is one argument of its
 // own, whatever it contains; empty texts are left out.
-int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show, t_runEnd* end = nullptr);
+int crepro(const QString& program, const QStringList& arguments, bool noWait, bool show, t_runEnd* end = nullptr,
+           const QString& consoleFile = QString());

@@ -61,15 +61,30 @@ t_datedial::t_datedial() : QDialog(nullptr), date_(menuConf().modJulDate()) {
   compute_->setGeometry(42 * c, 9 * h, 8 * c, bh);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setGeometry(30 * c, 15 * h, 8 * c, bh);
+  // Leaving without taking a date: under "Compute", level with "OK".
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setGeometry(42 * c, 15 * h, 8 * c, bh);
   connect(plus_, &QPushButton::clicked, this, &t_datedial::slotPlus);
   connect(minus_, &QPushButton::clicked, this, &t_datedial::slotMinus);
   connect(compute_, &QPushButton::clicked, this, &t_datedial::compute);
   connect(ok_, &QPushButton::clicked, this, &t_datedial::slotOK);
+  connect(cancel_, &QPushButton::clicked, this, &t_datedial::reject);
   compute();
   show();
 }
 
 void t_datedial::choose(int row) {
+  // Only the chosen form is read: the texts of the others, a refused one among them, show
+  // the working date again. A text typed into the chosen form itself stays.
+  const bool keep = edits_[row]->isModified();
+  const QString typed = edits_[row]->text();
+  const bool keepRefused = keep && refused_ == row;
+  showDate();
+  if (keep) {
+    edits_[row]->setText(typed);
+    edits_[row]->setModified(true);
+  }
+  refused_ = keepRefused ? row : -1;
   for (QLineEdit* e : edits_) e->hide();
   compute_->setEnabled(true);
   edits_[row]->show();
@@ -111,12 +126,18 @@ bool t_datedial::compute() {
       showMessage(QStringLiteral("Not a date: ") + edits_[k]->text() +
                   QStringLiteral("\n(month 1 to 12, day within the month, day of year within the year,\n"
                                  "day of week 0 to 6, years 1 to 9999)"));
+      refused_ = k;
       edits_[k]->setFocus();
       return false;
     }
     date_ = entered;
     break;
   }
+  showDate();
+  return true;
+}
+
+void t_datedial::showDate() {
   int year, month, week;
   double day, dow, doy;
   date_.ymd(year, month, day);
@@ -132,15 +153,21 @@ bool t_datedial::compute() {
     e->setModified(false);
   }
   compute_->setEnabled(false);
-  return true;
+  refused_ = -1;
 }
 
+// Stepping drops a text that was refused (its form shows the working date again); a text
+// typed but not yet computed is taken first, and a refusal of it stops the step.
 void t_datedial::slotPlus() {
+  if (refused_ >= 0) showDate();
+  if (!compute()) return;
   date_.setMJD(date_.mjd() + 1);
   compute();
 }
 
 void t_datedial::slotMinus() {
+  if (refused_ >= 0) showDate();
+  if (!compute()) return;
   date_.setMJD(date_.mjd() - 1);
   compute();
 }
@@ -158,6 +185,8 @@ void t_datedial::slotOK() {
 }
 
 void t_datedial::slotHlp() { new t_textwin(nullptr, false, QStringLiteral("SETDATE"), t_textwin::helpMode, QString()); }
+
+void t_datedial::reject() { close(); }
 
 void t_datedial::closeEvent(QCloseEvent* event) {
   emit dateClosed();

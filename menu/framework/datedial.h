@@ -1,6 +1,8 @@
 // Date dialog: the menu's current date (MODJULDATE) in four forms (calendar date, Modified
 // Julian Date, GPS week and day, year and day of year), entered in any one form, stepped by
-// a day and made the current date.
+// a day and made the current date. Only the form chosen last is read; choosing another form
+// or stepping drops a text that was refused, and Cancel (or closing the window) leaves the
+// dialog without taking a date.
 #pragma once
 #include "menuvars.h"
 
@@ -24,6 +26,7 @@ public:
   QPushButton* minusButton() const { return minus_; }
   QPushButton* computeButton() const { return compute_; }
   QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
 
 signals:
   void dateAccept();
@@ -40,12 +43,18 @@ public slots:
   void setMJD();
   void setGPS();
   void setDOY();
+  // Closes the dialog without taking a date (the Cancel button and the Escape key).
+  void reject() override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
   void choose(int row);
+  // Writes the four texts from the working date; every form is shown, disabled and unedited.
+  void showDate();
+
+  int refused_ = -1;  // form whose text compute() refused and that still shows it, or -1
 
   t_date date_;
   QLabel* labels_[4];
@@ -55,4 +64,5 @@ private:
   QPushButton* minus_;
   QPushButton* compute_;
   QPushButton* ok_;
+  QPushButton* cancel_;
 };

@@ -10,6 +10,7 @@ t_userInterface* theUi = nullptr;
 
 t_userInterface::~t_userInterface() = default;
 void t_userInterface::setBusy(bool) {}
+void t_userInterface::warningBox(const QString& text) { messageBox(text, false); }
 
 t_userInterface::answer t_userInterface::confirm(const QString& caption, const QString& text) {
   return question(caption, text, false, true) == Yes ? Yes : Cancel;
@@ -18,20 +19,31 @@ t_userInterface::answer t_userInterface::confirm(const QString& caption, const Q
 void setUserInterface(t_userInterface* ui) { theUi = ui; }
 t_userInterface* userInterface() { return theUi; }
 
-void showMessage(const QString& text, bool useFont) {
+namespace {
+
+// Silent and console mode of the message functions; false when the text is to be shown in a box.
+bool handledWithoutBox(const QString& text) {
   t_menuconf& conf = menuConf();
-  if (conf.silentMode()) return;
+  if (conf.silentMode()) return true;
   if (conf.consoleMode()) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    return;
+    return true;
   }
-  if (theUi) {
-    theUi->messageBox(text, useFont);
-    return;
-  }
+  if (theUi) return false;
   std::fputs(text.toLocal8Bit().constData(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+  return true;
+}
+
+}  // namespace
+
+void showWarning(const QString& text) {
+  if (!handledWithoutBox(text)) theUi->warningBox(text);
+}
+
+void showMessage(const QString& text, bool useFont) {
+  if (!handledWithoutBox(text)) theUi->messageBox(text, useFont);
 }

@@ -16,6 +16,10 @@ public:
   // uses the menu's small font. The mouse cursor is the arrow cursor while it is shown.
   virtual void messageBox(const QString& text, bool useFont) = 0;
 
+  // The same box with the warning icon, for a failure the user has to know about (a program
+  // run that failed). Without an override it is messageBox.
+  virtual void warningBox(const QString& text);
+
   // Warning box captioned CAPTION with TEXT and the buttons Yes (default) and No, or with
   // WITHCANCEL Yes (default), No and Cancel (escape). With DEFAULTNO, No is the default button.
   virtual answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) = 0;
@@ -41,3 +45,6 @@ t_userInterface* userInterface();
 // standard output. Otherwise the modal box of the installed interface (without one, the
 // text goes to standard error so that nothing is lost).
 void showMessage(const QString& text, bool useFont = false);
+
+// The message function for a failure: the same modes and caption, the warning icon.
+void showWarning(const QString& text);

@@ -46,7 +46,7 @@ QString endText(const QString& program, const t_runEnd& end) {
 }  // namespace
 
 void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
-            const QString& outputFile) {
+            const QString& outputFile, const QString& consoleFile) {
   QString name = expandEnvVars(inputFile);
   const int sep = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
   name = name.mid(sep + 1).trimmed();
@@ -81,31 +81,47 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   if (canvas) canvas->showText(progress);
   if (userInterface()) userInterface()->setBusy(true);
   t_runEnd end;
-  const int started = crepro(program, inputFile, noWait, show, &end);
+  const int started = crepro(program, inputFile, noWait, show, &end, consoleFile);
   if (userInterface()) userInterface()->setBusy(false);
 
   // A waited run: the canvas says how it ended, and a failure is never silent. The user gets
-  // the exit status or the signal and sees the program output the run wrote: a program may
-  // write why it stopped there and leave its message file empty.
+  // the exit status or the signal and sees what the run left of why it stopped: its program
+  // output, else (when it wrote neither that nor its message file) its console.
   if (!noWait && canvas) {
     if (started != 0)
       canvas->showText(expanded + QStringLiteral(" could not be started"));
     else if (end.known)
       canvas->showText(endText(expanded, end));
+    else if (end.inTerminal)
+      canvas->showText(expanded + QStringLiteral(" ended without reporting its exit status"));
     else
       canvas->showText(expanded + QStringLiteral(" ended"));
   }
-  if (!noWait && started == 0 && end.known && (end.signal != 0 || end.exitStatus != 0)) {
+  const bool failed =
+      !noWait && started == 0 && (end.known ? end.signal != 0 || end.exitStatus != 0 : end.inTerminal);
+  if (failed) {
     const t_fileState outputAfter(output);
-    if (outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore)) {
+    const bool wroteOutput = outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore);
+    // The message file was deleted before the run: whatever it holds now, this run wrote.
+    const bool wroteMessages = !messageFile.isEmpty() && QFileInfo(messageFile).size() > 0;
+    QString shown;
+    if (wroteOutput)
+      shown = outputFile;
+    else if (!wroteMessages && end.consoleKept && QFileInfo(expandEnvVars(consoleFile)).size() > 0)
+      shown = consoleFile;
+    if (!shown.isEmpty()) {
       // At its end, where a program writes why it stopped.
-      auto* viewer = new t_textwin(canvas ? canvas->window() : nullptr, false, outputFile, t_textwin::textMode, QString());
+      auto* viewer = new t_textwin(canvas ? canvas->window() : nullptr, false, shown, t_textwin::textMode, QString());
       if (QPlainTextEdit* text = viewer->textEdit()) {
         text->moveCursor(QTextCursor::End);
         text->ensureCursorVisible();
       }
     }
-    showMessage(endText(name, end));
+    QString text = end.known ? endText(name, end) : name + QStringLiteral(" ended without reporting its exit status");
+    if (!wroteOutput && !wroteMessages && !end.consoleError.isEmpty())
+      text += QStringLiteral("\nIts console output could not be kept in ") + expandEnvVars(consoleFile) +
+              QStringLiteral(": ") + end.consoleError;
+    showWarning(text);
   }
 
   if (messageFile.isEmpty()) return;

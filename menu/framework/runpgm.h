@@ -12,8 +12,15 @@ class t_canvas;
 // (on Linux: the menu's terminal, or the terminal emulator named by TL_TERMINAL).
 // After a waited run the canvas line says how the program ended ("<path> ended with exit
 // status N", "<path> was stopped by signal S"). When it ended with a status other than 0 or
-// by a signal, the runner also says so ("<program> ended with exit status N", "<program> was
-// stopped by signal S") and shows OUTPUTFILE (the program output file, named references
-// allowed) in a text viewer when the run wrote it.
+// by a signal, the runner also says so in a warning box ("<program> ended with exit status
+// N", "<program> was stopped by signal S") and shows OUTPUTFILE (the program output file,
+// named references allowed) at its end in a text viewer when the run wrote it.
+// CONSOLEFILE (named references allowed): a waited run without a terminal writes its
+// standard output and error into this file, replaced at each such run (crepro). A failed run
+// that wrote neither its output nor its message file shows that file at its end: a program
+// that cannot open its output says why on its console.
+// A run in the terminal emulator of TL_TERMINAL reports its own exit status; when the
+// emulator ended without it, the run counts as failed ("<program> ended without reporting
+// its exit status").
 void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
-            const QString& outputFile = QString());
+            const QString& outputFile = QString(), const QString& consoleFile = QString());

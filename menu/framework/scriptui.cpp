@@ -8,6 +8,11 @@ t_scriptedUi::~t_scriptedUi() {
 
 void t_scriptedUi::messageBox(const QString& text, bool) { messages << text; }
 
+void t_scriptedUi::warningBox(const QString& text) {
+  messages << text;
+  warnings << text;
+}
+
 t_userInterface::answer t_scriptedUi::question(const QString& caption, const QString& text, bool, bool defaultNo) {
   questions << caption + "|" + text;
   noDefaults << defaultNo;
@@ -23,6 +28,7 @@ void t_scriptedUi::setBusy(bool on) { busyDepth += on ? 1 : -1; }
 
 void t_scriptedUi::clear() {
   messages.clear();
+  warnings.clear();
   questions.clear();
   noDefaults.clear();
   checkTexts.clear();

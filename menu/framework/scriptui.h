@@ -12,11 +12,13 @@ public:
   ~t_scriptedUi() override;  // uninstalls itself when it is still the one in use
 
   void messageBox(const QString& text, bool useFont) override;
+  void warningBox(const QString& text) override;  // recorded in MESSAGES and WARNINGS
   answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) override;
   int checkPanel(const QString& text) override;
   void setBusy(bool on) override;
 
-  QStringList messages;             // texts of messageBox, in order
+  QStringList messages;             // texts of messageBox and warningBox, in order
+  QStringList warnings;             // texts of warningBox, in order
   QStringList questions;            // caption + "|" + text of every question
   QList<bool> noDefaults;           // per question: whether No was its default button
   QStringList checkTexts;           // texts of checkPanel

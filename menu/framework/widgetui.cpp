@@ -14,6 +14,13 @@ void t_widgetUi::messageBox(const QString& text, bool useFont) {
   QApplication::restoreOverrideCursor();
 }
 
+void t_widgetUi::warningBox(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Message"), text, QMessageBox::Ok);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+}
+
 t_userInterface::answer t_widgetUi::question(const QString& caption, const QString& text, bool withCancel,
                                              bool defaultNo) {
   QMessageBox box(QMessageBox::Warning, caption, text);

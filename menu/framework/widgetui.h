@@ -6,6 +6,7 @@
 class t_widgetUi : public t_userInterface {
 public:
   void messageBox(const QString& text, bool useFont) override;
+  void warningBox(const QString& text) override;
   answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) override;
   answer confirm(const QString& caption, const QString& text) override;
   int checkPanel(const QString& text) override;

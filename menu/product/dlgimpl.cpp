@@ -88,6 +88,17 @@ void rememberFile(t_keyword* key, const QString& file) {
   conf.setSilentMode(false);
 }
 
+// A refused FILE is not offered again: when KEY remembers it (its name in the start
+// directory DIR), KEY is emptied and its menu file saved silently.
+void forgetFile(t_keyword* key, const QString& dir, const QString& file) {
+  if (!key || key->values().isEmpty() || key->value().isEmpty() || dir + key->value() != file) return;
+  t_menuconf& conf = menuConf();
+  conf.setSilentMode(true);
+  setRemembered(key, QString());
+  key->saveInpFile();
+  conf.setSilentMode(false);
+}
+
 // Plot without a file name: says that a file is needed instead of failing to open "".
 bool haveFile(const QString& file) {
   if (!file.trimmed().isEmpty()) return true;
@@ -95,8 +106,16 @@ bool haveFile(const QString& file) {
   return false;
 }
 
-void plotTable(QWidget* parent, const QString& file, const t_plotSpec& spec) {
+// Plots FILE; its name is remembered in KEY only when the file could be read, and forgotten
+// when it is the remembered file of the start directory DIR and cannot be read, so that the
+// dialog never starts with a file it has refused.
+void plotTable(QWidget* parent, const QString& file, const t_plotSpec& spec, t_keyword* key = nullptr,
+               const QString& dir = QString()) {
   t_graphwin window(parent, file, stripPath(file), spec);
+  if (window.hasData())
+    rememberFile(key, file);
+  else
+    forgetFile(key, dir, file);
   window.exec();
 }
 
@@ -128,8 +147,7 @@ void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filter
 void t_dlgNbodixImpl::slotPlotFile() {
   const QString file = lineEdit->text();
   if (!haveFile(file)) return;
-  rememberFile(oldPlotFile_, file);
-  plotTable(this, file, plotquantities::nbodixSpec(elementSel->currentIndex()));
+  plotTable(this, file, plotquantities::nbodixSpec(elementSel->currentIndex()), oldPlotFile_, dir_);
 }
 
 // ---- SPEKTRO --------------------------------------------------------------------------------
@@ -185,7 +203,13 @@ void t_dlgSpekImpl::slotPlotFile() {
   };
   t_menuconf& conf = menuConf();
   conf.setSilentMode(true);
-  store(oldPlotFile_, stripPath(file));
+  // The file's name only when the file can be read: the dialog never starts with a file that
+  // could not be plotted.
+  if (QFile(file).open(QIODevice::ReadOnly))
+    store(oldPlotFile_, stripPath(file));
+  else if (oldPlotFile_ && !oldPlotFile_->values().isEmpty() && !oldPlotFile_->value().isEmpty() &&
+           dir_ + oldPlotFile_->value() == file)
+    store(oldPlotFile_, QString());
   store(oldSerie_, QString::asprintf("%d", seriesSpinBox->value()));
   store(oldFreqMax_, freqRangeHigh->text());
   store(oldFreqMin_, freqRangeLow->text());
@@ -227,13 +251,11 @@ void t_dlgFitkepImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldResFile_, file);
-    plotTable(this, file, plotquantities::fitkepResidualSpec(resCheckBox->isChecked()));
+    plotTable(this, file, plotquantities::fitkepResidualSpec(resCheckBox->isChecked()), oldResFile_, dir_);
   } else {
     const QString file = bValLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldBValFile_, file);
-    plotTable(this, file, plotquantities::fitkepBValueSpec(bValComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::fitkepBValueSpec(bValComboBox->currentIndex()), oldBValFile_, dir_);
   }
 }
 
@@ -264,11 +286,11 @@ void t_dlgLowdynImpl::slotPlotFile() {
   if (!resRadioButton->isChecked()) {
     const QString file = eleLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldEleFile_, file);
     // Any text file passes the table filter: one that is no element table is named, not drawn.
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
       showMessage(QStringLiteral("Cannot open file ") + file);
+      forgetFile(oldEleFile_, eleDir_, file);
       return;
     }
     QStringList lines;
@@ -277,18 +299,19 @@ void t_dlgLowdynImpl::slotPlotFile() {
     in.close();
     if (!plotquantities::isLowdynElementTable(lines)) {
       showMessage(QStringLiteral("Wrong format of file ") + file);
+      forgetFile(oldEleFile_, eleDir_, file);
       return;
     }
-    plotTable(this, file, plotquantities::lowdynElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::lowdynElementSpec(eleComboBox->currentIndex()), oldEleFile_, eleDir_);
     return;
   }
   const QString file = resLineEdit->text();
   if (!haveFile(file)) return;
-  rememberFile(oldResFile_, file);
   // Positions or angles: told by the number of fields of the file's first line.
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
     showMessage(QStringLiteral("Cannot open file ") + file);
+    forgetFile(oldResFile_, resDir_, file);
     return;
   }
   QTextStream stream(&in);
@@ -297,9 +320,10 @@ void t_dlgLowdynImpl::slotPlotFile() {
   const plotquantities::t_lowdynLayout layout = plotquantities::lowdynResidualLayout(firstLine);
   if (layout == plotquantities::lowdynWrong) {
     showMessage(QStringLiteral("Wrong format of file ") + file);
+    forgetFile(oldResFile_, resDir_, file);
     return;
   }
-  plotTable(this, file, plotquantities::lowdynResidualSpec(layout));
+  plotTable(this, file, plotquantities::lowdynResidualSpec(layout), oldResFile_, resDir_);
 }
 
 // ---- STEPRA ---------------------------------------------------------------------------------
@@ -329,13 +353,11 @@ void t_dlgStepraImpl::slotPlotFile() {
   if (hillRadioButton->isChecked()) {
     const QString file = hillLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldHillFile_, file);
-    plotTable(this, file, plotquantities::stepraHillSpec());
+    plotTable(this, file, plotquantities::stepraHillSpec(), oldHillFile_, hillDir_);
   } else {
     const QString file = eleLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldEleFile_, file);
-    plotTable(this, file, plotquantities::stepraElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::stepraElementSpec(eleComboBox->currentIndex()), oldEleFile_, eleDir_);
   }
 }
 
@@ -366,12 +388,10 @@ void t_dlgSpinaxImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
     const QString file = resLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldResFile_, file);
-    plotTable(this, file, plotquantities::spinaxResidualSpec(resComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::spinaxResidualSpec(resComboBox->currentIndex()), oldResFile_, dir_);
   } else {
     const QString file = eleLineEdit->text();
     if (!haveFile(file)) return;
-    rememberFile(oldEleFile_, file);
-    plotTable(this, file, plotquantities::spinaxElementSpec(eleComboBox->currentIndex()));
+    plotTable(this, file, plotquantities::spinaxElementSpec(eleComboBox->currentIndex()), oldEleFile_, dir_);
   }
 }

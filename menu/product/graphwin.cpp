@@ -26,10 +26,15 @@
 
 namespace {
 
-// Axis labels in 'g' format with 6 significant digits whatever the locale.
+// Axis labels in 'g' format with 6 significant digits whatever the locale, or with as many
+// more as make the labels of the axis's ticks differ (a narrow range far from 0, as a
+// semi-major axis of 7201550 to 7201580 m). The plotting library forgets the cached labels
+// whenever the scale changes (zoom, zoom out).
 class t_labelDraw : public QwtScaleDraw {
 public:
-  QwtText label(double value) const override { return QwtText(plotdata::axisLabel(value)); }
+  QwtText label(double value) const override {
+    return QwtText(plotdata::axisLabel(value, plotdata::axisLabelDigits(scaleDiv().ticks(QwtScaleDiv::MajorTick))));
+  }
 };
 
 // Curve style numbers of the window to the plotting library's styles.

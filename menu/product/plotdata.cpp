@@ -1,5 +1,7 @@
 #include "plotdata.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -116,6 +118,19 @@ void orderedInterval(double a, double b, double& low, double& high) {
   }
 }
 
-QString axisLabel(double value) { return QString::number(value, 'g', 6); }
+QString axisLabel(double value, int digits) { return QString::number(value, 'g', digits); }
+
+int axisLabelDigits(const QList<double>& ticks) {
+  QList<double> sorted = ticks;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (int digits = 6; digits < 17; ++digits) {
+    bool distinct = true;
+    for (int i = 1; i < sorted.size() && distinct; ++i)
+      distinct = axisLabel(sorted.at(i - 1), digits) != axisLabel(sorted.at(i), digits);
+    if (distinct) return digits;
+  }
+  return 17;
+}
 
 }  // namespace plotdata

@@ -3,6 +3,7 @@
 // columns within an x range, and the thinning that caps the number of points drawn.
 // Plain functions on text and numbers: no widgets and no menu configuration involved.
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -61,7 +62,12 @@ bool thinColumns(t_columns& columns, int maxPoints);
 // (by 0.5 when the value is 0), as the plotting library of the original window did.
 void orderedInterval(double a, double b, double& low, double& high);
 
-// Axis label text: 'g' format with 6 significant digits, independent of the locale.
-QString axisLabel(double value);
+// Axis label text: 'g' format with DIGITS significant digits, independent of the locale.
+QString axisLabel(double value, int digits = 6);
+
+// Significant digits for the labels of an axis whose major ticks are TICKS: 6, or more (up
+// to 17) where two different ticks would otherwise read alike (7201550 and 7201555 both
+// "7.20155e+06" with 6 digits, "7201550" and "7201555" with 7).
+int axisLabelDigits(const QList<double>& ticks);
 
 }  // namespace plotdata

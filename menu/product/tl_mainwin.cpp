@@ -59,6 +59,14 @@ const t_program* programOfRun(int id) {
   return id == kDiftrk.run ? &kDiftrk : nullptr;
 }
 
+// The program whose input file is NAME (a path; the name up to its first '.' is the program's).
+const t_program* programOfInput(const QString& name) {
+  const QString program = stripPath(name).trimmed().section(QLatin1Char('.'), 0, 0);
+  for (const t_program& p : kPrograms)
+    if (QString::fromLatin1(p.inputFile).section(QLatin1Char('.'), 0, 0) == program) return &p;
+  return QString::fromLatin1(kDiftrk.inputFile).section(QLatin1Char('.'), 0, 0) == program ? &kDiftrk : nullptr;
+}
+
 const t_program* programOfBrowse(int id) {
   for (const t_program& p : kPrograms)
     if (p.browse == id) return &p;
@@ -183,7 +191,12 @@ void tl_mainwin::slotMenu(int id) {
       showDateDialog();
       menuId = previous;
       return;
-    case 151: restoreDefaults(); return;
+    case 151:
+      restoreDefaults();
+      // The restored file is shown for editing in place of the open one, which the previous
+      // command opened: Rerun goes on repeating that command.
+      if (inpFile) menuId = previous;
+      return;
     case 126: runDialog<t_dlgNbodixImpl>(this); return;
     case 133: runDialog<t_dlgSpekImpl>(this); return;
     case 136: runDialog<t_dlgFitkepImpl>(this); return;
@@ -223,11 +236,21 @@ void tl_mainwin::slotMenu(int id) {
   }
 }
 
+QString tl_mainwin::consoleFile(const QString& inputFile) {
+  const t_program* p = programOfInput(inputFile);
+  if (!p) return QString();
+  const QString keyword = QString::fromLatin1(p->outputDirKeyword);
+  if (!menuConf().findKeywordSilently(keyword)) return QString();
+  const QString dir = menuConf().directory(keyword);
+  if (dir.isEmpty()) return QString();
+  return dir + QString::fromLatin1(p->inputFile).section(QLatin1Char('.'), 0, 0) + QStringLiteral(".CON");
+}
+
 void tl_mainwin::slotRun() {
   if (inpFile) {
     const QString name = inpFile->name();
     if (slotSavePanels() == 0) return;
-    runPgm(name, messageFile, canvas, false, true, outputFile);
+    runPgm(name, messageFile, canvas, false, true, outputFile, consoleFile(name));
   }
   if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
   bool rerun = false;

@@ -34,6 +34,10 @@ public:
   static QString inpFilePath(const QString& name);
   // Path of the main menu file: root, "INP", "TL_MENU.INP".
   static QString menuFilePath();
+  // File that keeps the console of a run of the program of INPUTFILE when the run has no
+  // terminal: NAME.CON in the program's output folder (the directory of its "Browse Output"
+  // keyword, named references unexpanded). Empty when that keyword is missing or empty.
+  static QString consoleFile(const QString& inputFile);
 
 public slots:
   void slotMenu(int id) override;

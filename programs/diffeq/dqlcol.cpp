@@ -78,6 +78,32 @@ void SETTIM(int method, int npt, double* tau) {
   }
 }
 
+void REFINE(int n, const double* a, const double* ainv, const double* b, double* x) {
+  std::vector<double> r(n), dx(n);
+  double last = HUGE_VAL;
+  for (int step = 0; step < REFINE_MAXSTEPS; ++step) {
+    // Residual of the system, accumulated in extended precision: in double it would
+    // be mostly rounding of the products.
+    for (int i = 0; i < n; ++i) {
+      long double sum = b[i];
+      for (int j = 0; j < n; ++j) sum -= static_cast<long double>(a[static_cast<long>(j) * n + i]) * x[j];
+      r[i] = static_cast<double>(sum);
+    }
+    MATVEC(n, ainv, r.data(), dx.data());
+    double size = 0.0, change = 0.0;
+    for (int i = 0; i < n; ++i) {
+      size = std::max(size, std::fabs(x[i]));
+      change = std::max(change, std::fabs(dx[i]));
+    }
+    // A correction that no longer shrinks is rounding noise (or the inverse is too
+    // poor to improve on): the solution is kept as it is.
+    if (!(change < last)) break;
+    for (int i = 0; i < n; ++i) x[i] += dx[i];
+    last = change;
+    if (change <= 0x1p-53 * size) break;
+  }
+}
+
 void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
             const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
             double* wcoe, double* fvec, double& tmid, double& h, double* coef) {
@@ -169,6 +195,8 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
       }
     }
   }
+  // The assembled system, kept for the refinement of its solution below.
+  const std::vector<double> system(amat, amat + static_cast<long>(nunk) * nunk);
   std::vector<int> lw(nunk), mw(nunk);
   double det = 0.0;
   MATINV(amat, nunk, det, lw.data(), mw.data());
@@ -181,6 +209,7 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
     EXITRC(2);
   }
   MATVEC(nunk, amat, bvec, coef);
+  REFINE(nunk, system.data(), amat, bvec, coef);
   // An interval far too long for the degree overflows the system or its solution.
   for (int i = 0; i < nunk; ++i) {
     if (!std::isfinite(coef[i])) {

@@ -30,6 +30,16 @@ void MATVEC(int n, const double* a, const double* b, double* x);
 // " SR SETTIM: ILLEGAL METHOD =..." and the run stops (exit status 0).
 void SETTIM(int method, int npt, double* tau);
 
+// REFINE(N, A, AINV, B, X): improves the solution X(N) of A X = B, first found as
+// AINV B, by residual correction: R = B - A X (accumulated in extended precision),
+// X += AINV R, repeated while the correction shrinks, at most REFINE_MAXSTEPS times.
+// A (N x N, column-major) is the system, AINV its inverse as MATINV returns it.
+// The explicit inverse of an ill-conditioned system (the powers of tau at high
+// degree) applied to a right-hand side with many non-zero elements loses about
+// cond(A) times the rounding; the correction recovers it while cond(A) * rounding < 1.
+constexpr int REFINE_MAXSTEPS = 10;
+void REFINE(int n, const double* a, const double* ainv, const double* b, double* x);
+
 // DQLCOL(FCT, TLEFT, TRIGHT, METHOD, Q, D, N, TCOND, KCOND, YCOND, AMAT, BVEC,
 //        WCOE, FVEC, TMID, H, COEF)
 //   TCOND(Q) epochs, KCOND(Q) derivative orders, YCOND(D, Q) values of the conditions:
@@ -37,6 +47,8 @@ void SETTIM(int method, int npt, double* tau);
 //   AMAT(NUNK, NUNK), BVEC(NUNK) work arrays, NUNK = D(N+1); WCOE(D, D, Q+1), FVEC(D).
 //   out: TMID = (TLEFT+TRIGHT)/2, H = (TRIGHT-TLEFT)/2, COEF(D, 0:N) with
 //   y_m(t) = sum_n COEF(m, n) tau^n, tau = (t - TMID)/H.
+//   The system is inverted by MATINV; its solution MATVEC(AMAT, BVEC) is refined by
+//   REFINE against the assembled system.
 // N > 40 or D > 20: message on LUOUT and the run stops (exit status 0).
 // N < Q-1 (fewer unknowns than conditions), a negative derivative order in a
 // condition, an interval of length zero and a singular collocation system:

@@ -1,5 +1,6 @@
 #include "problems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,13 +34,32 @@ double BESSJN(int n, double x) {
     return f;
   }();
   if (n == 0 && x == 0.0) return 1.0;
-  double sum = 0.0;
+  // Negative orders: J_-n = (-1)^n J_n.
+  if (n < 0) return (n % 2 ? -1.0 : 1.0) * BESSJN(-n, x);
+  // The power series, smallest terms first, with the terms n+k <= 39 of the
+  // factorial table; SIZE sums the magnitudes of the terms.
+  double sum = 0.0, size = 0.0;
+  int kmax = -1;
   for (int k = 100; k >= 0; --k) {
-    if (n + k > 39 || n + k < 0) continue;
+    if (n + k > 39) continue;
     const double term = power(x / 2, n + 2 * k) / (fact[k] * fact[n + k]);
     sum += (k % 2 ? -term : term);
+    size += std::fabs(term);
+    kmax = std::max(kmax, k);
   }
-  return sum;
+  // The series holds where the first term left out is below the rounding of the sum
+  // and the terms cancel little (an alternating series loses the ratio of the
+  // magnitudes to the sum: about e^x / J_n(x), already 1e-9 at x = 20).  Elsewhere
+  // (large arguments, near the zeros, orders whose series the table cuts short) the
+  // standard library's evaluation, J_n(-x) = (-1)^n J_n(x).
+  if (kmax >= 0) {
+    const double k1 = kmax + 1.0;
+    const double left = std::fabs(power(x / 2, n + 2 * kmax) / (fact[kmax] * fact[n + kmax])) *
+                        (x / 2) * (x / 2) / (k1 * (n + k1));
+    if (std::isfinite(size) && left <= 0x1p-53 * std::fabs(sum) && size <= 4.0 * std::fabs(sum)) return sum;
+  }
+  const double j = std::cyl_bessel_j(static_cast<double>(n), std::fabs(x));
+  return x < 0 && n % 2 ? -j : j;
 }
 
 void KEPDER(int n, double e, double ea, double* r) {

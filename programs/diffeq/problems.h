@@ -11,7 +11,9 @@ namespace tl {
 // EXASOL: the value of the first solution component at t.
 using ExaSol = std::function<double(double t)>;
 
-// BESSJN(n, x): Bessel function J_n(x) from its power series (terms with n+k <= 39).
+// BESSJN(n, x): Bessel function J_n(x), any real x.  The power series (terms with
+// n+k <= 39) where it holds to the rounding: small arguments, away from the zeros;
+// elsewhere std::cyl_bessel_j.  Negative n: J_-n = (-1)^n J_n.
 double BESSJN(int n, double x);
 
 // KEPDER(N, e, E, R): position (x, y) of a Keplerian orbit (semi-major axis 1, mean

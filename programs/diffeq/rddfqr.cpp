@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ constexpr int kMaxDegree = 39;
 constexpr int kMaxPoints = 10000;
 constexpr double kMaxTright = 9999.0;
 constexpr int kMaxBesselOrder = 39;
+// - EXP's interval end: e^-t written in D24.10 below 1E99 (ln 1E99 = 227.956).
+constexpr double kExpLowestTright = -227.95;
 constexpr int kMaxLegendreDegree = 30;
 constexpr int kMaxLegendreEpochs = 30;
 constexpr int kMaxErrorGrid = 40;
@@ -208,6 +211,15 @@ void RDDFQR(DiffeqOptions& o) {
       report(std::string("The value for keyword \"") + key + "\" is below the order of the equation.",
              "Degree of the collocation polynomial", n, "Expected:    ",
              "( value >= " + std::to_string(order - 1) + " for " + kTypes[o.ityp - 1] + " )");
+      ++errors;
+    }
+    // EXP's solution e^-t on [TRIGHT, 0] must stay below 1E99: the D24.10 columns of the
+    // result file write larger magnitudes without their exponent letter.
+    if (o.ityp == 1 && o.tright < kExpLowestTright) {
+      std::ostringstream value;
+      value << o.tright;
+      report("The value for keyword \"TRIGHT\" is below the limit of EXP.", "Right boundary of the interval",
+             value.str(), "Expected:    ", "( value >= -227.95 for EXP: e**(-t) below 1E99 )");
       ++errors;
     }
     if (o.ityp == 3 && o.besselPointer > o.integrationOrder) {

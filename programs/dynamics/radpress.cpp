@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "constants.h"
 #include "datetext.h"
@@ -11,6 +12,7 @@
 #include "satinfo.h"
 #include "satnum.h"
 #include "unitnr.h"
+#include "units.h"
 #include "vecmat.h"
 
 namespace tl {
@@ -34,6 +36,7 @@ void Rockmd::setSatellites(std::vector<RockmdSatellite> satellites, std::string 
   satellites_ = std::move(satellites);
   model_ = std::move(model);
   loaded_ = true;
+  checked_.clear();
 }
 
 void Rockmd::load() {
@@ -56,6 +59,72 @@ void Rockmd::load() {
     for (int k = 0; k < 3; ++k) s.coef[k] = coefs[i][k];
     satellites_.push_back(s);
   }
+}
+
+RockmdEffect Rockmd::classify(const RockmdSatellite& s, const std::string& model) {
+  const char m = model.empty() ? ' ' : model[0];
+  const bool named = m == 'J' || m == 'C' || m == 'O' || m == 'S' || m == 'T';
+  const bool zero = s.coef[0] == 0.0 && s.coef[1] == 0.0 && s.coef[2] == 0.0;
+  if (!named && m != 'Z') return zero ? RockmdEffect::UnknownNameNothing : RockmdEffect::UnknownName;
+  if (m == 'Z') return zero ? RockmdEffect::ZeroCoefficients : RockmdEffect::Acts;
+  if (s.block == 8) return zero ? RockmdEffect::CorrectionsOnly : RockmdEffect::Acts;
+  const bool terms = s.block == 1 || s.block == 2 || s.block == 9;
+  if (!terms) return zero ? RockmdEffect::CodeWithoutModel : RockmdEffect::Acts;
+  return s.mass > 0.0 && std::isfinite(s.mass) ? RockmdEffect::Acts : RockmdEffect::NoMass;
+}
+
+// The first use of each satellite's entry: a model that adds nothing, or next to
+// nothing, is named with the satellite; a model whose terms would be divided by a
+// mass that is not positive ends the run.
+void Rockmd::checkSatellite(const RockmdSatellite& s) {
+  for (int svn : checked_)
+    if (svn == s.svn) return;
+  checked_.push_back(s.svn);
+  const RockmdEffect c = classify(s, model_);
+  if (c == RockmdEffect::Acts) return;
+  const int lu = UNITNR.LUERR;
+  const std::string b16(16, ' ');
+  std::string what;
+  switch (c) {
+    case RockmdEffect::UnknownName:
+      what = "MODEL NAME NOT KNOWN: ONLY THE FILE'S COEFFICIENTS ACT";
+      break;
+    case RockmdEffect::UnknownNameNothing:
+      what = "MODEL NAME NOT KNOWN AND ZERO COEFFICIENTS: NO RADIATION PRESSURE";
+      break;
+    case RockmdEffect::CodeWithoutModel:
+      what = "MODEL CODE WITHOUT A MODEL AND ZERO COEFFICIENTS: NO RADIATION PRESSURE";
+      break;
+    case RockmdEffect::ZeroCoefficients:
+      what = "MODEL Z (COEFFICIENTS ONLY) WITH ZERO COEFFICIENTS: NO RADIATION PRESSURE";
+      break;
+    case RockmdEffect::CorrectionsOnly:
+      what = "MODEL CODE 8 WITH ZERO COEFFICIENTS: ONLY CORRECTIONS OF ABOUT 1E-9 M/S**2";
+      break;
+    default:
+      what = "MASS OF THE SATELLITE NOT POSITIVE";
+      break;
+  }
+  char num[64];
+  int nr = 0;
+  char sys = ' ';
+  if (s.svn >= 0 && s.svn < 1000) SVN2CHR(s.svn, nr, sys);
+  if (sys != ' ')
+    std::snprintf(num, sizeof num, "%d  (%c%02d)", s.svn, sys, nr);
+  else
+    std::snprintf(num, sizeof num, "%d", s.svn);
+  char fields[160];
+  std::snprintf(fields, sizeof fields, "%d   VARIANT: %d   MASS: %.1f KG", s.block, s.variant, s.mass);
+  char coef[160];
+  std::snprintf(coef, sizeof coef, "%.4E %.4E %.4E M/S**2", s.coef[0], s.coef[1], s.coef[2]);
+  writeLine(lu, "");
+  writeLine(lu, std::string(c == RockmdEffect::NoMass ? " *** SR ROCKMD: " : " ### SR ROCKMD: ") + what);
+  writeLine(lu, b16 + "SATELLITE NUMBER: " + num);
+  writeLine(lu, b16 + "MODEL NAME      : " + model_);
+  writeLine(lu, b16 + "MODEL CODE      : " + fields);
+  writeLine(lu, b16 + "COEFFICIENTS    : " + coef);
+  writeLine(lu, "");
+  if (c == RockmdEffect::NoMass) EXITRC(2);
 }
 
 double Rockmd::fluxFactor(const double r[3], const double sun[4]) {
@@ -84,6 +153,7 @@ void Rockmd::ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4
                  {svnm, WINTXT(1, 1, &tmjd).substr(0, 20)});
     EXITRC(2);
   }
+  checkSatellite(*sat);
   // Geometry: D towards the Sun, B the angle between the Sun and the geocentre as seen
   // from the satellite.
   const double* r = xv;

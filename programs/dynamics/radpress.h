@@ -35,6 +35,20 @@ struct RockmdSatellite {
   double coef[3] = {0, 0, 0};  // a-priori coefficients C1, C2, C3 (m/s^2)
 };
 
+// What ROCKMD's model does for one satellite entry (classify).  Model terms act
+// for a model name beginning with J, C, O, S or T and the codes 1, 2 and 9; code 8
+// adds corrections of about 1e-9 m/s^2 to the coefficients C1..C3; any other code,
+// a name beginning with Z, or a name not known, leaves the coefficients alone.
+enum class RockmdEffect {
+  Acts,                // model terms or nonzero coefficients act
+  UnknownName,         // name not known: only the (nonzero) coefficients act
+  UnknownNameNothing,  // name not known and zero coefficients: nothing acts
+  CodeWithoutModel,    // code without model terms and zero coefficients: nothing acts
+  ZeroCoefficients,    // name Z (coefficients only) with zero coefficients: nothing acts
+  CorrectionsOnly,     // code 8 with zero coefficients: only its 1e-9 m/s^2 corrections
+  NoMass               // model terms with a mass that is not positive
+};
+
 // ROCKMD with its saved satellite list.
 class Rockmd {
  public:
@@ -50,7 +64,12 @@ class Rockmd {
   // The list comes from GTSATR (at most 100 satellites) on the first call; with an
   // empty list ROCKMD does nothing.  A satellite without an entry whose interval
   // contains TMJD: " *** SR ROCKMD: SATELLITE NOT FOUND IN SATELLITE INFO FILE" with
-  // its number and the epoch on LUERR, EXITRC(2).
+  // its number and the epoch on LUERR, EXITRC(2).  The first use of a satellite's
+  // entry names a model that adds nothing or next to nothing (" ### SR ROCKMD: ...",
+  // cases of classify, with the satellite, model name, code, variant, mass and
+  // coefficients) once per satellite and run; model terms with a mass that is not
+  // positive end the run (" *** SR ROCKMD: MASS OF THE SATELLITE NOT POSITIVE").
+  // A name not known (such as "ROCK4") is warned also when its coefficients act.
   // Block 8 with a variant outside 1..4 uses the constants of variant 1 (all zero);
   // block 9 at BETA = 0 gets no Y bias (its 1/sin(BETA) term has no value there).
   void ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4], const double yr[3],
@@ -64,8 +83,13 @@ class Rockmd {
   // Sets the list and the model name instead of reading the satellite file.
   void setSatellites(std::vector<RockmdSatellite> satellites, std::string model);
 
+  // What the model does for satellite entry S under the model name MODEL.
+  static RockmdEffect classify(const RockmdSatellite& s, const std::string& model);
+
  private:
   void load();
+  void checkSatellite(const RockmdSatellite& s);
+  std::vector<int> checked_;  // satellites whose entry has been checked
   bool loaded_ = false;
   std::vector<RockmdSatellite> satellites_;
   std::string model_;

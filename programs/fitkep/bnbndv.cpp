@@ -67,6 +67,7 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
   double H = planet ? static_cast<double>(0.01f) : 250000.0;
   double RMAX = planet ? 4.0 : 70000000.0;
   double RMIN = H;
+  if (st.userRange) RMIN = st.RMIN, RMAX = st.RMAX, H = st.H;
   if (static_cast<int>(BARG.size()) < MAXPNT) BARG.resize(MAXPNT, 0.0);
   if (static_cast<int>(BVAL.size()) < MAXPNT) BVAL.resize(MAXPNT, {0.0, 0.0, 0.0});
   std::vector<std::array<double, 2>> distab(MAXPNT);
@@ -112,6 +113,8 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
             if (v[1] != shown[1]) RMAX = v[1] * f;
             if (v[2] != shown[2]) H = v[2] * f;
             if (RMIN == 0.0) RMIN = H;
+            st.userRange = true;
+            st.RMIN = RMIN, st.RMAX = RMAX, st.H = H;
             break;
           }
           if (rc == -1) inputEnded();
@@ -142,14 +145,23 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
     // The table.
     std::vector<Parabola> parabolas;
     double prev[7] = {0, 0, 0, 0, 0, 0, 0};  // a, e, i, node, per, TPER, p of the previous point
+    std::vector<int> point;  // table point number of each entry of the table kept
+    int failed = 0;
+    bool havePrev = false;
     for (int k = 1; k <= NPTS; ++k) {
       const double rho1 = RMIN + (k - 1) * H;
       double pbnd[2][3] = {{rho1, OBS.RADE[i1][0], OBS.RADE[i1][1]}, {rho1, OBS.RADE[i2][0], OBS.RADE[i2][1]}};
       double tbnd[2] = {OBS.T[i1] - rho1 / C, OBS.T[i2] - rho1 / C};
       double pnew[2][3];
       int damping = 0;
+      bool none = false;
+      bnbvpState().scan = true;
       for (int pass = 0; pass < 2;) {
         solve(tbnd, pbnd, 1, pnew);
+        if (bnbvpState().noSolution) {
+          none = true;
+          break;
+        }
         double f = 1.0;
         const bool damped = pnew[1][0] < 0.0;
         if (damped) {
@@ -166,11 +178,22 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
                                 {RMS * 206264.796875});
         ++pass;
       }
+      bnbvpState().scan = false;
+      bnbvpState().noSolution = false;
+      if (none) {
+        // No trial orbit at this distance: listed, left out of the table, and the scan
+        // goes on (the parabola test restarts from the next point with a solution).
+        ++failed;
+        havePrev = false;
+        if (planet) fitkepBoth("(' R=',F12.8,' AU   NO SOLUTION')", {rho1});
+        else fitkepBoth("(' R=',F12.1,' KM   NO SOLUTION')", {rho1 / 1000.0});
+        continue;
+      }
       double a, e, xi, node, per, tper;
       RVKEP(GM, ISYS, R, V, 0.0, a, e, xi, node, per, tper);
       const double p = e < 1.0 ? (1.0 - e * e) * a : (e > 1.0 ? (e * e - 1.0) * a : a);
       const double rmsSec = RMS * kArcsec;
-      if (PARABOLIC_SOLUTION == 1 && k > 1 && (prev[1] - 1.0) * (e - 1.0) <= 0.0 && rmsSec < 20.0 * SIGCAP) {
+      if (PARABOLIC_SOLUTION == 1 && havePrev && (prev[1] - 1.0) * (e - 1.0) <= 0.0 && rmsSec < 20.0 * SIGCAP) {
         const double f = -(prev[1] - 1.0) / (e - prev[1]);
         double pp = prev[6] + f * (p - prev[6]), pi = prev[2] + f * (xi - prev[2]),
                pn = prev[3] + f * (node - prev[3]), pw = prev[4] + f * (per - prev[4]),
@@ -195,13 +218,25 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
       }
       const double cur[7] = {a, e, xi, node, per, tper, p};
       for (int j = 0; j < 7; ++j) prev[j] = cur[j];
+      havePrev = true;
       if (planet)
         fitkepBoth("(' R=',F12.8,' AU   RMS=',F10.2,'\"','  P=',F12.3,'  E=',F12.7)", {rho1, rmsSec, p, e});
       else
         fitkepBoth("(' R=',F12.1,' KM   RMS=',F10.2,'\"','  P=',F15.3,'  E=',F12.7)", {rho1 / 1000.0, rmsSec, p, e});
-      BARG[k - 1] = rho1;
-      BVAL[k - 1] = {rmsSec, p, e};
-      distab[k - 1] = {pnew[0][0], pnew[1][0]};
+      const int n = static_cast<int>(point.size());
+      point.push_back(k);
+      BARG[n] = rho1;
+      BVAL[n] = {rmsSec, p, e};
+      distab[n] = {pnew[0][0], pnew[1][0]};
+    }
+    const int kept = static_cast<int>(point.size());
+    NB = kept;
+    if (failed > 0) {
+      writeLine(UNITNR.LUERR, "");
+      fitkepWrite(UNITNR.LUERR,
+                  "(' ### SR BNBNDV: NO TRIAL ORBIT AT',I5,' OF',I5,' TABLE DISTANCES (LISTED AS \"NO SOLUTION\");'/"
+                  "16X,'THE SCAN WENT ON WITHOUT THEM')",
+                  {failed, NPTS});
     }
 
     // Parabolic solutions.
@@ -227,7 +262,8 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
 
     // Minima of the RMS curve.
     roots.clear();
-    for (int k = 3; k <= NPTS; ++k) {
+    for (int k = 3; k <= kept; ++k) {
+      if (point[k - 1] - point[k - 3] != 2) continue;  // three successive distances with solutions
       const double dk = BVAL[k - 1][0] - BVAL[k - 2][0], dk1 = BVAL[k - 2][0] - BVAL[k - 3][0];
       if (!(dk * dk1 < 0.0 && dk1 < 0.0 && (BVAL[k - 1][0] < 100.0 * SIGCAP || BVAL[k - 2][0] < 100.0 * SIGCAP)))
         continue;

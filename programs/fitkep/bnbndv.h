@@ -22,16 +22,25 @@ namespace tl {
 //   RMS       out: RMS of the last solver call (radians)
 //   NB, BARG, BVAL  out: the table (BVAL = RMS in arcseconds, p, e)
 //   IRC       out: 2 when no orbit results, otherwise unchanged
+// A table distance whose trial orbit cannot be formed (boundary points 60 degrees or
+// more apart in the orbit plane, a Kepler equation without a solution) is listed as
+// "NO SOLUTION" and left out of the table (NB counts the points with a solution);
+// the scan goes on, and roots come from three successive distances with solutions.
+// The range starts from the defaults, or from the range the user entered last.
 // The end of the console input ends the run (read-failure report, return code 2).
 void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservations& OBS, const int IOBS[2],
             double TREF, double T0, double GM, double C, int MAXPNT, int AUTO, int ANALYTICAL_NUMERICAL,
             int PARABOLIC_SOLUTION, double& TOSC, double R0[3], double V0[3], double& RMS, int& NB,
             std::vector<double>& BARG, std::vector<std::array<double, 3>>& BVAL, int& IRC);
 
-// Saved state of BNBNDV: the last yes/no answer and the last selected root.
+// Saved state of BNBNDV: the last yes/no answer, the last selected root and the last
+// range the user entered (start, end, step in the orbit's units; offered again by the
+// next call, e.g. after an improvement that was not accepted).
 struct BnbndvState {
   char answer = ' ';
   int root = 1;
+  bool userRange = false;
+  double RMIN = 0.0, RMAX = 0.0, H = 0.0;
   void reset() { *this = BnbndvState(); }
 };
 BnbndvState& bnbndvState();

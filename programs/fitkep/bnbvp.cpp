@@ -100,6 +100,7 @@ void solverStep(const FitkepObservations& OBS, const std::function<bool(int)>& u
       for (int l = 0; l <= m; ++l) N[PCKIDX(m + 1, l + 1) - 1] += W * (Aa[m] * Aa[l] + Ad[m] * Ad[l]);
     }
   }
+  if (bnbvpState().noSolution) return;  // a trial orbit of the table scan without a solution
   for (int m = 0; m < NPB; ++m) {
     const double nn = N[PCKIDX(m + 1, m + 1) - 1];
     S[m] = nn > 0.0 ? std::sqrt(nn) : 1.0;
@@ -184,6 +185,11 @@ void TBPBND(double GM, int IFLAG, const double TB[2], const double XB[2][3], int
   double du = kTwoPi * NREV + u[1] - u[0];
   if (du < 0.0) du += kTwoPi;
   if (du >= kTwoPi / 6.0) {
+    if (st.scan) {
+      st.noSolution = true;
+      IRC = 2;
+      return;
+    }
     fitkepWrite(UNITNR.LUERR, "(//' *** SR TBPBND: DV0',F20.3,' TO BIG'/' SELECT OBS-NRS (BND EPOCHS) CLOSER "
                               "TOGETHER!'//)",
                 {du * 360.0 / kTwoPi});
@@ -213,9 +219,18 @@ void TBPPAR(double GM, int IFLAG, const double TBND[2], const double BND[2][7][3
     st.lastP = ELE[0];
     double J[36];  // column-major 6 x 6: row 3j+k = component k at boundary j, column = element
     for (int j = 0; j < 2; ++j) {
-      RVPARP(GM, TBND[j], IFLAG, ELE[0], ELE[1], ELE[2], ELE[3], ELE[4], ELE[5], X, V, PX, PV);
+      int rc = 0;
+      RVPARP(GM, TBND[j], IFLAG, ELE[0], ELE[1], ELE[2], ELE[3], ELE[4], ELE[5], X, V, PX, PV,
+             st.scan ? &rc : nullptr);
+      if (rc != 0) st.noSolution = true;
       for (int e = 0; e < 6; ++e)
         for (int k = 0; k < 3; ++k) J[e * 6 + 3 * j + k] = PX[e][k];
+    }
+    if (st.noSolution) {
+      st.lastP = -20.0;  // no partials for this orbit
+      for (int c = 0; c < NPB; ++c)
+        for (int k = 0; k < 3; ++k) DX[c][k] = DV[c][k] = 0.0;
+      return;
     }
     double det = 0.0;
     int l[6], m[6];
@@ -228,7 +243,9 @@ void TBPPAR(double GM, int IFLAG, const double TBND[2], const double BND[2][7][3
         st.Cmat[e][c] = s;
       }
   }
-  RVPARP(GM, TE, IFLAG, ELE[0], ELE[1], ELE[2], ELE[3], ELE[4], ELE[5], X, V, PX, PV);
+  int rc = 0;
+  RVPARP(GM, TE, IFLAG, ELE[0], ELE[1], ELE[2], ELE[3], ELE[4], ELE[5], X, V, PX, PV, st.scan ? &rc : nullptr);
+  if (rc != 0) st.noSolution = true;
   for (int c = 0; c < NPB; ++c)
     for (int k = 0; k < 3; ++k) {
       DX[c][k] = DV[c][k] = 0.0;
@@ -246,14 +263,19 @@ void BNBVPA(int /*ISYS*/, const FitkepObservations& OBS, const int IOBS[2], cons
   double ele[6] = {0, 0, 0, 0, 0, 0};
   const double xb[2][3] = {{BND[0][0][0], BND[0][0][1], BND[0][0][2]}, {BND[1][0][0], BND[1][0][1], BND[1][0][2]}};
   int irc = 0;
+  BnbvpState& st = bnbvpState();
+  st.noSolution = false;
   TBPBND(GM, 0, TBND, xb, 0, ele, irc);
-  if (irc != 0) {
+  auto unchanged = [&] {
     // Boundary positions on one line through the centre: no orbit plane.  The values
     // come back unchanged with an RMS of one radian, so that a table point is no root.
     for (int j = 0; j < 2; ++j)
       for (int c = 0; c < 3; ++c) PNEW[j][c] = PBND[j][c];
     for (int k = 0; k < 3; ++k) R[k] = xb[0][k], V[k] = 0.0;
     RMS = 1.0;
+  };
+  if (irc != 0) {
+    unchanged();
     return;
   }
   const double a = semiMajor(ele);
@@ -263,12 +285,14 @@ void BNBVPA(int /*ISYS*/, const FitkepObservations& OBS, const int IOBS[2], cons
   };
   solverStep(OBS, [&](int i) { return OBS.MARK[i] == ' '; }, TBND, PBND, NPB, idx, SIG, C, TREF, model, R, V,
              PNEW, RMS);
+  if (st.noSolution) unchanged();
 }
 
 void BNBVPN(const FitkepObservations& OBS, const int IOBS[2], const double TBND[2], const double PBND[2][3],
             int NPB, double SIG, double C, double GM, double TREF, double R[3], double V[3], double PNEW[2][3],
             double& RMS) {
   BnbvpState& st = bnbvpState();
+  st.noSolution = false;
   int idx[6] = {0, 0, 0, 0, 0, 0};
   freeValues(NPB, idx);
   double BND[2][7][3];

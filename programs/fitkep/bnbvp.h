@@ -22,7 +22,8 @@ namespace tl {
 // (NREV whole revolutions in between) by the collocation boundary-value method.
 // ELE out = (p, e, i, node, per, TPER), TPER in the epoch scale of TB; IRC 0, or 1
 // when the two positions are collinear with the centre (message, ELE unchanged).
-// Positions 60 degrees or more apart in the orbital plane end the run (rc 2).
+// Positions 60 degrees or more apart in the orbital plane end the run (rc 2); during
+// the table scan (state SCAN) they set NOSOLUTION and give IRC 2, without a message.
 void TBPBND(double GM, int IFLAG, const double TB[2], const double XB[2][3], int NREV, double ELE[6], int& IRC);
 
 // TBPPAR: partials DX[m], DV[m] of position and velocity at the epoch TE with
@@ -40,7 +41,8 @@ void TBPPAR(double GM, int IFLAG, const double TBND[2], const double BND[2][7][3
 //   TREF     reference epoch;  R, V out the state at TREF of the improved orbit
 //   PNEW     out the improved boundary values;  RMS out (radians)
 // BNBVPA with boundary positions on one line through the centre (TBPBND's message)
-// returns PBND unchanged, R the first boundary position, V zero and RMS 1 radian.
+// returns PBND unchanged, R the first boundary position, V zero and RMS 1 radian; so
+// does a trial orbit of the table scan without a solution (state NOSOLUTION set).
 void BNBVPA(int ISYS, const FitkepObservations& OBS, const int IOBS[2], const double TBND[2],
             const double PBND[2][3], int NPB, double SIG, double C, double GM, double TREF, double R[3],
             double V[3], double PNEW[2][3], double& RMS);
@@ -65,6 +67,12 @@ struct BnbvpState {
   // Where the boundary epochs came from, added to TBPBND's "TO BIG" report when not
   // empty (automatic mode: the options that chose them).
   std::string epochSource;
+  // Table scan of the boundary-value method: a trial orbit that cannot be formed (its
+  // boundary points 60 degrees or more apart in the orbit plane, or a Kepler equation
+  // that cannot be solved) sets NOSOLUTION instead of ending the run; BNBVPA then
+  // returns the boundary values unchanged.  Out of the scan both end the run.
+  bool scan = false;
+  bool noSolution = false;
   void reset() { *this = BnbvpState(); }
 };
 BnbvpState& bnbvpState();

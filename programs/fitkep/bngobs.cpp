@@ -275,6 +275,26 @@ double ETUTF(double T) {
   return st.dt[k] + (T - st.te[k]) * (st.dt[k + 1] - st.dt[k]) / (st.te[k + 1] - st.te[k]);
 }
 
+namespace {
+// Observations out of time order are kept in the order of the file (the numbers of the
+// listing are those the dialogue uses), but the window, the boundary epochs and the
+// integration of the improvement assume ascending epochs: the first record earlier
+// than the one before it is named on LUERR, the program output and the console.
+void warnTimeOrder(const FitkepObservations& OBS) {
+  for (int i = 1; i < OBS.NOBS; ++i) {
+    if (OBS.T[i] >= OBS.T[i - 1]) continue;
+    const std::vector<std::string> lines =
+        fmt::writeRecords("(/' ### SR BNGOBS: OBSERVATIONS NOT IN TIME ORDER: OBSERVATION',I5,' IS EARLIER THAN',"
+                          "' OBSERVATION',I5/16X,'THEY ARE USED IN THE ORDER OF THE FILE (NOT SORTED);',"
+                          "' SORT THE FILE BY EPOCH FOR A SOUND FIT')",
+                          {i + 1, i});
+    for (int unit : fitkepMessageUnits())
+      for (const std::string& l : lines) writeLine(unit, l);
+    return;
+  }
+}
+}  // namespace
+
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
   STATUS = 0;
   OBS.clear();
@@ -411,7 +431,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       double mjd = 0, raField = 0, deField = 0;
       if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
         writeLine(UNITNR.LUERR, " " + std::to_string(OBS.NOBS + 1) + ": READING ERROR, OBSERVATION SKIPPED");
-        writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+        writeLine(UNITNR.LUERR, std::string(6, ' ') + trimRight(rec));  // the whole record (96 columns)
         continue;
       }
       double xsta[3] = {0, 0, 0};
@@ -474,6 +494,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     writeLine(UNITNR.LUERR, "");
     EXITRC(2);
   }
+  warnTimeOrder(OBS);
 }
 
 }  // namespace tl

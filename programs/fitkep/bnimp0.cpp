@@ -56,6 +56,11 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     if (fixed) NITER = 1;
   }
 
+  // Fewer angles than free parameters: no improvement, no file (IRC 3).
+  if (!fitkepEnoughObservations("BNIMP0", OBS, (E == 1.0 ? 5 : 6) - (fixed ? 2 : 0), IPRINT != 0)) {
+    IRC = 3;
+    return;
+  }
   const int nobs = OBS.NOBS;
   const double entry[6] = {A, E, XI, XNODE, PER, TPER};
   std::vector<Row> rows(nobs);
@@ -185,6 +190,13 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
       if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
     } else {
+      if (AUTO == 1 && IPRINT != 0) {
+        const double deg = 360.0 / kTwoPi;
+        const std::vector<std::string> labels = {"P", "E", "I", "NODE", "PER", "TPER"};
+        fitkepIterationLimit("BNIMP0", NITER, RMS, labels,
+                             {dE[0], dE[1], dE[2] * deg, dE[3] * deg, dE[4] * deg, dE[5]},
+                             {planet ? "AU" : "M", "", "DEG", "DEG", "DEG", planet ? "DAYS" : "SEC"});
+      }
       if (!fitkepProceedAnyway(AUTO, RMS)) {
         IRC = 2;
         return;
@@ -210,7 +222,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   fitkepWrite(lu, "(//' ORBIT DETERMINATION WITHOUT PERTURBATIONS'/' -----------------------------------------'/"
                   "' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
                   "' # ITERATIONS  =',I4/)",
-              {nused / 2, RMS, OBS.T[nobs - 1] - OBS.T[0], timeWord, shown});
+              {nused / 2, RMS, fitkepTimeSpan(OBS), timeWord, shown});
   const double tp = TPER + TREF;
   const std::string f10 =
       "(' P    =',F20.10,' +/-',F20.10,1X,A4/' A    =',F20.10,1X,A4/' E    =',F20.10,' +/-',F20.10/"

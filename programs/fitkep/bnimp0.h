@@ -21,7 +21,11 @@ namespace tl {
 //   RMS      out: RMS of the post-fit residuals (arcseconds)
 //   IRC      out: 0 success; 2 failure: p < 0 (the elements of the iteration before),
 //            an orbit that diverges to values that are not numbers (the elements of
-//            the call), or no convergence and no wish to go on
+//            the call), or no convergence and no wish to go on; 3 refused before
+//            any iteration: fewer unmarked angles (two per observation) than free
+//            parameters (message with IPRINT 1; no file written)
+//   AUTO 1 without convergence: a warning with the RMS and the last corrections, and
+//   the result is written.
 void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
             double TREF, double T0, double GM, double C, int NSELE, int METHOD, int AUTO, const int AUTOV[5],
             double& A, double& E, double& XI, double& XNODE, double& PER, double& TPER, double& RMS, int& IRC);

@@ -1,5 +1,7 @@
 #include "bnimpp.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -167,11 +169,22 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const bool planet = GM < 1.0;
   const std::string lenWord = planet ? "AU  " : "M   ", timeWord = planet ? "DAYS" : "SEC ";
   const double tol = planet ? 1e-13 : 1e-8, h0 = planet ? 1.0 : 1000.0;
+  // Fewer angles than the six parameters: no improvement, no file (IRC 3).
+  if (!fitkepEnoughObservations("BNIMPP", OBS, 6, IPRINT != 0)) {
+    IRC = 3;
+    return;
+  }
   const int nobs = OBS.NOBS;
+  // The integration runs forward from TREF through the later epochs and backward
+  // through the earlier ones: the observations are visited in time order (a file out
+  // of order is taken as it comes, with the reader's warning).
+  std::vector<int> order(nobs);
+  for (int i = 0; i < nobs; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return OBS.T[a] < OBS.T[b]; });
   int firstFwd = nobs;
-  for (int i = 0; i < nobs; ++i)
-    if (OBS.T[i] >= TREF) {
-      firstFwd = i;
+  for (int k = 0; k < nobs; ++k)
+    if (OBS.T[order[k]] >= TREF) {
+      firstFwd = k;
       break;
     }
   const double R0in[3] = {R0[0], R0[1], R0[2]}, V0in[3] = {V0[0], V0[1], V0[2]};
@@ -189,8 +202,9 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
       double t0 = TREF, hnew = 0.0;
       int q = 12, incr = 2, ier = 0;
-      for (int i = start; i != stop; i += d) {
-        if (i == start) {
+      for (int pos = start; pos != stop; pos += d) {
+        const int i = order[pos];
+        if (pos == start) {
           std::fill(y0.begin(), y0.end(), 0.0);
           for (int k = 0; k < 3; ++k) {
             y0[k] = R0[k];
@@ -306,6 +320,11 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     ODETRF(1, 6, std6, ele6, rc);
   }
   if (iter == NITER + 1) {
+    if (AUTO == 1 && IPRINT != 0)
+      fitkepIterationLimit("BNIMPP", NITER, RMS, {"X", "Y", "Z", "VX", "VY", "VZ"},
+                           {dE[0], dE[1], dE[2], dE[3], dE[4], dE[5]},
+                           planet ? std::vector<std::string>{"AU", "AU", "AU", "AU/DAY", "AU/DAY", "AU/DAY"}
+                                  : std::vector<std::string>{"M", "M", "M", "M/S", "M/S", "M/S"});
     if (!fitkepProceedAnyway(AUTO, RMS)) {
       IRC = 2;
       return;
@@ -342,7 +361,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   fitkepWrite(lu, "(//' ORBIT DETERMINATION WITH PERTURBATIONS'/' --------------------------------------'/"
                   "' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
                   "' # ITERATIONS  =',I4/)",
-              {nused / 2, RMS, OBS.T[nobs - 1] - OBS.T[0], timeWord, iter});
+              {nused / 2, RMS, fitkepTimeSpan(OBS), timeWord, iter});
   auto block = [&](const char* fp) {
     return std::string("(' P    =',") + fp + ",' +/-'," + fp + ",1X,A4/' A    =',F20" + (fp + 3) + ",' +/-',F20" +
            (fp + 3) +

@@ -14,9 +14,11 @@ namespace tl {
 // to the observations (light time iterated on the integrated orbit).  Arguments
 // as BNIMP0's (bnimp0.h), except: R0, V0 in/out; ADUM not read; E, XI, XNODE, PER,
 // TPER out: elements of the final state (TPER counted from TREF).  Observations
-// must be in time order.  IRC 0; 2 when the user declines an unconverged orbit,
+// are visited in time order whatever their order in the table.  IRC 0; 2 when the user declines an unconverged orbit,
 // or the iteration diverged to values that are not numbers (R0, V0 of the call
-// returned).  100000 integration intervals that do not reach an observation end
+// returned); 3 refused before any iteration: fewer than six unmarked angles (two
+// per observation; message with IPRINT 1, no file written).  AUTO 1 without
+// convergence: a warning with the RMS and the last corrections.  100000 integration intervals that do not reach an observation end
 // the run (return code 2).
 void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
             double TREF, double T0, double GM, double C, int NSELE, int AUTO, double R0[3], double V0[3],

@@ -118,11 +118,15 @@ namespace {
 
 // A keyboard read that failed: the report; the end of the input is an error (it
 // names the option that chose the dialogue).
+// An answer that is not what was asked (not an integer) ends the run as a failure
+// too: no orbit has been accepted from it.
 [[noreturn]] void readFailed(int status) {
   fitkepReadFailure("PGM FITKEP", "READ  ", status);
   if (status == -1) fitkepFree(UNITNR.LUOUT, "   THE CONSOLE INPUT ENDED; AUTO_MODE 0: EVERY ANSWER IS READ FROM THE CONSOLE");
   if (status == -1) EXITRC(2);
-  endOfRun();
+  fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
+  if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
+  EXITRC(2);
 }
 
 // Two integers in free format; an item left empty keeps the value of A or B.
@@ -162,7 +166,8 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     if (irc == 1 || NUMS[0] == 0) return false;
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
     if (NUMS[1] == 0 && NUMS[2] != 0) {
-      if (!inside(NUMS[0]) || !inside(NUMS[2])) continue;
+      // A range given backwards (FROM above TO) would mark nothing: asked again.
+      if (!inside(NUMS[0]) || !inside(NUMS[2]) || NUMS[0] > NUMS[2]) continue;
       for (int k = NUMS[0]; k <= NUMS[2]; ++k) OBS.MARK[k - 1] = setTo;
       return true;
     }
@@ -301,7 +306,13 @@ void FITKEP() {
         BNBNDV(TITLE, 2.0, ISYS, OBS, IOBS, TREF, T0, GM, C, 1000, AUTO, opt.ANALYTICAL_NUMERICAL,
                opt.PARABOLIC_SOLUTION, TOSC, R0, V0, RMS, NB, BARG, BVAL, status);
         if (status == 2) {
-          fitkepWrite(UNITNR.LUERR, "(//' *** SR BNBNDV: NO ROOT FOUND'//)");
+          // On the console as well: the run ends here, and the user must learn why.
+          for (int unit : fitkepMessageUnits()) {
+            fitkepWrite(unit, "(//' *** SR BNBNDV: NO ROOT FOUND'/16X,'BOUNDARY OBSERVATIONS',I5,' AND',I5,"
+                              "', WINDOW',I5,' TO',I5/)",
+                        {IOBS[0], IOBS[1], IFIRST, ILAST});
+            if (AUTO == 1 && unit == UNITNR.LUOUT) windowOptions(opt, NOBS);
+          }
           EXITRC(2);
         }
       }
@@ -350,6 +361,17 @@ void FITKEP() {
       int K = 0;
       for (char m : OBS.MARK)
         if (m != ' ') ++K;
+      if (status == 3) {
+        // Too few observations for the improvement (reported, nothing written): the
+        // automatic mode cannot change its marks; the dialogue asks for them again.
+        if (AUTO == 1) EXITRC(2);
+        NUMM[0] = NUMU[0] = 0;
+        if (!markQuestion("MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", OBS, NUMM.data(), '*')) NUMM[0] = 0;
+        if (K > 0 && !markQuestion("UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", OBS, NUMU.data(), ' '))
+          NUMU[0] = 0;
+        if (NUMM[0] == 0 && NUMU[0] == 0) endOfRun();
+        continue;
+      }
       if (status == 2) {
         if (AUTO == 1 && ++failures > FITKEP_MAXFAIL_AUTO) {
           // The same first orbit and the same improvement would follow again.

@@ -17,6 +17,13 @@ void fitkepBoth(std::string_view layout, const fmt::Values& values) {
   for (const auto& r : fmt::writeRecords(layout, values)) fitkepBothLine(r);
 }
 
+std::vector<int> fitkepMessageUnits() {
+  std::vector<int> units = {UNITNR.LUERR};
+  if (UNITNR.LUOUT != UNITNR.LUERR) units.push_back(UNITNR.LUOUT);
+  if (UNITNR.LUERR != 6 && UNITNR.LUOUT != 6) units.push_back(6);
+  return units;
+}
+
 void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
 }

@@ -17,6 +17,10 @@ void fitkepFree(int unit, const std::string& text);
 void fitkepBoth(std::string_view layout, const fmt::Values& values = {});
 void fitkepBothLine(const std::string& line);
 
+// The message unit, the program output and the console, each once (a warning that
+// the user must see wherever the run's text goes).
+std::vector<int> fitkepMessageUnits();
+
 // Writes the records of LAYOUT on UNIT.
 void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values = {});
 

@@ -78,6 +78,42 @@ void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const s
   }
 }
 
+double fitkepTimeSpan(const FitkepObservations& OBS) {
+  if (OBS.NOBS == 0) return 0.0;
+  double lo = OBS.T[0], hi = OBS.T[0];
+  for (int i = 1; i < OBS.NOBS; ++i) lo = std::fmin(lo, OBS.T[i]), hi = std::fmax(hi, OBS.T[i]);
+  return hi - lo;
+}
+
+bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT) {
+  int n = 0;
+  for (int i = 0; i < OBS.NOBS; ++i)
+    if (OBS.MARK[i] == ' ') ++n;
+  if (2 * n >= NFREE) return true;
+  if (!REPORT) return false;
+  const std::vector<std::string> lines = fmt::writeRecords(
+      "(/' *** SR ',A,': ORBIT IMPROVEMENT REFUSED: ',I4,' OBSERVATIONS USED (',I4,' ANGLES) FOR',I2,"
+      "' PARAMETERS'/16X,'UN-MARK OBSERVATIONS OR CHOOSE A LONGER WINDOW; NO RESULT FILE WRITTEN')",
+      {routine, n, 2 * n, NFREE});
+  for (const std::string& l : lines) writeLine(UNITNR.LUERR, l);
+  if (UNITNR.LUERR != 6)
+    for (const std::string& l : lines) writeLine(6, l);
+  return false;
+}
+
+void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, const std::vector<std::string>& labels,
+                          const std::vector<double>& corr, const std::vector<std::string>& units) {
+  std::vector<std::string> lines = fmt::writeRecords(
+      "(/' ### SR ',A,': NO CONVERGENCE AFTER',I4,' ITERATIONS (AUTO_MODE 1: THE RESULT IS WRITTEN)'/"
+      "16X,'RMS =',F12.2,' \"   CORRECTIONS OF THE LAST ITERATION:')",
+      {routine, NITER, RMS});
+  for (std::size_t j = 0; j < corr.size(); ++j)
+    for (const std::string& l : fmt::writeRecords("(16X,A6,'=',E16.6,1X,A)", {labels[j], corr[j], units[j]}))
+      lines.push_back(l);
+  for (int unit : fitkepMessageUnits())
+    for (const std::string& l : lines) writeLine(unit, l);
+}
+
 bool fitkepProceedAnyway(int AUTO, double RMS) {
   if (AUTO == 1) return true;
   fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");

@@ -36,6 +36,23 @@ void fitkepResidualTable(const std::string& routine, const std::string& headB, c
 void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const std::function<double(int, int)>& cov,
                           double scale, double sd[4]);
 
+// The time interval of the observations: the latest epoch less the earliest (the
+// last less the first for a file in time order).
+double fitkepTimeSpan(const FitkepObservations& OBS);
+
+// Observations for an improvement of NFREE parameters: false (and, with REPORT, the
+// refusal on LUERR and the console naming the count) when the unmarked observations
+// give fewer angles (two each) than parameters; the improvement is then not made and
+// no result file is written.
+bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT);
+
+// Automatic mode: the warning that an improvement stopped at its iteration limit
+// NITER without converging and is written anyway, with the RMS (arcseconds) and the
+// corrections of its last iteration (LABELS[j] = CORR[j], in the units UNITS[j]), on
+// LUERR, the program output and the console.
+void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, const std::vector<std::string>& labels,
+                          const std::vector<double>& corr, const std::vector<std::string>& units);
+
 // The question after an unconverged improvement: " UNSATISFACTORY CONVERGENCE" on
 // LUOUT and the console, the RMS with " PROCEED ANYWAY? (YES="Y")" and one answer;
 // true for 'Y' or 'y'.  AUTO 1: true without a question; the end of the input: false.

@@ -19,8 +19,13 @@ RvparpState& rvparpState() {
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925;
 
+// A message that ends the run: on the message unit and, when that is a file, on the
+// console too, where the user of the dialogue waits.
 void message(std::string_view layout, const fmt::Values& values) {
-  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(UNITNR.LUERR, r);
+  for (const auto& r : fmt::writeRecords(layout, values)) {
+    writeLine(UNITNR.LUERR, r);
+    if (UNITNR.LUERR != 6) writeLine(6, r);
+  }
 }
 
 // d g / d e at fixed v of g(e, v) = integral_0^v dv' / (1 + e cos v')^2 (the time
@@ -53,9 +58,31 @@ double dgde(double e, double v, double g) {
 }
 }  // namespace
 
+// Beyond |F| = 30 tanh(F/2) differs from 1 by less than 1e-12: the true anomaly sits on
+// the asymptote and the distance p / (1 + e cos v) is lost in rounding (and sinh, cosh
+// run on towards the double range).
+double rvparpHyperbolaLimit(double E) { return E * std::sinh(30.0) - 30.0; }
+
+namespace {
+// Newton's method for e sinh F - F = M from the start F (steps bounded to 1 beyond
+// |F| = 100); true when a step of at most 1e-10 was reached within 1000 steps.
+bool hyperbolicAnomaly(double E, double M, double& F) {
+  for (int k = 0; k < 1000; ++k) {
+    double d;
+    if (F >= 100.0) d = -1.0;
+    else if (F <= -100.0) d = 1.0;
+    else d = (E * std::sinh(F) - F - M) / (1.0 - E * std::cosh(F));
+    F += d;
+    if (std::fabs(d) <= 1e-10) return std::isfinite(F);
+  }
+  return false;
+}
+}  // namespace
+
 void RVPARP(double GM, double DT, int ISYS, double P, double E, double XI, double XNODE, double PER,
-            double TPER, double X[3], double V[3], double DX[6][3], double DV[6][3]) {
+            double TPER, double X[3], double V[3], double DX[6][3], double DV[6][3], int* IRC) {
   RvparpState& st = rvparpState();
+  if (IRC) *IRC = 0;
   double ce, se;
   fitkepObliquity(ISYS, ce, se);
   const double dt = DT - TPER;
@@ -80,21 +107,28 @@ void RVPARP(double GM, double DT, int ISYS, double P, double E, double XI, doubl
   } else {
     const double q = E * E - 1.0;
     const double M = np * q * std::sqrt(q) * dt;
-    if (std::fabs(M) > 90.0 || E * std::exp(M) - 2.0 * M - 178.0 > E * std::exp(-M)) {
+    // The iteration starts from the last anomaly; when that start does not lead to the
+    // root, from asinh(M/e), beside which the root lies (|F| grows by at most |F|/e).
+    double F = st.anomaly;
+    bool solved = std::isfinite(M) && std::fabs(M) <= rvparpHyperbolaLimit(E);
+    if (solved && !(std::isfinite(F) && hyperbolicAnomaly(E, M, F))) {
+      F = std::asinh(M / E);
+      solved = hyperbolicAnomaly(E, M, F);
+    }
+    if (!solved) {
+      if (IRC) {
+        *IRC = 1;
+        for (int k = 0; k < 3; ++k) {
+          X[k] = V[k] = 0.0;
+          for (int j = 0; j < 6; ++j) DX[j][k] = DV[j][k] = 0.0;
+        }
+        return;
+      }
       message("(//'*** SR RVPARP: ERROR '/'FAILED SOLVING KEPLER EQUATION in HYPERBOLA'/"
               "'numerical excentricity e=',E12.6/'Mean anomaly [rad]     M=',E12.6/"
               "'Check used observation data!')",
               {E, M});
       EXITRC(2);
-    }
-    double F = st.anomaly;
-    for (int k = 0; k < 1000; ++k) {
-      double d;
-      if (F >= 100.0) d = -1.0;
-      else if (F <= -100.0) d = 1.0;
-      else d = (E * std::sinh(F) - F - M) / (1.0 - E * std::cosh(F));
-      F += d;
-      if (std::fabs(d) <= 1e-10) break;
     }
     st.anomaly = F;
     v = 2.0 * std::atan(std::sqrt((E + 1.0) / (E - 1.0)) * std::tanh(F / 2.0));

@@ -11,14 +11,20 @@ namespace tl {
 // RVPARP: position X, velocity V at the epoch DT and their partial derivatives
 // DX[j][k] = d x_k / d E_j, DV[j][k] = d v_k / d E_j for E = (p, e, i, node, per, T)
 // (the three components of one element contiguous).  Ellipse (e < 1), parabola
-// (e == 1 exactly) and hyperbola (e > 1); a hyperbola whose mean anomaly exceeds
-// 90 in absolute value (or overflows sinh) writes the Kepler-equation message on
-// LUERR and ends the run (return code 2).
+// (e == 1 exactly) and hyperbola (e > 1).
+// A hyperbola is refused only when its Kepler equation e sinh F - F = M cannot be
+// solved in double precision: M not finite, or a root beyond |F| = 30 (there the true
+// anomaly rounds to the asymptote and the distance is lost; sinh and cosh run on
+// towards the double range), or no convergence from either start value.  Refused, with IRC null: the Kepler-equation
+// message on LUERR and the end of the run (return code 2); with IRC given: *IRC := 1,
+// nothing written, X, V, DX, DV zero.  *IRC := 0 otherwise.
 void RVPARP(double GM, double DT, int ISYS, double P, double E, double XI, double XNODE, double PER,
-            double TPER, double X[3], double V[3], double DX[6][3], double DV[6][3]);
+            double TPER, double X[3], double V[3], double DX[6][3], double DV[6][3], int* IRC = nullptr);
 
-// Saved state of RVPARP: the last eccentric or hyperbolic anomaly (the hyperbolic
-// iteration starts from it) and the last true anomaly.
+// The largest |M| of a hyperbola with eccentricity E that RVPARP solves: the root
+// of e sinh F - F = M stays within |F| <= 30.
+double rvparpHyperbolaLimit(double E);
+
 struct RvparpState {
   double anomaly = 0.0;
   double trueAnomaly = 0.0;

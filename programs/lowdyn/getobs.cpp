@@ -155,7 +155,22 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     RDPREH(name, lfn, h);
     // Position in the file's header of every output satellite (-1: not in the file).
     if (o.satnum == -99) {
-      for (int s : h.satnum) satelliteIndex(obs, s, true);
+      int foreign = 0;
+      for (int s : h.satnum) {
+        if (s < 0) {
+          ++foreign;
+          continue;
+        }
+        satelliteIndex(obs, s, true);
+      }
+      if (foreign > 0) {
+        const int lu = UNITNR.LUERR;
+        writeLine(lu, "");
+        writeLine(lu, " ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT");
+        writeLine(lu, B16 + "SATELLITES LEFT OUT: " + std::to_string(foreign));
+        writeLine(lu, B16 + "FILE NAME:           " + trimRight(name));
+        writeLine(lu, "");
+      }
     } else {
       if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) {
         closeUnit(lfn);
@@ -209,6 +224,20 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     }
     checkComplete(lfn, name, h, nread);
     closeUnit(lfn);
+  }
+  // A selected satellite that none of the files holds (or holds only without
+  // positions) would leave the run without observations: name it.
+  if (o.satnum != -99 && (obs.nsat() == 0 || obs.epoch[0].empty())) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES");
+    writeLine(lu, B16 + "SATELLITE NUMBER (SATNUM): " + std::to_string(o.satnum) + "  (" +
+                      precSatelliteText(o.satnum) + ")");
+    writeLine(lu, B16 + "FILES READ:                " + std::to_string(nfil));
+    for (int f = 0; f < nfil; ++f)
+      writeLine(lu, B16 + "FILE NAME:                 " + trimRight(names[static_cast<std::size_t>(2 * f)]));
+    writeLine(lu, "");
+    EXITRC(2);
   }
 }
 

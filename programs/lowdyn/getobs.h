@@ -55,8 +55,12 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
 
 // GETOBS: collects the observations (file lists from the keywords TABFIL/TABFILL,
 // PREFIL or PPDFIL; pole file POLE).  Messages: " *** SR GETOBS: ILLEGAL SVN:",
-// the dimension messages of MAXSAT and MAXEPO, a warning on an unknown time system
-// of a precise file.
+// the dimension messages of MAXSAT and MAXEPO (MAXSAT counts the satellites the
+// run uses: the one SATNUM selects, or every satellite of the files with SATNUM
+// -99), " *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES" when no
+// precise file holds a position of the selected satellite; warnings on an unknown
+// time system of a precise file and on satellites of systems without a satellite
+// number (BeiDou, QZSS, ...) left out of a run of all satellites.
 void GETOBS(const GetobsOptions& opt, PseudoObservations& obs);
 
 // SETXYZ: merges the tabular files FILES in the order of their first epochs into

@@ -12,6 +12,7 @@
 #include "attitude.h"
 #include "deqvar.h"
 #include "getobs.h"
+#include "ldywrn.h"
 #include "obsrea.h"
 #include "pole.h"
 #include "setlcq.h"
@@ -460,6 +461,12 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
   else
     put(lu, "(/' SAT ',I3,' :',' RMS=',F7.2,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
         {svn, s.rms, s.nobs, s.npar, beta});
+  // What the RMS counts: the adjustment's RMS of unit weight over the observed values
+  // and the pseudo-observations together; the residual file RESIDU holds the
+  // observations' residuals before that adjustment.
+  put(lu, "(9X,'RMS OF UNIT WEIGHT OF THE LAST ADJUSTMENT OVER # OBS =',I6,1X,A,' +',I6,' PULSE',"
+          "' PSEUDO-OBSERVATIONS +',I6,' COEFFICIENT CONSTRAINTS')",
+      {s.nobsObserved, mode == 3 ? "ANGLES" : "COORDINATES", s.nobsPulses, s.nobsConstraints});
   const int nent = static_cast<int>(orbit.shadowEntry.size()), next = static_cast<int>(orbit.shadowExit.size());
   if (nent > 0) {
     put(lu, "(//' NUMBER OF SHADOW PASSES =',I3/' ',28('-')/'       ENTRY           EXIT','        DURATION (MIN)'/)",
@@ -1012,6 +1019,7 @@ void LOWDYN() {
   REFSYS = 2;
   LowdynOptions o;
   RDLDYX(o);
+  LDYWRN(o);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

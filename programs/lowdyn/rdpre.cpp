@@ -2,6 +2,7 @@
 #include "rdpre.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,10 @@ void message(const std::vector<std::string>& lines) {
   EXITRC(2);
 }
 
-[[noreturn]] void tooManySatellites(const char* routine, int nsat, const std::string& name) {
+[[noreturn]] void tooManySatellites(const char* routine, int nsat, int maxsat, const std::string& name) {
   message({std::string(" *** SR ") + routine + " : NUMBER OF SAT. (NSAT) > MAXIMUM",
            B17 + "NUMBER OF SATELLITES : " + fmt::write("(I3)", {nsat}),
-           B17 + "MAXIMUM NUMBER OF SAT. ALLOWED : " + fmt::write("(I3)", {PREC_MAXSAT}),
+           B17 + "MAXIMUM NUMBER OF SAT. ALLOWED : " + fmt::write("(I3)", {maxsat}),
            B17 + "FILE NAME: " + name});
   EXITRC(2);
 }
@@ -67,6 +68,33 @@ class HeaderLines {
 };
 
 }  // namespace
+
+int precSlots(int IFRMAT) { return IFRMAT <= 1 ? 34 : PREC_SLOTS; }
+
+int precSatelliteNumber(char SYSCHR, int NUMBER) {
+  const char c = SYSCHR == ' ' ? 'G' : SYSCHR;
+  for (int i = 0; i < 10; ++i)
+    if (SYSTEM_CHARS[i] == c && c != ' ') {
+      int svn = 0;
+      CHR2SVN(NUMBER, c, svn);
+      return svn;
+    }
+  return -(100 * static_cast<int>(static_cast<unsigned char>(c)) + NUMBER);
+}
+
+std::string precSatelliteText(int SVN) {
+  char buf[16];
+  if (SVN < -100) {
+    const int code = -SVN / 100, number = -SVN % 100;
+    std::snprintf(buf, sizeof buf, "%c%02d", static_cast<char>(code), number);
+    return buf;
+  }
+  if (SVN >= 0 && SVN <= 999 && SYSTEM_CHARS[SVN / 100] != ' ') {
+    std::snprintf(buf, sizeof buf, "%c%02d", SYSTEM_CHARS[SVN / 100], SVN % 100);
+    return buf;
+  }
+  return std::to_string(SVN);
+}
 
 void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
   const int lfn = LFN == -1 ? UNITNR.LU999 : LFN;
@@ -150,13 +178,14 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
     for (auto& c : h.comments) in.decode("(3X,A57)", in.next(), {&c});
   }
 
-  // The satellite count is checked before the identifiers are converted, so that
-  // a large multi-system file is refused for its size.
-  if (nsat > PREC_MAXSAT) tooManySatellites("RDPREH", nsat, trimRight(FILNAM));
+  // A count beyond the header's slots would read identifiers the file never wrote.
+  if (nsat > precSlots(h.ifrmat)) tooManySatellites("RDPREH", nsat, precSlots(h.ifrmat), trimRight(FILNAM));
   h.nsat = nsat;
   h.satnum.assign(static_cast<std::size_t>(std::max(nsat, 0)), 0);
   h.accuracy.assign(accuracy.begin(), accuracy.begin() + std::max(nsat, 0));
-  if (nsat > 0) CHRSVL(nsat, numbers.data(), chars.data(), h.satnum.data());
+  for (int i = 0; i < nsat; ++i)
+    h.satnum[static_cast<std::size_t>(i)] =
+        precSatelliteNumber(chars[static_cast<std::size_t>(i)], numbers[static_cast<std::size_t>(i)]);
   h.tfirst = mjd + fraction;
   if (LFN == -1) closeUnit(lfn);
 }
@@ -247,7 +276,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
            {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
   e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
 
-  if (NSAT > PREC_MAXSAT) tooManySatellites("RDPREI", NSAT, r.name);
+  if (NSAT > precSlots(IFRMAT)) tooManySatellites("RDPREI", NSAT, precSlots(IFRMAT), r.name);
   const auto n = static_cast<std::size_t>(std::max(NSAT, 0));
   e.pos.assign(n, {0, 0, 0});
   e.vel.assign(n, {0, 0, 0});
@@ -351,10 +380,10 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       if (!(std::fabs(e.pos[i][j]) <= PREC_MAXCOORD) || !std::isfinite(e.vel[i][j])) r.valueError(number);
     e.clock[i] = clock < 999999.0 ? clock * 1.0e-6 : clock;
     e.rate[i] = rate < 999999.0 ? rate * 1.0e-10 : rate;
-    int svn = 0;
-    CHRSVL(1, &number, &sys, &svn);
+    const int svn = precSatelliteNumber(sys, number);
     if (svn != SATNUM[i]) {
-      message({" *** SR RDPREI : SATELLITE" + fmt::write("(I3)", {svn}) + " AT WRONG POSITION",
+      const std::string text = svn >= 0 ? fmt::write("(I3)", {svn}) : precSatelliteText(svn);
+      message({" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION",
                B17 + "FILE NAME : " + r.name});
       EXITRC(2);
     }

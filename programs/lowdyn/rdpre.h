@@ -6,8 +6,13 @@
 // system's writer WTPREH/WTPREI read back with the same code.  Lines shorter
 // than their layout read as if padded with blanks.
 //
-// Satellite numbers: 100 x system index + number within the system (CHRSVL;
-// blank system character = GPS).  At most PREC_MAXSAT (48) satellites per file.
+// Satellite numbers: 100 x system index + number within the system (CHR2SVN;
+// blank system character = GPS).  A file holds as many satellites as its header
+// has slots: 85 in the SP3 layouts (PREC_SLOTS, five lines of 17), 34 in the
+// compact layouts.  Multi-system products list more satellites than one run
+// fits (MAXSAT of GETOBS bounds the satellites a run uses, not those a file
+// lists), and systems the numbering has no index for (BeiDou C, QZSS J, IRNSS I)
+// get a negative number that no option selects (precSatelliteNumber).
 // Units returned: m, m/s, s, s/s; MJD epochs as the file gives them (its time
 // system is in the header).
 #pragma once
@@ -41,9 +46,24 @@ struct PreciseOrbitHeader {
 // for RDPREI.  The file is opened read-only as an existing file.
 // Errors (LUERR, EXITRC 2): " *** SR RDPREH : FILE READING FAILED",
 // " *** SR RDPREH : NO COMPLETE HEADER FOUND",
-// " *** SR RDPREH : NUMBER OF SAT. (NSAT) > MAXIMUM" (checked before the
-// identifiers are converted), the open error of OPNERR.
+// " *** SR RDPREH : NUMBER OF SAT. (NSAT) > MAXIMUM" (more satellites than the
+// layout's header slots, precSlots), the open error of OPNERR.
 void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& H);
+
+// Satellites one header of layout IFRMAT lists: 34 for the compact layouts 0
+// and 1, PREC_SLOTS (85) for the SP3 layouts.
+int precSlots(int IFRMAT);
+
+// Satellite number of the file identifier SYSCHR, NUMBER: CHR2SVN for the
+// systems of the numbering (G, R, E, S, L, blank = G); for any other character
+// -(100 x its character code + NUMBER), below -100, one number per identifier,
+// never selected by SATNUM (which must be positive).
+int precSatelliteNumber(char SYSCHR, int NUMBER);
+
+// Identifier text of a satellite number for messages: "G05", "R01", "L74"; a
+// negative number of precSatelliteNumber gives its file identifier ("C06");
+// numbers of the blank systems 400-899 and beyond 999 as the plain number.
+std::string precSatelliteText(int SVN);
 
 // Missing clock or clock rate.
 constexpr double PREC_NOCLOCK = 999999.999999;
@@ -72,9 +92,9 @@ struct PreciseOrbitEpoch {
 // satellites SATNUM of its header).  ICORR 1 decodes the SP3-c correlation
 // records, otherwise they are skipped.  IEOF := 1 when the file ends during the
 // call (the epoch's outputs are then not valid), else 0.
-// Errors (LUERR, EXITRC 2): layout above 5, more than 48 satellites, a record of
-// another satellite than the next of the header ("SATELLITE nnn AT WRONG
-// POSITION"), a missing or wrong velocity record ("PROBLEM WITH P-V FORMAT"), a
+// Errors (LUERR, EXITRC 2): layout above 5, more satellites than the layout's
+// header slots, a record of another satellite than the next of the header
+// ("SATELLITE nnn AT WRONG POSITION"), a missing or wrong velocity record ("PROBLEM WITH P-V FORMAT"), a
 // line that does not decode ("READING ERROR").
 void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& E, int& IEOF);
 

@@ -123,6 +123,7 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
   }
   // 2.
   nobs_ = 0;
+  nobsPulses_ = nobsConstraints_ = 0;
   rms_ = 0;
   // 3.
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
@@ -466,9 +467,11 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       bn[static_cast<std::size_t>(i - 1)] -= wgt * v;
       rms_ += wgt * v * v;  // the pseudo-observation's own residual
       ++nobs_;
+      ++nobsPulses_;
     } else if (isCoefficient(d) && !last) {
       P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
       ++nobs_;
+      ++nobsConstraints_;
     }
   }
   // A normal matrix that is not finite gives no solution.
@@ -509,6 +512,9 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   sol_.vtpv = vtpv;
   sol_.rms = (vtpv > 0 && nobs_ > npar) ? std::sqrt(vtpv / (nobs_ - npar)) : 1.0;
   sol_.nobs = nobs_;
+  sol_.nobsPulses = nobsPulses_;
+  sol_.nobsConstraints = nobsConstraints_;
+  sol_.nobsObserved = nobs_ - nobsPulses_ - nobsConstraints_;
   bool ok = std::isfinite(sol_.rms);
   for (double x : sol_.xsol) ok = ok && std::isfinite(x);
   for (double x : an) ok = ok && std::isfinite(x);

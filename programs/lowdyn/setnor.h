@@ -84,6 +84,9 @@ struct SetnorSolution {
   std::vector<double> xsol;   // scaled solution
   std::vector<double> scale;  // scale factors s_i
   int nobs = 0;
+  // What NOBS counts: observed coordinates (three per position, two per angle pair),
+  // pseudo-observations of the stochastic pulses, constraints of held coefficients.
+  int nobsObserved = 0, nobsPulses = 0, nobsConstraints = 0;
   double rms = 0;             // a-posteriori RMS of unit weight
   double rmsxxx = 0;          // RMS before the adjustment
   double vtpv = 0;
@@ -156,6 +159,7 @@ class Setnor {
   bool pulseFileOpen_ = false;
   double u0_ = 0;
   int nobs_ = 0;
+  int nobsPulses_ = 0, nobsConstraints_ = 0;  // parts of nobs_ (the rest observed)
   double rms_ = 0;  // weighted square sum during accumulation
   SetnorSolution sol_;
   GeoStack stack_;

@@ -84,6 +84,32 @@ TEST(Platform, ArgumentsReachTheProgramExactly) {
   unsetenv("ARGDUMP_OUT");
 }
 
+// The console file receives standard output and error in the order written, and replaces an
+// earlier content; a folder that does not exist is an error with its number.
+TEST(Platform, AConsoleFileTakesStandardOutputAndError) {
+  QTemporaryDir tmp;
+  const std::string file = (tmp.path() + "/RUN.CON").toStdString();
+  {
+    FILE* old = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(old);
+    std::fputs("an older run with a longer text\n", old);
+    std::fclose(old);
+  }
+  int fd = -1, error = -1;
+  ASSERT_TRUE(tp::openConsoleFile(file, fd, error));
+  EXPECT_EQ(error, 0);
+  tp::ChildProcess p;
+  ASSERT_TRUE(p.start({"/bin/sh", "-c", "echo out; echo err >&2; echo out2"}, false, error, true, fd));
+  tp::closeFile(fd);
+  p.waitPolling(10);
+  EXPECT_EQ(p.exitStatus(), 0);
+  EXPECT_EQ(readAll(QString::fromStdString(file)), "out\nerr\nout2\n");
+
+  EXPECT_FALSE(tp::openConsoleFile((tmp.path() + "/no/such/RUN.CON").toStdString(), fd, error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(fd, -1);
+}
+
 TEST(Platform, AProcessEndedByASignalReportsTheSignal) {
   tp::ChildProcess p;
   int error = 0;

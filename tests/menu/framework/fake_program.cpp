@@ -9,7 +9,9 @@
 //     when the input is empty);
 //   - ACTION "KILL": ends itself by SIGKILL after the first output line;
 //   - ACTION "FAIL": writes an error line into the SYSOUT file, leaves the SYSERR file
-//     unwritten and ends with exit status 1 (a failure that only the output tells).
+//     unwritten and ends with exit status 1 (a failure that only the output tells);
+//   - ACTION "CONSOLE": writes one line to standard output and one to standard error, no
+//     file at all, and ends with exit status 1 (a program that cannot open its output).
 // Named references ${NAME} in file names are expanded from the ENVIRONMENT keyword.
 #include <csignal>
 #include <cstdlib>
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
     if (q.size() >= 2) env[trim(q[0])] = trim(q[1]);
   }
 
+  if (value("ACTION") == "CONSOLE") {
+    std::cout << " *** SR OPNERR: OPEN FAILED" << std::endl;
+    std::cerr << "     FILE NAME : " << expand(value("SYSOUT"), env) << std::endl;
+    return 1;
+  }
   const std::string outName = expand(value("SYSOUT"), env);
   std::ofstream out(outName);
   std::ostream& o = out ? static_cast<std::ostream&>(out) : std::cout;

@@ -337,6 +337,88 @@ TEST_F(DialogTest, DateDialogRefusesATextThatIsNoDate) {
   }
 }
 
+// After a refused text the dialog goes on: choosing another form drops it, so the date typed
+// there is taken; +1 and -1 drop a refused text and step the shown date; Cancel, Escape and
+// the window's close button leave without taking a date.
+TEST_F(DialogTest, DateDialogRecoversFromARefusedTextAndCanBeLeftWithoutADate) {
+  menuConf().setModJulDate(52000.75);
+  auto type = [](t_datedial& dialog, int row, const char* text) {
+    dialog.setButton(row)->click();
+    dialog.edit(row)->selectAll();
+    QTest::keyClicks(dialog.edit(row), QString::fromLatin1(text));
+  };
+  {
+    SCOPED_TRACE("another form after a refusal");
+    ui.messages.clear();
+    t_datedial dialog;
+    QSignalSpy accepted(&dialog, &t_datedial::dateAccept);
+    type(dialog, 0, "2019 2 29");
+    dialog.computeButton()->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Not a date: 2019 2 29")));
+    type(dialog, 1, "58000");
+    EXPECT_EQ(dialog.edit(0)->text(), QStringLiteral("2001 4 1"));  // the refused text is gone
+    dialog.computeButton()->click();
+    EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), 58000.0);
+    EXPECT_EQ(dialog.edit(0)->text(), QStringLiteral("2017 9 4"));
+    dialog.okButton()->click();
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_DOUBLE_EQ(menuConf().modJulDate(), 58000.0);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  menuConf().setModJulDate(52000.75);
+  const struct {
+    const char* step;
+    double mjd;
+  } steps[] = {{"+1", 52001.75}, {"-1", 51999.75}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(std::string("step ") + c.step + " after a refusal");
+    ui.messages.clear();
+    t_datedial dialog;
+    type(dialog, 3, "2018 366");
+    dialog.computeButton()->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    (c.step[0] == '+' ? dialog.plusButton() : dialog.minusButton())->click();
+    EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), c.mjd);
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(dialog.edit(k)->isEnabled());
+  }
+  {
+    SCOPED_TRACE("a typed text is taken before the step");
+    ui.messages.clear();
+    t_datedial dialog;
+    type(dialog, 1, "58000");
+    dialog.plusButton()->click();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_DOUBLE_EQ(dialog.workingDate().mjd(), 58001.0);
+  }
+  const char* const ways[] = {"Cancel", "Escape", "close button"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    ui.messages.clear();
+    t_datedial dialog;
+    QSignalSpy accepted(&dialog, &t_datedial::dateAccept);
+    QSignalSpy closed(&dialog, &t_datedial::dateClosed);
+    type(dialog, 0, "2019 2 29");
+    dialog.computeButton()->click();
+    if (way[0] == 'C') {
+      EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+      dialog.cancelButton()->click();
+    } else if (way[0] == 'E') {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+      dialog.close();
+    }
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(menuConf().modJulDate(), 52000.75);
+    EXPECT_EQ(ui.messages.size(), 1);
+  }
+}
+
 TEST_F(DialogTest, GetFileNameStartsAtTheFileAddsTheHistoryAndAcceptsWithOK) {
   QString dir, accept;
   QStringList history, selected;

@@ -1,6 +1,7 @@
 // The framework main window with the runner: walking an input file's panels, saving, running
 // the fake program, showing its output; missing programs, rerun, locks and failures.
 #include "canvas.h"
+#include "crepro.h"
 #include "datedial.h"
 #include "field.h"
 #include "fieldwidgets.h"
@@ -25,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -48,6 +50,7 @@ namespace {
 class t_testwin : public t_mainwin {
 public:
   QString entry = QStringLiteral("${TL}/INP/FAKEPGM.INP");
+  QString console = QStringLiteral("${TL}/OUT/FAKEPGM.CON");
   void slotMenu(int id) override {
     menuId = id;
     inpFileList.clear();
@@ -58,7 +61,7 @@ public:
     if (inpFile) {
       const QString name = inpFile->name();
       if (!slotSavePanels()) return;
-      runPgm(name, messageFile, canvas, false, true, outputFile);
+      runPgm(name, messageFile, canvas, false, true, outputFile, console);
     }
     if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
     toolButton(Rerun)->setEnabled(menuId == 1);
@@ -127,6 +130,31 @@ protected:
     pump(100);
     delete watcher.data();  // no viewer was shown
     return shown;
+  }
+  // Runs the open file and returns what the one viewer showed (title, '|', text), modal or
+  // not; empty when none was shown. A second viewer fails the test.
+  QString runAndReadViewer() {
+    QString shown = runAndReadMessages();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* viewer = qobject_cast<t_textwin*>(w);
+      if (!viewer || !viewer->isVisible()) continue;
+      EXPECT_TRUE(shown.isEmpty()) << "a second viewer: " << viewer->windowTitle().toStdString();
+      shown = viewer->windowTitle() + QLatin1Char('|') + (viewer->textEdit() ? viewer->textEdit()->toPlainText() : QString());
+      viewer->close();
+    }
+    return shown;
+  }
+  // A stand-in terminal emulator PGM/NAME with BODY after "#!/bin/sh"; TL_TERMINAL names it
+  // with the option "-e".
+  void useTerminal(const QString& name, const QString& body) {
+    const QString file = QStringLiteral("PGM/") + name;
+    put(file, QStringLiteral("#!/bin/sh\n") + body);
+    QFile::setPermissions(path(file), QFile::permissions(path(file)) | QFileDevice::ExeOwner);
+    qputenv("TL_TERMINAL", (path(file) + QStringLiteral(" -e")).toLocal8Bit());
+  }
+  // Status files of runs in a terminal emulator that are still in the temporary folder.
+  static QStringList statusFiles() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("taurelon-status-*")}, QDir::Files | QDir::Hidden);
   }
 };
 
@@ -400,6 +428,7 @@ TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
       EXPECT_TRUE(shown.startsWith(path(QStringLiteral("OUT/FAKEPGM.ERR")) + QLatin1Char('|'))) << shown.toStdString();
     } else {
       EXPECT_EQ(ui.messages, QStringList(QString::fromLatin1(c.message)));
+      EXPECT_EQ(ui.warnings, ui.messages);  // the box has the warning icon
       // The message file stayed empty; the viewer shows this run's program output.
       EXPECT_EQ(QFileInfo(path(QStringLiteral("OUT/FAKEPGM.ERR"))).size(), 0);
       EXPECT_TRUE(shown.startsWith(output + QLatin1Char('|'))) << shown.toStdString();
@@ -462,17 +491,123 @@ TEST_F(MainWinTest, WithoutATerminalAProgramReadsAnEmptyInputOrRunsInTheConfigur
   EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.L00")).contains(QLatin1String("STDIN EOF")));
 
   // A stand-in terminal emulator that marks its use and runs the command after "-e".
-  put(QStringLiteral("PGM/term.sh"), QStringLiteral("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/TERM_USED\"\n"
-                                                    "shift\nexec \"$@\" < /dev/null\n"));
-  QFile::setPermissions(path(QStringLiteral("PGM/term.sh")),
-                        QFile::permissions(path(QStringLiteral("PGM/term.sh"))) | QFileDevice::ExeOwner);
-  qputenv("TL_TERMINAL", (path(QStringLiteral("PGM/term.sh")) + QStringLiteral(" -e")).toLocal8Bit());
+  useTerminal(QStringLiteral("term.sh"), QStringLiteral("echo \"$@\" > \"$(dirname \"$0\")/TERM_USED\"\n"
+                                                         "shift\nexec \"$@\" < /dev/null\n"));
   button(t_mainwin::Rerun)->click();
+  ui.clear();
   runAndReadMessages();
   qunsetenv("TL_TERMINAL");
-  EXPECT_EQ(text(QStringLiteral("PGM/TERM_USED")),
-            QStringLiteral("-e ") + pgmDir + QStringLiteral("/FAKEPGM ") + path(QStringLiteral("INP/FAKEPGM.INP")) + "\n");
+  // The emulator runs a shell that runs the program and reports its status.
+  const QString used = text(QStringLiteral("PGM/TERM_USED"));
+  EXPECT_TRUE(used.startsWith(QStringLiteral("-e /bin/sh -c "))) << used.toStdString();
+  EXPECT_TRUE(used.endsWith(QLatin1Char(' ') + pgmDir + QStringLiteral("/FAKEPGM ") + path(QStringLiteral("INP/FAKEPGM.INP")) + "\n"))
+      << used.toStdString();
   EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.L01")).contains(QLatin1String("STDIN EOF")));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->canvas->progressText(), pgmDir + QStringLiteral("/FAKEPGM ended with exit status 0"));
+  EXPECT_TRUE(statusFiles().isEmpty()) << statusFiles().join(' ').toStdString();
+}
+
+// In a terminal emulator the menu learns the program's own end, not the emulator's: an
+// emulator that always ends with status 0 still lets a failure through, and one that ends
+// without having run the program leaves the end unknown, which is reported as a failure.
+TEST_F(MainWinTest, InATerminalEmulatorTheProgramsOwnExitStatusIsReported) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  const QString before = statusFiles().join(' ');
+  const struct {
+    const char* terminal;  // body of the stand-in emulator
+    const char* action;
+    const char* end;       // canvas line after the program's path
+    const char* message;   // the warning, none after a success
+  } cases[] = {
+      {"shift\n\"$@\" < /dev/null\nexit 0\n", "FAIL", "ended with exit status 1", "FAKEPGM ended with exit status 1"},
+      {"shift\n\"$@\" < /dev/null\nexit 0\n", "KILL", "was stopped by signal 9", "FAKEPGM was stopped by signal 9"},
+      {"shift\n\"$@\" < /dev/null\nexit 3\n", "NORMAL", "ended with exit status 0", nullptr},
+      {"exit 0\n", "NORMAL", "ended without reporting its exit status",
+       "FAKEPGM ended without reporting its exit status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " in " + c.terminal);
+    win->slotMenu(1);
+    ASSERT_TRUE(win->inpFile);
+    setAction(QString::fromLatin1(c.action));
+    useTerminal(QStringLiteral("term.sh"), QString::fromLatin1(c.terminal));
+    ui.clear();
+    runAndReadViewer();
+    qunsetenv("TL_TERMINAL");
+    EXPECT_EQ(win->canvas->progressText(), pgmDir + QStringLiteral("/FAKEPGM ") + QString::fromLatin1(c.end));
+    if (c.message) {
+      EXPECT_EQ(ui.warnings, QStringList(QString::fromLatin1(c.message)));
+    } else {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    }
+    EXPECT_EQ(statusFiles().join(' '), before);
+  }
+
+  // Paths with blanks and shell characters reach the program as one argument, unread by the
+  // shell that reports the status.
+  useTerminal(QStringLiteral("term.sh"), QStringLiteral("shift\nexec \"$@\" < /dev/null\n"));
+  QDir().mkpath(path(QStringLiteral("odd dir")));
+  const QString odd = path(QStringLiteral("odd dir/in;`touch x` 'q' $(touch y) \"&.INP"));
+  const QString out = path(QStringLiteral("OUT/ODD.OUT"));
+  put(QStringLiteral("odd dir/in;`touch x` 'q' $(touch y) \"&.INP"),
+      QStringLiteral("SYSOUT 1  \"") + out + QStringLiteral("\"\nACTION 1  \"FAIL\"\n"));
+  t_runEnd end;
+  EXPECT_EQ(crepro(pgmDir + QStringLiteral("/FAKEPGM"), odd, false, true, &end), 0);
+  qunsetenv("TL_TERMINAL");
+  EXPECT_TRUE(end.inTerminal);
+  EXPECT_TRUE(end.known);
+  EXPECT_EQ(end.exitStatus, 1);
+  EXPECT_TRUE(text(QStringLiteral("OUT/ODD.OUT")).contains(QStringLiteral("ARGC 1\nARG1 ") + odd + "\n"))
+      << text(QStringLiteral("OUT/ODD.OUT")).toStdString();
+  for (const QString& made : {QStringLiteral("x"), QStringLiteral("y"), path(QStringLiteral("x")), path(QStringLiteral("y")),
+                              path(QStringLiteral("odd dir/x")), path(QStringLiteral("odd dir/y"))})
+    EXPECT_FALSE(QFile::exists(made)) << made.toStdString();
+  EXPECT_EQ(statusFiles().join(' '), before);
+}
+
+// Without a terminal a waited run's console goes into the console file, replaced at each run:
+// a failed run that wrote neither its program output nor its message file shows that file at
+// its end; a folder that does not exist is named in the warning and the run goes on.
+TEST_F(MainWinTest, AFailedRunThatWroteNoFileShowsItsConsole) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  const QString console = path(QStringLiteral("OUT/FAKEPGM.CON"));
+  put(QStringLiteral("OUT/FAKEPGM.CON"), QStringLiteral("an older console\n"));
+  win->slotMenu(1);
+  setAction(QStringLiteral("CONSOLE"));
+  ui.clear();
+  QString shown = runAndReadViewer();
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("FAKEPGM ended with exit status 1")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+  EXPECT_TRUE(shown.startsWith(console + QLatin1Char('|'))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QLatin1String(" *** SR OPNERR: OPEN FAILED\n     FILE NAME : ") + expandEnvVars(win->outputFile)))
+      << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QLatin1String("older"))) << shown.toStdString();
+  EXPECT_FALSE(QFile::exists(expandEnvVars(win->outputFile)));
+
+  // A run that fails after writing its output shows the output; the console file holds this
+  // run's console (here none).
+  button(t_mainwin::Rerun)->click();
+  setAction(QStringLiteral("FAIL"));
+  ui.clear();
+  shown = runAndReadViewer();
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("FAKEPGM ended with exit status 1")));
+  EXPECT_TRUE(shown.startsWith(expandEnvVars(win->outputFile) + QLatin1Char('|'))) << shown.toStdString();
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.CON")), QString());
+
+  // The console file cannot be made: the run goes on and the warning says where it failed.
+  win->console = QStringLiteral("${TL}/NO/SUCH/FOLDER/FAKEPGM.CON");
+  button(t_mainwin::Rerun)->click();
+  setAction(QStringLiteral("CONSOLE"));
+  ui.clear();
+  shown = runAndReadViewer();
+  EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("FAKEPGM ended with exit status 1\nIts console output could not be kept in ") +
+                                     path(QStringLiteral("NO/SUCH/FOLDER/FAKEPGM.CON")) +
+                                     QStringLiteral(": No such file or directory")));
+  EXPECT_FALSE(QDir(path(QStringLiteral("NO"))).exists());
 }
 
 TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {

@@ -138,8 +138,10 @@ TEST_F(PlotDialogs, LowdynWrongFiles) {
   dlg.plotButton->click();
   EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("OUT/NONE.RES")});
   EXPECT_TRUE(watch.shown.isEmpty());
-  // Even a failed plot remembers the chosen name.
-  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "NONE.RES");
+  // A refused file is never remembered, and the remembered FIVE.RES was forgotten when it was
+  // refused: the dialog does not start with a file it refused.
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "");
+  EXPECT_TRUE(t_dlgLowdynImpl().resLineEdit->text().isEmpty());
 
   // An element file that cannot be read: the graph window's message, no window.
   dlg.eleRadioButton->click();
@@ -167,6 +169,51 @@ TEST_F(PlotDialogs, LowdynWrongFiles) {
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_EQ(watch.shown[0].points, 0);
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_ELE"), "HEADER.ELE");
+}
+
+// The file rows of every dialog start with the last file that could be plotted, never with one
+// that was refused: a file that cannot be read is not remembered, and a remembered file that
+// has become unreadable is forgotten when it is refused.
+TEST_F(PlotDialogs, ARefusedFileIsNotOfferedAgain) {
+  ASSERT_EQ(readMenu(lowdynMenu("") + block("PTH_FITKEP_ORB", {"${TL}/ORB/"}) + block("FITKEP_OLDPLOTFILE_RES", {""}) +
+                     block("FITKEP_OLDPLOTFILE_BVAL", {""})),
+            0);
+  putLines("OUT/GOOD.RES", {kPositionRow1, kPositionRow2});
+  putLines("OUT/FIVE.RES", {"  51544.500000    1    9.25       -8.50  *", kPositionRow1});
+  putLines("ORB/GOOD.RES", {"  1 51544.5  0.5  0.25", "  2 51545.5  0.25  0.5"});
+  t_windowWatch watch;
+  {
+    t_dlgLowdynImpl dlg;
+    dlg.resLineEdit->setText(path("OUT/GOOD.RES"));
+    dlg.plotButton->click();
+    dlg.resLineEdit->setText(path("OUT/FIVE.RES"));
+    dlg.plotButton->click();
+    dlg.resLineEdit->setText(path("OUT/NONE.RES"));
+    dlg.plotButton->click();
+  }
+  EXPECT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), path("OUT/GOOD.RES"));
+  {
+    t_dlgFitkepImpl dlg;
+    dlg.resLineEdit->setText(path("ORB/GOOD.RES"));
+    dlg.plotButton->click();
+    ASSERT_EQ(watch.shown.size(), 2);
+    dlg.resLineEdit->setText(path("ORB/NONE.RES"));
+    ui.clear();
+    dlg.plotButton->click();
+    EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("ORB/NONE.RES")});
+  }
+  EXPECT_EQ(t_dlgFitkepImpl().resLineEdit->text(), path("ORB/GOOD.RES"));
+  // The remembered file itself becomes unreadable: refused once, it is no longer offered.
+  ASSERT_TRUE(QFile::remove(path("ORB/GOOD.RES")));
+  {
+    t_dlgFitkepImpl dlg;
+    EXPECT_EQ(dlg.resLineEdit->text(), path("ORB/GOOD.RES"));
+    dlg.plotButton->click();
+  }
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "FITKEP_OLDPLOTFILE_RES"), "");
+  EXPECT_TRUE(t_dlgFitkepImpl().resLineEdit->text().isEmpty());
 }
 
 TEST_F(PlotDialogs, MissingRememberedKeywordIsReported) {

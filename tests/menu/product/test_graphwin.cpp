@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -263,6 +264,42 @@ TEST_F(GraphWin, ArraysAndLogarithmicAxes) {
   ASSERT_TRUE(lin.buildPlot());
   EXPECT_EQ(lin.curves()[0]->dataSize(), 5u);
   EXPECT_EQ(dynamic_cast<const QwtLogScaleEngine*>(lin.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
+}
+
+// A narrow range far from 0 (a semi-major axis of 7,201,550 to 7,201,580 m): every tick label
+// of the axis differs, also after a zoom; the titles stay as given.
+TEST_F(GraphWin, TickLabelsOfANarrowRangeDiffer) {
+  QVector<double> x, y;
+  for (int i = 0; i <= 30; ++i) {
+    x << 56000.0 + i / 30.0;
+    y << 7201550.0 + i;
+  }
+  const double* ys[] = {y.constData()};
+  t_graphwin w(nullptr, x.size(), 1, x.constData(), ys, "LOWDYN.ELE", {}, "Time", "Semimajor Axis", {}, {}, 1);
+  showBuilt(w);
+  auto labels = [&w](int axis) {
+    QStringList out;
+    for (double t : w.plot()->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick))
+      out << w.plot()->axisScaleDraw(axis)->label(t).text();
+    return out;
+  };
+  for (int axis : {int(QwtPlot::yLeft), int(QwtPlot::xBottom)}) {
+    const QStringList shown = labels(axis);
+    SCOPED_TRACE(shown.join(" | ").toStdString());
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+  }
+  EXPECT_TRUE(labels(QwtPlot::yLeft).contains("7201560"));
+  EXPECT_EQ(w.plot()->axisTitle(QwtPlot::yLeft).text(), "Semimajor Axis");
+  EXPECT_EQ(w.plot()->axisTitle(QwtPlot::xBottom).text(), "Time");
+
+  // Zoomed in to about a metre: the labels still differ.
+  w.plot()->setAxisScale(QwtPlot::yLeft, 7201560.1, 7201561.3);
+  w.plot()->replot();
+  const QStringList zoomed = labels(QwtPlot::yLeft);
+  SCOPED_TRACE(zoomed.join(" | ").toStdString());
+  ASSERT_GE(zoomed.size(), 3);
+  EXPECT_EQ(QSet<QString>(zoomed.begin(), zoomed.end()).size(), zoomed.size());
 }
 
 TEST_F(GraphWin, ThinningWithoutSetting) {

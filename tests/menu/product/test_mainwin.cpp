@@ -25,6 +25,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace producttest;
 
 namespace {
@@ -268,6 +270,14 @@ TEST_F(MainWin, RestoreDefaultsOfTheOpenInputFile) {
   ASSERT_NE(w.inpFile, nullptr);
   EXPECT_EQ(w.inpFile->value("RESULT"), "default");
   EXPECT_TRUE(readBytes(path("INP/LOWDYN.INP")).contains("default"));
+  // The restored file is edited for running like the one it replaced: after a run, Rerun
+  // repeats the command that opened it.
+  EXPECT_EQ(w.menuId, 137);
+  w.slotRun();  // no program LOWDYN: "Program not found: "
+  EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  w.toolButton(t_mainwin::Rerun)->click();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(w.inpFile->name(), path("INP/LOWDYN.INP"));
   w.canvas->clearPanel();
 }
 
@@ -753,6 +763,58 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
   EXPECT_EQ(watch.shown[0].points, 399);
 }
 
+// The example's satellite run: with the menu variable JOB_ID "SA", "Run Program" of FITKEP
+// opens INP/FITKEP.INP_SA (the input file's name with "_" and the job identifier) and runs
+// FITKEP in satellite mode on GEN/SATOBS.DAT; its 72 residuals are plotted.
+TEST_F(MainWin, ExampleRootRunsFitkepSatelliteWithJobId) {
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString pole = bin + "/../data/pole.dat";
+  if (!QFileInfo::exists(example + "/INP/FITKEP.INP_SA")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
+  if (!QFileInfo::exists(pole)) GTEST_SKIP() << "pole file not made";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  QFile::remove(path("GEN/POLE.DAT"));
+  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  menuConf().setValue(QStringLiteral("JOB_ID"), QStringLiteral("SA"));
+  tl_mainwin w;
+  w.menuAction(134)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_TRUE(w.inpFile->name().endsWith("/INP/FITKEP.INP_SA")) << w.inpFile->name().toStdString();
+  ui.clear();
+  // The message file holds the damping notes of the table's smallest distances: the menu
+  // shows it.
+  QString shownMessages;
+  onNextModal([&](QWidget* v) {
+    shownMessages = v->windowTitle();
+    v->close();
+  });
+  w.slotRun();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(shownMessages.endsWith("/OUT/FITKEPSA.ERR")) << shownMessages.toStdString();
+  // Saved before the run as it is shipped (the ENVIRONMENT keyword then names this root).
+  QByteArray saved = readBytes(path("INP/FITKEP.INP_SA"));
+  saved.replace("ENVIRONMENT 1  \"TL\" \"" + root.toLocal8Bit() + "\"", "ENVIRONMENT 1  \"TL\" \".\"");
+  EXPECT_TRUE(saved == readBytes(example + "/INP/FITKEP.INP_SA"));
+  w.canvas->clearPanel();
+  ASSERT_TRUE(QFileInfo::exists(path("OUT/FITKEPSA.RES"))) << ui.messages.join("|").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path("OUT/FITKEP.RES")));  // the minor-planet example's results untouched
+  const QByteArray out = readBytes(path("OUT/FITKEPSA.OUT"));
+  EXPECT_TRUE(out.contains(" ORBIT DETERMINATION FOR OBJECT SYNTHETIC MEO SATELLITE"));
+  EXPECT_TRUE(out.contains(" # OBS         =  72"));
+  EXPECT_TRUE(out.contains(" A    =     265601")) << out.right(2000).toStdString();
+
+  t_windowWatch watch;
+  t_dlgFitkepImpl dlg(&w);
+  dlg.resRadioButton->setChecked(true);
+  dlg.resLineEdit->setText(path("OUT/FITKEPSA.RES"));
+  dlg.slotPlotFile();
+  ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(watch.shown[0].points, 72);
+}
+
 // The example's FITKEP with an observation window that ends before it begins (40 to 30): FITKEP
 // writes why into its program output only and ends with exit status 1. The menu says so on
 // the canvas and in a message, and shows that output.
@@ -793,4 +855,67 @@ TEST_F(MainWin, ExampleRootFitkepWithAnIllegalWindowSaysItFailed) {
   }
   EXPECT_EQ(shown, QStringList(expandEnvVars(w.outputFile)));
   EXPECT_TRUE(w.outputFile.endsWith("FITKEP.OUT")) << w.outputFile.toStdString();
+}
+
+// The console file of a run is NAME.CON in the program's output folder (its Browse Output
+// keyword); a program without one keeps no console file.
+TEST_F(MainWin, TheConsoleFileLiesInTheProgramsOutputFolder) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  EXPECT_EQ(tl_mainwin::consoleFile(path("INP/LOWDYN.INP")), "${TL}/OUT/LOWDYN.CON");
+  EXPECT_EQ(tl_mainwin::consoleFile(path("INP/LOWDYN.INP_7")), "${TL}/OUT/LOWDYN.CON");
+  EXPECT_EQ(tl_mainwin::consoleFile(path("INP/DIFFEQ.INP")), "${TL}/OUT/DIFFEQ.CON");
+  ui.clear();
+  EXPECT_EQ(tl_mainwin::consoleFile(path("INP/FITKEP.INP")), "");  // PTH_FITKEP_OUT missing
+  EXPECT_EQ(tl_mainwin::consoleFile(path("INP/OTHER.INP")), "");
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// The example's LOWDYN with its program output and message files in a folder that does not
+// exist: LOWDYN says why on its console only and ends with exit status 1. The menu warns and shows the console
+// file of the run at its end.
+TEST_F(MainWin, ExampleRootLowdynWithOutputInAMissingFolderShowsItsConsole) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(example + "/INP/LOWDYN.INP")) GTEST_SKIP() << "example root incomplete";
+  if (!QFileInfo::exists(bin + "/LOWDYN")) GTEST_SKIP() << "LOWDYN not built";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  // The folder of program output and message files (DIR_OUT) does not exist.
+  QByteArray menu = readBytes(path("INP/MENU_CMP.INP"));
+  ASSERT_TRUE(menu.contains("DIR_OUT 1  \"OUT\"\n"));
+  menu.replace("DIR_OUT 1  \"OUT\"\n", "DIR_OUT 1  \"NOWHERE\"\n");
+  put("INP/MENU_CMP.INP", QString::fromLatin1(menu));
+  put("OUT/LOWDYN.CON", "the console of an earlier run\n");
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  QString messages;  // a message file would be shown modally: none is written
+  QPointer<QTimer> watcher = tltest::whenShown<t_textwin>([&](t_textwin* v) {
+    messages = v->windowTitle() + "|" + (v->textEdit() ? v->textEdit()->toPlainText() : QString());
+    v->slotClose();
+  });
+  w.slotRun();
+  delete watcher.data();
+  EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+  EXPECT_EQ(ui.warnings, QStringList("LOWDYN ended with exit status 1"));
+  EXPECT_EQ(ui.messages, ui.warnings);
+  QStringList shown;
+  for (QWidget* v : QApplication::topLevelWidgets()) {
+    auto* viewer = qobject_cast<t_textwin*>(v);
+    if (before.contains(v) || !viewer || !viewer->isVisible()) continue;
+    shown << viewer->windowTitle();
+    ASSERT_TRUE(viewer->textEdit());
+    const QString text = viewer->textEdit()->toPlainText();
+    EXPECT_TRUE(text.contains("OPEN FAILED")) << text.toStdString();
+    EXPECT_TRUE(text.contains("NOWHERE/LOWDYN.OUT")) << text.toStdString();
+    EXPECT_FALSE(text.contains("earlier run")) << text.toStdString();
+    EXPECT_TRUE(viewer->textEdit()->textCursor().atEnd());
+    viewer->close();
+  }
+  EXPECT_EQ(shown, QStringList(path("OUT/LOWDYN.CON")));
+  w.canvas->clearPanel();
 }

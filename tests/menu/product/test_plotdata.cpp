@@ -187,3 +187,28 @@ TEST(PlotAxes, LabelsIgnoreTheLocale) {
   EXPECT_EQ(axisLabel(-2.5e-5), QStringLiteral("-2.5e-05"));
   QLocale::setDefault(QLocale::c());
 }
+
+// Six digits unless two ticks would read alike; then as many as make every label differ.
+TEST(PlotAxes, LabelDigitsMakeTheTickLabelsDiffer) {
+  const struct {
+    QList<double> ticks;
+    int digits;
+  } cases[] = {
+      {{}, 6},
+      {{0.0, 0.2, 0.4, 0.6000000000000001, 0.8}, 6},
+      {{7201550, 7201555, 7201560, 7201565, 7201570, 7201575, 7201580}, 7},
+      {{7201555.5, 7201556.0, 7201556.5}, 8},
+      {{1.0e7, 2.0e7, 3.0e7}, 6},
+      {{0.9999990, 0.9999995, 1.0}, 7},
+      {{-1.0e-9, 0.0, 1.0e-9}, 6},
+      {{1.0, 1.0 + 1e-15, 1.0 + 2e-15}, 16},
+      {{1.0, 1.0}, 6},  // one tick given twice
+  };
+  for (const auto& c : cases) {
+    QStringList text;
+    for (double t : c.ticks) text << QString::number(t, 'g', 17);
+    SCOPED_TRACE(text.join(' ').toStdString());
+    EXPECT_EQ(axisLabelDigits(c.ticks), c.digits);
+  }
+  EXPECT_EQ(axisLabel(7201555, 7), QStringLiteral("7201555"));
+}

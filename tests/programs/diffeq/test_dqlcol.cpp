@@ -1,12 +1,14 @@
 // Collocation epochs, the collocation solver and polynomial evaluation of DIFFEQ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "diffeqfixture.h"
 #include "dqlcol.h"
 #include "gaussleg.h"
+#include "matutil.h"
 #include "poleva.h"
 #include "unitnr.h"
 
@@ -26,6 +28,48 @@ TEST(Factrl, SmallArgumentsAndMatvec) {
   tl::MATVEC(2, a, b, x);
   EXPECT_EQ(x[0], 17.0);
   EXPECT_EQ(x[1], 39.0);
+}
+
+// The powers of 25 equally spaced points in [-1, 1] (a matrix of condition ~1e11) with
+// the solution (1, -1, 1, ...): the explicit inverse times the right-hand side loses
+// about eight digits; the refinement against the matrix brings them back.
+TEST(Refine, RecoversTheDigitsTheExplicitInverseLoses) {
+  const int n = 25;
+  std::vector<double> a(n * n), x(n), b(n), ainv;
+  for (int i = 0; i < n; ++i) x[i] = i % 2 ? -1.0 : 1.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = -1.0 + 2.0 * i / (n - 1);
+    long double sum = 0, p = 1;
+    for (int j = 0; j < n; ++j, p *= t) {
+      a[j * n + i] = static_cast<double>(p);
+      sum += static_cast<long double>(a[j * n + i]) * x[j];
+    }
+    b[i] = static_cast<double>(sum);
+  }
+  ainv = a;
+  std::vector<int> l(n), m(n);
+  double det = 0;
+  tl::MATINV(ainv.data(), n, det, l.data(), m.data());
+  ASSERT_EQ(det, 1.0);
+  std::vector<double> y(n);
+  tl::MATVEC(n, ainv.data(), b.data(), y.data());
+  auto residual = [&](const std::vector<double>& v) {
+    double r = 0;
+    for (int i = 0; i < n; ++i) {
+      long double s = b[i];
+      for (int j = 0; j < n; ++j) s -= static_cast<long double>(a[j * n + i]) * v[j];
+      r = std::max(r, static_cast<double>(std::fabs(s)));
+    }
+    return r;
+  };
+  const double before = residual(y);
+  tl::REFINE(n, a.data(), ainv.data(), b.data(), y.data());
+  EXPECT_GT(before, 1e-9);
+  EXPECT_LT(residual(y), 1e-14) << "before " << before;
+  // The same on a solution that is already exact: nothing to correct, nothing changes.
+  std::vector<double> exact = x;
+  tl::REFINE(n, a.data(), ainv.data(), b.data(), exact.data());
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(exact[i], x[i], 1e-6) << i;
 }
 
 struct Settim : DiffeqTest {};

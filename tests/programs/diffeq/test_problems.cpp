@@ -3,24 +3,61 @@
 // implementations of J_n and P_n.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "problems.h"
 
+#ifdef TL_HAVE_GSL
+#include <gsl/gsl_sf_bessel.h>
+#endif
+
 namespace {
 
-TEST(Bessjn, AgreesWithTheStandardLibrary) {
+TEST(Bessjn, SeriesValuesAndSpecialCases) {
   EXPECT_EQ(tl::BESSJN(0, 0.0), 1.0);
   EXPECT_EQ(tl::BESSJN(3, 0.0), 0.0);
-  EXPECT_EQ(tl::BESSJN(40, 1.0), 0.0);  // no term within the factorial table
-  for (int n : {0, 1, 2, 5}) {
+  EXPECT_EQ(tl::BESSJN(40, 0.0), 0.0);
+  // Beyond the factorial table of the series.
+  EXPECT_NEAR(tl::BESSJN(40, 1.0), std::cyl_bessel_j(40, 1.0), 1e-12 * std::cyl_bessel_j(40, 1.0));
+  for (int n : {0, 1, 2, 5, 39}) {
     for (double x : {0.1, 1.0, 3.7, 10.0}) {
-      // The alternating series loses about three digits at x = 10.
-      EXPECT_NEAR(tl::BESSJN(n, x), std::cyl_bessel_j(n, x), x < 5 ? 1e-15 : 5e-13) << n << " " << x;
+      const double j = std::cyl_bessel_j(n, x);
+      EXPECT_NEAR(tl::BESSJN(n, x), j, 1e-14 * std::max(std::fabs(j), 0.1)) << n << " " << x;
+      // Odd in x for odd orders, even for even ones; J_-n = (-1)^n J_n.
+      EXPECT_EQ(tl::BESSJN(n, -x), n % 2 ? -tl::BESSJN(n, x) : tl::BESSJN(n, x)) << n << " " << x;
+      EXPECT_EQ(tl::BESSJN(-n, x), n % 2 ? -tl::BESSJN(n, x) : tl::BESSJN(n, x)) << n << " " << x;
     }
   }
 }
+
+#ifdef TL_HAVE_GSL
+// Against GSL's J_n over every argument a Bessel problem can reach (|TRIGHT| up to
+// 100000), orders 0 to 10: within 1e-10 of the larger of |J_n(x)| and the envelope
+// sqrt(2/(pi x)) of the oscillation (the libraries' phases of the oscillation differ
+// by some 1e-11 at large arguments; the report needs 1e-9).  Dense near the origin,
+// where the power series and its cancellation change over, logarithmically beyond.
+TEST(Bessjn, AgreesWithGslOverTheWholeInterval) {
+  std::vector<double> xs;
+  for (int i = 0; i <= 4000; ++i) xs.push_back(i * 0.01);
+  for (double x = 40.0; x <= 100000.0; x *= 1.0007) xs.push_back(x);
+  xs.push_back(99999.999999);
+  double worst = 0;
+  for (int n = 0; n <= 10; ++n) {
+    for (double x : xs) {
+      const double ref = gsl_sf_bessel_Jn(n, x);
+      const double scale = std::max(std::fabs(ref), x > n ? std::sqrt(2 / (M_PI * x)) : 0.0);
+      const double diff = std::fabs(tl::BESSJN(n, x) - ref);
+      const double dev = diff == 0 ? 0.0 : diff / scale;
+      worst = std::max(worst, dev);
+      ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
+    }
+  }
+  RecordProperty("worst_relative_deviation", std::to_string(worst));
+}
+#endif
 
 TEST(Legval, RootsAndPowerSeriesAgreeWithTheStandardLibrary) {
   for (int n : {0, 1, 2, 6, 7, 13, 30, 35}) {

@@ -204,6 +204,67 @@ TEST_F(RockmdCase, Block9AtBetaZeroHasNoYBias) {
   EXPECT_TRUE(std::isfinite(norm(f)));
 }
 
+// The cases in which the model adds nothing, or next to nothing, are named once per
+// satellite and run with the satellite, model name, code and coefficients; model
+// terms with no mass end the run.
+TEST_F(RockmdCase, ModelsThatAddNothingAreNamed) {
+  struct Case {
+    const char* model;
+    int block, variant;
+    bool zero;      // zero coefficients
+    double mass;
+    RockmdEffect effect;
+    const char* first;  // first message line ("" none)
+  } cases[] = {
+      {"ROCK4", 2, 4, true, 1000, RockmdEffect::UnknownNameNothing,
+       " ### SR ROCKMD: MODEL NAME NOT KNOWN AND ZERO COEFFICIENTS: NO RADIATION PRESSURE"},
+      {"ROCK4", 2, 4, false, 1000, RockmdEffect::UnknownName,
+       " ### SR ROCKMD: MODEL NAME NOT KNOWN: ONLY THE FILE'S COEFFICIENTS ACT"},
+      {"", 9, 1, true, 1000, RockmdEffect::UnknownNameNothing,
+       " ### SR ROCKMD: MODEL NAME NOT KNOWN AND ZERO COEFFICIENTS: NO RADIATION PRESSURE"},
+      {"STANDARD", 3, 0, true, 1633, RockmdEffect::CodeWithoutModel,
+       " ### SR ROCKMD: MODEL CODE WITHOUT A MODEL AND ZERO COEFFICIENTS: NO RADIATION PRESSURE"},
+      {"STANDARD", 0, 0, true, 1000, RockmdEffect::CodeWithoutModel,
+       " ### SR ROCKMD: MODEL CODE WITHOUT A MODEL AND ZERO COEFFICIENTS: NO RADIATION PRESSURE"},
+      {"STANDARD", 3, 0, false, 1633, RockmdEffect::Acts, ""},
+      {"ZERO", 2, 4, true, 1000, RockmdEffect::ZeroCoefficients,
+       " ### SR ROCKMD: MODEL Z (COEFFICIENTS ONLY) WITH ZERO COEFFICIENTS: NO RADIATION PRESSURE"},
+      {"ZERO", 2, 4, false, 1000, RockmdEffect::Acts, ""},
+      {"CODE", 8, 1, true, 1415, RockmdEffect::CorrectionsOnly,
+       " ### SR ROCKMD: MODEL CODE 8 WITH ZERO COEFFICIENTS: ONLY CORRECTIONS OF ABOUT 1E-9 M/S**2"},
+      {"CODE", 8, 1, false, 1415, RockmdEffect::Acts, ""},
+      {"JPL", 2, 4, true, 1080, RockmdEffect::Acts, ""},
+      {"TEST", 9, 0, true, 975, RockmdEffect::Acts, ""},
+      {"OTHER", 1, 1, true, 0, RockmdEffect::NoMass, " *** SR ROCKMD: MASS OF THE SATELLITE NOT POSITIVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " code " + std::to_string(c.block));
+    RockmdSatellite s = sat(105, c.variant, c.block);
+    s.mass = c.mass;
+    if (c.zero) s.coef[0] = s.coef[1] = s.coef[2] = 0.0;
+    EXPECT_EQ(c.effect, Rockmd::classify(s, c.model));
+    rock.setSatellites({s}, c.model);
+    double f[3], fac;
+    auto r = modeltest::run([&] {
+      eval(50500.0, 105, f, fac);
+      eval(50500.1, 105, f, fac);  // named once
+    });
+    EXPECT_EQ(c.effect == RockmdEffect::NoMass ? 1 : 0, r.status);
+    if (*c.first == '\0') {
+      EXPECT_EQ("", r.messages);
+      continue;
+    }
+    const std::string text = "\n" + std::string(c.first) + "\n                SATELLITE NUMBER: 105  (R05)\n" +
+                             "                MODEL NAME      : " + c.model + "\n";
+    EXPECT_EQ(0u, r.messages.find(text)) << r.messages;
+    EXPECT_EQ(r.messages.find("SR ROCKMD"), r.messages.rfind("SR ROCKMD")) << r.messages;
+    if (c.effect != RockmdEffect::NoMass && c.effect != RockmdEffect::UnknownName &&
+        c.effect != RockmdEffect::CorrectionsOnly) {
+      EXPECT_EQ(0.0, norm(f));  // nothing acts indeed
+    }
+  }
+}
+
 // The list from the satellite-information file: record field 2 is the variant, field
 // 8 the block code, fields 9-11 the coefficients (stored scaled by 1e-8, 1e-9, 1e-9).
 using RockmdFile = ModelsFileTest;

@@ -66,13 +66,24 @@ TEST_F(BoundaryOrbit, AutomaticRootOf11234BothSolvers) {
   EXPECT_EQ(console().find("SELECTED"), std::string::npos);
 }
 
-// The whole arc: at the first table distance (0.01 AU) the two boundary positions
-// lie more than 60 degrees apart seen from the Sun, and the run ends.
-TEST_F(BoundaryOrbit, WholeArcIsTooLongAtSmallDistances) {
+// The whole arc: at small table distances the two boundary positions lie 60 degrees
+// or more apart seen from the Sun.  Those distances have no trial orbit: each is
+// listed as "NO SOLUTION", left out of the table, and the scan goes on to the
+// distances that have one.
+TEST_F(BoundaryOrbit, WholeArcSkipsDistancesWithoutTrialOrbit) {
   tl::FitkepObservations obs;
   if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
-  EXPECT_EQ(exitCode([&] { run(obs, 1, 47, 1, 1); }), 2);
-  EXPECT_NE(console().find(" *** SR TBPBND: DV0              60.870 TO BIG"), std::string::npos);
+  Result r;
+  EXPECT_EQ(exitCode([&] { r = run(obs, 1, 47, 1, 1); }), -1);
+  const std::string c = console();
+  EXPECT_NE(c.find(" R=  0.01000000 AU   NO SOLUTION\n R=  0.02000000 AU   NO SOLUTION\n R=  0.03000000 AU   RMS="),
+            std::string::npos);
+  EXPECT_NE(c.find(" ### SR BNBNDV: NO TRIAL ORBIT AT    2 OF  399 TABLE DISTANCES"), std::string::npos);
+  EXPECT_EQ(c.find("DV0"), std::string::npos);
+  EXPECT_EQ(r.irc, 0);
+  EXPECT_EQ(r.nb, 397);
+  std::printf("whole arc 1-47: a %.6f AU\n", r.a);
+  EXPECT_NEAR(r.a, 2.68085, 0.01);
 }
 
 // Interactive: a new range (0 becomes the step), the table, the root list and
@@ -91,8 +102,13 @@ TEST_F(BoundaryOrbit, DialogueRangeAndRootSelection) {
   EXPECT_NE(c.find(" SELECT ROOT:"), std::string::npos);
   EXPECT_NE(c.find(" ROOT #  1 SELECTED"), std::string::npos);
   EXPECT_NEAR(r.a, 2.68085, 0.01);
+  // The next call (a first orbit again, e.g. after "no" to PROCEED ANYWAY) offers the
+  // range the user entered last.
+  out_.str("");
   feed("n\n");
   EXPECT_EQ(exitCode([&] { run(obs, 1, 30, 0, 1); }), 2);
+  EXPECT_NE(console().find(" TABLE START=    0.050000 END=    3.000000 INTERVAL=   0.050"), std::string::npos)
+      << console().substr(0, 400);
   EXPECT_NE(console().find(" *** SR BNBNDV Error from subroutine READ"), std::string::npos);
 }
 

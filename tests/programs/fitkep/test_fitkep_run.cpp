@@ -12,6 +12,7 @@
 #include "bnimpp.h"
 #include "fitkep.h"
 #include "fitkepio.h"
+#include "programrun.h"
 #include "scratch.h"
 #include "fitkepfixture.h"
 
@@ -181,6 +182,130 @@ TEST_F(FitkepRun, AutomaticWindowChecks) {
   ASSERT_TRUE(run({{"AUTO_FOBS", "0"}, {"AUTO_LOBS", "7"}}, "", status));
   EXPECT_EQ(status, 1);
   EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
+}
+
+// Automatic mode with the window 1-3: the boundary-value table of the three
+// observations finds a first orbit or refuses with a message that names the options
+// of the window; it never ends on one table distance.
+TEST_F(FitkepRun, AutomaticWindowOfThreeObservations) {
+  int status = -1;
+  if (!run({{"AUTO_LOBS", "3"}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+  const std::string c = console();
+  EXPECT_EQ(c.find("FAILED SOLVING KEPLER EQUATION"), std::string::npos) << c.substr(c.size() - 2000);
+  if (status == 0) {
+    EXPECT_NE(c.find(" ORBIT DETERMINATION WITH PERTURBATIONS"), std::string::npos);
+    std::printf("window 1-3: orbit, RMS %.2f\"\n", lastRms());
+  } else {
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(c.find(" *** SR BNBNDV: NO ROOT FOUND\n                BOUNDARY OBSERVATIONS    1 AND    3, WINDOW    1 TO    3"),
+              std::string::npos)
+        << c.substr(c.size() - 2000);
+    EXPECT_NE(c.find("AUTO_FOBS =     1, AUTO_LOBS =     3"), std::string::npos);
+    std::printf("window 1-3: no root, exit status 1\n");
+  }
+}
+
+// The circular first orbit from observations 1 and 30 with the default table, the
+// first root, and the two-body improvement with e and per free (the answers that once
+// ended the run on a hyperbola's Kepler equation): the improvement fails without that
+// message and the root list is offered again; the end of the input then ends the run.
+TEST_F(FitkepRun, CircularOrbitImprovementWithoutFixing) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}}, "1 30\n1 30\n\n1\nn\n\n", status))
+    GTEST_SKIP() << "reference data or tool absent";
+  const std::string c = console();
+  EXPECT_NE(c.find(" FIX e AND per?"), std::string::npos);
+  EXPECT_EQ(c.find("FAILED SOLVING KEPLER EQUATION"), std::string::npos);
+  const std::size_t first = c.find(" SELECT ROOT NUMBER");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(c.find(" SELECT ROOT NUMBER", first + 1), std::string::npos);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(c.find("Error from subroutine READ"), std::string::npos);
+}
+
+// The improvement needs at least as many unmarked angles as it has parameters: all
+// 47 marked, or only observations 1 and 2 left, is refused with the count, before any
+// file is written; the dialogue asks for the marks again (stop answers end the run).
+TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
+  struct Case {
+    const char* mark;
+    const char* improvement;  // answers to the improvement's questions
+    const char* routine;
+    const char* count;
+  };
+  for (const Case k : {Case{"1 0 47", "n", "BNIMP0", "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "n", "BNIMP0", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"},
+                       Case{"3 0 47", "y\nn", "BNIMPP", "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"}}) {
+    fresh();
+    int status = -1;
+    const std::string answers =
+        std::string("1 30\n1 30\nn\n1\nn\n") + k.mark + "\n0\n" + k.improvement + "\n0\n0\n";
+    if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
+    EXPECT_EQ(status, 0);
+    const std::string c = console();
+    const std::size_t refused =
+        c.find(" *** SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
+    ASSERT_NE(refused, std::string::npos) << k.mark << c.substr(c.size() - 2000);
+    EXPECT_NE(c.find("MARK OBSERVATION NUMBER", refused), std::string::npos);
+    // One improvement listed; the files hold its result (window 1-30 used).
+    EXPECT_EQ(c.find(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"),
+              c.rfind(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"));
+    EXPECT_EQ(marks(), std::string(30, ' ') + std::string(17, '*')) << k.mark;
+  }
+}
+
+// An answer that cannot be read as the integers asked for ends the run with the read
+// report and exit status 1 (no orbit is accepted from it).
+TEST_F(FitkepRun, FailedConsoleReadEndsWithStatusOne) {
+  for (const std::string answers : {"abc\n", "1 x\n", "1 30.5\n", "1 30\n1 x\n", "1 30\nabc\n"}) {
+    fresh();
+    int status = -1;
+    if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
+    EXPECT_EQ(status, 1) << answers;
+    const std::string c = console();
+    EXPECT_NE(c.find(" *** PGM FITKEP Error from subroutine READ  \n                   irc =    1"), std::string::npos)
+        << answers;
+    EXPECT_NE(c.find(" Program FITKEP terminated"), std::string::npos) << answers;
+  }
+}
+
+// A range given backwards at the mark question ("5 0 3") marks nothing and the
+// question is asked again; "3 0 5" then marks 3 to 5.
+TEST_F(FitkepRun, BackwardMarkRangeAskedAgain) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, "1 30\n1 30\nn\n1\nn\n5 0 3\n3 0 5\n0\nn\n0\n0\n", status))
+    GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0);
+  const std::string c = console();
+  const std::size_t q1 = c.find("\nMARK OBSERVATION NUMBER"), q2 = c.find("\nMARK OBSERVATION NUMBER", q1 + 1);
+  ASSERT_NE(q2, std::string::npos);
+  EXPECT_LT(q2, c.find("\nUN-MARK OBSERVATION NUMBER"));
+  EXPECT_EQ(marks(), "  ***" + std::string(25, ' ') + std::string(17, '*'));
+}
+
+// The example file in reverse order: the reader names the first observation out of
+// time order and keeps the order of the file; the improvement integrates through the
+// epochs in time order, so the fit equals that of the file in order.
+TEST_F(FitkepRun, ReversedFileWarnedAndFitInTimeOrder) {
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, "0 0\n", status)) GTEST_SKIP() << "reference data or tool absent";
+  std::vector<std::string> lines =
+      tltest::splitLines(tltest::readHead(tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc")));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string reversed;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it + "\n";
+  writeFile("reversed.mpc", reversed);
+  fresh();
+  ASSERT_TRUE(run({{"OBSFIL", "${D}/reversed.mpc"}}, "", status));
+  const std::string c = console();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(c.find(" ### SR BNGOBS: OBSERVATIONS NOT IN TIME ORDER: OBSERVATION    2 IS EARLIER THAN OBSERVATION    1"),
+            std::string::npos)
+      << c.substr(0, 3000);
+  EXPECT_NE(c.find(" TIME INTERVAL =      61.949 DAYS"), std::string::npos);
+  EXPECT_EQ(c.find("NO CONVERGENCE"), std::string::npos);
+  std::printf("reversed file: RMS %.2f\"\n", lastRms());
+  EXPECT_LE(lastRms(), 0.7);
 }
 
 // Console answers: free format (list-directed) takes items from as many lines as

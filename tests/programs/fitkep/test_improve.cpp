@@ -1,6 +1,7 @@
 // Orbit improvement without perturbations on synthetic observations, and the
 // circular first orbit's table rules.
 #include <cmath>
+#include <filesystem>
 
 #include "bncord.h"
 #include "bnimp0.h"
@@ -158,6 +159,54 @@ TEST_F(Improve, NoConvergenceAsksAndRefusalFails) {
              per, tper, rms, irc);
   EXPECT_EQ(irc, 0);
   EXPECT_NE(console().find(" # ITERATIONS  =   2"), std::string::npos);
+  // ... and says that it stopped at its limit, with the RMS and the last corrections.
+  const std::string c = console();
+  const std::size_t w = c.find(" ### SR BNIMP0: NO CONVERGENCE AFTER   1 ITERATIONS (AUTO_MODE 1: THE RESULT IS WRITTEN)");
+  ASSERT_NE(w, std::string::npos) << c;
+  EXPECT_NE(c.find("RMS =", w), std::string::npos);
+  for (const char* label : {" P     =", " E     =", " I     =", " NODE  =", " PER   =", " TPER  ="})
+    EXPECT_NE(c.find(label, w), std::string::npos) << label;
+  EXPECT_LT(w, c.find(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"));
+}
+
+// Fewer unmarked angles than free parameters: the improvement is refused before any
+// iteration (IRC 3) with the count, and no result file is written; with e and per
+// fixed two observations suffice for the four parameters left.
+TEST_F(Improve, TooFewObservationsRefusedBeforeAnyFile) {
+  const double el[6] = {2.7, 0.15, 0.2, 1.9, 4.0, -60.0};
+  const int autov[5] = {0, 0, 0, 0, 1};
+  struct Case {
+    int unmarked, method;
+    double e;
+    const char* text;  // refusal text, or "" for an improvement made
+  };
+  for (const Case k : {Case{0, 3, 0.15, "   0 OBSERVATIONS USED (   0 ANGLES) FOR 6 PARAMETERS"},
+                       Case{2, 3, 0.15, "   2 OBSERVATIONS USED (   4 ANGLES) FOR 6 PARAMETERS"},
+                       Case{2, 3, 1.0, "   2 OBSERVATIONS USED (   4 ANGLES) FOR 5 PARAMETERS"},
+                       Case{1, 1, 0.15, "   1 OBSERVATIONS USED (   2 ANGLES) FOR 4 PARAMETERS"},
+                       Case{2, 1, 0.15, ""}}) {
+    SCOPED_TRACE(testing::Message() << k.unmarked << " unmarked, method " << k.method << ", e " << k.e);
+    std::filesystem::remove(path("residu.dat"));
+    std::filesystem::remove(path("elefil.dat"));
+    out_.str("");
+    tl::FitkepObservations obs = observe(fktest::kGaussGM, 2, el, 8, 40.0, kC, 1.0, 365.25);
+    for (int i = k.unmarked; i < 8; ++i) obs.MARK[i] = '*';
+    double a = el[0], e = k.e, xi = el[2], node = el[3], per = el[4], tper = el[5], sigcap = 1.0, rms = -1;
+    int niter = 20, irc = -1;
+    tl::BNIMP0(1, obs.TITLE, sigcap, niter, 2, obs, 0.0, 50000.0, fktest::kGaussGM, kC, 0, k.method, 1, autov, a, e,
+               xi, node, per, tper, rms, irc);
+    if (*k.text) {
+      EXPECT_EQ(irc, 3);
+      EXPECT_NE(console().find(" *** SR BNIMP0: ORBIT IMPROVEMENT REFUSED: " + std::string(k.text)), std::string::npos)
+          << console();
+      EXPECT_FALSE(std::filesystem::exists(path("residu.dat")));
+      EXPECT_FALSE(std::filesystem::exists(path("elefil.dat")));
+      EXPECT_EQ(a, el[0]);
+    } else {
+      EXPECT_EQ(irc, 0);
+      EXPECT_TRUE(std::filesystem::exists(path("elefil.dat")));
+    }
+  }
 }
 
 // Table defaults of the circular orbit: an observer 0.98 AU from the Sun looking

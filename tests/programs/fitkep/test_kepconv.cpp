@@ -111,18 +111,46 @@ TEST(Rvparp, PartialsAgreeWithCentralDifferences) {
   }
 }
 
-TEST(Rvparp, HyperbolaBeyondTheMeanAnomalyLimitEndsTheRun) {
+// The hyperbola's Kepler equation e sinh F - F = M is refused only where its root
+// lies beyond |F| = 30 (M of order e sinh 30 = 5e12 e), where the distance is lost in
+// rounding on the way to the double range: e = 9.707 with
+// M = 2.95 (a trial orbit of a satellite table) and |M| just above 90 are solved; a
+// mean anomaly beyond the limit ends the run, or with a status argument returns 1
+// and writes nothing.  GM = 1, p = e^2 - 1 make the mean motion 1: M = DT.
+TEST(Rvparp, HyperbolaRefusedOnlyBeyondTheDoubleRange) {
   tl::resetFrameState();
   std::ostringstream out;
   tl::FileUnits::instance().setConsole(nullptr, &out);
   double x[3], v[3], dx[6][3], dv[6][3];
-  // n = sqrt(GM (e^2-1)^3 / p^3) = 1 (to rounding) for GM = 1, e^2 - 1 = p: M = DT.
-  tl::RVPARP(1.0, -89.9999, 0, 1.0, std::sqrt(2.0), 0.1, 0.2, 0.3, 0.0, x, v, dx, dv);
+  struct Case {
+    double e, M;
+  };
+  for (const Case c : {Case{9.707, 2.95}, Case{std::sqrt(2.0), -90.0001}, Case{std::sqrt(2.0), 600.0},
+                       Case{1.5, 1e9}, Case{30.0, -1e12}}) {
+    const double p = c.e * c.e - 1.0;
+    int irc = -1;
+    tl::rvparpState().reset();
+    tl::RVPARP(1.0, c.M, 0, p, c.e, 0.1, 0.2, 0.3, 0.0, x, v, dx, dv, &irc);
+    EXPECT_EQ(irc, 0) << c.e << " " << c.M;
+    const double F = tl::rvparpState().anomaly;
+    EXPECT_NEAR((c.e * std::sinh(F) - F - c.M) / std::fmax(1.0, std::fabs(c.M)), 0.0, 1e-12) << c.e << " " << c.M;
+    const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    EXPECT_NEAR(r, p / (1.0 + c.e * std::cos(tl::rvparpState().trueAnomaly)), 1e-6 * r);
+  }
+  EXPECT_EQ(out.str(), "");
+  // Beyond the limit (1.5 sinh 30 - 30 = 8.0e12): status 1, nothing written; without
+  // a status argument the message and the end of the run.
+  const double e = 1.5, p = e * e - 1.0, M = 1.01 * tl::rvparpHyperbolaLimit(e);
+  int irc = -1;
+  tl::RVPARP(1.0, M, 0, p, e, 0.1, 0.2, 0.3, 0.0, x, v, dx, dv, &irc);
+  EXPECT_EQ(irc, 1);
+  EXPECT_EQ(x[0], 0.0);
+  EXPECT_EQ(out.str(), "");
   int code = -1;
   try {
-    tl::RVPARP(1.0, -90.0001, 0, 1.0, std::sqrt(2.0), 0.1, 0.2, 0.3, 0.0, x, v, dx, dv);
-  } catch (const tl::ProgramExit& e) {
-    code = e.returnCode;
+    tl::RVPARP(1.0, M, 0, p, e, 0.1, 0.2, 0.3, 0.0, x, v, dx, dv);
+  } catch (const tl::ProgramExit& ex) {
+    code = ex.returnCode;
   }
   EXPECT_EQ(code, 2);
   EXPECT_NE(out.str().find("FAILED SOLVING KEPLER EQUATION in HYPERBOLA"), std::string::npos);

@@ -177,6 +177,58 @@ TEST_F(Getobs, PreciseFilesUnionOrderAndSelection) {
   EXPECT_EQ("\n\n *** SR GETOBS: ILLEGAL SVN:     0\n\n\n", out());
 }
 
+// A multi-system file: a satellite of a system without a satellite number
+// (BeiDou C02 here) is left out of a run of all satellites with a warning; a
+// selected satellite is taken alone; a selected satellite of no file is named.
+TEST_F(Getobs, MultiSystemFilesAndTheSelectedSatellite) {
+  const double t0 = 58476.5;
+  const std::string m = precise("M.SP3", 4, "GPS", {1, 2, 101}, t0, 3, leo);
+  {
+    std::stringstream text;
+    text << std::ifstream(m).rdbuf();
+    std::string t = text.str();
+    for (std::size_t at; (at = t.find("G02")) != std::string::npos;) t.replace(at, 3, "C02");
+    std::ofstream(m) << t;
+  }
+  inputFor({m});
+  struct Case {
+    int satnum;
+    int status;
+    std::vector<int> svn;
+    std::string message;
+  } cases[] = {
+      {-99, 0, {1, 101},
+       "\n ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT\n"
+       "                SATELLITES LEFT OUT: 1\n"
+       "                FILE NAME:           " + m + "\n\n"},
+      {101, 0, {101}, ""},
+      {1, 0, {1}, ""},
+      {5, 1, {},
+       "\n *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES\n"
+       "                SATELLITE NUMBER (SATNUM): 5  (G05)\n"
+       "                FILES READ:                1\n"
+       "                FILE NAME:                 " + m + "\n\n"},
+      {102, 1, {}, "(R02)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.satnum);
+    clearOut();
+    GetobsOptions o;
+    o.satnum = c.satnum;
+    PseudoObservations obs;
+    ASSERT_EQ(c.status, run([&] { GETOBS(o, obs); })) << out();
+    if (c.status == 0) {
+      EXPECT_EQ(c.svn, obs.svn);
+      for (const auto& e : obs.epoch) EXPECT_EQ(3u, e.size());
+      EXPECT_EQ(c.message, out());
+    } else if (c.message[0] == '\n') {
+      EXPECT_EQ(c.message, out());
+    } else {
+      EXPECT_NE(std::string::npos, out().find(c.message)) << out();
+    }
+  }
+}
+
 TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
   const double t0 = 58476.5;
   const std::string utc = precise("U.SP3", 4, "UTC", {974}, t0, 2, leo);

@@ -11,6 +11,12 @@
 //
 // A normal build fits the first 6 hours of each file, the sanitized build skips;
 // TL_LOWDYN_REALDATA_HOURS sets the arc length (24 for the day-long figures).
+//
+// Navigation satellites: one day of the CODE multi-GNSS final orbit of 2018-05-06
+// (81 satellites, 5 minutes) read in place, one satellite selected by SATNUM, fitted
+// at degree 12 with Sun, Moon, tides and relativity, the radiation model ROCKIV with
+// the shipped satellite file GEN/GNSS2018.SAT and the empirical D/Y/X set (constant
+// D, Y, X and once-per-revolution X): below 0.1 m 3-D.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -172,5 +178,97 @@ INSTANTIATE_TEST_SUITE_P(Satellites, LowdynRealData, ::testing::ValuesIn(ARCS),
                          [](const ::testing::TestParamInfo<RealArc>& i) {
                            return std::string(i.index == 0 ? "Sentinel3A" : "Jason1");
                          });
+
+}  // namespace
+
+namespace {
+
+// One navigation satellite of the multi-GNSS orbit and the 3-D RMS its fit must reach.
+struct GnssArc {
+  const char* name;
+  const char* satnum;
+  double limit;  // m, 3-D RMS of the residuals
+};
+
+void PrintTo(const GnssArc& arc, std::ostream* os) { *os << arc.name; }
+
+const GnssArc GNSS_ARCS[] = {
+    {"G05", "5", 0.1},    // GPS IIR-M
+    {"G01", "1", 0.1},    // GPS IIF (the IIR model with the IIF's mass)
+    {"R01", "101", 0.1},  // GLONASS-M (code 8 with its a-priori pressure)
+};
+
+class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<GnssArc> {
+ protected:
+  void keywords(const std::string& sp3, const GnssArc& arc) {
+    keys = {{"CONST", {tltest::sourceDir() + "/examples/root/GEN/CONST."}},
+            {"DATUM", {tltest::sourceDir() + "/examples/root/GEN/DATUM."}},
+            {"SATELL", {tltest::sourceDir() + "/examples/root/GEN/GNSS2018.SAT"}},
+            {"POLE", {"pole.dat"}}, {"JPLEPH", {TL_MODELS_DATA_DIR "/de200.eph"}}, {"POTCOE", {"EGM2008_12.POT"}},
+            {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}},
+            {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"STOCHP", {"STOCHP.STO"}},
+            {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"ORBIT_DET(PSEUDO_OBS)"}},
+            {"TABSP3", {"SP3"}}, {"PREFIL", {sp3}}, {"PREFIL_EXT_COL_2", {"."}}, {"PREFIL_PTH_COL_2", {"."}},
+            {"SATNUM", {arc.satnum}}, {"UPPER_N", {"12"}}, {"UPPER_M", {"12"}}, {"POT_EST", {"0"}},
+            {"SUNGRAV", {"1"}}, {"MOONGRAV", {"1"}}, {"TIDES", {"1"}}, {"GENREL", {"1"}}, {"NGR_ACC", {"0"}},
+            {"RPR0", {"0"}}, {"ROCKIV", {"1"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}},
+            {"DRAG_AM_RATIO", {"0"}}, {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}},
+            {"RPR_AM_RATIO", {"0.02"}}, {"RPR_COEFF_C", {"1.3"}},
+            {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"600"}}, {"ITER_STEP", {"3"}}, {"MAXVEL", {"1.0D-8"}},
+            {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"0.01"}},
+            {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"60"}}, {"NEW_ARC_AFTER", {"1440"}},
+            {"RSW_DYX", {"DYX"}}, {"R_D", {"1"}}, {"S_Y", {"1"}}, {"W_X", {"1"}},
+            {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"1"}}, {"SC_DIRRAD", {"0"}},
+            {"STOPUL", {"0"}}};
+    writeInput();
+  }
+  double rms3d(int& epochs) const {
+    double sum = 0;
+    epochs = 0;
+    for (const std::string& line : linesOf(path("RESIDU.RES"))) {
+      const std::vector<double> v = numbers(line);
+      if (v.size() < 5) continue;
+      sum += v[2] * v[2] + v[3] * v[3] + v[4] * v[4];
+      ++epochs;
+    }
+    return epochs > 0 ? std::sqrt(sum / epochs) : 1e300;
+  }
+};
+
+TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "the day-long fits are left to the normal build";
+#endif
+  const GnssArc& arc = GetParam();
+  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
+                          path("EGM2008_12.POT") + " 12 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  keywords(sp3, arc);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::string console = out();
+  const std::size_t at = console.rfind("RMS,RMSXXX,NOBS,NPAR=");
+  ASSERT_NE(std::string::npos, at) << console;
+  const std::vector<double> fit = numbers(console.substr(at + 21, console.find('\n', at) - at - 21));
+  ASSERT_EQ(4u, fit.size());
+  int epochs = 0;
+  const double rms = rms3d(epochs);
+  std::printf("%s, one day, degree 12, ROCKIV with D, Y, X and once-per-revolution X: 3-D RMS %.3f m over %d "
+              "epochs; %d parameters; %.1f s\n",
+              arc.name, rms, epochs, static_cast<int>(fit[3]), seconds);
+  EXPECT_EQ(289, epochs);
+  EXPECT_EQ(11, static_cast<int>(fit[3]));
+  EXPECT_LT(rms, arc.limit);
+  EXPECT_EQ(std::string::npos, console.find("SR ROCKMD")) << console;  // the shipped file's models act
+}
+
+INSTANTIATE_TEST_SUITE_P(Satellites, LowdynGnss, ::testing::ValuesIn(GNSS_ARCS),
+                         [](const ::testing::TestParamInfo<GnssArc>& i) { return std::string(i.param.name); });
 
 }  // namespace

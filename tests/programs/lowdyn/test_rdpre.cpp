@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -49,6 +50,12 @@ std::vector<RefEpoch> referenceRead(const std::string& path) {
     }
   }
   return out;
+}
+
+std::string fmt3(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%3d", n);
+  return b;
 }
 
 double mjdOf(int y, int m, int d) {  // days from 1858-11-17, proleptic Gregorian
@@ -127,19 +134,123 @@ TEST_F(Rdpre, RealFilesAgainstThePublishedColumns) {
   }
 }
 
-TEST_F(Rdpre, FilesWithMoreThan48SatellitesAreRefused) {
-  for (const auto& [file, n] : {std::pair<const char*, int>{"sp3/gbm18432.sp3", 71},
-                                {"sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3", 81}}) {
-    SCOPED_TRACE(file);
-    const std::string path = tltest::sharedDataFile(file);
-    if (path.empty()) GTEST_SKIP() << "reference data absent: " << file;
+// Multi-GNSS products list more satellites than a run uses and systems the
+// numbering has no index for: the whole file is read, BeiDou and QZSS satellites
+// get negative numbers that no option selects, and every record is read where the
+// published columns put it.
+TEST_F(Rdpre, MultiSystemFilesAreReadWhole) {
+  struct Case {
+    const char* file;
+    int nsat;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {"sp3/gbm18432.sp3", 71, "C01", "R24"},
+      {"sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3", 81, "G01", "J02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = tltest::sharedDataFile(c.file);
+    if (path.empty()) GTEST_SKIP() << "reference data absent: " << c.file;
+    const std::vector<RefEpoch> ref = referenceRead(path);
     fresh();
+    PreciseOrbitHeader h;
+    std::vector<PreciseOrbitEpoch> epochs;
+    ASSERT_EQ(0, run([&] {
+      RDPREH(path, 20, h);
+      for (;;) {
+        PreciseOrbitEpoch e;
+        int eof = 0;
+        RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e, eof);
+        if (eof) break;
+        epochs.push_back(std::move(e));
+      }
+    })) << out();
+    EXPECT_EQ("", out());
+    EXPECT_EQ(4, h.ifrmat);
+    ASSERT_EQ(c.nsat, h.nsat);
+    EXPECT_EQ(c.first, precSatelliteText(h.satnum.front()));
+    EXPECT_EQ(c.last, precSatelliteText(h.satnum.back()));
+    for (int svn : {1, 32, 101, 124, 211, precSatelliteNumber('C', 6), precSatelliteNumber('C', 14)}) {
+      EXPECT_EQ(1, std::count(h.satnum.begin(), h.satnum.end(), svn)) << svn;
+    }
+    ASSERT_EQ(ref.size(), epochs.size());
+    EXPECT_EQ(h.nepo, static_cast<int>(epochs.size()));
+    for (std::size_t k = 0; k < ref.size(); ++k) {
+      ASSERT_EQ(ref[k].pos.size(), epochs[k].pos.size()) << k;
+      for (std::size_t i = 0; i < ref[k].pos.size(); ++i)
+        for (int j = 0; j < 3; ++j) ASSERT_NEAR(ref[k].pos[i][j] * 1000.0, epochs[k].pos[i][j], 1e-7) << k << " " << i;
+    }
+  }
+}
+
+// Numbers of file identifiers and their texts in messages.
+TEST_F(Rdpre, SatelliteNumbersOfFileIdentifiers) {
+  struct Case {
+    char sys;
+    int number, svn;
+    const char* text;
+  } cases[] = {{' ', 5, 5, "G05"}, {'G', 5, 5, "G05"}, {'R', 1, 101, "R01"}, {'E', 30, 230, "E30"},
+               {'S', 20, 320, "S20"}, {'L', 74, 974, "L74"}, {'C', 6, -6706, "C06"}, {'J', 2, -7402, "J02"},
+               {'I', 9, -7309, "I09"}, {'M', 1, -7701, "M01"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.sys) + std::to_string(c.number));
+    const int svn = precSatelliteNumber(c.sys, c.number);
+    EXPECT_EQ(c.svn, svn);
+    EXPECT_EQ(c.text, precSatelliteText(svn));
+  }
+  EXPECT_EQ("450", precSatelliteText(450));
+  EXPECT_EQ("1001", precSatelliteText(1001));
+}
+
+// A count beyond the header's slots is refused: 86 in an SP3 header of 85 slots,
+// 35 in the compact layout of 34.
+TEST_F(Rdpre, CountsBeyondTheHeaderSlotsAreRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int nsat, maxsat;
+  } cases[] = {
+      {"SP3-c",
+       "#cP2018  5  6  0  0  0.00000000     289 d+D   IGS14 FIT AIUB\n"
+       "## 2000      0.00000000   300.00000000 58244 0.0000000000000\n"
+       "+   86   G01G02G03G04G05G06G07G08G09G10G11G12G13G14G15G16G17\n"
+       "+        G18G19G20G21G22G23G24G25G26G27G28G29G30G31G32R01R02\n"
+       "+        R03R04R07R08R09R10R11R13R14R15R16R17R18R19R20R21R22\n"
+       "+        R23R24E01E02E03E04E05E07E08E09E11E12E14E18E19E21E24\n"
+       "+        E26E30C06C07C08C09C10C11C12C13C14J01J02J03J04J05J06\n"
+       "++         5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n"
+       "++         5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n"
+       "++         5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n"
+       "++         5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n"
+       "++         5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5  5\n"
+       "%c M  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n"
+       "%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n"
+       "%f  1.2500000  1.025000000  0.00000000000  0.000000000000000\n"
+       "%f  0.0000000  0.000000000  0.00000000000  0.000000000000000\n"
+       "%i    0    0    0    0      0      0      0      0         0\n"
+       "%i    0    0    0    0      0      0      0      0         0\n"
+       "/*\n/*\n/*\n/*\n",
+       86, 85},
+      {"compact",
+       "#" + std::string(31, ' ') + "     0.0000000 58244 0.0000000000000      1P IGS\n"
+       "   35  1 2 3\n",
+       35, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const std::string path = (dir / "MANY.SP3").string();
+    {
+      std::ofstream f(path);
+      f << c.text;
+    }
     clearOut();
     PreciseOrbitHeader h;
     EXPECT_EQ(1, run([&] { RDPREH(path, -1, h); }));
     EXPECT_EQ("\n *** SR RDPREH : NUMBER OF SAT. (NSAT) > MAXIMUM\n"
-              "                 NUMBER OF SATELLITES :  " + std::to_string(n) + "\n"
-              "                 MAXIMUM NUMBER OF SAT. ALLOWED :  48\n"
+              "                 NUMBER OF SATELLITES : " + fmt3(c.nsat) + "\n"
+              "                 MAXIMUM NUMBER OF SAT. ALLOWED : " + fmt3(c.maxsat) + "\n"
               "                 FILE NAME: " + path + "\n\n",
               out());
   }

@@ -1,0 +1,77 @@
+// LDYWRN: warnings on excluded panel values.
+#include "ldywrn.h"
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+const std::string B16(16, ' ');
+
+// The first value of KEYWORD without surrounding blanks; empty when the panel lacks it.
+std::string panelValue(const char* keyword) {
+  if (!KEYEXI(keyword)) return std::string();
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS(keyword, v, irc);
+  if (v.empty()) return std::string();
+  const std::string t = trimRight(v.front());
+  const std::size_t first = t.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+bool isOne(const std::string& v) { return v == "1"; }
+
+void warn(const std::string& first, const std::vector<std::string>& details) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR LDYWRN: " + first);
+  for (const auto& d : details) writeLine(lu, B16 + d);
+  writeLine(lu, "");
+}
+
+}  // namespace
+
+void LDYWRN(const LowdynOptions& o) {
+  const ForceOptions& f = o.frc;
+  if (isOne(panelValue("ROCKIV")) && f.rockiv != 1) {
+    std::string why;
+    if (f.ngrAcc == 1)
+      why = "NGR_ACC 1: THE ACCELEROMETER DATA STAND FOR THE NON-GRAVITATIONAL FORCES";
+    else if (f.sattyp == 2)
+      why = "SATTYP LEO: THE MODEL IS ONE OF NAVIGATION SATELLITES (SATTYP GPS/GLONASS)";
+    else if (o.ephorb != 2)
+      why = "ONLY AN ORBIT DETERMINATION (EPHORB ORBIT_DET(PSEUDO_OBS)) USES IT";
+    else
+      why = "RPR0 1: THE DIRECT RADIATION PRESSURE EXCLUDES IT (SET RPR0 0 FOR ROCKIV)";
+    warn("ROCKIV 1 NOT USED: NO NAVIGATION-SATELLITE RADIATION MODEL", {why});
+  }
+  if (isOne(panelValue("SC_DIRRAD")) && o.est.scDirrad != 1 && f.ngrAcc == 0) {
+    std::vector<std::string> d = {"THE SCALE BELONGS TO THE DIRECT RADIATION PRESSURE OF RPR0, WHICH IS OFF"};
+    if (f.rockiv == 1) d.push_back("ROCKIV'S MODEL HAS NO SCALE: ITS CONSTANT D (R_D 1, RSW_DYX DYX) TAKES IT");
+    warn("SC_DIRRAD 1 NOT USED: NO RADIATION-PRESSURE SCALE ESTIMATED", d);
+  }
+  if (f.sattyp == 2) {
+    const std::string v = panelValue("SATNUM");
+    long n = 0;
+    bool number = !v.empty();
+    for (char c : v)
+      if (!(c >= '0' && c <= '9') && c != '-' && c != '+') number = false;
+    if (number) n = std::stol(v.substr(0, 9));
+    if (!v.empty() && !(number && n == -99)) {
+      std::vector<std::string> d = {"SATNUM " + v + ": EVERY SATELLITE OF THE ORBIT FILES IS FITTED"};
+      if (number && n >= 1 && n <= 399)
+        d.push_back("THE NUMBER IS ONE OF A NAVIGATION SATELLITE: SATTYP GPS/GLONASS FITS IT ALONE");
+      warn("SATNUM NOT USED WITH SATTYP LEO", d);
+    }
+  }
+}
+
+}  // namespace tl

@@ -1,0 +1,217 @@
+// DIFFEQ's Error column against errors computed here from independent exact
+// solutions (GSL's special functions where present), for all ten problems,
+// Chebyshev epochs, degrees 10, 20 and 30, on TRIGHT 10 and on the largest
+// interval each problem accepts; and the error levels the help page states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef TL_HAVE_GSL
+#include <gsl/gsl_sf_bessel.h>
+#include <gsl/gsl_sf_legendre.h>
+#endif
+
+#include "diffeqfixture.h"
+
+namespace {
+
+struct Accuracy : DiffeqTest {
+  // One RESULT record: argument, collocation solution, listed error.
+  struct Record {
+    double t, y, error;
+  };
+  std::vector<Record> records() const {
+    std::vector<Record> r;
+    for (const std::string& l : lines(result())) {
+      auto number = [&l](std::size_t from, std::size_t width) {
+        std::string s = l.substr(from, width);
+        for (char& c : s)
+          if (c == 'D') c = 'E';
+        return std::stod(s);
+      };
+      r.push_back({number(0, 20), number(20, 24), number(44, 24)});
+    }
+    return r;
+  }
+};
+
+double besselJ(int n, double x) {
+#ifdef TL_HAVE_GSL
+  return gsl_sf_bessel_Jn(n, x);
+#else
+  return std::cyl_bessel_j(n, std::fabs(x)) * (x < 0 && n % 2 ? -1 : 1);
+#endif
+}
+
+double legendreP(int n, double t) {
+#ifdef TL_HAVE_GSL
+  return gsl_sf_legendre_Pl(n, t);
+#else
+  return std::legendre(n, t);
+#endif
+}
+
+// The exact first solution component of each problem, written out from its equation.
+std::function<double(double)> exactSolution(const std::string& type, int order) {
+  if (type == "EXP") return [](double t) { return std::exp(-t); };
+  if (type == "COS" || type == "COS(1ST_ORDER)") return [](double t) { return std::cos(t); };
+  if (type == "BESSEL") return [order](double t) { return besselJ(order, t); };
+  if (type == "BESSEL(1ST_ORDER)") return [](double t) { return besselJ(0, t); };
+  if (type == "EXP(COS)") return [](double t) { return std::exp(-std::cos(t)); };
+  if (type == "LEGENDRE") return [order](double t) { return legendreP(order, t); };
+  if (type == "PLEMO_EXAMPLE")
+    return [](double t) { return 1.0 + (t + 1.0) * (std::sin(std::hypot(1.0, t)) - std::sin(1.0)); };
+  if (type == "dY/dt=cos(t)") return [](double t) { return std::sin(t); };
+  return [](double) { return 0.0; };  // ERROR_COLL
+}
+
+// Largest |TRIGHT| the options accept; EXP is bounded below by e^-t in the result file.
+constexpr double kLargestTright = 9999.0;
+constexpr double kExpLowestTright = -227.95;
+
+TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {
+  struct Case {
+    const char* type;
+    int order;  // BESSEL_POINTER, or LEGENDRE_DEGREE
+    std::vector<double> trights;  // empty: the problem's fixed interval
+  };
+  const double big = kLargestTright;
+  const Case cases[] = {
+      {"EXP", 0, {10.0, big, kExpLowestTright}},
+      {"COS", 0, {10.0, big, -big}},
+      {"BESSEL", 0, {10.0, 30.0, big, -big}},
+      {"BESSEL", 5, {10.0, 30.0, big}},
+      {"EXP(COS)", 0, {10.0, big, -big}},
+      {"LEGENDRE", 0, {}},
+      {"BESSEL(1ST_ORDER)", 0, {10.0, 40.0, big, -big}},
+      {"COS(1ST_ORDER)", 0, {10.0, big, -big}},
+      {"PLEMO_EXAMPLE", 0, {}},
+      {"dY/dt=cos(t)", 0, {10.0, big, -big}},
+      {"ERROR_COLL", 0, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string type = c.type;
+    for (int degree : {10, 20, 30}) {
+      std::vector<std::map<std::string, std::string>> runs;
+      auto opts = keys();
+      opts["PROBLEM_TYP"] = type;
+      opts["INTEGRATION_ORDER"] = std::to_string(degree);
+      opts["COLLOC_EPOCH"] = "CHEBYSHEV";
+      opts["POINTS_TABULAR"] = "1001";
+      opts["BESSEL_POINTER"] = std::to_string(c.order);
+      opts["LEGENDRE_DEGREE"] = std::to_string(degree);
+      if (type == "ERROR_COLL") {
+        // [0, 10] and the largest grid [0, 38].
+        for (const char* q : {"12", "40"}) {
+          opts["ERROR_Q"] = q;
+          runs.push_back(opts);
+        }
+      } else if (c.trights.empty()) {
+        runs.push_back(opts);
+      }
+      for (double tr : c.trights) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", tr);
+        opts["TRIGHT"] = text;
+        runs.push_back(opts);
+      }
+      for (const auto& o : runs) {
+        const std::string label = type + " n " + std::to_string(c.order) + " degree " + std::to_string(degree) +
+                                  " TRIGHT " + o.at("TRIGHT") + " ERROR_Q " + o.at("ERROR_Q");
+        ASSERT_EQ(run(o), 0) << label << "\n" << out();
+        const auto exact = exactSolution(type, type == "LEGENDRE" ? degree : c.order);
+        const std::vector<Record> recs = records();
+        ASSERT_EQ(recs.size(), 1001u) << label;
+        double size = 0;
+        for (const Record& r : recs) size = std::max(size, std::fabs(exact(r.t)));
+        const double ta = recs.front().t, tb = recs.back().t;
+        for (std::size_t k = 0; k < recs.size(); ++k) {
+          const Record& r = recs[k];
+          // The argument as the program computes it (the listing rounds it).
+          const double t = ta + (tb - ta) * (static_cast<double>(k) / 1000);
+          const double error = r.y - exact(t);
+          // Ten significant digits (D24.10) in the listing of the solution and the error.
+          const double tol = 1e-9 * size + 5e-10 * (std::fabs(r.y) + std::fabs(r.error));
+          ASSERT_NEAR(r.error, error, tol) << label << " t " << t;
+        }
+      }
+    }
+  }
+}
+
+// EXP on [TRIGHT, 0] reaches e^-TRIGHT: below -227.95 it would no longer fit the
+// D24.10 columns of the result file (1E99 and above, 0.1D+100, lose the exponent letter), so
+// such an interval is refused when the options are read and RESULT is left as it was.
+TEST_F(Accuracy, ExpIntervalEndsWhereItsSolutionLeavesTheResultFormat) {
+  auto opts = keys();
+  opts["PROBLEM_TYP"] = "EXP";
+  opts["TRIGHT"] = "-227.95";
+  opts["POINTS_TABULAR"] = "2";
+  ASSERT_EQ(run(opts), 0) << out();
+  const std::vector<std::string> l = lines(result());
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[1].find("D+99"), std::string::npos) << l[1];
+  opts["TRIGHT"] = "-227.96";
+  fresh();
+  input(opts);
+  EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1);
+  EXPECT_NE(out().find("The value for keyword \"TRIGHT\" is below the limit of EXP."), std::string::npos) << out();
+  EXPECT_NE(out().find("( value >= -227.95 for EXP: e**(-t) below 1E99 )"), std::string::npos) << out();
+  EXPECT_EQ(lines(result()), l);
+}
+
+// The error levels the help page gives for TRIGHT 10 and Chebyshev epochs: upper bounds
+// of the largest |error| of 1001 comparison points, falling with the degree except
+// where the help names the limit (EXP(COS) converges slowly; LEGENDRE's powers).
+TEST_F(Accuracy, ErrorLevelsOfTheHelpPage) {
+  struct Case {
+    const char* type;
+    double degree10, degree20, degree30;  // upper bounds of the largest |error|
+  };
+  const Case cases[] = {
+      {"EXP", 1e-4, 1e-12, 1e-14},
+      {"COS", 1e-2, 1e-10, 1e-13},
+      {"BESSEL", 1e-2, 1e-10, 1e-13},
+      {"EXP(COS)", 1.0, 1e-2, 1e-4},
+      {"LEGENDRE", 1e-11, 1e-8, 1e-5},  // the polynomial P_n itself: the powers' rounding
+      {"BESSEL(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
+      {"COS(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
+      {"PLEMO_EXAMPLE", 1e-7, 1e-14, 1e-14},
+      {"dY/dt=cos(t)", 1e-3, 1e-10, 1e-13},
+  };
+  for (const Case& c : cases) {
+    const double bounds[] = {c.degree10, c.degree20, c.degree30};
+    for (int k = 0; k < 3; ++k) {
+      const int degree = 10 * (k + 1);
+      auto opts = keys();
+      opts["PROBLEM_TYP"] = c.type;
+      opts["INTEGRATION_ORDER"] = std::to_string(degree);
+      opts["LEGENDRE_DEGREE"] = std::to_string(degree);
+      opts["COLLOC_EPOCH"] = "CHEBYSHEV";
+      opts["POINTS_TABULAR"] = "1001";
+      ASSERT_EQ(run(opts), 0) << c.type << " " << degree << "\n" << out();
+      EXPECT_LT(maxError(), bounds[k]) << c.type << " degree " << degree;
+    }
+  }
+  // Equidistant epochs: the error the help gives for dY/dt=cos(t), either direction.
+  for (const char* tright : {"10.0", "-10.0"}) {
+    for (const auto& [degree, bound] : {std::pair<const char*, double>{"30", 1e-10}, {"39", 1e-7}}) {
+      auto opts = keys();
+      opts["PROBLEM_TYP"] = "dY/dt=cos(t)";
+      opts["TRIGHT"] = tright;
+      opts["INTEGRATION_ORDER"] = degree;
+      opts["COLLOC_EPOCH"] = "EQUIDISTANT";
+      opts["POINTS_TABULAR"] = "1001";
+      ASSERT_EQ(run(opts), 0) << out();
+      EXPECT_LT(maxError(), bound) << tright << " degree " << degree;
+    }
+  }
+}
+
+}  // namespace
