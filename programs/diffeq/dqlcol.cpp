@@ -78,17 +78,35 @@ void SETTIM(int method, int npt, double* tau) {
   }
 }
 
+namespace {
+
+// B(i) - sum_j A(i,j) X(j) as if computed in twice the working precision: each product
+// split exactly by fma into value and rounding error, each sum by Knuth's two-sum; the
+// errors are summed apart and added at the end (Ogita, Rump and Oishi's Dot2).
+double residual2(int n, const double* a, const double* b, const double* x, int i) {
+  double s = b[i], c = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double aij = a[static_cast<long>(j) * n + i];
+    const double p = -aij * x[j];
+    const double pe = std::fma(-aij, x[j], -p);  // -aij x(j) = p + pe exactly
+    const double t = s + p;
+    const double z = t - s;
+    c += (s - (t - z)) + (p - z) + pe;  // s + p = t + that exactly
+    s = t;
+  }
+  return s + c;
+}
+
+}  // namespace
+
 void REFINE(int n, const double* a, const double* ainv, const double* b, double* x) {
   std::vector<double> r(n), dx(n);
   double last = HUGE_VAL;
   for (int step = 0; step < REFINE_MAXSTEPS; ++step) {
-    // Residual of the system, accumulated in extended precision: in double it would
-    // be mostly rounding of the products.
-    for (int i = 0; i < n; ++i) {
-      long double sum = b[i];
-      for (int j = 0; j < n; ++j) sum -= static_cast<long double>(a[static_cast<long>(j) * n + i]) * x[j];
-      r[i] = static_cast<double>(sum);
-    }
+    // Residual of the system in twice the working precision (compensated dot product):
+    // in double it would be mostly rounding of the products, and the correction can be
+    // no better than the residual times the condition of the system.
+    for (int i = 0; i < n; ++i) r[i] = residual2(n, a, b, x, i);
     MATVEC(n, ainv, r.data(), dx.data());
     double size = 0.0, change = 0.0;
     for (int i = 0; i < n; ++i) {

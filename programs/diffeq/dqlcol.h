@@ -31,12 +31,13 @@ void MATVEC(int n, const double* a, const double* b, double* x);
 void SETTIM(int method, int npt, double* tau);
 
 // REFINE(N, A, AINV, B, X): improves the solution X(N) of A X = B, first found as
-// AINV B, by residual correction: R = B - A X (accumulated in extended precision),
+// AINV B, by residual correction: R = B - A X (formed in twice the working precision),
 // X += AINV R, repeated while the correction shrinks, at most REFINE_MAXSTEPS times.
 // A (N x N, column-major) is the system, AINV its inverse as MATINV returns it.
 // The explicit inverse of an ill-conditioned system (the powers of tau at high
 // degree) applied to a right-hand side with many non-zero elements loses about
 // cond(A) times the rounding; the correction recovers it while cond(A) * rounding < 1.
+// What it cannot recover is the rounding of A's own elements.
 constexpr int REFINE_MAXSTEPS = 10;
 void REFINE(int n, const double* a, const double* ainv, const double* b, double* x);
 

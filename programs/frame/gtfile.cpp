@@ -48,7 +48,7 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
     std::vector<std::string> v;
     int irc = 1;
     READKEYS(base + "_PTH_COL_" + std::to_string(n), v, irc);
-    if (irc == 0) dir[static_cast<std::size_t>(n)] = trimRight(v.empty() ? std::string() : v[0].substr(0, 32));
+    if (irc == 0) dir[static_cast<std::size_t>(n)] = trimRight(v.empty() ? std::string() : v[0]);
   }
 
   std::vector<std::string> files;
@@ -81,7 +81,19 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
       const std::string& c = name[n - 1];
       name[n - 1] = dir[n] + (s < c.size() ? c.substr(s) : std::string());
     }
-    for (std::size_t n = 0; n < cols; ++n) fileNames[row + n] = trimRight(name[n].substr(0, nameLength));
+    for (std::size_t n = 0; n < cols; ++n) {
+      // A name cut short would open another file (or none): refused, never cut.
+      if (name[n].size() > nameLength || keyValueCut(keyword, static_cast<std::size_t>(f))) {
+        const int lu = UNITNR.LUERR;
+        writeLine(lu, "");
+        writeLine(lu, " *** SR GTFILE: File name too long, Keyword: " + base);
+        writeLine(lu, std::string(16, ' ') + "File name: " + name[n]);
+        writeLine(lu, std::string(16, ' ') + "Maximum:  " + std::to_string(nameLength) + " characters");
+        writeLine(lu, "");
+        EXITRC(2);
+      }
+      fileNames[row + n] = trimRight(name[n]);
+    }
   }
 }
 

@@ -79,6 +79,18 @@ void unframe(std::string& v) {
   EXITRC(2);
 }
 
+// A keyword line whose count announces more value lines than the file can hold: most
+// often a value line taken for a keyword line (a keyword of count 1 followed by a
+// second value), so the keyword line before it is named too.  ALCERR follows.
+void countBeyondFile(const std::string& line, const std::string& previous) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR READKEYS: Value count beyond the lines of the file");
+  writeLine(lu, "                  panel: " + trimRight(keyReaderState().inputFile));
+  writeLine(lu, "                  line : " + trimRight(line));
+  if (!previous.empty()) writeLine(lu, "                  after keyword: " + previous);
+}
+
 bool isEof(const std::string& line) { return line.compare(0, 3, "EOF") == 0; }
 
 // RDLINE's work: the next significant line cut to 255 characters; WHOLE receives the
@@ -164,7 +176,10 @@ void readInputFile(const std::string& fileName) {
     t_key key;
     key.name = cut(name, kName);
     std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n > maxValues) ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
+    if (n > maxValues) {
+      countBeyondFile(line, keys.empty() ? std::string() : keys.back().name);
+      ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
+    }
     try {
       key.value.assign(size, std::string());
     } catch (const std::bad_alloc&) {
@@ -258,6 +273,9 @@ void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, in
     readInputFile(name);
   }
 
+  if (!keyword.empty() && keyword != "*" &&
+      std::find(st.asked.begin(), st.asked.end(), keyword) == st.asked.end())
+    st.asked.push_back(keyword);
   keyValue.assign(1, std::string());
   irc = 1;
   const std::string key = trimRight(keyword);

@@ -22,6 +22,9 @@ struct KeyReaderState {
   std::string inputFile;     // name of the file last read
   std::vector<t_key> keys;   // one element per keyword line, in file order
   bool firstCall = true;     // the input file has not been read yet
+  // Every keyword READKEYS has been asked for (not the input file name, "*" or the
+  // reader's own keywords), in the order of the first request: what a reader read.
+  std::vector<std::string> asked;
 };
 KeyReaderState& keyReaderState();
 

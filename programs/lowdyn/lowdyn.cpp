@@ -10,6 +10,7 @@
 #include "adjust.h"
 #include "arcsav.h"
 #include "attitude.h"
+#include "combos.h"
 #include "deqvar.h"
 #include "getobs.h"
 #include "ldywrn.h"
@@ -257,6 +258,84 @@ void startState(double gm, const double ele[6], double* y0) {
       y0[neq + 3 + 3 * e + c] = dvde[c][e];
     }
   }
+}
+
+// The elements ELE (time of perigee counted from the arc start) of the orbit that,
+// integrated with the force model from the arc start START (MJD), passes through the
+// state YS (position, velocity) TB seconds later: the first iteration's orbit when
+// the arc begins before its first observation (an arc aligned to the standard-orbit
+// grid).  The two-body orbit through YS is the first guess; the force model's
+// departure from it over [0, TB] is taken off YS and the two-body elements found
+// anew.  The departure changes little with the start state, so each pass gains
+// orders of magnitude; the passes end when the start moves by less than a
+// millimetre (at most ten).  FM integrates three equations (no partials).
+void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double tb, const double ys[6], double h,
+                        int ishad, int svn, int iarc, double ele[6]) {
+  XYZELE(gm, tb, ys, ys + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
+  if (!(tb > 1e-3)) return;
+  const ForceOptions& f = fm.options();
+  double previous[3] = {0, 0, 0};
+  for (int pass = 0; pass < 10; ++pass) {
+    double y0[6];
+    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
+    // The tolerance of the iterations, without their messages.
+    const double speed = std::sqrt(y0[3] * y0[3] + y0[4] * y0[4] + y0[5] * y0[5]);
+    double maxvel = std::min(std::max(f.maxvel, std::pow(16.0, -13.0) * speed), 1e-10 * speed);
+    const ArcOrbit orbit =
+        integrateArc(fm, q, f.iterStep, maxvel, h, y0, start, tb / 86400.0, ele[0], ishad, svn, iarc, 1, false, {});
+    const int i = orbit.find(tb);
+    if (i < 0) return;
+    double y[6], xk[3], vk[3], target[6];
+    orbit.evaluate(i, tb, y);
+    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], tb, xk, vk);
+    for (int c = 0; c < 3; ++c) {
+      target[c] = ys[c] - (y[c] - xk[c]);
+      target[3 + c] = ys[3 + c] - (y[3 + c] - vk[c]);
+    }
+    XYZELE(gm, tb, target, target + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
+    double moved = 0;
+    for (int c = 0; c < 3; ++c) {
+      moved = std::max(moved, std::fabs(y0[c] - previous[c]));
+      previous[c] = y0[c];
+    }
+    if (pass > 0 && moved < 1e-3) return;
+  }
+}
+
+// A fit that has not converged: the last iteration's correction of the elements (ELE
+// before, SOL.elenew after) moves the orbit, at the arc's start, middle or end (arc
+// of DAYS), by more than the RMS of the fit.  The residuals of RESIDU and RESPPD are
+// those before this correction, so they do not agree with the printed RMS.  The
+// warning names the correction and the RMS (angle observations: the correction seen
+// from the Earth's centre).
+void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, const double ele[6],
+                        double days) {
+  const double gm = CONSTS.GM;
+  const double* e1 = sol.elenew;
+  double moved = 0, radius = 0;
+  for (double t : {0.0, days * 43200.0, days * 86400.0}) {
+    double x0[3], v0[3], x1[3], v1[3];
+    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], t, x0, v0);
+    ELEXYZ(gm, e1[0], e1[1], e1[2], e1[3], e1[4], e1[5], t, x1, v1);
+    const double d = std::sqrt((x1[0] - x0[0]) * (x1[0] - x0[0]) + (x1[1] - x0[1]) * (x1[1] - x0[1]) +
+                               (x1[2] - x0[2]) * (x1[2] - x0[2]));
+    if (!(d <= moved)) moved = d;
+    radius = std::sqrt(x0[0] * x0[0] + x0[1] * x0[1] + x0[2] * x0[2]);
+  }
+  const double accuracy = mode == 3 ? sol.rms * radius : sol.rms;
+  if (moved <= accuracy) return;
+  const int lu = UNITNR.LUERR;
+  put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
+      {iarc, svn, niter});
+  if (mode == 3)
+    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F14.3,' M (',F9.2,'\" AS SEEN FROM THE ',"
+            "'EARTH''S CENTRE; RMS',F9.2,'\")')",
+        {moved, moved / radius * 206264.8, sol.rms * 206264.8});
+  else
+    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F14.3,' M (RMS',F12.3,' M)')", {moved, sol.rms});
+  put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
+          "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
+      {});
 }
 
 // One row of the run summary.
@@ -534,6 +613,8 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
   for (const SatObservations& so : sats) {
     nobs += so.epoch.size();
     const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
+    checkArcParameters(o, so.svn, arcs, static_cast<int>(so.epoch.size()), so.epoch.data());
+    checkArcObservations(o, so.svn, arcs, so.type.data(), so.sensor);
     for (std::size_t k = 0; k < arcs.size(); ++k) {
       const LcqArc& a = arcs[k];
       first = narc == 0 ? a.start : std::min(first, a.start);
@@ -548,6 +629,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
                  LOWDYN_MAXVARINT);
     }
   }
+  checkObservationsFound(o, nobs);
   if (narc == 0) {
     const int lu = UNITNR.LUERR;
     const std::string b17(17, ' ');
@@ -796,7 +878,11 @@ void orbitDetermination(LowdynOptions& o) {
           int qb = q, incr = 1, ier = 0;
           CollocationIntegrator bound(2.0);
           bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
-          XYZELE(gm, tb[0], ys, ys + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
+          // The state at the first observation taken back to the arc start with the
+          // force model (the arc starts before it on the standard-orbit grid).
+          double hs = f.initialStep;
+          limitStep(1, gm, std::sqrt(ys[0] * ys[0] + ys[1] * ys[1] + ys[2] * ys[2]), hs, false);
+          elementsAtArcStart(fm, q, gm, start, tb[0], ys, hs, ishad0, so.svn, iarc, ele);
           f.neq = 21;
           startState(gm, ele, y0.data());
         } else if (iter == 1) {
@@ -823,6 +909,7 @@ void orbitDetermination(LowdynOptions& o) {
         const bool lastArc = isat + 1 == sats.size() && iarc == narc;
         last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
                               lastArc);
+        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, ele, days);
         std::copy(last.elenew, last.elenew + 6, ele);
         startState(CONSTS.GM, ele, y0.data());
         if (iter == niter) {
@@ -1020,6 +1107,7 @@ void LOWDYN() {
   LowdynOptions o;
   RDLDYX(o);
   LDYWRN(o);
+  checkCombinations(o);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

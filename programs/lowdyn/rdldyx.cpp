@@ -15,6 +15,7 @@
 #include "freefmt.h"
 #include "gravity.h"
 #include "keys.h"
+#include "opttable.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -36,24 +37,175 @@ std::vector<std::string> values(const std::string& keyword) {
 }
 std::string first(const std::string& keyword) { return values(keyword).front(); }
 
-[[noreturn]] void badValue(const std::string& keyword, const std::string& value, const char* expected) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDLDYX: " + std::string(expected) + " EXPECTED FOR KEYWORD " + keyword);
-  writeLine(lu, B16 + "VALUE: \"" + trimRight(value) + "\"");
-  writeLine(lu, "");
+// The options of a run, one row per keyword RDLDYX reads, with the reason each
+// bound lies where it lies.  A panel may offer less; the program refuses only what
+// it cannot compute.
+constexpr double kIntMax = 2147483647.0;
+// The Earth's Hill sphere, 1 AU (M_EARTH / 3 M_SUN)^(1/3) = 1.4966E6 km: beyond it
+// an orbit about the Earth is no longer bound to it.
+constexpr double kHillRadiusKm = 1.5e6;
+constexpr double kSiderealDay = 86164.09556313993;
+// The longest arc of a run (INT_LENGTH) in minutes and seconds.
+constexpr double kMaxArcMinutes = LOWDYN_MAXDAYS * 1440.0;
+constexpr double kMaxArcSeconds = LOWDYN_MAXDAYS * 86400.0;
+
+double hillPeriodSiderealDays() {
+  const double a = kHillRadiusKm * 1000.0;
+  return 2.0 * 3.141592653589793 * std::sqrt(a * a * a / 3.986004418e14) / kSiderealDay;
+}
+
+using B = OptionBound;
+
+const OptionTable& table() {
+  static const OptionTable t(
+      "RDLDYX",
+      {
+          choiceRow("SATTYP", "Satellite type", {"LEO", "GPS/GLONASS"}),
+          switchRow("BOOK_VANTREL", "Orbit files in the book's layout"),
+          // Any other text: angle observations (the mode without a name of its own).
+          choiceRow("EPHORB", "Ephemeris or orbit determination",
+                    {"EPHEMERIS", "ORBIT_DET(PSEUDO_OBS)", "ORBIT_DET(ANGLES)"}, "ORBIT_DET(ANGLES)"),
+          switchRow("SCREEN_OBS", "Screen the observations"),
+          intRow("SCREEN_OBS_AFTER", "Screening after iteration", 0, B::Meaning,  // no screening before
+                 LOWDYN_MAXITER, B::Array),                                       // the iteration table
+          // The four-digit year of the orbit and element files; the data files (JPL
+          // ephemeris, pole file) refuse epochs they do not cover where they are read.
+          intRow("YEAR", "Year of the initial epoch", 1, B::Format, 9999, B::Format),
+          intRow("MONTH", "Month of the initial epoch", 1, B::Meaning, 12, B::Meaning),
+          // A day of the month; day 0 is the last day of the month before.
+          realRow("DAY", "Day of the initial epoch", 0, B::Meaning, 32, B::Meaning),
+          // About a century of integration: a LEO arc of that length is a day of computing.
+          realRow("INT_LENGTH", "Length of the arc (negative: taken positive)", -LOWDYN_MAXDAYS, B::Computing,
+                  LOWDYN_MAXDAYS, B::Computing, "DAYS"),
+          switchRow("LONG_NODE", "Node as geographical longitude"),
+          realRow("ECCENTRICITY", "Eccentricity", 0, B::Physics, 1, B::Physics, "", false, true),  // an ellipse
+          realRow("INCLINATION", "Inclination", 0, B::Physics, 180, B::Physics, "DEGREES"),
+          realRow("NODE", "Right ascension of the node", -360, B::Meaning, 360, B::Meaning, "DEGREES"),  // a turn
+          realRow("PERIHELION", "Argument of perigee", -360, B::Meaning, 360, B::Meaning, "DEGREES"),    // a turn
+          // The time of perigee, at most the longest arc before or after the epoch.
+          realRow("PERIHELION_PASSING", "Time of perigee passage", -kMaxArcSeconds, B::Computing, kMaxArcSeconds,
+                  B::Computing, "SECONDS"),
+          switchRow("USE_REV", "Semi-major axis from the revolution period"),
+          // An orbit inside the Earth's Hill sphere (the perigee above the surface is
+          // checked with the eccentricity).
+          realRow("REV_PER", "Revolution period", 0, B::Physics, hillPeriodSiderealDays(), B::Physics,
+                  "SIDEREAL DAYS", true),
+          realRow("SEMI_MAJOR", "Semi-major axis", 0, B::Physics, kHillRadiusKm, B::Physics, "KM", true),
+          // An interval within the longest arc (the number of epochs is checked with
+          // INT_LENGTH).
+          realRow("TAB_INT", "Tabulation interval", 0, B::Meaning, kMaxArcMinutes, B::Computing, "MINUTES", true),
+          intRow("SAMP_TAB", "Sampling of the tabulated positions", 1, B::Meaning, kIntMax, B::Field),
+          // -1: no means, 0: osculating elements; the window of N revolutions.
+          intRow("NUMBER_REV", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          // Any other text: no polar motion and UT1 (the mode without a name of its own).
+          choiceRow("EOP_PA", "Earth orientation parameters", {"CORRECT", "NONE"}, "NONE"),
+          intRow("UPPER_N", "Degree of the gravity field", 0, B::Meaning, MAXDEG, B::Array),
+          intRow("UPPER_M", "Order of the gravity field", 0, B::Meaning, MAXDEG, B::Array),  // and at most UPPER_N
+          switchRow("POT_EST", "Estimate gravity-field coefficients"),
+          switchRow("POT_LIM", "Coefficients up to a degree and order"),
+          intRow("POT_LIM_N", "Degree of the estimated coefficients", 0, B::Meaning, MAXDEG, B::Array),
+          intRow("POT_LIM_M", "Order of the estimated coefficients", 0, B::Meaning, MAXDEG,
+                 B::Array),  // and at most POT_LIM_N
+          switchRow("POT_IND", "Individual coefficients"),
+          // The list holds ForceOptions::MAXPOTIND pairs (its own message).
+          intRow("POT_IND_NM", "Degree and order of an estimated coefficient", 0, B::Meaning, MAXDEG, B::Array),
+          switchRow("SUNGRAV", "Attraction of the Sun"),
+          switchRow("MOONGRAV", "Attraction of the Moon"),
+          switchRow("TIDES", "Tides"),
+          switchRow("GENREL", "Relativistic term"),
+          switchRow("NGR_ACC", "Accelerometer data"),
+          // The largest area-to-mass ratio of any object in orbit (a light foil), the
+          // largest drag and radiation coefficients, solar flux and geomagnetic index.
+          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, 100, B::Physics, "M**2/KG"),
+          realRow("DRAG_COEFF_C", "Drag coefficient", 0, B::Physics, 10, B::Physics),
+          realRow("DRAG_SOLAR", "Solar flux", 0, B::Physics, 500, B::Physics, "SOLAR FLUX UNITS"),
+          realRow("DRAG_MAG", "Geomagnetic index", 0, B::Physics, 400, B::Physics, "AP"),
+          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, 100, B::Physics,
+                  "M**2/KG"),
+          realRow("RPR_COEFF_C", "Radiation-pressure coefficient", 0, B::Physics, 10, B::Physics),
+          switchRow("RPR0", "Direct radiation pressure"),
+          switchRow("ROCKIV", "Radiation-pressure model of navigation satellites"),
+          switchRow("AIRDRAG", "Air drag"),
+          switchRow("ALBEDO", "Earth albedo"),
+          // A sigma of at most the Earth's radius: beyond it the orbit is unknown.
+          realRow("RMS_APRIORI", "A-priori sigma of unit weight", 0, B::Meaning, 1e6, B::Physics, "M", true),
+          // Orders above N+15 the integrator lowers with its message (I3: 999 at most).
+          intRow("INTEGRATION_ORDER", "Order of the integration", 2, B::Meaning, 999, B::Format),
+          // The integrator keeps the step within 0.1 to 10 % of the period; at most the
+          // longest arc.
+          realRow("INITIAL_STEP", "Initial step", 0, B::Meaning, kMaxArcSeconds, B::Computing, "SECONDS", true),
+          intRow("ITER_STEP", "Iterations per step", 0, B::Meaning, 20, B::Computing),
+          // A velocity tolerance of at most 1 m/s (then limited to the speed's range).
+          realRow("MAXVEL", "Velocity tolerance", 0, B::Meaning, 1, B::Physics, "M/S", true),
+          switchRow("CREATE_STD", "Standard orbit"),
+          switchRow("CREATE_EPHFILE", "Precise orbit file"),
+          switchRow("CREATE_TABOUT", "Tabulated orbit"),
+          realRow("SPAC_SP3_TAB", "Spacing of the orbit files", 0, B::Meaning, 86400, B::Format, "SECONDS",
+                  true),
+          intRow("STD_ORDER", "Degree of the standard orbit", 0, B::Meaning, LOWDYN_MAXSTDORD, B::Array),
+          realRow("STD_LENGTH", "Interval of the standard orbit", 0, B::Meaning, 86400, B::Format, "SECONDS",
+                  true),
+          // Checked only where the variational equations are integrated.
+          intRow("INTEGRATION_ORDER_VAR", "Points per variational sub-interval", 1, B::Meaning, Varqua::MAXNQ,
+                 B::Array),
+          realRow("STEP_VAR", "Variational sub-interval", 0, B::Meaning, LOWDYN_MAXDAYS * 24.0, B::Computing,
+                  "HOURS", true),
+          // Any other text: position differences (the PPD files).
+          choiceRow("TABSP3", "Kind of the orbit file", {"SP3", "TAB", "PPD"}, "PPD"),
+          realRow("RMS_RATIO_1", "Screening ratio of positions", 0, B::Meaning, 1e6, B::Physics),
+          realRow("RMS_RATIO_2", "Screening ratio of differences", 0, B::Meaning, 1e6, B::Physics),
+          realRow("RMS_MIN_POS", "Smallest sigma of positions", 0, B::Meaning, 1e6, B::Physics, "M"),
+          realRow("RMS_MIN_PPD", "Smallest sigma of differences", 0, B::Meaning, 1e6, B::Physics, "M"),
+          // -99: none; the three digits of the satellite numbers.
+          intRow("SATNUM", "Satellite number", -99, B::Meaning, 999, B::Format),
+          intRow("NUM_ITER_ODET", "Iterations of the orbit determination", 1, B::Meaning, LOWDYN_MAXITER,
+                 B::Array),
+          // 10000000 minutes: no new arc (the value the keyword's blank stands for).
+          intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, 10000000, B::Meaning, "MINUTES"),
+          intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, 10000000, B::Meaning, "MINUTES"),
+          switchRow("OFF_ACC", "Accelerometer offsets"),
+          switchRow("SCL_ACC", "Accelerometer scale factors"),
+          switchRow("ESTDRAG", "Drag scale"),
+          switchRow("OFFSET_ESTIMATE", "Position offsets"),
+          intRow("NEW_OFFSET_GAP", "Gap that opens a new offset", 0, B::Meaning, kIntMax, B::Field, "SECONDS"),
+          // Any other text: X, Y, Z components.
+          choiceRow("RSW_DYX", "Components of the empirical accelerations", {"RSW", "DYX"}, "DYX"),
+          switchRow("R_D", "Constant acceleration R or D"),
+          switchRow("S_Y", "Constant acceleration S or Y"),
+          switchRow("W_X", "Constant acceleration W or X"),
+          switchRow("R_D_SINCOS", "Periodic acceleration R or D"),
+          switchRow("S_Y_SINCOS", "Periodic acceleration S or Y"),
+          switchRow("W_X_SINCOS", "Periodic acceleration W or X"),
+          switchRow("SC_DIRRAD", "Radiation-pressure scale"),
+          switchRow("SC_ALBEDO", "Albedo scale"),
+          choiceRow("STOPUL", "Stochastic pulses", {"0", "1"}),
+          switchRow("STOCH_MAN", "Pulses at manoeuvres"),
+          // 2147483647 minutes: no regular pulses (the value of a blank).
+          realRow("GAP_STOCH_R", "Interval of pulses R", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          realRow("GAP_STOCH_S", "Interval of pulses S", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          realRow("GAP_STOCH_W", "Interval of pulses W", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          realRow("RMS_STOCH_R", "Sigma of pulses R", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
+          realRow("RMS_STOCH_S", "Sigma of pulses S", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
+          realRow("RMS_STOCH_W", "Sigma of pulses W", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
+      });
+  return t;
+}
+
+// A value that converts but does not fit: the table's message, and the run ends
+// before anything is computed.
+[[noreturn]] void outOfRange(const std::string& keyword) {
+  table().reportRange(keyword, first(keyword));
   EXITRC(2);
 }
 
-// A value that converts but lies outside the range the run can use: the keyword,
-// its value and the allowed range; the run ends before anything is computed.
-[[noreturn]] void outOfRange(const std::string& keyword, const std::string& allowed) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
-  writeLine(lu, B16 + "VALUE:   \"" + trimRight(first(keyword)) + "\"");
-  writeLine(lu, B16 + "ALLOWED: " + allowed);
-  writeLine(lu, "");
+// A value that breaks a rule joining it to other options: the rule and what fits.
+[[noreturn]] void breaksRule(const std::string& keyword, const std::string& expected) {
+  table().reportRule(keyword, first(keyword), expected);
+  EXITRC(2);
+}
+
+[[noreturn]] void badValue(const std::string& keyword, const std::string& value, bool integer) {
+  table().reportNotNumber(keyword, value, integer);
   EXITRC(2);
 }
 
@@ -71,124 +223,37 @@ std::string first(const std::string& keyword) { return values(keyword).front(); 
   EXITRC(2);
 }
 
-// The legal range of every numeric option, checked as soon as its value is read
-// (a keyword that the mode does not read is not checked; the iteration and arc
-// limits, read in every mode but used only by the orbit determination, are checked
-// by checkOptions for that mode alone).  Switches are 0 or 1;
-// degrees, orders, masses, coefficients and sigmas are not negative; the upper
-// bounds are those of the arrays and files an option feeds, of the panel, or of
-// physics (the largest area-to-mass ratio of any object in orbit, the largest solar
-// flux and geomagnetic index).  Ranges that depend on another option (order at most
-// degree, the tabulation epochs of the arc) are checked where both are known.
-struct OptionRange {
-  const char* keyword;
-  double min, max;
-  bool minOpen;         // the minimum itself is not allowed
-  const char* allowed;  // the range as the message states it
-};
-
-const OptionRange RANGES[] = {
-    {"BOOK_VANTREL", 0, 1, false, "0 OR 1"},
-    {"SCREEN_OBS", 0, 1, false, "0 OR 1"},
-    {"SCREEN_OBS_AFTER", 0, LOWDYN_MAXITER, false, "0 TO 50"},
-    {"YEAR", 1960, 2060, false, "1960 TO 2060"},
-    {"MONTH", 1, 12, false, "1 TO 12"},
-    {"DAY", 0, 32, false, "0 TO 32"},
-    {"INT_LENGTH", -LOWDYN_MAXDAYS, LOWDYN_MAXDAYS, false,
-     "-36525 TO 36525 (DAYS; A NEGATIVE VALUE IS TAKEN POSITIVE)"},
-    {"LONG_NODE", 0, 1, false, "0 OR 1"},
-    {"ECCENTRICITY", 0, 1, false, "0 TO BELOW 1"},
-    {"INCLINATION", 0, 180, false, "0 TO 180 (DEGREES)"},
-    {"NODE", -360, 360, false, "-360 TO 360 (DEGREES)"},
-    {"PERIHELION", -360, 360, false, "-360 TO 360 (DEGREES)"},
-    {"PERIHELION_PASSING", -1e9, 1e9, false, "-1E9 TO 1E9 (SECONDS)"},
-    {"USE_REV", 0, 1, false, "0 OR 1"},
-    {"REV_PER", 0, 1000, true, "GREATER THAN 0, AT MOST 1000 (SIDEREAL DAYS)"},
-    {"SEMI_MAJOR", 0, 1e6, true, "GREATER THAN 0, AT MOST 1000000 (KM)"},
-    {"TAB_INT", 0, 1440, true, "GREATER THAN 0, AT MOST 1440 (MINUTES)"},
-    {"SAMP_TAB", 1, 10000, false, "1 TO 10000"},
-    {"NUMBER_REV", -1, 100, false, "-1 TO 100"},
-    {"UPPER_N", 0, INT_MAX, false, "0 TO 120"},  // above 120: the field's own message
-    {"UPPER_M", 0, MAXDEG, false, "0 TO UPPER_N"},
-    {"POT_EST", 0, 1, false, "0 OR 1"},
-    {"POT_LIM", 0, 1, false, "0 OR 1"},
-    {"POT_LIM_N", 0, INT_MAX, false, "0 TO 120"},
-    {"POT_LIM_M", 0, MAXDEG, false, "0 TO POT_LIM_N"},
-    {"POT_IND", 0, 1, false, "0 OR 1"},
-    {"SUNGRAV", 0, 1, false, "0 OR 1"},
-    {"MOONGRAV", 0, 1, false, "0 OR 1"},
-    {"TIDES", 0, 1, false, "0 OR 1"},
-    {"GENREL", 0, 1, false, "0 OR 1"},
-    {"NGR_ACC", 0, 1, false, "0 OR 1"},
-    {"DRAG_AM_RATIO", 0, 100, false, "0 TO 100 (M**2/KG)"},
-    {"DRAG_COEFF_C", 0, 10, false, "0 TO 10"},
-    {"DRAG_SOLAR", 0, 500, false, "0 TO 500 (SOLAR FLUX UNITS)"},
-    {"DRAG_MAG", 0, 400, false, "0 TO 400 (AP)"},
-    {"RPR_AM_RATIO", 0, 100, false, "0 TO 100 (M**2/KG)"},
-    {"RPR_COEFF_C", 0, 10, false, "0 TO 10"},
-    {"RPR0", 0, 1, false, "0 OR 1"},
-    {"ROCKIV", 0, 1, false, "0 OR 1"},
-    {"AIRDRAG", 0, 1, false, "0 OR 1"},
-    {"ALBEDO", 0, 1, false, "0 OR 1"},
-    {"RMS_APRIORI", 0, 1e6, true, "GREATER THAN 0, AT MOST 1000000 (M)"},
-    {"INTEGRATION_ORDER", 2, 30, false, "2 TO 30"},
-    {"INITIAL_STEP", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
-    {"ITER_STEP", 0, 20, false, "0 TO 20"},
-    {"MAXVEL", 0, 1, true, "GREATER THAN 0, AT MOST 1 (M/S)"},  // then limited to the speed's range
-    {"CREATE_STD", 0, 1, false, "0 OR 1"},
-    {"CREATE_EPHFILE", 0, 1, false, "0 OR 1"},
-    {"CREATE_TABOUT", 0, 1, false, "0 OR 1"},
-    {"SPAC_SP3_TAB", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
-    {"STD_ORDER", 0, LOWDYN_MAXSTDORD, false, "0 TO 20"},
-    {"STD_LENGTH", 0, 86400, true, "GREATER THAN 0, AT MOST 86400 (SECONDS)"},
-    {"RMS_RATIO_1", 0, 1e6, false, "0 TO 1000000"},
-    {"RMS_RATIO_2", 0, 1e6, false, "0 TO 1000000"},
-    {"RMS_MIN_POS", 0, 1e6, false, "0 TO 1000000 (M)"},
-    {"RMS_MIN_PPD", 0, 1e6, false, "0 TO 1000000 (M)"},
-    {"OFF_ACC", 0, 1, false, "0 OR 1"},
-    {"SCL_ACC", 0, 1, false, "0 OR 1"},
-    {"ESTDRAG", 0, 1, false, "0 OR 1"},
-    {"OFFSET_ESTIMATE", 0, 1, false, "0 OR 1"},
-    {"NEW_OFFSET_GAP", 0, 2147483647.0, false, "0 TO 2147483647 (SECONDS)"},
-    {"R_D", 0, 1, false, "0 OR 1"},
-    {"S_Y", 0, 1, false, "0 OR 1"},
-    {"W_X", 0, 1, false, "0 OR 1"},
-    {"R_D_SINCOS", 0, 1, false, "0 OR 1"},
-    {"S_Y_SINCOS", 0, 1, false, "0 OR 1"},
-    {"W_X_SINCOS", 0, 1, false, "0 OR 1"},
-    {"SC_DIRRAD", 0, 1, false, "0 OR 1"},
-    {"SC_ALBEDO", 0, 1, false, "0 OR 1"},
-    {"STOCH_MAN", 0, 1, false, "0 OR 1"},
-    {"GAP_STOCH_R", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
-    {"GAP_STOCH_S", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
-    {"GAP_STOCH_W", 0, 2147483647.0, false, "0 (NONE) TO 2147483647 (MINUTES)"},
-    {"RMS_STOCH_R", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
-    {"RMS_STOCH_S", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
-    {"RMS_STOCH_W", 0, 1e6, false, "0 TO 1000000 (MM/S)"},
-};
+// Keywords read in every mode but used, and checked, only where their mode needs
+// them (checkOptions).
+bool checkedWithMode(const std::string& keyword) {
+  static const char* const k[] = {"NUM_ITER_ODET", "NEW_ARC_GAP", "NEW_ARC_AFTER", "INTEGRATION_ORDER_VAR",
+                                  "STEP_VAR", "SATNUM"};
+  for (const char* x : k)
+    if (keyword == x) return true;
+  return false;
+}
 
 // A value read under KEYWORD outside its range (or not a finite number) ends the run.
 void checkRange(const std::string& keyword, double x) {
-  for (const OptionRange& r : RANGES) {
-    if (keyword != r.keyword) continue;
-    const bool below = r.minOpen ? !(x > r.min) : !(x >= r.min);
-    if (below || !(x <= r.max)) outOfRange(keyword, r.allowed);
-    // The eccentricity of an ellipse stays below 1.
-    if (keyword == "ECCENTRICITY" && !(x < 1.0)) outOfRange(keyword, r.allowed);
+  if (checkedWithMode(keyword)) {
+    table().row(keyword);
     return;
   }
+  if (keyword == "UPPER_N" || keyword == "POT_LIM_N") {
+    if (x > MAXDEG) degreeTooLarge(keyword, static_cast<int>(x));
+  }
+  if (!table().inRange(keyword, x)) outOfRange(keyword);
 }
 
 // Kind text: code of the listed word equal to the value.  Any other text (also a
-// blank value or a word of another case) is not one of the choices and ends the run.
-int textCode(const std::string& keyword, std::initializer_list<std::pair<const char*, int>> words) {
-  const std::string v = trimRight(first(keyword));
-  std::string allowed;
-  for (const auto& [word, code] : words) {
-    if (v == word) return code;
-    allowed += (allowed.empty() ? "" : ", ") + std::string(word);
-  }
-  outOfRange(keyword, "ONE OF " + allowed);
+// blank value or a word of another case) is OTHER, with a warning naming the mode
+// taken, where the option has such a mode, and ends the run otherwise.
+int textCode(const std::string& keyword, std::initializer_list<int> codes, int other = 0) {
+  const std::string v = first(keyword);
+  bool refused = false;
+  const int k = table().choiceIndex(keyword, v, refused);
+  if (refused) EXITRC(2);
+  return k < 0 ? other : *(codes.begin() + k);
 }
 
 // Free-format integer: the first item of a text; a null item keeps TARGET.
@@ -197,7 +262,7 @@ void freeInt(const std::string& keyword, const std::string& text, int& target) {
   if (!items.items.empty() && items.items[0].null) return;
   long long x = 0;
   if (items.items.empty() || !freeInteger(items.items[0], x) || x < INT_MIN || x > INT_MAX)
-    badValue(keyword, text, "AN INTEGER");
+    badValue(keyword, text, true);
   target = static_cast<int>(x);
 }
 
@@ -217,7 +282,7 @@ double readReal(const std::string& keyword, double current = 0.0, std::optional<
   const FreeItems items = splitFree(v, 1);
   if (!items.items.empty() && items.items[0].null) return current;
   double x = 0.0;
-  if (items.items.empty() || !freeReal(items.items[0], x)) badValue(keyword, v, "A REAL NUMBER");
+  if (items.items.empty() || !freeReal(items.items[0], x)) badValue(keyword, v, false);
   checkRange(keyword, x);
   return x;
 }
@@ -226,7 +291,7 @@ double readReal(const std::string& keyword, double current = 0.0, std::optional<
 int readI4(const std::string& keyword) {
   const std::string v = first(keyword);
   long long x = 0;
-  if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, "AN INTEGER (I4)");
+  if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, true);
   checkRange(keyword, static_cast<double>(x));
   return static_cast<int>(x);
 }
@@ -282,11 +347,11 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   }
 
   // 1-3. Satellite type, book option, mode.
-  f.sattyp = textCode("SATTYP", {{"LEO", 2}, {"GPS/GLONASS", 1}});
+  f.sattyp = textCode("SATTYP", {2, 1});
   if (f.sattyp == 2) f.rockiv = 0;
   const bool leo = f.sattyp == 2;
   o.bookVantrel = readInt("BOOK_VANTREL", o.bookVantrel);
-  o.ephorb = textCode("EPHORB", {{"EPHEMERIS", 1}, {"ORBIT_DET(PSEUDO_OBS)", 2}, {"ORBIT_DET(ANGLES)", 3}});
+  o.ephorb = textCode("EPHORB", {1, 2, 3}, 3);
 
   // 4-5. Screening.
   if (o.ephorb == 3 || (o.ephorb == 2 && leo)) {
@@ -329,7 +394,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     o.tabInt = readReal("TAB_INT", o.tabInt);
     o.sampTab = readInt("SAMP_TAB", o.sampTab);
     o.numberRev = readInt("NUMBER_REV", o.numberRev);
-    f.eopPa = textCode("EOP_PA", {{"CORRECT", 1}, {"NONE", 2}});
+    f.eopPa = textCode("EOP_PA", {1, 2}, 2);
   } else {
     f.eopPa = 1;
   }
@@ -338,7 +403,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.upperN = readI4("UPPER_N");
   if (f.upperN > MAXDEG) degreeTooLarge("UPPER_N", f.upperN);
   f.upperM = readI4("UPPER_M");
-  if (f.upperM > f.upperN) outOfRange("UPPER_M", "0 TO UPPER_N");
+  if (f.upperM > f.upperN) breaksRule("UPPER_M", "AT MOST UPPER_N = " + std::to_string(f.upperN));
   f.potEst = readI4("POT_EST");
   if (f.potEst == 1) {
     f.potLim = readI4("POT_LIM");
@@ -346,7 +411,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
       f.potLimN = readI4("POT_LIM_N");
       if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
       f.potLimM = readI4("POT_LIM_M");
-      if (f.potLimM > f.potLimN) outOfRange("POT_LIM_M", "0 TO POT_LIM_N");
+      if (f.potLimM > f.potLimN) breaksRule("POT_LIM_M", "AT MOST POT_LIM_N = " + std::to_string(f.potLimN));
     }
     f.potInd = readI4("POT_IND");
     if (f.potInd == 1) {
@@ -367,7 +432,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
       for (int i = 0; i < n; ++i) {
         const std::string& line = list[static_cast<std::size_t>(i)];
         const FreeItems tokens = splitFree(line, 2);
-        if (tokens.items.size() < 2) badValue("POT_IND_NM", line, "DEGREE AND ORDER");
+        if (tokens.items.size() < 2) badValue("POT_IND_NM", line, true);
         auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
         freeInt("POT_IND_NM", tokens.items[0].text, pair[0]);
         freeInt("POT_IND_NM", tokens.items[1].text, pair[1]);
@@ -375,7 +440,10 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
         // MAXDEG; a negative degree or order would never be set up and be lost.
         if (pair[0] > MAXDEG) degreeTooLarge("POT_IND_NM", pair[0]);
         if (pair[0] < 0 || pair[1] < 0 || pair[1] > pair[0])
-          badValue("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
+        {
+          table().reportRule("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
+          EXITRC(2);
+        }
       }
       f.potInd = n;
     }
@@ -431,7 +499,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.stepVar = readReal("STEP_VAR", f.stepVar);
 
   // 59-63. Observation files and their screening limits.
-  e.tabsp3 = textCode("TABSP3", {{"SP3", 1}, {"TAB", 2}, {"PPD", 4}});
+  e.tabsp3 = textCode("TABSP3", {1, 2, 4}, 4);
   if (e.tabsp3 == 4) {
     o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
     o.rmsRatio[1] = readReal("RMS_RATIO_2", o.rmsRatio[1]);
@@ -445,7 +513,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     e.satnum = -99;
   } else {
     e.satnum = readInt("SATNUM", e.satnum, -99);
-    if (e.satnum != -99 && (e.satnum < 1 || e.satnum > 999)) outOfRange("SATNUM", "-99 (NONE) OR 1 TO 999");
+    if (e.satnum != -99 && (e.satnum < 1 || e.satnum > 999)) breaksRule("SATNUM", "-99 (NONE) OR 1 TO 999");
   }
   e.field25 = 0;
   e.numIterOdet = readInt("NUM_ITER_ODET");
@@ -465,7 +533,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   }
 
   // 74-82. Empirical accelerations and scale factors.
-  f.rswDyx = textCode("RSW_DYX", {{"RSW", 1}, {"DYX", 2}});
+  f.rswDyx = textCode("RSW_DYX", {1, 2}, 2);
   e.rD = readInt("R_D");
   e.sY = readInt("S_Y");
   e.wX = readInt("W_X");
@@ -481,7 +549,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   if (f.albedo == 1) e.scAlbedo = readInt("SC_ALBEDO");
 
   // 83-90. Stochastic pulses.
-  if (textCode("STOPUL", {{"0", 0}, {"1", 1}}) != 1) return;
+  if (textCode("STOPUL", {0, 1}) != 1) return;
   e.stopul = 1;
   e.stochMan = readInt("STOCH_MAN");
   static const char* const gaps[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
@@ -501,54 +569,52 @@ void checkOptions(const LowdynOptions& o) {
   const EstimationOptions& e = o.est;
   // The collocation polynomial of a second-order system has degree 2 at least (a
   // degree above 17 the integrator lowers to 17 with its message).
-  if (f.integrationOrder < 2) outOfRange("INTEGRATION_ORDER", "AT LEAST 2");
+  if (!table().inRange("INTEGRATION_ORDER", f.integrationOrder)) outOfRange("INTEGRATION_ORDER");
   if (o.ephorb == 1) {
     // Tabulation epochs of the ephemeris mode over the arc.
-    if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH", "A FINITE NUMBER (DAYS)");
+    if (!std::isfinite(o.intLength)) outOfRange("INT_LENGTH");
     // The test satellite's orbit: an ellipse whose perigee lies above the Earth's
     // surface (a collocation through the Earth's centre never ends).
     const double e = o.ele[1];
-    if (!(e >= 0.0 && e < 1.0)) outOfRange("ECCENTRICITY", "0 TO BELOW 1");
+    if (!(e >= 0.0 && e < 1.0)) outOfRange("ECCENTRICITY");
     if (!(o.ele[0] * (1.0 - e) >= CONSTS.AE))
-      outOfRange(o.useRev ? "REV_PER" : "SEMI_MAJOR",
+      breaksRule(o.useRev ? "REV_PER" : "SEMI_MAJOR",
                  "AN ORBIT WHOSE PERIGEE SEMI_MAJOR*(1-ECCENTRICITY) IS AT LEAST AE (KM)");
-    if (!positive(o.tabInt)) outOfRange("TAB_INT", "GREATER THAN 0 (MINUTES)");
+    if (!positive(o.tabInt)) outOfRange("TAB_INT");
     // The rule as the message states it: INT_LENGTH*1440/TAB_INT at most 1000000
     // (tabulation intervals; the epochs at both ends of the arc make one more).  The
     // ratio is formed in floating point: a value that meets the rule exactly (1 day
     // at 0.00144 minutes) may come out a few units of the last place above it.
     if (o.intLength * 1440.0 / o.tabInt > LOWDYN_MAXTABEPO * (1.0 + 1e-12))
-      outOfRange("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
+      breaksRule("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
                                 std::to_string(LOWDYN_MAXTABEPO) + " TABULATION INTERVALS)");
     return;
   }
-  if (e.numIterOdet < 1 || e.numIterOdet > LOWDYN_MAXITER)
-    outOfRange("NUM_ITER_ODET", "1 TO " + std::to_string(LOWDYN_MAXITER));
+  if (!table().inRange("NUM_ITER_ODET", e.numIterOdet)) outOfRange("NUM_ITER_ODET");
   if (o.ephorb == 2) {
     // A limit of 0 makes every observation an arc of its own, and such arcs are dropped.
-    if (e.newArcGap < 1 || e.newArcGap > 10000000) outOfRange("NEW_ARC_GAP", "1 TO 10000000 (MINUTES)");
-    if (e.newArcAfter < 1 || e.newArcAfter > 10000000) outOfRange("NEW_ARC_AFTER", "1 TO 10000000 (MINUTES)");
+    if (!table().inRange("NEW_ARC_GAP", e.newArcGap)) outOfRange("NEW_ARC_GAP");
+    if (!table().inRange("NEW_ARC_AFTER", e.newArcAfter)) outOfRange("NEW_ARC_AFTER");
   }
   if (o.createStd == 1) {
-    if (!positive(o.stdLength)) outOfRange("STD_LENGTH", "GREATER THAN 0 (SECONDS)");
-    if (o.stdOrder < 0 || o.stdOrder > LOWDYN_MAXSTDORD)
-      outOfRange("STD_ORDER", "0 TO " + std::to_string(LOWDYN_MAXSTDORD));
+    if (!positive(o.stdLength)) outOfRange("STD_LENGTH");
+    if (!table().inRange("STD_ORDER", o.stdOrder)) outOfRange("STD_ORDER");
   }
   if ((o.createTabout == 1 || o.createEphfile == 1) && !positive(o.spacSp3Tab))
-    outOfRange("SPAC_SP3_TAB", "GREATER THAN 0 (SECONDS)");
+    outOfRange("SPAC_SP3_TAB");
   // The variational equations of dynamical parameters are integrated over
   // sub-intervals of STEP_VAR hours with INTEGRATION_ORDER_VAR points each; fitting
   // the six elements alone does not use them.
   if (dynamicalParameters(o)) {
-    if (!positive(f.stepVar)) outOfRange("STEP_VAR", "GREATER THAN 0 (HOURS)");
-    if (f.integrationOrderVar < 1 || f.integrationOrderVar > Varqua::MAXNQ)
-      outOfRange("INTEGRATION_ORDER_VAR", "1 TO " + std::to_string(Varqua::MAXNQ));
+    if (!table().inRange("STEP_VAR", f.stepVar)) outOfRange("STEP_VAR");
+    if (!table().inRange("INTEGRATION_ORDER_VAR", f.integrationOrderVar))
+      outOfRange("INTEGRATION_ORDER_VAR");
   }
   // A drag scale cannot be estimated from a drag that is zero: its partials vanish and
   // the normal equations are singular.
   if (e.estDrag == 1) {
-    if (!positive(f.dragAmRatio)) outOfRange("DRAG_AM_RATIO", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
-    if (!positive(f.dragCoeffC)) outOfRange("DRAG_COEFF_C", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
+    if (!positive(f.dragAmRatio)) breaksRule("DRAG_AM_RATIO", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
+    if (!positive(f.dragCoeffC)) breaksRule("DRAG_COEFF_C", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
   }
 }
 
@@ -580,6 +646,8 @@ int coefficientDegree(const LowdynOptions& o) {
   }
   return n;
 }
+
+const OptionTable& lowdynOptionTable() { return table(); }
 
 void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   readOptions(o, c20);

@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 
+#include "opttable.h"
+
 #include "frcopt.h"
 
 namespace tl {
@@ -93,13 +95,16 @@ constexpr long LOWDYN_MAXSP3EPO = 9999999;  // epochs of EPHFILE (SPAC_SP3_TAB):
 // RDLDYX: reads all options into OPT (CONSTS must hold PI, GM and AE).
 // Messages on LUERR: " *** SR RDLDYX: Negative interval length set positive"
 // (warning); " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS", a
-// value that does not convert, a gravity-field degree above 120 (UPPER_N,
-// POT_LIM_N, POT_IND_NM: " *** SR RDLDYX: ORDER/DEGREE OF EARTH POTENTIAL TERMS
-// IS TOO LARGE") and a value outside the range the run can use (" *** SR RDLDYX:
-// VALUE OUT OF RANGE FOR KEYWORD ...": TAB_INT, NUM_ITER_ODET, NEW_ARC_GAP,
-// NEW_ARC_AFTER, STD_LENGTH, STD_ORDER, SPAC_SP3_TAB, and with dynamical
-// parameters STEP_VAR and INTEGRATION_ORDER_VAR) end the run with return code 2.
+// gravity-field degree above 120 (UPPER_N, POT_LIM_N, POT_IND_NM: " *** SR RDLDYX:
+// ORDER/DEGREE OF EARTH POTENTIAL TERMS IS TOO LARGE"), and a value that does not
+// convert or lies outside its row of the option table (the table's messages, see
+// opttable.h) end the run with return code 2.  A text that is none of the words of
+// EPHORB, EOP_PA, TABSP3 or RSW_DYX selects the mode of "any other text" with a
+// warning naming it.
 void RDLDYX(LowdynOptions& opt, const ZonalC20& c20 = {});
+
+// The option table of RDLDYX: one row per keyword it reads.
+const OptionTable& lowdynOptionTable();
 
 // True when the options set up dynamical parameters besides the six elements
 // (empirical accelerations, scale factors, accelerometer parameters, gravity-field

@@ -69,7 +69,7 @@ class HeaderLines {
 
 }  // namespace
 
-int precSlots(int IFRMAT) { return IFRMAT <= 1 ? 34 : PREC_SLOTS; }
+int precSlots(int IFRMAT) { return IFRMAT <= 1 ? 34 : PREC_SLOTS_D; }
 
 int precSatelliteNumber(char SYSCHR, int NUMBER) {
   const char c = SYSCHR == ' ' ? 'G' : SYSCHR;
@@ -113,11 +113,14 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
     h.ifrmat = 0;
   } else if (startsWith(l2, "##")) {
     const bool vel = l1.size() >= 3 && l1[2] == 'V';
-    h.ifrmat = startsWith(l1, "#c") ? (vel ? 5 : 4) : (vel ? 3 : 2);
+    h.ifrmat = startsWith(l1, "#c") || startsWith(l1, "#d") ? (vel ? 5 : 4) : (vel ? 3 : 2);
   } else {
     h.ifrmat = 1;
   }
 
+  // SP3-d ("#d"): read as SP3-c, with its longer satellite list and comment block.
+  const bool sp3d = h.ifrmat >= 4 && startsWith(l1, "#d");
+  h.version = h.ifrmat <= 1 ? ' ' : l1.size() > 1 ? l1[1] : ' ';
   int mjd = 0;
   double fraction = 0.0;
   int nsat = 0;
@@ -151,18 +154,30 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
   } else {
     in.decode("(32X,I7,1X,A5,1X,A5,1X,A3,1X,A4)", l1, {&h.nepo, &h.dataUsed, &h.coordSys, &h.orbitType, &h.agency});
     in.decode("(24X,F14.8,1X,I5,1X,F15.13)", l2, {&h.interval, &mjd, &fraction});
-    std::vector<std::string> sys(PREC_SLOTS);
-    for (int line = 0; line < 5; ++line) {
+    // Satellite lines: five of 17 identifiers (SP3 a and c: count I2 in columns 5-6),
+    // or in SP3-d as many as the count (I3 in columns 4-6) needs, at least five; as
+    // many accuracy lines follow.
+    const int nlines0 = 5;
+    std::vector<std::string> sys(17 * nlines0);
+    int nlines = nlines0;
+    for (int line = 0; line < nlines; ++line) {
       std::vector<fmt::Target> t;
       if (line == 0) t.push_back(&nsat);
       for (int s = 17 * line; s < 17 * line + 17; ++s) {
         t.push_back(&sys[static_cast<std::size_t>(s)]);
         t.push_back(&numbers[static_cast<std::size_t>(s)]);
       }
-      in.decode(line == 0 ? "(4X,I2,3X,17(A1,I2))" : "(9X,17(A1,I2))", in.next(), t);
+      in.decode(line > 0 ? "(9X,17(A1,I2))" : sp3d ? "(3X,I3,3X,17(A1,I2))" : "(4X,I2,3X,17(A1,I2))", in.next(), t);
+      if (line == 0 && sp3d && nsat > 17 * nlines0 && nsat <= PREC_SLOTS_D) {
+        nlines = (nsat + 16) / 17;
+        sys.resize(17 * static_cast<std::size_t>(nlines));
+        numbers.resize(sys.size(), 0);
+        chars.resize(sys.size(), ' ');
+        accuracy.resize(sys.size(), 0);
+      }
     }
-    for (int s = 0; s < PREC_SLOTS; ++s) chars[static_cast<std::size_t>(s)] = ch(sys[static_cast<std::size_t>(s)]);
-    for (int line = 0; line < 5; ++line) {
+    for (std::size_t s = 0; s < sys.size(); ++s) chars[s] = ch(sys[s]);
+    for (int line = 0; line < nlines; ++line) {
       std::vector<fmt::Target> t;
       for (int s = 17 * line; s < 17 * line + 17; ++s) t.push_back(&accuracy[static_cast<std::size_t>(s)]);
       in.decode("(9X,17(1X,I2))", in.next(), t);
@@ -175,11 +190,25 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
       in.decode("(3X,F10.7,1X,F12.7)", in.next(), {&h.basePos, &h.baseClk});
       in.skip(3);
     }
-    for (auto& c : h.comments) in.decode("(3X,A57)", in.next(), {&c});
+    if (!sp3d) {
+      for (auto& c : h.comments) in.decode("(3X,A57)", in.next(), {&c});
+    } else {
+      // SP3-d: any number of comment lines; the first four are kept.
+      std::string line;
+      for (int k = 0;; ++k) {
+        line = in.next();
+        if (line.rfind("/*", 0) != 0) {
+          FileUnits::instance().backspace(lfn);
+          break;
+        }
+        if (k < 4) in.decode("(3X,A57)", line, {&h.comments[k]});
+      }
+    }
   }
 
   // A count beyond the header's slots would read identifiers the file never wrote.
-  if (nsat > precSlots(h.ifrmat)) tooManySatellites("RDPREH", nsat, precSlots(h.ifrmat), trimRight(FILNAM));
+  const int slots = sp3d ? PREC_SLOTS_D : h.ifrmat <= 1 ? 34 : PREC_SLOTS;
+  if (nsat > slots) tooManySatellites("RDPREH", nsat, slots, trimRight(FILNAM));
   h.nsat = nsat;
   h.satnum.assign(static_cast<std::size_t>(std::max(nsat, 0)), 0);
   h.accuracy.assign(accuracy.begin(), accuracy.begin() + std::max(nsat, 0));

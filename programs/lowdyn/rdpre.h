@@ -8,8 +8,10 @@
 //
 // Satellite numbers: 100 x system index + number within the system (CHR2SVN;
 // blank system character = GPS).  A file holds as many satellites as its header
-// has slots: 85 in the SP3 layouts (PREC_SLOTS, five lines of 17), 34 in the
-// compact layouts.  Multi-system products list more satellites than one run
+// has slots: 85 in SP3 versions a and c (PREC_SLOTS, five lines of 17), up to 999 in
+// SP3-d (its count has three digits, its list as many lines of 17 as needed), 34 in
+// the compact layouts.  SP3-d files ("#d") are read with the codes of SP3-c (4, 5):
+// their records are the same; their comment block may have any length.  Multi-system products list more satellites than one run
 // fits (MAXSAT of GETOBS bounds the satellites a run uses, not those a file
 // lists), and systems the numbering has no index for (BeiDou C, QZSS J, IRNSS I)
 // get a negative number that no option selects (precSatelliteNumber).
@@ -39,6 +41,8 @@ struct PreciseOrbitHeader {
   std::string fileType;           // 2 characters (SP3-c)
   std::string timeSystem;         // 3 characters (SP3-c), blank otherwise
   double basePos = 0, baseClk = 0;  // SP3-c accuracy bases of position/velocity and clock
+  char version = ' ';             // SP3 version character of line 1 ('a', 'c', 'd'); blank
+                                  // for the compact layouts
 };
 
 // RDPREH: reads the header of FILNAM.  LFN -1: the file is opened on LU999 and
@@ -50,8 +54,12 @@ struct PreciseOrbitHeader {
 // layout's header slots, precSlots), the open error of OPNERR.
 void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& H);
 
-// Satellites one header of layout IFRMAT lists: 34 for the compact layouts 0
-// and 1, PREC_SLOTS (85) for the SP3 layouts.
+// Most satellites of SP3-d (a three-digit count).
+constexpr int PREC_SLOTS_D = 999;
+
+// Most satellites a header of layout IFRMAT can list: 34 for the compact layouts 0
+// and 1, PREC_SLOTS_D for the SP3 layouts (RDPREH refuses more than PREC_SLOTS in
+// SP3 versions a and c).
 int precSlots(int IFRMAT);
 
 // Satellite number of the file identifier SYSCHR, NUMBER: CHR2SVN for the

@@ -23,6 +23,17 @@ double QITCEN(double u, double u2, double ym, double y0, double yp) {
   return y0 + u * (yp - ym) / 2.0 + u2 * (yp - 2.0 * y0 + ym) / 2.0;
 }
 
+double arcTablePoints(double start, double end, double step, double tolerance) {
+  const double h = step / 24.0;
+  const double d = end - start;
+  const double m = std::round(d / h) + 1.0;  // halves away from zero
+  double count = (d - (m - 1.0) * h > tolerance) ? m + 1.0 : m;
+  // Quadratic interpolation needs three points: a short arc gets a grid that
+  // reaches past its end instead of a table read beyond its last point.
+  if (count < 3.0) count = 3.0;
+  return count;
+}
+
 namespace {
 
 constexpr double kGpsToTt = 0.0005924074074074074;  // 51.184 s in days
@@ -30,12 +41,7 @@ constexpr double kGpsToTt = 0.0005924074074074074;  // 51.184 s in days
 void build(double start, double end, double step) {
   ArcTableState& s = arcTableState();
   const double h = step / 24.0;
-  const double d = end - start;
-  const double m = std::round(d / h) + 1.0;  // halves away from zero
-  double count = (d - (m - 1.0) * h > s.tolerance) ? m + 1.0 : m;
-  // Quadratic interpolation needs three points: a short arc gets a grid that
-  // reaches past its end instead of a table read beyond its last point.
-  if (count < 3.0) count = 3.0;
+  const double count = arcTablePoints(start, end, step, s.tolerance);
   s.origin = start;
   s.end = end;
   s.h = h;

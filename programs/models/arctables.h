@@ -19,6 +19,11 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
             double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],
             double sun[4], double moon[4]);
 
+// Number of grid points of the table MOSUPN builds over [START, END] (MJD) with a
+// grid of STEP hours and the end TOLERANCE (days) of the table: at most
+// ArcTableState::kMaxPoints can be built.
+double arcTablePoints(double start, double end, double step, double tolerance = 1.0 / 1440.0);
+
 // QITCEN: the quadratic through YM, Y0, YP at u = -1, 0, +1, evaluated at U (U2 = U*U).
 double QITCEN(double u, double u2, double ym, double y0, double yp);
 

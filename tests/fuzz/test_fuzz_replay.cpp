@@ -113,7 +113,7 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
        "*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: "},
       {"accelerometer/bad_record.dat", tlfuzz::accelerometerEntry, 1,
        " *** SR READACC: ERROR READING AN ACCELEROMETER RECORD"},
-      {"lowdynopts/bad_integer.inp", tlfuzz::lowdynoptsEntry, 1, " *** SR RDLDYX: AN INTEGER EXPECTED FOR KEYWORD YEAR"},
+      {"lowdynopts/bad_integer.inp", tlfuzz::lowdynoptsEntry, 1, " *** SR RDLDYX: An integer is expected for keyword \"YEAR\""},
       {"fitkepopts/satellite.inp", tlfuzz::fitkepoptsEntry, 0, ""},
       {"etut/table.dat", tlfuzz::etutEntry, 0, "ET EXTRAPOLATED"},
       {"etut/exponent.dat", tlfuzz::etutEntry, 1, " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE"},

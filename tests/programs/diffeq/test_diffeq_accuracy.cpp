@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,7 @@ TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {
       {"dY/dt=cos(t)", 0, {10.0, big, -big}},
       {"ERROR_COLL", 0, {}},
   };
+  const int points = 501;
   for (const Case& c : cases) {
     const std::string type = c.type;
     for (int degree : {10, 20, 30}) {
@@ -103,7 +105,7 @@ TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {
       opts["PROBLEM_TYP"] = type;
       opts["INTEGRATION_ORDER"] = std::to_string(degree);
       opts["COLLOC_EPOCH"] = "CHEBYSHEV";
-      opts["POINTS_TABULAR"] = "1001";
+      opts["POINTS_TABULAR"] = std::to_string(points);
       opts["BESSEL_POINTER"] = std::to_string(c.order);
       opts["LEGENDRE_DEGREE"] = std::to_string(degree);
       if (type == "ERROR_COLL") {
@@ -127,14 +129,14 @@ TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {
         ASSERT_EQ(run(o), 0) << label << "\n" << out();
         const auto exact = exactSolution(type, type == "LEGENDRE" ? degree : c.order);
         const std::vector<Record> recs = records();
-        ASSERT_EQ(recs.size(), 1001u) << label;
+        ASSERT_EQ(recs.size(), static_cast<std::size_t>(points)) << label;
         double size = 0;
         for (const Record& r : recs) size = std::max(size, std::fabs(exact(r.t)));
         const double ta = recs.front().t, tb = recs.back().t;
         for (std::size_t k = 0; k < recs.size(); ++k) {
           const Record& r = recs[k];
           // The argument as the program computes it (the listing rounds it).
-          const double t = ta + (tb - ta) * (static_cast<double>(k) / 1000);
+          const double t = ta + (tb - ta) * (static_cast<double>(k) / (points - 1));
           const double error = r.y - exact(t);
           // Ten significant digits (D24.10) in the listing of the solution and the error.
           const double tol = 1e-9 * size + 5e-10 * (std::fabs(r.y) + std::fabs(r.error));
@@ -198,6 +200,17 @@ TEST_F(Accuracy, ErrorLevelsOfTheHelpPage) {
       ASSERT_EQ(run(opts), 0) << c.type << " " << degree << "\n" << out();
       EXPECT_LT(maxError(), bounds[k]) << c.type << " degree " << degree;
     }
+  }
+  // BESSEL of orders above 0 on [0, 10]: the levels the help gives.
+  for (const auto& [order, degree, bound] :
+       {std::tuple<int, int, double>{3, 30, 1e-8}, {5, 25, 1e-7}, {5, 39, 1e-4}}) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = "BESSEL";
+    opts["BESSEL_POINTER"] = std::to_string(order);
+    opts["INTEGRATION_ORDER"] = std::to_string(degree);
+    opts["POINTS_TABULAR"] = "1001";
+    ASSERT_EQ(run(opts), 0) << out();
+    EXPECT_LT(maxError(), bound) << "n " << order << " degree " << degree;
   }
   // Equidistant epochs: the error the help gives for dY/dt=cos(t), either direction.
   for (const char* tright : {"10.0", "-10.0"}) {

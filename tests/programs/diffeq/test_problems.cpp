@@ -11,7 +11,11 @@
 #include "problems.h"
 
 #ifdef TL_HAVE_GSL
+#include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_bessel.h>
+#include <gsl/gsl_sf_exp.h>
+#include <gsl/gsl_sf_legendre.h>
+#include <gsl/gsl_sf_trig.h>
 #endif
 
 namespace {
@@ -69,6 +73,60 @@ TEST(Legval, RootsAndPowerSeriesAgreeWithTheStandardLibrary) {
     }
   }
 }
+
+#ifdef TL_HAVE_GSL
+// P_n over the whole interval [-1, 1], every degree LEGENDRE_DEGREE accepts, against
+// GSL: within 1e-13 (|P_n| <= 1 there).
+TEST(Legval, AgreesWithGslOverTheWholeInterval) {
+  double worst = 0;
+  for (int n = 1; n <= 30; ++n) {
+    const tl::Legendre p(n);
+    for (int i = 0; i <= 2000; ++i) {
+      const double t = -1.0 + i / 1000.0;
+      const double dev = std::fabs(p(t) - gsl_sf_legendre_Pl(n, t));
+      worst = std::max(worst, dev);
+      ASSERT_LT(dev, 1e-13) << n << " " << t;
+    }
+  }
+  RecordProperty("worst_deviation", std::to_string(worst));
+}
+
+// The exact solutions that are elementary functions, over the whole interval each
+// problem accepts (|TRIGHT| up to 100000; EXP from -227.95), against GSL's own sine and
+// cosine and against the exponential written independently.
+TEST(Problems, ElementaryExactSolutionsOverTheWholeInterval) {
+  struct Case {
+    int type;
+    double from, to;
+    double (*exact)(double);
+  };
+  const Case cases[] = {
+      {1, -227.95, 100000, [](double t) { return gsl_sf_exp(-t); }},
+      {2, -100000, 100000, [](double t) { return gsl_sf_cos(t); }},
+      {4, -100000, 100000, [](double t) { return gsl_sf_exp(-gsl_sf_cos(t)); }},
+      {7, -100000, 100000, [](double t) { return gsl_sf_cos(t); }},
+      {8, -1, 0, [](double t) { return 1.0 + (t + 1.0) * (gsl_sf_sin(std::hypot(1.0, t)) - gsl_sf_sin(1.0)); }},
+      {9, -100000, 100000, [](double t) { return gsl_sf_sin(t); }},
+  };
+  // e^-t underflows beyond t = 708: GSL then returns 0 instead of stopping the test.
+  gsl_error_handler_t* const handler = gsl_set_error_handler_off();
+  for (const Case& c : cases) {
+    tl::ProblemOptions o;
+    o.type = c.type;
+    const tl::TestProblem p = tl::setupProblem(o);
+    for (int i = 0; i <= 20000; ++i) {
+      const double t = c.from + (c.to - c.from) * i / 20000.0;
+      const double ref = c.exact(t);
+      // Relative for the exponential (it spans 1e-43430 to 1e99), absolute to 1e-12 of
+      // the unit amplitude for the others (the argument reduction of 1e5 rad).
+      const double tol = c.type == 1 ? 1e-13 * ref + 1e-300 : 1e-12;
+      EXPECT_NEAR(p.exact(t), ref, tol) << c.type << " t " << t;
+      if (std::fabs(p.exact(t) - ref) > tol) break;
+    }
+  }
+  gsl_set_error_handler(handler);
+}
+#endif
 
 // Position on a Kepler ellipse (a = 1, n = 1) at mean anomaly M.
 void keplerPosition(double e, double m, double& x, double& y) {

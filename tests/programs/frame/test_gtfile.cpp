@@ -59,8 +59,11 @@ TEST_F(Gtfile, NotSetExtensionDotInDirectoryAndCut) {
   EXPECT_EQ("C:\\A.MAN", names[2]);    // the last dot lies in the directory part
   names.clear();
   gtfile("LONG", 2, 1, count, names);
-  EXPECT_EQ("/a/very/long/directory/name/and/", names[0]);  // cut to 32 characters
+  EXPECT_EQ("/a/very/long/directory/name/and/a/file.dat", names[0]);  // never cut
   EXPECT_EQ("/short/file.IDX", names[1]);
+  // A name longer than the caller's length ends the run naming the keyword.
+  EXPECT_EQ(1, run([&] { gtfile("LONG", 2, 1, count, names, 20); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GTFILE: File name too long, Keyword: LONG")) << out();
 }
 
 TEST_F(Gtfile, EmptyAndMissingLists) {

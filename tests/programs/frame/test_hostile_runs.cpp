@@ -98,7 +98,7 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
       {"DIFFEQ", {{"POINTS_TABULAR", "2000000000"}}, {"\"POINTS_TABULAR\" exceeds the range", "value <= 10000"}},
       // LOWDYN: the option reader refuses an overflowing number; constants missing or
       // overflowing.
-      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e400"}}, {"A REAL NUMBER EXPECTED FOR KEYWORD SEMI_MAJOR"}},
+      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e400"}}, {"A number is expected for keyword \"SEMI_MAJOR\""}},
       {"LOWDYN", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT GM MISSING OR ZERO IN THE CONSTANTS FILE",
                                           "CONSTANT AE MISSING", "CONSTANT OMEGA MISSING", "CONST."}},
       {"LOWDYN", {{"@" + constants, "C        1.0D400\nGM       3.986004418D14\n"}},

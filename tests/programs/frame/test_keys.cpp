@@ -267,9 +267,12 @@ TEST_F(Readkeys, InputFileNameWithDollarIsTakenAsItStands) {
 }
 
 TEST_F(Readkeys, AbsurdValueCountIsAFailedCreation) {
-  input("HUGE 999999999\n  \"one\"\n");
+  const std::string path = input("HUGE 999999999\n  \"one\"\n");
   EXPECT_EQ(1, run([] { values("HUGE"); }));
-  EXPECT_EQ("\n *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"
+  EXPECT_EQ("\n *** SR READKEYS: Value count beyond the lines of the file\n"
+            "                  panel: " + path + "\n"
+            "                  line : HUGE 999999999\n"
+            "\n *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"
             "                VARIABLE NAME : keys(ikey)%value\n"
             "                SIZE OF ARRAY : (*****)\n"
             "                PGM./SUBR.    : readkeys\n"
@@ -291,6 +294,17 @@ TEST_F(Readkeys, ValueCountBeyondTheFileSizeIsRefusedAtOnce) {
                                             "                VARIABLE NAME : keys(ikey)%value\n"))
         << text;
   }
+  // A keyword of count 1 given a second value line: the value line is taken for a
+  // keyword line, and the keyword before it is named.
+  resetFrameState();
+  FileUnits::instance().setConsole(&keyboard, &console);
+  clearOut();
+  input("TRIGHT 1  \"10.0\"\n  20000 30000\nNEXT 1 \"x\"\n");
+  EXPECT_EQ(1, run([] { values("TRIGHT"); }));
+  EXPECT_NE(std::string::npos, out().find("                  line : 20000 30000\n"
+                                          "                  after keyword: TRIGHT\n"
+                                          "\n *** SR ALCERR: ALLOCATION OF AN ARRAY FAILED\n"))
+      << out();
   resetFrameState();
   FileUnits::instance().setConsole(&keyboard, &console);
   clearOut();

@@ -127,7 +127,7 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       // positive, and then is still too long) or a choice outside its words.
       {{{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "-100000"}}, "INT_LENGTH"},
       {{{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "1e300"}}, "INT_LENGTH"},
-      {{{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "CORRECTED"}}, "EOP_PA"},
+      {{{"EPHORB", "EPHEMERIS"}, {"SAMP_TAB", "0"}}, "SAMP_TAB"},
       {{{"EPHORB", "EPHEMERIS"}, {"INCLINATION", "-5"}}, "INCLINATION"},
       {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e300"}}, "SEMI_MAJOR"},
       // Degree and order of the field: not negative (an order of -5 wrote outside the
@@ -159,14 +159,15 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"INTEGRATION_ORDER", "100000"}}, "INTEGRATION_ORDER"},
       {{{"ITER_STEP", "-5"}}, "ITER_STEP"},
       // Switches and choices: a value outside 0 and 1, or a word that is not one of
-      // the choices (also an empty value or a word in other letters).
+      // the choices of an option without a mode for any other text (also an empty value);
+      // a year beyond the four digits of the result files.
       {{{"SUNGRAV", "2"}}, "SUNGRAV"},
       {{{"AIRDRAG", "-5"}}, "AIRDRAG"},
-      {{{"EPHORB", "ORBIT_DET"}}, "EPHORB"},
-      {{{"EPHORB", ""}}, "EPHORB"},
+      {{{"EPHORB", "EPHEMERIS"}, {"YEAR", "10000"}}, "YEAR"},
+      {{{"SATTYP", ""}}, "SATTYP"},
       {{{"SATTYP", "MEO"}}, "SATTYP"},
-      {{{"TABSP3", ""}}, "TABSP3"},
-      {{{"RSW_DYX", "rsw"}}, "RSW_DYX"},
+      {{{"EPHORB", "EPHEMERIS"}, {"YEAR", "0"}}, "YEAR"},
+      {{{"STOPUL", "2"}}, "STOPUL"},
       {{{"STOPUL", "YES"}}, "STOPUL"},
       {{{"STOPUL", "1"}, {"GAP_STOCH_R", "-5"}}, "GAP_STOCH_R"},
       {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "-100000"}}, "RMS_STOCH_W"},
@@ -409,7 +410,7 @@ TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
       EXPECT_NE(std::string::npos, listing.find("# PARMS =  6")) << listing;
     } else {
       EXPECT_EQ(1, status) << listing;
-      EXPECT_NE(std::string::npos, listing.find("VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << listing;
+      EXPECT_NE(std::string::npos, listing.find("The value for keyword \"STEP_VAR\" exceeds the range.")) << listing;
       EXPECT_EQ(std::string::npos, listing.find(" SUMMARY OF RUN")) << listing;
     }
   }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "constants.h"
+#include "keys.h"
 #include "lowdynfixture.h"
 #include "rdldyx.h"
 
@@ -268,22 +270,18 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
     EXPECT_EQ(10000000, o.est.newArcAfter);
   }
   {
-    // A word outside the choices (also in other letters, blank, or a former "other
-    // text") is refused with the keyword, the value and the choices.
+    // A word outside the choices of an option without a mode for other text (also in
+    // other letters, blank) is refused with the keyword, the value and the choices.
     struct Choice {
       const char* key;
       const char* value;
       const char* allowed;
     };
     const Choice choices[] = {
-        {"SATTYP", "GALILEO", "ONE OF LEO, GPS/GLONASS"},
-        {"EPHORB", "ORBIT", "ONE OF EPHEMERIS, ORBIT_DET(PSEUDO_OBS), ORBIT_DET(ANGLES)"},
-        {"EPHORB", "", "ONE OF EPHEMERIS"},
-        {"TABSP3", " ", "ONE OF SP3, TAB, PPD"},
-        {"TABSP3", "sp3", "ONE OF SP3, TAB, PPD"},
-        {"RSW_DYX", "XYZ", "ONE OF RSW, DYX"},
-        {"STOPUL", "1.0", "ONE OF 0, 1"},
-        {"STOPUL", "YES", "ONE OF 0, 1"},
+        {"SATTYP", "GALILEO", "Choices:     LEO GPS/GLONASS"},
+        {"SATTYP", "", "Choices:     LEO GPS/GLONASS"},
+        {"STOPUL", "1.0", "Choices:     0 1"},
+        {"STOPUL", "YES", "Choices:     0 1"},
     };
     for (const Choice& c : choices) {
       SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -291,15 +289,57 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
       clearOut();
       LowdynOptions o;
       EXPECT_EQ(1, run([&] { RDLDYX(o); }));
-      EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD " + std::string(c.key)))
+      EXPECT_NE(std::string::npos,
+                out().find(" *** SR RDLDYX: The value for keyword \"" + std::string(c.key) + "\" is not one of its choices."))
           << out();
       EXPECT_NE(std::string::npos, out().find(c.allowed)) << out();
     }
-    input({{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "correct"}});
-    clearOut();
-    LowdynOptions o;
-    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
-    EXPECT_NE(std::string::npos, out().find("ONE OF CORRECT, NONE")) << out();
+  }
+  {
+    // Options whose "any other text" selects a mode: the listed words silently, any
+    // other text (a word of another case, a blank, a stored mode name) with a warning
+    // naming the keyword, the value and the mode taken.
+    struct Other {
+      std::map<std::string, std::string> changes;
+      const char* key;
+      const char* value;
+      int expected;
+      bool warned;
+    };
+    const auto code = [](const LowdynOptions& o, const std::string& key) {
+      if (key == "EPHORB") return o.ephorb;
+      if (key == "EOP_PA") return o.frc.eopPa;
+      if (key == "TABSP3") return o.est.tabsp3;
+      return o.frc.rswDyx;
+    };
+    const Other cases[] = {
+        {{}, "EPHORB", "ORBIT_DET(ANGLES)", 3, false},
+        {{{"SCREEN_OBS", "0"}}, "EPHORB", "ORBIT", 3, true},
+        {{{"SCREEN_OBS", "0"}}, "EPHORB", "", 3, true},
+        {{{"SCREEN_OBS", "0"}}, "EPHORB", "ephemeris", 3, true},
+        {{{"EPHORB", "EPHEMERIS"}}, "EOP_PA", "NONE", 2, false},
+        {{{"EPHORB", "EPHEMERIS"}}, "EOP_PA", "correct", 2, true},
+        {{{"EPHORB", "EPHEMERIS"}}, "EOP_PA", "NO_EOP", 2, true},
+        {{}, "TABSP3", "PPD", 4, false},
+        {{}, "TABSP3", "", 4, true},
+        {{}, "TABSP3", "sp3", 4, true},
+        {{}, "RSW_DYX", "DYX", 2, false},
+        {{}, "RSW_DYX", "XYZ", 2, true},
+    };
+    for (const Other& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+      auto changes = c.changes;
+      changes[c.key] = c.value;
+      const LowdynOptions o = read(changes);
+      EXPECT_EQ(c.expected, code(o, c.key));
+      const std::string head =
+          " ### SR RDLDYX: The value for keyword \"" + std::string(c.key) + "\" is none of its words.";
+      EXPECT_EQ(c.warned, out().find(head) != std::string::npos) << out();
+      if (c.warned) {
+        EXPECT_NE(std::string::npos, out().find("Mode taken:  ")) << out();
+        EXPECT_NE(std::string::npos, out().find("Value:       \" " + std::string(c.value) + " \"")) << out();
+      }
+    }
   }
   {
     SCOPED_TRACE("I4 fields: blank is 0, only four columns count");
@@ -343,6 +383,40 @@ TEST_F(Rdldyx, SemiMajorAxisFromTheRevolutionPeriod) {
                                        -4.84165371736e-4),
                    f.ele[0]);
   EXPECT_NEAR(7164405.857470452, f.ele[0], 0.01);
+}
+
+// Every keyword RDLDYX reads has a row of the option table, and every row is read in
+// some mode: run the reader in each mode and switch group and record what it asks for.
+TEST_F(Rdldyx, EveryKeywordReadHasARow) {
+  const std::vector<std::map<std::string, std::string>> modes = {
+      {},
+      {{"EPHORB", "EPHEMERIS"}, {"USE_REV", "0"}},
+      {{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}},
+      {{"TABSP3", "PPD"}, {"POT_LIM", "0"}, {"CREATE_STD", "1"}, {"CREATE_TABOUT", "1"}},
+      {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}},
+      {{"EPHORB", "ORBIT_DET(ANGLES)"}},
+      {{"NGR_ACC", "1"}},
+  };
+  const OptionTable& table = lowdynOptionTable();
+  std::set<std::string> read;
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    SCOPED_TRACE("mode " + std::to_string(m));
+    input(modes[m]);
+    keyReaderState().asked.clear();
+    clearOut();
+    LowdynOptions o;
+    ASSERT_EQ(0, run([&] { RDLDYX(o, [](double) { return -4.84165e-4; }); })) << out();
+    for (const std::string& k : keyReaderState().asked) {
+      EXPECT_NE(nullptr, table.find(k)) << k << " is read but has no row";
+      read.insert(k);
+    }
+  }
+  for (const OptionRow& r : table.rows()) EXPECT_EQ(1u, read.count(r.keyword)) << r.keyword << " is never read";
+  // Each row's range is stated from its numbers, and a bound is of one stated kind.
+  for (const OptionRow& r : table.rows()) {
+    EXPECT_FALSE(r.description.empty()) << r.keyword;
+    if (!r.isChoice()) EXPECT_LE(r.lo, r.hi) << r.keyword;
+  }
 }
 
 TEST_F(Rdldyx, MessagesAndExitStatus) {
@@ -426,7 +500,8 @@ TEST_F(Rdldyx, LimitsOnlyWhereTheValueIsUsed) {
     clearOut();
     LowdynOptions o;
     EXPECT_EQ(1, run([&] { RDLDYX(o); }));
-    EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: VALUE OUT OF RANGE FOR KEYWORD STEP_VAR")) << out();
+    EXPECT_NE(std::string::npos, out().find(" *** SR RDLDYX: The value for keyword \"STEP_VAR\" exceeds the range."))
+        << out();
   }
   {
     SCOPED_TRACE("coefficients: only a pair that is set up counts");

@@ -184,6 +184,76 @@ TEST_F(Rdpre, MultiSystemFilesAreReadWhole) {
   }
 }
 
+// SP3-d: a three-digit count and as many satellite and accuracy lines as it needs
+// (here 100 satellites on six lines), and any number of comment lines (six, and two).
+TEST_F(Rdpre, Sp3dHeadersOfAnyLength) {
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 32; ++i) ids.push_back(std::string("G") + (i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 1; i <= 24; ++i) ids.push_back(std::string("R") + (i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 1; i <= 36; ++i) ids.push_back(std::string("E") + (i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 1; i <= 8; ++i) ids.push_back(std::string("C0") + std::to_string(i));
+  ASSERT_EQ(100u, ids.size());
+  for (int comments : {6, 2}) {
+    SCOPED_TRACE(comments);
+    std::string t = "#dP2018  5  6  0  0  0.00000000       2 ORBIT IGS14 FIT  TLN\n"
+                    "## 2000      0.00000000   300.00000000 58244 0.0000000000000\n";
+    for (int line = 0; line < 6; ++line) {
+      t += line == 0 ? "+  100   " : "+        ";
+      for (int k = 17 * line; k < 17 * line + 17; ++k) t += k < 100 ? ids[static_cast<std::size_t>(k)] : "  0";
+      t += "\n";
+    }
+    for (int line = 0; line < 6; ++line) {
+      t += "++       ";
+      for (int k = 17 * line; k < 17 * line + 17; ++k) t += k < 100 ? "  5" : "  0";
+      t += "\n";
+    }
+    t += "%c M  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n"
+         "%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n"
+         "%f  1.2500000  1.025000000  0.00000000000  0.000000000000000\n"
+         "%f  0.0000000  0.000000000  0.00000000000  0.000000000000000\n"
+         "%i    0    0    0    0      0      0      0      0         0\n"
+         "%i    0    0    0    0      0      0      0      0         0\n";
+    for (int c = 1; c <= comments; ++c) t += "/* COMMENT " + std::to_string(c) + "\n";
+    for (int e = 0; e < 2; ++e) {
+      t += e == 0 ? "*  2018  5  6  0  0  0.00000000\n" : "*  2018  5  6  0  5  0.00000000\n";
+      for (std::size_t k = 0; k < ids.size(); ++k) {
+        char b[128];
+        std::snprintf(b, sizeof b, "P%s%14.6f%14.6f%14.6f%14.6f\n", ids[k].c_str(), 20000.0 + k, -1000.0 * e, 5.0,
+                      1.0);
+        t += b;
+      }
+    }
+    t += "EOF\n";
+    fresh();
+    const std::string path = file("D.SP3", t);
+    PreciseOrbitHeader h;
+    std::vector<PreciseOrbitEpoch> epochs;
+    ASSERT_EQ(0, run([&] {
+      RDPREH(path, 20, h);
+      for (;;) {
+        PreciseOrbitEpoch e;
+        int eof = 0;
+        RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e, eof);
+        if (eof) break;
+        epochs.push_back(std::move(e));
+      }
+    })) << out();
+    EXPECT_EQ(4, h.ifrmat);
+    EXPECT_EQ('d', h.version);
+    ASSERT_EQ(100, h.nsat);
+    EXPECT_EQ("G01", precSatelliteText(h.satnum[0]));
+    EXPECT_EQ("E36", precSatelliteText(h.satnum[91]));
+    EXPECT_EQ("C08", precSatelliteText(h.satnum[99]));
+    EXPECT_EQ(5, h.accuracy[99]);
+    EXPECT_EQ("GPS", h.timeSystem);
+    EXPECT_EQ("COMMENT 2", h.comments[1].substr(0, 9));
+    ASSERT_EQ(2u, epochs.size());
+    EXPECT_NEAR(58244.0 + 300.0 / 86400.0, epochs[1].epoch, 1e-10);
+    EXPECT_NEAR(20099000.0, epochs[1].pos[99][0], 1e-6);
+    EXPECT_NEAR(-1000000.0, epochs[1].pos[99][1], 1e-6);
+  }
+}
+
 // Numbers of file identifiers and their texts in messages.
 TEST_F(Rdpre, SatelliteNumbersOfFileIdentifiers) {
   struct Case {

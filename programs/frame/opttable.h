@@ -1,0 +1,116 @@
+// Option tables of the computation programs: one row per keyword a program reads,
+// with the range of its value (or the words of a choice) and the reason the range
+// ends where it does, and one message layout for every refused value.
+//
+// A program refuses a value only where it cannot compute with it.  Each bound of a
+// row is of one of the kinds of `OptionBound`; a panel may offer a narrower range,
+// the program does not hold to it.  The range texts of the messages are made from
+// the numbers of the row.
+//
+// Messages (on LUERR), all in the layout of the framework's option checks:
+//
+//  *** SR <ROUTINE>: The value for keyword "<KEY>" exceeds the range.
+//                 Input file:  <input file>
+//                 Called by:   <ROUTINE>
+//                 Option:      <description>
+//                 Bad value:   " <value> "
+//                 Valid range: ( <lo> <= value <= <hi> ) <unit>
+//
+// with the headlines "... is not one of its choices." (line "Choices:"), "A number
+// is expected for keyword ..." / "An integer is expected for keyword ..." (line
+// "Expected:") and "The value for keyword ... does not fit the other options."
+// (line "Expected:" with the rule and the largest value that fits).  A text outside
+// the listed words of a choice that has a mode for "any other text" is no error: the
+// warning " ### SR <ROUTINE>: The value for keyword ... is none of its words." names
+// the keyword, the value and the mode taken ("Mode taken:").
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tl {
+
+// Why an option's range ends where it ends.
+enum class OptionBound {
+  Meaning,    // the option's own values: a switch 0 or 1, a choice of words, a count not below 0
+  Array,      // the size of an array the value indexes or fills
+  Field,      // the width of a record field or of the program's integers
+  Format,     // a file format (columns, digits of a record)
+  Physics,    // physics: an ellipse has 0 <= e < 1, a mass is never negative, ...
+  DataFile,   // the range of a data file, checked where the data are read
+  Computing,  // more than about a day of computing
+  Output,     // more than a few GB of output
+};
+
+// The name of a bound kind ("ARRAY", "FIELD", ...).
+const char* boundName(OptionBound b);
+
+struct OptionRow {
+  std::string keyword;
+  std::string description;  // the "Option:" line of the messages
+  double lo = 0, hi = 0;    // numeric range
+  bool loOpen = false;      // lo itself is not allowed
+  bool hiOpen = false;      // hi itself is not allowed
+  bool integer = false;     // whole numbers only
+  std::string unit;         // written after the range
+  OptionBound lower = OptionBound::Meaning, upper = OptionBound::Meaning;  // kinds of the two bounds
+  std::vector<std::string> words;  // a choice: the listed words (case matters)
+  std::string other;               // a choice: the mode of any other text; empty: other text is refused
+  bool isChoice() const { return !words.empty(); }
+};
+
+// Row builders.
+// A number LO..HI (OPEN: which ends are excluded).
+OptionRow realRow(const std::string& keyword, const std::string& description, double lo, OptionBound lower,
+                  double hi, OptionBound upper, const std::string& unit = "", bool loOpen = false,
+                  bool hiOpen = false);
+// A whole number LO..HI.
+OptionRow intRow(const std::string& keyword, const std::string& description, double lo, OptionBound lower,
+                 double hi, OptionBound upper, const std::string& unit = "");
+// A switch: 0 or 1.
+OptionRow switchRow(const std::string& keyword, const std::string& description);
+// A choice of WORDS; OTHER names the mode any other text selects (empty: refused).
+OptionRow choiceRow(const std::string& keyword, const std::string& description, std::vector<std::string> words,
+                    const std::string& other = "");
+// A keyword read as text only (a name, a title): no range.
+OptionRow textRow(const std::string& keyword, const std::string& description);
+
+class OptionTable {
+ public:
+  OptionTable(std::string routine, std::vector<OptionRow> rows);
+
+  const std::string& routine() const { return routine_; }
+  const std::vector<OptionRow>& rows() const { return rows_; }
+
+  // The row of KEYWORD; nullptr when there is none.
+  const OptionRow* find(const std::string& keyword) const;
+  // The row of KEYWORD; a keyword without a row is a fault of the program: reported,
+  // and the run ends with return code 2.
+  const OptionRow& row(const std::string& keyword) const;
+
+  // True when X lies in the range of the row of KEYWORD.
+  bool inRange(const std::string& keyword, double x) const;
+  // The range as the messages write it, e.g. "( 0 < value <= 2880 ) MINUTES".
+  static std::string rangeText(const OptionRow& r);
+  // A number as the range texts write it: whole numbers without a fraction.
+  static std::string numberText(double x);
+
+  // Index (0-based) of VALUE among the words of the choice KEYWORD; -1 for any other
+  // text (then the catch-all warning is written when the row has a mode for other
+  // text, and the refusal otherwise; the caller ends the run after a refusal).
+  int choiceIndex(const std::string& keyword, const std::string& value, bool& refused) const;
+
+  // The messages; each writes one report on LUERR and returns.
+  void reportRange(const std::string& keyword, const std::string& value) const;
+  void reportChoice(const std::string& keyword, const std::string& value) const;
+  void reportNotNumber(const std::string& keyword, const std::string& value, bool integer) const;
+  void reportRule(const std::string& keyword, const std::string& value, const std::string& expected) const;
+  void warnOther(const std::string& keyword, const std::string& value) const;
+
+ private:
+  void report(bool error, const std::string& headline, const std::string& keyword, const std::string& value,
+              const std::string& label, const std::string& last) const;
+  std::string routine_;
+  std::vector<OptionRow> rows_;
+};
+
+}  // namespace tl

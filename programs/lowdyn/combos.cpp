@@ -1,0 +1,379 @@
+// Combinations of LOWDYN options checked before any result file is opened.
+#include "combos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arctables.h"
+#include "constants.h"
+#include "files.h"
+#include "exitrc.h"
+#include "keys.h"
+#include "setnor.h"
+#include "textutil.h"
+#include "unitnr.h"
+#include "units.h"
+
+namespace tl {
+
+namespace {
+
+const std::string B17(17, ' ');
+
+// 10 microseconds in days: the tolerance SETLCQ allows on epoch differences.
+constexpr double TOL = 1.0e-5 / 86400.0;
+
+// Grid of the Sun/Moon table of an arc (hours) and the days it reaches beyond the
+// arc's end, as the main program builds it.
+constexpr double TABLE_STEP = 0.5;
+constexpr double TABLE_EXTRA = 0.3;
+
+std::string number(double x, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  return buf;
+}
+
+// First value of KEYWORD as the input file holds it (blank when it is missing).
+std::string valueOf(const std::string& keyword) {
+  if (!KEYEXI(keyword)) return std::string();
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS(keyword, v, irc);
+  return v.empty() ? std::string() : trimRight(v.front());
+}
+
+// The refusal: the keyword to change, its value, the reason (one line each) and the
+// limit; the run ends before anything is computed or written.
+[[noreturn]] void refuse(const std::string& keyword, const std::vector<std::string>& reason,
+                         const std::string& limitLabel, const std::string& limit) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
+  writeLine(lu, B17 + "VALUE:   \"" + valueOf(keyword) + "\"");
+  for (const std::string& line : reason) writeLine(lu, B17 + line);
+  writeLine(lu, B17 + limitLabel + limit);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+void warn(const std::vector<std::string>& lines) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  for (std::size_t k = 0; k < lines.size(); ++k) writeLine(lu, (k == 0 ? " ### PGM LOWDYN: " : B17) + lines[k]);
+  writeLine(lu, "");
+}
+
+// Gravity-field coefficients of POT_LIM with degree limit N and order limit M (the
+// order is limited to the degree, as SETLCQ does).
+long limitedCoefficients(int n, int m) {
+  m = std::min(m, n);
+  long count = 0;
+  for (int deg = 2; deg <= n; ++deg) count += 2L * std::min(deg, m) + 1;
+  return count;
+}
+
+// Gravity-field coefficients SETLCQ sets up: C and S of every (degree, order).
+long coefficientCount(const ForceOptions& f) {
+  if (f.potEst != 1) return 0;
+  if (f.potLim == 1) return limitedCoefficients(f.potLimN, f.potLimM);
+  long count = 0;
+  for (int k = 0; k < f.potInd && k < ForceOptions::MAXPOTIND; ++k) {
+    const auto& p = f.potIndNm[static_cast<std::size_t>(k)];
+    if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) count += p[1] > 0 ? 2 : 1;
+  }
+  return count;
+}
+
+// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.
+long pulseCount(double days, double gap) {
+  if (gap == 0.0) return 0;
+  return static_cast<long>(std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0)));
+}
+
+// A value of the tabulation interval or arc length the way the messages print it:
+// rounded towards the side that fits.
+std::string downTo(double x, int decimals) {
+  const double s = std::pow(10.0, decimals);
+  return number(std::floor(x * s) / s, decimals);
+}
+std::string upTo(double x, int decimals) {
+  const double s = std::pow(10.0, decimals);
+  return number(std::ceil(x * s) / s, decimals);
+}
+
+void ephemerisCombinations(const LowdynOptions& o) {
+  // Mean elements over NUMBER_REV revolutions (ELEFIL): a mean is taken over the
+  // window from half a tabulation interval before its first epoch to NUMBER_REV
+  // periods later, so NUMBER_REV periods must reach half an interval, or the window
+  // holds no epoch.  The osculating period changes along the orbit (by some tenths
+  // of a percent for a low satellite); one percent is kept in hand.
+  const std::string elefil = valueOf("ELEFIL");
+  if (!elefil.empty() && o.numberRev >= 1 && o.ele[0] > 0.0 && CONSTS.GM > 0.0) {
+    const double period = 2.0 * CONSTS.PI * std::sqrt(o.ele[0] * o.ele[0] * o.ele[0] / CONSTS.GM) / 60.0;
+    const double margin = 1.01;
+    if (o.numberRev * period < o.tabInt / 2.0 * margin) {
+      const long nrev = static_cast<long>(std::ceil(o.tabInt / 2.0 * margin / period));
+      refuse("TAB_INT",
+             {"THE MEAN ELEMENTS OVER NUMBER_REV = " + std::to_string(o.numberRev) + " REVOLUTION(S) OF " +
+                  number(period, 2) + " MINUTES",
+              "HOLD NO TABULATION EPOCH (A MEAN SPANS NUMBER_REV PERIODS FROM HALF AN INTERVAL",
+              "BEFORE ITS FIRST EPOCH); OR NUMBER_REV AT LEAST " + std::to_string(nrev) + ", OR 0 (ONE EPOCH PER MEAN)"},
+             "MAXIMUM: ", downTo(2.0 * o.numberRev * period / margin, 3) + " (MINUTES)");
+    }
+  }
+  // The Sun/Moon and Earth-orientation table of EOP_PA CORRECT spans the arc and a
+  // little more on a half-hour grid, in a table of limited size.
+  if (o.frc.eopPa == 1) {
+    const double end = o.epoch + o.intLength;
+    if (arcTablePoints(o.epoch, end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
+      // The longest arc whose table fits: just below the last grid point plus the
+      // table's end tolerance, found downwards in steps of 0.001 days.
+      double most = (ArcTableState::kMaxPoints - 1) * TABLE_STEP / 24.0 + 1.0 / 1440.0 - TABLE_EXTRA;
+      while (most > 0 && arcTablePoints(o.epoch, o.epoch + most + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints)
+        most = std::floor(most * 1000.0 - 0.5) / 1000.0;
+      refuse("INT_LENGTH",
+             {"THE SUN/MOON AND EARTH-ORIENTATION TABLE OF EOP_PA CORRECT HOLDS " +
+                  std::to_string(ArcTableState::kMaxPoints) + " HALF-HOUR POINTS",
+              "(OR EOP_PA NONE: SUN AND MOON COMPUTED AT EVERY STEP, NO EARTH ORIENTATION)"},
+             "MAXIMUM: ", downTo(most, 3) + " (DAYS)");
+    }
+  }
+}
+
+}  // namespace
+
+void checkCombinations(const LowdynOptions& o) {
+  const ForceOptions& f = o.frc;
+  const EstimationOptions& e = o.est;
+  // Air drag is computed in the Earth-fixed frame of the gravity field, which a
+  // central field alone does not set up.
+  if (f.airdrag == 1 && f.upperN == 0)
+    refuse("UPPER_N", {"AIR DRAG (AIRDRAG 1) NEEDS THE EARTH'S ROTATION OF THE GRAVITY FIELD"}, "MINIMUM: ",
+           "1 WITH AIRDRAG 1");
+  if (o.ephorb == 1) {
+    ephemerisCombinations(o);
+    return;
+  }
+  // A drag scale estimated for a drag that is not computed: its partials vanish and
+  // the printed scale means nothing.  (With NGR_ACC 1 the drag model stands in for
+  // missing accelerometer data.)
+  if (e.estDrag == 1 && f.ngrAcc == 0 && f.airdrag != 1)
+    refuse("ESTDRAG", {"THE AIR-DRAG SCALE IS ESTIMATED, BUT AIR DRAG IS SWITCHED OFF (AIRDRAG " +
+                           std::to_string(f.airdrag) + ")"},
+           "ALLOWED: ", "0, OR AIRDRAG 1");
+  // The orbit files are written from a low satellite's positions only; in another
+  // mode the switches are not read, and the user is told so.
+  if (!(o.ephorb == 2 && f.sattyp == 2)) {
+    std::vector<std::string> set;
+    for (const char* key : {"CREATE_STD", "CREATE_EPHFILE", "CREATE_TABOUT"}) {
+      const std::string v = valueOf(key);
+      if (!v.empty() && v != "0") set.push_back(key);
+    }
+    if (!set.empty()) {
+      std::string list;
+      for (const std::string& k : set) list += (list.empty() ? "" : ", ") + k;
+      warn({list + " IGNORED:",
+            "THE STANDARD ORBIT, EPHFILE AND TABOUT ARE WRITTEN ONLY FROM THE POSITIONS OF A",
+            "LOW SATELLITE (EPHORB ORBIT_DET(PSEUDO_OBS), SATTYP LEO); NO ORBIT FILE IS WRITTEN"});
+    }
+  }
+}
+
+long arcParameterCount(const LcqOptions& o, const LcqArc& arc, const double* t, long& ndyn, long& npulse,
+                       long& noffset) {
+  const EstimationOptions& e = o.est;
+  const ForceOptions& f = o.frc;
+  ndyn = (e.rD != 0) + (e.sY != 0) + (e.wX != 0);
+  ndyn += 2L * ((e.rDSinCos != 0) + (e.sYSinCos != 0) + (e.wXSinCos != 0));
+  ndyn += coefficientCount(f);
+  ndyn += (e.scDirrad == 1) + (e.scAlbedo == 1) + (e.estDrag == 1) + 3L * (e.offAcc == 1) + 3L * (e.sclAcc == 1);
+  noffset = 0;
+  if (e.offsetEstimate == 1 && arc.first >= 1) {
+    noffset = 1;
+    for (int i = arc.first + 1; i <= arc.last; ++i)
+      if (t[i - 1] - t[i - 2] > e.newOffsetGap / 86400.0 + TOL) ++noffset;
+  }
+  npulse = 0;
+  if (e.stopul == 1 && e.stochMan == 0)
+    for (int j = 0; j < 3; ++j) npulse += pulseCount(arc.end - arc.start, o.gapStoch[j]);
+  return 6 + ndyn + 3 * noffset + npulse;
+}
+
+void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, int nepo, const double* t) {
+  const LcqOptions lcq = lcqOptions(o);
+  const ForceOptions& f = o.frc;
+  if (static_cast<long>(arcs.size()) > MAXARC) {
+    // The smallest arc-length limit (or, when the gaps alone cut too many arcs, gap
+    // limit) that leaves MAXARC arcs, found by bisection: the arcs grow fewer as
+    // either limit grows.
+    auto arcCount = [&](int after, int gap) {
+      LcqOptions l = lcq;
+      l.est.newArcAfter = after;
+      l.est.newArcGap = gap;
+      return static_cast<long>(cutArcs(l, nepo, t).size());
+    };
+    const bool gapCuts = arcCount(10000000, lcq.est.newArcGap) > MAXARC;
+    const char* keyword = gapCuts || o.ephorb != 2 ? "NEW_ARC_GAP" : "NEW_ARC_AFTER";
+    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = 10000000;
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if ((gapCuts ? arcCount(10000000, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    refuse(keyword,
+           {"SATELLITE " + std::to_string(svn) + " HAS " + std::to_string(arcs.size()) +
+                " ARCS (CUT AT NEW_ARC_GAP AND NEW_ARC_AFTER); A SATELLITE HOLDS AT MOST " + std::to_string(MAXARC)},
+           "MINIMUM: ", std::to_string(hi) + " (MINUTES)" + (gapCuts ? ", WITH NEW_ARC_AFTER 10000000" : ""));
+  }
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    const LcqArc& a = arcs[k];
+    const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
+    const double days = a.end - a.start;
+    long ndyn = 0, npulse = 0, noffset = 0;
+    const long npar = arcParameterCount(lcq, a, t, ndyn, npulse, noffset);
+    // The normal equations of the orbit (elements and dynamical parameters).
+    const long maxOrbit = Setnor::MAXPR0;
+    if (6 + ndyn > maxOrbit) {
+      const long ncoef = coefficientCount(f);
+      const long room = maxOrbit - 6 - (ndyn - ncoef);
+      const std::string count = "ORBIT PARAMETERS IN " + where + ": " + std::to_string(6 + ndyn) + " (" +
+                                std::to_string(ncoef) + " GRAVITY-FIELD COEFFICIENTS), AT MOST " +
+                                std::to_string(maxOrbit);
+      if (f.potEst == 1 && f.potLim == 1 && room >= 0) {
+        int n = f.potLimN;
+        while (n > 1 && limitedCoefficients(n, f.potLimM) > room) --n;
+        int m = std::min(f.potLimM, f.potLimN);
+        while (m > 0 && limitedCoefficients(f.potLimN, m) > room) --m;
+        refuse("POT_LIM_N", {count},
+               "MAXIMUM: ", std::to_string(n) + " WITH POT_LIM_M " + std::to_string(f.potLimM) +
+                                (limitedCoefficients(f.potLimN, m) <= room
+                                     ? ", OR POT_LIM_M AT MOST " + std::to_string(m) + " WITH POT_LIM_N " +
+                                           std::to_string(f.potLimN)
+                                     : std::string()));
+      }
+      refuse(f.potEst == 1 ? "POT_IND_NM" : "POT_EST", {count},
+             "MAXIMUM: ", std::to_string(std::max(0L, room)) + " COEFFICIENTS");
+    }
+    if (npulse > MAXSTC || npar > MAXPAR) {
+      // The pulses are what grows with the arc; the smallest gaps show which to widen.
+      const long fixed = npar - npulse;
+      const long room = std::min<long>(MAXSTC, MAXPAR - fixed);
+      if (npulse > 0 && room >= 0) {
+        int j = -1;
+        for (int d = 0; d < 3; ++d)
+          if (o.gapStoch[d] > 0 && (j < 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
+        static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
+        long others = 0;
+        for (int d = 0; d < 3; ++d)
+          if (d != j) others += pulseCount(days, o.gapStoch[d]);
+        const long allowed = room - others;
+        const std::vector<std::string> reason = {
+            "STOCHASTIC PULSES IN " + where + " (" + number(days * 1440.0, 1) + " MINUTES): " +
+                std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
+            "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"};
+        if (allowed >= 0) {
+          // trunc(days*1440/gap - 1) <= allowed holds for gap > days*1440/(allowed + 2).
+          double gap = days * 1440.0 / (allowed + 2.0);
+          gap = std::ceil(gap * 1000.0 + 1e-6) / 1000.0;
+          while (pulseCount(days, gap) > allowed) gap += 0.001;
+          refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
+        }
+        refuse(keys[j], reason, "MINIMUM: ", "WIDER GAPS IN ALL THREE DIRECTIONS");
+      }
+      // A segment begins after every gap of more than NEW_OFFSET_GAP seconds: the
+      // segments that fit allow that many gaps above the limit.
+      const long segments = (MAXPAR - (npar - 3 * noffset)) / 3;
+      std::vector<double> gaps;
+      for (int i = a.first + 1; i <= a.last; ++i) gaps.push_back((t[i - 1] - t[i - 2]) * 86400.0);
+      std::sort(gaps.begin(), gaps.end(), [](double x, double y) { return x > y; });
+      const std::vector<std::string> reason = {"PARAMETERS IN " + where + ": " + std::to_string(npar) + " (" +
+                                               std::to_string(noffset) + " OFFSET SEGMENTS OF 3), AT MOST " +
+                                               std::to_string(MAXPAR)};
+      if (segments >= 1 && static_cast<long>(gaps.size()) >= segments)
+        refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ",
+               std::to_string(static_cast<long long>(std::ceil(gaps[static_cast<std::size_t>(segments - 1)] - 1e-5))) +
+                   " (SECONDS)");
+      refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
+    }
+    // The Sun/Moon and Earth-orientation table of the arc.
+    if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
+      const double most = (ArcTableState::kMaxPoints - 2) * TABLE_STEP / 24.0 - TABLE_EXTRA;
+      // The angle mode makes one arc of all observations of OBSFIL.
+      refuse(o.ephorb == 2 ? "NEW_ARC_AFTER" : "OBSFIL",
+             {where + " SPANS " + number(days, 3) + " DAYS; ITS SUN/MOON TABLE HOLDS AT MOST " +
+              std::to_string(ArcTableState::kMaxPoints) + " HALF-HOUR POINTS"},
+             "MAXIMUM: ", std::to_string(static_cast<long>(std::floor(most * 1440.0))) + " (MINUTES)");
+    }
+  }
+}
+
+namespace {
+
+// The file-list keyword of the observations of the run.
+std::string observationKeyword(const LowdynOptions& o) {
+  if (o.ephorb != 2) return "OBSFIL";
+  switch (o.est.tabsp3) {
+    case 1: return "PREFIL";
+    case 2: return o.frc.sattyp == 2 ? "TABFILL" : "TABFIL";
+    default: return "PPDFIL";
+  }
+}
+
+[[noreturn]] void observationError(const std::string& headline, const std::vector<std::string>& lines) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** PGM LOWDYN: " + headline);
+  for (const std::string& line : lines) writeLine(lu, B17 + line);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+}  // namespace
+
+void checkArcObservations(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, const int* types,
+                          const std::string& sensor) {
+  if (o.ephorb != 2) return;
+  const std::string keyword = observationKeyword(o);
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    const LcqArc& a = arcs[k];
+    int positions = 0, differences = 0;
+    for (int i = a.first; i <= a.last && i >= 1; ++i) (types[i - 1] == 1 ? positions : differences) += 1;
+    if (positions < 2)
+      observationError("ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn) +
+                           " HAS NO SECOND OBSERVATION",
+                       {"THE ORBIT OF AN ARC STARTS FROM TWO OF ITS POSITION RECORDS (TYPE 1)",
+                        "POSITIONS IN THE ARC:            " + std::to_string(positions),
+                        "POSITION DIFFERENCES IN THE ARC: " + std::to_string(differences),
+                        "FILES OF KEYWORD:                " + keyword});
+  }
+  if (sensor.find_first_not_of(' ') == std::string::npos) return;
+  std::string name;
+  int irc = 0;
+  if (KEYEXI("SATELL")) GTFLNA(0, "SATELL", name, irc);
+  if (!KEYEXI("SATELL") || irc != 0 || name.find_first_not_of(' ') == std::string::npos)
+    observationError("NO FILE NAME FOR KEYWORD SATELL",
+                     {"THE HEADER OF THE PPD FILE (" + keyword + ") NAMES THE SENSOR \"" + trimRight(sensor) + "\"",
+                      "(LINE 5, COLUMNS 39-54); ITS OFFSET FROM THE CENTRE OF MASS COMES FROM THE",
+                      "SATELLITE-INFORMATION FILE OF KEYWORD SATELL.  A BLANK FIELD MEANS THE CENTRE OF MASS."});
+}
+
+void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
+  if (nobs > 0) return;
+  const std::string keyword = observationKeyword(o);
+  std::vector<std::string> v;
+  int irc = 0, named = 0;
+  if (KEYEXI(keyword)) READKEYS(keyword, v, irc);
+  for (const std::string& x : v) named += x.find_first_not_of(' ') != std::string::npos;
+  observationError("NO OBSERVATIONS IN THE FILES OF KEYWORD " + keyword,
+                   {"FILES NAMED: " + std::to_string(named) +
+                    (o.ephorb == 2 ? "  (TABSP3 " + valueOf("TABSP3") + ", SATTYP " + valueOf("SATTYP") + ")"
+                                   : std::string())});
+}
+
+}  // namespace tl

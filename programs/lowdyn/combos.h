@@ -1,0 +1,53 @@
+// Combinations of LOWDYN options that no single option's range can catch: each
+// would otherwise end the run late, after result files were emptied, with a
+// message about an internal table.  They are checked as soon as the options (and,
+// for the limits of an arc, the observation epochs) are known, before any result
+// file is opened, and the refusal names the keywords and the value that fits.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "rdldyx.h"
+#include "setlcq.h"
+
+namespace tl {
+
+// Options that do not fit together, checked right after RDLDYX: in the ephemeris
+// mode the mean elements of NUMBER_REV revolutions against TAB_INT (a mean must hold
+// a tabulation epoch), INT_LENGTH against the Sun/Moon table of EOP_PA CORRECT; in
+// every mode AIRDRAG against UPPER_N (drag needs the field's rotation); in the orbit
+// determination ESTDRAG against AIRDRAG, and the orbit files of CREATE_STD,
+// CREATE_EPHFILE, CREATE_TABOUT, which only a low satellite's positions write
+// (warning).  A refusal writes its message on LUERR and ends the run with EXITRC(2).
+void checkCombinations(const LowdynOptions& opt);
+
+// Number of parameters SETLCQ sets up for an arc from START to END (MJD) holding the
+// epochs T[FIRST-1 .. LAST-1]: NDYN receives the dynamical parameters besides the six
+// elements, NPULSE the regular stochastic pulses (pulses at manoeuvres are not
+// counted: the manoeuvre file is read by SETLCQ), NOFFSET the offset segments.
+// Returns 6 + NDYN + 3*NOFFSET + NPULSE.
+long arcParameterCount(const LcqOptions& opt, const LcqArc& arc, const double* t, long& ndyn, long& npulse,
+                       long& noffset);
+
+// The limits of the arrays an arc of satellite SVN fills, checked before anything is
+// computed: the arcs per satellite (MAXARC), parameters per arc (MAXPAR), pulses per
+// arc (MAXSTC), orbit parameters of the normal equations (Setnor::MAXPR0) and the
+// points of the Sun/Moon table over the arc.  ARCS as cutArcs gives them for the
+// satellite's NEPO epochs T.
+void checkArcParameters(const LowdynOptions& opt, int svn, const std::vector<LcqArc>& arcs, int nepo,
+                        const double* t);
+
+// The observations of a satellite against what the orbit determination needs before
+// it starts: the orbit of an arc starts from two of its position records (a PPD file
+// may hold position differences, type 2, which are no positions); TYPES holds the
+// type of each of the NEPO epochs.  A PPD header that names a sensor (SENSOR not
+// blank) needs the satellite-information file SATELL for the sensor's offset.
+void checkArcObservations(const LowdynOptions& opt, int svn, const std::vector<LcqArc>& arcs, const int* types,
+                          const std::string& sensor);
+
+// No observation at all in the files of the run (NOBS 0): the message names the
+// keyword of the file list the mode reads.  Returns when NOBS is above 0.
+void checkObservationsFound(const LowdynOptions& opt, std::size_t nobs);
+
+}  // namespace tl

@@ -1,0 +1,314 @@
+// Combinations of LOWDYN options that each option's own range lets through but
+// that cannot run: refused when the options and epochs are read, with the keyword
+// to change and the value that fits, and every result file left as it was.  Beside
+// them the neighbouring combinations that fit, which run.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "combos.h"
+#include "constants.h"
+#include "elements.h"
+#include "lowdyn.h"
+#include "lowdynrun.h"
+#include "orbitout.h"
+#include "setlcq.h"
+#include "testdata.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double GM = 3.986004418e14;  // the fixture's constants file
+constexpr double DEG = M_PI / 180.0;
+constexpr double T0 = 57448.0;  // 2016-03-01 0h, the fixture's epoch
+
+// Result files of both modes, present before the run with this text.
+const char* const RESULTS[] = {"RESIDU.RES", "RESPPD.RES", "TABPOS.TAB", "ELEFIL.ELE", "TABOUT.TAB", "STD.ORB",
+                               "FIT.SP3", "LOWDYN.SP3"};
+const char* const OLD = "RESULT OF AN EARLIER RUN\n";
+
+class LowdynCombinations : public LowdynRunTest {
+ protected:
+  // A precise orbit file OBS.SP3 of a Kepler orbit, NEPO epochs STEP seconds apart
+  // from T0, and the keywords of its fit in the central field (one arc).
+  void observations(int nepo, double step) {
+    centralField(1.0);
+    CONSTS.PI = M_PI;
+    ASSERT_EQ(0, run([&] {
+      PreciseOrbitCollector c;
+      for (int k = 0; k < nepo; ++k) {
+        const double t = T0 + k * step / 86400.0;
+        double r[3], v[3], rf[3];
+        ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - T0) * 86400.0, r, v);
+        inertialToEarthFixed(1, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+      c.write(path("OBS.SP3"), 994, step, title, "TEST");
+    })) << out();
+    fitCentralField(1.0, 2);
+    keys["TABOUT"] = {"TABOUT.TAB"};
+    keys["STDORB"] = {"STD.ORB"};
+    keys["EPHFILE"] = {"FIT.SP3"};
+    keys["STD_ORDER"] = {"8"};
+    keys["STD_LENGTH"] = {"900"};
+    keys["SPAC_SP3_TAB"] = {"60"};
+    keys["GAP_STOCH_R"] = {"0"};
+    keys["GAP_STOCH_S"] = {"0"};
+    keys["GAP_STOCH_W"] = {"0"};
+    keys["RMS_STOCH_R"] = {"1"};
+    keys["RMS_STOCH_S"] = {"1"};
+    keys["RMS_STOCH_W"] = {"1"};
+    writeInput();
+  }
+  void oldResults() {
+    for (const char* name : RESULTS) file(name, OLD);
+  }
+  void expectOldResults() {
+    for (const char* name : RESULTS) EXPECT_EQ(OLD, tltest::readFile(path(name))) << name;
+  }
+};
+
+struct Row {
+  const char* what;
+  int nepo;  // observations one minute apart (0: the ephemeris mode)
+  std::map<std::string, std::string> changes;
+  std::vector<const char*> expected;  // in the messages
+};
+
+// Each refused row names the keyword to change and the limit that fits.
+TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
+  const Row rows[] = {
+      // Mean elements of one revolution (about 101 minutes) with a day between the
+      // tabulation epochs: a mean holds no epoch.
+      {"means without an epoch", 0,
+       {{"TAB_INT", "1440"}, {"NUMBER_REV", "1"}, {"INT_LENGTH", "3"}},
+       {"KEYWORD TAB_INT", "NUMBER_REV AT LEAST 8", "MAXIMUM: 199."}},
+      {"means without an epoch (2 revolutions, 12 hours)", 0,
+       {{"TAB_INT", "720"}, {"NUMBER_REV", "2"}, {"INT_LENGTH", "3"}},
+       {"KEYWORD TAB_INT", "NUMBER_REV AT LEAST 4", "MAXIMUM: 399."}},
+      // Ten years of Sun/Moon table on a half-hour grid.
+      {"Sun/Moon table of ten years", 0,
+       {{"INT_LENGTH", "3652"}, {"EOP_PA", "CORRECT"}, {"TAB_INT", "60"}},
+       {"KEYWORD INT_LENGTH", "MAXIMUM: 416.34", "EOP_PA NONE"}},
+      {"drag without the field's rotation", 0,
+       {{"AIRDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}},
+       {"KEYWORD UPPER_N", "AIRDRAG 1"}},
+      {"drag scale of no drag", 121,
+       {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
+       {"KEYWORD ESTDRAG", "AIRDRAG 0"}},
+      // A day of pulses every 30 s (2879) or every minute (1439); 1000 at most.
+      {"pulses every 30 s", 1441,
+       {{"STOPUL", "1"}, {"GAP_STOCH_R", "0.5"}},
+       {"KEYWORD GAP_STOCH_R", "STOCHASTIC PULSES IN ARC 1 OF SATELLITE 1 (1440.0 MINUTES): 2879",
+        "MINIMUM: 1.446 (MINUTES)"}},
+      {"pulses every minute in all three directions", 1441,
+       {{"STOPUL", "1"}, {"GAP_STOCH_R", "1"}, {"GAP_STOCH_S", "60"}, {"GAP_STOCH_W", "2"}},
+       {"KEYWORD GAP_STOCH_R", "MINIMUM: "}},
+      // The field to degree and order 70 (5037 coefficients) or 20 (437): the normal
+      // equations of the orbit hold 400 parameters.
+      {"field 70/70 estimated", 121,
+       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "70"}, {"POT_LIM_M", "70"}, {"POTCOE", "EGM.POT"}},
+       {"KEYWORD POT_LIM_N", "MAXIMUM: 18 WITH POT_LIM_M 70"}},
+      {"field 20/20 estimated", 121,
+       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "20"}, {"POTCOE", "EGM.POT"}},
+       {"KEYWORD POT_LIM_N", "ORBIT PARAMETERS IN ARC 1 OF SATELLITE 1: 443", "MAXIMUM: 18 WITH POT_LIM_M 20",
+        "OR POT_LIM_M AT MOST 13 WITH POT_LIM_N 20"}},
+      // Every observation a segment of its own: 3 offsets each.
+      {"an offset per observation", 1441,
+       {{"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "1"}},
+       {"KEYWORD NEW_OFFSET_GAP", "1441 OFFSET SEGMENTS", "MINIMUM: 60 (SECONDS)"}},
+      // Hourly arcs of a day: 24, a satellite holds 20 (70 minutes make 20 arcs of
+      // 71 epochs, and the last 21 epochs are too few for an arc).
+      {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"KEYWORD NEW_ARC_AFTER", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
+  };
+  const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.nepo > 0) {
+      observations(row.nepo, 60.0);
+    } else {
+      centralField(3.0);
+    }
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::filesystem::copy_file(field, path("EGM.POT"), std::filesystem::copy_options::overwrite_existing);
+    for (const auto& [k, v] : row.changes) keys[k] = {v};
+    writeInput();
+    oldResults();
+    clearOut();
+    EXPECT_EQ(1, run(LOWDYN));
+    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    for (const char* text : row.expected) EXPECT_NE(std::string::npos, listing.find(text)) << text << "\n" << listing;
+    EXPECT_NE(std::string::npos, listing.find(" *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD")) << listing;
+    // Nothing computed and every result file as it was.
+    EXPECT_EQ(std::string::npos, out().find("sat,arc,iter=")) << out();
+    expectOldResults();
+    std::filesystem::remove(path("LOWDYN.OUT"));
+  }
+}
+
+// Observation files that cannot start an orbit, refused with the file keyword named
+// before any result file is opened: a PPD file of position differences alone (the
+// orbit of an arc starts from two positions), a PPD header naming a sensor without
+// the satellite file that holds its offset, a tabular-orbit list naming no file.
+TEST_F(LowdynCombinations, ObservationsThatCannotStartAnOrbit) {
+  // A PPD file of two hours, a record a minute: differences over 30 s, with a
+  // position every STEP minutes (0: none); SENSOR in the header's sensor field.
+  auto ppdFile = [&](int positionStep, const char* sensor) {
+    std::string ppd = "PPD TEST FILE\n\n\n\n";
+    char b[200];
+    std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", 1, "", sensor);
+    ppd += b;
+    std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", T0);
+    ppd += b;
+    for (int k = 0; k < 120; ++k) {
+      const double t1 = k * 60.0 / 86400.0, t2 = t1 + 30.0 / 86400.0;
+      double r1[3], r2[3], v[3];
+      ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, t1 * 86400.0, r1, v);
+      ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, t2 * 86400.0, r2, v);
+      const bool position = positionStep > 0 && k % positionStep == 0;
+      const double x[3] = {position ? r1[0] : r2[0] - r1[0], position ? r1[1] : r2[1] - r1[1],
+                           position ? r1[2] : r2[2] - r1[2]};
+      std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", position ? 1 : 2, t1,
+                    position ? t1 : t2, x[0], x[1], x[2], position ? 0.05 : 0.005);
+      ppd += b;
+    }
+    return file("OBS.PPD", ppd);
+  };
+  struct Case {
+    const char* what;
+    int positionStep;
+    const char* sensor;
+    std::map<std::string, std::string> changes;
+    std::vector<const char*> expected;
+  };
+  const Case cases[] = {
+      {"differences alone", 0, "", {{"TABSP3", "PPD"}},
+       {" *** PGM LOWDYN: ARC 1 OF SATELLITE 1 HAS NO SECOND OBSERVATION", "POSITIONS IN THE ARC:            0",
+        "POSITION DIFFERENCES IN THE ARC: 120", "FILES OF KEYWORD:                PPDFIL"}},
+      {"one position", 1000, "", {{"TABSP3", "PPD"}},
+       {"HAS NO SECOND OBSERVATION", "POSITIONS IN THE ARC:            1"}},
+      {"sensor without SATELL", 10, "STAR CAMERA 1", {{"TABSP3", "PPD"}},
+       {" *** PGM LOWDYN: NO FILE NAME FOR KEYWORD SATELL", "NAMES THE SENSOR \"STAR CAMERA 1\""}},
+      {"empty tabular list", 10, "",
+       {{"TABSP3", "TAB"}, {"TABFILL", ""}, {"TABFILL_EXT_COL_2", "."}, {"TABFILL_PTH_COL_2", "."},
+        {"TABAUX", "TAB.AUX"}},
+       {" *** PGM LOWDYN: NO OBSERVATIONS IN THE FILES OF KEYWORD TABFILL", "FILES NAMED: 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    observations(121, 60.0);
+    if (HasFatalFailure() || IsSkipped()) return;
+    keys.erase("PREFIL");
+    keys["PPDFIL"] = {ppdFile(c.positionStep, c.sensor)};
+    for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+    for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+    for (const auto& [k, v] : c.changes) keys[k] = {v};
+    writeInput();
+    oldResults();
+    clearOut();
+    EXPECT_EQ(1, run(LOWDYN));
+    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    for (const char* text : c.expected) EXPECT_NE(std::string::npos, listing.find(text)) << text << "\n" << listing;
+    EXPECT_EQ(std::string::npos, out().find("sat,arc,iter=")) << out();
+    expectOldResults();
+    std::filesystem::remove(path("LOWDYN.OUT"));
+  }
+}
+
+// The neighbours that fit run to the end and write their files.
+TEST_F(LowdynCombinations, NeighboursThatFitRun) {
+  // Means over 8 revolutions of a day-long tabulation interval: every mean holds
+  // its epoch.
+  centralField(3.0);
+  if (IsSkipped()) return;
+  keys["TAB_INT"] = {"1440"};
+  keys["NUMBER_REV"] = {"8"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+  const std::string means = tltest::readFile(path("ELEFIL.ELE"));
+  EXPECT_NE(std::string::npos, means.find("AREF=")) << means;
+  // Header (3 lines), AREF, then a mean per day of the three-day arc, both ends
+  // included.
+  int lines = 0;
+  for (char c : means) lines += c == '\n';
+  EXPECT_EQ(3 + 1 + 4, lines) << means;
+}
+
+// A satellite of the navigation systems fitted from its positions writes no orbit
+// file: the switches are not read, and the user is told so.
+TEST_F(LowdynCombinations, OrbitFilesOfOtherModesAreNamedAsIgnored) {
+  observations(121, 60.0);
+  if (IsSkipped()) return;
+  keys["SATTYP"] = {"GPS/GLONASS"};
+  keys["CREATE_STD"] = {"1"};
+  keys["CREATE_TABOUT"] = {"1"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+  const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+  EXPECT_NE(std::string::npos, listing.find(" ### PGM LOWDYN: CREATE_STD, CREATE_TABOUT IGNORED:")) << listing;
+  EXPECT_FALSE(std::filesystem::exists(path("STD.ORB")));
+  EXPECT_FALSE(std::filesystem::exists(path("TABOUT.TAB")));
+  // A low satellite's run has no such warning.
+  keys["SATTYP"] = {"LEO"};
+  keys["CREATE_STD"] = {"0"};
+  keys["CREATE_TABOUT"] = {"0"};
+  writeInput();
+  std::filesystem::remove(path("LOWDYN.OUT"));
+  ASSERT_EQ(0, run(LOWDYN));
+  EXPECT_EQ(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find("IGNORED"));
+}
+
+// The parameter count the early check makes is the count SETLCQ sets up.
+TEST_F(LowdynCombinations, ParameterCountIsSetlcqs) {
+  std::vector<double> t;
+  for (int k = 0; k < 300; ++k) t.push_back(T0 + k * 60.0 / 86400.0 + (k >= 150 ? 0.01 : 0.0));
+  struct Case {
+    const char* what;
+    std::function<void(LcqOptions&)> set;
+  };
+  const Case cases[] = {
+      {"elements alone", [](LcqOptions&) {}},
+      {"empirical", [](LcqOptions& o) { o.est.rD = o.est.wX = o.est.sYSinCos = 1; }},
+      {"scales", [](LcqOptions& o) { o.est.scDirrad = o.est.estDrag = o.est.offAcc = o.est.sclAcc = o.est.scAlbedo = 1; }},
+      {"field 6/3", [](LcqOptions& o) { o.frc.potEst = o.frc.potLim = 1; o.frc.potLimN = 6; o.frc.potLimM = 3; }},
+      {"field 4/9", [](LcqOptions& o) { o.frc.potEst = o.frc.potLim = 1; o.frc.potLimN = 4; o.frc.potLimM = 9; }},
+      {"field list", [](LcqOptions& o) {
+         o.frc.potEst = 1;
+         o.frc.potInd = 3;
+         o.frc.potIndNm[0] = {3, 1};
+         o.frc.potIndNm[1] = {2, 0};
+         o.frc.potIndNm[2] = {1, 0};
+       }},
+      {"offsets", [](LcqOptions& o) { o.est.offsetEstimate = 1; o.est.newOffsetGap = 600; }},
+      {"pulses", [](LcqOptions& o) {
+         o.est.stopul = 1;
+         o.gapStoch[0] = 7;
+         o.gapStoch[1] = 0;
+         o.gapStoch[2] = 60;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LcqOptions o;
+    o.ephorb = 2;
+    o.est.newArcGap = o.est.newArcAfter = 10000000;
+    c.set(o);
+    std::vector<LcqArc> arcs;
+    int potflag = 0;
+    ForceParameters forces;
+    ASSERT_EQ(0, run([&] { SETLCQ(1, o, static_cast<int>(t.size()), t.data(), arcs, potflag, forces); })) << out();
+    ASSERT_EQ(1u, arcs.size());
+    long ndyn = 0, npulse = 0, noffset = 0;
+    EXPECT_EQ(arcs[0].npar(), arcParameterCount(o, arcs[0], t.data(), ndyn, npulse, noffset));
+    EXPECT_EQ(static_cast<long>(arcs[0].pulseEpochs.size()), npulse);
+    EXPECT_EQ(arcs[0].noffsets, noffset);
+  }
+}
+
+}  // namespace
