@@ -69,11 +69,11 @@ QString validateText(const t_keyword& key, const QString& text, int column) {
   const t_keydescr& d = key.description();
   const bool pathKey = isPathKeyword(key);
 
-  // Length. A file keyword without its own limit is limited to 32 characters as a whole:
-  // the programs read the value, directory and named references included, as a text of 32
-  // characters and would open a name cut short.
+  // Length. A file keyword without its own limit takes what its line holds: the programs
+  // read a line of 255 characters, of which the keyword's name, its count and the two
+  // quotes take their part ("NAME 1  \"value\""); a longer name would be cut short.
   int limit = d.check_strlen(column);
-  if (limit <= 0 && pathKey) limit = 32;
+  if (limit <= 0 && pathKey) limit = 255 - static_cast<int>(key.name().length()) - 6;
   if (limit > 0 && text.length() > limit) return QStringLiteral("\nInput value too long: ") + text;
 
   if (pathKey && d.widget() == QLatin1String("selwin") && !QFileInfo::exists(expandEnvVars(text)))

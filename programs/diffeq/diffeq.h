@@ -1,6 +1,7 @@
 // DIFFEQ: solves one of ten test problems by collocation (DQLCOL) and compares
 // the collocation polynomial with the exact solution.
 #pragma once
+#include "opttable.h"
 #include <string>
 
 #include "problems.h"
@@ -21,8 +22,12 @@ struct DiffeqOptions {
 
 // RDDFQR: reads the options through READKEYS.  Equidistant epochs for problems
 // 3, 5, 6 and 8 write a message and end the run with return code 2; so does a
-// number that cannot be read (after the framework's report of the value).
+// value that cannot be read or lies outside its row of the option table (after the
+// table's report, see opttable.h).
 void RDDFQR(DiffeqOptions& options);
+
+// The option table of RDDFQR: one row per keyword it reads.
+const OptionTable& diffeqOptionTable();
 
 // PRTCOE(LU, N, D, COEF): the coefficient listing, one block per component.
 void PRTCOE(int lu, int n, int d, const double* coef);

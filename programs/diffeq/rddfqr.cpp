@@ -1,4 +1,6 @@
 #include <cctype>
+#include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,7 +13,7 @@
 #include "fmt.h"
 #include "freefmt.h"
 #include "keys.h"
-#include "options.h"
+#include "opttable.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -20,32 +22,41 @@ namespace tl {
 
 namespace {
 
-const char* const kCaller = "RDDFQR";
-
-// Ranges of the options:
-// - the degree of the polynomial: the comparison evaluates degrees up to 39;
-// - the comparison points, one record each: at most the panel's 10000;
-// - the interval end: the listing writes the arguments as F12.6, so |TRIGHT| < 10000;
-// - the Bessel order: the series of J_n holds 40 terms (n <= 39);
-// - the Legendre degree and the Legendre epochs: the root table ends at 30;
-// - the grid of the error function: the collocation degrees (up to 40), at least one
-//   step between its first and its last point.
-constexpr int kMaxDegree = 39;
-constexpr int kMaxPoints = 10000;
-constexpr double kMaxTright = 9999.0;
-constexpr int kMaxBesselOrder = 39;
-// - EXP's interval end: e^-t written in D24.10 below 1E99 (ln 1E99 = 227.956).
-constexpr double kExpLowestTright = -227.95;
-constexpr int kMaxLegendreDegree = 30;
-constexpr int kMaxLegendreEpochs = 30;
-constexpr int kMaxErrorGrid = 40;
+using B = OptionBound;
 
 const char* const kTypes[] = {"EXP",           "COS",           "BESSEL",       "EXP(COS)",  "LEGENDRE",
                               "BESSEL(1ST_ORDER)", "COS(1ST_ORDER)", "PLEMO_EXAMPLE", "dY/dt=cos(t)",
                               "ERROR_COLL"};
 // Order of the equation of each problem type (the conditions a polynomial must meet).
 const int kOrder[] = {1, 2, 2, 1, 2, 1, 1, 2, 1, 2};
-const char* const kEpochs[] = {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"};
+constexpr int kMaxLegendreEpochs = 30;  // the root table of the Legendre epochs
+// EXP's interval end: e^-t written in D24.10 below 1E99 (ln 1E99 = 227.956).
+constexpr double kExpLowestTright = -227.95;
+
+const OptionTable& table() {
+  static const OptionTable t(
+      "RDDFQR",
+      {
+          // A type no word names has no equation: refused.
+          choiceRow("PROBLEM_TYP", "Test problem", std::vector<std::string>(std::begin(kTypes), std::end(kTypes))),
+          // The comparison evaluates degrees up to 39 (its coefficient table).
+          intRow("INTEGRATION_ORDER", "Degree of the collocation polynomial", 0, B::Meaning, 39, B::Array),
+          // The listing writes the arguments as F12.6: |t| at most 99999.999999.
+          realRow("TRIGHT", "Right boundary of the interval", -99999.999999, B::Format, 99999.999999, B::Format),
+          // Each point writes a record of about 100 bytes: 1E7 points are a GB.
+          intRow("POINTS_TABULAR", "Number of comparison points", 0, B::Meaning, 10000000, B::Output),
+          choiceRow("COLLOC_EPOCH", "Kind of collocation epochs", {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"}),
+          // The series of J_n holds 40 terms.
+          intRow("BESSEL_POINTER", "Order of the Bessel function", 0, B::Meaning, 39, B::Array),
+          // The root table of the Legendre polynomials ends at 30; two boundary
+          // conditions need a degree of at least 1.
+          intRow("LEGENDRE_DEGREE", "Degree of the Legendre polynomial", 1, B::Meaning, 30, B::Array),
+          // The grid of the error function within the collocation degrees (up to 40).
+          intRow("ERROR_T0", "Start point of the error function", 0, B::Meaning, 40, B::Array),
+          intRow("ERROR_Q", "Degree of the error function", 3, B::Meaning, 40, B::Array),
+      });
+  return t;
+}
 
 void writeRecords(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
@@ -58,97 +69,54 @@ std::string firstValue(const std::string& keyword, int& irc) {
   return values.empty() ? std::string() : values.front();
 }
 
-// The value as the report shows it: bytes that are no printable ASCII become '?'.
-std::string shown(const std::string& v) {
-  std::string s = trimRight(v);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
-  return s;
-}
-
-// A refused value, in the layout of the framework's option checks: the headline, the
-// input file, the caller, the option, the value and the rule it breaks.
-void report(const std::string& headline, const std::string& description, const std::string& value,
-            const std::string& ruleLabel, const std::string& rule) {
-  std::vector<std::string> input;
-  int dummy = 0;
-  READKEYS("", input, dummy);
-  const std::string indent(16, ' ');
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDDFQR: " + headline);
-  writeLine(lu, indent + "Input file:  " + (input.empty() ? std::string() : trimRight(input[0])));
-  writeLine(lu, indent + "Called by:   " + kCaller);
-  writeLine(lu, indent + "Option:      " + description);
-  writeLine(lu, indent + "Bad value:   \" " + shown(value) + " \"");
-  writeLine(lu, indent + ruleLabel + rule);
-  writeLine(lu, "");
-}
-
-// Integer option in free format, within LOWER..UPPER; a value that is no integer or
-// lies outside is reported by the framework's option check and counted in ERRORS. A
-// missing keyword (reported by READKEYS) gives DEFAULTVALUE, the value the option's
-// panel offers, and the run goes on.
-int readInteger(const std::string& keyword, const std::string& description, int defaultValue, int lower,
-                int upper, int& errors) {
-  std::vector<std::string> values;
-  int irc = 0, result = defaultValue;
-  READKEYS(keyword, values, irc);
-  if (irc != 0) return defaultValue;
-  CkoptiArgs args;
-  args.singleResult = &result;
-  args.lowerBound = lower;
-  args.upperBound = upper;
-  args.errorValue = defaultValue;
-  // Only the first value is used; the others are not checked.
-  std::vector<std::string> first(values.begin(), values.begin() + (values.empty() ? 0 : 1));
-  CKOPTI(1, keyword, first, kCaller, description, irc, errors, args);
-  return result;
-}
-
-// Real option in free format; a missing keyword (reported by READKEYS) gives
-// DEFAULTVALUE and the run goes on.  A value that is no number, or one outside
-// -LIMIT..LIMIT or 0, is reported and counted in ERRORS.
-double readReal(const std::string& keyword, const std::string& description, double defaultValue, double limit,
-                int& errors) {
+// A number of KEYWORD in free format within its row; a missing keyword (reported by
+// READKEYS) gives DEFAULTVALUE, the value the option's panel offers, and the run goes
+// on.  A value that is no number or lies outside is reported and counted in ERRORS.
+double readNumber(const std::string& keyword, double defaultValue, int& errors) {
+  const OptionRow& row = table().row(keyword);
   int irc = 0;
   const std::string value = firstValue(keyword, irc);
   if (irc != 0) return defaultValue;
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
-  if (items.items.empty() || items.items[0].null || items.items[0].quoted || !freeReal(items.items[0].text, x)) {
-    report("A real number is expected for keyword \"" + trimRight(keyword) + "\"", description, value,
-           "Expected:    ", "a number in free format");
+  bool ok = !items.items.empty() && !items.items[0].null && !items.items[0].quoted;
+  if (ok && row.integer) {
+    long long n = 0;
+    ok = freeInteger(items.items[0], n) && n >= INT_MIN && n <= INT_MAX;
+    x = static_cast<double>(n);
+  } else if (ok) {
+    ok = freeReal(items.items[0].text, x);
+  }
+  if (!ok) {
+    table().reportNotNumber(keyword, value, row.integer);
     ++errors;
     return defaultValue;
   }
-  if (!(std::fabs(x) <= limit) || x == 0.0) {
-    const std::string l = std::to_string(static_cast<long long>(limit));
-    report("The value for keyword \"" + trimRight(keyword) + "\" exceeds the range.", description, value,
-           "Valid range: ", "( -" + l + " <= value <= " + l + ", value not 0 )");
+  if (!table().inRange(keyword, x)) {
+    table().reportRange(keyword, value);
     ++errors;
     return defaultValue;
   }
   return x;
 }
 
-// A choice: the 1-based index of the value among CHOICES, else 0, reported and
+int readInteger(const std::string& keyword, int defaultValue, int& errors) {
+  return static_cast<int>(readNumber(keyword, defaultValue, errors));
+}
+
+// A choice: the 1-based index of the value among the row's words, else 0, reported and
 // counted in ERRORS (also an empty value and a missing keyword).
-int readChoice(const std::string& keyword, const std::string& description, const char* const* choices, int n,
-               int& errors) {
+int readChoice(const std::string& keyword, int& errors) {
   int irc = 0;
-  const std::string value = trimRight(firstValue(keyword, irc));
-  for (int i = 0; i < n; ++i)
-    if (value == choices[i]) return i + 1;
-  std::string list;
-  for (int i = 0; i < n; ++i) list += std::string(i ? " " : "") + choices[i];
-  report("The value for keyword \"" + keyword + "\" is none of its choices.", description, value,
-         "Choices:     ", list);
-  ++errors;
-  return 0;
+  bool refused = false;
+  const int k = table().choiceIndex(keyword, firstValue(keyword, irc), refused);
+  if (refused) ++errors;
+  return k + 1;
 }
 
 }  // namespace
+
+const OptionTable& diffeqOptionTable() { return table(); }
 
 // Every option is checked before anything is computed or written: a value outside its
 // range or choices is reported, all options are read, and then the run ends with
@@ -158,11 +126,11 @@ int readChoice(const std::string& keyword, const std::string& description, const
 // ERROR_T0 0, ERROR_Q 10.
 void RDDFQR(DiffeqOptions& o) {
   int errors = 0;
-  o.ityp = readChoice("PROBLEM_TYP", "Test problem", kTypes, 10, errors);
+  o.ityp = readChoice("PROBLEM_TYP", errors);
   const int order = o.ityp > 0 ? kOrder[o.ityp - 1] : 1;
 
   o.integrationOrder =
-      readInteger("INTEGRATION_ORDER", "Degree of the collocation polynomial", 20, 0, kMaxDegree, errors);
+      readInteger("INTEGRATION_ORDER", 20, errors);
 
   if (o.ityp == 5) {
     o.tleft = -1.0;
@@ -172,22 +140,28 @@ void RDDFQR(DiffeqOptions& o) {
     o.tright = 0.0;
   } else {
     o.tleft = 0.0;
-    o.tright = readReal("TRIGHT", "Right boundary of the interval", 10.0, kMaxTright, errors);
+    o.tright = readNumber("TRIGHT", 10.0, errors);
+    // The interval starts at 0: an end at 0 leaves no interval.
+    if (o.tright == 0.0) {
+      int irc = 0;
+      table().reportRule("TRIGHT", firstValue("TRIGHT", irc), "( value not 0: the interval starts at TLEFT = 0 )");
+      ++errors;
+    }
   }
 
   // Each point writes a record (none for 0).
-  o.pointsTabular = readInteger("POINTS_TABULAR", "Number of comparison points", 101, 0, kMaxPoints, errors);
+  o.pointsTabular = readInteger("POINTS_TABULAR", 101, errors);
 
-  o.collocEpoch = readChoice("COLLOC_EPOCH", "Kind of collocation epochs", kEpochs, 3, errors);
+  o.collocEpoch = readChoice("COLLOC_EPOCH", errors);
 
   if (o.ityp == 3)
-    o.besselPointer = readInteger("BESSEL_POINTER", "Order of the Bessel function", 0, 0, kMaxBesselOrder, errors);
+    o.besselPointer = readInteger("BESSEL_POINTER", 0, errors);
   if (o.ityp == 6) o.besselPointer = 0;
 
   if (o.ityp == 5) {
     // Two boundary conditions need a degree of at least 1.
     o.legendreDegree =
-        readInteger("LEGENDRE_DEGREE", "Degree of the Legendre polynomial", 7, 1, kMaxLegendreDegree, errors);
+        readInteger("LEGENDRE_DEGREE", 7, errors);
     if (errors == 0 && o.integrationOrder != o.legendreDegree) {
       writeRecords(UNITNR.LUERR, "(//' SR RDDFQR: Q=',I3,' SET TO DEGREE OF LEG POL=',I3)",
                    {o.integrationOrder, o.legendreDegree});
@@ -197,8 +171,8 @@ void RDDFQR(DiffeqOptions& o) {
 
   if (o.ityp == 10) {
     // The error function's grid and degree, within the collocation degrees.
-    o.errorT0 = readInteger("ERROR_T0", "Start point of the error function", 0, 0, kMaxErrorGrid, errors);
-    o.errorQ = readInteger("ERROR_Q", "Degree of the error function", 10, 3, kMaxErrorGrid, errors);
+    o.errorT0 = readInteger("ERROR_T0", 0, errors);
+    o.errorQ = readInteger("ERROR_Q", 10, errors);
   }
 
   // The degree against the problem: a polynomial of degree N meets the conditions of an
@@ -208,9 +182,7 @@ void RDDFQR(DiffeqOptions& o) {
     const std::string n = std::to_string(o.integrationOrder);
     const char* key = o.ityp == 5 ? "LEGENDRE_DEGREE" : "INTEGRATION_ORDER";
     if (o.integrationOrder < order - 1) {
-      report(std::string("The value for keyword \"") + key + "\" is below the order of the equation.",
-             "Degree of the collocation polynomial", n, "Expected:    ",
-             "( value >= " + std::to_string(order - 1) + " for " + kTypes[o.ityp - 1] + " )");
+      table().reportRule(key, n, "( value >= " + std::to_string(order - 1) + " for " + kTypes[o.ityp - 1] + " )");
       ++errors;
     }
     // EXP's solution e^-t on [TRIGHT, 0] must stay below 1E99: the D24.10 columns of the
@@ -218,21 +190,18 @@ void RDDFQR(DiffeqOptions& o) {
     if (o.ityp == 1 && o.tright < kExpLowestTright) {
       std::ostringstream value;
       value << o.tright;
-      report("The value for keyword \"TRIGHT\" is below the limit of EXP.", "Right boundary of the interval",
-             value.str(), "Expected:    ", "( value >= -227.95 for EXP: e**(-t) below 1E99 )");
+      table().reportRule("TRIGHT", value.str(), "( value >= -227.95 for EXP: e**(-t) below 1E99 )");
       ++errors;
     }
     if (o.ityp == 3 && o.besselPointer > o.integrationOrder) {
-      report("The value for keyword \"BESSEL_POINTER\" exceeds the degree of the polynomial.",
-             "Order of the Bessel function", std::to_string(o.besselPointer), "Expected:    ",
-             "( value <= INTEGRATION_ORDER = " + n + " )");
+      table().reportRule("BESSEL_POINTER", std::to_string(o.besselPointer), "( value <= INTEGRATION_ORDER = " + n + " )");
       ++errors;
     }
     if (o.collocEpoch == 3 && o.integrationOrder - order + 1 > kMaxLegendreEpochs) {
-      report(std::string("The value for keyword \"") + key + "\" gives more than 30 Legendre epochs.",
-             "Degree of the collocation polynomial", n, "Expected:    ",
-             "( value <= " + std::to_string(kMaxLegendreEpochs + order - 1) + " with COLLOC_EPOCH LEGENDRE for " +
-                 kTypes[o.ityp - 1] + " )");
+      table().reportRule(key, n,
+                         "( value <= " + std::to_string(kMaxLegendreEpochs + order - 1) +
+                             " with COLLOC_EPOCH LEGENDRE for " + kTypes[o.ityp - 1] + ": at most " +
+                             std::to_string(kMaxLegendreEpochs) + " Legendre epochs )");
       ++errors;
     }
   }

@@ -1,5 +1,6 @@
 #include "rdftkx.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,7 @@
 #include "exitrc.h"
 #include "freefmt.h"
 #include "keys.h"
-#include "options.h"
+#include "opttable.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -19,81 +20,77 @@ FitkepPlanets& fitkepPlanets() {
   return p;
 }
 
-const std::vector<FitkepIntegerOption>& fitkepIntegerOptions() {
-  static const std::vector<FitkepIntegerOption> table = {
-      {"INC_MERCURY", 0, 1, "Perturbations by Mercury"},
-      {"INC_VENUS", 0, 1, "Perturbations by Venus"},
-      {"INC_EARTH", 0, 1, "Perturbations by Earth and Moon"},
-      {"INC_MARS", 0, 1, "Perturbations by Mars"},
-      {"INC_JUPITER", 0, 1, "Perturbations by Jupiter"},
-      {"INC_SATURN", 0, 1, "Perturbations by Saturn"},
-      {"INC_URANUS", 0, 1, "Perturbations by Uranus"},
-      {"INC_NEPTUN", 0, 1, "Perturbations by Neptune"},
-      {"INC_PLUTO", 0, 1, "Perturbations by Pluto"},
-      {"INC_OBLATE", 0, 1, "Perturbations by the Earth's oblateness"},
-      {"INC_MOON", 0, 1, "Perturbations by the Moon"},
-      {"INC_SUN", 0, 1, "Perturbations by the Sun"},
-      {"INC_NSELE", 0, 1, "Non-singular elements in the listings"},
-      {"PARABOLIC_SOLUTION", 0, 1, "Look for parabolic orbits"},
-      {"AUTO_MODE", 0, 1, "Automatic mode"},
-      // Observation numbers: the observation table holds FITKEP_MAXOBS observations.
-      {"AUTO_FOBS", 0, FITKEP_MAXOBS, "First observation (window and first orbit)"},
-      {"AUTO_LOBS", 0, FITKEP_MAXOBS, "Last observation (window and first orbit)"},
-      {"AUTO_IMPRV", 0, 1, "Improvement with perturbations"},
-      {"AUTO_MARKS", 0, 1, "Reset all marks before it"},
-      {"AUTO_CIRC", 0, 1, "Fix e and perihelion"},
-      {"CCD_MODE", 0, 1, "Satellite stations from the CCD-software file"},
-  };
-  return table;
-}
-
-const std::vector<FitkepChoiceOption>& fitkepChoiceOptions() {
-  static const std::vector<FitkepChoiceOption> table = {
-      {"PLA_SAT", {"M_PLANET", "SATELLITE"}, "Object"},
-      {"CIRC_THREE", {"CIRCULAR_ORBIT", "BOUNDARY_VALUE"}, "First orbit method"},
-      {"ANALYTICAL_NUMERICAL", {"ANALYTICAL", "NUMERICAL"}, "Boundary-value solver"},
-  };
-  return table;
-}
-
 namespace {
 
-const std::string kIndent(16, ' ');
+using B = OptionBound;
 
-// Integer option KEYWORD checked against its range in the table (CKOPTI, error mode);
-// a missing keyword (reported by READKEYS) or an empty value gives 0.  A bad value is
-// reported and counted in ERRORS; its result is 0.
+const OptionTable& table() {
+  static const OptionTable t(
+      "RDFTKX",
+      {
+          // Any other word: the satellite mode (also the word in other letters).
+          choiceRow("PLA_SAT", "Object", {"M_PLANET", "SATELLITE"}, "SATELLITE"),
+          switchRow("INC_MERCURY", "Perturbations by Mercury"),
+          switchRow("INC_VENUS", "Perturbations by Venus"),
+          switchRow("INC_EARTH", "Perturbations by Earth and Moon"),
+          switchRow("INC_MARS", "Perturbations by Mars"),
+          switchRow("INC_JUPITER", "Perturbations by Jupiter"),
+          switchRow("INC_SATURN", "Perturbations by Saturn"),
+          switchRow("INC_URANUS", "Perturbations by Uranus"),
+          switchRow("INC_NEPTUN", "Perturbations by Neptune"),
+          switchRow("INC_PLUTO", "Perturbations by Pluto"),
+          switchRow("INC_OBLATE", "Perturbations by the Earth's oblateness"),
+          switchRow("INC_MOON", "Perturbations by the Moon"),
+          switchRow("INC_SUN", "Perturbations by the Sun"),
+          switchRow("INC_NSELE", "Non-singular elements in the listings"),
+          choiceRow("CIRC_THREE", "First orbit method", {"CIRCULAR_ORBIT", "BOUNDARY_VALUE"}),
+          choiceRow("ANALYTICAL_NUMERICAL", "Boundary-value solver", {"ANALYTICAL", "NUMERICAL"}),
+          switchRow("PARABOLIC_SOLUTION", "Look for parabolic orbits"),
+          switchRow("AUTO_MODE", "Automatic mode"),
+          // Observation numbers: the observation table holds FITKEP_MAXOBS observations.
+          intRow("AUTO_FOBS", "First observation (window and first orbit)", 0, B::Meaning, FITKEP_MAXOBS, B::Array),
+          intRow("AUTO_LOBS", "Last observation (window and first orbit)", 0, B::Meaning, FITKEP_MAXOBS, B::Array),
+          switchRow("AUTO_IMPRV", "Improvement with perturbations"),
+          switchRow("AUTO_MARKS", "Reset all marks before it"),
+          switchRow("AUTO_CIRC", "Fix e and perihelion"),
+          switchRow("CCD_MODE", "Satellite stations from the CCD-software file"),
+      });
+  return t;
+}
+
+// Integer option KEYWORD checked against its row of the table; a missing keyword
+// (reported by READKEYS) or an empty value gives 0.  A bad value is reported and
+// counted in ERRORS; its result is 0.
 int integerOption(const std::string& keyword, int& errors, int* keyStatus = nullptr) {
-  const FitkepIntegerOption* range = nullptr;
-  for (const FitkepIntegerOption& r : fitkepIntegerOptions())
-    if (keyword == r.keyword) range = &r;
+  const OptionRow& row = table().row(keyword);
   std::vector<std::string> values;
   int irc = 0;
   READKEYS(keyword, values, irc);
   if (keyStatus) *keyStatus = irc;
   if (irc != 0) return 0;  // missing: READKEYS has reported it
-  int result = 0, problems = 0;
-  CkoptiArgs args;
-  args.emptyValue = 0;
-  args.lowerBound = range->lo;
-  args.upperBound = range->hi;
-  args.maxVal = 1;
-  args.defaultValue = 0;
-  args.errorValue = 0;
-  args.singleResult = &result;
-  CKOPTI(1, keyword, values, "RDFTKX", range->description, irc, problems, args);
-  errors += problems;
-  return result;
+  const std::string value = values.empty() ? std::string() : values.front();
+  if (value.find_first_not_of(' ') == std::string::npos) return 0;
+  const FreeItems items = splitFree(value, 1);
+  long long n = 0;
+  if (items.items.empty() || items.items[0].null || !freeInteger(items.items[0], n) || n < INT_MIN ||
+      n > INT_MAX) {
+    table().reportNotNumber(keyword, value, row.integer);
+    ++errors;
+    return 0;
+  }
+  if (!table().inRange(keyword, static_cast<double>(n))) {
+    table().reportRange(keyword, value);
+    ++errors;
+    return 0;
+  }
+  return static_cast<int>(n);
 }
 
-// Choice option KEYWORD: the index (0-based) of its value among the table's choices;
-// any other value (also an empty one, or the word in another case) is reported in the
-// layout of the option checks and counted in ERRORS; its result is 0.  A missing
-// keyword (reported by READKEYS) gives -1, the alternative of the first choice.
+// Choice option KEYWORD: the index (0-based) of its first word among the row's words;
+// any other word selects the row's mode for it (with a warning) and gives -1, or is
+// reported and counted in ERRORS (result 0).  A missing keyword (reported by READKEYS)
+// gives -1, the alternative of the first choice.
 int choiceOption(const std::string& keyword, int& errors) {
-  const FitkepChoiceOption* choice = nullptr;
-  for (const FitkepChoiceOption& c : fitkepChoiceOptions())
-    if (keyword == c.keyword) choice = &c;
   std::vector<std::string> values;
   int irc = 0;
   READKEYS(keyword, values, irc);
@@ -103,27 +100,18 @@ int choiceOption(const std::string& keyword, int& errors) {
     const FreeItems items = splitFree(values.front(), 1);
     if (!items.items.empty() && !items.items.front().null) word = items.items.front().text;
   }
-  for (std::size_t k = 0; k < choice->words.size(); ++k)
-    if (word == choice->words[k]) return static_cast<int>(k);
-  ++errors;
-  std::vector<std::string> inputFile;
-  int rc = 0;
-  READKEYS("", inputFile, rc);
-  std::string words;
-  for (const std::string& w : choice->words) words += (words.empty() ? "" : " ") + w;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDFTKX: The value for keyword \"" + keyword + "\" is not one of its choices.");
-  writeLine(lu, kIndent + "Input file:  " + trimRight(inputFile.empty() ? std::string() : inputFile[0]));
-  writeLine(lu, kIndent + "Called by:   RDFTKX");
-  writeLine(lu, kIndent + "Option:      " + choice->description);
-  writeLine(lu, kIndent + "Bad value:   \" " + trimRight(values.empty() ? std::string() : values.front()) + " \"");
-  writeLine(lu, kIndent + "Choices:     " + words);
-  writeLine(lu, "");
-  return 0;
+  bool refused = false;
+  const int k = table().choiceIndex(keyword, word, refused);
+  if (refused) {
+    ++errors;
+    return 0;
+  }
+  return k;
 }
 
 }  // namespace
+
+const OptionTable& fitkepOptionTable() { return table(); }
 
 void RDFTKX(FitkepOptions& o) {
   o = FitkepOptions();
@@ -150,7 +138,22 @@ void RDFTKX(FitkepOptions& o) {
   o.AUTO = integerOption("AUTO_MODE", errors);
   if (o.AUTO == 1) {
     static const char* const autos[5] = {"AUTO_FOBS", "AUTO_LOBS", "AUTO_IMPRV", "AUTO_MARKS", "AUTO_CIRC"};
-    for (int k = 0; k < 5; ++k) o.AUTOV[k] = integerOption(autos[k], errors);
+    int bad = 0;
+    for (int k = 0; k < 5; ++k) {
+      const int before = errors;
+      o.AUTOV[k] = integerOption(autos[k], errors);
+      if (k < 2 && errors != before) ++bad;
+    }
+    // The window starts at observation 1 at least: 0 for both numbers names no
+    // observation at all (AUTO_LOBS 0 alone means the file's last one).
+    if (bad == 0 && o.AUTOV[0] == 0 && o.AUTOV[1] == 0) {
+      std::vector<std::string> v;
+      int rc = 0;
+      READKEYS("AUTO_FOBS", v, rc);
+      table().reportRule("AUTO_FOBS", v.empty() ? std::string() : v.front(),
+                         "AT LEAST 1: WITH AUTO_LOBS 0 (THE LAST OBSERVATION) THE WINDOW STARTS AT AUTO_FOBS");
+      ++errors;
+    }
   }
   int irc = 0;
   const int ccd = integerOption("CCD_MODE", errors, &irc);

@@ -1,5 +1,6 @@
 // FITKEP run options (RDFTKX).
 #pragma once
+#include "opttable.h"
 #include <string>
 #include <vector>
 
@@ -24,23 +25,11 @@ struct FitkepOptions {
   int PARABOLIC_SOLUTION = 0;    // METHOD 3: switch of the boundary-value method
 };
 
-// One integer option of FITKEP and its legal range (both ends included).
-struct FitkepIntegerOption {
-  const char* keyword;
-  int lo, hi;
-  const char* description;  // the option as the reports name it
-};
-// One choice option and its words (the first selects the option's first meaning).
-struct FitkepChoiceOption {
-  const char* keyword;
-  std::vector<std::string> words;
-  const char* description;
-};
-// The tables of FITKEP's options: check boxes 0/1, observation numbers 0..FITKEP_MAXOBS
-// (the observation table's size); PLA_SAT M_PLANET/SATELLITE, CIRC_THREE
-// CIRCULAR_ORBIT/BOUNDARY_VALUE, ANALYTICAL_NUMERICAL ANALYTICAL/NUMERICAL.
-const std::vector<FitkepIntegerOption>& fitkepIntegerOptions();
-const std::vector<FitkepChoiceOption>& fitkepChoiceOptions();
+// The option table of FITKEP: check boxes 0/1, observation numbers 0..FITKEP_MAXOBS
+// (the observation table's size); PLA_SAT M_PLANET/SATELLITE (any other word: the
+// satellite mode, with a warning), CIRC_THREE CIRCULAR_ORBIT/BOUNDARY_VALUE,
+// ANALYTICAL_NUMERICAL ANALYTICAL/NUMERICAL.
+const OptionTable& fitkepOptionTable();
 
 // RDFTKX: reads the options through READKEYS and fills the planet list.  Each option
 // that the run uses is checked when it is read: an integer with CKOPTI against its

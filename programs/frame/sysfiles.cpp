@@ -16,7 +16,7 @@ namespace tl {
 
 namespace {
 
-constexpr std::size_t kSysName = 32;  // system-file names are taken as 32 characters
+constexpr std::size_t kSysName = 255;  // system-file names take what their line holds
 
 std::string expanded(const std::string& name) {
   std::string work = name;

@@ -113,8 +113,9 @@ void NBODIX() {
   const int nb = o.nbody;
   const int neq = 3 * (nb + o.nvar);
   int q = o.q;
-  // Room for the degree the integrators may correct Q to (2 to 17).
-  std::vector<double> coef(static_cast<std::size_t>(neq) * (std::clamp(q, 2, 17) + 16), 0.0),
+  // Room for the degree the integrators may correct Q to (2 to 17), and for the
+  // degree as read, which the first renormalisation still uses.
+  std::vector<double> coef(static_cast<std::size_t>(neq) * std::max(std::clamp(q, 2, 17) + 16, q + 1), 0.0),
       ytab(2 * static_cast<std::size_t>(neq));
   RENORM(o.method, neq, q, coef.data(), y0.data());
 

@@ -5,6 +5,7 @@
 // Units: days (epochs MJD), astronomical units, AU/day, solar masses; K2 = k^2 with
 // the Gaussian constant k = 0.01720209895.  Integration frame: ecliptic of J2000.
 #pragma once
+#include "opttable.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,13 +89,17 @@ struct NbodixState {
 };
 NbodixState& nbodixState();
 
-// RDNBDX: reads and checks the options, prints the input summary.  Every numeric
-// option has one range and every choice its values; anything else ends the run with
-// a message naming the keyword, the value and the range, and return code 2, before
-// anything is integrated or written.  So do a span of more than 1e6 tabular epochs or
-// (fixed steps) NBODIX_MAXSTEPS steps and more than 36 equations with the multistep
-// method.
+// RDNBDX: reads and checks the options, prints the input summary.  Every keyword it
+// reads has a row of its option table (nbodixOptionTable); a value outside its row
+// ends the run with the table's message (see opttable.h) naming the keyword, the value
+// and the range, and return code 2, before anything is integrated or written.  So do
+// more than 1E10 tabular epochs or (fixed steps) NBODIX_MAXSTEPS steps (a day of
+// computing), result files of more than 4 GB, and more than 36 equations with the
+// multistep method.  An order above N + 15 or below N is corrected by the integrator.
 void RDNBDX(NbodixOptions& o);
+
+// The option table of RDNBDX: one row per keyword it reads.
+const OptionTable& nbodixOptionTable();
 
 // INISYS: masses, initial state Y0 (2 NEQ values), file units and counters; opens the
 // result files.  UNITS(NBODY+3), COUNTER(NBODY+1).

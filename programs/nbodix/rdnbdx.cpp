@@ -1,4 +1,5 @@
 // Options of NBODIX (RDNBDX) and the body table.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "exitrc.h"
 #include "fmt.h"
 #include "keys.h"
+#include "opttable.h"
 #include "nbodix.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -35,23 +37,107 @@ const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY] = {
 
 namespace {
 
-const char* const kCaller = "RDNBDX";
-
-// Limits of the options that size the run and its files:
-// - the span in years (the years of the result records, F18.8 and F20.8);
-// - the tabular epochs, INT_LENGTH * 365.25 / TAB_INT_OUT, the records of every
-//   element and position file (a million epochs of ten bodies fill about 3 GB);
-// - the fixed steps, INT_LENGTH * 365.25 / INITIAL_STEP: the bound of the interval
-//   loop.  The multistep method makes about a million steps of the ten planets a
-//   second, collocation fewer, so a run of more steps would take more than a day.
-constexpr double kMaxYears = 1.0e6;
-constexpr double kMaxEpochs = 1.0e6;
-constexpr int kMaxIter = 20;
-constexpr double kMaxTabInterval = 99999999.0;
+using B = OptionBound;
 constexpr double kIntMax = 2147483647.0;
-// Orders: up to N + 15 with the equations' order N = 2 (both integrators); at most 36
-// equations with the multistep method.
-constexpr int kMinOrder = 3, kMaxOrder = 17, kMaxMultistepEqns = 36;
+// The span in years: the years of the result records (F18.8, F20.8) and the summary.
+constexpr double kMaxYears = 1.0e6;
+// Output: at most a few GB of result records, counted as they are written (bytes per
+// record of each file).  Computing: at about 10 microseconds per tabular epoch of ten
+// bodies (elements and invariants), 1E10 epochs are a day.
+constexpr double kMaxOutputBytes = 4.0e9;
+constexpr double kMaxEpochs = 1.0e10;
+constexpr double kElementBytes = 191, kMeanBytes = 183, kPositionBytes = 67, kInvariantBytes = 115,
+                 kVariationalBytes = 321;
+// The orders of both integrators: above N + 15 lowered, below N raised to N, by the
+// integrator with its message (I3); the multistep step rule divides by Q - 2.
+constexpr int kEquationOrder = 2;
+constexpr int kMaxMultistepEqns = 36;
+// The Sun's Hill sphere against the Galaxy: about 230000 AU.
+constexpr double kMaxTestAxis = 230000.0;
+
+const OptionTable& table() {
+  static const OptionTable t(
+      "RDNBDX",
+      {
+          switchRow("INI_DE_200", "Initial values from the JPL ephemeris"),
+          // Any other text: Newton-Euler with the Sun's relativistic term.
+          choiceRow("NEWTON_RELATIV", "Equations of motion", {"NEWTON-EULER", "RELATIVISTIC", "NEWTON-EULER+SUN"},
+                    "NEWTON-EULER+SUN"),
+          intRow("YEAR", "Year of the initial epoch", -9999, B::Format, 9999, B::Format),  // I5 of the summary
+          intRow("MONTH", "Month of the initial epoch", 1, B::Meaning, 12, B::Meaning),
+          // A day far beyond a month puts the epoch where a step no longer moves the time.
+          realRow("DAY", "Day of the initial epoch", 0, B::Meaning, 32, B::Meaning),
+          realRow("INT_LENGTH", "Length of the integration", -kMaxYears, B::Format, kMaxYears, B::Format, "YEARS"),
+          // The summary writes the interval as F10.1.
+          realRow("TAB_INT_OUT", "Tabular interval", 0, B::Meaning, 99999999.0, B::Format, "DAYS", true),
+          intRow("SAMP_INVAR", "Sampling of the invariants (0: none)", 0, B::Meaning, kIntMax, B::Field),
+          choiceRow("FIXED_AUTO", "Step mode", {"FIXED", "AUTOMATIC"}),
+          choiceRow("COLLOC_MULTI", "Integration method", {"MULTISTEP", "COLLOCATION"}),
+          // Lowered to N + 15 or raised to N by the integrator (its message writes I3).
+          intRow("INTEGRATION_ORDER", "Order of the integration", -99, B::Format, 999, B::Format),
+          realRow("INITIAL_STEP", "Initial step", 0, B::Meaning, HUGE_VAL, B::Meaning, "DAYS", true, true),
+          realRow("MAXVEL", "Tolerance of the automatic steps", -HUGE_VAL, B::Meaning, HUGE_VAL, B::Meaning,
+                  "AU/DAY", true, true),
+          intRow("ITER_STEP", "Iterations per step", 0, B::Meaning, 20, B::Computing),
+          switchRow("INC_MERCURY", "Mercury included"),
+          switchRow("INC_VENUS", "Venus included"),
+          switchRow("INC_EARTH", "Earth included"),
+          switchRow("INC_MARS", "Mars included"),
+          switchRow("INC_JUPITER", "Jupiter included"),
+          switchRow("INC_SATURN", "Saturn included"),
+          switchRow("INC_URANUS", "Uranus included"),
+          switchRow("INC_NEPTUN", "Neptune included"),
+          switchRow("INC_PLUTO", "Pluto included"),
+          switchRow("INC_MINOR", "Test body included"),
+          // -1: no elements, 0: osculating elements, N: means over N revolutions.
+          intRow("NREV_MERCURY", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_VENUS", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_EARTH", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_MARS", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_JUPITER", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_SATURN", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_URANUS", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_NEPTUN", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_PLUTO", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          intRow("NREV_MINOR", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
+          // 0: no positions.
+          intRow("SAMP_MERCURY", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_VENUS", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_EARTH", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_MARS", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_JUPITER", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_SATURN", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_URANUS", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_NEPTUN", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_PLUTO", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          intRow("SAMP_MINOR", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
+          choiceRow("REF_PLANET", "Reference planet",
+                    {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO"}),
+          // The test body's orbit (checked when it is integrated): a bound ellipse about
+          // the Sun; its period relative to the reference planet's is positive and its
+          // semi-major axis within the Sun's Hill sphere against the Galaxy (checked
+          // with the reference planet; this bound is that of Mercury).
+          realRow("REV_PER", "Period of the test body / the reference planet's", 0, B::Physics,
+                  std::pow(kMaxTestAxis / static_cast<double>(0.39f), 1.5), B::Physics, "", true),
+          realRow("ECCENTRICITY", "Eccentricity of the test body", 0, B::Physics, 1, B::Physics, "", false, true),
+          realRow("INCLINATION", "Inclination of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
+          realRow("NODE", "Node of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
+          realRow("PERIHELION", "Perihelion of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
+          // In periods of the test body: a passing more than the longest span away.
+          realRow("PERIHELION_PASSING", "Perihelion passing of the test body", -kMaxYears, B::Format, kMaxYears,
+                  B::Format, "PERIODS"),
+          switchRow("INC_VAR", "Variational equations"),
+          intRow("VAR_SAMP", "Sampling of the variational equations", 1, B::Meaning, kIntMax, B::Field),
+          switchRow("VAR_A", "Variational equation of the semi-major axis"),
+          switchRow("VAR_E", "Variational equation of the eccentricity"),
+          switchRow("VAR_I", "Variational equation of the inclination"),
+          switchRow("VAR_N", "Variational equation of the node"),
+          switchRow("VAR_P", "Variational equation of the perihelion"),
+          switchRow("VAR_U", "Variational equation of the argument of latitude"),
+          switchRow("SPC_EFFECT", "Conjunction histograms"),
+      });
+  return t;
+}
 
 void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
@@ -64,32 +150,9 @@ std::string text(const std::string& keyword) {
   return values.empty() ? std::string() : trimRight(values.front());
 }
 
-// The value as the message shows it: bytes that are no printable ASCII become '?'.
-std::string shown(const std::string& v) {
-  std::string s = v;
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
-  return "\"" + s + "\"";
-}
-
-[[noreturn]] void refuse(const std::string& what) {
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, " *** SR RDNBDX: " + what);
-  writeLine(UNITNR.LUERR, "");
-  EXITRC(2);
-}
-
-// Bound of a range as the messages write it (whole numbers without a fraction).
-std::string bound(double x) {
-  if (x == std::floor(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
-  char b[32];
-  std::snprintf(b, sizeof b, "%.10G", x);
-  return b;
-}
-
 // The first value as a number (free format: E or D exponents); a value that is not a
-// number ends the run with a message naming the keyword.
-double number(const std::string& keyword) {
+// number ends the run with the table's message.
+double number(const std::string& keyword, bool integer = false) {
   std::string v = text(keyword);
   std::string t = v;
   t.erase(0, t.find_first_not_of(' '));
@@ -97,82 +160,67 @@ double number(const std::string& keyword) {
     if (c == 'D' || c == 'd') c = 'E';
   char* end = nullptr;
   const double x = std::strtod(t.c_str(), &end);
-  if (t.empty() || end == t.c_str() || *end != '\0' || !std::isfinite(x))
-    refuse("A NUMBER IS EXPECTED FOR KEYWORD \"" + keyword + "\", VALUE: " + shown(v));
+  if (t.empty() || end == t.c_str() || *end != '\0' || !std::isfinite(x)) {
+    table().reportNotNumber(keyword, v, integer);
+    EXITRC(2);
+  }
   return x;
 }
 
-// A number of KEYWORD within LO..HI (UNIT follows the range in the message).
-double ranged(const std::string& keyword, const std::string& what, double lo, double hi,
-              const std::string& unit = "") {
-  const double x = number(keyword);
-  if (!(x >= lo && x <= hi))
-    refuse(what + " (" + keyword + ") MUST LIE BETWEEN " + bound(lo) + " AND " + bound(hi) +
-           (unit.empty() ? "" : " " + unit) + ", VALUE: " + shown(text(keyword)));
+// A number of KEYWORD within its row of the table.
+double ranged(const std::string& keyword) {
+  const double x = number(keyword, table().row(keyword).integer);
+  if (!table().inRange(keyword, x)) {
+    table().reportRange(keyword, text(keyword));
+    EXITRC(2);
+  }
   return x;
 }
 
-// A whole number of KEYWORD within LO..HI.
-int integer(const std::string& keyword, const std::string& what, double lo, double hi) {
-  const double x = ranged(keyword, what, lo, hi);
-  if (x != std::floor(x))
-    refuse("AN INTEGER IS EXPECTED FOR KEYWORD \"" + keyword + "\", VALUE: " + shown(text(keyword)));
-  return static_cast<int>(x);
+int integer(const std::string& keyword) { return static_cast<int>(ranged(keyword)); }
+
+// A choice: the index of the value among the row's words; -1 for any other text where
+// the row has a mode for it (with its warning), else the run ends.
+int choice(const std::string& keyword) {
+  bool refused = false;
+  const int k = table().choiceIndex(keyword, text(keyword), refused);
+  if (refused) EXITRC(2);
+  return k;
 }
 
-// A check box: 0 or 1.
-int flag(const std::string& keyword, const std::string& what) {
-  const double x = number(keyword);
-  if (x != 0.0 && x != 1.0) refuse(what + " (" + keyword + ") MUST BE 0 OR 1, VALUE: " + shown(text(keyword)));
-  return static_cast<int>(x);
-}
-
-// A choice: the index of the value among CHOICES, else the run ends naming them.
-int choice(const std::string& keyword, const std::string& what, const std::vector<std::string>& choices) {
-  const std::string v = text(keyword);
-  for (std::size_t i = 0; i < choices.size(); ++i)
-    if (v == choices[i]) return static_cast<int>(i);
-  std::string list;
-  for (const auto& c : choices) list += (list.empty() ? "" : ", ") + c;
-  refuse(what + " (" + keyword + ") MUST BE ONE OF " + list + ", VALUE: " + shown(v));
+[[noreturn]] void breaksRule(const std::string& keyword, const std::string& expected) {
+  table().reportRule(keyword, text(keyword), expected);
+  EXITRC(2);
 }
 
 }  // namespace
 
+const OptionTable& nbodixOptionTable() { return table(); }
+
 void RDNBDX(NbodixOptions& o) {
   const double pi = 4.0 * std::atan(1.0);
-  // Every option is checked here, before anything is integrated or written; a value
-  // outside its range or choices ends the run with a message naming the keyword, the
-  // value and the range.
-  o.ide200 = flag("INI_DE_200", "INITIAL VALUES FROM THE JPL EPHEMERIS");
-  o.ieqn = 1 + choice("NEWTON_RELATIV", "EQUATIONS OF MOTION", {"NEWTON-EULER", "RELATIVISTIC", "NEWTON-EULER+SUN"});
+  // Every option is checked against its row of the table here, before anything is
+  // integrated or written; a refused value ends the run with the table's message.
+  o.ide200 = integer("INI_DE_200");
+  const int eq = choice("NEWTON_RELATIV");
+  o.ieqn = eq < 0 ? 3 : 1 + eq;
   if (o.ieqn == 2 && o.ide200 != 1) {
     write(UNITNR.LUERR, "(//' *** SR RDNBDX: FOR RELATIVISTIC EQNS',' USE DE200 (SWITCH)'//)");
     o.ide200 = 1;
   }
-  // The calendar of the summary (I5) and of the mean elements.
-  o.year = integer("YEAR", "YEAR OF THE INITIAL EPOCH", -9999, 9999);
-  o.month = integer("MONTH", "MONTH OF THE INITIAL EPOCH", 1, 12);
-  // A day far beyond a month puts the epoch where a step no longer moves the time.
-  o.day = ranged("DAY", "DAY OF THE INITIAL EPOCH", 0, 32);
-  o.intLength = ranged("INT_LENGTH", "LENGTH OF THE INTEGRATION", -kMaxYears, kMaxYears, "YEARS");
-  // The summary writes the interval as F10.1.
-  o.dtab = number("TAB_INT_OUT");
-  if (!(o.dtab > 0.0)) refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE, VALUE: " + shown(text("TAB_INT_OUT")));
-  if (!(o.dtab <= kMaxTabInterval))
-    refuse("TABULAR INTERVAL (TAB_INT_OUT) MUST LIE BETWEEN 0 (EXCLUDED) AND 99999999 DAYS, VALUE: " +
-           shown(text("TAB_INT_OUT")));
-  const int sampInvar = integer("SAMP_INVAR", "SAMPLING OF THE INVARIANTS", 0, kIntMax);
-  o.stepmode = 1 + choice("FIXED_AUTO", "STEP MODE", {"FIXED", "AUTOMATIC"});
-  if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI", "INTEGRATION METHOD", {"MULTISTEP", "COLLOCATION"});
+  o.year = integer("YEAR");
+  o.month = integer("MONTH");
+  o.day = ranged("DAY");
+  o.intLength = ranged("INT_LENGTH");
+  o.dtab = ranged("TAB_INT_OUT");
+  const int sampInvar = integer("SAMP_INVAR");
+  o.stepmode = 1 + choice("FIXED_AUTO");
+  if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI");
   else o.method = 2;
-  // The multistep method divides by Q-2 in its step check; collocation of order 2 is
-  // the Taylor polynomial of each step.
-  o.q = o.method == 1 ? integer("INTEGRATION_ORDER", "ORDER OF THE MULTISTEP METHOD", kMinOrder, kMaxOrder)
-                      : integer("INTEGRATION_ORDER", "ORDER OF THE COLLOCATION METHOD", kMinOrder - 1, kMaxOrder);
-  o.h0 = number("INITIAL_STEP");
-  if (o.stepmode == 2) o.tol = number("MAXVEL");
-  o.iter = integer("ITER_STEP", "ITERATIONS PER STEP", 0, kMaxIter);
+  o.q = integer("INTEGRATION_ORDER");
+  o.h0 = ranged("INITIAL_STEP");
+  if (o.stepmode == 2) o.tol = ranged("MAXVEL");
+  o.iter = integer("ITER_STEP");
 
   o.time[0] = DATMJD(o.year, o.month, o.day);
   std::string direction = "FORWARDS  ";
@@ -190,10 +238,10 @@ void RDNBDX(NbodixOptions& o) {
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
     if (k == 9) continue;
     const std::string sfx = NBODIX_BODIES[k].suffix;
-    incl[k] = flag("INC_" + sfx, "BODY INCLUDED");
+    incl[k] = integer("INC_" + sfx);
     if (incl[k] == 1) {
-      nrev[k] = integer("NREV_" + sfx, "REVOLUTIONS PER MEAN ELEMENT", -1, kIntMax);
-      samp[k] = integer("SAMP_" + sfx, "SAMPLING OF THE POSITIONS", 0, kIntMax);
+      nrev[k] = integer("NREV_" + sfx);
+      samp[k] = integer("SAMP_" + sfx);
     }
   }
   incl[9] = o.ieqn == 2 ? 1 : 0;
@@ -209,43 +257,38 @@ void RDNBDX(NbodixOptions& o) {
     a[n] = NBODIX_BODIES[k].a;
   }
   o.samp[o.nbody] = sampInvar;
-  if (o.nbody == 0) refuse("NO BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
+  if (o.nbody == 0) breaksRule("INC_MINOR", "AT LEAST ONE BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
 
-  o.iref = 1 + choice("REF_PLANET", "REFERENCE PLANET",
-                      {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO"});
+  o.iref = 1 + choice("REF_PLANET");
   const bool test = o.list[o.nbody - 1] == 11;
-  // The test body's orbit: its period relative to the reference planet's (its orbit
-  // from well inside Mercury's to far beyond Pluto's), an ellipse, angles within a
-  // turn either way and the perihelion passing within a thousand periods.  Checked
-  // when the test body is integrated; a run without it does not use them.
-  const auto element = [&](const std::string& keyword, const std::string& what, double lo, double hi,
-                           const std::string& unit) {
-    return test ? ranged(keyword, what, lo, hi, unit) : number(keyword);
-  };
-  o.ele[0] = element("REV_PER", "PERIOD OF THE TEST BODY / REFERENCE PLANET'S", 0.001, 1000, "");
+  // The test body's elements are checked when it is integrated; a run without it does
+  // not use them.
+  const auto element = [&](const std::string& keyword) { return test ? ranged(keyword) : number(keyword); };
+  o.ele[0] = element("REV_PER");
+  if (test && o.ele[0] > std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5))
+    breaksRule("REV_PER", "AT MOST " + OptionTable::numberText(std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
+                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
+                              ": A SEMI-MAJOR AXIS WITHIN THE SUN'S HILL SPHERE (230000 AU)");
   if (test) {
     const double nref = std::sqrt(NBODIX_K2 / std::pow(NBODIX_BODIES[o.iref - 1].a, 3));
     const double p = o.ele[0] * 2.0 * pi / nref;
     const double n = 2.0 * pi / p;
     a[o.nbody - 1] = std::pow(NBODIX_K2 / (n * n), static_cast<double>(1.0f / 3.0f));
   }
-  o.ele[1] = number("ECCENTRICITY");
-  if (test && !(o.ele[1] >= 0.0 && o.ele[1] < 1.0))
-    refuse("ECCENTRICITY OF THE TEST BODY (ECCENTRICITY) MUST LIE BETWEEN 0 AND 1 (1 EXCLUDED), VALUE: " +
-           shown(text("ECCENTRICITY")));
-  o.ele[2] = element("INCLINATION", "INCLINATION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[3] = element("NODE", "NODE OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[4] = element("PERIHELION", "PERIHELION OF THE TEST BODY", -360, 360, "DEGREES") * pi / 180.0;
-  o.ele[5] = element("PERIHELION_PASSING", "PERIHELION PASSING OF THE TEST BODY", -1000, 1000, "PERIODS");
+  o.ele[1] = element("ECCENTRICITY");
+  o.ele[2] = element("INCLINATION") * pi / 180.0;
+  o.ele[3] = element("NODE") * pi / 180.0;
+  o.ele[4] = element("PERIHELION") * pi / 180.0;
+  o.ele[5] = element("PERIHELION_PASSING");
 
   // Variational equations of the test body.
   o.nvar = 0;
-  const int incVar = incl[10] != 0 ? flag("INC_VAR", "VARIATIONAL EQUATIONS") : 0;
+  const int incVar = incl[10] != 0 ? integer("INC_VAR") : 0;
   if (incVar != 0) {
-    o.varsamp = integer("VAR_SAMP", "SAMPLING OF THE VARIATIONAL EQUATIONS", 1, kIntMax);
+    o.varsamp = integer("VAR_SAMP");
     static const char* const flags[6] = {"VAR_A", "VAR_E", "VAR_I", "VAR_N", "VAR_P", "VAR_U"};
     for (int j = 0; j < 6; ++j)
-      if (flag(flags[j], "VARIATIONAL EQUATION OF AN ELEMENT") != 0) o.ivare[o.nvar++] = j + 1;
+      if (integer(flags[j]) != 0) o.ivare[o.nvar++] = j + 1;
     if (o.nvar != 0 && o.ieqn == 2) {
       write(UNITNR.LUERR, "(//' *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.'//)");
       EXITRC(2);
@@ -258,31 +301,33 @@ void RDNBDX(NbodixOptions& o) {
     std::vector<std::string> v;
     int irc = 0;
     READKEYS("SPC_EFFECT", v, irc);
-    if (irc == 0) flag("SPC_EFFECT", "CONJUNCTION HISTOGRAMS");
+    if (irc == 0) integer("SPC_EFFECT");
   }
 
   const int neq = 3 * (o.nbody + o.nvar);
   if (o.method == 1 && neq > kMaxMultistepEqns)
-    refuse("THE MULTISTEP METHOD (COLLOC_MULTI) HOLDS AT MOST 36 EQUATIONS: 3 PER BODY (INC_) AND PER VARIATIONAL "
-           "VECTOR (VAR_), THIS RUN HAS " + std::to_string(neq));
+    breaksRule("COLLOC_MULTI", "AT MOST 36 EQUATIONS WITH MULTISTEP: 3 PER BODY (INC_) AND PER VARIATIONAL VECTOR "
+                               "(VAR_), THIS RUN HAS " + std::to_string(neq) + "; OR COLLOCATION");
 
-  // The step must be positive before the checks below bound it.  The step and
-  // tolerance bounds hold for every run, with or without the test body: a multistep
-  // step beyond the method's bound diverges, a tolerance below the double precision
-  // of the velocities makes automatic steps that never end, one far above them steps
-  // that mean nothing.  A tolerance that is not positive is raised like any other
-  // below the bound.
+  // Without the test body no check raises a tolerance that is not positive.
+  if (o.stepmode == 2 && !test && !(o.tol > 0.0))
+    breaksRule("MAXVEL", "GREATER THAN 0 (AU/DAY) WITHOUT THE TEST BODY");
+
+  // Step and tolerance checks against the shortest revolution period, with the order
+  // the integrator takes (N to N + 15); the multistep rule divides by Q - 2.  The
+  // bounds hold for every run, with or without the test body: a multistep step
+  // beyond the method's bound diverges, a tolerance below the double precision of
+  // the velocities makes automatic steps that never end, one far above them steps
+  // that mean nothing.
   const bool checkStep = true;
-  if (!(o.h0 > 0.0)) refuse("INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE, VALUE: " + shown(text("INITIAL_STEP")));
-
-  // Step and tolerance checks against the shortest revolution period.
+  const int qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
   double amin = 100000.0;
   for (int i = 0; i < o.nbody; ++i)
     if (a[i] != 0.0 && a[i] < amin) amin = a[i];
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
   const double pmin = 2.0 * pi / nmax;
   const double c = static_cast<double>(1.2f);
-  const double hmax = o.method == 1 ? pmin * c / 10.0 / (o.q - 2) : pmin * c / 10.0;
+  const double hmax = o.method == 1 ? pmin * c / 10.0 / std::max(qe - 2, 1) : pmin * c / 10.0;
   const double hmin = hmax / 10.0;
   if (checkStep && o.h0 > hmax) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, REDUCED TO ',F12.3,' DAYS')", {o.h0, hmax});
@@ -305,15 +350,39 @@ void RDNBDX(NbodixOptions& o) {
     }
   }
 
-  // Size of the run: tabular epochs and, with fixed steps, the number of steps, by
-  // the formulas of the help (counted in doubles: the quotients may exceed any integer).
+  // Size of the run (counted in doubles: the quotients may exceed any integer): the
+  // tabular epochs computed and, with fixed steps, the steps (a day of computing), and
+  // the bytes of the records written (a few GB): per body its elements (osculating at
+  // every epoch, means once per NREV revolutions) and its positions every SAMP_ epochs,
+  // the invariants every SAMP_INVAR and the variational equations every VAR_SAMP epochs.
   const double span = o.time[1] - o.time[0];
-  if (!(span / o.dtab <= kMaxEpochs))
-    refuse("INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS (INT_LENGTH*365.25/TAB_INT_OUT = " +
-           bound(span / o.dtab) + ")");
+  const double epochs = std::floor(span / o.dtab) + 1.0;
+  if (!(epochs <= kMaxEpochs))
+    breaksRule("TAB_INT_OUT", "AT LEAST INT_LENGTH*365.25/" + OptionTable::numberText(kMaxEpochs) +
+                                  " DAYS: AT MOST " + OptionTable::numberText(kMaxEpochs) +
+                                  " TABULAR EPOCHS (A DAY OF COMPUTING); THIS RUN HAS " +
+                                  OptionTable::numberText(epochs));
+  double bytes = 0.0;
+  for (int i = 0; i < o.nbody; ++i) {
+    if (o.ieqn == 2 && o.list[i] == 10) continue;  // the Sun: no elements
+    if (o.nrev[i] == 0) bytes += epochs * kElementBytes;
+    if (o.nrev[i] > 0 && a[i] > 0.0) {
+      const double period = 2.0 * pi / std::sqrt(NBODIX_K2 / (a[i] * a[i] * a[i]));
+      bytes += std::min(epochs, span / (o.nrev[i] * period) + 1.0) * kMeanBytes;
+    }
+    if (o.samp[i] > 0) bytes += std::ceil(epochs / o.samp[i]) * kPositionBytes;
+  }
+  if (sampInvar > 0) bytes += std::ceil(epochs / sampInvar) * kInvariantBytes;
+  if (o.nvar > 0 && o.varsamp > 0) bytes += std::ceil(epochs / o.varsamp) * kVariationalBytes;
+  if (!(bytes <= kMaxOutputBytes))
+    breaksRule("TAB_INT_OUT", "A SHORTER INT_LENGTH, A LONGER TAB_INT_OUT OR A SPARSER SAMPLING (SAMP_, NREV_, "
+                              "SAMP_INVAR, VAR_SAMP): THE RESULT FILES WOULD HOLD " + OptionTable::numberText(std::ceil(bytes / 1e6)) +
+                              " MB, AT MOST " + OptionTable::numberText(kMaxOutputBytes / 1e6) + " MB");
   if (o.stepmode == 1 && !(span / o.h0 <= NBODIX_MAXSTEPS))
-    refuse("INT_LENGTH AND INITIAL_STEP GIVE MORE THAN 100000000000 STEPS (INT_LENGTH*365.25/INITIAL_STEP = " +
-           bound(span / o.h0) + ")");
+    breaksRule("INITIAL_STEP", "AT LEAST INT_LENGTH*365.25/" + OptionTable::numberText(NBODIX_MAXSTEPS) +
+                                   " DAYS: AT MOST " + OptionTable::numberText(NBODIX_MAXSTEPS) +
+                                   " STEPS (A DAY OF COMPUTING); THIS RUN HAS " +
+                                   OptionTable::numberText(std::ceil(span / o.h0)));
 
   // Input summary.
   const int lu = UNITNR.LUOUT;
@@ -344,7 +413,6 @@ void RDNBDX(NbodixOptions& o) {
           {o.nvar});
     for (int j = 0; j < o.nvar; ++j) write(lu, "(' VAR EQN',I2,' ELEMENT=',A40)", {j + 1, std::string(texts[o.ivare[j] - 1])});
   }
-  (void)kCaller;
 }
 
 }  // namespace tl

@@ -69,26 +69,27 @@ TEST_F(ValidateTest, SingleValuesGiveTheFirstFailingComplaint) {
 TEST_F(ValidateTest, FileKeywordsLimitTheWholeValueTo32CharactersAndMustExist) {
   ASSERT_EQ(readMenu(), 0);
   QDir(root).mkpath(QStringLiteral("ORB"));
-  const QString name22 = QString(22, QLatin1Char('A'));  // "${TL}/ORB/" + 22 = 32 characters
-  const QString name23 = QString(23, QLatin1Char('A'));
-  put(QStringLiteral("ORB/") + name22, QStringLiteral("x"));
-  put(QStringLiteral("ORB/") + name23, QStringLiteral("x"));
+  // A file keyword takes what its line holds: 255 characters less "F 1  " and the two
+  // quotes, 248 for F.
+  const QString name238 = QString(238, QLatin1Char('A'));  // "${TL}/ORB/" + 238 = 248 characters
+  const QString name239 = QString(239, QLatin1Char('A'));
+  put(QStringLiteral("ORB/") + name238, QStringLiteral("x"));
   t_keyword key(QStringLiteral("F"));
   key.description().parse({QStringLiteral("## widget = selwin; path = PTH_ORB")});
-  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name22, 0), QString());
-  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name23, 0),
-            QStringLiteral("\nInput value too long: ${TL}/ORB/") + name23);
-  // A name of 22 characters in a longer directory is too long.
-  ASSERT_GT(path(QStringLiteral("ORB/")).length(), 10);
-  EXPECT_EQ(validateText(key, path(QStringLiteral("ORB/")) + name22, 0),
-            QStringLiteral("\nInput value too long: ") + path(QStringLiteral("ORB/")) + name22);
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name238, 0), QString());
+  EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/") + name239, 0),
+            QStringLiteral("\nInput value too long: ${TL}/ORB/") + name239);
+  // An absolute name of 200 characters is accepted.
+  const QString name200 = path(QStringLiteral("ORB/")) + QString(200 - path(QStringLiteral("ORB/")).length(), QLatin1Char('C'));
+  put(QStringLiteral("ORB/") + QString(200 - path(QStringLiteral("ORB/")).length(), QLatin1Char('C')), QStringLiteral("x"));
+  EXPECT_EQ(validateText(key, name200, 0), QString());
   EXPECT_EQ(validateText(key, QStringLiteral("${TL}/ORB/MISSING"), 0),
             QStringLiteral("\nFile does not exist: ${TL}/ORB/MISSING"));
-  // check_strlen 0 keeps the limit of 32; a line edit is not tested for existence.
+  // check_strlen 0 keeps the line's limit; a line edit is not tested for existence.
   t_keyword edit(QStringLiteral("E"));
   edit.description().parse({QStringLiteral("## widget = lineedit; path = PTH_X; check_strlen = 0")});
-  EXPECT_EQ(validateText(edit, QString(33, QLatin1Char('B')), 0),
-            QStringLiteral("\nInput value too long: ") + QString(33, QLatin1Char('B')));
+  EXPECT_EQ(validateText(edit, QString(249, QLatin1Char('B')), 0),
+            QStringLiteral("\nInput value too long: ") + QString(249, QLatin1Char('B')));
   EXPECT_EQ(validateText(edit, QStringLiteral("MISSING"), 0), QString());
   // An own check_strlen replaces the limit.
   edit.description().parse({QStringLiteral("## widget = lineedit; path = PTH_X; check_strlen = 40")});
@@ -148,10 +149,9 @@ TEST(CheckText, LongListsAreCutBeforeTheirTenthLineBreak) {
   EXPECT_EQ(truncateCheckText(ten), ten);
 }
 
-// The example input files limit every file name to what its program reads: 32 characters for
-// the names read as short texts (system files, POTCOE, OTIDES), else the reader's length as
-// far as the keyword's line of the input file, which the
-// programs read up to its 255th character, holds it.
+// The example input files limit every file name to what its program reads: the reader's
+// length as far as the keyword's line of the input file, which the programs read up to its
+// 255th character, holds it.
 TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
   ASSERT_EQ(readMenu(), 0);
   const QString inp = QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/");
@@ -161,8 +161,8 @@ TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
     int limit;
   } cases[] = {{"LOWDYN.INP", "RESIDU", 243},  {"LOWDYN.INP", "RESPPD", 243}, {"LOWDYN.INP", "EPHFILE", 242},
                {"LOWDYN.INP", "CONST", 244},   {"LOWDYN.INP", "POLE", 245},   {"LOWDYN.INP", "TABAUX", 243},
-               {"LOWDYN.INP", "STOCHP", 80},   {"LOWDYN.INP", "POTCOE", 32},  {"LOWDYN.INP", "OTIDES", 32},
-               {"LOWDYN.INP", "SYSOUT", 32},   {"LOWDYN.INP", "SYSERR", 32},  {"DIFFEQ.INP", "RESULT", 243},
+               {"LOWDYN.INP", "STOCHP", 243},   {"LOWDYN.INP", "POTCOE", 243},  {"LOWDYN.INP", "OTIDES", 243},
+               {"LOWDYN.INP", "SYSOUT", 243},   {"LOWDYN.INP", "SYSERR", 243},  {"DIFFEQ.INP", "RESULT", 243},
                {"FITKEP.INP", "CONST", 244},   {"FITKEP.INP", "RESIDU", 243}, {"FITKEP.INP", "OBSFIL", 243},
                {"NBODIX.INP", "JPLEPH", 243},  {"NBODIX.INP", "INVARP", 243}, {"NBODIX.INP", "MERCUR", 243},
                {"FITKEP.INP", "STACOO", 132}};

@@ -163,7 +163,7 @@ TEST_F(Accuracy, ExpIntervalEndsWhereItsSolutionLeavesTheResultFormat) {
   fresh();
   input(opts);
   EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1);
-  EXPECT_NE(out().find("The value for keyword \"TRIGHT\" is below the limit of EXP."), std::string::npos) << out();
+  EXPECT_NE(out().find("The value for keyword \"TRIGHT\" does not fit the other options."), std::string::npos) << out();
   EXPECT_NE(out().find("( value >= -227.95 for EXP: e**(-t) below 1E99 )"), std::string::npos) << out();
   EXPECT_EQ(lines(result()), l);
 }

@@ -1,4 +1,5 @@
 // DIFFEQ from the input file to the program output and the RESULT file.
+#include <set>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "childrun.h"
 #include "diffeqfixture.h"
+#include "keys.h"
 #include "testdata.h"
 
 namespace {
@@ -138,6 +140,30 @@ TEST_F(Run, ReportAndResultLayouts) {
   }
 }
 
+// Every option keyword DIFFEQ reads has a row of its option table, and every row is
+// read by some problem type.  The other keywords are its files and messages.
+TEST_F(Run, EveryKeywordReadHasARow) {
+  const std::set<std::string> files = {"RESULT", "SYSODEF", "SYSOUT", "ERRMRG", "SYSERR", "ENVIRONMENT",
+                                       "SYSINP", "DUMMY_KEY"};
+  const tl::OptionTable& table = tl::diffeqOptionTable();
+  std::set<std::string> read;
+  for (const char* type : {"COS", "BESSEL", "LEGENDRE", "ERROR_COLL"}) {
+    auto opts = keys();
+    opts["PROBLEM_TYP"] = type;
+    opts["COLLOC_EPOCH"] = "CHEBYSHEV";
+    fresh();
+    input(opts);
+    tl::keyReaderState().asked.clear();
+    ASSERT_EQ(tl::runProgram(tl::DIFFEQ), 0) << type << "\n" << out();
+    for (const std::string& key : tl::keyReaderState().asked) {
+      if (files.count(key)) continue;
+      EXPECT_NE(table.find(key), nullptr) << key << " is read but has no row";
+      read.insert(key);
+    }
+  }
+  for (const tl::OptionRow& r : table.rows()) EXPECT_EQ(read.count(r.keyword), 1u) << r.keyword << " is never read";
+}
+
 TEST_F(Run, ComparisonPointCounts) {
   auto opts = keys();
   opts["POINTS_TABULAR"] = "0";
@@ -147,7 +173,7 @@ TEST_F(Run, ComparisonPointCounts) {
   EXPECT_NE(out().find(" Number of Argument Values for Comparison=    0"), std::string::npos);
   opts["POINTS_TABULAR"] = "-4";
   ASSERT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR CKOPTI: The value for keyword \"POINTS_TABULAR\" exceeds the range."), std::string::npos);
+  EXPECT_NE(out().find(" *** SR RDDFQR: The value for keyword \"POINTS_TABULAR\" exceeds the range."), std::string::npos);
   // A single point is the start of the interval.
   opts["POINTS_TABULAR"] = "1";
   ASSERT_EQ(run(opts), 0);
@@ -197,13 +223,13 @@ TEST_F(Run, BadOptionValues) {
   auto opts = keys();
   opts["INTEGRATION_ORDER"] = "twenty";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR CKOPTI: An integer string is expected for keyword \"INTEGRATION_ORDER\""),
+  EXPECT_NE(out().find(" *** SR RDDFQR: An integer is expected for keyword \"INTEGRATION_ORDER\""),
             std::string::npos);
   EXPECT_EQ(result(), "");
   opts = keys();
   opts["TRIGHT"] = "1.0.0";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR RDDFQR: A real number is expected for keyword \"TRIGHT\""),
+  EXPECT_NE(out().find(" *** SR RDDFQR: A number is expected for keyword \"TRIGHT\""),
             std::string::npos);
   EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
   // No RESULT keyword.
@@ -240,7 +266,7 @@ TEST_F(Run, ChoicesOutsideTheirValuesAreRefused) {
     EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1) << c.line;
     const std::string o = out();
     EXPECT_NE(o.find(std::string(" *** SR RDDFQR: The value for keyword \"") + c.keyword +
-                     "\" is none of its choices.\n"),
+                     "\" is not one of its choices.\n"),
               std::string::npos)
         << o;
     if (c.line.size() > 3 && c.line.back() == '\n') {
@@ -261,21 +287,22 @@ TEST_F(Run, RangesOfDegreeAndInterval) {
     const char* value;
     const char* headline;  // "" accepted
   } cases[] = {
-      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "40", " *** SR CKOPTI: The value for keyword \"INTEGRATION_ORDER\" exceeds the range."},
-      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "0", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" is below the order of the equation."},
-      {"EXP", "LEGENDRE", "INTEGRATION_ORDER", "31", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" gives more than 30 Legendre epochs."},
-      {"COS", "CHEBYSHEV", "TRIGHT", "0", " *** SR RDDFQR: The value for keyword \"TRIGHT\" exceeds the range."},
-      {"COS", "CHEBYSHEV", "TRIGHT", "1.0D4", " *** SR RDDFQR: The value for keyword \"TRIGHT\" exceeds the range."},
-      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "-1", " *** SR CKOPTI: The value for keyword \"BESSEL_POINTER\" exceeds the range."},
-      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "21", " *** SR RDDFQR: The value for keyword \"BESSEL_POINTER\" exceeds the degree of the polynomial."},
-      {"LEGENDRE", "CHEBYSHEV", "LEGENDRE_DEGREE", "0", " *** SR CKOPTI: The value for keyword \"LEGENDRE_DEGREE\" exceeds the range."},
-      {"ERROR_COLL", "CHEBYSHEV", "ERROR_Q", "2", " *** SR CKOPTI: The value for keyword \"ERROR_Q\" exceeds the range."},
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "40", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" exceeds the range."},
+      {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "0", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" does not fit the other options."},
+      {"EXP", "LEGENDRE", "INTEGRATION_ORDER", "31", " *** SR RDDFQR: The value for keyword \"INTEGRATION_ORDER\" does not fit the other options."},
+      {"COS", "CHEBYSHEV", "TRIGHT", "0", " *** SR RDDFQR: The value for keyword \"TRIGHT\" does not fit the other options."},
+      {"COS", "CHEBYSHEV", "TRIGHT", "1.0D5", " *** SR RDDFQR: The value for keyword \"TRIGHT\" exceeds the range."},
+      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "-1", " *** SR RDDFQR: The value for keyword \"BESSEL_POINTER\" exceeds the range."},
+      {"BESSEL", "CHEBYSHEV", "BESSEL_POINTER", "21", " *** SR RDDFQR: The value for keyword \"BESSEL_POINTER\" does not fit the other options."},
+      {"LEGENDRE", "CHEBYSHEV", "LEGENDRE_DEGREE", "0", " *** SR RDDFQR: The value for keyword \"LEGENDRE_DEGREE\" exceeds the range."},
+      {"ERROR_COLL", "CHEBYSHEV", "ERROR_Q", "2", " *** SR RDDFQR: The value for keyword \"ERROR_Q\" exceeds the range."},
       {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "39", ""},
       {"COS", "CHEBYSHEV", "INTEGRATION_ORDER", "1", ""},
       {"EXP", "LEGENDRE", "INTEGRATION_ORDER", "30", ""},
       {"COS", "LEGENDRE", "INTEGRATION_ORDER", "31", ""},
       {"EXP", "CHEBYSHEV", "TRIGHT", "9999", ""},
       {"COS", "CHEBYSHEV", "TRIGHT", "-9999", ""},
+      {"COS", "CHEBYSHEV", "TRIGHT", "20000", ""},  // F12.6 writes up to 99999.999999
       {"LEGENDRE", "CHEBYSHEV", "LEGENDRE_DEGREE", "1", ""},
       {"ERROR_COLL", "CHEBYSHEV", "ERROR_Q", "3", ""},
   };
@@ -306,7 +333,7 @@ TEST_F(Run, OptionLimits) {
     const char* key;
     const char* value;
   } refused[] = {
-      {"COS", "POINTS_TABULAR", "10001"},      {"COS", "POINTS_TABULAR", "2000000000"},
+      {"COS", "POINTS_TABULAR", "10000001"},      {"COS", "POINTS_TABULAR", "2000000000"},
       {"BESSEL", "BESSEL_POINTER", "40"},      {"BESSEL", "BESSEL_POINTER", "50000"},
       {"LEGENDRE", "LEGENDRE_DEGREE", "31"},   {"LEGENDRE", "LEGENDRE_DEGREE", "-1"},
       {"ERROR_COLL", "ERROR_T0", "-1"},        {"ERROR_COLL", "ERROR_T0", "-2147483648"},
@@ -318,7 +345,7 @@ TEST_F(Run, OptionLimits) {
     opts["PROBLEM_TYP"] = c.type;
     opts[c.key] = c.value;
     EXPECT_EQ(run(opts), 1) << c.key << " " << c.value;
-    EXPECT_NE(out().find(std::string(" *** SR CKOPTI: The value for keyword \"") + c.key + "\" exceeds the range."),
+    EXPECT_NE(out().find(std::string(" *** SR RDDFQR: The value for keyword \"") + c.key + "\" exceeds the range."),
               std::string::npos)
         << out();
     EXPECT_FALSE(std::filesystem::exists(path("DIFFEQ.RES"))) << c.key << " " << c.value;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@
 #endif
 
 namespace {
+
+#ifdef TL_HAVE_GSL
+std::string scientific(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2e", v);
+  return text;
+}
+#endif
 
 TEST(Bessjn, SeriesValuesAndSpecialCases) {
   EXPECT_EQ(tl::BESSJN(0, 0.0), 1.0);
@@ -39,7 +48,7 @@ TEST(Bessjn, SeriesValuesAndSpecialCases) {
 
 #ifdef TL_HAVE_GSL
 // Against GSL's J_n over every argument a Bessel problem can reach (|TRIGHT| up to
-// 100000), orders 0 to 10: within 1e-10 of the larger of |J_n(x)| and the envelope
+// 100000), orders 0 to 10 densely, 11 to 39 more coarsely: within 1e-10 of the larger of |J_n(x)| and the envelope
 // sqrt(2/(pi x)) of the oscillation (the libraries' phases of the oscillation differ
 // by some 1e-11 at large arguments; the report needs 1e-9).  Dense near the origin,
 // where the power series and its cancellation change over, logarithmically beyond.
@@ -59,7 +68,18 @@ TEST(Bessjn, AgreesWithGslOverTheWholeInterval) {
       ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
     }
   }
-  RecordProperty("worst_relative_deviation", std::to_string(worst));
+  // The higher orders BESSEL_POINTER accepts (up to 39), on a coarser grid.
+  for (int n = 11; n <= 39; ++n) {
+    for (double x = 0.05; x <= 100000.0; x *= 1.01) {
+      const double ref = gsl_sf_bessel_Jn(n, x);
+      const double scale = std::max(std::fabs(ref), x > n ? std::sqrt(2 / (M_PI * x)) : 0.0);
+      const double diff = std::fabs(tl::BESSJN(n, x) - ref);
+      const double dev = diff == 0 ? 0.0 : diff / scale;
+      worst = std::max(worst, dev);
+      ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
+    }
+  }
+  RecordProperty("worst_relative_deviation", scientific(worst));
 }
 #endif
 
@@ -88,7 +108,7 @@ TEST(Legval, AgreesWithGslOverTheWholeInterval) {
       ASSERT_LT(dev, 1e-13) << n << " " << t;
     }
   }
-  RecordProperty("worst_deviation", std::to_string(worst));
+  RecordProperty("worst_deviation", scientific(worst));
 }
 
 // The exact solutions that are elementary functions, over the whole interval each

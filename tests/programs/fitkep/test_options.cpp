@@ -1,5 +1,8 @@
 // FITKEP options (RDFTKX).
+#include <set>
+
 #include "fitkepfixture.h"
+#include "keys.h"
 
 namespace {
 
@@ -65,20 +68,21 @@ TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
   const std::string range01 = "Valid range: ( 0 <= value <= 1 )";
   const std::vector<Row> rows = {
       {"", "", {}},  // the base: accepted
-      {"INC_JUPITER", "-5", {"The value for keyword \"INC_JUPITER\" exceeds the range.", "Bad value:    -5", range01}},
+      {"INC_JUPITER", "-5", {"The value for keyword \"INC_JUPITER\" exceeds the range.", "Bad value:   \" -5 \"", range01}},
       {"INC_PLUTO", "2", {"\"INC_PLUTO\" exceeds the range.", range01}},
       {"INC_NSELE", "-100000", {"\"INC_NSELE\" exceeds the range.", "-100000"}},
-      {"PARABOLIC_SOLUTION", "1e9", {"An integer string is expected for keyword \"PARABOLIC_SOLUTION\"", "1e9"}},
-      {"AUTO_MODE", "1e300", {"An integer string is expected for keyword \"AUTO_MODE\""}},
-      {"AUTO_FOBS", "-5", {"\"AUTO_FOBS\" exceeds the range.", "Valid range: (     0 <= value <= 10000 )"}},
+      {"PARABOLIC_SOLUTION", "1e9", {"An integer is expected for keyword \"PARABOLIC_SOLUTION\"", "1e9"}},
+      {"AUTO_MODE", "1e300", {"An integer is expected for keyword \"AUTO_MODE\""}},
+      {"AUTO_FOBS", "-5", {"\"AUTO_FOBS\" exceeds the range.", "Valid range: ( 0 <= value <= 10000 ) WHOLE NUMBER"}},
       {"AUTO_LOBS", "10001", {"\"AUTO_LOBS\" exceeds the range."}},
       {"AUTO_IMPRV", "7", {"\"AUTO_IMPRV\" exceeds the range."}},
-      {"AUTO_MARKS", "yes", {"An integer string is expected for keyword \"AUTO_MARKS\"", "yes"}},
+      {"AUTO_MARKS", "yes", {"An integer is expected for keyword \"AUTO_MARKS\"", "yes"}},
       {"AUTO_CIRC", "4294967297", {"\"AUTO_CIRC\""}},  // beyond int: once read as 1
       {"CCD_MODE", "-2147483649", {"\"CCD_MODE\""}},
-      {"PLA_SAT", "m_planet", {"The value for keyword \"PLA_SAT\" is not one of its choices.", "\" m_planet \"",
-                               "Choices:     M_PLANET SATELLITE"}},
-      {"PLA_SAT", "", {"\"PLA_SAT\" is not one of its choices.", "Bad value:   \"  \""}},
+      // Any other word of PLA_SAT selects the satellite mode with a warning.
+      {"PLA_SAT", "m_planet", {" ### SR RDFTKX: The value for keyword \"PLA_SAT\" is none of its words.",
+                               "Value:       \" m_planet \"", "Mode taken:  SATELLITE"}},
+      {"PLA_SAT", "", {"\"PLA_SAT\" is none of its words.", "Value:       \"  \"", "Mode taken:  SATELLITE"}},
       {"CIRC_THREE", "3", {"\"CIRC_THREE\" is not one of its choices.", "CIRCULAR_ORBIT BOUNDARY_VALUE"}},
       {"ANALYTICAL_NUMERICAL", "word", {"\"ANALYTICAL_NUMERICAL\" is not one of its choices.", "ANALYTICAL NUMERICAL"}},
   };
@@ -101,6 +105,50 @@ TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
       EXPECT_EQ(o.AUTOV[1], 10000);
     }
   }
+}
+
+// A window of no observation (AUTO_FOBS 0 with AUTO_LOBS 0) is refused when read,
+// naming both keywords; AUTO_LOBS 0 alone is the file's last observation.
+TEST_F(Options, EmptyAutomaticWindowIsRefused) {
+  for (const char* first : {"0", "1"}) {
+    setKeys({{"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "1"},
+             {"AUTO_FOBS", first}, {"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "0"}, {"AUTO_MARKS", "0"},
+             {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}});
+    out_.str("");
+    tl::FitkepOptions o;
+    const int code = exitCode([&] { tl::RDFTKX(o); });
+    if (std::string(first) == "0") {
+      EXPECT_EQ(code, 2) << console();
+      EXPECT_NE(console().find(" *** SR RDFTKX: The value for keyword \"AUTO_FOBS\" does not fit the other options."),
+                std::string::npos)
+          << console();
+      EXPECT_NE(console().find("AUTO_LOBS 0"), std::string::npos) << console();
+    } else {
+      EXPECT_EQ(code, -1) << console();
+    }
+  }
+}
+
+// Every keyword RDFTKX reads has a row of its option table, and every row is read in
+// the minor-planet mode with the boundary-value method or in the satellite mode.
+TEST_F(Options, EveryKeywordReadHasARow) {
+  const tl::OptionTable& table = tl::fitkepOptionTable();
+  std::set<std::string> read;
+  const std::vector<std::vector<std::pair<std::string, std::string>>> modes = {
+      {{"PLA_SAT", "M_PLANET"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}},
+      {{"PLA_SAT", "SATELLITE"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "0"}},
+  };
+  for (const auto& m : modes) {
+    setKeys(m);
+    tl::keyReaderState().asked.clear();
+    tl::FitkepOptions o;
+    exitCode([&] { tl::RDFTKX(o); });
+    for (const std::string& key : tl::keyReaderState().asked) {
+      EXPECT_NE(table.find(key), nullptr) << key << " is read but has no row";
+      read.insert(key);
+    }
+  }
+  for (const tl::OptionRow& r : table.rows()) EXPECT_EQ(read.count(r.keyword), 1u) << r.keyword << " is never read";
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
       // A step far below the bound (more steps than a run may make) is raised to it.
       {"NBODIX", with(planets, {{"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "1e-8"}, {"TAB_INT_OUT", "1000"}}), 0,
        {" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
-       {"GIVE MORE THAN 100000000000 STEPS"}},
+       {"100000000000 STEPS"}},
       {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
        {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO       10.675 DAYS"}, {"OUT/MERCUR.ELE"}},
       // The test body starts next to Jupiter: it leaves its heliocentric ellipse (a

@@ -110,16 +110,21 @@ TEST_F(Opnsys, DefaultNameWarning) {
   }
 }
 
-// A system-file name longer than its 32 characters is refused, never opened under its
-// first 32 characters (as it once was).
-TEST_F(Opnsys, SystemFileNamesLongerThan32CharactersAreRefused) {
-  // "${D}/" and 35 further characters.
-  const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789";
+// A system-file name takes what its line holds: a name of 200 characters is opened; one
+// that runs beyond the 255 characters of its line is refused, never opened under the
+// part the line held.
+TEST_F(Opnsys, SystemFileNamesAsLongAsTheirLine) {
+  const std::string name = std::string(250, 'b') + std::string(50, 'c');
   input(env() + key("SYSOUT", "${D}/" + name));
   ASSERT_EQ(1, run([] { OPNSYS(); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name too long\n                Keyword:  SYSOUT\n"));
-  EXPECT_FALSE(std::filesystem::exists(dir / name.substr(0, 27)));
-  EXPECT_FALSE(std::filesystem::exists(dir / name));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name too long\n                Keyword:  SYSOUT\n"))
+      << out();
+  EXPECT_FALSE(std::filesystem::exists(dir / std::string(250, 'b')));
+  resetKeyReader();
+  const std::string name200 = std::string(200 - dir.string().size() - 1, 'a');
+  input(env() + key("SYSOUT", dir.string() + "/" + name200));
+  ASSERT_EQ(0, run([] { OPNSYS(); }));
+  EXPECT_TRUE(std::filesystem::exists(dir / name200));
 }
 
 TEST_F(Opnsys, InputFileReplacesTheKeyboard) {

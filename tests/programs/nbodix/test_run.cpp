@@ -1,11 +1,13 @@
 // Whole NBODIX runs on small systems from mean elements: options and their refusals,
 // result files, the three integration methods, backward runs, close encounters,
 // element rows of orbits that are not ellipses.
+#include <set>
 #include <algorithm>
 #include <limits>
 #include <cstdio>
 
 #include "fmt.h"
+#include "keys.h"
 #include "nbodixfixture.h"
 
 namespace {
@@ -73,51 +75,99 @@ TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
   EXPECT_EQ(out.find("NaN"), std::string::npos);
 }
 
+// Every option keyword NBODIX reads has a row of its option table, and every row is
+// read in some run: fixed steps with the test body and its variational equations,
+// automatic steps, and the planets alone.  The other keywords are the files and the
+// program's own (output, messages, environment).
+TEST_F(NbodixTest, EveryKeywordReadHasARow) {
+  const std::set<std::string> files = {"ENVIRONMENT", "CONST", "JPLEPH", "MERCUR", "VENUS", "EARTH", "MARS",
+                                       "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST", "INVARP",
+                                       "PLANET", "VAREQN", "HISTOG", "SYSODEF", "SYSOUT", "ERRMRG", "SYSERR",
+                                       "SUN", "SYSINP", "DUMMY_KEY"};
+  const tl::OptionTable& table = tl::nbodixOptionTable();
+  std::set<std::string> read;
+  std::vector<std::map<std::string, std::string>> runs(3, keys());
+  bodies(runs[0], {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO", "MINOR"});
+  runs[0]["INC_VAR"] = "1";
+  runs[0]["SPC_EFFECT"] = "1";
+  runs[1]["FIXED_AUTO"] = "AUTOMATIC";
+  bodies(runs[2], {"JUPITER", "SATURN"});
+  for (auto& k : runs) {
+    k["INT_LENGTH"] = "0.05";
+    fresh();
+    input(k);
+    tl::keyReaderState().asked.clear();
+    ASSERT_EQ(tl::runProgram(tl::NBODIX), 0) << output();
+    for (const std::string& key : tl::keyReaderState().asked) {
+      if (files.count(key)) continue;
+      EXPECT_NE(table.find(key), nullptr) << key << " is read but has no row";
+      read.insert(key);
+    }
+  }
+  for (const tl::OptionRow& r : table.rows()) EXPECT_EQ(read.count(r.keyword), 1u) << r.keyword << " is never read";
+}
+
 TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   struct Case { std::string key, value, message; };
+  const std::string range = "\" exceeds the range.";
+  const std::string choices = "\" is not one of its choices.";
   const Case cases[] = {
-      {"TAB_INT_OUT", "0", "TABULAR INTERVAL (TAB_INT_OUT) MUST BE POSITIVE, VALUE: \"0\""},
-      {"TAB_INT_OUT", "1e9", "TABULAR INTERVAL (TAB_INT_OUT) MUST LIE BETWEEN 0 (EXCLUDED) AND 99999999 DAYS, VALUE: \"1e9\""},
-      {"INTEGRATION_ORDER", "2", "ORDER OF THE MULTISTEP METHOD (INTEGRATION_ORDER) MUST LIE BETWEEN 3 AND 17, VALUE: \"2\""},
-      {"INTEGRATION_ORDER", "18", "(INTEGRATION_ORDER) MUST LIE BETWEEN 3 AND 17, VALUE: \"18\""},
-      {"REF_PLANET", "JUPITER", "REFERENCE PLANET (REF_PLANET) MUST BE ONE OF MERCUR, VENUS, EARTH, MARS, JUPITR, SATURN, "
-                                "URANUS, NEPTUN, PLUTO, VALUE: \"JUPITER\""},
-      {"NEWTON_RELATIV", "NEWTON", "EQUATIONS OF MOTION (NEWTON_RELATIV) MUST BE ONE OF NEWTON-EULER, RELATIVISTIC, "
-                                   "NEWTON-EULER+SUN, VALUE: \"NEWTON\""},
-      {"FIXED_AUTO", "fixed", "STEP MODE (FIXED_AUTO) MUST BE ONE OF FIXED, AUTOMATIC, VALUE: \"fixed\""},
-      {"COLLOC_MULTI", "MULTI", "INTEGRATION METHOD (COLLOC_MULTI) MUST BE ONE OF MULTISTEP, COLLOCATION, VALUE: \"MULTI\""},
-      {"VAR_SAMP", "0", "SAMPLING OF THE VARIATIONAL EQUATIONS (VAR_SAMP) MUST LIE BETWEEN 1 AND 2147483647, VALUE: \"0\""},
-      {"YEAR", "20x0", "A NUMBER IS EXPECTED FOR KEYWORD \"YEAR\", VALUE: \"20x0\""},
-      {"MONTH", "13", "MONTH OF THE INITIAL EPOCH (MONTH) MUST LIE BETWEEN 1 AND 12, VALUE: \"13\""},
-      {"INC_SATURN", "2", "BODY INCLUDED (INC_SATURN) MUST BE 0 OR 1, VALUE: \"2\""},
-      {"SPC_EFFECT", "-5", "CONJUNCTION HISTOGRAMS (SPC_EFFECT) MUST BE 0 OR 1, VALUE: \"-5\""},
-      {"REV_PER", "0", "(REV_PER) MUST LIE BETWEEN 0.001 AND 1000, VALUE: \"0\""},
-      {"ECCENTRICITY", "1.0", "(ECCENTRICITY) MUST LIE BETWEEN 0 AND 1 (1 EXCLUDED), VALUE: \"1.0\""},
-      {"NREV_JUPITER", "-2", "(NREV_JUPITER) MUST LIE BETWEEN -1 AND 2147483647, VALUE: \"-2\""},
-      {"SAMP_INVAR", "1e300", "(SAMP_INVAR) MUST LIE BETWEEN 0 AND 2147483647, VALUE: \"1e300\""},
-      {"INT_LENGTH", "27380", "INT_LENGTH AND TAB_INT_OUT GIVE MORE THAN 1000000 TABULAR EPOCHS "
-                              "(INT_LENGTH*365.25/TAB_INT_OUT = 1000054.5)"},
+      {"TAB_INT_OUT", "0", "Valid range: ( 0 < value <= 99999999 ) DAYS"},
+      {"TAB_INT_OUT", "1e9", "Valid range: ( 0 < value <= 99999999 ) DAYS"},
+      {"INTEGRATION_ORDER", "1000", "Valid range: ( -99 <= value <= 999 ) WHOLE NUMBER"},
+      {"INTEGRATION_ORDER", "12.5", "Valid range: ( -99 <= value <= 999 ) WHOLE NUMBER"},
+      {"REF_PLANET", "JUPITER", "Choices:     MERCUR VENUS EARTH MARS JUPITR SATURN URANUS NEPTUN PLUTO"},
+      {"FIXED_AUTO", "fixed", "Choices:     FIXED AUTOMATIC"},
+      {"COLLOC_MULTI", "MULTI", "Choices:     MULTISTEP COLLOCATION"},
+      {"VAR_SAMP", "0", "Valid range: ( 1 <= value <= 2147483647 ) WHOLE NUMBER"},
+      {"YEAR", "20x0", " *** SR RDNBDX: An integer is expected for keyword \"YEAR\""},
+      {"MONTH", "13", "Valid range: ( 1 <= value <= 12 ) WHOLE NUMBER"},
+      {"INC_SATURN", "2", "Valid range: ( 0 <= value <= 1 )"},
+      {"SPC_EFFECT", "-5", "Valid range: ( 0 <= value <= 1 )"},
+      {"REV_PER", "0", "Valid range: ( 0 < value <= 452892227.46 )"},
+      {"ECCENTRICITY", "1.0", "Valid range: ( 0 <= value < 1 )"},
+      {"NREV_JUPITER", "-2", "Valid range: ( -1 <= value <= 2147483647 ) WHOLE NUMBER"},
+      {"SAMP_INVAR", "1e300", "Valid range: ( 0 <= value <= 2147483647 ) WHOLE NUMBER"},
   };
   for (const Case& c : cases) {
     auto k = keys();
     k["INC_VAR"] = "1";
     k[c.key] = c.value;
     EXPECT_EQ(run(k), 1) << c.key;
+    if (c.message.rfind(" *** ", 0) != 0) {
+      const bool choice = c.message.rfind("Choices:", 0) == 0;
+      EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"" + c.key + (choice ? choices : range) + "\n"),
+                std::string::npos)
+          << output();
+      EXPECT_NE(output().find("Bad value:   \" " + c.value + " \"\n"), std::string::npos) << output();
+    }
     EXPECT_NE(output().find(c.message + "\n"), std::string::npos) << output();
-    EXPECT_NE(output().find("\n *** SR RDNBDX: "), std::string::npos) << output();
     // Refused before anything is integrated or written.
     EXPECT_FALSE(std::filesystem::exists(path("INVARP"))) << c.key;
   }
-  // The order refused when the options are read, not by the collocation integrator.
-  auto kq = keys();
-  kq["COLLOC_MULTI"] = "COLLOCATION";
-  kq["INTEGRATION_ORDER"] = "100000";
-  EXPECT_EQ(run(kq), 1);
-  EXPECT_NE(output().find(" *** SR RDNBDX: ORDER OF THE COLLOCATION METHOD (INTEGRATION_ORDER) MUST LIE BETWEEN 2 AND "
-                          "17, VALUE: \"100000\"\n"),
-            std::string::npos)
-      << output();
-  EXPECT_EQ(output().find("COLLON"), std::string::npos) << output();
+  // Output of more than a few GB is refused when the options are read, naming the keyword.
+  {
+    auto k = keys();
+    k["INT_LENGTH"] = "900000";
+    k["TAB_INT_OUT"] = "10";
+    EXPECT_EQ(run(k), 1);
+    EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"TAB_INT_OUT\" does not fit the other options."),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("MB, AT MOST 4000 MB"), std::string::npos) << output();
+  }
+  // A text that is none of the words of NEWTON_RELATIV selects Newton-Euler with the
+  // Sun's relativistic term, with a warning naming the mode.
+  {
+    auto k = keys();
+    k["NEWTON_RELATIV"] = "NEWTON-EULER+GR";
+    k["INT_LENGTH"] = "0.1";
+    EXPECT_EQ(run(k), 0) << output();
+    EXPECT_NE(output().find(" ### SR RDNBDX: The value for keyword \"NEWTON_RELATIV\" is none of its words."),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("Mode taken:  NEWTON-EULER+SUN"), std::string::npos) << output();
+  }
   // The relativistic equations need DE200 and refuse variational equations.
   auto k = keys();
   k["NEWTON_RELATIV"] = "RELATIVISTIC";
@@ -132,7 +182,7 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   k["INITIAL_STEP"] = "0.0";
   k["INT_LENGTH"] = "0.1";
   EXPECT_EQ(run(k), 1) << output();
-  EXPECT_NE(output().find(" *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"), std::string::npos)
+  EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"INITIAL_STEP\" exceeds the range."), std::string::npos)
       << output();
   k["INITIAL_STEP"] = "0.001";
   EXPECT_EQ(run(k), 0) << output();
@@ -149,7 +199,7 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   bodies(k, {"JUPITER", "SATURN"});
   k["INITIAL_STEP"] = "0.0";
   EXPECT_EQ(run(k), 1);
-  EXPECT_NE(output().find(" *** SR RDNBDX: INITIAL STEP (INITIAL_STEP) MUST BE POSITIVE"), std::string::npos)
+  EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"INITIAL_STEP\" exceeds the range."), std::string::npos)
       << output();
   // Too many equations for the multistep method: 3 bodies and 10 vectors... at most 6
   // vectors exist, so 9 planets, the test body and 2 vectors make 36, 3 vectors 37.
@@ -159,8 +209,8 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   k["VAR_E"] = "1";
   k["INITIAL_STEP"] = "0.5";
   EXPECT_EQ(run(k), 1);
-  EXPECT_NE(output().find(" *** SR RDNBDX: THE MULTISTEP METHOD (COLLOC_MULTI) HOLDS AT MOST 36 EQUATIONS: 3 PER BODY "
-                          "(INC_) AND PER VARIATIONAL VECTOR (VAR_), THIS RUN HAS 39\n"),
+  EXPECT_NE(output().find("Expected:    AT MOST 36 EQUATIONS WITH MULTISTEP: 3 PER BODY (INC_) AND PER VARIATIONAL "
+                          "VECTOR (VAR_), THIS RUN HAS 39; OR COLLOCATION\n"),
             std::string::npos)
       << output();
   k["VAR_E"] = "0";  // 36 equations
@@ -212,22 +262,36 @@ TEST_F(NbodixTest, CollocationAgreesWithTheMultistepMethod) {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(last[method][i], last["MULTISTEP"][i], 1e-8) << method << " " << i;
 }
 
-// Collocation of order 2 (the Taylor polynomial of each step) runs; orders below it
-// are refused.
-TEST_F(NbodixTest, CollocationOrdersFromTwo) {
-  for (const char* order : {"2", "1", "-3"}) {
+// The orders follow the integrators: collocation of order 2 (the Taylor polynomial of
+// each step) runs, orders below N = 2 are raised to 2, orders above N + 15 are lowered
+// to 17 with the integrator's message; the same for the multistep method.
+TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
+  struct Row {
+    const char* method;
+    const char* order;
+    const char* message;  // "" : none of the integrator
+  };
+  const Row rows[] = {
+      {"COLLOCATION", "2", ""},
+      {"COLLOCATION", "1", ""},
+      {"COLLOCATION", "-3", ""},
+      {"COLLOCATION", "20", " ** SR COLLON: Q= 20 NOT ALLOWED(QMAX=15+N)"},
+      {"MULTISTEP", "20", " ** SR MULTI0: Q= 20 NOT ALLOWED(QMAX=15+N)"},
+      {"MULTISTEP", "30", " ** SR MULTI0: Q= 30 NOT ALLOWED(QMAX=15+N)"},
+      {"MULTISTEP", "2", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.method) + " " + r.order);
     auto k = keys();
-    k["COLLOC_MULTI"] = "COLLOCATION";
-    k["INTEGRATION_ORDER"] = order;
+    k["COLLOC_MULTI"] = r.method;
+    k["INTEGRATION_ORDER"] = r.order;
     k["INITIAL_STEP"] = "1.0";
     k["INT_LENGTH"] = "0.2";
-    if (std::string(order) == "2") {
-      ASSERT_EQ(run(k), 0) << order << "\n" << output();
-      EXPECT_GT(table(contents(path("TEST.ELE"))).size(), 5u) << order;
-    } else {
-      EXPECT_EQ(run(k), 1) << order;
-      EXPECT_NE(output().find("(INTEGRATION_ORDER) MUST LIE BETWEEN 2 AND 17"), std::string::npos) << output();
-    }
+    k["INC_VAR"] = "0";
+    ASSERT_EQ(run(k), 0) << output();
+    EXPECT_GT(table(contents(path("TEST.ELE"))).size(), 5u);
+    if (*r.message) EXPECT_NE(output().find(r.message), std::string::npos) << output();
+    EXPECT_EQ(output().find("RDNBDX: The value"), std::string::npos) << output();
   }
 }
 
@@ -247,9 +311,20 @@ TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
        true},
       // Nearly the help's largest epoch count: 27378.5 years at 10 days, 999,999.7 epochs.
       {"999999.7 epochs", {{"INT_LENGTH", "27378.5"}, {"TAB_INT_OUT", "10"}}, false},
+      // 30000 years of all bodies at 10 days, every sampling at 10000: 1.1e6 epochs.
+      {"30000 years sampled",
+       {{"INT_LENGTH", "30000"}, {"TAB_INT_OUT", "10"}, {"SAMP_INVAR", "10000"}, {"SAMP_MERCURY", "10000"},
+        {"SAMP_VENUS", "10000"}, {"SAMP_EARTH", "10000"}, {"SAMP_MARS", "10000"}, {"SAMP_JUPITER", "10000"},
+        {"SAMP_SATURN", "10000"}, {"SAMP_URANUS", "10000"}, {"SAMP_NEPTUN", "10000"}, {"SAMP_PLUTO", "10000"},
+        {"SAMP_MINOR", "10000"}, {"VAR_SAMP", "10000"}, {"INITIAL_STEP", "1.0"}},
+       true},
+      // A long-period comet: 2500 years, e = 0.995 (perihelion 0.92 AU).
+      {"long-period comet",
+       {{"REF_PLANET", "EARTH"}, {"REV_PER", "2500"}, {"ECCENTRICITY", "0.995"}, {"INC_VAR", "0"}}, false},
       // The longest span backwards with fixed steps: 1e6 years; the step of 0.004 day
       // (9.1e10 steps) is raised to the method's smallest step.
       {"1e6 years backwards",
+
        {{"INT_LENGTH", "-1.0D6"}, {"TAB_INT_OUT", "365.25"}, {"INITIAL_STEP", "0.004"}, {"INC_MINOR", "0"},
         {"NREV_SATURN", "-1"}},
        false},
@@ -265,7 +340,7 @@ TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
     };
     EXPECT_EQ(run(k), 0) << r.what << "\n" << output();
     EXPECT_EQ(epochs, 3) << r.what;
-    EXPECT_EQ(output().find(" *** SR RDNBDX: INT_LENGTH"), std::string::npos) << r.what << "\n" << output();
+    EXPECT_EQ(output().find(" *** SR RDNBDX: The value"), std::string::npos) << r.what << "\n" << output();
   }
   tl::nbodixHooks() = tl::NbodixHooks();
   // A step that would make more steps than the bound is raised to the method's
