@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "constants.h"
@@ -635,4 +637,51 @@ TEST_F(LowdynAngleRun, PulsesWeightedInArcseconds) {
   const double rms = std::stod(all.substr(at + 15, 7));
   EXPECT_GT(rms, 0.35);
   EXPECT_LT(rms, 0.65);
+}
+
+// Legitimate extremes of the ephemeris mode run: years before and after the usual data
+// (no pole corrections, no JPL ephemeris), a wide eccentric orbit with a long step, a
+// two-day tabulation interval, means over 450 revolutions, sparse sampling, the period
+// of a far orbit, and absolute names of 200 characters for the data and result files.
+TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
+  struct Row {
+    const char* what;
+    std::map<std::string, std::string> changes;
+  };
+  const Row rows[] = {
+      {"year 1958", {{"YEAR", "1958"}}},
+      {"year 2061", {{"YEAR", "2061"}}},
+      {"a = 240000 km, e = 0.5, step 100000 s",
+       {{"SEMI_MAJOR", "240000"}, {"ECCENTRICITY", "0.5"}, {"INITIAL_STEP", "100000"}, {"INT_LENGTH", "2"}}},
+      {"two-day tabulation", {{"TAB_INT", "2880"}, {"INT_LENGTH", "4"}}},
+      {"means over 450 revolutions", {{"NUMBER_REV", "450"}}},
+      {"sampling 14400", {{"SAMP_TAB", "14400"}, {"TAB_INT", "0.01"}}},
+      {"period of 100 sidereal days",
+       {{"USE_REV", "1"}, {"REV_PER", "100"}, {"INITIAL_STEP", "100000"},
+        {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    centralField(0.1);
+    for (const auto& [k, v] : r.changes) keys[k] = {v};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    EXPECT_EQ(std::string::npos, out().find(" *** ")) << out();
+    EXPECT_GT(linesOf(path("ELEFIL.ELE")).size(), 2u);
+  }
+  // Absolute names of 200 characters for the constants, the pole file and the results.
+  centralField(0.05);
+  const std::string folder = (dir / std::string(200 - (dir.string().size() + 1) - 12, 'd')).string();
+  std::filesystem::create_directories(folder);
+  for (const char* k : {"CONST", "POLE", "ELEFIL", "TABPOS", "EPHFILE"}) {
+    const std::string name = folder + "/" + std::string(k).substr(0, 4) + ".DATAFI";
+    ASSERT_EQ(200u, name.size()) << k;
+    if (std::string(k) == "CONST" || std::string(k) == "POLE")
+      std::filesystem::copy_file(path(keys[k][0].c_str()), name, std::filesystem::copy_options::overwrite_existing);
+    keys[k] = {name};
+  }
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  EXPECT_GT(linesOf(folder + "/ELEF.DATAFI").size(), 2u);
+  EXPECT_GT(linesOf(folder + "/TABP.DATAFI").size(), 2u);
 }
