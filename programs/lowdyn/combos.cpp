@@ -363,6 +363,36 @@ void checkArcObservations(const LowdynOptions& o, int svn, const std::vector<Lcq
                       "SATELLITE-INFORMATION FILE OF KEYWORD SATELL.  A BLANK FIELD MEANS THE CENTRE OF MASS."});
 }
 
+double stepVarLimit(int nq, double period) {
+  // (NQ!)^(1/NQ) in logarithms: NQ runs up to the quadrature's table end.
+  double lf = 0;
+  for (int k = 2; k <= nq; ++k) lf += std::log(static_cast<double>(k));
+  return period / CONSTS.PI * std::exp(lf / nq);
+}
+
+void checkStepVar(const LowdynOptions& o, double rmin, double longest) {
+  // The quadrature of a sub-interval of length L represents the partials by the
+  // polynomial through its NQ Gauss-Legendre points.  A term of angular frequency w
+  // is followed with an error of at most 2 (w L/4)^NQ / NQ!; the partials of the
+  // dynamical parameters hold terms twice per revolution (w = 4 pi/P).  Where that
+  // bound passes twice the term's own size, L = P/pi (NQ!)^(1/NQ), the polynomial
+  // no longer follows the term: the iterations steered by such partials stop
+  // converging (on the example's day of Sentinel-3A positions, P = 101 min, with 8
+  // points: 2 hours converge, 3 and 24 hours do not, and 12 iterations at 24 hours
+  // diverge to an RMS of 400 m).
+  if (!dynamicalParameters(o) || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
+  const int nq = o.frc.integrationOrderVar;
+  const double period = 2.0 * CONSTS.PI * std::sqrt(rmin * rmin * rmin / CONSTS.GM) / 3600.0;  // hours
+  const double limit = stepVarLimit(nq, period);
+  const double used = std::min(o.frc.stepVar, longest * 24.0);
+  if (used <= limit) return;
+  refuse("STEP_VAR",
+         {"THE VARIATIONAL EQUATIONS OVER SUB-INTERVALS OF " + number(used, 3) + " HOURS WITH " +
+              std::to_string(nq) + " POINTS (INTEGRATION_ORDER_VAR)",
+          "CANNOT FOLLOW THE TWICE-PER-REVOLUTION TERMS OF AN ORBIT OF " + number(period * 60.0, 2) + " MINUTES"},
+         "MAXIMUM: ", downTo(limit, 3) + " (HOURS), OR MORE POINTS");
+}
+
 void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
   if (nobs > 0) return;
   const std::string keyword = observationKeyword(o);

@@ -46,6 +46,12 @@ void checkArcParameters(const LowdynOptions& opt, int svn, const std::vector<Lcq
 void checkArcObservations(const LowdynOptions& opt, int svn, const std::vector<LcqArc>& arcs, const int* types,
                           const std::string& sensor);
 
+// The sub-intervals of the variational equations (STEP_VAR hours, or the arc when it
+// is shorter: LONGEST days is the longest arc) against what INTEGRATION_ORDER_VAR
+// Gauss-Legendre points can follow of an orbit whose smallest radius is RMIN (m; 0:
+// not known, nothing checked).  Only with dynamical parameters.
+void checkStepVar(const LowdynOptions& opt, double rmin, double longest);
+
 // No observation at all in the files of the run (NOBS 0): the message names the
 // keyword of the file list the mode reads.  Returns when NOBS is above 0.
 void checkObservationsFound(const LowdynOptions& opt, std::size_t nobs);

@@ -257,42 +257,60 @@ void startState(double gm, const double ele[6], double* y0) {
 // integrated with the force model from the arc start START (MJD), passes through the
 // state YS (position, velocity) TB seconds later: the first iteration's orbit when
 // the arc begins before its first observation (an arc aligned to the standard-orbit
-// grid).  The two-body orbit through YS is the first guess; the force model's
-// departure from it over [0, TB] is taken off YS and the two-body elements found
-// anew.  The departure changes little with the start state, so each pass gains
-// orders of magnitude; the passes end when the start moves by less than a
-// millimetre (at most ten).  FM integrates three equations (no partials).
+// grid).  The state is carried back in steps of at most 15 minutes: for each step
+// the two-body orbit through the target state is the first guess of the step's start,
+// the force model's departure from it over the step is taken off the target and the
+// start found anew; the departure changes little with the start, so each pass gains
+// orders of magnitude, and the passes end when the start moves by less than a
+// millimetre (at most ten).  The step's start is the next step's target.  Should a
+// step not give a finite state, the two-body orbit through YS is kept.  FM
+// integrates three equations (no partials).
 void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double tb, const double ys[6], double h,
                         int ishad, int svn, int iarc, double ele[6]) {
   XYZELE(gm, tb, ys, ys + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
   if (!(tb > 1e-3)) return;
   const ForceOptions& f = fm.options();
-  double previous[3] = {0, 0, 0};
-  for (int pass = 0; pass < 10; ++pass) {
-    double y0[6];
-    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
-    // The tolerance of the iterations, without their messages.
-    const double speed = std::sqrt(y0[3] * y0[3] + y0[4] * y0[4] + y0[5] * y0[5]);
-    double maxvel = std::min(std::max(f.maxvel, std::pow(16.0, -13.0) * speed), 1e-10 * speed);
-    const ArcOrbit orbit =
-        integrateArc(fm, q, f.iterStep, maxvel, h, y0, start, tb / 86400.0, ele[0], ishad, svn, iarc, 1, false, {});
-    const int i = orbit.find(tb);
-    if (i < 0) return;
-    double y[6], xk[3], vk[3], target[6];
-    orbit.evaluate(i, tb, y);
-    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], tb, xk, vk);
-    for (int c = 0; c < 3; ++c) {
-      target[c] = ys[c] - (y[c] - xk[c]);
-      target[3 + c] = ys[3 + c] - (y[3 + c] - vk[c]);
+  const double arcStart = fm.arc.start;
+  constexpr double STEP = 900.0;
+  double target[6], t = tb;
+  std::copy(ys, ys + 6, target);
+  bool finite = true;
+  for (int k = 0; k < 1000000 && t > 1e-3 && finite; ++k) {
+    const double t0 = std::max(0.0, t - STEP), dt = t - t0;
+    double e[6], y0[6] = {0, 0, 0, 0, 0, 0}, previous[3] = {0, 0, 0};
+    XYZELE(gm, dt, target, target + 3, e[0], e[1], e[2], e[3], e[4], e[5]);
+    fm.arc.start = start + t0 / 86400.0;
+    for (int pass = 0; pass < 10; ++pass) {
+      ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], 0.0, y0, y0 + 3);
+      // The tolerance of the iterations, without their messages.
+      const double speed = std::sqrt(y0[3] * y0[3] + y0[4] * y0[4] + y0[5] * y0[5]);
+      double maxvel = std::min(std::max(f.maxvel, std::pow(16.0, -13.0) * speed), 1e-10 * speed);
+      const ArcOrbit orbit = integrateArc(fm, q, f.iterStep, maxvel, std::min(h, dt), y0, fm.arc.start,
+                                          dt / 86400.0, e[0], ishad, svn, iarc, 1, false, {});
+      const int i = orbit.find(dt);
+      double y[6] = {0, 0, 0, 0, 0, 0}, xk[3], vk[3], aim[6];
+      if (i >= 0) orbit.evaluate(i, dt, y);
+      ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], dt, xk, vk);
+      for (int c = 0; c < 3; ++c) {
+        aim[c] = target[c] - (y[c] - xk[c]);
+        aim[3 + c] = target[3 + c] - (y[3 + c] - vk[c]);
+      }
+      for (double x : aim) finite = finite && i >= 0 && std::isfinite(x);
+      if (!finite) break;
+      XYZELE(gm, dt, aim, aim + 3, e[0], e[1], e[2], e[3], e[4], e[5]);
+      double moved = 0;
+      for (int c = 0; c < 3; ++c) {
+        moved = std::max(moved, std::fabs(y0[c] - previous[c]));
+        previous[c] = y0[c];
+      }
+      if (pass > 0 && moved < 1e-3) break;
     }
-    XYZELE(gm, tb, target, target + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
-    double moved = 0;
-    for (int c = 0; c < 3; ++c) {
-      moved = std::max(moved, std::fabs(y0[c] - previous[c]));
-      previous[c] = y0[c];
-    }
-    if (pass > 0 && moved < 1e-3) return;
+    if (!finite) break;
+    ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], 0.0, target, target + 3);
+    t = t0;
   }
+  fm.arc.start = arcStart;
+  if (finite) XYZELE(gm, 0.0, target, target + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
 }
 
 // A fit that has not converged: the last iteration's correction of the elements (ELE
@@ -600,7 +618,7 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
-  double first = 0, last = 0;
+  double first = 0, last = 0, longest = 0;
   long narc = 0;
   std::size_t nobs = 0;
   for (const SatObservations& so : sats) {
@@ -613,6 +631,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
       first = narc == 0 ? a.start : std::min(first, a.start);
       last = narc == 0 ? a.end : std::max(last, a.end);
       ++narc;
+      longest = std::max(longest, a.end - a.start);
       const std::string where = " IN ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn);
       const double seconds = (a.end - a.start) * 86400.0;
       if (o.createStd == 1 && seconds / o.stdLength > LOWDYN_MAXSTDINT + 0.5)
@@ -623,6 +642,17 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
     }
   }
   checkObservationsFound(o, nobs);
+  // The smallest radius of the observed positions sets the fastest terms the
+  // variational equations must follow (the angle mode has no positions).
+  double rmin = 0;
+  for (const SatObservations& so : sats)
+    for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
+      if (so.type[i] != 1) continue;
+      const auto& x = so.value[i];
+      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
+    }
+  checkStepVar(o, rmin, longest);
   if (narc == 0) {
     const int lu = UNITNR.LUERR;
     const std::string b17(17, ' ');

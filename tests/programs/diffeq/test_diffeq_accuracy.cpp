@@ -73,7 +73,7 @@ std::function<double(double)> exactSolution(const std::string& type, int order) 
 }
 
 // Largest |TRIGHT| the options accept; EXP is bounded below by e^-t in the result file.
-constexpr double kLargestTright = 9999.0;
+constexpr double kLargestTright = 99999.999999;
 constexpr double kExpLowestTright = -227.95;
 
 TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {

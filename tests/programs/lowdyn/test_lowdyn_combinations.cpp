@@ -123,6 +123,15 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"an offset per observation", 1441,
        {{"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "1"}},
        {"KEYWORD NEW_OFFSET_GAP", "1441 OFFSET SEGMENTS", "MINIMUM: 60 (SECONDS)"}},
+      // The variational equations over the whole two-hour arc with 8 points, or over
+      // an hour with one point: the sub-interval cannot follow the twice-per-revolution
+      // terms of a 99-minute orbit (P/pi (NQ!)^(1/NQ) hours).
+      {"variational sub-interval of the whole arc", 121,
+       {{"R_D_SINCOS", "1"}, {"STEP_VAR", "24"}},
+       {"KEYWORD STEP_VAR", "SUB-INTERVALS OF 2.000 HOURS WITH 8 POINTS", "MAXIMUM: 1.985"}},
+      {"one quadrature point over an hour", 121,
+       {{"R_D_SINCOS", "1"}, {"STEP_VAR", "1"}, {"INTEGRATION_ORDER_VAR", "1"}},
+       {"KEYWORD STEP_VAR", "MAXIMUM: 0.527"}},
       // Hourly arcs of a day: 24, a satellite holds 20 (70 minutes make 20 arcs of
       // 71 epochs, and the last 21 epochs are too few for an arc).
       {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"KEYWORD NEW_ARC_AFTER", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
@@ -238,6 +247,50 @@ TEST_F(LowdynCombinations, NeighboursThatFitRun) {
   int lines = 0;
   for (char c : means) lines += c == '\n';
   EXPECT_EQ(3 + 1 + 4, lines) << means;
+}
+
+// The example's day of Sentinel-3A positions (first observation 23:59:41) with the
+// arc aligned to standard-orbit intervals of an hour: the first iteration starts from
+// the force model's orbit carried back to 23:00 and the fit converges as without
+// the alignment (RMS 0.08 m, the drag scale 0.943 of the unaligned fit; a two-body
+// start there ended at 2.29 m and a drag scale of 10.96).  One iteration alone has
+// not converged, and says so with its last correction.
+TEST_F(LowdynCombinations, ExampleAlignedToTheStandardOrbitConverges) {
+  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
+  std::string base = tltest::readFile(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
+  replace(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+  replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+  for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+  replace(base, "CREATE_STD 1  \"0\"", "CREATE_STD 1  \"1\"");
+  replace(base, "STD_LENGTH 1  \"900\"", "STD_LENGTH 1  \"3600\"");
+  std::filesystem::create_directories(dir / "OUT");
+  for (const int niter : {4, 1}) {
+    SCOPED_TRACE(niter);
+    std::string text = base;
+    replace(text, "NUM_ITER_ODET 1  \"4\"", "NUM_ITER_ODET 1  \"" + std::to_string(niter) + "\"");
+    fresh();
+    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+    ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("OUT/LOWDYN.ERR"));
+    const std::string listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
+    const std::string messages = tltest::readFile(path("OUT/LOWDYN.ERR"));
+    EXPECT_NE(std::string::npos, listing.find("FROM (MJD)   = 58476.958")) << listing;  // 23:00
+    EXPECT_NE(std::string::npos, listing.find("RMS=   0.08 M")) << listing;
+    if (niter == 4) {
+      EXPECT_NE(std::string::npos, listing.find("PARAMETER = AD  VALUE =0.94")) << listing;
+      EXPECT_EQ(std::string::npos, messages.find("NOT CONVERGED")) << messages;
+    } else {
+      EXPECT_NE(std::string::npos, messages.find(" ### PGM LOWDYN: ARC   1 OF SATELLITE 974 HAS NOT CONVERGED IN  1 "
+                                                 "ITERATIONS\n                 THE LAST CORRECTION MOVES THE ORBIT BY"))
+          << messages;
+    }
+  }
 }
 
 // A satellite of the navigation systems fitted from its positions writes no orbit
