@@ -54,6 +54,8 @@ constexpr int kEquationOrder = 2;
 constexpr int kMaxMultistepEqns = 36;
 // The Sun's Hill sphere against the Galaxy: about 230000 AU.
 constexpr double kMaxTestAxis = 230000.0;
+// The Sun's radius, 696000 km: 0.00465 AU.
+constexpr double kSunRadius = 0.00465;
 
 const OptionTable& table() {
   static const OptionTable t(
@@ -265,6 +267,11 @@ void RDNBDX(NbodixOptions& o) {
   // not use them.
   const auto element = [&](const std::string& keyword) { return test ? ranged(keyword) : number(keyword); };
   o.ele[0] = element("REV_PER");
+  // An orbit outside the Sun: a semi-major axis of at least the Sun's radius.
+  if (test && !(o.ele[0] >= std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)))
+    breaksRule("REV_PER", "AT LEAST " + OptionTable::numberText(std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
+                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
+                              ": A SEMI-MAJOR AXIS OF AT LEAST THE SUN'S RADIUS (0.00465 AU)");
   if (test && o.ele[0] > std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5))
     breaksRule("REV_PER", "AT MOST " + OptionTable::numberText(std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
                               " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +

@@ -145,6 +145,15 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
     // Refused before anything is integrated or written.
     EXPECT_FALSE(std::filesystem::exists(path("INVARP"))) << c.key;
   }
+  // A test body inside the Sun or beyond its Hill sphere is refused naming REV_PER.
+  for (const char* rev : {"1e-30", "1e8"}) {
+    auto k = keys();
+    k["REV_PER"] = rev;
+    EXPECT_EQ(run(k), 1) << rev;
+    EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"REV_PER\" does not fit the other options."),
+              std::string::npos)
+        << output();
+  }
   // Output of more than a few GB is refused when the options are read, naming the keyword.
   {
     auto k = keys();

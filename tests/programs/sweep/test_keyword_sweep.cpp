@@ -48,7 +48,7 @@ constexpr double kCpuLimit = 5.0;
 constexpr double kWallLimit = 150.0;
 constexpr std::uintmax_t kMaxBytes = 50u << 20;
 
-const std::vector<std::string> kNumbers = {"-5", "-100000", "0", "1e9", "1e300"};
+const std::vector<std::string> kNumbers = {"-5", "-100000", "0", "1e-30", "1e9", "1e300"};
 const std::vector<std::string> kChoiceExtras = {"", "NOSUCHWORD"};
 
 // A program in one mode: keyword values of the base case (a short arc of the example
