@@ -260,6 +260,7 @@ void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int 
                                    const double* y0, double tol, double* coef, double& hnew,
                                    double* derr, int& ier) {
   if (init == 1) collecHold_ = 0.0;
+  failed_ = false;
   int passes = 0;
   long calls = 0;
   double errconArg = 0.0;
@@ -299,6 +300,7 @@ void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int 
   }
   passes_ = passes;
   rhsCalls_ = calls;
+  failed_ = true;
   writeMessage(UNITNR.LUERR, "(//' *** SR COLLEC: TOO MANY ITERATIONS AT T0=',D20.10)", {t0});
   checkFinite("COLLEC", "SOLUTION", coef, static_cast<long>(q + 1) * neq, t0);
 }

@@ -113,6 +113,8 @@ class CollocationIntegrator {
   int lastPasses() const { return passes_; }
   long lastRhsCalls() const { return rhsCalls_; }
   int lastTries() const { return tries_; }
+  // True when the last COLLEC call missed the tolerance in all its tries.
+  bool lastFailed() const { return failed_; }
   // Right-hand side evaluations since construction or reset.
   long totalRhsCalls() const { return totalRhsCalls_; }
 
@@ -148,6 +150,7 @@ class CollocationIntegrator {
   std::vector<double> yk_;   // state at a collocation point (NEQ, 0:N-1)
   bool trial_ = false;       // COLLON runs as a try of COLLEC
   int passes_ = 0, tries_ = 0;
+  bool failed_ = false;
   long rhsCalls_ = 0, totalRhsCalls_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "dynmsg.h"
 #include "elements.h"
 #include "exitrc.h"
+#include "files.h"
 #include "precnut.h"
 #include "refsys.h"
 #include "solidtide.h"
@@ -31,7 +32,21 @@ inline double empirical(const double e[3], double u) { return e[0] + e[1] * std:
 
 void ForceModel::loadField() {
   fieldReady_ = true;
-  if (!field.loaded()) field.load(options_.upperN, mjd);
+  if (!field.loaded()) {
+    field.load(options_.upperN, mjd);
+    // A field file of lower degree than asked for serves up to its own degree; the
+    // orbit then lacks the higher terms, which the user must know.
+    if (field.ndeg() < options_.upperN) {
+      std::string name;
+      int irc = 0;
+      GTFLNA(1, "POTCOE", name, irc, 32);
+      writeMessage(UNITNR.LUERR,
+                   "(/' ### SR DEQLDY: UPPER_N =',I4,' ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)'/"
+                   "16X,'FILE NAME   : ',A/16X,'FIELD DEGREE:',I4,'  ',A/"
+                   "16X,'THE FIELD IS USED UP TO DEGREE',I4/)",
+                   {options_.upperN, name, field.ndeg(), field.title(), field.ndeg()});
+    }
+  }
   // The field's GM and reference radius serve every later evaluation and every
   // other user of the constants.
   CONSTS.GM = field.gm();

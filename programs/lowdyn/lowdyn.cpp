@@ -222,13 +222,20 @@ void ephemerisMode(LowdynOptions& o) {
       ttab = start + std::round((ttab - start + tabStep) * 86400.0 * 1e6) / (86400.0 * 1e6);
     }
   };
-  integrateArc(fm, q, f.iterStep, f.maxvel, h, y0, start, o.intLength, ele[0], ishad, 1, 1, 1, false, tabulate);
-  // The precise orbit of the tabulated positions, when EPHFILE names a file.
-  std::string name;
-  int irc = 0;
-  GTFLNA(0, "EPHFILE", name, irc, 255);
-  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos)
-    prec.write(name, UNITNR.LU995, o.tabInt * 60.0 * sampTab, ephfileTitle(o), ephfileAgency(o));
+  // The precise orbit of the tabulated positions, when EPHFILE names a file; also
+  // of those tabulated before an orbit that ends early.
+  auto writeEphfile = [&]() {
+    std::string name;
+    int irc = 0;
+    GTFLNA(0, "EPHFILE", name, irc, 255);
+    if (irc == 0 && name.find_first_not_of(' ') != std::string::npos)
+      prec.write(name, UNITNR.LU995, o.tabInt * 60.0 * sampTab, ephfileTitle(o), ephfileAgency(o));
+  };
+  integrateArc(fm, q, f.iterStep, f.maxvel, h, y0, start, o.intLength, ele[0], ishad, 1, 1, 1, false, tabulate,
+               [&]() {
+                 if (!prec.empty()) writeEphfile();
+               });
+  writeEphfile();
   EXITRC(0);
 }
 
@@ -1001,8 +1008,9 @@ void orbitDetermination(LowdynOptions& o) {
 
 ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
                       double start, double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
-                      const IntervalHook& hook) {
+                      const IntervalHook& hook, const std::function<void()>& beforeStop) {
   const int neq = fm.options().neq;
+  int failures = 0;  // consecutive intervals whose tries all missed the tolerance
   ArcOrbit orbit;
   orbit.q = q;
   orbit.neq = neq;
@@ -1068,8 +1076,33 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     orbit.h.push_back(h);
     orbit.t.push_back(T);
     orbit.len.push_back(len);
+    // The orbit ends where the satellite meets the Earth, and where the step control
+    // cannot go on: the tolerance missed in consecutive intervals, or an interval that
+    // no longer moves the time.  The interval's end is tested before it is handed on,
+    // so nothing inside the Earth is tabulated.
+    std::vector<double> yend(2 * neq);
+    POLEVA(2, q, neq, len, h, coef.data(), yend.data());
+    failures = integ.lastFailed() ? failures + 1 : 0;
+    const double r = std::sqrt(yend[0] * yend[0] + yend[1] * yend[1] + yend[2] * yend[2]);
+    const char* why = nullptr;
+    if (!(r >= CONSTS.AE)) why = "THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS";
+    else if (failures >= MAXFAIL) why = "THE INTEGRATION FAILS REPEATEDLY (COLLEC)";
+    else if (!(T + len > T)) why = "THE INTEGRATION NO LONGER ADVANCES";
+    if (why) {
+      // The epoch and height where the orbit is last known above the ground: the
+      // interval's start when its end lies below.
+      const bool below = !(r >= CONSTS.AE);
+      double rs = r;
+      if (below) rs = std::sqrt(y0[0] * y0[0] + y0[1] * y0[1] + y0[2] * y0[2]);
+      put(UNITNR.LUERR,
+          "(//' *** PGM LOWDYN: ',A/18X,'SATELLITE',I5,'  ARC',I4,'  EPOCH (MJD)',F16.8/"
+          "18X,'HEIGHT ABOVE THE EARTH''S RADIUS',F14.3,' KM'/18X,'THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT'//)",
+          {std::string(why), sat, arc, start + (below ? T : T + len) / 86400.0, ((below ? rs : r) - CONSTS.AE) / 1000.0});
+      if (beforeStop) beforeStop();
+      EXITRC(2);
+    }
     if (hook) hook(orbit, static_cast<int>(orbit.t.size()) - 1);
-    POLEVA(2, q, neq, len, h, coef.data(), y0.data());
+    std::copy(yend.begin(), yend.end(), y0.begin());
     h = hnew;
     T += len;
     orbit.intervals = i;

@@ -21,9 +21,16 @@ using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
 // proposed next step or at the first Earth-shadow crossing (SHDCHG, 400 grid
 // points); the progress line goes to the console.  KEEPALL: every interval stays
 // in the result, else only the last.  More than 4000 intervals: message, EXITRC(2).
+// The orbit ends, with a message naming the epoch and the height, and EXITRC(2),
+// when the end of an interval lies below the Earth's radius AE, when MAXFAIL
+// consecutive intervals miss the tolerance in all their tries (" *** SR COLLEC: TOO
+// MANY ITERATIONS"), or when an interval no longer moves the time; BEFORESTOP (when
+// given) is called first, so that a caller can write what it has collected.  The
+// interval that ends below the radius is not handed to HOOK.
+constexpr int MAXFAIL = 3;
 ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
                       double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
-                      const IntervalHook& hook);
+                      const IntervalHook& hook, const std::function<void()>& beforeStop = {});
 
 // LOWDYN: fills the unit block, opens the system files, reads the constants and
 // the options and runs the mode of EPHORB; ends through EXITRC.

@@ -120,6 +120,7 @@ class TabReader {
   }
 
   long count() const { return count_; }
+  int unit() const { return unit_; }
 
  private:
   int unit_;
@@ -138,6 +139,44 @@ double headerEpoch(TabReader& rd) {
 }
 
 std::string f186(double x) { return fmt::write("(F18.6)", {x}); }
+
+// Spacing (s) of header line 5: the writer's columns (D19.12,I5), where an epoch
+// count of five digits follows the spacing without a blank
+// (" 0.300000000000D+0285801"), or two numbers in free format, a list that may go on
+// on the next line.  The count is read, not used.
+double spacingRecord(TabReader& rd) {
+  const std::string rec = rd.required();
+  const FreeItems free = splitFree(rec, 2);
+  if (free.items.size() == 1 && !free.slash && rec.size() > 19) {
+    const auto trimmed = [](const std::string& t) {
+      const std::size_t a = t.find_first_not_of(' ');
+      return a == std::string::npos ? std::string() : trimRight(t.substr(a));
+    };
+    FreeItem spacing, count;
+    spacing.text = trimmed(rec.substr(0, 19));
+    count.text = trimmed(rec.substr(19, 5));
+    // A count too wide for I5 is written as stars.
+    const bool digits = count.text.find_first_not_of("0123456789") == std::string::npos;
+    const bool stars = count.text.find_first_not_of('*') == std::string::npos;
+    if (!spacing.text.empty() && spacing.text.find(' ') == std::string::npos && !count.text.empty() &&
+        (digits || stars) && trimmed(rec.substr(19)) == count.text) {
+      if (digits) rd.integer(count);
+      return rd.real(spacing);
+    }
+  }
+  std::vector<FreeItem> items = free.items;
+  if (items.size() < 2 && !free.slash) {
+    std::vector<FreeItem> more;
+    rd.items(2 - items.size(), more);
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  items.resize(2);
+  for (const auto& i : items)
+    if (i.quoted) readFailure(rd.unit(), "TEXT IN A NUMBER LIST (LINE " + std::to_string(rd.count()) + ")");
+  const double spacing = rd.real(items[0]);
+  rd.integer(items[1]);
+  return spacing;
+}
 
 }  // namespace
 
@@ -179,9 +218,7 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
   const double tfirst = headerEpoch(rd);
   const double tlast = headerEpoch(rd);
   std::vector<FreeItem> it;
-  rd.items(2, it);
-  SPACING = rd.real(it[0]);
-  rd.integer(it[1]);
+  SPACING = spacingRecord(rd);
   rd.items(3, it);
   for (const auto& i : it) rd.real(i);
   TLAST = tlast;

@@ -1,5 +1,6 @@
 // Initial state and result files of NBODIX (INISYS).
 #include <cmath>
+#include <filesystem>
 
 #include "dimtst.h"
 #include "elements.h"
@@ -70,12 +71,22 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
     std::string name;
     int irc = 0;
     GTFLNA(0, "JPLEPH", name, irc);
-    if (irc == 0 && !name.empty()) {
-      jplState().ctrl.ncomp = 2;
-      jplState().ctrl.km = false;
-    } else {
-      o.ide200 = 0;
+    // Start values from the ephemeris are asked for: without it the run would go on
+    // from mean elements under the heading of the ephemeris.
+    std::error_code ec;
+    const bool named = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
+    if (!named || !std::filesystem::is_regular_file(name, ec) || std::filesystem::file_size(name, ec) == 0 || ec) {
+      writeLine(UNITNR.LUERR, "");
+      writeLine(UNITNR.LUERR, named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
+                                    : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS");
+      if (named) writeLine(UNITNR.LUERR, "                FILE NAME : " + name);
+      writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
+      writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
+      writeLine(UNITNR.LUERR, "");
+      EXITRC(2);
     }
+    jplState().ctrl.ncomp = 2;
+    jplState().ctrl.km = false;
   }
   if (o.ieqn == 2 && o.ide200 != 1) {
     writeLine(UNITNR.LUERR, "");

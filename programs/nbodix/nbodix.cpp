@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <cstdlib>
 #include <ostream>
+#include <string>
 
 #include "adjust.h"
 #include "collocation.h"
@@ -25,6 +27,60 @@ namespace {
 
 void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
+}
+
+// Radius of the Sun (AU): 695,700 km (the IAU nominal radius) in astronomical units.
+constexpr double kSunRadius = 695700.0 / 149597870.7;
+
+// Name of the body of list position I without its trailing blanks.
+std::string bodyName(const NbodixOptions& o, int i) {
+  std::string n = o.names[i];
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n;
+}
+
+// The two bodies closest to each other in the positions Y (list order), the Sun at
+// the origin when it is not integrated (heliocentric equations); their distance D (AU).
+void nearestPair(const NbodixOptions& o, const double* y, std::string& first, std::string& second, double& d) {
+  const int nb = o.nbody;
+  const bool sunListed = std::find(o.list, o.list + nb, 10) != o.list + nb;
+  d = HUGE_VAL;
+  first = second = "SUN";
+  for (int i = 0; i < nb; ++i) {
+    for (int j = sunListed ? i + 1 : i; j <= nb; ++j) {
+      if (j == i) continue;
+      const double* yj = j < nb ? y + 3 * j : nullptr;
+      double r2 = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double dx = y[3 * i + c] - (yj ? yj[c] : 0.0);
+        r2 += dx * dx;
+      }
+      if (std::sqrt(r2) < d) {
+        d = std::sqrt(r2);
+        first = bodyName(o, i);
+        second = j < nb ? bodyName(o, j) : "SUN";
+      }
+    }
+  }
+}
+
+// The message that ends a run which cannot go on at the epoch T (MJD): TEXT, the
+// epoch, DETAIL and the nearest bodies in the positions Y; EXITRC(2).  The tables
+// written up to there stay as they are.
+[[noreturn]] void endRun(const NbodixOptions& o, const std::string& text, double t, double tstart,
+                         const std::string& detail, const double* y) {
+  double years = (t - tstart) / 365.25;
+  if (o.iback == 1) years = -years;
+  std::string a, b;
+  double d = 0;
+  nearestPair(o, y, a, b, d);
+  write(UNITNR.LUERR, "(/' *** SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)')", {text, t, years});
+  if (!detail.empty()) write(UNITNR.LUERR, "(16X,A)", {detail});
+  write(UNITNR.LUERR, "(16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/"
+                      "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
+        {a, b, d});
+  EXITRC(2);
+  std::abort();  // EXITRC does not return
 }
 
 }  // namespace
@@ -88,6 +144,73 @@ void NBODIX() {
       if (!std::isfinite(v)) return false;
     return true;
   };
+  // The test body (the last listed body): its heliocentric state at the end of every
+  // interval.  A body inside the Sun's radius, or one that has passed a perihelion
+  // (radial velocity from inward to outward) of an osculating orbit whose perihelion
+  // lies inside the Sun, ends the run.  An orbit that stops being an ellipse (a close
+  // encounter can make it a hyperbola for a while, or for good) is reported with the
+  // epoch, and again when it is an ellipse once more; the run goes on and the element
+  // tables hold the osculating hyperbola (a < 0, e > 1).
+  const bool testBody = o.list[nb - 1] == 11;
+  const int isun = static_cast<int>(std::find(o.list, o.list + nb, 10) - o.list);
+  double prevRv = 0.0, prevQ = HUGE_VAL;
+  bool ellipse = true;
+  int changes = 0;
+  constexpr int kMaxChanges = 20;  // reported changes between ellipse and hyperbola
+  auto checkTestBody = [&](double te, const double* y, double hnext) {
+    const int k = 3 * (nb - 1);
+    double r[3], v[3];
+    for (int c = 0; c < 3; ++c) {
+      r[c] = y[k + c] - (isun < nb ? y[3 * isun + c] : 0.0);
+      v[c] = y[neq + k + c] - (isun < nb ? y[neq + 3 * isun + c] : 0.0);
+    }
+    const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+    const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
+    const double h2 = hx * hx + hy * hy + hz * hz;
+    const double energy = 0.5 * v2 - NBODIX_K2 / rr;
+    const double ecc = std::sqrt(std::max(0.0, 1.0 + 2.0 * energy * h2 / (NBODIX_K2 * NBODIX_K2)));
+    const double q = h2 / NBODIX_K2 / (1.0 + ecc);  // perihelion distance
+    const std::string state = "HELIOCENTRIC DISTANCE" + fmt::write("(D13.5)", {rr}) + " AU, ECCENTRICITY" +
+                              fmt::write("(D13.5)", {ecc}) + ", PERIHELION DISTANCE" + fmt::write("(D13.5)", {q}) +
+                              " AU";
+    // Time to the next perihelion of an inbound ellipse (days; Kepler's equation).
+    double toPerihelion = HUGE_VAL;
+    if (energy < 0.0 && rv < 0.0 && ecc > 0.0) {
+      const double a = -NBODIX_K2 / (2.0 * energy);
+      const double ea = std::atan2(rv / std::sqrt(NBODIX_K2 * a) / ecc, (1.0 - rr / a) / ecc);
+      toPerihelion = -(ea - ecc * std::sin(ea)) / std::sqrt(NBODIX_K2 / (a * a * a));
+    }
+    const std::string inside = "THE TEST BODY PASSES INSIDE THE SUN (RADIUS" + fmt::write("(F9.6)", {kSunRadius}) + " AU)";
+    if (!(rr > kSunRadius) || (prevRv < 0.0 && rv >= 0.0 && std::min(q, prevQ) < kSunRadius))
+      endRun(o, inside, te, tstart, state, y);
+    // Perihelion inside the Sun within the next interval: no step can follow the
+    // orbit through it; the epoch named is the perihelion passage.
+    if (q < kSunRadius && toPerihelion <= hnext)
+      endRun(o, inside, te + toPerihelion, tstart, state + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+    if (ellipse != (energy < 0.0)) {
+      ellipse = energy < 0.0;
+      if (++changes <= kMaxChanges) {
+        double years = (te - tstart) / 365.25;
+        if (o.iback == 1) years = -years;
+        std::string a, b;
+        double d = 0;
+        nearestPair(o, y, a, b, d);
+        write(UNITNR.LUERR, "(/' ### SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
+                            "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
+              {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
+                                   : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
+               te, years, state, a, b, d,
+               std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
+                                                  : "THE RUN GOES ON")});
+      }
+    }
+    prevRv = rv;
+    prevQ = q;
+  };
+  if (testBody) checkTestBody(t, y0.data(), h0);
+
   bool ended = false;
   for (double loop = 0; loop < NBODIX_MAXSTEPS; loop += 1.0) {
     if (static_cast<long>(nint) % 1000 == 0)  // every 1000 intervals
@@ -114,6 +237,14 @@ void NBODIX() {
       ib = t + hused;
     }
     init = 0;
+    // Automatic steps end at the smallest step: shorter steps resolve a passage
+    // closer to a body than a planet's radius (the shortest period of an orbit
+    // grazing a planet is 84 minutes, the Earth's, some fifty such steps), where
+    // the bodies as points no longer describe the system.
+    if (o.stepmode == 2 && !(hused >= NBODIX_MIN_AUTO_STEP))
+      endRun(o, "AUTOMATIC STEP" + fmt::write("(D11.3)", {hused}) + " DAYS, BELOW THE SMALLEST STEP" +
+                    fmt::write("(F7.3)", {NBODIX_MIN_AUTO_STEP}) + " DAYS",
+             t, tstart, "", y0.data());
     if (hused < hmin) hmin = hused;
     if (hused > hmax) hmax = hused;
     // Tabular epochs in [ia, ib).
@@ -154,6 +285,7 @@ void NBODIX() {
             {t, years, hused});
       EXITRC(2);
     }
+    if (testBody) checkTestBody(t, y0.data(), h0);
     if (t > o.time[1]) {
       ended = true;
       break;

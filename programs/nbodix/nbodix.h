@@ -19,6 +19,9 @@ constexpr int NBODIX_MAXBODY = 11;  // nine planets, the Sun, the test body
 // Most intervals of a run: the fixed-step limit of the options and the bound of the
 // interval loop (about a day of computing with the cheapest method).
 constexpr double NBODIX_MAXSTEPS = 1.0e11;
+// Smallest automatic step (days): reaching it ends the run with the epoch and the
+// nearest bodies.
+constexpr double NBODIX_MIN_AUTO_STEP = 1.0e-3;
 
 // Options of a run (RDNBDX).
 struct NbodixOptions {

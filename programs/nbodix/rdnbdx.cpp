@@ -321,8 +321,12 @@ void RDNBDX(NbodixOptions& o) {
     breaksRule("MAXVEL", "GREATER THAN 0 (AU/DAY) WITHOUT THE TEST BODY");
 
   // Step and tolerance checks against the shortest revolution period, with the order
-  // the integrator takes (N to N + 15); the multistep rule divides by Q - 2.
-  const bool checkStep = o.method == 2 || test;
+  // the integrator takes (N to N + 15); the multistep rule divides by Q - 2.  The
+  // bounds hold for every run, with or without the test body: a multistep step
+  // beyond the method's bound diverges, a tolerance below the double precision of
+  // the velocities makes automatic steps that never end, one far above them steps
+  // that mean nothing.
+  const bool checkStep = true;
   const int qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
   double amin = 100000.0;
   for (int i = 0; i < o.nbody; ++i)
@@ -340,10 +344,10 @@ void RDNBDX(NbodixOptions& o) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, INCREASED TO ',F12.3,' DAYS')", {o.h0, hmin});
     o.h0 = hmin;
   }
-  if (o.stepmode == 2 && test) {
+  if (o.stepmode == 2) {
     const double v = 0.25 * nmax * amin;
     const double vmin = v * std::pow(16.0, -13.0), vmax = vmin * 1e5;
-    if (o.tol < vmin) {
+    if (!(o.tol >= vmin)) {
       write(UNITNR.LUERR, "(' *** SR RDNBDX: TOLERANCE IN V',D12.3,' AU/D, INCREASED TO',D12.3,' AU/D')", {o.tol, vmin});
       o.tol = vmin;
     }

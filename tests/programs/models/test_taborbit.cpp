@@ -357,3 +357,47 @@ TEST_F(TabOrbit, UnreadableLinesStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Header line 5 as LOWDYN writes it, (D19.12,I5): from 10,000 epochs on the count
+// follows the spacing without a blank and is read by its columns; the free-format
+// forms stay readable, and a line that is neither is reported with its own number.
+TEST_F(TabOrbit, SpacingLineByColumnsOrFreeFormat) {
+  struct Row {
+    const char* line;  // header line 5 (and, for a continued list, line 6)
+    int status;
+    double spacing;
+    const char* message;
+  };
+  const Row rows[] = {
+      {" 0.300000000000D+0285801", 0, 30.0, ""},
+      {" 0.100000000000D+0110000", 0, 1.0, ""},
+      {" 0.300000000000D+02*****", 0, 30.0, ""},  // a count beyond I5
+      {" 0.300000000000D+02    3", 0, 30.0, ""},
+      {"30.0 3", 0, 30.0, ""},
+      {"  3.0E1,\n 3", 0, 30.0, ""},
+      {" 0.3000000000x0D+0285801", 1, 0, "(LINE 5)"},
+      {" 0.300000000000D+0285801 7", 1, 0, "(LINE 5)"},
+  };
+  for (const Row& row : rows) {
+    std::string text = sixLines().text();
+    const std::string spacingLine = dnum(30.0, 19, 12) + "    3\n";
+    const auto pos = text.find(spacingLine);
+    ASSERT_NE(pos, std::string::npos);
+    text.replace(pos, spacingLine.size(), std::string(row.line) + "\n");
+    tl::RdtfilState::instance().reset();
+    tl::RdtfilState::instance().refEpoch = MJD0 - 1.0;
+    std::vector<int> svns;
+    Result r = read(text, MJD0 - 1, MJD0 + 1, svns);
+    EXPECT_EQ(r.run.status, row.status) << row.line << "\n" << r.run.messages;
+    if (row.status == 0) {
+      EXPECT_EQ(r.spacing, row.spacing) << row.line;
+      EXPECT_EQ(r.nrec, 6) << row.line;
+    } else {
+      EXPECT_NE(r.run.messages.find(row.message), std::string::npos) << row.line << "\n" << r.run.messages;
+    }
+  }
+}
+
+}  // namespace

@@ -227,16 +227,20 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   EXPECT_EQ(run(k), 0) << output();
 }
 
-TEST_F(NbodixTest, StepChecksOfTheMultistepMethodOnlyWithATestBody) {
+// The multistep step bounds hold with and without the test body (without it, a step
+// beyond the bound diverges).
+TEST_F(NbodixTest, StepChecksOfTheMultistepMethodWithAndWithoutATestBody) {
   auto k = keys();
   k["INITIAL_STEP"] = "100.0";
   EXPECT_EQ(run(k), 0);
   // Shortest period: the test body's, 0.9 of Jupiter's (5.2 AU): 3898 days; H <= P 1.2/10/10.
   EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE     100.000 DAYS, REDUCED TO       46.776 DAYS"),
             std::string::npos) << output();
+  // Jupiter's period, 4331 days.
   bodies(k, {"JUPITER", "SATURN"});
   EXPECT_EQ(run(k), 0);
-  EXPECT_EQ(output().find("STEPSIZE     100.000"), std::string::npos);
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE     100.000 DAYS, REDUCED TO       51.974 DAYS"),
+            std::string::npos) << output();
 }
 
 // The three methods give the same orbits: collocation with fixed and automatic steps
@@ -326,8 +330,10 @@ TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
       // A long-period comet: 2500 years, e = 0.995 (perihelion 0.92 AU).
       {"long-period comet",
        {{"REF_PLANET", "EARTH"}, {"REV_PER", "2500"}, {"ECCENTRICITY", "0.995"}, {"INC_VAR", "0"}}, false},
-      // Fixed steps up to the loop's bound: 1e6 years at 0.004 day, 9.1e10 steps.
-      {"9.1e10 steps",
+      // The longest span backwards with fixed steps: 1e6 years; the step of 0.004 day
+      // (9.1e10 steps) is raised to the method's smallest step.
+      {"1e6 years backwards",
+
        {{"INT_LENGTH", "-1.0D6"}, {"TAB_INT_OUT", "365.25"}, {"INITIAL_STEP", "0.004"}, {"INC_MINOR", "0"},
         {"NREV_SATURN", "-1"}},
        false},
@@ -346,19 +352,23 @@ TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
     EXPECT_EQ(output().find(" *** SR RDNBDX: The value"), std::string::npos) << r.what << "\n" << output();
   }
   tl::nbodixHooks() = tl::NbodixHooks();
-  // One step more than the bound is refused.
+  // A step that would make more steps than the bound is raised to the method's
+  // smallest step, with or without the test body: the bound is not reached.
   auto k = keys();
   k["INT_LENGTH"] = "1.0D6";
   k["TAB_INT_OUT"] = "365.25";
   k["INITIAL_STEP"] = "0.003";
   k["INC_MINOR"] = "0";
-  EXPECT_EQ(run(k), 1);
-  EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"INITIAL_STEP\" does not fit the other options.\n"),
+  int epochs = 0;
+  tl::nbodixHooks().tabular = [&](double, const double*, int) {
+    if (++epochs == 3) tl::EXITRC(0);
+  };
+  EXPECT_EQ(run(k), 0);
+  tl::nbodixHooks() = tl::NbodixHooks();
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.003 DAYS, INCREASED TO        5.197 DAYS"),
             std::string::npos)
       << output();
-  EXPECT_NE(output().find("AT MOST 100000000000 STEPS (A DAY OF COMPUTING); THIS RUN HAS 121750000000\n"),
-            std::string::npos)
-      << output();
+  EXPECT_EQ(output().find("GIVE MORE THAN 100000000000 STEPS"), std::string::npos) << output();
 }
 
 // A state that is no longer finite ends the run with a message naming the epoch,

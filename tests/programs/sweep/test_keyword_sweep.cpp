@@ -380,6 +380,17 @@ const ExpectedEnd kExpectedEnds[] = {
     {"FITKEP", "AUTO_MODE", "0", "Error from subroutine READ"},
 };
 
+// Orbits that cannot go on end the run with a message naming the epoch rather than the
+// keyword that led there (a satellite that meets the Earth, a test body that passes
+// inside the Sun or needs steps below the smallest one): status 1 with one of these.
+const char* const kRunEndings[] = {
+    " *** PGM LOWDYN: THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS",
+    " *** PGM LOWDYN: THE INTEGRATION FAILS REPEATEDLY (COLLEC)",
+    " *** PGM LOWDYN: THE INTEGRATION NO LONGER ADVANCES",
+    " *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN",
+    ", BELOW THE SMALLEST STEP",
+};
+
 // Values that ask for no results: DIFFEQ with POINTS_TABULAR 0 compares at no argument,
 // and its result file holds the heading alone.
 const ExpectedEnd kNoResults[] = {
@@ -412,6 +423,8 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
     for (const ExpectedEnd& e : kExpectedEnds)
       if (mode.program == e.program && keyword == e.keyword && value == e.value)
         return o.text.find(e.message) != std::string::npos ? "" : "status 1 without \"" + std::string(e.message) + "\"";
+    for (const char* m : kRunEndings)
+      if (o.text.find(m) != std::string::npos && o.text.find("THE RUN ENDS") != std::string::npos) return "";
     return namesWord(o.text, bare) ? "" : "status 1, keyword not named";
   }
   return "status " + std::to_string(o.status);

@@ -1,0 +1,213 @@
+// Runs that cannot go on end by themselves: a LOWDYN satellite that meets the Earth or
+// whose integration fails again and again, an NBODIX step or tolerance beyond the
+// method's bounds, automatic steps that shrink below the smallest step, a test body
+// that passes inside the Sun or leaves its ellipse; and data files that cannot give
+// what the options ask.  Each case runs on a copy of the example root and ends as its
+// row says: exit status, the texts of its messages and the result files it keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "programrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wall-clock seconds after which a run that does not end is stopped (the sanitizers
+// slow a run about tenfold; the slowest case takes 3 s without them).
+#ifdef TL_SANITIZED_BUILD
+constexpr double kWatchdog = 300.0;
+#else
+constexpr double kWatchdog = 60.0;
+#endif
+
+struct Ending {
+  const char* program;
+  // Keyword changes of the input file ("KEYWORD", "value"), or a file of the root
+  // replaced ("@GEN/FILE", "content").
+  std::vector<std::pair<std::string, std::string>> changes;
+  int status;                          // exit status
+  std::vector<std::string> messages;   // texts the console and the files of OUT/ must hold
+  std::vector<std::string> kept;       // result files (below the root) that must hold data
+  std::vector<std::string> absent = {};  // texts that must not appear
+};
+
+class RunEndings : public ::testing::Test {
+ protected:
+  fs::path root;
+
+  void SetUp() override {
+    if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("tl_ending_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+  std::string prepare(const Ending& c) {
+    tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+    std::string label = c.program;
+    for (const auto& [what, value] : c.changes) {
+      label += " " + what + "=" + value.substr(0, 20);
+      if (what[0] == '@') {
+        std::ofstream(root / what.substr(1), std::ios::binary) << value;
+      } else {
+        EXPECT_TRUE(tltest::setKeyword(root, c.program, what, value)) << c.program << " " << what;
+      }
+    }
+    return label;
+  }
+  void check(const std::vector<Ending>& cases) {
+    for (const Ending& c : cases) {
+      const std::string label = prepare(c);
+      tltest::RunLimits limits;
+      limits.wallSeconds = kWatchdog;
+      const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+      EXPECT_TRUE(o.ended) << label << ": stopped after " << kWatchdog << " s";
+      EXPECT_EQ(c.status, o.status) << label << "\n" << o.text.substr(0, 3000);
+      for (const std::string& m : c.messages)
+        EXPECT_NE(std::string::npos, o.text.find(m)) << label << ": no \"" << m << "\"\n" << o.text.substr(0, 3000);
+      for (const std::string& m : c.absent)
+        EXPECT_EQ(std::string::npos, o.text.find(m)) << label << ": \"" << m << "\"\n" << o.text.substr(0, 3000);
+      for (const std::string& f : c.kept) {
+        std::error_code ec;
+        EXPECT_GT(fs::file_size(root / f, ec), 0u) << label << ": " << f << " not kept";
+      }
+    }
+  }
+};
+
+// LOWDYN's ephemeris of a satellite that decays or starts at the Earth's radius: the
+// run stops with the epoch and the height, exit status 1, and the tabulation written
+// so far (elements, positions and the precise orbit of the positions) is kept.
+TEST_F(RunEndings, LowdynSatelliteThatMeetsTheEarth) {
+  const std::vector<std::pair<std::string, std::string>> eph = {{"EPHORB", "EPHEMERIS"}, {"USE_REV", "0"}};
+  auto with = [&](std::vector<std::pair<std::string, std::string>> more) {
+    auto v = eph;
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  const std::vector<std::string> kept = {"OUT/LOWDYN.ELE", "OUT/LOWDYN.TAB", "OUT/LOWDYN.SP3"};
+  const std::string ended = "THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT";
+  const std::vector<Ending> cases = {
+      // 122 km: the air drag brings it down until the step control fails again and again.
+      {"LOWDYN", with({{"SEMI_MAJOR", "6500"}, {"ECCENTRICITY", "0"}}), 1,
+       {" *** PGM LOWDYN: THE INTEGRATION FAILS REPEATEDLY (COLLEC)", "EPOCH (MJD)", "HEIGHT ABOVE THE EARTH'S RADIUS",
+        ended},
+       kept},
+      // At the radius itself: below it within the first interval; nothing to tabulate.
+      {"LOWDYN", with({{"SEMI_MAJOR", "6378.1366"}, {"ECCENTRICITY", "0"}}), 1,
+       {" *** PGM LOWDYN: THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS", "EPOCH (MJD)  58477.0000",
+        "HEIGHT ABOVE THE EARTH'S RADIUS         0.000 KM", ended},
+       {}},
+      {"LOWDYN", with({{"SEMI_MAJOR", "6600"}, {"ECCENTRICITY", "0"}, {"DRAG_AM_RATIO", "100"}}), 1,
+       {" *** PGM LOWDYN: THE INTEGRATION FAILS REPEATEDLY (COLLEC)", " *** SR COLLEC: TOO MANY ITERATIONS AT T0=",
+        ended},
+       kept},
+      // Perigee 22 km above the radius.
+      {"LOWDYN", with({{"SEMI_MAJOR", "64000"}, {"ECCENTRICITY", "0.9"}}), 1,
+       {" *** PGM LOWDYN: THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS", ended}, kept},
+      // A satellite that stays up runs to its end.
+      {"LOWDYN", with({{"SEMI_MAJOR", "6700"}, {"ECCENTRICITY", "0"}, {"INT_LENGTH", "0.05"}}), 0, {}, kept,
+       {"THE RUN ENDS"}},
+  };
+  check(cases);
+}
+
+// NBODIX: the step bounds of the method and the tolerance bounds hold with and without
+// the test body; the smallest automatic step; a test body that passes inside the Sun
+// or leaves its ellipse.
+TEST_F(RunEndings, NbodixStepsAndTestBody) {
+  using KV = std::vector<std::pair<std::string, std::string>>;
+  const KV planets = {{"INC_MINOR", "0"}, {"INT_LENGTH", "1"}};
+  auto with = [](KV base, const KV& more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  const std::string ended = "THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT";
+  const std::vector<Ending> cases = {
+      // Tolerances beyond the velocities' precision, and far above it, without the test body.
+      {"NBODIX", with(planets, {{"FIXED_AUTO", "AUTOMATIC"}, {"MAXVEL", "1e-30"}}), 0,
+       {" *** SR RDNBDX: TOLERANCE IN V   0.100D-29 AU/D, INCREASED TO"}, {"OUT/MERCUR.ELE", "OUT/NBODIX.INV"}},
+      {"NBODIX", with(planets, {{"FIXED_AUTO", "AUTOMATIC"}, {"MAXVEL", "1e9"}}), 0,
+       {" ### SR RDNBDX: TOLERANCE IN V   0.100D+10 AU/D, REDUCED TO"}, {"OUT/MERCUR.ELE"},
+       {"TOO MANY ITERATIONS"}},
+      // Multistep steps beyond the method's bound, without the test body.
+      {"NBODIX", with(planets, {{"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "50"}}), 0,
+       {" *** SR RDNBDX: STEPSIZE      50.000 DAYS, REDUCED TO        1.068 DAYS"}, {"OUT/MERCUR.ELE"}},
+      {"NBODIX", with(planets, {{"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "1e5"}}), 0,
+       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        1.068 DAYS"}, {"OUT/MERCUR.ELE"}},
+      // A step far below the bound (more steps than a run may make) is raised to it.
+      {"NBODIX", with(planets, {{"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "1e-8"}, {"TAB_INT_OUT", "1000"}}), 0,
+       {" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
+       {"100000000000 STEPS"}},
+      {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
+       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO       10.675 DAYS"}, {"OUT/MERCUR.ELE"}},
+      // The test body starts next to Jupiter: it leaves its heliocentric ellipse (a
+      // warning) and reaches the smallest step inside Jupiter's radius.
+      {"NBODIX", {{"FIXED_AUTO", "AUTOMATIC"}, {"PERIHELION_PASSING", "0"}}, 1,
+       {" ### SR NBODIX: THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE", "THE RUN GOES ON",
+        " *** SR NBODIX: AUTOMATIC STEP  0.781D-03 DAYS, BELOW THE SMALLEST STEP  0.001 DAYS",
+        "AT MJD    51556.3291", "NEAREST BODIES: JUPITR AND TEST, DISTANCE  0.2", ended},
+       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}},
+      // With mean elements the encounter is a wider one: a hyperbola for a while, then an
+      // ellipse again, and the run ends normally.
+      {"NBODIX", {{"FIXED_AUTO", "AUTOMATIC"}, {"PERIHELION_PASSING", "0"}, {"INI_DE_200", "0"}}, 0,
+       {" ### SR NBODIX: THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE",
+        " ### SR NBODIX: THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN", "NEAREST BODIES: JUPITR AND TEST"},
+       {"OUT/TEST.ELE", "OUT/NBODIX.HIS"}},
+      // Perihelion inside the Sun, with fixed and with automatic steps.
+      {"NBODIX", {{"ECCENTRICITY", "0.99999"}}, 1,
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 0.004650 AU)", "PERIHELION DISTANCE  0.5479",
+        "NEAREST BODIES: TEST AND SUN", ended},
+       {"OUT/TEST.ELE"}, {"NO LONGER AN ELLIPSE"}},
+      {"NBODIX", {{"ECCENTRICITY", "0.99999"}, {"FIXED_AUTO", "AUTOMATIC"}}, 1,
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 0.004650 AU)", ended}, {"OUT/TEST.ELE"}},
+  };
+  check(cases);
+}
+
+// Data files that cannot give what the options ask are refused, naming the keyword and
+// the file, before any result is written.
+TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
+  const std::vector<Ending> cases = {
+      // DE200 start values without the ephemeris: no keyword value, no file, an empty file.
+      {"NBODIX", {{"JPLEPH", ""}}, 1, {" *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS", "UNTICK INI_DE_200"},
+       {}, {"INITIAL VALUES APPROXIMATE"}},
+      {"NBODIX", {{"JPLEPH", "${TL}/GEN/NONE.EPH"}}, 1,
+       {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/NONE.EPH"}, {}},
+      {"NBODIX", {{"@GEN/EMPTY.EPH", ""}, {"JPLEPH", "${TL}/GEN/EMPTY.EPH"}}, 1,
+       {" *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY", "GEN/EMPTY.EPH"}, {}},
+      // A gravity field of lower degree than UPPER_N: a warning naming UPPER_N, the file
+      // and its degree, and the orbit with the field the file holds.
+      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.02"}, {"UPPER_N", "100"}}, 0,
+       {" ### SR DEQLDY: UPPER_N = 100 ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)", "GEN/EGM2008_70.POT",
+        "FIELD DEGREE:  70", "THE FIELD IS USED UP TO DEGREE  70"},
+       {"OUT/LOWDYN.TAB"}},
+      {"LOWDYN",
+       {{"@GEN/C20.POT", "  TEG C20 ONLY\nTEST FIELD\n                        3.9860044150E+14    6.3781363000E+06\n"
+                         "    N  M        C                    S\n"
+                         "COEF    2  0-4.84165143790815E-04 0.00000000000000E+00\n"},
+        {"POTCOE", "${TL}/GEN/C20.POT"}, {"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.02"}},
+       0, {" ### SR DEQLDY: UPPER_N =  70 ABOVE THE DEGREE", "GEN/C20.POT", "FIELD DEGREE:   2"}, {"OUT/LOWDYN.TAB"}},
+      // Estimated coefficients need the degrees the file lacks: refused.
+      {"LOWDYN",
+       {{"@GEN/C20.POT", "  TEG C20 ONLY\nTEST FIELD\n                        3.9860044150E+14    6.3781363000E+06\n"
+                         "    N  M        C                    S\n"
+                         "COEF    2  0-4.84165143790815E-04 0.00000000000000E+00\n"},
+        {"POTCOE", "${TL}/GEN/C20.POT"}, {"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}},
+       1, {"ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD", "POT_LIM_N", "FIELD DEGREE:     2"},
+       {}},
+      // Mean elements need no ephemeris.
+      {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 0, {"INITIAL VALUES APPROXIMATE"},
+       {"OUT/JUPITR.ELE"}},
+  };
+  check(cases);
+}
+
+}  // namespace
