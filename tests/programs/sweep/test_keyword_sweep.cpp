@@ -79,7 +79,22 @@ const std::vector<Mode>& modes() {
       {"NBODIX", "MULTISTEP", 1,
        {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"NBODIX", "PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"INC_MINOR", "0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
       {"DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      // Every other problem type, with the epochs its singularities need.
+      {"DIFFEQ", "EXP", 1, {{"PROBLEM_TYP", "EXP"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "BESSEL", 1, {{"PROBLEM_TYP", "BESSEL"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
+       {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "EXP_COS", 1, {{"PROBLEM_TYP", "EXP(COS)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "LEGENDRE", 1, {{"PROBLEM_TYP", "LEGENDRE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
+       {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "BESSEL_1ST", 1, {{"PROBLEM_TYP", "BESSEL(1ST_ORDER)"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
+       {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "COS_1ST", 1, {{"PROBLEM_TYP", "COS(1ST_ORDER)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "PLEMO", 1, {{"PROBLEM_TYP", "PLEMO_EXAMPLE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
+       {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "SIN", 1, {{"PROBLEM_TYP", "dY/dt=cos(t)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      {"DIFFEQ", "ERROR_COLL", 1, {{"PROBLEM_TYP", "ERROR_COLL"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
   };
   return m;
 }
