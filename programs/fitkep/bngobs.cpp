@@ -61,6 +61,29 @@ void satelliteStation(const std::string& name, int& number, double xsta[3]) {
   for (int k = 0; k < 3; ++k) xsta[k] = st.xyz.at(0)[k];
 }
 
+// A record of the MPC and NEO layouts whose fields cannot be a date and a direction
+// (month outside 1 to 12, day outside 0 to 32, right ascension of 24 h or more,
+// minutes or seconds of 60 or more, a declination beyond 90 degrees) ends the run,
+// naming the file and the record: the orbit would be fitted to a place no telescope
+// saw.
+void checkMpcFields(int unit, const std::string& rec, int month, double day, int rh, int rm, double rs, int dd,
+                    int dm, double ds) {
+  const char* what = nullptr;
+  if (month < 1 || month > 12) what = "MONTH OUTSIDE 1 TO 12";
+  else if (!(day >= 0.0 && day < 32.0)) what = "DAY OUTSIDE 0 TO 32";
+  else if (rh < 0 || rm < 0 || !(rs >= 0.0) || rm >= 60 || !(rs < 60.0) || rh * 3600.0 + rm * 60.0 + rs >= 86400.0)
+    what = "RIGHT ASCENSION NOT BELOW 24 H (OR MINUTES, SECONDS NOT BELOW 60)";
+  else if (dd < 0 || dm < 0 || !(ds >= 0.0) || dm >= 60 || !(ds < 60.0) || dd * 3600.0 + dm * 60.0 + ds > 324000.0)
+    what = "DECLINATION BEYOND 90 DEGREES (OR MINUTES, SECONDS NOT BELOW 60)";
+  if (!what) return;
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what);
+  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
+  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
 // One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
 // angles and station code.
 void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
@@ -104,6 +127,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (year == 0) continue;
+    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
@@ -138,6 +162,7 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (year == 0) continue;
+    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }

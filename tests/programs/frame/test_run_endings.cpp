@@ -175,7 +175,23 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
 // Data files that cannot give what the options ask are refused, naming the keyword and
 // the file, before any result is written.
 TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
+  // The example's observations with the first record's columns FROM..FROM+TEXT replaced.
+  const std::string mpc = tltest::readHead(tltest::sourceDir() + "/examples/root/GEN/11234.MPC");
+  auto firstRecord = [&](std::size_t from, const std::string& text) {
+    std::string t = mpc;
+    t.replace(from, text.size(), text);
+    return t;
+  };
+  const std::string badRecord = " *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ";
   const std::vector<Ending> cases = {
+      // FITKEP: a right ascension of 24 h or more, a declination beyond 90 degrees, month 13.
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(32, "25 70 99.99")}}, 1,
+       {badRecord + "RIGHT ASCENSION NOT BELOW 24 H", "GEN/11234.MPC", "RECORD    : 11234         C2012 02 20.39239 25 70 99.99"},
+       {}},
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(32, "24 00 00.00")}}, 1, {badRecord + "RIGHT ASCENSION"}, {}},
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(44, "+95")}}, 1,
+       {badRecord + "DECLINATION BEYOND 90 DEGREES", "GEN/11234.MPC"}, {}},
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(20, "13")}}, 1, {badRecord + "MONTH OUTSIDE 1 TO 12"}, {}},
       // DE200 start values without the ephemeris: no keyword value, no file, an empty file.
       {"NBODIX", {{"JPLEPH", ""}}, 1, {" *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS", "UNTICK INI_DE_200"},
        {}, {"INITIAL VALUES APPROXIMATE"}},
