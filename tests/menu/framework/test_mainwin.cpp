@@ -81,8 +81,15 @@ class MainWinTest : public WidgetTest {
 protected:
   t_testwin* win = nullptr;
 
+  QByteArray oldTmpdir;
+
   void SetUp() override {
     WidgetTest::SetUp();
+    // A temporary folder of this test's own: the status files of emulator runs that tests
+    // running at the same time leave for a moment are not counted as this test's.
+    oldTmpdir = qgetenv("TMPDIR");
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
     win = new t_testwin;
     win->show();
   }
@@ -90,6 +97,8 @@ protected:
     ui.answers.clear();
     ui.answers << t_userInterface::No << t_userInterface::No;
     delete win;
+    if (oldTmpdir.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTmpdir);
     WidgetTest::TearDown();
   }
   QToolButton* button(t_mainwin::button b) const { return win->toolButton(b); }
