@@ -283,6 +283,11 @@ bool fileIdOf(const std::string& path, FileId& id) {
   return true;
 }
 
+bool isCharacterDevice(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 WriteClaim claimForWriting(const std::string& path, int& fd, FileId& id, int& errorCode) {
   errorCode = 0;
   fd = -1;

@@ -163,6 +163,10 @@ struct FileId {
 // Identity of the file PATH names (links followed); false when it does not exist.
 bool fileIdOf(const std::string& path, FileId& id);
 
+// Whether PATH names a character device (/dev/null, /dev/zero, a terminal), links followed.
+// Such a file holds nothing that a write could destroy: any number of results may name it.
+bool isCharacterDevice(const std::string& path);
+
 // Claim of a file that a computation program writes: PATH is opened for writing
 // (created when absent) and an exclusive advisory lock (flock) is taken on it without
 // waiting, so that two runs never write one file at the same time.

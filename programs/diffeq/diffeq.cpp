@@ -8,6 +8,7 @@
 #include "dqlcol.h"
 #include "exitrc.h"
 #include "files.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -16,7 +17,15 @@ namespace tl {
 
 void DIFFEQ() {
   fillUnitNumbers();
+  // The run reads only its keyword file (and SYSINP); no result may be one of them.
+  // The program output and message file first, before OPNSYS empties them; RESULT
+  // then, so that its message lands in the message file.
+  RunFiles files;
+  files.systemResults();
+  CKRUNF(files);
   OPNSYS();
+  files.result("RESULT");
+  CKRUNF(files);
 
   DiffeqOptions o;
   RDDFQR(o);

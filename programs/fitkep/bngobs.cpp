@@ -42,12 +42,30 @@ namespace {
 
 void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
 
+// An unreadable record REC (observation number I) of the file on UNIT: skipped with a
+// message showing its first WIDTH columns, unless there were too many of them already.
+void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79) {
+  BngobsState& st = bngobsState();
+  if (++st.unreadable > BNGOBS_MAXUNREAD) {
+    const std::string indent(16, ' ');
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " *** SR BNGOBS: TOO MANY UNREADABLE RECORDS, NOT AN OBSERVATION FILE");
+    writeLine(lu, indent + "FILE NAME : " + FileUnits::instance().fileName(unit));
+    writeLine(lu, indent + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
+    writeLine(lu, indent + "SKIPPED   : " + std::to_string(BNGOBS_MAXUNREAD) + " RECORDS");
+    writeLine(lu, "");
+    EXITRC(2);
+  }
+  writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
+  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, width));
+}
+
 void readError(int unit, int I) {
   FileUnits::instance().backspace(unit);
   std::string rec;
   readLine(unit, rec);
-  writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
-  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+  skipRecord(unit, I, rec);
 }
 
 // Earth-fixed coordinates (m) and number of the satellite station NAME from the
@@ -335,6 +353,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   const int lu = UNITNR.LUWORK;
   OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
   OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
+  bngobsState().unreadable = 0;
 
   if (MODE == 1) {
     std::string first;
@@ -455,8 +474,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
       if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
-        writeLine(UNITNR.LUERR, " " + std::to_string(OBS.NOBS + 1) + ": READING ERROR, OBSERVATION SKIPPED");
-        writeLine(UNITNR.LUERR, std::string(6, ' ') + trimRight(rec));  // the whole record (96 columns)
+        skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
         continue;
       }
       double xsta[3] = {0, 0, 0};

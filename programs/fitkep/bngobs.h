@@ -62,12 +62,18 @@ double ETUTF(double T);
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS);
 
 // Saved state of the readers and of ETUTF (one object for the run).
+// Unreadable observation records are skipped with a message each; more than
+// BNGOBS_MAXUNREAD of them make the file no observation file (" *** SR BNGOBS: TOO
+// MANY UNREADABLE RECORDS" with the file name and the line), and the run ends.
+constexpr int BNGOBS_MAXUNREAD = 100;
+
 struct BngobsState {
   bool neoHeaderSkipped = false;
   bool etutLoaded = false;
   std::vector<double> te, dt;   // ET-UT table: epochs (MJD) and values (days)
   std::vector<int> years;       // year of each record (for the messages)
   int lastMessage = 0;          // 0 none, 1 "EARLIER", 2 "LATER"
+  int unreadable = 0;           // observation records skipped as unreadable
   void reset() { *this = BngobsState(); }
 };
 BngobsState& bngobsState();

@@ -17,6 +17,7 @@
 #include "fitkepio.h"
 #include "kepconv.h"
 #include "rdftkx.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -184,7 +185,16 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 void FITKEP() {
   fillUnitNumbers();
+  // Every data file the run may read, against every result, before any result
+  // file is opened or emptied: the program output and message file before OPNSYS
+  // empties them, the others then (their message lands in the message file).
+  RunFiles files;
+  for (const char* kw : {"CONST", "JPLEPH", "POLE", "OBSFIL", "STACOO", "ET-UT"}) files.input(kw);
+  files.systemResults();
+  CKRUNF(files);
   OPNSYS();
+  for (const char* kw : {"RESIDU", "ELEFIL", "B_FUNC"}) files.result(kw);
+  CKRUNF(files);
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);

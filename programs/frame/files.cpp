@@ -5,6 +5,7 @@
 #include "exitrc.h"
 #include "freefmt.h"
 #include "keys.h"
+#include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -95,7 +96,10 @@ void openWork(int unit, const std::string& work, const std::string& status, cons
     iostat = IOS_NOFILE;
     return;
   }
-  const int holder = work.empty() ? -1 : fu.unitOfFile(work);
+  // A device (/dev/null) may stand for any number of files at once: it is neither
+  // guarded nor taken away from a unit that holds it.
+  const bool device = !work.empty() && platform::isCharacterDevice(work);
+  const int holder = work.empty() || device ? -1 : fu.unitOfFile(work);
   // Opens that create or rewrite a file: status UNKNOWN (also NEW and blank)
   // without READONLY.  An OLD file is opened by the readers.
   spec.output = !spec.readonly && spec.status == "UNKNOWN";

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "keys.h"
 #include "options.h"
+#include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -37,6 +38,7 @@ std::string inputFileName() {
 // nor a file that another unit holds (SYSINP, for example).
 void guardAgainstLoss(const std::string& keyword, const std::string& name, int ownUnit, int messageUnit) {
   const std::string file = expanded(name);
+  if (platform::isCharacterDevice(file)) return;  // /dev/null may be named by every result
   int holder = FileUnits::instance().unitOfFile(file);
   if (!sameFile(file, inputFileName()) && (holder < 0 || holder == ownUnit)) return;
   const std::string indent(16, ' ');

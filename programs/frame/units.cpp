@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@ struct FileUnits::Unit {
   std::fstream stream;
   bool writing = false;          // a write happened since the last positioning
   std::streampos lastRecord = 0; // start of the last record read (for backspace)
+  long lineNumber = 0;           // formatted records read since the start of the file
 };
 
 // A result file of this run: its identity and the descriptor that holds its lock.
@@ -214,6 +216,7 @@ void FileUnits::rewind(int unit) {
     u->stream.clear();
     u->stream.seekg(0);
     u->stream.seekp(0);
+    u->lineNumber = 0;
     u->writing = false;
   }
 }
@@ -319,28 +322,74 @@ void FileUnits::failed(int unit, std::string name, const char* action) {
   EXITRC(2);
 }
 
+namespace {
+
+// Reads one text record of at most MAX_RECORD_LENGTH characters (a trailing '\r'
+// removed) from IN into RECORD.  0: a record; 1: end of file (or a failed read);
+// 2: the record goes on beyond the maximum (IN stands inside it).
+int readBounded(std::istream& in, std::string& record) {
+  record.assign(MAX_RECORD_LENGTH + 2, '\0');
+  in.getline(record.data(), static_cast<std::streamsize>(MAX_RECORD_LENGTH + 2));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.fail()) {
+    record.resize(got);
+    // Nothing at all: the end of the file.  Else the buffer filled up before the
+    // end of the line.
+    return got == 0 ? 1 : 2;
+  }
+  // GOT counts the line's end when one was found (the file did not end first).
+  record.resize(in.eof() ? got : got - 1);
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  return record.size() > MAX_RECORD_LENGTH ? 2 : 0;
+}
+
+}  // namespace
+
+void FileUnits::recordTooLong(int unit, std::string name, long line) {
+  const std::string indent(16, ' ');
+  // The unit is given up first: nothing more is read from it.
+  auto it = units_.find(unit);
+  if (it != units_.end()) units_.erase(it);
+  writeMessage({"", " *** SR RDREC: RECORD TOO LONG, NOT A FILE OF THIS LAYOUT",
+                indent + "FILE NAME : " + (name.empty() ? std::string("STANDARD INPUT") : name),
+                indent + "LINE      : " + std::to_string(line),
+                indent + "MAXIMUM   : " + std::to_string(MAX_RECORD_LENGTH) + " CHARACTERS", ""},
+               unit);
+  EXITRC(2);
+}
+
 bool FileUnits::readLine(int unit, std::string& record) {
   Unit* u = find(unit);
   record.clear();
   if (!u) {
     if (unit == 5) {
-      if (!std::getline(*in_, record)) return false;
-      if (!record.empty() && record.back() == '\r') record.pop_back();
+      const int rc = readBounded(*in_, record);
+      if (rc == 1) return false;
+      ++consoleLines_;
+      if (rc == 2) recordTooLong(unit, "", consoleLines_);
       return true;
     }
     return false;
   }
   if (u->writing) return false;
   u->lastRecord = u->stream.tellg();
-  if (!std::getline(u->stream, record)) return false;
-  if (!record.empty() && record.back() == '\r') record.pop_back();
+  const int rc = readBounded(u->stream, record);
+  if (rc == 1) return false;
+  ++u->lineNumber;
+  if (rc == 2) recordTooLong(unit, u->name, u->lineNumber);
   return true;
+}
+
+long FileUnits::lineNumber(int unit) const {
+  auto it = units_.find(unit);
+  return it == units_.end() ? consoleLines_ : it->second->lineNumber;
 }
 
 void FileUnits::backspace(int unit) {
   if (Unit* u = find(unit)) {
     u->stream.clear();
     u->stream.seekg(u->lastRecord);
+    if (u->lineNumber > 0) --u->lineNumber;
     u->writing = false;
   }
 }

@@ -29,6 +29,14 @@ namespace tl {
 
 enum class UnitForm { Formatted, Unformatted };
 
+// Longest text record a formatted unit reads: the longest record of the package's
+// formats is a keyword line (a 32-character name, its count and a quoted value of
+// 255 characters, about 300 characters); the published tables it reads (EOP, series)
+// stay under 250.  A longer line is no record of any of them (a binary file, /dev/zero):
+// readLine ends the run with " *** SR RDREC: RECORD TOO LONG, NOT A FILE OF THIS
+// LAYOUT", the file name, the line number and this maximum (return code 2).
+constexpr std::size_t MAX_RECORD_LENGTH = 1024;
+
 // How a unit is opened: status "OLD" (must exist), "UNKNOWN" (create when
 // absent) or "SCRATCH" (temporary, deleted on closing); read-only; direct access
 // with a record length in bytes.
@@ -78,7 +86,12 @@ class FileUnits {
   // run; tryWriteLine returns false instead (lastError() tells why).
   void writeLine(int unit, const std::string& record);
   bool tryWriteLine(int unit, const std::string& record);
-  bool readLine(int unit, std::string& record);  // false at end of file or on error
+  // Next text record (a trailing '\r' removed); false at end of file or on error.  A
+  // record longer than MAX_RECORD_LENGTH ends the run (see there).
+  bool readLine(int unit, std::string& record);
+  // Records read from UNIT since its file was opened or rewound (the console: from the
+  // start of the run); the line number of the last record read.
+  long lineNumber(int unit) const;
   void backspace(int unit);                      // re-reads the last record read
 
   // Unformatted sequential records.
@@ -113,6 +126,8 @@ class FileUnits {
   bool startWriting(Unit& u);
   bool disconnect(int unit, bool deleteFile, std::string& name);
   [[noreturn]] void failed(int unit, std::string name, const char* action);
+  [[noreturn]] void recordTooLong(int unit, std::string name, long line);
+  long consoleLines_ = 0;
   std::map<int, std::unique_ptr<Unit>> units_;
   std::vector<Claim> claims_;
   int lastError_ = 0;

@@ -42,6 +42,7 @@
 #include "satinfo.h"
 #include "shadow.h"
 #include "sunmoon.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -1120,9 +1121,56 @@ void resetLowdynRun() {
   satInfoCache().reset();
 }
 
+namespace {
+
+// Data files of the models (read in every mode when named).
+const char* const kModelFiles[] = {"CONST",  "POLE",   "JPLEPH", "POTCOE", "DATUM",
+                                   "SATELL", "OTIDES", "ECCENT", "ATTIT",  "MISCFIL"};
+// Observation files of the orbit determination (which of them depends on the mode).
+const char* const kObservationFiles[] = {"PREFIL", "TABFILL", "TABFIL", "PPDFIL", "OBSFIL", "ELEAPR", "COORD"};
+
+// The files this run reads and writes, by its options.  A precise or tabular orbit
+// written in one mode is the input of the next (EPHFILE and PREFIL, TABPOS and
+// TABFILL may name one file), so only the files of this mode take part.
+RunFiles runFiles(const LowdynOptions& o) {
+  RunFiles files;
+  for (const char* kw : kModelFiles) files.input(kw);
+  files.systemResults();
+  if (o.ephorb == 1) {
+    for (const char* kw : {"TABPOS", "ELEFIL", "EPHFILE"}) files.result(kw);
+    return files;
+  }
+  if (o.ephorb == 2) {
+    if (o.est.tabsp3 == 1) {
+      files.input("PREFIL");
+    } else if (o.est.tabsp3 == 2) {
+      files.input(o.frc.sattyp == 2 ? "TABFILL" : "TABFIL");
+      files.result("TABAUX");
+    } else {
+      files.input("PPDFIL");
+    }
+  } else {
+    for (const char* kw : {"OBSFIL", "ELEAPR", "COORD"}) files.input(kw);
+  }
+  for (const char* kw : {"RESIDU", "RESPPD", "STOCHP", "STDORB"}) files.result(kw);
+  if (o.createTabout == 1) files.result("TABOUT");
+  if (o.createEphfile == 1) files.result("EPHFILE");
+  return files;
+}
+
+}  // namespace
+
 void LOWDYN() {
   resetLowdynRun();
   fillUnitNumbers();
+  {
+    // Program output and messages are emptied first: they may be no data file at all.
+    RunFiles system;
+    for (const char* kw : kModelFiles) system.input(kw);
+    for (const char* kw : kObservationFiles) system.input(kw);
+    system.systemResults();
+    CKRUNF(system);
+  }
   OPNSYS();
   DEFCON();
   // The Earth's GM and radius shape the orbit before the gravity field is read; the
@@ -1133,6 +1181,8 @@ void LOWDYN() {
   RDLDYX(o);
   LDYWRN(o);
   checkCombinations(o);
+  // Every result of this mode against every file it reads, before any is opened.
+  CKRUNF(runFiles(o));
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

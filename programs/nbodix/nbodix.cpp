@@ -17,6 +17,7 @@
 #include "fmt.h"
 #include "jplephem.h"
 #include "poleva.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -93,7 +94,20 @@ NbodixHooks& nbodixHooks() {
 void NBODIX() {
   const double pi = 4.0 * std::atan(1.0);
   fillUnitNumbers();
+  // The constants and the JPL ephemeris (read at the start and again while the
+  // planets are integrated) against every result, before any result is opened: the
+  // program output and message file before OPNSYS empties them, the others then
+  // (their message lands in the message file).
+  RunFiles files;
+  files.input("CONST");
+  files.input("JPLEPH");
+  files.systemResults();
+  CKRUNF(files);
   OPNSYS();
+  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO",
+                         "TEST", "INVARP", "PLANET", "VAREQN", "HISTOG"})
+    files.result(kw);
+  CKRUNF(files);
   DEFCON();
   nbodixState().reset();
   adjustState().reset();

@@ -376,9 +376,12 @@ TEST_F(Run, ResultNeverTheInputFileOrTheProgramOutput) {
     opts["ERRMRG"] = "1";
     EXPECT_EQ(run(opts), 1) << name;
     EXPECT_NE(contents(path("DIFFEQ.INP")).find("RESULT 1  \"" + name + "\""), std::string::npos) << name;
+    // The input file is refused before anything is opened; the program output by the
+    // opening, which never empties a file that another unit holds.
     const std::string output = contents(path("DIFFEQ.OUT"));
-    EXPECT_NE(output.find(" *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"), std::string::npos)
-        << output;
+    const std::string message = name == "DIFFEQ.OUT" ? " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"
+                                                     : " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS\n";
+    EXPECT_NE(output.find(message), std::string::npos) << output;
   }
   std::filesystem::current_path(old);
 }

@@ -3,6 +3,7 @@
 // system files are named relative to it: the pole and gravity routines keep names
 // of 32 characters).
 #pragma once
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "jplephem.h"
 #include "lowdynfixture.h"
 #include "orbitfiles.h"
+#include "orbitout.h"
 
 class LowdynRunTest : public LowdynFileTest {
  protected:
@@ -82,6 +84,34 @@ class LowdynRunTest : public LowdynFileTest {
     keys["NEW_ARC_AFTER"] = {"10000000"};
     keys["STOCH_MAN"] = {"0"};
     writeInput();
+  }
+  // A precise orbit file OBS.SP3 of a Kepler orbit (a = 7180 km, e = 0.01, i = 98.6 deg),
+  // NEPO epochs STEP seconds apart from MJD 57448 (2016-03-01 0h), and the keywords of
+  // its one-day fit in the central field in two iterations with every orbit file named;
+  // the caller adds its own keywords and writes the input file.
+  void keplerObservationFit(int nepo, double step) {
+    constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 57448.0;
+    centralField(1.0);
+    tl::CONSTS.PI = M_PI;
+    ASSERT_EQ(0, run([&] {
+      tl::PreciseOrbitCollector c;
+      for (int k = 0; k < nepo; ++k) {
+        const double t = t0 + k * step / 86400.0;
+        double r[3], v[3], rf[3];
+        tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, (t - t0) * 86400.0, r, v);
+        tl::inertialToEarthFixed(1, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+      c.write(path("OBS.SP3"), 994, step, title, "TEST");
+    })) << out();
+    fitCentralField(1.0, 2);
+    keys["TABOUT"] = {"TABOUT.TAB"};
+    keys["STDORB"] = {"STD.ORB"};
+    keys["EPHFILE"] = {"FIT.SP3"};
+    keys["STD_ORDER"] = {"8"};
+    keys["STD_LENGTH"] = {"900"};
+    keys["SPAC_SP3_TAB"] = {"60"};
   }
   std::filesystem::path home;
 };

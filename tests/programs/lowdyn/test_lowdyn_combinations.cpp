@@ -37,27 +37,7 @@ class LowdynCombinations : public LowdynRunTest {
   // A precise orbit file OBS.SP3 of a Kepler orbit, NEPO epochs STEP seconds apart
   // from T0, and the keywords of its fit in the central field (one arc).
   void observations(int nepo, double step) {
-    centralField(1.0);
-    CONSTS.PI = M_PI;
-    ASSERT_EQ(0, run([&] {
-      PreciseOrbitCollector c;
-      for (int k = 0; k < nepo; ++k) {
-        const double t = T0 + k * step / 86400.0;
-        double r[3], v[3], rf[3];
-        ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - T0) * 86400.0, r, v);
-        inertialToEarthFixed(1, t, r, rf);
-        c.add(1, t, rf);
-      }
-      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
-      c.write(path("OBS.SP3"), 994, step, title, "TEST");
-    })) << out();
-    fitCentralField(1.0, 2);
-    keys["TABOUT"] = {"TABOUT.TAB"};
-    keys["STDORB"] = {"STD.ORB"};
-    keys["EPHFILE"] = {"FIT.SP3"};
-    keys["STD_ORDER"] = {"8"};
-    keys["STD_LENGTH"] = {"900"};
-    keys["SPAC_SP3_TAB"] = {"60"};
+    keplerObservationFit(nepo, step);
     keys["GAP_STOCH_R"] = {"0"};
     keys["GAP_STOCH_S"] = {"0"};
     keys["GAP_STOCH_W"] = {"0"};

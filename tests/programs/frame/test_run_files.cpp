@@ -1,0 +1,196 @@
+// The files of a run checked against each other before any result is opened: a
+// result keyword that names a file the run reads ends the run with status 1, a
+// message naming both keywords, and every input byte for byte as it was.  Devices
+// may be named by any number of results.  Text records have a maximum length, and a
+// file of unreadable observations ends after a bounded number of messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "programrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kWatchdog = 60.0;
+
+class RunFilesTest : public ::testing::Test {
+ protected:
+  fs::path root;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("tl_runfiles_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(root);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  // A fresh copy of the example root; the DE200 and pole files are real copies (not
+  // links to the model tests' files), so that a run that wrongly wrote them could
+  // harm only this copy.
+  void prepare(const std::string& program, const std::vector<std::pair<std::string, std::string>>& keys) {
+    tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+    for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT"}) {
+      std::error_code ec;
+      const fs::path target = fs::read_symlink(root / f, ec);
+      if (ec) continue;
+      fs::remove(root / f);
+      fs::copy_file(target, root / f, ec);
+    }
+    for (const auto& [k, v] : keys) ASSERT_TRUE(tltest::setKeyword(root, program, k, v)) << program << " " << k;
+  }
+  tltest::RunOutcome run(const std::string& program) {
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    return tltest::runProgram(root, program, limits);
+  }
+  // Content of every file of GEN and INP.
+  std::vector<std::pair<std::string, std::string>> inputs() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const char* dir : {"GEN", "INP"})
+      for (const auto& e : fs::directory_iterator(root / dir))
+        if (e.is_regular_file()) all.emplace_back(e.path().string(), tltest::readHead(e.path()));
+    return all;
+  }
+};
+
+struct LossCase {
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<std::string> messages;  // texts the message must hold (both keywords)
+};
+
+// The runs that destroyed one of their inputs: each is refused before anything is
+// written, with both keywords named, and leaves every input as it was.
+TEST_F(RunFilesTest, AResultNamingAnInputEndsTheRunAndChangesNothing) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  const std::string refused = " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS";
+  const std::vector<LossCase> cases = {
+      {"LOWDYN", {{"RESIDU", "${TL}/GEN/S3A.SP3"}}, {"RESULT    : RESIDU", "INPUT     : PREFIL", "S3A.SP3"}},
+      {"NBODIX", {{"MERCUR", "${TL}/GEN/DE200.EPH"}}, {"RESULT    : MERCUR", "INPUT     : JPLEPH"}},
+      {"NBODIX", {{"TEST", "${TL}/GEN/CONST."}}, {"RESULT    : TEST", "INPUT     : CONST"}},
+      {"FITKEP", {{"RESIDU", "${TL}/GEN/11234.MPC"}}, {"RESULT    : RESIDU", "INPUT     : OBSFIL"}},
+      {"FITKEP", {{"ELEFIL", "${TL}/GEN/FITKEP.STA"}}, {"RESULT    : ELEFIL", "INPUT     : STACOO"}},
+      {"FITKEP", {{"B_FUNC", "${TL}/GEN/ET-UT.DAT"}}, {"RESULT    : B_FUNC", "INPUT     : ET-UT"}},
+      // The program output and the message file are emptied first of all.
+      {"FITKEP", {{"SYSOUT", "GEN/CONST."}}, {"RESULT    : SYSOUT", "INPUT     : CONST"}},
+      {"LOWDYN", {{"SYSERR", "GEN/S3A.SP3"}}, {"RESULT    : SYSERR", "INPUT     : PREFIL"}},
+      // Another spelling of the same path, and the keyword file itself.
+      {"LOWDYN", {{"RESPPD", "${TL}/OUT/../GEN/./EGM2008_70.POT"}}, {"RESULT    : RESPPD", "INPUT     : POTCOE"}},
+      {"DIFFEQ", {{"RESULT", "INP/DIFFEQ.INP"}}, {"RESULT    : RESULT", "INPUT     : INPUT FILE"}},
+  };
+  for (const LossCase& c : cases) {
+    std::string label = c.program;
+    for (const auto& [k, v] : c.keys) label += " " + k + "=" + v;
+    prepare(c.program, c.keys);
+    const auto before = inputs();
+    const tltest::RunOutcome o = run(c.program);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text;
+    EXPECT_NE(o.text.find(refused), std::string::npos) << label << "\n" << o.text;
+    for (const std::string& m : c.messages) EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m;
+    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
+  }
+}
+
+// A link to an input is the input: refused as well.
+TEST_F(RunFilesTest, ALinkToAnInputIsThatInput) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("NBODIX", {{"INVARP", "${TL}/OUT/LINK.INV"}});
+  fs::create_symlink(fs::absolute(root / "GEN" / "CONST."), root / "OUT" / "LINK.INV");
+  const auto before = inputs();
+  const tltest::RunOutcome o = run("NBODIX");
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("RESULT    : INVARP"), std::string::npos) << o.text;
+  EXPECT_EQ(inputs(), before);
+}
+
+// A result file of one mode may be the input of another: LOWDYN's ephemeris mode does
+// not read the precise orbit named for the orbit determination, so it may write it.
+TEST_F(RunFilesTest, AnInputOfAnotherModeMayBeWritten) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.1"}, {"EPHFILE", "${TL}/GEN/S3A.SP3"}});
+  const tltest::RunOutcome o = run("LOWDYN");
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.text.find("CKRUNF"), std::string::npos) << o.text;
+}
+
+// Several results on the null device: allowed, the run ends normally.
+TEST_F(RunFilesTest, DevicesMayBeNamedByAnyNumberOfResults) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  const std::vector<LossCase> cases = {
+      {"NBODIX", {{"TEST", "/dev/null"}, {"PLUTO", "/dev/null"}}, {}},
+      {"DIFFEQ", {{"RESULT", "/dev/null"}, {"SYSERR", "/dev/null"}}, {}},
+      {"DIFFEQ", {{"RESULT", "/dev/null"}, {"SYSERR", "/dev/null"}, {"SYSOUT", "/dev/null"}}, {}},
+  };
+  for (const LossCase& c : cases) {
+    std::string label = c.program;
+    for (const auto& [k, v] : c.keys) label += " " + k + "=" + v;
+    prepare(c.program, c.keys);
+    const tltest::RunOutcome o = run(c.program);
+    EXPECT_EQ(o.status, 0) << label << "\n" << o.text;
+  }
+}
+
+// Text inputs whose lines are no records of their layout end the run at once with a
+// message naming the file and the line.
+TEST_F(RunFilesTest, ALineLongerThanAnyRecordEndsTheRun) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  struct LongCase {
+    const char* program;
+    const char* file;     // replaced below the root ("" : none)
+    std::string content;  // its new content
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::string> messages;
+  };
+  const std::string longLine(100000, 'x');
+  const std::vector<LongCase> cases = {
+      {"NBODIX", "GEN/CONST.", "C 1.0\n" + longLine + "\n", {}, {"CONST.", "LINE      : 2"}},
+      {"FITKEP", "GEN/ET-UT.DAT", longLine, {}, {"ET-UT.DAT", "LINE      : 1"}},
+      {"DIFFEQ", "", "", {{"SYSOUT", "/dev/zero"}}, {"CKRUNF"}},
+      {"FITKEP", "", "", {{"STACOO", "/dev/zero"}}, {"/dev/zero", "LINE      : 1"}},
+      {"LOWDYN", "", "", {{"CONST", "/dev/zero"}}, {"/dev/zero", "LINE      : 1"}},
+      {"LOWDYN", "GEN/S3A.SP3", "#cP2018 12 24\n" + std::string(5000, '\0') + "\n", {}, {"S3A.SP3", "LINE      : 2"}},
+  };
+  for (const LongCase& c : cases) {
+    std::string label = std::string(c.program) + " " + c.file;
+    prepare(c.program, c.keys);
+    if (*c.file) std::ofstream(root / c.file, std::ios::binary) << c.content;
+    const tltest::RunOutcome o = run(c.program);
+    EXPECT_TRUE(o.ended) << label;
+    if (c.messages.front() == "CKRUNF") {
+      // A result on /dev/zero is a device like /dev/null: written, not refused.
+      EXPECT_EQ(o.status, 0) << label << "\n" << o.text;
+      continue;
+    }
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text;
+    EXPECT_NE(o.text.find(" *** SR RDREC: RECORD TOO LONG"), std::string::npos) << label << "\n" << o.text;
+    for (const std::string& m : c.messages) EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m;
+    EXPECT_LT(o.wall, 20.0) << label;
+  }
+}
+
+// An observation file of unreadable records: a message for each of the first ones,
+// then the run ends naming the file; the message file stays small.
+TEST_F(RunFilesTest, UnreadableObservationsEndAfterABoundedNumberOfMessages) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("FITKEP", {});
+  {
+    std::ofstream f(root / "GEN" / "11234.MPC", std::ios::binary);
+    for (int i = 0; i < 200000; ++i) f << "11234         C2012 xx 20.39239 14 10 20.73 +04 12 22.2          17.6        704\n";
+  }
+  const tltest::RunOutcome o = run("FITKEP");
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.status, 1) << o.text.substr(0, 4000);
+  EXPECT_NE(o.text.find(" *** SR BNGOBS: TOO MANY UNREADABLE RECORDS"), std::string::npos) << o.text.substr(0, 4000);
+  EXPECT_NE(o.text.find("11234.MPC"), std::string::npos);
+  EXPECT_LT(o.bytes, 200000u);
+}
+
+}  // namespace
