@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <string>
 
-#include "keys.h"
 #include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -17,16 +15,6 @@ namespace {
 std::function<void(int)>& writeBackHook() {
   static std::function<void(int)> hook;
   return hook;
-}
-
-// With TL_KEYS_ASKED=FILE in the environment, the keywords the run asked READKEYS
-// for, one a line, in the order of the first request: what the run read of its
-// input file (the keyword sweep uses it to try only keywords a run reads).
-void writeAskedKeywords() {
-  std::string path;
-  if (!platform::environmentValue("TL_KEYS_ASKED", path) || path.empty()) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& k : keyReaderState().asked) out << k << "\n";
 }
 }  // namespace
 
@@ -59,7 +47,6 @@ int runProgram(const std::function<void()>& body) {
   if (!units.closeRange(10, UNITNR.LU999 > 10 ? UNITNR.LU999 : 999)) status = exitStatus(2);
   // The run has ended: its result files are free for the next one.
   units.releaseClaims();
-  writeAskedKeywords();
   return status;
 }
 

@@ -37,9 +37,7 @@ void setExitWriteBack(std::function<void(int)> hook);
 // ENDED BY AN UNEXPECTED ERROR: " and its text, and gives status 1.  Units are
 // closed in every case (a failed close gives status 1), and the locks of the run's
 // result files are given up.  The signal of the file-size limit is ignored, so that a
-// write beyond it fails and is reported.  With the environment variable TL_KEYS_ASKED
-// set to a file name, the keywords the run read (KeyReaderState::asked) are written
-// to that file at the end, one a line.
+// write beyond it fails and is reported.
 int runProgram(const std::function<void()>& body);
 
 // ALCERR(status, variable, sizes, routine): nothing for status 0; otherwise the
