@@ -84,10 +84,13 @@ long coefficientCount(const ForceOptions& f) {
   return count;
 }
 
-// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.
+// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.  A
+// count beyond 10**15 (a gap of 1e-30 minutes) is given as 10**15: far above every
+// limit, and sums of it still fit a long.
 long pulseCount(double days, double gap) {
   if (gap == 0.0) return 0;
-  return static_cast<long>(std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0)));
+  const double n = std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0));
+  return n < 1e15 ? static_cast<long>(n) : 1000000000000000L;
 }
 
 // A value of the tabulation interval or arc length the way the messages print it:

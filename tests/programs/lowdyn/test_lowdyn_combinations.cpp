@@ -87,6 +87,10 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
        {{"STOPUL", "1"}, {"GAP_STOCH_R", "0.5"}},
        {"keyword \"GAP_STOCH_R\" does not fit the other options.", "STOCHASTIC PULSES IN ARC 1 OF SATELLITE 1 (1440.0 MINUTES): 2879",
         "MINIMUM: 1.446 (MINUTES)"}},
+      // A gap so small that the count of pulses leaves every integer type.
+      {"pulses every 1e-30 minutes", 1441,
+       {{"STOPUL", "1"}, {"GAP_STOCH_R", "1e-30"}},
+       {"keyword \"GAP_STOCH_R\" does not fit the other options.", "MINIMUM: 1.446 (MINUTES)"}},
       {"pulses every minute in all three directions", 1441,
        {{"STOPUL", "1"}, {"GAP_STOCH_R", "1"}, {"GAP_STOCH_S", "60"}, {"GAP_STOCH_W", "2"}},
        {"keyword \"GAP_STOCH_R\" does not fit the other options.", "MINIMUM: "}},
