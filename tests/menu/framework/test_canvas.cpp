@@ -342,9 +342,12 @@ TEST_F(CanvasTest, CheckPanelListsEveryComplaintAndTruncatesLongLists) {
 }
 
 // The example root's LOWDYN input file: a gravity-field file whose path, as the program reads
-// it, exceeds 32 characters is refused by the panel check, although its name alone is shorter.
-TEST_F(CanvasTest, AFileValueLongerThan32CharactersWithItsDirectoryIsRefused) {
-  put(QStringLiteral("GEN/EGM2008_20_LONGERNAMEX.POT"), QStringLiteral("x"));
+// it, no longer fits the keyword's line of 255 characters ("POTCOE 1  \"...\"" leaves 243) is
+// refused by the panel check, although its name alone fits.
+TEST_F(CanvasTest, AFileValueLongerThanItsLineWithItsDirectoryIsRefused) {
+  const QString name = QStringLiteral("EGM2008_20_") + QString(225, QLatin1Char('X')) + QStringLiteral(".POT");
+  ASSERT_EQ(name.length(), 240);
+  put(QStringLiteral("GEN/") + name, QStringLiteral("x"));
   file.reset(new t_inpfile(path(QStringLiteral("INP/LOWDYN.INP")), 1));
   t_keyword* potcoe = file->findKeyword(QStringLiteral("POTCOE"));
   ASSERT_TRUE(potcoe);
@@ -359,12 +362,11 @@ TEST_F(CanvasTest, AFileValueLongerThan32CharactersWithItsDirectoryIsRefused) {
 
   auto* edit = qobject_cast<QLineEdit*>(widget(QStringLiteral("POTCOE")));
   ASSERT_TRUE(edit);
-  edit->setText(QStringLiteral("EGM2008_20_LONGERNAMEX.POT"));
+  edit->setText(name);
   ui.checkAnswers << 4;
   EXPECT_EQ(canvas->checkPanel(1), 4);
   ASSERT_EQ(ui.checkTexts.size(), 1);
-  EXPECT_TRUE(ui.checkTexts[0].contains(
-      QStringLiteral("\nInput value too long: ${TL}/GEN/EGM2008_20_LONGERNAMEX.POT")))
+  EXPECT_TRUE(ui.checkTexts[0].contains(QStringLiteral("\nInput value too long: ${TL}/GEN/") + name))
       << ui.checkTexts[0].toStdString();
 }
 
