@@ -1,5 +1,6 @@
 #include "bngobs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -98,6 +99,37 @@ void checkMpcFields(int unit, const std::string& rec, int month, double day, int
   writeLine(UNITNR.LUERR, std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what);
   writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
   writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
+// Largest depression below the observer's horizon an observed direction may have, in
+// degrees: refraction lifts a direction about 0.6 degrees at the horizon and a
+// mountain station sees some 2 degrees below its horizon; a direction further down
+// passes through the Earth (a wrong station, epoch or angle).
+constexpr double kMaxDepression = 5.0;
+
+// Ends the run when the direction (RA, DE, radians) of observation I, record REC of
+// the observation file FILE, lies more than kMaxDepression below the horizon of the
+// station at the geocentric position XSTA (m, the frame of RA and DE).  A station
+// within 1000 km of the geocentre (a geocentric observer) has no horizon.
+void checkAboveHorizon(const std::string& file, int I, const std::string& rec, const std::string& station, double ra,
+                       double de, const double xsta[3]) {
+  const double d = std::sqrt(xsta[0] * xsta[0] + xsta[1] * xsta[1] + xsta[2] * xsta[2]);
+  if (!(d > 1.0e6)) return;
+  const double u[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+  const double s = (u[0] * xsta[0] + u[1] * xsta[1] + u[2] * xsta[2]) / d;
+  const double elevation = std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
+  if (!(elevation < -kMaxDepression)) return;
+  const std::string b16(16, ' ');
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)");
+  writeLine(UNITNR.LUERR, b16 + "ELEVATION : " + fmt::write("(F7.2)", {elevation}) + " DEG, BELOW " +
+                              fmt::write("(F5.1)", {-kMaxDepression}) + " DEG");
+  writeLine(UNITNR.LUERR, b16 + "STATION   : " + trimRight(station));
+  writeLine(UNITNR.LUERR, b16 + "FILE NAME : " + trimRight(file));
+  writeLine(UNITNR.LUERR, b16 + "OBSERVATION" + fmt::write("(I6)", {I}));
+  writeLine(UNITNR.LUERR, b16 + "RECORD    : " + rec.substr(0, 96));
   writeLine(UNITNR.LUERR, "");
   EXITRC(2);
 }
@@ -524,6 +556,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       MATTV3(a, R, b);
       MATTV3(b, N, a);
       MATTV3(a, P, b);
+      checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
       OBS.push(mjd, ra, de, b, station);
       OBS.TMJD.push_back(mjd);
     }
