@@ -39,6 +39,8 @@ void FitkepObservations::push(double t, double ra, double de, const double obspo
   NOBS = static_cast<int>(T.size());
 }
 
+static void loadEtut();
+
 namespace {
 
 void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
@@ -134,6 +136,27 @@ void checkAboveHorizon(const std::string& file, int I, const std::string& rec, c
   EXITRC(2);
 }
 
+// An observation epoch (UT, MJD) outside the ET-UT table (keyword ET-UT) ends the run,
+// naming the observation file, the record and the table's range: an epoch far outside
+// it (a year 0001 or 9999) has no ET-UT and would fail, far from its cause, in the
+// interpolation of the models or of the ephemeris.
+void checkEpochInTables(int unit, const std::string& rec, double ut) {
+  loadEtut();
+  const BngobsState& st = bngobsState();
+  if (ut >= st.te.front() && ut <= st.te.back()) return;
+  std::string etut;
+  int irc = 0;
+  GTFLNA(1, "ET-UT", etut, irc);
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)");
+  writeLine(UNITNR.LUERR, "                TABLE     : " + std::to_string(st.years.front()) + " TO " +
+                              std::to_string(st.years.back()) + ", FILE " + trimRight(etut));
+  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
+  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
 // One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
 // angles and station code.
 void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
@@ -178,6 +201,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
     }
     if (year == 0) continue;
     checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
+    checkEpochInTables(unit, rec, DATMJD(year, month, day));
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
@@ -213,6 +237,7 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
     }
     if (year == 0) continue;
     checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
+    checkEpochInTables(unit, rec, DATMJD(year, month, day));
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
@@ -263,6 +288,7 @@ void RDOLD(int unit, int I, RawObservation& o, int& status) {
         writeLine(UNITNR.LUERR, r);
     }
     o.ut = DATMJD(year, month, DD + (TF != 0.0 ? TF : DF));
+    checkEpochInTables(unit, rec, o.ut);
     o.flag = flag;
     o.code = padTo(code, 3);
     if (trimRight(deText).empty()) {
@@ -286,7 +312,8 @@ void RDOLD(int unit, int I, RawObservation& o, int& status) {
   }
 }
 
-double ETUTF(double T) {
+// Reads the ET-UT table of the keyword ET-UT once per run (ETUTF's first call).
+static void loadEtut() {
   BngobsState& st = bngobsState();
   if (!st.etutLoaded) {
     st.etutLoaded = true;
@@ -328,6 +355,11 @@ double ETUTF(double T) {
       EXITRC(2);
     }
   }
+}
+
+double ETUTF(double T) {
+  loadEtut();
+  BngobsState& st = bngobsState();
   const std::size_t n = st.te.size();
   if (T < st.te[0]) {
     if (st.lastMessage != 1)
