@@ -1,5 +1,6 @@
 #include "bngobs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -37,6 +38,8 @@ void FitkepObservations::push(double t, double ra, double de, const double obspo
   MARK.push_back(' ');
   NOBS = static_cast<int>(T.size());
 }
+
+static void loadEtut();
 
 namespace {
 
@@ -102,6 +105,58 @@ void checkMpcFields(int unit, const std::string& rec, int month, double day, int
   EXITRC(2);
 }
 
+// Largest depression below the observer's horizon an observed direction may have, in
+// degrees: refraction lifts a direction about 0.6 degrees at the horizon and a
+// mountain station sees some 2 degrees below its horizon; a direction further down
+// passes through the Earth (a wrong station, epoch or angle).
+constexpr double kMaxDepression = 5.0;
+
+// Ends the run when the direction (RA, DE, radians) of observation I, record REC of
+// the observation file FILE, lies more than kMaxDepression below the horizon of the
+// station at the geocentric position XSTA (m, the frame of RA and DE).  A station
+// within 1000 km of the geocentre (a geocentric observer) has no horizon.
+void checkAboveHorizon(const std::string& file, int I, const std::string& rec, const std::string& station, double ra,
+                       double de, const double xsta[3]) {
+  const double d = std::sqrt(xsta[0] * xsta[0] + xsta[1] * xsta[1] + xsta[2] * xsta[2]);
+  if (!(d > 1.0e6)) return;
+  const double u[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+  const double s = (u[0] * xsta[0] + u[1] * xsta[1] + u[2] * xsta[2]) / d;
+  const double elevation = std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
+  if (!(elevation < -kMaxDepression)) return;
+  const std::string b16(16, ' ');
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)");
+  writeLine(UNITNR.LUERR, b16 + "ELEVATION : " + fmt::write("(F7.2)", {elevation}) + " DEG, BELOW " +
+                              fmt::write("(F5.1)", {-kMaxDepression}) + " DEG");
+  writeLine(UNITNR.LUERR, b16 + "STATION   : " + trimRight(station));
+  writeLine(UNITNR.LUERR, b16 + "FILE NAME : " + trimRight(file));
+  writeLine(UNITNR.LUERR, b16 + "OBSERVATION" + fmt::write("(I6)", {I}));
+  writeLine(UNITNR.LUERR, b16 + "RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
+// An observation epoch (UT, MJD) outside the ET-UT table (keyword ET-UT) ends the run,
+// naming the observation file, the record and the table's range: an epoch far outside
+// it (a year 0001 or 9999) has no ET-UT and would fail, far from its cause, in the
+// interpolation of the models or of the ephemeris.
+void checkEpochInTables(int unit, const std::string& rec, double ut) {
+  loadEtut();
+  const BngobsState& st = bngobsState();
+  if (ut >= st.te.front() && ut <= st.te.back()) return;
+  std::string etut;
+  int irc = 0;
+  GTFLNA(1, "ET-UT", etut, irc);
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)");
+  writeLine(UNITNR.LUERR, "                TABLE     : " + std::to_string(st.years.front()) + " TO " +
+                              std::to_string(st.years.back()) + ", FILE " + trimRight(etut));
+  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
+  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
 // One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
 // angles and station code.
 void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
@@ -146,6 +201,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
     }
     if (year == 0) continue;
     checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
+    checkEpochInTables(unit, rec, DATMJD(year, month, day));
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
@@ -181,6 +237,7 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
     }
     if (year == 0) continue;
     checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
+    checkEpochInTables(unit, rec, DATMJD(year, month, day));
     mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
     return;
   }
@@ -231,6 +288,7 @@ void RDOLD(int unit, int I, RawObservation& o, int& status) {
         writeLine(UNITNR.LUERR, r);
     }
     o.ut = DATMJD(year, month, DD + (TF != 0.0 ? TF : DF));
+    checkEpochInTables(unit, rec, o.ut);
     o.flag = flag;
     o.code = padTo(code, 3);
     if (trimRight(deText).empty()) {
@@ -254,7 +312,8 @@ void RDOLD(int unit, int I, RawObservation& o, int& status) {
   }
 }
 
-double ETUTF(double T) {
+// Reads the ET-UT table of the keyword ET-UT once per run (ETUTF's first call).
+static void loadEtut() {
   BngobsState& st = bngobsState();
   if (!st.etutLoaded) {
     st.etutLoaded = true;
@@ -296,6 +355,11 @@ double ETUTF(double T) {
       EXITRC(2);
     }
   }
+}
+
+double ETUTF(double T) {
+  loadEtut();
+  BngobsState& st = bngobsState();
   const std::size_t n = st.te.size();
   if (T < st.te[0]) {
     if (st.lastMessage != 1)
@@ -524,6 +588,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       MATTV3(a, R, b);
       MATTV3(b, N, a);
       MATTV3(a, P, b);
+      checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
       OBS.push(mjd, ra, de, b, station);
       OBS.TMJD.push_back(mjd);
     }

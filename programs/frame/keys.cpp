@@ -1,12 +1,15 @@
 #include "keys.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 
 #include "exitrc.h"
 #include "files.h"
 #include "freefmt.h"
+#include "platform.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -262,9 +265,31 @@ std::string RDLINE(int unit, int option) {
   return readSignificantLine(unit, option, whole);
 }
 
+namespace {
+// With TL_KEYS_ASKED=FILE in the environment, the keywords the process asked READKEYS
+// for are written to FILE when it ends, one a line, in the order of the first
+// request: what the run read of its input file (the keyword sweep tries only keywords
+// a run reads).
+void writeAskedKeywords() {
+  std::string path;
+  if (!platform::environmentValue("TL_KEYS_ASKED", path) || path.empty()) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& k : keyReaderState().asked) out << k << "\n";
+}
+void listAskedKeywordsAtExit() {
+  static const bool registered = [] {
+    std::string path;
+    return platform::environmentValue("TL_KEYS_ASKED", path) && !path.empty() &&
+           std::atexit(writeAskedKeywords) == 0;
+  }();
+  (void)registered;
+}
+}  // namespace
+
 void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
               const std::string* fileName) {
   KeyReaderState& st = keyReaderState();
+  listAskedKeywordsAtExit();
   if (fileName) {
     readInputFile(*fileName);
   } else if (st.firstCall) {

@@ -24,6 +24,8 @@ struct KeyReaderState {
   bool firstCall = true;     // the input file has not been read yet
   // Every keyword READKEYS has been asked for (not the input file name, "*" or the
   // reader's own keywords), in the order of the first request: what a reader read.
+  // With the environment variable TL_KEYS_ASKED set to a file name, the list is
+  // written to that file when the process ends, one keyword a line.
   std::vector<std::string> asked;
 };
 KeyReaderState& keyReaderState();

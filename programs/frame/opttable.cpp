@@ -169,7 +169,8 @@ int OptionTable::choiceIndex(const std::string& keyword, const std::string& valu
 }
 
 void OptionTable::report(bool error, const std::string& headline, const std::string& keyword,
-                         const std::string& value, const std::string& label, const std::string& last) const {
+                         const std::string& value, const std::string& label, const std::string& last,
+                         const std::vector<std::string>& reasons) const {
   const OptionRow* r = find(keyword);
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");
@@ -178,6 +179,8 @@ void OptionTable::report(bool error, const std::string& headline, const std::str
   writeLine(lu, kIndent + "Called by:   " + routine_);
   if (r && !r->description.empty()) writeLine(lu, kIndent + "Option:      " + r->description);
   writeLine(lu, kIndent + (error ? "Bad value:   \" " : "Value:       \" ") + shown(value) + " \"");
+  for (std::size_t k = 0; k < reasons.size(); ++k)
+    writeLine(lu, kIndent + (k == 0 ? "Reason:      " : "             ") + reasons[k]);
   writeLine(lu, kIndent + label + last);
   writeLine(lu, "");
 }
@@ -204,6 +207,12 @@ void OptionTable::reportRule(const std::string& keyword, const std::string& valu
                              const std::string& expected) const {
   report(true, "The value for keyword \"" + keyword + "\" does not fit the other options.", keyword, value,
          "Expected:    ", expected);
+}
+
+void OptionTable::reportRule(const std::string& keyword, const std::string& value, const std::string& expected,
+                             const std::vector<std::string>& reasons) const {
+  report(true, "The value for keyword \"" + keyword + "\" does not fit the other options.", keyword, value,
+         "Expected:    ", expected, reasons);
 }
 
 void OptionTable::warnOther(const std::string& keyword, const std::string& value) const {

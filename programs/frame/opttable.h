@@ -19,7 +19,8 @@
 // with the headlines "... is not one of its choices." (line "Choices:"), "A number
 // is expected for keyword ..." / "An integer is expected for keyword ..." (line
 // "Expected:") and "The value for keyword ... does not fit the other options."
-// (line "Expected:" with the rule and the largest value that fits).  A text outside
+// (line "Expected:" with the rule and the largest value that fits, after the lines
+// "Reason:" where the count that does not fit is given).  A text outside
 // the listed words of a choice that has a mode for "any other text" is no error: the
 // warning " ### SR <ROUTINE>: The value for keyword ... is none of its words." names
 // the keyword, the value and the mode taken ("Mode taken:").
@@ -104,11 +105,16 @@ class OptionTable {
   void reportChoice(const std::string& keyword, const std::string& value) const;
   void reportNotNumber(const std::string& keyword, const std::string& value, bool integer) const;
   void reportRule(const std::string& keyword, const std::string& value, const std::string& expected) const;
+  // The same with the lines of the reason (a count and its limit, ...) before the
+  // "Expected:" line: the first after "Reason:", the others below it.
+  void reportRule(const std::string& keyword, const std::string& value, const std::string& expected,
+                  const std::vector<std::string>& reasons) const;
   void warnOther(const std::string& keyword, const std::string& value) const;
 
  private:
   void report(bool error, const std::string& headline, const std::string& keyword, const std::string& value,
-              const std::string& label, const std::string& last) const;
+              const std::string& label, const std::string& last,
+              const std::vector<std::string>& reasons = {}) const;
   std::string routine_;
   std::vector<OptionRow> rows_;
 };

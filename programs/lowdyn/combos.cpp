@@ -12,6 +12,7 @@
 #include "files.h"
 #include "exitrc.h"
 #include "keys.h"
+#include "rdldyx.h"
 #include "setnor.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -46,17 +47,12 @@ std::string valueOf(const std::string& keyword) {
   return v.empty() ? std::string() : trimRight(v.front());
 }
 
-// The refusal: the keyword to change, its value, the reason (one line each) and the
-// limit; the run ends before anything is computed or written.
+// The refusal in the layout of the option checks: the keyword to change, its value,
+// the reason (one line each) and the limit; the run ends before anything is
+// computed or written.
 [[noreturn]] void refuse(const std::string& keyword, const std::vector<std::string>& reason,
                          const std::string& limitLabel, const std::string& limit) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
-  writeLine(lu, B17 + "VALUE:   \"" + valueOf(keyword) + "\"");
-  for (const std::string& line : reason) writeLine(lu, B17 + line);
-  writeLine(lu, B17 + limitLabel + limit);
-  writeLine(lu, "");
+  lowdynOptionTable().reportRule(keyword, valueOf(keyword), limitLabel + limit, reason);
   EXITRC(2);
 }
 
@@ -88,10 +84,13 @@ long coefficientCount(const ForceOptions& f) {
   return count;
 }
 
-// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.
+// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.  A
+// count beyond 10**15 (a gap of 1e-30 minutes) is given as 10**15: far above every
+// limit, and sums of it still fit a long.
 long pulseCount(double days, double gap) {
   if (gap == 0.0) return 0;
-  return static_cast<long>(std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0)));
+  const double n = std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0));
+  return n < 1e15 ? static_cast<long>(n) : 1000000000000000L;
 }
 
 // A value of the tabulation interval or arc length the way the messages print it:

@@ -57,6 +57,31 @@ namespace {
 
 const std::string B16(16, ' ');
 
+// Smallest geocentric distance a position of an orbit file may have: 6000 km, some
+// 357 km below the Earth's polar radius (6357 km), so that no orbit is refused for
+// the flattening, rounding or a low perigee, while a position inside the Earth (a
+// wrong unit, a coordinate dropped) is named where it is read instead of
+// spoiling the collocation of its arc far from its cause.
+constexpr double kMinOrbitRadius = 6.0e6;  // m
+
+// Ends the run when the position R (m, of the file's frame) of satellite SVN at EPOCH
+// (MJD) lies within kMinOrbitRadius of the geocentre, naming the keyword, the file,
+// the epoch, the satellite and the distance.
+void checkAboveEarth(const char* keyword, const std::string& file, double epoch, int svn, const double* r) {
+  const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (d >= kMinOrbitRadius) return;
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD " + std::string(keyword) + ")");
+  writeLine(lu, B16 + "DISTANCE FROM THE GEOCENTRE: " + fmt::write("(F12.3)", {d / 1000.0}) +
+                    " KM, BELOW " + fmt::write("(F7.1)", {kMinOrbitRadius / 1000.0}) + " KM");
+  writeLine(lu, B16 + "SATELLITE: " + formatI(svn, 4));
+  writeLine(lu, B16 + "EPOCH:     " + fmt::write("(F15.6)", {epoch}));
+  if (!file.empty()) writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
 // Index of SVN in the output list, appended when APPEND (dimension MAXSAT checked).
 int satelliteIndex(PseudoObservations& obs, int svn, bool append) {
   for (int k = 0; k < obs.nsat(); ++k)
@@ -216,7 +241,9 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       for (std::size_t k = 0; k < obs.svn.size(); ++k) {
         if (slot[k] < 0) continue;
         const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
+        // All three zero: the satellite has no position at this epoch.
         if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
+        checkAboveEarth("PREFIL", name, ep.epoch, obs.svn[k], r.data());
         double ri[3];
         MATV3(r.data(), m, ri);
         addObservation(obs, static_cast<int>(k), t, ri);
@@ -280,6 +307,8 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
       writeLine(lu, "");
       EXITRC(2);
     }
+    checkAboveEarth(o.sattyp == 2 ? "TABFILL" : "TABFIL", rec.fileIndex >= 1 && rec.fileIndex <= nfil ? files[static_cast<std::size_t>(rec.fileIndex - 1)] : std::string(),
+                    rec.epoch + RdtfilState::instance().refEpoch, rec.svn, rec.xyz);
     addObservation(obs, k, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
     last = k + 1;
   }

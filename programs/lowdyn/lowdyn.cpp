@@ -601,18 +601,13 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // An option whose value gives an arc or the orbit files more epochs or intervals
 // than the run can hold: the keyword, its value, the count and its limit.
 [[noreturn]] void arcLimit(const std::string& keyword, const std::string& what, double count, long maximum) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   std::vector<std::string> v;
   int irc = 0;
   READKEYS(keyword, v, irc);
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD " + keyword);
-  writeLine(lu, b17 + "VALUE:   \"" + (v.empty() ? std::string() : trimRight(v.front())) + "\"");
-  writeLine(lu, b17 + what + ": " + (count < 1e15 ? std::to_string(static_cast<long long>(std::ceil(count)))
-                                                     : std::string("MORE THAN 10**15")));
-  writeLine(lu, b17 + "MAXIMUM: " + std::to_string(maximum));
-  writeLine(lu, "");
+  lowdynOptionTable().reportRule(
+      keyword, v.empty() ? std::string() : trimRight(v.front()), "MAXIMUM: " + std::to_string(maximum),
+      {what + ": " + (count < 1e15 ? std::to_string(static_cast<long long>(std::ceil(count)))
+                                   : std::string("MORE THAN 10**15"))});
   EXITRC(2);
 }
 

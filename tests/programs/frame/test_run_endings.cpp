@@ -183,6 +183,20 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
     return t;
   };
   const std::string badRecord = " *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ";
+  // The precise orbit with the first position's Z set to zero: 5095 km from the geocentre.
+  std::string sp3 = tltest::readHead(tltest::sourceDir() + "/examples/root/GEN/S3A.SP3");
+  const std::string firstPosition = "PL74   4752.036070  -1837.689740  -5070.496399";
+  const std::size_t at = sp3.find(firstPosition);
+  EXPECT_NE(std::string::npos, at);
+  if (at != std::string::npos) sp3.replace(at, firstPosition.size(), "PL74   4752.036070  -1837.689740      0.000000");
+  // FITKEP's satellite example with the second observation (Wettzell) turned round:
+  // 20.9 degrees below the station's horizon.
+  const std::string satInput = tltest::readHead(tltest::sourceDir() + "/examples/root/INP/FITKEP.INP_SA");
+  std::string satObs = tltest::readHead(tltest::sourceDir() + "/examples/root/GEN/SATOBS.DAT");
+  const std::string wettzell = "58000.752314815 10.472595800  40.46169000";
+  const std::size_t w = satObs.find(wettzell);
+  EXPECT_NE(std::string::npos, w);
+  if (w != std::string::npos) satObs.replace(w, wettzell.size(), "58000.752314815 22.472595800 -40.46169000");
   const std::vector<Ending> cases = {
       // FITKEP: a right ascension of 24 h or more, a declination beyond 90 degrees, month 13.
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(32, "25 70 99.99")}}, 1,
@@ -192,6 +206,26 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(44, "+95")}}, 1,
        {badRecord + "DECLINATION BEYOND 90 DEGREES", "GEN/11234.MPC"}, {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(20, "13")}}, 1, {badRecord + "MONTH OUTSIDE 1 TO 12"}, {}},
+      // Years outside the ET-UT table (1873 to 3000 in the example).
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "0001")}}, 1,
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1873 TO 3000",
+        "GEN/ET-UT.DAT", "GEN/11234.MPC", "RECORD    : 11234         C0001 02 20.39239"},
+       {}, {"LITPOL"}},
+      {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "9999")}}, 1,
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "C9999 02 20.39239"}, {},
+       {"LITPOL"}},
+      // A precise-orbit position inside the Earth: named where it is read, not as a
+      // collocation failure of its arc.
+      {"LOWDYN", {{"@GEN/S3A.SP3", sp3}}, 1,
+       {" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD PREFIL)",
+        "DISTANCE FROM THE GEOCENTRE:     5094.993 KM, BELOW  6000.0 KM", "SATELLITE:  974",
+        "EPOCH:        58477.000000", "GEN/S3A.SP3"},
+       {}, {"COLLOR", "NOT FINITE"}},
+      // A satellite direction below the station's horizon.
+      {"FITKEP", {{"@INP/FITKEP.INP", satInput}, {"@GEN/SATOBS.DAT", satObs}}, 1,
+       {" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)",
+        "ELEVATION :  -20.93 DEG, BELOW  -5.0 DEG", "STATION   : WETTZELL", "GEN/SATOBS.DAT", "OBSERVATION     2"},
+       {}},
       // DE200 start values without the ephemeris: no keyword value, no file, an empty file.
       {"NBODIX", {{"JPLEPH", ""}}, 1, {" *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS", "UNTICK INI_DE_200"},
        {}, {"INITIAL VALUES APPROXIMATE"}},

@@ -31,12 +31,17 @@ class RunFilesTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  // A fresh copy of the example root; the DE200 and pole files are real copies (not
-  // links to the model tests' files), so that a run that wrongly wrote them could
-  // harm only this copy.
+  // A fresh copy of the example root.  When a case names the DE200 or pole file as a
+  // result, they are real copies (not links to the model tests' files), so that a run
+  // that wrongly wrote them could harm only this copy.
   void prepare(const std::string& program, const std::vector<std::pair<std::string, std::string>>& keys) {
     tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+    bool linkedNamed = false;
+    for (const auto& kv : keys)
+      linkedNamed = linkedNamed || kv.second.find("DE200") != std::string::npos ||
+                    kv.second.find("POLE") != std::string::npos;
     for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT"}) {
+      if (!linkedNamed) break;
       std::error_code ec;
       const fs::path target = fs::read_symlink(root / f, ec);
       if (ec) continue;
@@ -50,12 +55,14 @@ class RunFilesTest : public ::testing::Test {
     limits.wallSeconds = kWatchdog;
     return tltest::runProgram(root, program, limits);
   }
-  // Content of every file of GEN and INP.
+  // Content of every file of GEN and INP (a link to a large file of the model tests
+  // only where a case has made it a copy).
   std::vector<std::pair<std::string, std::string>> inputs() const {
     std::vector<std::pair<std::string, std::string>> all;
     for (const char* dir : {"GEN", "INP"})
       for (const auto& e : fs::directory_iterator(root / dir))
-        if (e.is_regular_file()) all.emplace_back(e.path().string(), tltest::readHead(e.path()));
+        if (e.is_regular_file() && (!e.is_symlink() || fs::file_size(e.path()) < (2u << 20)))
+          all.emplace_back(e.path().string(), tltest::readHead(e.path()));
     return all;
   }
 };

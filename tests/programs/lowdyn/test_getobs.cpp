@@ -519,3 +519,41 @@ TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
     EXPECT_NE(std::string::npos, out().find("LINE NUMBER:       11")) << out();
   }
 }
+
+// A position of a tabular orbit file within 6000 km of the geocentre (inside the
+// Earth) ends the run where it is read, naming the keyword, the satellite, the epoch
+// and the file; 6000 km itself and orbits above it are read.
+TEST_F(Getobs, TabularPositionInsideTheEarthIsRefused) {
+  struct Case {
+    const char* x;  // the last record's X (km); Y 0, Z 0.001 km
+    bool refused;
+  };
+  for (const Case& c : {Case{"5999.999", true}, Case{"0.0", true}, Case{"-3000.0", true}, Case{"6000.0", false},
+                        Case{"6378.0", false}}) {
+    SCOPED_TRACE(c.x);
+    RdtfilState::instance().reset();
+    std::string text = tabFile(0, 3);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    const std::string v(c.x);
+    text.replace(last + 5, 25, std::string(25 - v.size(), ' ') + v);
+    keys["TABFILL"] = {file("A.TAB", text)};
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+    writeInput();
+    GetobsOptions o;
+    o.tabsp3 = 2;
+    o.sattyp = 2;
+    PseudoObservations obs;
+    clearOut();
+    EXPECT_EQ(c.refused ? 1 : 0, run([&] { GETOBS(o, obs); })) << out();
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD "
+                                              "TABFILL)"))
+          << out();
+      EXPECT_NE(std::string::npos, out().find("SATELLITE:    7")) << out();
+      EXPECT_NE(std::string::npos, out().find("A.TAB")) << out();
+    }
+    RdtfilState::instance().reset();
+  }
+}

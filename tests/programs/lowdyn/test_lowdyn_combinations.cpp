@@ -68,53 +68,57 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       // tabulation epochs: a mean holds no epoch.
       {"means without an epoch", 0,
        {{"TAB_INT", "1440"}, {"NUMBER_REV", "1"}, {"INT_LENGTH", "3"}},
-       {"KEYWORD TAB_INT", "NUMBER_REV AT LEAST 8", "MAXIMUM: 199."}},
+       {"keyword \"TAB_INT\" does not fit the other options.", "NUMBER_REV AT LEAST 8", "MAXIMUM: 199."}},
       {"means without an epoch (2 revolutions, 12 hours)", 0,
        {{"TAB_INT", "720"}, {"NUMBER_REV", "2"}, {"INT_LENGTH", "3"}},
-       {"KEYWORD TAB_INT", "NUMBER_REV AT LEAST 4", "MAXIMUM: 399."}},
+       {"keyword \"TAB_INT\" does not fit the other options.", "NUMBER_REV AT LEAST 4", "MAXIMUM: 399."}},
       // Ten years of Sun/Moon table on a half-hour grid.
       {"Sun/Moon table of ten years", 0,
        {{"INT_LENGTH", "3652"}, {"EOP_PA", "CORRECT"}, {"TAB_INT", "60"}},
-       {"KEYWORD INT_LENGTH", "MAXIMUM: 416.34", "EOP_PA NONE"}},
+       {"keyword \"INT_LENGTH\" does not fit the other options.", "MAXIMUM: 416.34", "EOP_PA NONE"}},
       {"drag without the field's rotation", 0,
        {{"AIRDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}},
-       {"KEYWORD UPPER_N", "AIRDRAG 1"}},
+       {"keyword \"UPPER_N\" does not fit the other options.", "AIRDRAG 1"}},
       {"drag scale of no drag", 121,
        {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
-       {"KEYWORD ESTDRAG", "AIRDRAG 0"}},
+       {"keyword \"ESTDRAG\" does not fit the other options.", "AIRDRAG 0"}},
       // A day of pulses every 30 s (2879) or every minute (1439); 1000 at most.
       {"pulses every 30 s", 1441,
        {{"STOPUL", "1"}, {"GAP_STOCH_R", "0.5"}},
-       {"KEYWORD GAP_STOCH_R", "STOCHASTIC PULSES IN ARC 1 OF SATELLITE 1 (1440.0 MINUTES): 2879",
+       {"keyword \"GAP_STOCH_R\" does not fit the other options.", "STOCHASTIC PULSES IN ARC 1 OF SATELLITE 1 (1440.0 MINUTES): 2879",
         "MINIMUM: 1.446 (MINUTES)"}},
+      // A gap so small that the count of pulses leaves every integer type.
+      {"pulses every 1e-30 minutes", 1441,
+       {{"STOPUL", "1"}, {"GAP_STOCH_R", "1e-30"}},
+       {"keyword \"GAP_STOCH_R\" does not fit the other options.", "MINIMUM: 1.446 (MINUTES)"}},
       {"pulses every minute in all three directions", 1441,
        {{"STOPUL", "1"}, {"GAP_STOCH_R", "1"}, {"GAP_STOCH_S", "60"}, {"GAP_STOCH_W", "2"}},
-       {"KEYWORD GAP_STOCH_R", "MINIMUM: "}},
+       {"keyword \"GAP_STOCH_R\" does not fit the other options.", "MINIMUM: "}},
       // The field to degree and order 70 (5037 coefficients) or 20 (437): the normal
       // equations of the orbit hold 400 parameters.
       {"field 70/70 estimated", 121,
        {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "70"}, {"POT_LIM_M", "70"}, {"POTCOE", "EGM.POT"}},
-       {"KEYWORD POT_LIM_N", "MAXIMUM: 18 WITH POT_LIM_M 70"}},
+       {"keyword \"POT_LIM_N\" does not fit the other options.", "MAXIMUM: 18 WITH POT_LIM_M 70"}},
       {"field 20/20 estimated", 121,
        {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "20"}, {"POTCOE", "EGM.POT"}},
-       {"KEYWORD POT_LIM_N", "ORBIT PARAMETERS IN ARC 1 OF SATELLITE 1: 443", "MAXIMUM: 18 WITH POT_LIM_M 20",
+       {"keyword \"POT_LIM_N\" does not fit the other options.", "ORBIT PARAMETERS IN ARC 1 OF SATELLITE 1: 443", "MAXIMUM: 18 WITH POT_LIM_M 20",
         "OR POT_LIM_M AT MOST 13 WITH POT_LIM_N 20"}},
       // Every observation a segment of its own: 3 offsets each.
       {"an offset per observation", 1441,
        {{"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "1"}},
-       {"KEYWORD NEW_OFFSET_GAP", "1441 OFFSET SEGMENTS", "MINIMUM: 60 (SECONDS)"}},
+       {"keyword \"NEW_OFFSET_GAP\" does not fit the other options.", "1441 OFFSET SEGMENTS", "MINIMUM: 60 (SECONDS)"}},
       // The variational equations over the whole two-hour arc with 8 points, or over
       // an hour with one point: the sub-interval cannot follow the twice-per-revolution
       // terms of a 99-minute orbit (P/pi (NQ!)^(1/NQ) hours).
       {"variational sub-interval of the whole arc", 121,
        {{"R_D_SINCOS", "1"}, {"STEP_VAR", "24"}},
-       {"KEYWORD STEP_VAR", "SUB-INTERVALS OF 2.000 HOURS WITH 8 POINTS", "MAXIMUM: 1.985"}},
+       {"keyword \"STEP_VAR\" does not fit the other options.", "SUB-INTERVALS OF 2.000 HOURS WITH 8 POINTS", "MAXIMUM: 1.985"}},
       {"one quadrature point over an hour", 121,
        {{"R_D_SINCOS", "1"}, {"STEP_VAR", "1"}, {"INTEGRATION_ORDER_VAR", "1"}},
-       {"KEYWORD STEP_VAR", "MAXIMUM: 0.527"}},
+       {"keyword \"STEP_VAR\" does not fit the other options.", "MAXIMUM: 0.527"}},
       // Hourly arcs of a day: 24, a satellite holds 20 (70 minutes make 20 arcs of
       // 71 epochs, and the last 21 epochs are too few for an arc).
-      {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"KEYWORD NEW_ARC_AFTER", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
+      {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"keyword \"NEW_ARC_AFTER\" does not fit the other options.", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
   };
   const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
   for (const Row& row : rows) {
@@ -133,7 +137,11 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
     EXPECT_EQ(1, run(LOWDYN));
     const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
     for (const char* text : row.expected) EXPECT_NE(std::string::npos, listing.find(text)) << text << "\n" << listing;
-    EXPECT_NE(std::string::npos, listing.find(" *** PGM LOWDYN: VALUE OUT OF RANGE FOR KEYWORD")) << listing;
+    // The layout of every option check: the value as read, the reason, what fits.
+    EXPECT_NE(std::string::npos, listing.find(" *** SR RDLDYX: The value for keyword \"")) << listing;
+    for (const char* line : {"                Bad value:   \" ", "                Reason:      ",
+                             "                Expected:    "})
+      EXPECT_NE(std::string::npos, listing.find(line)) << line << "\n" << listing;
     // Nothing computed and every result file as it was.
     EXPECT_EQ(std::string::npos, out().find("sat,arc,iter=")) << out();
     expectOldResults();

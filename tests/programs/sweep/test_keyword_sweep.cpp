@@ -74,12 +74,29 @@ const std::vector<Mode>& modes() {
       {"LOWDYN", "EPHEMERIS", 2,
        {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.ELE"}},
+      // The switch groups the example leaves off: pulses, field estimation and
+      // screening.
+      {"LOWDYN", "PULSES", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"STOPUL", "1"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      {"LOWDYN", "POT_EST", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"POT_EST", "1"}, {"POT_LIM", "1"},
+        {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      {"LOWDYN", "SCREEN", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"SCREEN_OBS", "1"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
       {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
       {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
       {"NBODIX", "MULTISTEP", 1,
        {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
       {"NBODIX", "PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"INC_MINOR", "0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
+      // Automatic steps, with and without the test body.
+      {"NBODIX", "AUTOMATIC", 1, {{"INT_LENGTH", "1.0"}, {"FIXED_AUTO", "AUTOMATIC"}}, 0,
+       {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"NBODIX", "AUTOMATIC_PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"FIXED_AUTO", "AUTOMATIC"}, {"INC_MINOR", "0"}}, 0,
+       {"NBODIX.OUT", "NBODIX.PLA"}},
       {"DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       // Every other problem type, with the epochs its singularities need.
       {"DIFFEQ", "EXP", 1, {{"PROBLEM_TYP", "EXP"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
@@ -243,6 +260,27 @@ std::vector<Case> sweepCases(const std::string& baseText) {
     }
   }
   return cases;
+}
+
+// The keyword of a case label (KEYWORD, KEYWORD#n, KEYWORD[n]).
+std::string bareKeyword(const std::string& label) { return label.substr(0, label.find_first_of("#[")); }
+
+// Runs the program in ROOT once with TL_KEYS_ASKED set and returns the keywords it
+// read; OUTCOME is the run's.  A keyword the base case does not read cannot change
+// what the run does: its cases would prove nothing.
+std::vector<std::string> runAndCollectAsked(const fs::path& root, const std::string& program,
+                                            const tltest::RunLimits& limits, tltest::RunOutcome& outcome) {
+  const fs::path list = root.parent_path() / (root.filename().string() + ".asked");
+  fs::remove(list);
+  ::setenv("TL_KEYS_ASKED", list.c_str(), 1);
+  outcome = tltest::runProgram(root, program, limits);
+  ::unsetenv("TL_KEYS_ASKED");
+  std::vector<std::string> asked;
+  std::ifstream in(list);
+  for (std::string k; std::getline(in, k);)
+    if (!k.empty()) asked.push_back(k);
+  fs::remove(list);
+  return asked;
 }
 
 // Replaces the link PATH to the pole file by a copy of its header and of the records of
@@ -418,7 +456,7 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
     if (!missing.empty()) return "status 0 without results:" + missing;
     return "";
   }
-  const std::string bare = keyword.substr(0, keyword.find_first_of("#["));
+  const std::string bare = bareKeyword(keyword);
   if (o.status == 1) {
     for (const ExpectedEnd& e : kExpectedEnds)
       if (mode.program == e.program && keyword == e.keyword && value == e.value)
@@ -482,17 +520,34 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   limits.wallSeconds = kWallLimit;
   limits.fileBytes = kMaxBytes;
 
-  // The base case itself computes.
+  // The base case itself computes; it gives the keywords the program reads.
+  std::vector<std::string> asked;
   {
     const fs::path root = dir / "run-base";
     fs::copy(base, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    const tltest::RunOutcome o = tltest::runProgram(root, mode.program, limits);
+    tltest::RunOutcome o;
+    asked = runAndCollectAsked(root, mode.program, limits, o);
     const std::string verdict = judge(mode, root, "", "", o);
     ASSERT_TRUE(verdict.empty() && o.status == 0) << "base case: " << verdict << "\n" << o.text.substr(0, 3000);
+    ASSERT_FALSE(asked.empty()) << "base case: no list of the keywords read (TL_KEYS_ASKED)";
     fs::remove_all(root);
   }
 
-  const std::vector<Case> all = sweepCases(baseText);
+  // Only keywords the base case reads are swept; the others are listed.
+  std::vector<Case> all;
+  std::vector<std::string> unread;
+  for (const Case& c : sweepCases(baseText)) {
+    const std::string k = bareKeyword(c.keyword);
+    if (std::find(asked.begin(), asked.end(), k) != asked.end())
+      all.push_back(c);
+    else if (std::find(unread.begin(), unread.end(), k) == unread.end())
+      unread.push_back(k);
+  }
+  if (shard == 0 && !unread.empty()) {
+    std::cout << partName(GetParam()) << ": not read in this base case, not swept:";
+    for (const std::string& k : unread) std::cout << " " << k;
+    std::cout << "\n";
+  }
   ASSERT_GT(all.size(), 10u);
   const std::vector<Case> cases(all.begin() + all.size() * shard / mode.shards,
                                 all.begin() + all.size() * (shard + 1) / mode.shards);
@@ -522,7 +577,7 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       const Case& c = cases[next];
       Slot s{next, dir / ("run" + std::to_string(next)), {}};
       fs::copy(base, s.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      std::ofstream(s.root / inp, std::ios::binary) << replaceValue(baseText, c.keyword.substr(0, c.keyword.find_first_of("#[")),
+      std::ofstream(s.root / inp, std::ios::binary) << replaceValue(baseText, bareKeyword(c.keyword),
                                                                    c.index, c.token, c.value);
       s.run = tltest::startProgram(s.root, mode.program, limits);
       running.push_back(std::move(s));
