@@ -1,6 +1,7 @@
 // BNGOBS and OBSREA: angle observations and a-priori elements of LOWDYN.
 #include "obsrea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,6 +36,23 @@ const std::string B16(16, ' ');
   writeLine(lu, B16 + "LINE:        " + text);
   writeLine(lu, "");
   EXITRC(2);
+}
+
+// Largest depression below the observer's horizon an observed direction may have, in
+// degrees: refraction lifts a direction about 0.6 degrees at the horizon and a
+// mountain station sees some 2 degrees below its horizon, so that 5 degrees
+// leaves room for both.  A direction further down passes through the Earth: a wrong
+// station, epoch or angle that would be fitted without a word.
+constexpr double kMaxDepression = 5.0;
+
+// Elevation in degrees of the unit direction U above the plane normal to the
+// geocentric station vector R (both of one frame); 90 when R is no position
+// (|R| below 1000 km: a geocentric observer).
+double elevationDegrees(const double u[3], const double r[3]) {
+  const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (!(d > 1.0e6)) return 90.0;
+  const double s = (u[0] * r[0] + u[1] * r[1] + u[2] * r[2]) / d;
+  return std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
 }
 
 // A listing line on the program output and, when that is not the console, on the console too.
@@ -113,6 +131,21 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     POLVAL(epoch, 0, xp, yp, ut1utc, gpsutc);
     earthFixedToInertial(epoch, xp, yp, ut1utc, 0.0, m);
     MATV3(st.xyz[0].data(), m, r);
+    const double u[3] = {std::cos(alpha) * std::cos(delta), std::sin(alpha) * std::cos(delta), std::sin(delta)};
+    const double elevation = elevationDegrees(u, r);
+    if (elevation < -kMaxDepression) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)");
+      writeLine(lu, B16 + "ELEVATION:   " + fmt::write("(F7.2)", {elevation}) + " DEG, BELOW " +
+                        fmt::write("(F5.1)", {-kMaxDepression}) + " DEG");
+      writeLine(lu, B16 + "STATION:     " + trimRight(station));
+      writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
+      writeLine(lu, B16 + "LINE NUMBER: " + formatI(n + 1, 8));
+      writeLine(lu, B16 + "LINE:        " + line);
+      writeLine(lu, "");
+      EXITRC(2);
+    }
     obs.station.push_back({r[0], r[1], r[2]});
   }
   closeUnit(lfn);

@@ -451,7 +451,7 @@ TEST_F(LowdynEphemeris, MeanElementsWindow) {
 
 // Mode 3 runs: right ascensions and declinations of a GPS-like satellite simulated
 // from its Kepler orbit at three stations (epochs in UTC, the orbit in GPS time, no
-// refraction) with 0.5" noise, four iterations from perturbed a-priori elements.
+// refraction; only above the station's horizon) with 0.5" noise, four iterations from perturbed a-priori elements.
 class LowdynAngleRun : public LowdynEphemeris {
  protected:
   // The input and observation files of the run from the epoch T0 (MJD, UTC); the
@@ -517,9 +517,11 @@ class LowdynAngleRun : public LowdynEphemeris {
                     pack(ra * 12.0 / M_PI, 9), pack(de * 180.0 / M_PI, 8));
       return std::string(r);
     };
-    // Station positions of the epochs as the reader computes them.
+    // Station positions of the epochs as the reader computes them, from placeholder
+    // directions near the visible celestial pole of each station.
     std::string obs;
-    for (std::size_t k = 0; k < epochs.size(); ++k) obs += record(static_cast<int>(k), 1.0, 0.1);
+    for (std::size_t k = 0; k < epochs.size(); ++k)
+      obs += record(static_cast<int>(k), 1.0, xyz[station[k]][2] > 0 ? 1.55 : -1.55);
     keys["OBSFIL"] = {file("OBS.DAT", obs)};
     writeInput();
     AngleData d;
@@ -548,6 +550,9 @@ class LowdynAngleRun : public LowdynEphemeris {
       double ra = std::atan2(u[1], u[0]);
       if (ra < 0) ra += 2 * M_PI;
       const double de = std::atan2(u[2], std::hypot(u[0], u[1]));
+      // A station sees the satellite only above its horizon.
+      const auto& s = d.obs.station[k];
+      if (u[0] * s[0] + u[1] * s[1] + u[2] * s[2] <= 0) continue;
       obs += record(static_cast<int>(k), ra + gauss() * noise / std::cos(de), de + gauss() * noise);
     }
     keys["OBSFIL"] = {file("OBS.DAT", obs)};
@@ -577,10 +582,11 @@ TEST_P(LowdynAngles, ThreeStationsFitBack) {
   EXPECT_GT(rms, 0.35);
   EXPECT_LT(rms, 0.65);
   EXPECT_EQ(std::string::npos, all.find(" SUMMARY OF RUN"));  // mode 3 writes no summary
-  // The improved semi-major axis is the true one.
+  // The improved semi-major axis is the true one, within what six hours of directions
+  // above the horizons determine (0.5" is 65 m at the satellite).
   const std::size_t a = all.find(" SEMIMAJOR AXIS   =");
   ASSERT_NE(std::string::npos, a);
-  EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 50.0);
+  EXPECT_NEAR(truth[0], std::stod(all.substr(a + 19, 14)), 300.0);
 }
 
 // Angles with the drag model on (which needs the gravity field: one of degree 2 with

@@ -103,13 +103,14 @@ class Obsrea : public LowdynFileTest {
 };
 
 TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
-  inputs(obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", 58910.5, 12.3015, -5.3045));
+  // A direction 79 degrees above the horizon of Zimmerwald (local sidereal time 23.2 h).
+  inputs(obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", 58910.5, 23.1015, 35.3045));
   AngleData d;
   ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
   ASSERT_EQ(1u, d.obs.epoch.size());
   EXPECT_EQ(58910.5, d.obs.epoch[0]);
-  EXPECT_NEAR(187.5625 / 180 * M_PI, d.obs.radec[0][0], 1e-12);
-  EXPECT_NEAR(-(5 + 30 / 60.0 + 45 / 3600.0) / 180 * M_PI, d.obs.radec[0][1], 1e-12);
+  EXPECT_NEAR(347.5625 / 180 * M_PI, d.obs.radec[0][0], 1e-12);
+  EXPECT_NEAR((35 + 30 / 60.0 + 45 / 3600.0) / 180 * M_PI, d.obs.radec[0][1], 1e-12);
   EXPECT_NEAR(std::cos(d.obs.radec[0][0]) * std::cos(d.obs.radec[0][1]), d.obs.unit[0][0], 1e-15);
   EXPECT_EQ(9, d.obs.stationNumber[0]);
   EXPECT_EQ((std::array<double, 3>{d.obs.radec[0][0], d.obs.radec[0][1], 0.0}), d.values[0]);
@@ -125,7 +126,7 @@ TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
       "\n\n ORBIT DETERMINATION FOR OBJECT\n\n DATE: 14-DEC-26 TIME: 18:00\n " + std::string(76, '-') +
       "\n\n  OBSERVATIONS\n  ------------\n\n"
       "  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) \n\n"
-      "   1       9   GPS BIIR   2020  3  2  12  0  0.000    12.504167     -5.51250\n";
+      "   1       9   GPS BIIR   2020  3  2  12  0  0.000    23.170833     35.51250\n";
   EXPECT_NE(std::string::npos, out().find(listing)) << out();
   // A-priori elements printed as read, then propagated to the first observation.
   EXPECT_NE(std::string::npos, out().find("\n\n\n A Priori Elements\n -----------------\n\n"
@@ -193,6 +194,19 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
     EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                FILE NAME:"))
         << l << out();
   }
+
+  // A direction turned round (79 degrees below the horizon of Zimmerwald) after a
+  // visible one: the second record is named.
+  clearOut();
+  inputs(obsRecord("ZIMMERWALD", "X", 58910.5, 23.1015, 35.3045) + obsRecord("ZIMMERWALD", "X", 58910.5, 11.1015, -35.3045));
+  EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
+  EXPECT_NE(std::string::npos,
+            out().find(" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)\n"
+                       "                ELEVATION:    -78.93 DEG, BELOW  -5.0 DEG\n"
+                       "                STATION:     ZIMMERWALD\n"
+                       "                FILE NAME:   " + keys["OBSFIL"][0] + "\n"
+                       "                LINE NUMBER:        2\n"))
+      << out();
 
   clearOut();
   keys["OBSFIL"] = {(dir / "ABSENT.OBS").string()};
