@@ -312,8 +312,8 @@ def angle(station, obj, mjd, ra, de):
 
 ele = "A PRIORI ELEMENTS\n\n\n%-23s%20.9f\n\n\n" % ("REFERENCE EPOCH (MJD):", 51545.0)
 ele += "".join("%-7s%20.6f\n" % ("VALUE", x) for x in (26560000.0, 0.01, 55.0, 120.0, 30.0, 600.0))
-put("angleobs", "two_observations.txt", angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.5, 12.3015, -5.3045)
-    + angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.51, 12.4015, -5.2045) + "#ELEAPR\n" + ele)
+put("angleobs", "two_observations.txt", angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.5, 19.3015, 40.3045)
+    + angle("ZIMMERWALD", "GPS BIIR-2  (PRN 13)", 51545.51, 19.4015, 40.4045) + "#ELEAPR\n" + ele)
 put("angleobs", "no_observations.txt", "#ELEAPR\n" + ele)
 put("angleobs", "short_elements.txt", angle("ZIMMERWALD", "X", 51545.5, 1.0, 2.0) + "#ELEAPR\nA PRIORI\n")
 # An epoch beyond the calendar's integer years (once an overflow in the date conversion).
