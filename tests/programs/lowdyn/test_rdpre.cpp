@@ -64,6 +64,19 @@ double mjdOf(int y, int m, int d) {  // days from 1858-11-17, proleptic Gregoria
   return static_cast<double>(jdn) - 2400001.0;
 }
 
+// Reads the precise orbit file PATH on unit 20: its header into H and every epoch into
+// EPOCHS, with the correction records when ICORR is 1.
+void readWhole(const std::string& path, int icorr, PreciseOrbitHeader& h, std::vector<PreciseOrbitEpoch>& epochs) {
+  RDPREH(path, 20, h);
+  for (;;) {
+    PreciseOrbitEpoch e;
+    int eof = 0;
+    RDPREI(20, h.ifrmat, icorr, h.nsat, h.satnum.data(), e, eof);
+    if (eof) break;
+    epochs.push_back(std::move(e));
+  }
+}
+
 }  // namespace
 
 using Rdpre = LowdynFileTest;
@@ -91,14 +104,7 @@ TEST_F(Rdpre, RealFilesAgainstThePublishedColumns) {
     PreciseOrbitHeader h;
     std::vector<PreciseOrbitEpoch> epochs;
     ASSERT_EQ(0, run([&] {
-      RDPREH(path, 20, h);
-      for (;;) {
-        PreciseOrbitEpoch e;
-        int eof = 0;
-        RDPREI(20, h.ifrmat, 1, h.nsat, h.satnum.data(), e, eof);
-        if (eof) break;
-        epochs.push_back(std::move(e));
-      }
+      readWhole(path, 1, h, epochs);
     })) << out();
     EXPECT_EQ(c.code, h.ifrmat);
     EXPECT_EQ(c.nsat, h.nsat);
@@ -157,14 +163,7 @@ TEST_F(Rdpre, MultiSystemFilesAreReadWhole) {
     PreciseOrbitHeader h;
     std::vector<PreciseOrbitEpoch> epochs;
     ASSERT_EQ(0, run([&] {
-      RDPREH(path, 20, h);
-      for (;;) {
-        PreciseOrbitEpoch e;
-        int eof = 0;
-        RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e, eof);
-        if (eof) break;
-        epochs.push_back(std::move(e));
-      }
+      readWhole(path, 0, h, epochs);
     })) << out();
     EXPECT_EQ("", out());
     EXPECT_EQ(4, h.ifrmat);
@@ -229,14 +228,7 @@ TEST_F(Rdpre, Sp3dHeadersOfAnyLength) {
     PreciseOrbitHeader h;
     std::vector<PreciseOrbitEpoch> epochs;
     ASSERT_EQ(0, run([&] {
-      RDPREH(path, 20, h);
-      for (;;) {
-        PreciseOrbitEpoch e;
-        int eof = 0;
-        RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e, eof);
-        if (eof) break;
-        epochs.push_back(std::move(e));
-      }
+      readWhole(path, 0, h, epochs);
     })) << out();
     EXPECT_EQ(4, h.ifrmat);
     EXPECT_EQ('d', h.version);
@@ -375,14 +367,7 @@ TEST_F(Rdpre, OwnFilesOfEveryLayoutReadBack) {
                corr, corr, irc);
       }
       closeUnit(30);
-      RDPREH(path, 20, h);
-      for (;;) {
-        PreciseOrbitEpoch e;
-        int eof = 0;
-        RDPREI(20, h.ifrmat, 1, h.nsat, h.satnum.data(), e, eof);
-        if (eof) break;
-        back.push_back(std::move(e));
-      }
+      readWhole(path, 1, h, back);
     })) << out();
     EXPECT_EQ(code, h.ifrmat);
     ASSERT_EQ(3, h.nsat);
