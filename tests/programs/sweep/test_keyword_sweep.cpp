@@ -734,10 +734,8 @@ struct Unread {
 const char* const kTabMode = "read in the mode of tabular orbit files (TABSP3 TAB): the example root holds none";
 const char* const kPpdMode = "read in the mode of a PPD file (TABSP3 any other text): the example root holds none";
 const Unread kUnread[] = {
-    {"LOWDYN", "TABFILL_PTH_COL_2", false, kTabMode}, {"LOWDYN", "TABFILL_EXT_COL_2", false, kTabMode},
-    {"LOWDYN", "TABFIL_PTH_COL_2", false, kTabMode},  {"LOWDYN", "TABFIL_EXT_COL_2", false, kTabMode},
-    {"LOWDYN", "TABAUX", false, kTabMode},            {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
-    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode},       {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
+    {"LOWDYN", "TABAUX", false, kTabMode},      {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
+    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode}, {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
     {"LOWDYN", "RMS_MIN_PPD", false, kPpdMode},
 };
 
@@ -794,8 +792,10 @@ TEST_F(KeywordSweepCoverage, EveryExampleKeywordIsReadInABaseCase) {
       if (!keywords.count(k) && !listed(program, k))
         ADD_FAILURE() << program << " " << k << ": a keyword of the example input that no base case reads";
     }
-    std::cout << program << ": " << inExample[program].size() << " keywords in the example input, "
-              << keywords.size() << " read by the base cases\n";
+    std::size_t covered = 0;
+    for (const std::string& k : inExample[program]) covered += keywords.count(k);
+    std::cout << program << ": " << covered << " of the " << inExample[program].size()
+              << " keywords of the example input read by the base cases\n";
   }
   // The list itself: each keyword in its example input, read by no base case, and
   // either asked for by the program's sources or, when never read, named nowhere in them.
