@@ -671,7 +671,7 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
     centralField(0.1);
     for (const auto& [k, v] : r.changes) keys[k] = {v};
     writeInput();
-    ASSERT_EQ(0, run(LOWDYN)) << out();
+    ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
     EXPECT_EQ(std::string::npos, out().find(" *** ")) << out();
     EXPECT_GT(linesOf(path("ELEFIL.ELE")).size(), 2u);
   }
