@@ -358,13 +358,34 @@ std::string observationKeyword(const LowdynOptions& o) {
 }  // namespace
 
 void checkArcObservations(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, const int* types,
-                          const std::string& sensor) {
+                          const std::string& sensor, const double* sigmas) {
   if (o.ephorb != 2) return;
   const std::string keyword = observationKeyword(o);
   for (std::size_t k = 0; k < arcs.size(); ++k) {
     const LcqArc& a = arcs[k];
-    int positions = 0, differences = 0;
-    for (int i = a.first; i <= a.last && i >= 1; ++i) (types[i - 1] == 1 ? positions : differences) += 1;
+    int positions = 0, differences = 0, weighted = 0;
+    for (int i = a.first; i <= a.last && i >= 1; ++i) {
+      (types[i - 1] == 1 ? positions : differences) += 1;
+      // SETNOR's weights: a position with a sigma not above 0, or a difference with a
+      // sigma of 0, has none.
+      if (sigmas) weighted += types[i - 1] == 1 ? sigmas[i - 1] > 0.0 : sigmas[i - 1] != 0.0;
+    }
+    if (sigmas && weighted == 0 && positions >= 2) {
+      const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
+      // The screening ratios set every sigma: RMS_RATIO_1 0 takes the positions out.
+      if (o.rmsRatio[0] == 0.0 && o.rmsRatio[1] != 0.0)
+        refuse("RMS_RATIO_1",
+               {where + " HAS NO OBSERVATION WITH WEIGHT: RMS_RATIO_1 0 GIVES ITS " + std::to_string(positions) +
+                    " POSITIONS (TYPE 1)",
+                "SIGMA 0 (LEFT OUT OF THE FIT), AND IT HOLDS " + std::to_string(differences) +
+                    " POSITION DIFFERENCES"},
+               "ALLOWED: ", "GREATER THAN 0 FOR THE POSITIONS OF " + keyword);
+      observationError(where + " HAS NO OBSERVATION WITH WEIGHT",
+                       {"EVERY SIGMA OF THE ARC IS 0 (A SIGMA OF 0 LEAVES AN OBSERVATION OUT OF THE FIT)",
+                        "POSITIONS IN THE ARC:            " + std::to_string(positions),
+                        "POSITION DIFFERENCES IN THE ARC: " + std::to_string(differences),
+                        "FILES OF KEYWORD:                " + keyword});
+    }
     if (positions < 2)
       observationError("ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn) +
                            " HAS NO SECOND OBSERVATION",

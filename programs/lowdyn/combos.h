@@ -42,9 +42,11 @@ void checkArcParameters(const LowdynOptions& opt, int svn, const std::vector<Lcq
 // it starts: the orbit of an arc starts from two of its position records (a PPD file
 // may hold position differences, type 2, which are no positions); TYPES holds the
 // type of each of the NEPO epochs.  A PPD header that names a sensor (SENSOR not
-// blank) needs the satellite-information file SATELL for the sensor's offset.
+// blank) needs the satellite-information file SATELL for the sensor's offset.  With
+// SIGMAS (the sigma of each epoch from a PPD file; nullptr: not checked) an arc needs
+// an observation with weight: a sigma of 0 leaves an observation out of the fit.
 void checkArcObservations(const LowdynOptions& opt, int svn, const std::vector<LcqArc>& arcs, const int* types,
-                          const std::string& sensor);
+                          const std::string& sensor, const double* sigmas = nullptr);
 
 // The sub-intervals of the variational equations (STEP_VAR hours, or the arc when it
 // is shorter: LONGEST days is the longest arc) against what INTEGRATION_ORDER_VAR

@@ -628,7 +628,9 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
     nobs += so.epoch.size();
     const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
     checkArcParameters(o, so.svn, arcs, static_cast<int>(so.epoch.size()), so.epoch.data());
-    checkArcObservations(o, so.svn, arcs, so.type.data(), so.sensor);
+    // The sigmas of a PPD file are its observations' weights (the other files' are reset).
+    const bool ppd = o.est.tabsp3 != 1 && o.est.tabsp3 != 2 && so.sigma.size() == so.epoch.size();
+    checkArcObservations(o, so.svn, arcs, so.type.data(), so.sensor, ppd ? so.sigma.data() : nullptr);
     for (std::size_t k = 0; k < arcs.size(); ++k) {
       const LcqArc& a = arcs[k];
       first = narc == 0 ? a.start : std::min(first, a.start);

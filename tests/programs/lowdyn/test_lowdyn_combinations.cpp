@@ -162,8 +162,9 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
 
 // Observation files that cannot start an orbit, refused with the file keyword named
 // before any result file is opened: a PPD file of position differences alone (the
-// orbit of an arc starts from two positions), a PPD header naming a sensor without
-// the satellite file that holds its offset, a tabular-orbit list naming no file.
+// orbit of an arc starts from two positions), positions that the screening ratios leave
+// without weight, a PPD header naming a sensor without the satellite file that holds its
+// offset, a tabular-orbit list naming no file.
 TEST_F(LowdynCombinations, ObservationsThatCannotStartAnOrbit) {
   // A PPD file of two hours, a record a minute: differences over 30 s, with a
   // position every STEP minutes (0: none); SENSOR in the header's sensor field.
@@ -201,6 +202,12 @@ TEST_F(LowdynCombinations, ObservationsThatCannotStartAnOrbit) {
         "POSITION DIFFERENCES IN THE ARC: 120", "FILES OF KEYWORD:                PPDFIL"}},
       {"one position", 1000, "", {{"TABSP3", "PPD"}},
        {"HAS NO SECOND OBSERVATION", "POSITIONS IN THE ARC:            1"}},
+      // Positions alone with RMS_RATIO_1 0: every position gets sigma 0 and no weight
+      // (the normal equations were regularized and the run ended with status 0).
+      {"positions left out by RMS_RATIO_1 0", 1, "", {{"TABSP3", "PPD"}, {"RMS_RATIO_1", "0"}, {"RMS_RATIO_2", "1"}},
+       {" *** SR RDLDYX: The value for keyword \"RMS_RATIO_1\" does not fit the other options.",
+        "ARC 1 OF SATELLITE 1 HAS NO OBSERVATION WITH WEIGHT: RMS_RATIO_1 0 GIVES ITS 120 POSITIONS",
+        "GREATER THAN 0 FOR THE POSITIONS OF PPDFIL"}},
       {"sensor without SATELL", 10, "STAR CAMERA 1", {{"TABSP3", "PPD"}},
        {" *** PGM LOWDYN: NO FILE NAME FOR KEYWORD SATELL", "NAMES THE SENSOR \"STAR CAMERA 1\""}},
       {"empty tabular list", 10, "",

@@ -69,6 +69,7 @@ struct Mode {
   // where the file goes below the root.
   struct Made {
     std::string mode, result, file;
+    bool ppd;  // the result, a tabular orbit, rewritten as a PPD file of positions (false: copied)
   } made;
   // The keywords swept (empty: every keyword the base case reads): a base case of a
   // group sweeps the group's keywords and those that feed it; its other keywords are
@@ -134,6 +135,15 @@ const std::vector<Mode>& modes() {
        {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.TAB"},
        {"TABSP3", "SATTYP", "SATNUM", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
         "INITIAL_STEP", "RMS_APRIORI", "R_D_SINCOS", "STEP_VAR", "INTEGRATION_ORDER_VAR", "ESTDRAG"}},
+      // A PPD file (TABSP3 any other text) of the same positions, with the screening
+      // ratios of its positions.
+      {"LOWDYN", "PPD", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "PPD"},
+        {"PPDFIL", "${TL}/GEN/S3A.PPD"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.PPD", true},
+       {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS", "INITIAL_STEP",
+        "RMS_APRIORI", "RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD", "OFFSET_ESTIMATE",
+        "NEW_OFFSET_GAP"}},
       // The semi-major axis from the revolution period.
       {"LOWDYN", "REVOLUTIONS", 1,
        {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}, {"USE_REV", "1"}}, 25,
@@ -567,6 +577,56 @@ int jobs() {
   return n > 0 ? static_cast<int>(std::min(n, 4u)) : 2;
 }
 
+// Modified Julian Date of 0h of a calendar day.
+long mjdOfDay(int year, int month, int day) {
+  const long a = (14 - month) / 12, y = year + 4800 - a, m = month + 12 * a - 3;
+  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045 - 2400001;
+}
+
+// Rewrites the tabular orbit FROM (LOWDYN's TABOUT: a header of ten lines and two per
+// satellite, then records of the epoch number and X, Y, Z in km, inertial J2000.0) as
+// the PPD file TO of the same positions: one record of type 1 per epoch, in metres,
+// sigma 0.05 m, times in days from 0h of the first epoch.  False when FROM is no
+// tabular orbit of one satellite.
+bool tabularToPpd(const fs::path& from, const fs::path& to) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(tltest::readHead(from));
+    for (std::string l; std::getline(in, l);) {
+      std::replace(l.begin(), l.end(), 'D', 'E');
+      lines.push_back(l);
+    }
+  }
+  if (lines.size() < 13) return false;
+  int month = 0, day = 0, year = 0, nsat = 0, svn = 0;
+  double spacing = 0;
+  std::istringstream(lines[2]) >> month >> day >> year;
+  std::istringstream(lines[4]) >> spacing;
+  std::istringstream(lines[9]) >> nsat;
+  std::istringstream(lines[10].substr(3)) >> svn;
+  if (nsat != 1 || !(spacing > 0) || year < 1900) return false;
+  const double timref = static_cast<double>(mjdOfDay(year, month, day));
+  char b[200];
+  std::string ppd = "PPD FILE OF THE TABULAR ORBIT " + from.filename().string() + "\n\n\n\n";
+  std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", svn, "", "");
+  ppd += b;
+  std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", timref);
+  ppd += b;
+  int records = 0;
+  for (std::size_t k = 12; k < lines.size(); ++k) {
+    long n = 0;
+    double x = 0, y = 0, z = 0;
+    if (!(std::istringstream(lines[k]) >> n >> x >> y >> z)) continue;
+    const double t = (n - 1) * spacing / 86400.0;
+    std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 1, t, t, x * 1000.0,
+                  y * 1000.0, z * 1000.0, 0.05);
+    ppd += b;
+    ++records;
+  }
+  std::ofstream(to, std::ios::binary) << ppd;
+  return records > 0;
+}
+
 // Makes BASE the example root of MODE's base case and returns the limits of its runs.
 tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
   if (!mode.made.mode.empty()) {
@@ -583,7 +643,11 @@ tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
                                                 mode.results, mode.answers),
                                            base);
     std::error_code ec;
-    fs::copy_file(other / "OUT" / mode.made.result, base / mode.made.file, fs::copy_options::overwrite_existing, ec);
+    if (mode.made.ppd)
+      EXPECT_TRUE(tabularToPpd(other / "OUT" / mode.made.result, base / mode.made.file))
+          << mode.made.result << " of the " << from->name << " base case";
+    else
+      fs::copy_file(other / "OUT" / mode.made.result, base / mode.made.file, fs::copy_options::overwrite_existing, ec);
     EXPECT_FALSE(ec) << mode.made.result << " of the " << from->name << " base case: " << ec.message();
     fs::remove_all(other, ec);
     return limits;
@@ -785,14 +849,8 @@ struct Unread {
   bool neverRead;      // read by no mode of the program (a keyword of the menu, a panel's own)
   const char* reason;  // the mode that reads it, or what the keyword is for
 };
-const char* const kPpdMode =
-    "read in the mode of a PPD file (TABSP3 any other text): the example root holds none, and no program writes one";
-const Unread kUnread[] = {
-    {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
-    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode},
-    {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
-    {"LOWDYN", "RMS_MIN_PPD", false, kPpdMode},
-};
+// (Every keyword of the example inputs is read by some base case today.)
+const std::vector<Unread> kUnread = {};
 
 // The text of every source file of the programs.
 std::string programSources() {
