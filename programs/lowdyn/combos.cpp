@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,6 @@ long pulseCount(double days, double gap) {
 std::string downTo(double x, int decimals) {
   const double s = std::pow(10.0, decimals);
   return number(std::floor(x * s) / s, decimals);
-}
-std::string upTo(double x, int decimals) {
-  const double s = std::pow(10.0, decimals);
-  return number(std::ceil(x * s) / s, decimals);
 }
 
 void ephemerisCombinations(const LowdynOptions& o) {
@@ -215,12 +212,13 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
       l.est.newArcGap = gap;
       return static_cast<long>(cutArcs(l, nepo, t).size());
     };
-    const bool gapCuts = arcCount(10000000, lcq.est.newArcGap) > MAXARC;
+    constexpr int never = std::numeric_limits<int>::max();
+    const bool gapCuts = arcCount(never, lcq.est.newArcGap) > MAXARC;
     const char* keyword = gapCuts || o.ephorb != 2 ? "NEW_ARC_GAP" : "NEW_ARC_AFTER";
-    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = 10000000;
+    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = never;
     while (hi - lo > 1) {
       const int mid = lo + (hi - lo) / 2;
-      if ((gapCuts ? arcCount(10000000, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
+      if ((gapCuts ? arcCount(never, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
         lo = mid;
       else
         hi = mid;

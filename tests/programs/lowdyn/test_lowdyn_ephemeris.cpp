@@ -662,6 +662,10 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
       {"two-day tabulation", {{"TAB_INT", "2880"}, {"INT_LENGTH", "4"}}},
       {"means over 450 revolutions", {{"NUMBER_REV", "450"}}},
       {"sampling 14400", {{"SAMP_TAB", "14400"}, {"TAB_INT", "0.01"}}},
+      // Angles of many turns, as far as the listing's F14.5 writes them.
+      {"node and perigee of many turns", {{"NODE", "9999999.99999"}, {"PERIHELION", "-9999999.99999"}}},
+      // A light foil in the Sun: the radiation pressure of 1000 m**2/kg.
+      {"area-to-mass ratio 1000", {{"RPR0", "1"}, {"RPR_AM_RATIO", "1000"}, {"RPR_COEFF_C", "2.6"}, {"SC_DIRRAD", "0"}}},
       {"period of 100 sidereal days",
        {{"USE_REV", "1"}, {"REV_PER", "100"}, {"INITIAL_STEP", "100000"},
         {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
