@@ -30,6 +30,13 @@ std::string firstWord(const std::string& line) {
   return items.items.empty() ? std::string() : items.items.front().text;
 }
 
+// The station list a message is about: its name and keyword, under the message.
+void fileLines(const std::string& name) {
+  const std::string indent(16, ' ');
+  writeLine(UNITNR.LUERR, indent + "FILE NAME : " + trimRight(name));
+  writeLine(UNITNR.LUERR, indent + "KEYWORD   : STACOO");
+}
+
 void loadStations() {
   BeostaState& st = beostaState();
   std::string name;
@@ -51,6 +58,7 @@ void loadStations() {
     writeLine(UNITNR.LUERR, "*** SR BEOSTA: TYPE OF STACOO FILE UNKNOWN:");
     writeLine(UNITNR.LUERR, "TABLE HEADER REQUIRED TO START WITH \"Cod\" FOR MPC FILES");
     writeLine(UNITNR.LUERR, "OR \"NUM\" FOR OLD-STYLE FILES.");
+    fileLines(name);
     EXITRC(2);
   }
   const double deg = CONSTS.PI != 0.0 ? CONSTS.PI / 180.0 : 3.141592653589793 / 180.0;
@@ -72,6 +80,7 @@ void loadStations() {
                                              "' DOESN''T MATCH THE REQUIRED FORMAT.')",
                                              {static_cast<int>(list.size()) + 1}))
         writeLine(UNITNR.LUERR, r);
+      fileLines(name);
       EXITRC(2);
     }
     int dimRc = 0;

@@ -14,11 +14,13 @@
 #include "bnrprt.h"
 #include "constants.h"
 #include "exitrc.h"
+#include "files.h"
 #include "fitkepio.h"
 #include "kepconv.h"
 #include "rdftkx.h"
 #include "runfiles.h"
 #include "sysfiles.h"
+#include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -148,10 +150,15 @@ char oneChar(char current) {
 
 void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
 
-// Automatic mode: the options that chose the window, and the observations read.
+// Automatic mode: the options that chose the window, and the observations read from
+// the observation file (a file cut short holds fewer than the options expect).
 void windowOptions(const FitkepOptions& opt, int NOBS) {
   fitkepWrite(UNITNR.LUOUT, "('   AUTO_FOBS =',I6,', AUTO_LOBS =',I6,', OBSERVATIONS READ:',I6)",
               {opt.AUTOV[0], opt.AUTOV[1], NOBS});
+  std::string name;
+  int irc = 0;
+  GTFLNA(0, "OBSFIL", name, irc, 255);
+  if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
 // The number-line question: false for the stop answer; marks NUMS with SETTO.

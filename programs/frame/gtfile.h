@@ -17,4 +17,11 @@ namespace tl {
 void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& fileCount,
             std::vector<std::string>& fileNames, std::size_t nameLength = 255);
 
+// gtfileRows: the names gtfile gives for the list KEYWORD with COLUMNCOUNT columns
+// (cut to 1..5), one row per value line, without gtfile's limits and without a
+// message for an absent keyword (the list or a column keyword).  The check of a
+// run's files takes the companion names from here, so that it names exactly the
+// files that the readers open.
+std::vector<std::vector<std::string>> gtfileRows(const std::string& keyword, int columnCount);
+
 }  // namespace tl

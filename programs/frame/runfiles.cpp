@@ -5,6 +5,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "freefmt.h"
+#include "gtfile.h"
 #include "keys.h"
 #include "platform.h"
 #include "textutil.h"
@@ -64,6 +65,16 @@ void RunFiles::input(const std::string& keyword) {
       }
     } else {
       inputs_.push_back({keyword, expandedName(v)});
+    }
+  }
+}
+
+void RunFiles::inputList(const std::string& keyword, int columns) {
+  input(keyword);
+  for (const std::vector<std::string>& row : gtfileRows(keyword, columns)) {
+    for (std::size_t n = 1; n < row.size(); ++n) {
+      const std::string name = expandedName(row[n]);
+      if (!name.empty()) inputs_.push_back({keyword + " COLUMN " + std::to_string(n + 1), name});
     }
   }
 }

@@ -25,6 +25,10 @@ class RunFiles {
   // column of a table value, the whole value otherwise); nothing when it is
   // absent or blank.
   void input(const std::string& keyword);
+  // A file list read through gtfile under KEYWORD with COLUMNS columns: the files of
+  // input(KEYWORD) and the companion names gtfile builds for columns 2 to COLUMNS
+  // (from KEYWORD_EXT_COL_n and KEYWORD_PTH_COL_n), each under "KEYWORD COLUMN n".
+  void inputList(const std::string& keyword, int columns);
   // A file the run writes under KEYWORD, taken as the opening routine takes it
   // (the first value, whole); nothing when it is absent or blank.
   void result(const std::string& keyword);

@@ -176,6 +176,28 @@ void checkCombinations(const LowdynOptions& o) {
             "THE STANDARD ORBIT, EPHFILE AND TABOUT ARE WRITTEN ONLY FROM THE POSITIONS OF A",
             "LOW SATELLITE (EPHORB ORBIT_DET(PSEUDO_OBS), SATTYP LEO); NO ORBIT FILE IS WRITTEN"});
     }
+    return;
+  }
+  // An orbit file asked for needs a name: without one the run would fit the orbit
+  // (and, for the standard orbit, align its arcs to the standard grid) and end
+  // without the file.
+  struct Requested {
+    int on;
+    const char* key;
+    const char* file;
+    const char* what;
+  };
+  const Requested requested[] = {{o.createStd, "CREATE_STD", "STDORB", "THE STANDARD ORBIT"},
+                                 {o.createTabout, "CREATE_TABOUT", "TABOUT", "THE TABULAR ORBIT"},
+                                 {o.createEphfile, "CREATE_EPHFILE", "EPHFILE", "THE PRECISE ORBIT FILE"}};
+  for (const Requested& r : requested) {
+    if (r.on != 1) continue;
+    std::string name;
+    int irc = 1;
+    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc, 255);
+    if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
+    refuse(r.key, {std::string(r.what) + " IS ASKED FOR, BUT KEYWORD " + r.file + " NAMES NO FILE"}, "ALLOWED: ",
+           std::string("0, OR A FILE NAME FOR KEYWORD ") + r.file);
   }
 }
 

@@ -1125,16 +1125,26 @@ namespace {
 
 // Data files of the models (read in every mode when named).
 const char* const kModelFiles[] = {"CONST",  "POLE",   "JPLEPH", "POTCOE", "DATUM",
-                                   "SATELL", "OTIDES", "ECCENT", "ATTIT",  "MISCFIL"};
+                                   "SATELL", "OTIDES", "ECCENT", "ATTIT"};
 // Observation files of the orbit determination (which of them depends on the mode).
-const char* const kObservationFiles[] = {"PREFIL", "TABFILL", "TABFIL", "PPDFIL", "OBSFIL", "ELEAPR", "COORD"};
+const char* const kObservationFiles[] = {"PPDFIL", "OBSFIL", "ELEAPR", "COORD"};
+// Lists of orbit files read through gtfile with two columns (which one depends on
+// the mode): the files and their companions of the second column.
+const char* const kOrbitLists[] = {"PREFIL", "TABFILL", "TABFIL"};
+
+// The model files, and the file list MISCFIL: its first entry's second and third
+// columns are the accelerometer and manoeuvre files, names built by gtfile.
+void modelFiles(RunFiles& files) {
+  for (const char* kw : kModelFiles) files.input(kw);
+  files.inputList("MISCFIL", 3);
+}
 
 // The files this run reads and writes, by its options.  A precise or tabular orbit
 // written in one mode is the input of the next (EPHFILE and PREFIL, TABPOS and
 // TABFILL may name one file), so only the files of this mode take part.
 RunFiles runFiles(const LowdynOptions& o) {
   RunFiles files;
-  for (const char* kw : kModelFiles) files.input(kw);
+  modelFiles(files);
   files.systemResults();
   if (o.ephorb == 1) {
     for (const char* kw : {"TABPOS", "ELEFIL", "EPHFILE"}) files.result(kw);
@@ -1142,9 +1152,9 @@ RunFiles runFiles(const LowdynOptions& o) {
   }
   if (o.ephorb == 2) {
     if (o.est.tabsp3 == 1) {
-      files.input("PREFIL");
+      files.inputList("PREFIL", 2);
     } else if (o.est.tabsp3 == 2) {
-      files.input(o.frc.sattyp == 2 ? "TABFILL" : "TABFIL");
+      files.inputList(o.frc.sattyp == 2 ? "TABFILL" : "TABFIL", 2);
       files.result("TABAUX");
     } else {
       files.input("PPDFIL");
@@ -1166,7 +1176,8 @@ void LOWDYN() {
   {
     // Program output and messages are emptied first: they may be no data file at all.
     RunFiles system;
-    for (const char* kw : kModelFiles) system.input(kw);
+    modelFiles(system);
+    for (const char* kw : kOrbitLists) system.inputList(kw, 2);
     for (const char* kw : kObservationFiles) system.input(kw);
     system.systemResults();
     CKRUNF(system);

@@ -69,10 +69,15 @@ constexpr double kMaxPulseSigmaMmS = 1.118e7;
 // are no longer numbers (585: infinite at 500 km, latitude -60, June, 4.5 h).
 constexpr double kMsiseMaxF107 = 580.0;
 
-double hillPeriodSiderealDays() {
-  const double a = kHillRadiusKm * 1000.0;
+// Period (sidereal days) of an orbit of semi-major axis A metres about the nominal
+// Earth (GM of WGS 84).
+double periodSiderealDays(double a) {
   return 2.0 * 3.141592653589793 * std::sqrt(a * a * a / 3.986004418e14) / kSiderealDay;
 }
+double hillPeriodSiderealDays() { return periodSiderealDays(kHillRadiusKm * 1000.0); }
+// The period of a circular orbit at the Earth's equatorial radius (6378.137 km), 5063 s:
+// no orbit about the Earth is shorter.
+double surfacePeriodSiderealDays() { return periodSiderealDays(6378137.0); }
 
 using B = OptionBound;
 
@@ -107,10 +112,14 @@ const OptionTable& table() {
           realRow("PERIHELION_PASSING", "Time of perigee passage", -kMaxArcSeconds, B::Computing, kMaxArcSeconds,
                   B::Computing, "SECONDS"),
           switchRow("USE_REV", "Semi-major axis from the revolution period"),
-          // An orbit inside the Earth's Hill sphere (the perigee above the surface is
-          // checked with the eccentricity).
-          realRow("REV_PER", "Revolution period", 0, B::Physics, hillPeriodSiderealDays(), B::Physics,
-                  "SIDEREAL DAYS", true),
+          // From an orbit grazing the Earth's surface to one filling the Earth's Hill
+          // sphere.  Below the surface period the first semi-major axis lies inside the
+          // Earth and the oblateness term of the period, which grows with its inverse
+          // square, no longer corrects it but swamps it (1E-30 gave an axis of 1E36 M).
+          // The perigee and the axis corrected for the oblateness are checked with the
+          // eccentricity.
+          realRow("REV_PER", "Revolution period", surfacePeriodSiderealDays(), B::Physics, hillPeriodSiderealDays(),
+                  B::Physics, "SIDEREAL DAYS"),
           realRow("SEMI_MAJOR", "Semi-major axis", 0, B::Physics, kHillRadiusKm, B::Physics, "KM", true),
           // An interval within the longest arc (the number of epochs is checked with
           // INT_LENGTH).
@@ -612,6 +621,12 @@ void checkOptions(const LowdynOptions& o) {
     if (!(o.ele[0] * (1.0 - e) >= CONSTS.AE))
       breaksRule(o.useRev ? "REV_PER" : "SEMI_MAJOR",
                  "AN ORBIT WHOSE PERIGEE SEMI_MAJOR*(1-ECCENTRICITY) IS AT LEAST AE (KM)");
+    // The semi-major axis from the period, corrected for the oblateness (which for an
+    // orbit near parabolic can stretch it many times), within the Hill sphere like
+    // SEMI_MAJOR.
+    if (o.useRev && !(o.ele[0] <= kHillRadiusKm * 1000.0))
+      breaksRule("REV_PER", "AN ORBIT WHOSE SEMI-MAJOR AXIS FROM THE PERIOD IS AT MOST " +
+                                OptionTable::numberText(kHillRadiusKm) + " KM (THE EARTH'S HILL SPHERE)");
     if (!positive(o.tabInt)) outOfRange("TAB_INT");
     // The rule as the message states it: INT_LENGTH*1440/TAB_INT at most 1000000
     // (tabulation intervals; the epochs at both ends of the arc make one more).  The

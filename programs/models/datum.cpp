@@ -72,6 +72,8 @@ void GETDAT(const std::string& DATUM, double& SEMAJ, double& SEMIN, double SHIFT
   writeLine(lu, "");
   writeLine(lu, " *** SR GETDAT: LOCAL GEODETIC DATUM NOT FOUND");
   writeLine(lu, std::string(16, ' ') + "DATUM: " + padTo(DATUM, 16));
+  writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
+  writeLine(lu, std::string(16, ' ') + "KEYWORD   : DATUM");
   writeLine(lu, "");
   EXITRC(2);
 }

@@ -1,13 +1,16 @@
 // JPL planetary ephemeris reader.
 #include "jplephem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "exitrc.h"
 #include "files.h"
 #include "m2util.h"
+#include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -70,6 +73,23 @@ std::size_t detectRecordLength(const std::string& name, std::size_t current) {
     if (d[0] == ss[0] && d[1] == ss[0] + ss[2]) return len;
   }
   return current;
+}
+
+// Record number of the Julian date W (0 h) as JESTAT finds it.
+long recordOf(const JplHeader& h, double w) {
+  long nr = static_cast<long>(std::trunc((w - h.ss[0]) / h.ss[2])) + 3;
+  if (w == h.ss[1]) --nr;
+  return nr;
+}
+
+// The last record that a date of the header's span needs: the span's last date, or
+// the last 0 h before it.
+long lastRecordOfSpan(const JplHeader& h) {
+  long last = recordOf(h, h.ss[1]);
+  double w = std::ceil(h.ss[1] - 0.5) - 0.5;
+  if (w >= h.ss[1]) w -= 1.0;
+  if (w >= h.ss[0]) last = std::max(last, recordOf(h, w));
+  return std::max(last, 3L);
 }
 
 }  // namespace
@@ -150,6 +170,22 @@ void JEOPEN(bool readHeader) {
            {"FIRST RECORD  : " + num(d0) + " " + num(d1),
             "EXPECTED      : " + num(h.ss[0]) + " " + num(h.ss[0] + h.ss[2])});
   }
+  // A file cut short (a copy or download that stopped) lacks the last records of the
+  // span its header gives; without this check its later dates would be reported as
+  // out of range.  The last record any date of the span needs must be whole.
+  const long last = lastRecordOfSpan(h);
+  if (!FileUnits::instance().readDirect(lu, last, rec.data())) {
+    std::error_code ec;
+    std::string path = trimRight(name);
+    LFTADJ(path);
+    const auto size = std::filesystem::file_size(path, ec);
+    const std::string found = ec ? std::string("?") : std::to_string(size / s.recordLength);
+    refuse("JPL EPHEMERIS SHORTER THAN ITS HEADER SAYS", name,
+           {"RECORDS NEEDED: " + std::to_string(last) + " (HEADER, CONSTANTS AND " + std::to_string(last - 2) +
+                " DATA RECORDS)",
+            "RECORDS FOUND : " + found + " WHOLE RECORDS"});
+  }
+  s.fileName = trimRight(name);
 }
 
 void JESPLT(double value, double parts[2]) {
@@ -224,8 +260,7 @@ int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut
   w += c[0];
   const double f = c[1];
   if (!(w >= h.ss[0]) || !(w + f <= h.ss[1])) return 1;  // also a NaN epoch
-  long nr = static_cast<long>(std::trunc((w - h.ss[0]) / h.ss[2])) + 3;
-  if (w == h.ss[1]) --nr;
+  const long nr = recordOf(h, w);
   const double t1 = ((w - (static_cast<double>(nr - 3) * h.ss[2] + h.ss[0])) + f) / h.ss[2];
   if (nr != s.record) {
     s.record = nr;
@@ -242,7 +277,8 @@ int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut
       m2::message({" *** SR JESTAT: WRONG DATES IN JPL EPHEMERIS RECORD",
                    m2::indent16() + "RECORD NUMBER : " + std::to_string(nr),
                    m2::indent16() + "DATES FOUND   : " + num(s.buf[0]) + " " + num(s.buf[1]),
-                   m2::indent16() + "DATES EXPECTED: " + num(start) + " " + num(start + h.ss[2])});
+                   m2::indent16() + "DATES EXPECTED: " + num(start) + " " + num(start + h.ss[2]),
+                   m2::indent16() + "FILE NAME     : " + s.fileName});
       return 1;
     }
   }
@@ -281,7 +317,8 @@ int JEPEPH(double jd, int target, int centre, double* rrd) {
   const double et2[2] = {jd, 0.0};
   double pv[11][6] = {};
   auto outOfRange = [&]() {
-    m2::message({" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", m2::indent16() + " EPOCH OUT OF RANGE"});
+    m2::message({" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", m2::indent16() + " EPOCH OUT OF RANGE",
+                 m2::indent16() + " FILE NAME : " + s.fileName});
     return 1;
   };
   if (target < 1 || target > 15 || (target < 14 && (centre < 1 || centre > 13))) {

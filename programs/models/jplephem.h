@@ -14,7 +14,10 @@
 // of the run: a pointer table that leaves the 826-coefficient buffer or exceeds
 // 18 coefficients per component, a first data record whose dates do not match
 // the header (a file written with another record length), and, while reading,
-// any record whose start and end dates are not those its number implies.
+// any record whose start and end dates are not those its number implies.  A file
+// that ends before the last record of its header's span (a copy cut short) is
+// refused when it is opened, naming the file; a date outside a whole file gets the
+// out-of-range message, which names the file as well.
 #pragma once
 #include <string>
 #include <vector>
@@ -52,6 +55,7 @@ struct JplState {
   JplHeader head;
   JplControl ctrl;
   bool opened = false;     // JEOPEN done
+  std::string fileName;    // the file's name (for messages)
   bool statFirst = true;   // JESTAT's first call pending
   long record = 0;         // record in memory
   double buf[kCoeff] = {};

@@ -500,7 +500,8 @@ void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], do
   const bool found = end == 0 && searchPair(lu, t, false, p);
   closeUnit(lu);
   if (!found) {
-    fail({" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", m2::indent16() + "EPOCH: " + m2::epochText(t)});
+    fail({" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", m2::indent16() + "EPOCH: " + m2::epochText(t),
+          m2::indent16() + "POLE FILE: " + trimRight(filnam)});
   }
   for (int k = 0; k < 2; ++k) {
     tpol[k] = p.t[k];
@@ -524,8 +525,8 @@ void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]) {
     const bool found = end == 0 && searchPair(lu, t, true, p);
     closeUnit(lu);
     if (!found) {
-      fail({" *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE",
-            m2::indent16() + "EPOCH: " + m2::epochText(t)});
+      fail({" *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE", m2::indent16() + "EPOCH: " + m2::epochText(t),
+            m2::indent16() + "POLE FILE: " + name});
     }
     for (int k = 0; k < 2; ++k) {
       tcpo[k] = p.t[k];

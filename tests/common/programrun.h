@@ -66,13 +66,14 @@ inline bool haveModelsData(const std::string& dataDir) {
   return std::filesystem::exists(dataDir + "/pole.dat", ec) && std::filesystem::exists(dataDir + "/de200.eph", ec);
 }
 
-// Sets KEYWORD of the input file INP/<PROGRAM>.INP below ROOT to the single value VALUE.
-// False when the file has no such keyword line with one value.
+// Sets KEYWORD of the input file INP/<PROGRAM>.INP below ROOT to the single value VALUE;
+// a keyword line without a value (count 0, a file keyword naming no file) gets it.
+// False when the file has no such keyword line with one value or none.
 inline bool setKeyword(const std::filesystem::path& root, const std::string& program, const std::string& keyword,
                        const std::string& value) {
   const std::filesystem::path inp = root / "INP" / (program + ".INP");
   std::string text = readHead(inp);
-  const std::regex line("(^|\n)" + keyword + " +1 +\"[^\"\n]*\"");
+  const std::regex line("(^|\n)" + keyword + " +(1 +\"[^\"\n]*\"|0 *(?=\n|$))");
   if (!std::regex_search(text, line)) return false;
   text = std::regex_replace(text, line, "$1" + keyword + " 1  \"" + value + "\"",
                             std::regex_constants::format_first_only);

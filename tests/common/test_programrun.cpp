@@ -95,6 +95,11 @@ TEST_F(ProgramRun, SetKeywordChangesOneValue) {
   EXPECT_TRUE(tltest::setKeyword(root, "P", "AB", "-5"));
   EXPECT_FALSE(tltest::setKeyword(root, "P", "B", "1"));
   EXPECT_EQ("A 1  \"1\"\n  ## widget = spinbox\nAB 1  \"-5\"\n", tltest::readFile((root / "INP" / "P.INP").string()));
+  // A file keyword naming no file gets its name; a line of two values is left alone.
+  std::ofstream(root / "INP" / "P.INP") << "F 0\nF2 0\nG 2\n  \"x\"\n  \"y\"\n";
+  EXPECT_TRUE(tltest::setKeyword(root, "P", "F", "OUT/F.TXT"));
+  EXPECT_FALSE(tltest::setKeyword(root, "P", "G", "z"));
+  EXPECT_EQ("F 1  \"OUT/F.TXT\"\nF2 0\nG 2\n  \"x\"\n  \"y\"\n", tltest::readFile((root / "INP" / "P.INP").string()));
 }
 
 }  // namespace

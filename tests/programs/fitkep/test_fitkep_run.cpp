@@ -182,6 +182,11 @@ TEST_F(FitkepRun, AutomaticWindowChecks) {
   ASSERT_TRUE(run({{"AUTO_FOBS", "0"}, {"AUTO_LOBS", "7"}}, "", status));
   EXPECT_EQ(status, 1);
   EXPECT_NE(console().find("   illegal input. (0?, boundaries?)"), std::string::npos);
+  // The window options, and the file whose observations they count.
+  EXPECT_NE(console().find("   AUTO_FOBS =     0, AUTO_LOBS =     7, OBSERVATIONS READ:    47\n"
+                           "   OBSERVATION FILE (OBSFIL): " + tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc") + "\n"),
+            std::string::npos)
+      << console();
 }
 
 // Automatic mode with the window 1-3: the boundary-value table of the three

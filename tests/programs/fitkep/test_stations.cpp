@@ -145,13 +145,22 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
   std::string code = "000";
   double x[3];
   EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
-  EXPECT_NE(console().find("TYPE OF STACOO FILE UNKNOWN"), std::string::npos);
+  EXPECT_NE(console().find("*** SR BEOSTA: TYPE OF STACOO FILE UNKNOWN:\n"
+                           "TABLE HEADER REQUIRED TO START WITH \"Cod\" FOR MPC FILES\n"
+                           "OR \"NUM\" FOR OLD-STYLE FILES.\n"
+                           "                FILE NAME : " + path("nohead.dat") + "\n"
+                           "                KEYWORD   : STACOO\n"),
+            std::string::npos)
+      << console();
 
   tl::beostaState().reset();
   writeFile("blank.dat", "Code\n000   0.0000 0.62411 0.77873\n\n001   0.1542 0.62992 0.77411\n");
   setKeys({{"STACOO", "${D}/blank.dat"}, {"POLE", "${D}/pole.dat"}});
   EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
-  EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT."), std::string::npos);
+  EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT.\n"
+                           "                FILE NAME : " + path("blank.dat") + "\n"),
+            std::string::npos)
+      << console();
 
   // Interactive: an unknown code, answer 1 and an existing code: the new code is kept.
   tl::beostaState().reset();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,20 @@ class RunFilesTest : public ::testing::Test {
       fs::remove(root / f);
       fs::copy_file(target, root / f, ec);
     }
-    for (const auto& [k, v] : keys) ASSERT_TRUE(tltest::setKeyword(root, program, k, v)) << program << " " << k;
+    for (const auto& [k, v] : keys) setLine(program, k, v);
+  }
+  // Sets KEYWORD of PROGRAM's input file to the single value VALUE: its keyword line
+  // (whatever its count and values) is replaced, or the line is added at the end.
+  void setLine(const std::string& program, const std::string& keyword, const std::string& value) {
+    const fs::path inp = root / "INP" / (program + ".INP");
+    std::string text = tltest::readHead(inp);
+    const std::string line = keyword + " 1  \"" + value + "\"";
+    const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
+    if (std::regex_search(text, old))
+      text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
+    else
+      text += "\n" + line + "\n";
+    std::ofstream(inp, std::ios::binary) << text;
   }
   tltest::RunOutcome run(const std::string& program) {
     tltest::RunLimits limits;
@@ -71,6 +85,7 @@ struct LossCase {
   const char* program;
   std::vector<std::pair<std::string, std::string>> keys;
   std::vector<std::string> messages;  // texts the message must hold (both keywords)
+  std::vector<std::pair<std::string, std::string>> files = {};  // made below the root first: path, content
 };
 
 // The runs that destroyed one of their inputs: each is refused before anything is
@@ -91,11 +106,39 @@ TEST_F(RunFilesTest, AResultNamingAnInputEndsTheRunAndChangesNothing) {
       // Another spelling of the same path, and the keyword file itself.
       {"LOWDYN", {{"RESPPD", "${TL}/OUT/../GEN/./EGM2008_70.POT"}}, {"RESULT    : RESPPD", "INPUT     : POTCOE"}},
       {"DIFFEQ", {{"RESULT", "INP/DIFFEQ.INP"}}, {"RESULT    : RESULT", "INPUT     : INPUT FILE"}},
+      // Files whose names gtfile builds from a list entry: the accelerometer and the
+      // manoeuvre file of MISCFIL's first entry (columns 2 and 3, here one in another
+      // directory and named by the message file), and the second column of the lists
+      // of precise and tabular orbits.
+      {"LOWDYN",
+       {{"MISCFIL", "${TL}/GEN/LEO.ORB"}, {"MISCFIL_EXT_COL_2", "ACC"}, {"RESIDU", "${TL}/GEN/LEO.ACC"}},
+       {"RESULT    : RESIDU", "INPUT     : MISCFIL COLUMN 2", "LEO.ACC"},
+       {{"GEN/LEO.ACC", "RSW\n51544\n"}}},
+      {"LOWDYN",
+       {{"MISCFIL", "${TL}/GEN/LEO.ORB"},
+        {"MISCFIL_EXT_COL_3", "MAN"},
+        {"MISCFIL_PTH_COL_3", "${TL}/INP/"},
+        {"SYSERR", "INP/LEO.MAN"}},
+       {"RESULT    : SYSERR", "INPUT     : MISCFIL COLUMN 3", "INP/LEO.MAN"},
+       {{"INP/LEO.MAN", "51544\n"}}},
+      {"LOWDYN",
+       {{"PREFIL_EXT_COL_2", "CLK"}, {"RESPPD", "${TL}/GEN/S3A.CLK"}},
+       {"RESULT    : RESPPD", "INPUT     : PREFIL COLUMN 2", "S3A.CLK"},
+       {{"GEN/S3A.CLK", "clocks\n"}}},
+      {"LOWDYN",
+       {{"TABSP3", "TAB"},
+        {"TABFILL", "${TL}/GEN/S3A.TAB"},
+        {"TABFILL_EXT_COL_2", "STD"},
+        {"TABFILL_PTH_COL_2", "${TL}/INP/"},
+        {"STOCHP", "${TL}/INP/S3A.STD"}},
+       {"RESULT    : STOCHP", "INPUT     : TABFILL COLUMN 2", "S3A.STD"},
+       {{"INP/S3A.STD", "standard orbit\n"}}},
   };
   for (const LossCase& c : cases) {
     std::string label = c.program;
     for (const auto& [k, v] : c.keys) label += " " + k + "=" + v;
     prepare(c.program, c.keys);
+    for (const auto& [path, content] : c.files) std::ofstream(root / path, std::ios::binary) << content;
     const auto before = inputs();
     const tltest::RunOutcome o = run(c.program);
     EXPECT_TRUE(o.ended) << label;

@@ -79,6 +79,17 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"drag without the field's rotation", 0,
        {{"AIRDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}},
        {"keyword \"UPPER_N\" does not fit the other options.", "AIRDRAG 1"}},
+      // An orbit file asked for without its file name.
+      {"standard orbit without STDORB", 121,
+       {{"CREATE_STD", "1"}, {"STDORB", ""}},
+       {"keyword \"CREATE_STD\" does not fit the other options.", "THE STANDARD ORBIT IS ASKED FOR, BUT KEYWORD STDORB NAMES NO FILE",
+        "ALLOWED: 0, OR A FILE NAME FOR KEYWORD STDORB"}},
+      {"tabular orbit without TABOUT", 121,
+       {{"CREATE_TABOUT", "1"}, {"TABOUT", ""}},
+       {"keyword \"CREATE_TABOUT\" does not fit the other options.", "KEYWORD TABOUT NAMES NO FILE"}},
+      {"precise orbit without EPHFILE", 121,
+       {{"CREATE_EPHFILE", "1"}, {"EPHFILE", ""}},
+       {"keyword \"CREATE_EPHFILE\" does not fit the other options.", "KEYWORD EPHFILE NAMES NO FILE"}},
       {"drag scale of no drag", 121,
        {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
        {"keyword \"ESTDRAG\" does not fit the other options.", "AIRDRAG 0"}},
@@ -257,6 +268,7 @@ TEST_F(LowdynCombinations, ExampleAlignedToTheStandardOrbitConverges) {
   replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
   for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
   replace(base, "CREATE_STD 1  \"0\"", "CREATE_STD 1  \"1\"");
+  replace(base, "STDORB 0", "STDORB 1  \"OUT/LOWDYN.STD\"");
   replace(base, "STD_LENGTH 1  \"900\"", "STD_LENGTH 1  \"3600\"");
   std::filesystem::create_directories(dir / "OUT");
   for (const int niter : {4, 1}) {

@@ -101,6 +101,12 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "0"}}, "SEMI_MAJOR"},
       {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "6000"}}, "SEMI_MAJOR"},
       {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0"}, {"POTCOE", "EGM.POT"}}, "REV_PER"},
+      // A period shorter than an orbit at the Earth's surface: the oblateness term made
+      // an axis of 1E36 m of it, and the run ended in the Sun/Moon table.
+      {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "1e-30"}, {"POTCOE", "EGM.POT"}},
+       "Valid range: ( 0.0588335984467 <= value <= 212.188349835 ) SIDEREAL DAYS"},
+      {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0.058"}, {"POTCOE", "EGM.POT"}},
+       "keyword \"REV_PER\" exceeds the range."},
       {{{"EPHORB", "EPHEMERIS"}, {"ECCENTRICITY", "1.5"}}, "ECCENTRICITY"},
       // The ephemeris mode: an arc beyond its range (a negative length is taken
       // positive, and then is still too long) or a choice outside its words.

@@ -55,15 +55,17 @@ TEST_F(DatumFile, FindsTheDatumAndConvertsItsParameters) {
 }
 
 TEST_F(DatumFile, NamesCompareOverSixteenCharactersWithCaseAndBlanks) {
-  keyword("DATUM", file("DATUM.", HEADER + block("ED50", 6378388.0, 297.0, 0.0, ED_SHIFT, ED_ROT)));
+  const std::string path = file("DATUM.", HEADER + block("ED50", 6378388.0, 297.0, 0.0, ED_SHIFT, ED_ROT));
+  keyword("DATUM", path);
   for (const char* name : {"ed50", " ED50", "ED5", "ED50X"}) {
     clearOut();
     double a, b, shift[3], rot[3], scale;
     EXPECT_EQ(1, run([&] { GETDAT(name, a, b, shift, rot, scale); }));
+    // The datum, then the file searched and its keyword.
     char expect[200];
     std::snprintf(expect, sizeof expect,
-                  "\n *** SR GETDAT: LOCAL GEODETIC DATUM NOT FOUND\n                DATUM: %-16s\n\n", name);
-    EXPECT_EQ(expect, out());
+                  "\n *** SR GETDAT: LOCAL GEODETIC DATUM NOT FOUND\n                DATUM: %-16s\n", name);
+    EXPECT_EQ(expect + ("                FILE NAME : " + path + "\n                KEYWORD   : DATUM\n\n"), out());
   }
 }
 

@@ -162,7 +162,8 @@ TEST_F(Jpl, RangeEndsAndBodyRelations) {
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(tl::JEPEPH(s.head.ss[0] - 1e-6, 10, 3, r), 1);
   EXPECT_EQ(messages(), "\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
-                        "                 EPOCH OUT OF RANGE\n\n");
+                        "                 EPOCH OUT OF RANGE\n"
+                        "                 FILE NAME : " + m2test::dataFile("de200.eph") + "\n\n");
   clearMessages();
   EXPECT_EQ(tl::JEPEPH(s.head.ss[1] + 0.5, 10, 3, r), 1);
   EXPECT_FALSE(messages().empty());
@@ -234,27 +235,74 @@ TEST_F(Jpl, ReadsTheSharedPaddedCopyAndRefusesForeignFiles) {
   EXPECT_NE(messages().find(" *** SR JEOPEN: "), std::string::npos) << messages();
 }
 
-TEST_F(Jpl, RefusesARecordWithWrongDates) {
-  NEED_DE200();
-  // A copy of the first records with one record's dates spoilt.
-  const std::string src = m2test::dataFile("de200.eph");
-  std::ifstream in(src, std::ios::binary);
+// The first six records of the made file (header, constants, four data records of
+// 32 days from FIRST); with END the header's last date is set to it.
+std::vector<char> firstRecords(double end = 0.0) {
+  std::ifstream in(m2test::dataFile("de200.eph"), std::ios::binary);
   std::vector<char> data(26432 * 6);
   in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  if (end != 0.0) std::memcpy(data.data() + 2660, &end, sizeof end);
+  return data;
+}
+constexpr double kFirst = 2436912.5;
+
+TEST_F(Jpl, RefusesARecordWithWrongDates) {
+  NEED_DE200();
+  // A whole file of four data records, one record's dates spoilt.
+  std::vector<char> data = firstRecords(kFirst + 4 * 32.0);
   double bad = 1.0;
   std::memcpy(data.data() + 26432 * 4, &bad, sizeof bad);  // record 5
   std::ofstream(dir_ + "/bad.eph", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
   setKeys({{"JPLEPH", "${D}/bad.eph"}});
   tl::jplState().ctrl.ncomp = 1;
   double r[3];
-  const double first = 2436912.5;
-  EXPECT_EQ(tl::JEPEPH(first + 10.0, 10, 3, r), 0);
-  EXPECT_EQ(tl::JEPEPH(first + 70.0, 10, 3, r), 1);
+  EXPECT_EQ(tl::JEPEPH(kFirst + 10.0, 10, 3, r), 0);
+  EXPECT_EQ(tl::JEPEPH(kFirst + 70.0, 10, 3, r), 1);
   EXPECT_NE(messages().find(" *** SR JESTAT: WRONG DATES IN JPL EPHEMERIS RECORD"), std::string::npos);
-  // A date past the records that the file holds: the read fails.
+  EXPECT_NE(messages().find("FILE NAME     : " + dir_ + "/bad.eph\n"), std::string::npos) << messages();
+  // The last date of the file is read from its last record; a date after it is out of
+  // range, and the message names the file.
   clearMessages();
-  EXPECT_EQ(tl::JEPEPH(first + 200.0, 10, 3, r), 1);
-  EXPECT_NE(messages().find("EPOCH OUT OF RANGE"), std::string::npos);
+  EXPECT_EQ(tl::JEPEPH(kFirst + 128.0, 10, 3, r), 0) << messages();
+  EXPECT_EQ(tl::JEPEPH(kFirst + 129.0, 10, 3, r), 1);
+  EXPECT_EQ(messages(), "\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
+                        "                 EPOCH OUT OF RANGE\n"
+                        "                 FILE NAME : " + dir_ + "/bad.eph\n\n");
+}
+
+// A file that ends before the span of its header (cut after a record, or inside one)
+// is refused when it is opened, naming the file and the records it lacks; a date
+// inside the records it holds does not make it usable.
+TEST_F(Jpl, RefusesAFileShorterThanItsHeaderSays) {
+  NEED_DE200();
+  struct Case {
+    const char* name;
+    double end;         // the header's last date (0: as made, 1960 to 2060)
+    std::size_t bytes;  // bytes written of the six records
+    const char* needed;
+  };
+  const Case cases[] = {
+      {"cut.eph", 0.0, 26432 * 6, "RECORDS NEEDED: "},
+      {"inside.eph", kFirst + 4 * 32.0, 26432 * 5 + 1000, "RECORDS NEEDED: 6 (HEADER, CONSTANTS AND 4 DATA RECORDS)"},
+      {"onemore.eph", kFirst + 4 * 32.0 + 0.5, 26432 * 6, "RECORDS NEEDED: 7 (HEADER, CONSTANTS AND 5 DATA RECORDS)"},
+  };
+  for (const Case& c : cases) {
+    tl::FileUnits::instance().reset();
+    tl::FileUnits::instance().setConsole(&in_, &out_);
+    tl::jplState().reset();
+    clearMessages();
+    const std::vector<char> data = firstRecords(c.end);
+    std::ofstream(dir_ + "/" + c.name, std::ios::binary).write(data.data(), static_cast<std::streamsize>(c.bytes));
+    setKeys({{"JPLEPH", std::string("${D}/") + c.name}});
+    tl::jplState().ctrl.ncomp = 1;
+    double r[3];
+    EXPECT_EQ(exitCode([&] { tl::JEPEPH(kFirst + 10.0, 10, 3, r); }), 2) << c.name;
+    const std::string m = messages();
+    EXPECT_NE(m.find(" *** SR JEOPEN: JPL EPHEMERIS SHORTER THAN ITS HEADER SAYS"), std::string::npos) << m;
+    EXPECT_NE(m.find(c.needed), std::string::npos) << m;
+    EXPECT_NE(m.find("RECORDS FOUND : " + std::to_string(c.bytes / 26432) + " WHOLE RECORDS"), std::string::npos) << m;
+    EXPECT_NE(m.find("FILE          : " + dir_ + "/" + c.name + "\n"), std::string::npos) << m;
+  }
 }
 
 }  // namespace

@@ -277,7 +277,8 @@ TEST_F(Pole, JumpsAndGapsStopOrWarn) {
   std::filesystem::copy_file(gap, "/tmp/tl_m2_gap.dat", std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(exitCode([&] { tl::POLVL1("/tmp/tl_m2_gap.dat", 51550.5, 0, x, y, u, g); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE\n"
-                        "                EPOCH: 00-01-07 12:00:00\n\n");
+                        "                EPOCH: 00-01-07 12:00:00\n"
+                        "                POLE FILE: /tmp/tl_m2_gap.dat\n\n");
   clearMessages();
   tl::POLVL1("/tmp/tl_m2_gap.dat", 51556.5, 0, x, y, u, g);
   EXPECT_NEAR(x * kAs, 0.22, 1e-9);
@@ -334,7 +335,8 @@ TEST_F(Pole, CelestialPoleOffsetModels) {
   EXPECT_EQ(tc[0], 51545.0);
   EXPECT_EQ(exitCode([&] { tl::GETCPO(51546.0, tc, de, dp); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE\n"
-                        "                EPOCH: 00-01-03 00:00:00\n\n");
+                        "                EPOCH: 00-01-03 00:00:00\n"
+                        "                POLE FILE: " + dir_ + "/obs.dat\n\n");
   // HERRING: the model at T and one hour later.
   writeFile("her.dat", header("HERRING") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n");
   setKeys({{"POLE", "${D}/her.dat"}});

@@ -21,7 +21,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "programrun.h"
@@ -184,23 +183,6 @@ void applyFault(const fs::path& root, const Program& p, const DataFile& f, Fault
   }
 }
 
-// Runs that end at once with exit status 1 and a message that names neither the file nor
-// its keyword yet (the reader's message is to gain its file name): reported, not failed.
-bool messageWithoutFileName(const std::string& program, const std::string& path, Fault fault) {
-  static const std::vector<std::tuple<std::string, std::string, Fault>> known = {
-      {"LOWDYN", "GEN/POLE.DAT", Fault::Empty},        // GETPL1: NO SUITABLE EPOCHS IN POLE FILE
-      {"LOWDYN", "GEN/DE200.EPH", Fault::Cut},         // JEPEPH: EPOCH OUT OF RANGE
-      {"LOWDYN", "GEN/DATUM.", Fault::Empty},          // GETDAT: LOCAL GEODETIC DATUM NOT FOUND
-      {"LOWDYN", "GEN/DATUM.", Fault::Cut},            // GETDAT: LOCAL GEODETIC DATUM NOT FOUND
-      {"FITKEP", "GEN/DE200.EPH", Fault::Cut},         // JEPEPH: EPOCH OUT OF RANGE
-      {"FITKEP", "GEN/11234.MPC", Fault::Cut},         // the observations up to the cut are used
-      {"FITKEP", "GEN/FITKEP.STA", Fault::Empty},      // BEOSTA: TYPE OF STACOO FILE UNKNOWN
-  };
-  for (const auto& [p, f, k] : known)
-    if (p == program && f == path && k == fault) return true;
-  return false;
-}
-
 bool sanitizerReport(const std::string& text) {
   return text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos;
 }
@@ -278,12 +260,8 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       else if (o.signal != 0) why = "ended by signal " + std::to_string(o.signal);
       else if (sanitizerReport(o.console)) why = "sanitizer report";
       else if (o.status == 1 && o.text.find(name) == std::string::npos &&
-               o.text.find(r.file->keyword) == std::string::npos) {
-        if (messageWithoutFileName(p.name, r.file->path, r.fault))
-          std::cout << "known: " << label << " ends with a message that does not name the file\n";
-        else
-          why = "exit 1 without naming " + name;
-      }
+               o.text.find(r.file->keyword) == std::string::npos)
+        why = "exit 1 without naming " + name;
       else if (o.status != 0 && o.status != 1) why = "exit status " + std::to_string(o.status);
       else if (r.fault == Fault::AlsoResult && (o.status != 1 || o.text.find("CKRUNF") == std::string::npos))
         why = "not refused as a result naming an input";
