@@ -13,6 +13,7 @@
 #include "files.h"
 #include "exitrc.h"
 #include "keys.h"
+#include "opttable.h"
 #include "rdldyx.h"
 #include "setnor.h"
 #include "textutil.h"
@@ -145,6 +146,19 @@ void ephemerisCombinations(const LowdynOptions& o) {
 void checkCombinations(const LowdynOptions& o) {
   const ForceOptions& f = o.frc;
   const EstimationOptions& e = o.est;
+  // The momentum a body takes per mass: at most that of a perfectly reflecting sheet
+  // of one layer of atoms.
+  const double most = 4.0 * kLightestAmRatio;
+  if (f.dragCoeffC * f.dragAmRatio > most)
+    refuse("DRAG_COEFF_C",
+           {"DRAG_COEFF_C * DRAG_AM_RATIO = " + OptionTable::numberText(f.dragCoeffC * f.dragAmRatio) +
+            " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
+           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + valueOf("DRAG_AM_RATIO"));
+  if (f.rprCoeffC * f.rprAmRatio > most)
+    refuse("RPR_COEFF_C",
+           {"RPR_COEFF_C * RPR_AM_RATIO = " + OptionTable::numberText(f.rprCoeffC * f.rprAmRatio) +
+            " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
+           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + valueOf("RPR_AM_RATIO"));
   // Air drag is computed in the Earth-fixed frame of the gravity field, which a
   // central field alone does not set up.
   if (f.airdrag == 1 && f.upperN == 0)

@@ -144,17 +144,18 @@ const OptionTable& table() {
           switchRow("TIDES", "Tides"),
           switchRow("GENREL", "Relativistic term"),
           switchRow("NGR_ACC", "Accelerometer data"),
-          // Ratios and coefficients are never negative and otherwise any real: a force
-          // too large for the orbit ends the integration with its own message (the
-          // orbit decays: COLLEC fails repeatedly; it escapes: XYZELE no ellipse; it
-          // overflows: COLLEC not finite).
-          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, kRealMax, B::Field, "M**2/KG"),
+          // Ratios and coefficients are never negative.  No sheet is lighter than one
+          // layer of atoms (kLightestAmRatio); a coefficient is any real, its product
+          // with the ratio checked with the other options (a surface returns at most
+          // the momentum it receives, twice over).
+          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, kLightestAmRatio, B::Physics,
+                  "M**2/KG"),
           realRow("DRAG_COEFF_C", "Drag coefficient", 0, B::Physics, kRealMax, B::Field),
           // The flux MSISE-90 computes (kMsiseMaxF107); the Ap scale ends at 400 (Kp 9o).
           realRow("DRAG_SOLAR", "Solar flux", 0, B::Physics, kMsiseMaxF107, B::Physics, "SOLAR FLUX UNITS"),
           realRow("DRAG_MAG", "Geomagnetic index", 0, B::Meaning, 400, B::Meaning, "AP"),
-          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, kRealMax, B::Field,
-                  "M**2/KG"),
+          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, kLightestAmRatio,
+                  B::Physics, "M**2/KG"),
           realRow("RPR_COEFF_C", "Radiation-pressure coefficient", 0, B::Physics, kRealMax, B::Field),
           switchRow("RPR0", "Direct radiation pressure"),
           switchRow("ROCKIV", "Radiation-pressure model of navigation satellites"),

@@ -90,6 +90,14 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"precise orbit without EPHFILE", 121,
        {{"CREATE_EPHFILE", "1"}, {"EPHFILE", ""}},
        {"keyword \"CREATE_EPHFILE\" does not fit the other options.", "KEYWORD EPHFILE NAMES NO FILE"}},
+      // More momentum per mass than a perfectly reflecting sheet of one layer of atoms
+      // takes (4 x 1.31e6 m**2/kg).
+      {"drag coefficient beyond a sheet of atoms", 0,
+       {{"DRAG_AM_RATIO", "0.0085"}, {"DRAG_COEFF_C", "1e9"}},
+       {"keyword \"DRAG_COEFF_C\" does not fit the other options.", "MAXIMUM: 616470588.235294 WITH DRAG_AM_RATIO 0.0085"}},
+      {"radiation coefficient beyond a sheet of atoms", 0,
+       {{"RPR_AM_RATIO", "1e6"}, {"RPR_COEFF_C", "5.25"}},
+       {"keyword \"RPR_COEFF_C\" does not fit the other options.", "MAXIMUM: 5.240000 WITH RPR_AM_RATIO 1e6"}},
       {"drag scale of no drag", 121,
        {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
        {"keyword \"ESTDRAG\" does not fit the other options.", "AIRDRAG 0"}},

@@ -129,10 +129,11 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "-5"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
       {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 3"}}, "POT_IND_NM"},
       // Physical values that cannot be negative (a negative area-to-mass ratio of the
-      // drag made the state NaN and the run endless), beyond the reals, beyond the
-      // flux MSISE-90 computes, the Ap scale or a sigma of an Earth orbit.
+      // drag made the state NaN and the run endless), beyond the lightest sheet, the
+      // reals, the flux MSISE-90 computes, the Ap scale or a sigma of an Earth orbit.
       {{{"DRAG_AM_RATIO", "-100000"}}, "DRAG_AM_RATIO"},
-      {{{"DRAG_AM_RATIO", "1e309"}}, "DRAG_AM_RATIO"},
+      {{{"DRAG_AM_RATIO", "1.32e6"}}, "( 0 <= value <= 1310000 ) M**2/KG"},
+      {{{"DRAG_COEFF_C", "1e309"}}, "DRAG_COEFF_C"},
       {{{"DRAG_SOLAR", "580.5"}}, "( 0 <= value <= 580 ) SOLAR FLUX UNITS"},
       {{{"DRAG_MAG", "401"}}, "DRAG_MAG"},
       {{{"RMS_APRIORI", "1.6e9"}}, "RMS_APRIORI"},
