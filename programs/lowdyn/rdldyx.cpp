@@ -664,6 +664,15 @@ void checkOptions(const LowdynOptions& o) {
     if (!positive(f.dragAmRatio)) breaksRule("DRAG_AM_RATIO", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
     if (!positive(f.dragCoeffC)) breaksRule("DRAG_COEFF_C", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
   }
+  // The same for the scales of the direct radiation pressure and of the albedo, both
+  // proportional to RPR_AM_RATIO times RPR_COEFF_C.
+  if (e.scDirrad == 1 || e.scAlbedo == 1) {
+    const std::string rule = std::string("GREATER THAN 0 WHEN THE ") +
+                             (e.scDirrad == 1 ? "RADIATION-PRESSURE SCALE IS ESTIMATED (SC_DIRRAD 1)"
+                                              : "ALBEDO SCALE IS ESTIMATED (SC_ALBEDO 1)");
+    if (!positive(f.rprAmRatio)) breaksRule("RPR_AM_RATIO", rule);
+    if (!positive(f.rprCoeffC)) breaksRule("RPR_COEFF_C", rule);
+  }
 }
 
 }  // namespace

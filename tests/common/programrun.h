@@ -81,12 +81,13 @@ inline bool setKeyword(const std::filesystem::path& root, const std::string& pro
   return true;
 }
 
-// Limits of one run.
+// Limits of one run, and its standard input.
 struct RunLimits {
   double wallSeconds = 30.0;          // watchdog: the group is killed after this many seconds
   double cpuSeconds = 0.0;            // RLIMIT_CPU of the run (0: none)
   std::uintmax_t fileBytes = 0;       // RLIMIT_FSIZE of the run (0: none)
   bool consoleFull = false;           // standard output on /dev/full (console.txt takes stderr only)
+  std::string input;                  // file below the run's root read as standard input ("": the null device)
 };
 
 // What a run did.
@@ -124,8 +125,9 @@ inline std::uintmax_t treeBytes(const std::filesystem::path& dir) {
 }
 
 // Starts the program PROGRAM of the folder BINDIR in ROOT on its input file
-// INP/<PROGRAM>.INP; standard input is the null device, standard output and error go to
-// ROOT/console.txt.
+// INP/<PROGRAM>.INP; standard input is the null device (or the file LIMITS.input below
+// ROOT: the answers to a program's questions, and then its end), standard output and
+// error go to ROOT/console.txt.
 inline RunningProgram startProgram(const std::filesystem::path& root, const std::string& program,
                                    const RunLimits& limits, const std::string& binDir = tltest::binDir()) {
   RunningProgram r;
@@ -135,11 +137,12 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
   const std::string exe = binDir + "/" + program;
   const std::string inp = "INP/" + program + ".INP";
   const std::string console = (root / "console.txt").string();
+  const std::string input = limits.input.empty() ? std::string("/dev/null") : (root / limits.input).string();
   r.start = std::chrono::steady_clock::now();
   r.pid = ::fork();
   if (r.pid == 0) {
     ::setpgid(0, 0);
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(input.c_str(), O_RDONLY);
     const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
         ::chdir(root.c_str()) != 0)

@@ -90,6 +90,20 @@ TEST_F(ProgramRun, FilesStopAtTheSizeLimitAndTheBytesAreCounted) {
   EXPECT_NE(std::string::npos, o.console.find("status 1"));  // the write failed, no signal
 }
 
+// Standard input is the null device, or the answer file named, read to its end.
+TEST_F(ProgramRun, StandardInputIsTheAnswerFile) {
+  script("ECHO", "while read line; do echo \"got $line\"; done; echo end");
+  tltest::RunLimits limits;
+  tltest::RunOutcome o = run("ECHO", limits);
+  EXPECT_EQ(0, o.status);
+  EXPECT_EQ("end\n", o.console);
+  std::ofstream(root / "answers.txt") << "1 30\ny\n";
+  limits.input = "answers.txt";
+  o = run("ECHO", limits);
+  EXPECT_EQ(0, o.status);
+  EXPECT_EQ("got 1 30\ngot y\nend\n", o.console);
+}
+
 TEST_F(ProgramRun, SetKeywordChangesOneValue) {
   std::ofstream(root / "INP" / "P.INP") << "A 1  \"1\"\n  ## widget = spinbox\nAB 1  \"2\"\n";
   EXPECT_TRUE(tltest::setKeyword(root, "P", "AB", "-5"));

@@ -149,6 +149,12 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       // A drag scale estimated from no drag.
       {{{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0"}}, "DRAG_AM_RATIO"},
       {{{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "0"}}, "DRAG_COEFF_C"},
+      // A radiation-pressure or albedo scale estimated from no radiation pressure (the
+      // normal equations were regularized, exit status 0).
+      {{{"RPR0", "1"}, {"SC_DIRRAD", "1"}, {"RPR_COEFF_C", "1.3"}},
+       "keyword \"RPR_AM_RATIO\" does not fit the other options."},
+      {{{"ALBEDO", "1"}, {"SC_ALBEDO", "1"}, {"RPR_AM_RATIO", "0.01"}},
+       "GREATER THAN 0 WHEN THE ALBEDO SCALE IS ESTIMATED (SC_ALBEDO 1)"},
       {{{"INITIAL_STEP", "0"}}, "INITIAL_STEP"},
       {{{"INTEGRATION_ORDER", "100000"}}, "INTEGRATION_ORDER"},
       {{{"ITER_STEP", "-5"}}, "ITER_STEP"},

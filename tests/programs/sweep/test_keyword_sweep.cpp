@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -61,6 +63,11 @@ struct Mode {
   int sp3Epochs;  // > 0: GEN/S3A.SP3 cut to its first epochs (a short arc), and the pole
                   // file to the years 2018 and 2019 (its search takes most of a short run)
   std::vector<std::string> results;
+  std::string answers;  // the console answers of a program that asks (its standard input)
+  Mode(std::string program_, std::string name_, int shards_, std::vector<std::pair<std::string, std::string>> base_,
+       int sp3Epochs_, std::vector<std::string> results_, std::string answers_ = "")
+      : program(std::move(program_)), name(std::move(name_)), shards(shards_), base(std::move(base_)),
+        sp3Epochs(sp3Epochs_), results(std::move(results_)), answers(std::move(answers_)) {}
 };
 
 // LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
@@ -86,7 +93,35 @@ const std::vector<Mode>& modes() {
       {"LOWDYN", "SCREEN", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"SCREEN_OBS", "1"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}},
+      // Gravity-field coefficients listed one by one (POT_IND_NM), and the Earth's
+      // albedo with its scale.
+      {"LOWDYN", "POT_IND", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"POT_EST", "1"}, {"POT_IND", "1"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      {"LOWDYN", "ALBEDO", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"ALBEDO", "1"}, {"SC_ALBEDO", "1"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      // Every orbit file of the last iteration: the standard orbit, the tabular orbit
+      // and the precise orbit file (the example names no file for the first two).
+      {"LOWDYN", "ORBIT_FILES", 3,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"CREATE_STD", "1"}, {"CREATE_TABOUT", "1"},
+        {"CREATE_EPHFILE", "1"}, {"STDORB", "${TL}/OUT/LOWDYN.STD"}, {"TABOUT", "${TL}/OUT/LOWDYN.TOU"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES", "LOWDYN.STD", "LOWDYN.TOU", "LOWDYN.SP3"}},
+      // The semi-major axis from the revolution period.
+      {"LOWDYN", "REVOLUTIONS", 2,
+       {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}, {"USE_REV", "1"}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.ELE"}},
       {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
+      // The satellite mode: the observations of the satellite example (INP/FITKEP.INP_SA)
+      // from three stations, with the Earth's oblateness, the Moon and the Sun.
+      {"FITKEP", "SATELLITE", 1,
+       {{"PLA_SAT", "SATELLITE"}, {"OBSFIL", "${TL}/GEN/SATOBS.DAT"}, {"AUTO_LOBS", "20"}}, 0,
+       {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
+      // The console dialogue: the window and the pair 1 30, the table's defaults kept,
+      // root 1, the improvement with perturbations after all marks are reset, and the
+      // stop answer to the mark question.
+      {"FITKEP", "DIALOGUE", 1, {{"AUTO_MODE", "0"}}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"},
+       "1 30\n1 30\nn\n1\ny\ny\n0\n"},
       {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
       {"NBODIX", "MULTISTEP", 1,
        {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
@@ -348,6 +383,9 @@ bool isCorrection(const std::string& line) {
       std::regex(R"(\*\*\* PGM LOWDYN, ITER=.*(INITIAL STEPSIZE|TOLXV) ADJUSTED TO)"),
       std::regex(R"(\*\*\* PGM LOWDYN: STEPSIZE =.*SET TO)"),
       std::regex(R"(\*\*\* SR RDLDYX: Negative interval length set positive)"),
+      // A point of FITKEP's table of distances whose second distance stays negative:
+      // listed with its (large) RMS, and the table goes on.
+      std::regex(R"(\*\*\* SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=)"),
   };
   for (const std::regex& r : corrections)
     if (std::regex_search(line, r)) return true;
@@ -418,6 +456,13 @@ const ExpectedEnd kExpectedEnds[] = {
     {"FITKEP", "AUTO_MODE", "0", "Error from subroutine READ"},
 };
 
+// The end of a dialogue's answers (a value that changes the dialogue asks more than
+// the answers of the base case hold): FITKEP's read error, status 1.
+const char* const kAnswersRanOut = "Error from subroutine READ";
+bool answersRanOut(const Mode& mode, const tltest::RunOutcome& o) {
+  return !mode.answers.empty() && o.status == 1 && o.text.find(kAnswersRanOut) != std::string::npos;
+}
+
 // Orbits that cannot go on end the run with a message naming the epoch rather than the
 // keyword that led there (a satellite that meets the Earth, a test body that passes
 // inside the Sun or needs steps below the smallest one): status 1 with one of these.
@@ -435,6 +480,23 @@ const ExpectedEnd kNoResults[] = {
     {"DIFFEQ", "POINTS_TABULAR", "0", ""},
 };
 
+// Result files that a value of a switch asks not to write: the switch at 0.
+struct FileSwitch {
+  const char* program;
+  const char* keyword;
+  const char* file;
+};
+const FileSwitch kFileSwitches[] = {
+    {"LOWDYN", "CREATE_STD", "LOWDYN.STD"},
+    {"LOWDYN", "CREATE_TABOUT", "LOWDYN.TOU"},
+    {"LOWDYN", "CREATE_EPHFILE", "LOWDYN.SP3"},
+};
+bool switchedOff(const Mode& mode, const std::string& keyword, const std::string& value, const std::string& file) {
+  for (const FileSwitch& s : kFileSwitches)
+    if (mode.program == s.program && keyword == s.keyword && file == s.file && value == "0") return true;
+  return false;
+}
+
 // "" when run O of keyword KEYWORD is sound, else what is wrong.
 std::string judge(const Mode& mode, const fs::path& root, const std::string& keyword, const std::string& value,
                   const tltest::RunOutcome& o) {
@@ -449,7 +511,7 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
     std::string missing;
     for (const std::string& f : mode.results) {
       std::error_code ec;
-      if (fs::file_size(root / "OUT" / f, ec) == 0 || ec) missing += " " + f;
+      if ((fs::file_size(root / "OUT" / f, ec) == 0 || ec) && !switchedOff(mode, keyword, value, f)) missing += " " + f;
     }
     for (const ExpectedEnd& e : kNoResults)
       if (mode.program == e.program && keyword == e.keyword && value == e.value) missing.clear();
@@ -463,6 +525,7 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
         return o.text.find(e.message) != std::string::npos ? "" : "status 1 without \"" + std::string(e.message) + "\"";
     for (const char* m : kRunEndings)
       if (o.text.find(m) != std::string::npos && o.text.find("THE RUN ENDS") != std::string::npos) return "";
+    if (answersRanOut(mode, o)) return "";
     return namesWord(o.text, bare) ? "" : "status 1, keyword not named";
   }
   return "status " + std::to_string(o.status);
@@ -475,6 +538,42 @@ int jobs() {
   return n > 0 ? static_cast<int>(std::min(n, 4u)) : 2;
 }
 
+// Makes BASE the example root of MODE's base case and returns the limits of its runs.
+tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
+  tltest::RunLimits limits;
+  limits.cpuSeconds = kCpuLimit;
+  limits.wallSeconds = kWallLimit;
+  limits.fileBytes = kMaxBytes;
+  tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
+  for (const auto& [keyword, value] : mode.base)
+    EXPECT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << mode.name << ": " << keyword;
+  if (mode.sp3Epochs > 0) {
+    cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
+    cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
+  }
+  if (!mode.answers.empty()) {
+    std::ofstream(base / "answers.txt", std::ios::binary) << mode.answers;
+    limits.input = "answers.txt";
+  }
+  return limits;
+}
+
+// Runs MODE's base case prepared in BASE once, in a copy ROOT, and returns the keywords
+// it read.  The base case must compute: status 0, no error message, its results written.
+std::vector<std::string> baseCaseKeywords(const Mode& mode, const fs::path& base, const fs::path& root,
+                                          const tltest::RunLimits& limits) {
+  fs::copy(base, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  tltest::RunOutcome o;
+  const std::vector<std::string> asked = runAndCollectAsked(root, mode.program, limits, o);
+  const std::string verdict = judge(mode, root, "", "", o);
+  EXPECT_TRUE(verdict.empty() && o.status == 0)
+      << mode.program << " " << mode.name << " base case: " << verdict << "\n" << o.text.substr(0, 3000);
+  EXPECT_FALSE(asked.empty()) << mode.name << " base case: no list of the keywords read (TL_KEYS_ASKED)";
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return asked;
+}
+
 class KeywordSweep : public ::testing::TestWithParam<Part> {
  protected:
   fs::path dir;
@@ -484,6 +583,20 @@ class KeywordSweep : public ::testing::TestWithParam<Part> {
     std::string name = std::string("tl_sweep_") + info->name() + "_" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+class KeywordSweepCoverage : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tl_sweep_coverage_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -505,33 +618,14 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   const int shard = GetParam().shard;
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "DE200 and pole file of the model tests absent";
   const fs::path base = dir / "base";
-  tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
-  for (const auto& [keyword, value] : mode.base)
-    ASSERT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << keyword;
-  if (mode.sp3Epochs > 0) {
-    cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
-    cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
-  }
+  const tltest::RunLimits limits = prepareBase(mode, base);
+  if (HasFailure()) return;
   const fs::path inp = fs::path("INP") / (mode.program + ".INP");
   const std::string baseText = tltest::readHead(base / inp);
 
-  tltest::RunLimits limits;
-  limits.cpuSeconds = kCpuLimit;
-  limits.wallSeconds = kWallLimit;
-  limits.fileBytes = kMaxBytes;
-
   // The base case itself computes; it gives the keywords the program reads.
-  std::vector<std::string> asked;
-  {
-    const fs::path root = dir / "run-base";
-    fs::copy(base, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    tltest::RunOutcome o;
-    asked = runAndCollectAsked(root, mode.program, limits, o);
-    const std::string verdict = judge(mode, root, "", "", o);
-    ASSERT_TRUE(verdict.empty() && o.status == 0) << "base case: " << verdict << "\n" << o.text.substr(0, 3000);
-    ASSERT_FALSE(asked.empty()) << "base case: no list of the keywords read (TL_KEYS_ASKED)";
-    fs::remove_all(root);
-  }
+  const std::vector<std::string> asked = baseCaseKeywords(mode, base, dir / "run-base", limits);
+  if (HasFailure()) return;
 
   // Only keywords the base case reads are swept; the others are listed.
   std::vector<Case> all;
@@ -569,7 +663,7 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       }
     }
   } killLeft{running};
-  std::size_t next = 0;
+  std::size_t next = 0, ranOut = 0;
   double cpu = 0.0;
   const auto start = std::chrono::steady_clock::now();
   while (next < cases.size() || !running.empty()) {
@@ -595,6 +689,7 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       const Case& c = cases[it->index];
       const std::string verdict = judge(mode, it->root, c.keyword, c.value, o);
       if (!verdict.empty()) failures.push_back({c, verdict, firstMessages(o), o.cpu});
+      if (verdict.empty() && answersRanOut(mode, o)) ++ranOut;
       std::error_code ec;
       fs::remove_all(it->root, ec);
       it = running.erase(it);
@@ -602,8 +697,9 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << partName(GetParam()) << ": " << cases.size() << " runs, " << failures.size()
-            << " failing; " << std::fixed << std::setprecision(1) << wall << " s wall, " << cpu << " s CPU, "
+  std::cout << partName(GetParam()) << ": " << cases.size() << " runs, " << failures.size() << " failing";
+  if (!mode.answers.empty()) std::cout << ", " << ranOut << " ended when the answers ran out";
+  std::cout << "; " << std::fixed << std::setprecision(1) << wall << " s wall, " << cpu << " s CPU, "
             << jobs() << " at a time\n";
 
   std::sort(failures.begin(), failures.end(), [&](const Failure& a, const Failure& b) {
@@ -624,6 +720,93 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
     r << "\n" << table.str() << "\n";
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases.size() << " runs failed:\n" << table.str();
+}
+
+// Keywords of the example input files that no base case reads, and why: a keyword of
+// this list must be read by no base case (else its line is out of date), and one the
+// program never reads must not occur in the program's sources at all.
+struct Unread {
+  const char* program;
+  const char* keyword;
+  bool neverRead;      // read by no mode of the program (a keyword of the menu, a panel's own)
+  const char* reason;  // the mode that reads it, or what the keyword is for
+};
+const char* const kTabMode = "read in the mode of tabular orbit files (TABSP3 TAB): the example root holds none";
+const char* const kPpdMode = "read in the mode of a PPD file (TABSP3 any other text): the example root holds none";
+const Unread kUnread[] = {
+    {"LOWDYN", "TABAUX", false, kTabMode},      {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
+    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode}, {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
+    {"LOWDYN", "RMS_MIN_PPD", false, kPpdMode},
+};
+
+// The text of every source file of the programs.
+std::string programSources() {
+  std::string all;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(tltest::sourceDir()) / "programs")) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) all += tltest::readHead(e.path()) + "\n";
+  }
+  return all;
+}
+
+// True when the program sources SOURCES ask for KEYWORD by name: its literal, or for
+// a column keyword of a file list (LIST_PTH_COL_n, LIST_EXT_COL_n) the list's, whose
+// name the list reader extends.
+bool namedInSources(const std::string& sources, const std::string& keyword) {
+  static const std::regex column("(.*)_(PTH|EXT)_COL_[0-9]+");
+  std::smatch m;
+  const std::string name = std::regex_match(keyword, m, column) ? std::string(m[1]) : keyword;
+  return sources.find("\"" + name + "\"") != std::string::npos;
+}
+
+// Every keyword of the example input files is read in some base case of the sweep: a
+// keyword no base case reads is never swept, and its values are never tried.  Each
+// base case runs once (without sweeping) and lists the keywords it read.
+TEST_F(KeywordSweepCoverage, EveryExampleKeywordIsReadInABaseCase) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "DE200 and pole file of the model tests absent";
+  std::map<std::string, std::set<std::string>> read;  // program -> keywords read by its base cases
+  for (const Mode& mode : modes()) {
+    const fs::path base = dir / (mode.program + "_" + mode.name);
+    const tltest::RunLimits limits = prepareBase(mode, base);
+    const std::vector<std::string> asked = baseCaseKeywords(mode, base, dir / "run", limits);
+    read[mode.program].insert(asked.begin(), asked.end());
+    fs::remove_all(base);
+  }
+  if (HasFailure()) return;
+  auto listed = [](const std::string& program, const std::string& keyword) -> const Unread* {
+    for (const Unread& u : kUnread)
+      if (program == u.program && keyword == u.keyword) return &u;
+    return nullptr;
+  };
+  std::map<std::string, std::set<std::string>> inExample;
+  for (const auto& [program, keywords] : read) {
+    const std::string text =
+        tltest::readHead(fs::path(tltest::sourceDir()) / "examples/root/INP" / (program + ".INP"));
+    ASSERT_FALSE(text.empty()) << program;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_match(line, m, keywordLineRegex())) continue;
+      const std::string k = m[1];
+      inExample[program].insert(k);
+      if (!keywords.count(k) && !listed(program, k))
+        ADD_FAILURE() << program << " " << k << ": a keyword of the example input that no base case reads";
+    }
+    std::size_t covered = 0;
+    for (const std::string& k : inExample[program]) covered += keywords.count(k);
+    std::cout << program << ": " << covered << " of the " << inExample[program].size()
+              << " keywords of the example input read by the base cases\n";
+  }
+  // The list itself: each keyword in its example input, read by no base case, and
+  // either asked for by the program's sources or, when never read, named nowhere in them.
+  const std::string sources = programSources();
+  for (const Unread& u : kUnread) {
+    SCOPED_TRACE(std::string(u.program) + " " + u.keyword + ": " + u.reason);
+    EXPECT_TRUE(inExample[u.program].count(u.keyword)) << "not a keyword of the example input";
+    EXPECT_FALSE(read[u.program].count(u.keyword)) << "read by a base case: the line is out of date";
+    EXPECT_EQ(!u.neverRead, namedInSources(sources, u.keyword))
+        << (u.neverRead ? "named in the program sources" : "named nowhere in the program sources");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeywordSweep, ::testing::ValuesIn(parts()),
