@@ -39,6 +39,7 @@ T get(const std::vector<char>& rec, std::size_t offset) {
   for (const auto& d : details) lines.push_back(m2::indent16() + d);
   lines.push_back(m2::indent16() + "RECORD LENGTH : " + std::to_string(s.recordLength));
   lines.push_back(m2::indent16() + "FILE          : " + name);
+  lines.push_back(m2::indent16() + "KEYWORD       : JPLEPH");
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");
   for (const auto& l : lines) writeLine(lu, l);

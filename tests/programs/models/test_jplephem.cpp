@@ -301,7 +301,9 @@ TEST_F(Jpl, RefusesAFileShorterThanItsHeaderSays) {
     EXPECT_NE(m.find(" *** SR JEOPEN: JPL EPHEMERIS SHORTER THAN ITS HEADER SAYS"), std::string::npos) << m;
     EXPECT_NE(m.find(c.needed), std::string::npos) << m;
     EXPECT_NE(m.find("RECORDS FOUND : " + std::to_string(c.bytes / 26432) + " WHOLE RECORDS"), std::string::npos) << m;
-    EXPECT_NE(m.find("FILE          : " + dir_ + "/" + c.name + "\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("FILE          : " + dir_ + "/" + c.name + "\n                KEYWORD       : JPLEPH\n"),
+              std::string::npos)
+        << m;
   }
 }
 
