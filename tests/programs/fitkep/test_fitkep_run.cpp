@@ -136,7 +136,10 @@ TEST_F(FitkepRun, WindowStopAndEndOfInput) {
   if (!run({{"AUTO_MODE", "0"}}, "0 0\n", status)) GTEST_SKIP() << "reference data or tool absent";
   EXPECT_EQ(status, 0);
   EXPECT_NE(console().find(" Program FITKEP terminated"), std::string::npos);
-  for (const std::string answers : {"", "1 30\n", "1 30\n1 30\nn\n"}) {
+  // The end of the input at each question before the improvement: the window, the
+  // pair, the table's defaults, the root, the improvement and the reset of the marks.
+  for (const std::string answers : {"", "1 30\n", "1 30\n1 30\n", "1 30\n1 30\nn\n", "1 30\n1 30\nn\n1\n",
+                                    "1 30\n1 30\nn\n1\ny\n"}) {
     fresh();
     ASSERT_TRUE(run({{"AUTO_MODE", "0"}}, answers, status));
     EXPECT_EQ(status, 1) << answers;

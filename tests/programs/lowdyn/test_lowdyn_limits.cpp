@@ -107,6 +107,11 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
        "Valid range: ( 0.0588335984467 <= value <= 212.188349835 ) SIDEREAL DAYS"},
       {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0.058"}, {"POTCOE", "EGM.POT"}},
        "keyword \"REV_PER\" exceeds the range."},
+      // The longest period with a retrograde orbit: the oblateness stretches the axis
+      // past the Hill sphere.
+      {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "212.188349"}, {"INCLINATION", "180"},
+        {"POTCOE", "EGM.POT"}},
+       "AN ORBIT WHOSE SEMI-MAJOR AXIS FROM THE PERIOD IS AT MOST 1500000 KM (THE EARTH'S HILL SPHERE)"},
       {{{"EPHORB", "EPHEMERIS"}, {"ECCENTRICITY", "1.5"}}, "ECCENTRICITY"},
       // The ephemeris mode: an arc beyond its range (a negative length is taken
       // positive, and then is still too long) or a choice outside its words.

@@ -64,10 +64,22 @@ struct Mode {
                   // file to the years 2018 and 2019 (its search takes most of a short run)
   std::vector<std::string> results;
   std::string answers;  // the console answers of a program that asks (its standard input)
+  // An input file of the base case that the base case of another mode of the program
+  // writes (the example root holds no such file): that mode, its result file, and
+  // where the file goes below the root.
+  struct Made {
+    std::string mode, result, file;
+  } made;
+  // The keywords swept (empty: every keyword the base case reads): a base case of a
+  // group sweeps the group's keywords and those that feed it; its other keywords are
+  // swept in the program's main base cases, which read them the same way.
+  std::vector<std::string> focus;
   Mode(std::string program_, std::string name_, int shards_, std::vector<std::pair<std::string, std::string>> base_,
-       int sp3Epochs_, std::vector<std::string> results_, std::string answers_ = "")
+       int sp3Epochs_, std::vector<std::string> results_, std::string answers_ = "", Made made_ = {},
+       std::vector<std::string> focus_ = {})
       : program(std::move(program_)), name(std::move(name_)), shards(shards_), base(std::move(base_)),
-        sp3Epochs(sp3Epochs_), results(std::move(results_)), answers(std::move(answers_)) {}
+        sp3Epochs(sp3Epochs_), results(std::move(results_)), answers(std::move(answers_)), made(std::move(made_)),
+        focus(std::move(focus_)) {}
 };
 
 // LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
@@ -97,20 +109,37 @@ const std::vector<Mode>& modes() {
       // albedo with its scale.
       {"LOWDYN", "POT_IND", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"POT_EST", "1"}, {"POT_IND", "1"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES"}},
+       {"LOWDYN.OUT", "LOWDYN.RES"}, "", {},
+       {"POT_EST", "POT_IND", "POT_IND_NM", "POT_LIM", "UPPER_N", "UPPER_M", "STEP_VAR", "INTEGRATION_ORDER_VAR",
+        "NUM_ITER_ODET"}},
       {"LOWDYN", "ALBEDO", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"ALBEDO", "1"}, {"SC_ALBEDO", "1"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES"}},
+       {"LOWDYN.OUT", "LOWDYN.RES"}, "", {},
+       {"ALBEDO", "SC_ALBEDO", "RPR0", "SC_DIRRAD", "RPR_AM_RATIO", "RPR_COEFF_C", "R_D", "STEP_VAR",
+        "INTEGRATION_ORDER_VAR", "NUM_ITER_ODET", "UPPER_N"}},
       // Every orbit file of the last iteration: the standard orbit, the tabular orbit
       // and the precise orbit file (the example names no file for the first two).
-      {"LOWDYN", "ORBIT_FILES", 3,
+      {"LOWDYN", "ORBIT_FILES", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"CREATE_STD", "1"}, {"CREATE_TABOUT", "1"},
         {"CREATE_EPHFILE", "1"}, {"STDORB", "${TL}/OUT/LOWDYN.STD"}, {"TABOUT", "${TL}/OUT/LOWDYN.TOU"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES", "LOWDYN.STD", "LOWDYN.TOU", "LOWDYN.SP3"}},
+       {"LOWDYN.OUT", "LOWDYN.RES", "LOWDYN.STD", "LOWDYN.TOU", "LOWDYN.SP3"}, "", {},
+       {"CREATE_STD", "CREATE_TABOUT", "CREATE_EPHFILE", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH", "BOOK_VANTREL",
+        "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "STOPUL", "INTEGRATION_ORDER", "INITIAL_STEP", "SATTYP",
+        "EPHORB"}},
+      // Tabular orbit files (TABSP3 TAB): the tabular orbit the base case of every
+      // orbit file writes, 30 s apart.
+      {"LOWDYN", "TAB", 1,
+       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "TAB"},
+        {"TABFILL", "${TL}/GEN/S3A.TAB"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."}}, 25,
+       {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.TAB"},
+       {"TABSP3", "SATTYP", "SATNUM", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
+        "INITIAL_STEP", "RMS_APRIORI", "R_D_SINCOS", "STEP_VAR", "INTEGRATION_ORDER_VAR", "ESTDRAG"}},
       // The semi-major axis from the revolution period.
-      {"LOWDYN", "REVOLUTIONS", 2,
+      {"LOWDYN", "REVOLUTIONS", 1,
        {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}, {"USE_REV", "1"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.ELE"}},
+       {"LOWDYN.OUT", "LOWDYN.ELE"}, "", {},
+       {"USE_REV", "REV_PER", "ECCENTRICITY", "INCLINATION", "PERIHELION", "PERIHELION_PASSING", "YEAR", "MONTH",
+        "DAY", "INT_LENGTH", "TAB_INT", "NUMBER_REV", "INITIAL_STEP", "UPPER_N", "UPPER_M", "EOP_PA", "LONG_NODE"}},
       {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
       // The satellite mode: the observations of the satellite example (INP/FITKEP.INP_SA)
       // from three stations, with the Earth's oblateness, the Moon and the Sun.
@@ -540,6 +569,25 @@ int jobs() {
 
 // Makes BASE the example root of MODE's base case and returns the limits of its runs.
 tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
+  if (!mode.made.mode.empty()) {
+    // The input file another base case writes: that base case run once.
+    const auto from = std::find_if(modes().begin(), modes().end(), [&](const Mode& m) {
+      return m.program == mode.program && m.name == mode.made.mode;
+    });
+    EXPECT_NE(from, modes().end()) << mode.made.mode;
+    if (from == modes().end()) return {};
+    const fs::path other = base.parent_path() / (base.filename().string() + "-" + from->name);
+    tltest::RunOutcome o = tltest::runProgram(other, from->program, prepareBase(*from, other));
+    EXPECT_EQ(0, o.status) << from->name << " base case\n" << o.text.substr(0, 3000);
+    tltest::RunLimits limits = prepareBase(Mode(mode.program, mode.name, mode.shards, mode.base, mode.sp3Epochs,
+                                                mode.results, mode.answers),
+                                           base);
+    std::error_code ec;
+    fs::copy_file(other / "OUT" / mode.made.result, base / mode.made.file, fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << mode.made.result << " of the " << from->name << " base case: " << ec.message();
+    fs::remove_all(other, ec);
+    return limits;
+  }
   tltest::RunLimits limits;
   limits.cpuSeconds = kCpuLimit;
   limits.wallSeconds = kWallLimit;
@@ -630,8 +678,14 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   // Only keywords the base case reads are swept; the others are listed.
   std::vector<Case> all;
   std::vector<std::string> unread;
+  for (const std::string& k : mode.focus)
+    EXPECT_NE(std::find(asked.begin(), asked.end(), k), asked.end()) << k << ": to be swept, but not read";
+  auto swept = [&](const std::string& k) {
+    return mode.focus.empty() || std::find(mode.focus.begin(), mode.focus.end(), k) != mode.focus.end();
+  };
   for (const Case& c : sweepCases(baseText)) {
     const std::string k = bareKeyword(c.keyword);
+    if (!swept(k)) continue;
     if (std::find(asked.begin(), asked.end(), k) != asked.end())
       all.push_back(c);
     else if (std::find(unread.begin(), unread.end(), k) == unread.end())
@@ -731,11 +785,12 @@ struct Unread {
   bool neverRead;      // read by no mode of the program (a keyword of the menu, a panel's own)
   const char* reason;  // the mode that reads it, or what the keyword is for
 };
-const char* const kTabMode = "read in the mode of tabular orbit files (TABSP3 TAB): the example root holds none";
-const char* const kPpdMode = "read in the mode of a PPD file (TABSP3 any other text): the example root holds none";
+const char* const kPpdMode =
+    "read in the mode of a PPD file (TABSP3 any other text): the example root holds none, and no program writes one";
 const Unread kUnread[] = {
-    {"LOWDYN", "TABAUX", false, kTabMode},      {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
-    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode}, {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
+    {"LOWDYN", "RMS_RATIO_1", false, kPpdMode},
+    {"LOWDYN", "RMS_RATIO_2", false, kPpdMode},
+    {"LOWDYN", "RMS_MIN_POS", false, kPpdMode},
     {"LOWDYN", "RMS_MIN_PPD", false, kPpdMode},
 };
 
