@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "exitrc.h"
@@ -122,8 +123,16 @@ bool OptionTable::inRange(const std::string& keyword, double x) const {
 
 std::string OptionTable::numberText(double x) {
   if (x == std::floor(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+  // Twelve digits, or up to fifteen where a bound needs them to be written exactly
+  // (the largest value of an F14.8 field); numbers that no fifteen digits write
+  // exactly keep twelve.
   char b[40];
   std::snprintf(b, sizeof b, "%.12G", x);
+  if (std::strtod(b, nullptr) != x) {
+    char c[40];
+    std::snprintf(c, sizeof c, "%.15G", x);
+    if (std::strtod(c, nullptr) == x) std::snprintf(b, sizeof b, "%s", c);
+  }
   // "1E+06" -> "1E6", "1E-06" -> "1E-6".
   std::string s = b;
   const std::size_t e = s.find('E');

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "files.h"
 #include "exitrc.h"
 #include "keys.h"
+#include "opttable.h"
 #include "rdldyx.h"
 #include "setnor.h"
 #include "textutil.h"
@@ -99,9 +101,58 @@ std::string downTo(double x, int decimals) {
   const double s = std::pow(10.0, decimals);
   return number(std::floor(x * s) / s, decimals);
 }
-std::string upTo(double x, int decimals) {
-  const double s = std::pow(10.0, decimals);
-  return number(std::ceil(x * s) / s, decimals);
+
+// Epochs (MJD) of the pulses SETLCQ places in arc A: three at every manoeuvre of
+// the manoeuvre file within the arc (READMAN; NMAN receives their number), or on the
+// grids of the three gaps.  Regular pulses are listed only when their count NPULSE
+// fits MAXSTC (the caller has refused it otherwise).
+std::vector<double> pulseEpochs(const LowdynOptions& o, const LcqArc& a, long npulse, long& nman) {
+  std::vector<double> epochs;
+  nman = 0;
+  if (o.est.stopul != 1) return epochs;
+  if (o.est.stochMan == 1) {
+    std::vector<double> values;
+    int n = 0, norec = 0;
+    READMAN(a.start, a.end, epochs, values, n, norec);
+    nman = n;
+  } else if (o.est.stochMan == 0 && npulse <= MAXSTC) {
+    for (int j = 0; j < 3; ++j) {
+      const long n = pulseCount(a.end - a.start, o.gapStoch[j]);
+      for (long p = 1; p <= n; ++p) epochs.push_back(a.start + p * o.gapStoch[j] / 1440.0);
+    }
+  }
+  return epochs;
+}
+
+// The boundaries of SETNOR's intervals: the distinct pulse epochs in ascending
+// order (epochs within 1e-6 days are one).
+std::vector<double> intervalBounds(std::vector<double> epochs) {
+  std::sort(epochs.begin(), epochs.end());
+  std::vector<double> bounds;
+  for (double e : epochs)
+    if (bounds.empty() || e - bounds.back() > 1e-6) bounds.push_back(e);
+  return bounds;
+}
+
+// The most parameters SETNOR holds in one interval between BOUNDS when the offsets
+// of arc A are cut at gaps of more than GAP seconds: the 6 + NDYN orbit parameters
+// and 3 for every offset segment with an observation in the interval (an
+// observation at a boundary belongs to the interval that begins there).
+long intervalParameters(const std::vector<double>& bounds, const LcqArc& a, const double* t, bool offsets,
+                        double gap, long ndyn) {
+  long most = 6 + ndyn;
+  if (!offsets || a.first < 1) return most;
+  long segment = 0, lastInterval = -1, lastSegment = -1, count = 0;
+  for (int i = a.first; i <= a.last; ++i) {
+    if (i > a.first && t[i - 1] - t[i - 2] > gap / 86400.0 + TOL) ++segment;
+    const long interval = std::upper_bound(bounds.begin(), bounds.end(), t[i - 1]) - bounds.begin();
+    if (interval != lastInterval) count = 0;
+    if (interval != lastInterval || segment != lastSegment) ++count;
+    lastInterval = interval;
+    lastSegment = segment;
+    most = std::max(most, 6 + ndyn + 3 * count);
+  }
+  return most;
 }
 
 void ephemerisCombinations(const LowdynOptions& o) {
@@ -148,6 +199,19 @@ void ephemerisCombinations(const LowdynOptions& o) {
 void checkCombinations(const LowdynOptions& o) {
   const ForceOptions& f = o.frc;
   const EstimationOptions& e = o.est;
+  // The momentum a body takes per mass: at most that of a perfectly reflecting sheet
+  // of one layer of atoms.
+  const double most = 4.0 * kLightestAmRatio;
+  if (f.dragCoeffC * f.dragAmRatio > most)
+    refuse("DRAG_COEFF_C",
+           {"DRAG_COEFF_C * DRAG_AM_RATIO = " + OptionTable::numberText(f.dragCoeffC * f.dragAmRatio) +
+            " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
+           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + valueOf("DRAG_AM_RATIO"));
+  if (f.rprCoeffC * f.rprAmRatio > most)
+    refuse("RPR_COEFF_C",
+           {"RPR_COEFF_C * RPR_AM_RATIO = " + OptionTable::numberText(f.rprCoeffC * f.rprAmRatio) +
+            " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
+           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + valueOf("RPR_AM_RATIO"));
   // Air drag is computed in the Earth-fixed frame of the gravity field, which a
   // central field alone does not set up.
   if (f.airdrag == 1 && f.upperN == 0)
@@ -237,12 +301,13 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
       l.est.newArcGap = gap;
       return static_cast<long>(cutArcs(l, nepo, t).size());
     };
-    const bool gapCuts = arcCount(10000000, lcq.est.newArcGap) > MAXARC;
+    constexpr int never = std::numeric_limits<int>::max();
+    const bool gapCuts = arcCount(never, lcq.est.newArcGap) > MAXARC;
     const char* keyword = gapCuts || o.ephorb != 2 ? "NEW_ARC_GAP" : "NEW_ARC_AFTER";
-    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = 10000000;
+    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = never;
     while (hi - lo > 1) {
       const int mid = lo + (hi - lo) / 2;
-      if ((gapCuts ? arcCount(10000000, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
+      if ((gapCuts ? arcCount(never, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
         lo = mid;
       else
         hi = mid;
@@ -257,7 +322,12 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
     const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
     const double days = a.end - a.start;
     long ndyn = 0, npulse = 0, noffset = 0;
-    const long npar = arcParameterCount(lcq, a, t, ndyn, npulse, noffset);
+    long npar = arcParameterCount(lcq, a, t, ndyn, npulse, noffset);
+    // The pulses at the manoeuvres of the arc, three each.
+    long nman = 0;
+    const std::vector<double> epochs = pulseEpochs(o, a, npulse, nman);
+    npulse += 3 * nman;
+    npar += 3 * nman;
     // The normal equations of the orbit (elements and dynamical parameters).
     const long maxOrbit = Setnor::MAXPR0;
     if (6 + ndyn > maxOrbit) {
@@ -285,6 +355,12 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
       // The pulses are what grows with the arc; the smallest gaps show which to widen.
       const long fixed = npar - npulse;
       const long room = std::min<long>(MAXSTC, MAXPAR - fixed);
+      if (nman > 0 && room >= 0)
+        refuse("STOCH_MAN",
+               {"PULSES AT THE " + std::to_string(nman) + " MANOEUVRES IN " + where + " (MISCFIL): " +
+                    std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
+                "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"},
+               "MAXIMUM: ", std::to_string(room / 3) + " MANOEUVRES PER ARC (THREE PULSES EACH), OR 0");
       if (npulse > 0 && room >= 0) {
         int j = -1;
         for (int d = 0; d < 3; ++d)
@@ -321,6 +397,55 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
                std::to_string(static_cast<long long>(std::ceil(gaps[static_cast<std::size_t>(segments - 1)] - 1e-5))) +
                    " (SECONDS)");
       refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
+    }
+    // The normal equations are kept per interval between distinct pulse epochs: at
+    // most Setnor::MAXSTE boundaries.
+    const std::vector<double> bounds = intervalBounds(epochs);
+    if (static_cast<long>(bounds.size()) > Setnor::MAXSTE) {
+      const std::vector<std::string> reason = {
+          "DISTINCT PULSE EPOCHS IN " + where + ": " + std::to_string(bounds.size()) + ", AT MOST " +
+          std::to_string(Setnor::MAXSTE) + " (THE NORMAL EQUATIONS ARE KEPT PER INTERVAL BETWEEN THEM)"};
+      // (Manoeuvres, three pulses at one epoch, reach MAXSTC first.)  The smallest
+      // gap grows until the distinct epochs fit (fewer as it grows).
+      int j = 0;
+      for (int d = 1; d < 3; ++d)
+        if (o.gapStoch[d] > 0 && (o.gapStoch[j] <= 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
+      static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
+      auto distinct = [&](double gap) {
+        LowdynOptions w = o;
+        w.gapStoch[j] = gap;
+        long n = 0;
+        for (int d = 0; d < 3; ++d) n += pulseCount(days, w.gapStoch[d]);
+        long m = 0;
+        return static_cast<long>(intervalBounds(pulseEpochs(w, a, n, m)).size());
+      };
+      double lo = o.gapStoch[j], hi = days * 1440.0;
+      while (hi - lo > 0.0005) {
+        const double mid = 0.5 * (lo + hi);
+        (distinct(mid) > Setnor::MAXSTE ? lo : hi) = mid;
+      }
+      double gap = std::ceil(hi * 1000.0) / 1000.0;
+      while (distinct(gap) > Setnor::MAXSTE) gap += 0.001;
+      refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
+    }
+    // Within an interval the orbit parameters and the offsets of its observations.
+    const bool offsets = o.est.offsetEstimate == 1;
+    const double offsetGap = o.est.newOffsetGap;
+    const long inInterval = intervalParameters(bounds, a, t, offsets, offsetGap, ndyn);
+    if (inInterval > Setnor::MAXPR0) {
+      const std::vector<std::string> reason = {
+          "PARAMETERS IN AN INTERVAL BETWEEN THE PULSES OF " + where + ": " + std::to_string(inInterval) +
+              " (ORBIT AND OFFSETS), AT MOST " + std::to_string(Setnor::MAXPR0),
+          "(EVERY OFFSET SEGMENT WITH AN OBSERVATION IN THE INTERVAL ADDS 3)"};
+      // Segments grow fewer as NEW_OFFSET_GAP grows: the smallest gap that fits.
+      long lo = std::max(0, o.est.newOffsetGap), hi = std::numeric_limits<int>::max();
+      if (intervalParameters(bounds, a, t, offsets, static_cast<double>(hi), ndyn) > Setnor::MAXPR0)
+        refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
+      while (hi - lo > 1) {
+        const long mid = lo + (hi - lo) / 2;
+        (intervalParameters(bounds, a, t, offsets, static_cast<double>(mid), ndyn) > Setnor::MAXPR0 ? lo : hi) = mid;
+      }
+      refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ", std::to_string(hi) + " (SECONDS)");
     }
     // The Sun/Moon and Earth-orientation table of the arc.
     if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {

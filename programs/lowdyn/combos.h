@@ -32,8 +32,10 @@ long arcParameterCount(const LcqOptions& opt, const LcqArc& arc, const double* t
 
 // The limits of the arrays an arc of satellite SVN fills, checked before anything is
 // computed: the arcs per satellite (MAXARC), parameters per arc (MAXPAR), pulses per
-// arc (MAXSTC), orbit parameters of the normal equations (Setnor::MAXPR0) and the
-// points of the Sun/Moon table over the arc.  ARCS as cutArcs gives them for the
+// arc (MAXSTC; the manoeuvre file is read for the pulses at manoeuvres), orbit
+// parameters of the normal equations (Setnor::MAXPR0), the intervals between distinct
+// pulse epochs (Setnor::MAXSTE), the parameters of one interval with the offsets of
+// its observations (Setnor::MAXPR0) and the points of the Sun/Moon table over the arc.  ARCS as cutArcs gives them for the
 // satellite's NEPO epochs T.
 void checkArcParameters(const LowdynOptions& opt, int svn, const std::vector<LcqArc>& arcs, int nepo,
                         const double* t);

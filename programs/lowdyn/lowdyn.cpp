@@ -617,8 +617,10 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
 // has at most LOWDYN_MAXORBEPO records (numbered from the day's start) and EPHFILE at
 // most LOWDYN_MAXSP3EPO epochs (from the first arc's start); estimated gravity-field
-// coefficients lie within the degree of the field.
-void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats) {
+// coefficients lie within the degree of the field.  PERIGEE (m) is the perigee radius
+// of the a-priori elements of the angle mode (0 in the mode of positions, whose
+// positions give the smallest radius).
+void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
@@ -648,8 +650,9 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats)
   }
   checkObservationsFound(o, nobs);
   // The smallest radius of the observed positions sets the fastest terms the
-  // variational equations must follow (the angle mode has no positions).
-  double rmin = 0;
+  // variational equations must follow; the angle mode has no positions and takes
+  // the perigee of its a-priori orbit.
+  double rmin = o.ephorb == 3 ? perigee : 0.0;
   for (const SatObservations& so : sats)
     for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
       if (so.type[i] != 1) continue;
@@ -761,7 +764,7 @@ void orbitDetermination(LowdynOptions& o) {
     so.type.assign(n, 1);
     sats.push_back(std::move(so));
   }
-  checkArcs(o, sats);
+  checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});

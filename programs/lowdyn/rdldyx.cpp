@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ std::string first(const std::string& keyword) { return values(keyword).front(); 
 // bound lies where it lies.  A panel may offer less; the program refuses only what
 // it cannot compute.
 constexpr double kIntMax = 2147483647.0;
+// The largest finite double: a value that leaves nothing to fail but the range of
+// the program's reals.
+constexpr double kRealMax = std::numeric_limits<double>::max();
 // The Earth's Hill sphere, 1 AU (M_EARTH / 3 M_SUN)^(1/3) = 1.4966E6 km: beyond it
 // an orbit about the Earth is no longer bound to it.
 constexpr double kHillRadiusKm = 1.5e6;
@@ -48,6 +52,22 @@ constexpr double kSiderealDay = 86164.09556313993;
 // The longest arc of a run (INT_LENGTH) in minutes and seconds.
 constexpr double kMaxArcMinutes = LOWDYN_MAXDAYS * 1440.0;
 constexpr double kMaxArcSeconds = LOWDYN_MAXDAYS * 86400.0;
+// The ephemeris listing writes the node and the argument of perigee in F14.5
+// (degrees): eight digits before the point, the sign among them.
+constexpr double kAngleF145 = 9999999.99999;
+// The epoch interval of the SP3 header (F14.8, seconds), which EPHFILE and TABOUT
+// share through SPAC_SP3_TAB.
+constexpr double kSp3IntervalF148 = 99999.99999999;
+// A sigma of a position (m): beyond the Earth's Hill sphere a position says nothing
+// of an Earth orbit.  A pulse sigma (mm/s): beyond the escape velocity at the
+// Earth's surface, sqrt(2 GM / AE) = 11.18 km/s, a pulse leaves every Earth orbit.
+constexpr double kMaxSigmaM = kHillRadiusKm * 1000.0;
+constexpr double kMaxPulseSigmaMmS = 1.118e7;
+// F10.7 of the MSISE-90 thermosphere: above 580 the model's exospheric temperature
+// falls with the flux (its quadratic term), at some place and season (Ap 0 to 400)
+// down to the temperature of its 120-km boundary, and its densities above 120 km
+// are no longer numbers (585: infinite at 500 km, latitude -60, June, 4.5 h).
+constexpr double kMsiseMaxF107 = 580.0;
 
 // Period (sidereal days) of an orbit of semi-major axis A metres about the nominal
 // Earth (GM of WGS 84).
@@ -85,8 +105,9 @@ const OptionTable& table() {
           switchRow("LONG_NODE", "Node as geographical longitude"),
           realRow("ECCENTRICITY", "Eccentricity", 0, B::Physics, 1, B::Physics, "", false, true),  // an ellipse
           realRow("INCLINATION", "Inclination", 0, B::Physics, 180, B::Physics, "DEGREES"),
-          realRow("NODE", "Right ascension of the node", -360, B::Meaning, 360, B::Meaning, "DEGREES"),  // a turn
-          realRow("PERIHELION", "Argument of perigee", -360, B::Meaning, 360, B::Meaning, "DEGREES"),    // a turn
+          // Any angle: the orbit takes it modulo a turn; the listing's F14.5 ends it.
+          realRow("NODE", "Right ascension of the node", -kAngleF145, B::Field, kAngleF145, B::Field, "DEGREES"),
+          realRow("PERIHELION", "Argument of perigee", -kAngleF145, B::Field, kAngleF145, B::Field, "DEGREES"),
           // The time of perigee, at most the longest arc before or after the epoch.
           realRow("PERIHELION_PASSING", "Time of perigee passage", -kMaxArcSeconds, B::Computing, kMaxArcSeconds,
                   B::Computing, "SECONDS"),
@@ -123,34 +144,42 @@ const OptionTable& table() {
           switchRow("TIDES", "Tides"),
           switchRow("GENREL", "Relativistic term"),
           switchRow("NGR_ACC", "Accelerometer data"),
-          // The largest area-to-mass ratio of any object in orbit (a light foil), the
-          // largest drag and radiation coefficients, solar flux and geomagnetic index.
-          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, 100, B::Physics, "M**2/KG"),
-          realRow("DRAG_COEFF_C", "Drag coefficient", 0, B::Physics, 10, B::Physics),
-          realRow("DRAG_SOLAR", "Solar flux", 0, B::Physics, 500, B::Physics, "SOLAR FLUX UNITS"),
-          realRow("DRAG_MAG", "Geomagnetic index", 0, B::Physics, 400, B::Physics, "AP"),
-          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, 100, B::Physics,
+          // Ratios and coefficients are never negative.  No sheet is lighter than one
+          // layer of atoms (kLightestAmRatio); a coefficient is any real, its product
+          // with the ratio checked with the other options (a surface returns at most
+          // the momentum it receives, twice over).
+          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, kLightestAmRatio, B::Physics,
                   "M**2/KG"),
-          realRow("RPR_COEFF_C", "Radiation-pressure coefficient", 0, B::Physics, 10, B::Physics),
+          realRow("DRAG_COEFF_C", "Drag coefficient", 0, B::Physics, kRealMax, B::Field),
+          // The flux MSISE-90 computes (kMsiseMaxF107); the Ap scale ends at 400 (Kp 9o).
+          realRow("DRAG_SOLAR", "Solar flux", 0, B::Physics, kMsiseMaxF107, B::Physics, "SOLAR FLUX UNITS"),
+          realRow("DRAG_MAG", "Geomagnetic index", 0, B::Meaning, 400, B::Meaning, "AP"),
+          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, kLightestAmRatio,
+                  B::Physics, "M**2/KG"),
+          realRow("RPR_COEFF_C", "Radiation-pressure coefficient", 0, B::Physics, kRealMax, B::Field),
           switchRow("RPR0", "Direct radiation pressure"),
           switchRow("ROCKIV", "Radiation-pressure model of navigation satellites"),
           switchRow("AIRDRAG", "Air drag"),
           switchRow("ALBEDO", "Earth albedo"),
-          // A sigma of at most the Earth's radius: beyond it the orbit is unknown.
-          realRow("RMS_APRIORI", "A-priori sigma of unit weight", 0, B::Meaning, 1e6, B::Physics, "M", true),
+          // A sigma of a position (kMaxSigmaM).
+          realRow("RMS_APRIORI", "A-priori sigma of unit weight", 0, B::Meaning, kMaxSigmaM, B::Physics, "M", true),
           // Orders above N+15 the integrator lowers with its message (I3: 999 at most).
           intRow("INTEGRATION_ORDER", "Order of the integration", 2, B::Meaning, 999, B::Format),
           // The integrator keeps the step within 0.1 to 10 % of the period; at most the
           // longest arc.
           realRow("INITIAL_STEP", "Initial step", 0, B::Meaning, kMaxArcSeconds, B::Computing, "SECONDS", true),
-          intRow("ITER_STEP", "Iterations per step", 0, B::Meaning, 20, B::Computing),
+          // A step makes at most 20 passes (COLLON): 19 or more further passes are all
+          // the passes a step has; any count of the program's integers.
+          intRow("ITER_STEP", "Iterations per step", 0, B::Meaning, kIntMax, B::Field),
           // A velocity tolerance of at most 1 m/s (then limited to the speed's range).
           realRow("MAXVEL", "Velocity tolerance", 0, B::Meaning, 1, B::Physics, "M/S", true),
           switchRow("CREATE_STD", "Standard orbit"),
           switchRow("CREATE_EPHFILE", "Precise orbit file"),
           switchRow("CREATE_TABOUT", "Tabulated orbit"),
-          realRow("SPAC_SP3_TAB", "Spacing of the orbit files", 0, B::Meaning, 86400, B::Format, "SECONDS",
-                  true),
+          // The SP3 header's interval (kSp3IntervalF148); the epochs of the files are
+          // checked with the arcs.
+          realRow("SPAC_SP3_TAB", "Spacing of the orbit files", 0, B::Meaning, kSp3IntervalF148, B::Format,
+                  "SECONDS", true),
           intRow("STD_ORDER", "Degree of the standard orbit", 0, B::Meaning, LOWDYN_MAXSTDORD, B::Array),
           realRow("STD_LENGTH", "Interval of the standard orbit", 0, B::Meaning, 86400, B::Format, "SECONDS",
                   true),
@@ -161,17 +190,20 @@ const OptionTable& table() {
                   "HOURS", true),
           // Any other text: position differences (the PPD files).
           choiceRow("TABSP3", "Kind of the orbit file", {"SP3", "TAB", "PPD"}, "PPD"),
-          realRow("RMS_RATIO_1", "Screening ratio of positions", 0, B::Meaning, 1e6, B::Physics),
-          realRow("RMS_RATIO_2", "Screening ratio of differences", 0, B::Meaning, 1e6, B::Physics),
-          realRow("RMS_MIN_POS", "Smallest sigma of positions", 0, B::Meaning, 1e6, B::Physics, "M"),
-          realRow("RMS_MIN_PPD", "Smallest sigma of differences", 0, B::Meaning, 1e6, B::Physics, "M"),
+          // Sigmas of positions (kMaxSigmaM); the ratios give a difference the sigma
+          // RMS_RATIO_2 / RMS_RATIO_1 against 1 m of a position.
+          realRow("RMS_RATIO_1", "Screening ratio of positions", 0, B::Meaning, kMaxSigmaM, B::Physics),
+          realRow("RMS_RATIO_2", "Screening ratio of differences", 0, B::Meaning, kMaxSigmaM, B::Physics),
+          realRow("RMS_MIN_POS", "Smallest sigma of positions", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
+          realRow("RMS_MIN_PPD", "Smallest sigma of differences", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
           // -99: none; the three digits of the satellite numbers.
           intRow("SATNUM", "Satellite number", -99, B::Meaning, 999, B::Format),
           intRow("NUM_ITER_ODET", "Iterations of the orbit determination", 1, B::Meaning, LOWDYN_MAXITER,
                  B::Array),
-          // 10000000 minutes: no new arc (the value the keyword's blank stands for).
-          intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, 10000000, B::Meaning, "MINUTES"),
-          intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, 10000000, B::Meaning, "MINUTES"),
+          // 10000000 minutes (19 years) is the value of a blank, no new arc; any longer
+          // gap or arc of the program's integers means the same.
+          intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
           switchRow("OFF_ACC", "Accelerometer offsets"),
           switchRow("SCL_ACC", "Accelerometer scale factors"),
           switchRow("ESTDRAG", "Drag scale"),
@@ -193,9 +225,10 @@ const OptionTable& table() {
           realRow("GAP_STOCH_R", "Interval of pulses R", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
           realRow("GAP_STOCH_S", "Interval of pulses S", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
           realRow("GAP_STOCH_W", "Interval of pulses W", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-          realRow("RMS_STOCH_R", "Sigma of pulses R", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
-          realRow("RMS_STOCH_S", "Sigma of pulses S", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
-          realRow("RMS_STOCH_W", "Sigma of pulses W", 0, B::Meaning, 1e6, B::Physics, "MM/S"),
+          // A pulse sigma (kMaxPulseSigmaMmS).
+          realRow("RMS_STOCH_R", "Sigma of pulses R", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
+          realRow("RMS_STOCH_S", "Sigma of pulses S", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
+          realRow("RMS_STOCH_W", "Sigma of pulses W", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
       });
   return t;
 }

@@ -82,6 +82,11 @@ using ZonalC20 = std::function<double(double mjd)>;
 // anything is computed or written):
 constexpr int LOWDYN_MAXITER = 50;          // NUM_ITER_ODET: 1 to 50 iterations per arc
 constexpr int LOWDYN_MAXSTDORD = 20;        // STD_ORDER: degree 0 to 20 of the standard orbit
+// The largest area-to-mass ratio of any object (m**2/kg): one layer of graphene,
+// 0.763 mg/m**2.  A coefficient times the ratio is at most 4 times this (a sheet
+// that reverses all the momentum it receives: drag coefficient 4, and 4 for the
+// radiation coefficient, which is twice the reflectivity coefficient 2).
+constexpr double kLightestAmRatio = 1.31e6;
 constexpr double LOWDYN_MAXDAYS = 36525;   // INT_LENGTH: a century of the ephemeris mode
 constexpr long LOWDYN_MAXTABEPO = 1000000;  // tabulation epochs of the ephemeris mode (TAB_INT)
 constexpr long LOWDYN_MAXSTDINT = 4000;     // standard-orbit intervals per arc (STD_LENGTH), as

@@ -90,6 +90,14 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"precise orbit without EPHFILE", 121,
        {{"CREATE_EPHFILE", "1"}, {"EPHFILE", ""}},
        {"keyword \"CREATE_EPHFILE\" does not fit the other options.", "KEYWORD EPHFILE NAMES NO FILE"}},
+      // More momentum per mass than a perfectly reflecting sheet of one layer of atoms
+      // takes (4 x 1.31e6 m**2/kg).
+      {"drag coefficient beyond a sheet of atoms", 0,
+       {{"DRAG_AM_RATIO", "0.0085"}, {"DRAG_COEFF_C", "1e9"}},
+       {"keyword \"DRAG_COEFF_C\" does not fit the other options.", "MAXIMUM: 616470588.235294 WITH DRAG_AM_RATIO 0.0085"}},
+      {"radiation coefficient beyond a sheet of atoms", 0,
+       {{"RPR_AM_RATIO", "1e6"}, {"RPR_COEFF_C", "5.25"}},
+       {"keyword \"RPR_COEFF_C\" does not fit the other options.", "MAXIMUM: 5.240000 WITH RPR_AM_RATIO 1e6"}},
       {"drag scale of no drag", 121,
        {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
        {"keyword \"ESTDRAG\" does not fit the other options.", "AIRDRAG 0"}},
@@ -114,6 +122,24 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
        {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "20"}, {"POTCOE", "EGM.POT"}},
        {"keyword \"POT_LIM_N\" does not fit the other options.", "ORBIT PARAMETERS IN ARC 1 OF SATELLITE 1: 443", "MAXIMUM: 18 WITH POT_LIM_M 20",
         "OR POT_LIM_M AT MOST 13 WITH POT_LIM_N 20"}},
+      // 799 regular pulses fit the 1000 of an arc, but not the 700 intervals of the
+      // normal equations between distinct pulse epochs.
+      {"799 pulse epochs", 1441,
+       {{"STOPUL", "1"}, {"GAP_STOCH_R", "1.8"}},
+       {"keyword \"GAP_STOCH_R\" does not fit the other options.", "DISTINCT PULSE EPOCHS IN ARC 1 OF SATELLITE 1: 799",
+        "MINIMUM: 2.052 (MINUTES)"}},
+      // 400 manoeuvres in the day of the arc: 1200 pulses.
+      {"pulses at 400 manoeuvres", 1441,
+       {{"STOPUL", "1"}, {"STOCH_MAN", "1"}, {"MISCFIL", "LEO.ACC"}, {"MISCFIL_EXT_COL_2", "."},
+        {"MISCFIL_PTH_COL_2", "."}, {"MISCFIL_EXT_COL_3", "MAN"}, {"MISCFIL_PTH_COL_3", "."}},
+       {"keyword \"STOCH_MAN\" does not fit the other options.", "PULSES AT THE 400 MANOEUVRES IN ARC 1 OF SATELLITE 1",
+        "MAXIMUM: 331 MANOEUVRES PER ARC"}},
+      // 200 offset segments (606 parameters) fit the 1000 of an arc, but not the 400
+      // that the normal equations hold in one interval.
+      {"200 offset segments in one interval", 200,
+       {{"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "30"}},
+       {"keyword \"NEW_OFFSET_GAP\" does not fit the other options.",
+        "PARAMETERS IN AN INTERVAL BETWEEN THE PULSES OF ARC 1 OF SATELLITE 1: 606", "MINIMUM: 60 (SECONDS)"}},
       // Every observation a segment of its own: 3 offsets each.
       {"an offset per observation", 1441,
        {{"OFFSET_ESTIMATE", "1"}, {"NEW_OFFSET_GAP", "1"}},
@@ -141,6 +167,15 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
     }
     if (HasFatalFailure() || IsSkipped()) return;
     std::filesystem::copy_file(field, path("EGM.POT"), std::filesystem::copy_options::overwrite_existing);
+    // The manoeuvre list: 400 manoeuvres in the day from the fixture's epoch.
+    std::string man = "57448\n";
+    for (int k = 0; k < 400; ++k) {
+      char b[80];
+      std::snprintf(b, sizeof b, "%18.14f%12.3f 00000000000000\n", (k + 0.5) / 400.0, 0.01);
+      man += b;
+    }
+    file("LEO.MAN", man);
+    file("LEO.ACC", "");
     for (const auto& [k, v] : row.changes) keys[k] = {v};
     writeInput();
     oldResults();

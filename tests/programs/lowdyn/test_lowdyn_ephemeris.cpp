@@ -612,6 +612,32 @@ TEST_F(LowdynAngleRun, DragSeesOnlySatellitePositions) {
   EXPECT_LT(rms, 0.65);
 }
 
+// Angles with a dynamical parameter: the variational sub-intervals are held, as in
+// the mode of positions, to what INTEGRATION_ORDER_VAR points follow of the orbit,
+// here the a-priori orbit's perigee (26294 km: P/pi (NQ!)^(1/NQ) = 3.751 hours with
+// one point).  The arc of six hours in one sub-interval is refused when read, before
+// RESIDU is opened; sub-intervals of three hours run.
+TEST_F(LowdynAngleRun, StepVarHeldToTheAprioriOrbit) {
+  for (const char* step : {"24", "3"}) {
+    SCOPED_TRACE(step);
+    writeAngleRun(57448.0, {{"R_D", "1"}, {"INTEGRATION_ORDER_VAR", "1"}, {"STEP_VAR", step}});
+    std::filesystem::remove(path("RESIDU.RES"));
+    const int status = run(LOWDYN);
+    const std::string all = tltest::readFile(path("LOWDYN.OUT"));
+    if (std::string(step) == "24") {
+      EXPECT_EQ(1, status);
+      EXPECT_NE(std::string::npos, all.find(" *** SR RDLDYX: The value for keyword \"STEP_VAR\" does not fit the other "
+                                            "options.")) << all;
+      EXPECT_NE(std::string::npos, all.find("MAXIMUM: 3.751 (HOURS)")) << all;
+      EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
+    } else {
+      EXPECT_EQ(0, status) << all;
+      EXPECT_NE(std::string::npos, all.find(" SAT   1 : RMS=")) << all;
+    }
+    std::filesystem::remove(path("LOWDYN.OUT"));
+  }
+}
+
 // Angles with along-track pulses every hour (a-priori sigma 1 mm/s, in force from
 // the fourth iteration): the a-priori sigma of unit weight is one arcsecond, the
 // unit of the observations, so the pulses keep sigmas near their a-priori value and
@@ -662,6 +688,10 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
       {"two-day tabulation", {{"TAB_INT", "2880"}, {"INT_LENGTH", "4"}}},
       {"means over 450 revolutions", {{"NUMBER_REV", "450"}}},
       {"sampling 14400", {{"SAMP_TAB", "14400"}, {"TAB_INT", "0.01"}}},
+      // Angles of many turns, as far as the listing's F14.5 writes them.
+      {"node and perigee of many turns", {{"NODE", "9999999.99999"}, {"PERIHELION", "-9999999.99999"}}},
+      // A light foil in the Sun: the radiation pressure of 1000 m**2/kg.
+      {"area-to-mass ratio 1000", {{"RPR0", "1"}, {"RPR_AM_RATIO", "1000"}, {"RPR_COEFF_C", "2.6"}, {"SC_DIRRAD", "0"}}},
       {"period of 100 sidereal days",
        {{"USE_REV", "1"}, {"REV_PER", "100"}, {"INITIAL_STEP", "100000"},
         {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},

@@ -68,6 +68,8 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "-30"}}, "SPAC_SP3_TAB"},
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "0.0001"}}, "EPOCHS OF EPHFILE"},
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "1e9"}}, "SPAC_SP3_TAB"},
+      // Just past the SP3 header's interval (F14.8).
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "100000"}}, "( 0 < value <= 99999.99999999 ) SECONDS"},
       // Standard orbit: interval length and degree.
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "0.1"}}, "STD_LENGTH"},
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "1e-3"}}, "STD_LENGTH"},
@@ -117,6 +119,9 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "1e300"}}, "INT_LENGTH"},
       {{{"EPHORB", "EPHEMERIS"}, {"SAMP_TAB", "0"}}, "SAMP_TAB"},
       {{{"EPHORB", "EPHEMERIS"}, {"INCLINATION", "-5"}}, "INCLINATION"},
+      // Angles just past the listing's F14.5.
+      {{{"EPHORB", "EPHEMERIS"}, {"NODE", "10000000"}}, "NODE"},
+      {{{"EPHORB", "EPHEMERIS"}, {"PERIHELION", "-10000000"}}, "PERIHELION"},
       {{{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e300"}}, "SEMI_MAJOR"},
       // Degree and order of the field: not negative (an order of -5 wrote outside the
       // coefficient table, a degree of -5 fitted with the central field alone), the
@@ -129,14 +134,20 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "-5"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
       {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 3"}}, "POT_IND_NM"},
       // Physical values that cannot be negative (a negative area-to-mass ratio of the
-      // drag made the state NaN and the run endless) or are beyond any satellite.
+      // drag made the state NaN and the run endless), beyond the lightest sheet, the
+      // reals, the flux MSISE-90 computes, the Ap scale or a sigma of an Earth orbit.
       {{{"DRAG_AM_RATIO", "-100000"}}, "DRAG_AM_RATIO"},
-      {{{"DRAG_AM_RATIO", "1e9"}}, "DRAG_AM_RATIO"},
+      {{{"DRAG_AM_RATIO", "1.32e6"}}, "( 0 <= value <= 1310000 ) M**2/KG"},
+      {{{"DRAG_COEFF_C", "1e309"}}, "DRAG_COEFF_C"},
+      {{{"DRAG_SOLAR", "580.5"}}, "( 0 <= value <= 580 ) SOLAR FLUX UNITS"},
+      {{{"DRAG_MAG", "401"}}, "DRAG_MAG"},
+      {{{"RMS_APRIORI", "1.6e9"}}, "RMS_APRIORI"},
+      {{{"ITER_STEP", "2147483648"}}, "ITER_STEP"},
       {{{"DRAG_COEFF_C", "-5"}}, "DRAG_COEFF_C"},
       {{{"DRAG_SOLAR", "-5"}}, "DRAG_SOLAR"},
       {{{"DRAG_MAG", "1e300"}}, "DRAG_MAG"},
       {{{"RPR_AM_RATIO", "-5"}}, "RPR_AM_RATIO"},
-      {{{"RPR_COEFF_C", "1e9"}}, "RPR_COEFF_C"},
+      {{{"RPR_COEFF_C", "1e309"}}, "RPR_COEFF_C"},
       {{{"RMS_APRIORI", "0"}}, "RMS_APRIORI"},
       {{{"MAXVEL", "-5"}}, "MAXVEL"},
       {{{"MAXVEL", "0"}}, "MAXVEL"},
@@ -165,7 +176,8 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"STOPUL", "YES"}}, "STOPUL"},
       {{{"STOPUL", "1"}, {"GAP_STOCH_R", "-5"}}, "GAP_STOCH_R"},
       {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "-100000"}}, "RMS_STOCH_W"},
-      {{{"NEW_ARC_GAP", "1e9"}}, "NEW_ARC_GAP"},
+      {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1.2e7"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}}, "RMS_STOCH_R"},
+      {{{"NEW_ARC_GAP", "3e9"}}, "NEW_ARC_GAP"},
   };
   const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";
   for (const Row& row : rows) {
@@ -275,6 +287,34 @@ TEST_F(LowdynLimits, LegitimateExtremesRun) {
     const double span = days * 86400.0 / row.spacing + 1.0;
     EXPECT_LE(static_cast<double>(count), span) << first;
     EXPECT_GE(static_cast<double>(count), span - std::ceil(days) * (row.obsStep / row.spacing + 1.0)) << first;
+  }
+  // The fit at the ends of the ranges: the SP3 header's largest interval, gaps and
+  // arcs of the integers' range, a sigma the size of the Hill sphere, pulses of the
+  // escape velocity's sigma, every pass of a step.
+  const std::vector<std::map<std::string, std::string>> fitRows = {
+      {{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "99999.99999999"}},
+      {{"NEW_ARC_GAP", "2147483647"}, {"NEW_ARC_AFTER", "2147483647"}},
+      {{"RMS_APRIORI", "1.5e9"}},
+      {{"STOPUL", "1"}, {"GAP_STOCH_R", "30"}, {"GAP_STOCH_S", "0"}, {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1.118e7"},
+       {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}},
+      {{"ITER_STEP", "2147483647"}},
+  };
+  for (const auto& changes : fitRows) {
+    std::string label;
+    for (const auto& [k, v] : changes) label += k + "=" + v + " ";
+    SCOPED_TRACE(label);
+    observations(121, 60.0);
+    for (const auto& [k, v] : changes) keys[k] = {v};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_NE(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find(" SUMMARY OF RUN"));
+    if (changes.count("SPAC_SP3_TAB")) {
+      std::ifstream f(path("FIT.SP3"));
+      std::string first, second;
+      std::getline(f, first);
+      std::getline(f, second);
+      EXPECT_NE(std::string::npos, second.find(" 99999.99999999 ")) << second;
+    }
   }
   struct EphRow {
     const char* name;
