@@ -1021,13 +1021,28 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   CollocationIntegrator integ(2.0);
   Error1 err;
   err.NV = neq / 3 - 1;
-  const ErrPrc errprc = err.procedure();
   const DeqRhs rhs = fm.rhs();
+  // With EOP_PA CORRECT the force model is evaluated only inside the Sun/Moon table built
+  // for the arc, which reaches 0.3 days past the arc's end.  The step a long period
+  // proposes (0.02 of a period of weeks) can reach beyond it, and the run would end in
+  // MOSUPN.  So every try of a step ends at the table's last grid point at the latest:
+  // the integrator then proposes the shorter step itself.  ROOM: seconds from the
+  // arc's start to that point.
+  const ArcTableState& table = arcTableState();
+  const bool tabled = fm.options().eopPa == 1 && table.count > 1;
+  const double room = tabled ? (table.origin + (table.count - 1) * table.h - start) * 86400.0 : 0.0;
+  double T = 0.0;
+  const ErrPrc error1 = err.procedure();
+  const ErrPrc errprc = !tabled ? error1
+                                : ErrPrc([&](int q1, int n1, int neq1, double tol, const double* y, const double* c,
+                                             double h1, double errcon, double& hn, double* d) {
+                                    error1(q1, n1, neq1, tol, y, c, h1, errcon, hn, d);
+                                    if (std::isfinite(hn) && hn > room - T) hn = room - T;
+                                  });
   std::vector<double> y0(y0in, y0in + 2 * neq), derr(2 * neq);
   std::vector<double> coef(static_cast<std::size_t>(neq) * (std::max(q, 2) + 16), 0.0);
   int incr = 1;
   const double arcSec = days * 86400.0;
-  double T = 0.0;
   std::ostream& console = FileUnits::instance().consoleOut();
   for (int i = 1;; ++i) {
     // Only a kept arc stores its intervals; the ephemeris mode keeps the last one.
@@ -1042,6 +1057,7 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
               << '\n';
     double hnew = 0;
     int ier = 0;
+    if (tabled && h > room - T) h = room - T;
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
                  derr.data(), ier);
     orbit.q = q;

@@ -695,6 +695,11 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
       {"period of 100 sidereal days",
        {{"USE_REV", "1"}, {"REV_PER", "100"}, {"INITIAL_STEP", "100000"},
         {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
+      // Its first step of 4 days would reach past the Sun/Moon table, which ends 0.3 days
+      // after the arc: the steps are held inside it.
+      {"period of 200 sidereal days with the Sun/Moon table",
+       {{"USE_REV", "1"}, {"REV_PER", "200"}, {"EOP_PA", "CORRECT"}, {"POLE", "pole.dat"}, {"INT_LENGTH", "1"},
+        {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
