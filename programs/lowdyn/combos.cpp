@@ -560,6 +560,68 @@ void checkStepVar(const LowdynOptions& o, double rmin, double longest) {
          "MAXIMUM: ", downTo(limit, 3) + " (HOURS), OR MORE POINTS");
 }
 
+double stdLengthLimit(int q, double period) {
+  // Slope at tau = 0 of the polynomial through f(m/q), m = 0..q: sum of d_m f(m/q) with
+  // the derivatives of the Lagrange basis at the first node, d_0 = -q (1 + 1/2 + ... + 1/q)
+  // and d_m = q (-1)^(m+1) binom(q, m)/m.  For circular motion exp(i w tau), w = 2 pi L/P,
+  // the relative error of the slope, |sum d_m exp(i w m/q) - i w|/w, does not depend on
+  // the phase.
+  std::vector<double> d(static_cast<std::size_t>(q) + 1);
+  double harmonic = 0.0, binom = 1.0;
+  for (int m = 1; m <= q; ++m) {
+    harmonic += 1.0 / m;
+    binom = binom * (q - m + 1) / m;
+    d[static_cast<std::size_t>(m)] = q * ((m % 2 == 1) ? 1.0 : -1.0) * binom / m;
+  }
+  d[0] = -q * harmonic;
+  auto relerr = [&](double x) {
+    const double w = 2.0 * CONSTS.PI * x;
+    double re = 0.0, im = 0.0;
+    for (int m = 0; m <= q; ++m) {
+      re += d[static_cast<std::size_t>(m)] * std::cos(w * m / q);
+      im += d[static_cast<std::size_t>(m)] * std::sin(w * m / q);
+    }
+    return std::hypot(re, im - w) / w;
+  };
+  // The first interval length (in periods) at which the error reaches sqrt(2) - 1:
+  // scanned in steps of 1/1000 of a period up to the sampling limit q/2, then bisected.
+  const double target = std::sqrt(2.0) - 1.0;
+  double lo = 0.0, hi = 0.5 * q;
+  for (double x = 0.001; x <= 0.5 * q; x += 0.001) {
+    if (relerr(x) >= target) {
+      hi = x;
+      break;
+    }
+    lo = x;
+  }
+  for (int k = 0; k < 50 && hi - lo > 1e-12; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (relerr(mid) >= target ? hi : lo) = mid;
+  }
+  return lo * period;
+}
+
+void checkStdLength(const LowdynOptions& o, double rmin) {
+  // The standard orbit of an interval of L seconds is the polynomial of degree q through
+  // q + 1 positions L/q apart, and the elements written for its first interval take the
+  // velocity from the polynomial's slope at the interval's start.  The longer the interval
+  // against the period, the further that slope is from the velocity; once its error
+  // reaches sqrt(2) - 1 of a circular orbit's speed, the slope of such an orbit can pass
+  // the escape velocity and no elements exist ("XYZELE: ORBIT NO ELLIPSE" after the whole
+  // fit: on the example's day of Sentinel-3A positions with q = 10 between 10800 s, which
+  // runs, and 14400 s).  P is the period of a circular orbit at the smallest radius
+  // observed, the shortest the arcs can hold.
+  if (o.createStd != 1 || o.stdOrder < 1 || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
+  const double period = 2.0 * CONSTS.PI * std::sqrt(rmin * rmin * rmin / CONSTS.GM);  // seconds
+  const double limit = stdLengthLimit(o.stdOrder, period);
+  if (o.stdLength <= limit) return;
+  refuse("STD_LENGTH",
+         {"THE STANDARD ORBIT OVER INTERVALS OF " + number(o.stdLength, 3) + " SECONDS WITH " +
+              std::to_string(o.stdOrder + 1) + " SAMPLES (STD_ORDER " + std::to_string(o.stdOrder) + ")",
+          "CANNOT GIVE THE VELOCITY OF AN ORBIT OF " + number(period / 60.0, 2) + " MINUTES"},
+         "MAXIMUM: ", downTo(limit, 3) + " (SECONDS), OR A HIGHER STD_ORDER");
+}
+
 void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
   if (nobs > 0) return;
   const std::string keyword = observationKeyword(o);

@@ -56,6 +56,16 @@ void checkArcObservations(const LowdynOptions& opt, int svn, const std::vector<L
 // not known, nothing checked).  Only with dynamical parameters.
 void checkStepVar(const LowdynOptions& opt, double rmin, double longest);
 
+// With CREATE_STD 1: STD_LENGTH (s) against what STD_ORDER + 1 equidistant samples can
+// represent of an orbit whose smallest radius is RMIN (m; 0: not known, nothing
+// checked).  A constant polynomial (STD_ORDER 0) is not checked.
+void checkStdLength(const LowdynOptions& opt, double rmin);
+
+// Longest standard-orbit interval (s) whose polynomial of degree Q (>= 1) gives the
+// velocity of a circular orbit of PERIOD seconds from its slope with an error below
+// sqrt(2) - 1 of its speed.
+double stdLengthLimit(int q, double period);
+
 // No observation at all in the files of the run (NOBS 0): the message names the
 // keyword of the file list the mode reads.  Returns when NOBS is above 0.
 void checkObservationsFound(const LowdynOptions& opt, std::size_t nobs);

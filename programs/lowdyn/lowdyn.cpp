@@ -661,6 +661,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
       if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
     }
   checkStepVar(o, rmin, longest);
+  checkStdLength(o, rmin);
   if (narc == 0) {
     const int lu = UNITNR.LUERR;
     const std::string b17(17, ' ');

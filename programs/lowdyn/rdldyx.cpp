@@ -181,8 +181,10 @@ const OptionTable& table() {
           realRow("SPAC_SP3_TAB", "Spacing of the orbit files", 0, B::Meaning, kSp3IntervalF148, B::Format,
                   "SECONDS", true),
           intRow("STD_ORDER", "Degree of the standard orbit", 0, B::Meaning, LOWDYN_MAXSTDORD, B::Array),
-          realRow("STD_LENGTH", "Interval of the standard orbit", 0, B::Meaning, 86400, B::Format, "SECONDS",
-                  true),
+          // A standard interval is at most an arc of a century; what its STD_ORDER + 1 samples
+          // can represent of the orbit is checked with the arcs (checkStdLength).
+          realRow("STD_LENGTH", "Interval of the standard orbit", 0, B::Meaning, LOWDYN_MAXDAYS * 86400.0,
+                  B::Computing, "SECONDS", true),
           // Checked only where the variational equations are integrated.
           intRow("INTEGRATION_ORDER_VAR", "Points per variational sub-interval", 1, B::Meaning, Varqua::MAXNQ,
                  B::Array),

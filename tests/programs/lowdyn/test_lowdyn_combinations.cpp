@@ -153,6 +153,12 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"one quadrature point over an hour", 121,
        {{"R_D_SINCOS", "1"}, {"STEP_VAR", "1"}, {"INTEGRATION_ORDER_VAR", "1"}},
        {"keyword \"STEP_VAR\" does not fit the other options.", "MAXIMUM: 0.527"}},
+      // A standard orbit of two days on two hours of positions, 9 samples a day: the
+      // slope of such a polynomial gives no velocity of a 99-minute orbit.
+      {"standard orbit of two-day intervals", 121,
+       {{"CREATE_STD", "1"}, {"STD_LENGTH", "172800"}},
+       {"keyword \"STD_LENGTH\" does not fit the other options.", "WITH 9 SAMPLES (STD_ORDER 8)",
+        "(SECONDS), OR A HIGHER STD_ORDER"}},
       // Hourly arcs of a day: 24, a satellite holds 20 (70 minutes make 20 arcs of
       // 71 epochs, and the last 21 epochs are too few for an arc).
       {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"keyword \"NEW_ARC_AFTER\" does not fit the other options.", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
@@ -404,6 +410,20 @@ TEST_F(LowdynCombinations, ParameterCountIsSetlcqs) {
     EXPECT_EQ(static_cast<long>(arcs[0].pulseEpochs.size()), npulse);
     EXPECT_EQ(arcs[0].noffsets, noffset);
   }
+}
+
+// The longest standard interval, in periods: the first length where the slope of the
+// interpolating polynomial misses the velocity of circular motion by sqrt(2) - 1 of its
+// speed.  Reference: the derivative of each Lagrange basis polynomial by the product
+// rule, in exact rational arithmetic (Python fractions), then bisected.
+TEST(StdLengthLimit, SlopeErrorOfTheInterpolatingPolynomial) {
+  CONSTS.PI = M_PI;
+  const struct {
+    int q;
+    double periods;
+  } cases[] = {{1, 0.1345}, {2, 0.3720}, {4, 0.81584}, {8, 1.60716}, {10, 1.98052}, {15, 2.88545}, {20, 3.7688}};
+  for (const auto& c : cases) EXPECT_NEAR(c.periods, stdLengthLimit(c.q, 1.0), 1e-4) << "degree " << c.q;
+  EXPECT_NEAR(1.98052 * 6000.0, stdLengthLimit(10, 6000.0), 1e-4 * 6000.0);
 }
 
 }  // namespace
