@@ -624,6 +624,18 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
+  // The smallest radius of the orbit: the perigee of the a-priori elements, or the
+  // smallest observed position.  The standard interval is checked on it first: a long
+  // one lengthens the aligned arcs, which the arc limits would otherwise blame.
+  double rmin = o.ephorb == 3 ? perigee : 0.0;
+  for (const SatObservations& so : sats)
+    for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
+      if (so.type[i] != 1) continue;
+      const auto& x = so.value[i];
+      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
+    }
+  checkStdLength(o, rmin);
   long narc = 0;
   std::size_t nobs = 0;
   for (const SatObservations& so : sats) {
@@ -652,16 +664,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
   // The smallest radius of the observed positions sets the fastest terms the
   // variational equations must follow; the angle mode has no positions and takes
   // the perigee of its a-priori orbit.
-  double rmin = o.ephorb == 3 ? perigee : 0.0;
-  for (const SatObservations& so : sats)
-    for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
-      if (so.type[i] != 1) continue;
-      const auto& x = so.value[i];
-      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-      if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
-    }
   checkStepVar(o, rmin, longest);
-  checkStdLength(o, rmin);
   if (narc == 0) {
     const int lu = UNITNR.LUERR;
     const std::string b17(17, ' ');
