@@ -58,27 +58,20 @@ TEST(Bessjn, AgreesWithGslOverTheWholeInterval) {
   for (double x = 40.0; x <= 100000.0; x *= 1.0007) xs.push_back(x);
   xs.push_back(99999.999999);
   double worst = 0;
-  for (int n = 0; n <= 10; ++n) {
-    for (double x : xs) {
-      const double ref = gsl_sf_bessel_Jn(n, x);
-      const double scale = std::max(std::fabs(ref), x > n ? std::sqrt(2 / (M_PI * x)) : 0.0);
-      const double diff = std::fabs(tl::BESSJN(n, x) - ref);
-      const double dev = diff == 0 ? 0.0 : diff / scale;
-      worst = std::max(worst, dev);
-      ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
-    }
-  }
+  // Deviation from GSL relative to the larger of |J_n(x)| and the envelope sqrt(2/(pi x)).
+  auto check = [&](int n, double x) {
+    const double ref = gsl_sf_bessel_Jn(n, x);
+    const double scale = std::max(std::fabs(ref), x > n ? std::sqrt(2 / (M_PI * x)) : 0.0);
+    const double diff = std::fabs(tl::BESSJN(n, x) - ref);
+    const double dev = diff == 0 ? 0.0 : diff / scale;
+    worst = std::max(worst, dev);
+    ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
+  };
+  for (int n = 0; n <= 10; ++n)
+    for (double x : xs) ASSERT_NO_FATAL_FAILURE(check(n, x));
   // The higher orders BESSEL_POINTER accepts (up to 39), on a coarser grid.
-  for (int n = 11; n <= 39; ++n) {
-    for (double x = 0.05; x <= 100000.0; x *= 1.01) {
-      const double ref = gsl_sf_bessel_Jn(n, x);
-      const double scale = std::max(std::fabs(ref), x > n ? std::sqrt(2 / (M_PI * x)) : 0.0);
-      const double diff = std::fabs(tl::BESSJN(n, x) - ref);
-      const double dev = diff == 0 ? 0.0 : diff / scale;
-      worst = std::max(worst, dev);
-      ASSERT_LE(dev, 1e-10) << "n " << n << " x " << x << " " << tl::BESSJN(n, x) << " " << ref;
-    }
-  }
+  for (int n = 11; n <= 39; ++n)
+    for (double x = 0.05; x <= 100000.0; x *= 1.01) ASSERT_NO_FATAL_FAILURE(check(n, x));
   RecordProperty("worst_relative_deviation", scientific(worst));
 }
 #endif

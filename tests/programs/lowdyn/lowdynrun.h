@@ -13,6 +13,7 @@
 #include "lowdynfixture.h"
 #include "orbitfiles.h"
 #include "orbitout.h"
+#include "testdata.h"
 
 class LowdynRunTest : public LowdynFileTest {
  protected:
@@ -34,6 +35,26 @@ class LowdynRunTest : public LowdynFileTest {
     tl::jplState().reset();
   }
   std::string path(const char* name) const { return (dir / name).string(); }
+  // Replaces the first FROM in TEXT by TO; a failure when TEXT holds no FROM.
+  static void replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  }
+  // The example's LOWDYN.INP with its data files read in place (TL the example root, the
+  // pole and DE200 files of the model tests) and its results in OUT/ of the test folder,
+  // which is made.  Empty when the pole or DE200 file is absent.
+  std::string exampleInputInPlace() {
+    const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
+    if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) return {};
+    std::string base = tltest::readFile(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
+    replaceOnce(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
+    replaceOnce(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
+    replaceOnce(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
+    for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+    std::filesystem::create_directories(dir / "OUT");
+    return base;
+  }
   // Keywords of a mode-1 run in the central field, outputs in the test folder.
   void centralField(double days) {
     if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";

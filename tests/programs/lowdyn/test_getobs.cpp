@@ -79,8 +79,31 @@ TEST(PrecEpochToGps, TimeSystems) {
   EXPECT_FALSE(known);
 }
 
+namespace {
+std::string tabFile(int min0, int n, bool split = false);
+}  // namespace
+
 class Getobs : public LowdynFileTest {
  protected:
+  // GETOBS on the tabular file of tabFile(0, 3) whose last record's X (km) is the text
+  // X, right-aligned in its field; returns the exit status.
+  int tabularWithLastX(const std::string& x) {
+    RdtfilState::instance().reset();
+    std::string text = tabFile(0, 3);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    text.replace(last + 5, 25, std::string(25 - x.size(), ' ') + x);
+    keys["TABFILL"] = {file("A.TAB", text)};
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+    writeInput();
+    GetobsOptions o;
+    o.tabsp3 = 2;
+    o.sattyp = 2;
+    PseudoObservations obs;
+    clearOut();
+    return run([&] { GETOBS(o, obs); });
+  }
   void SetUp() override {
     LowdynFileTest::SetUp();
     precnutState().reset();
@@ -358,7 +381,7 @@ std::string dnum(double x, int w, int d) {
 // satellite 5 at epoch e (minute MIN0+e) is at (7000 + minute, 0, 0) km.  SPLIT: the
 // list of the first epoch goes on over a blank line to the next (list-directed
 // reading allows it): date, then the time of day.
-std::string tabFile(int min0, int n, bool split = false) {
+std::string tabFile(int min0, int n, bool split) {
   std::ostringstream o;
   char b[200];
   std::snprintf(b, sizeof b, "%-43s%-10s%-9s%-7s", "TABULAR EPHEMERIS", "ARC 001", "  SYSTEM ", "J2000.0");
@@ -473,22 +496,8 @@ TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
   // Tabular file: the last record's X (km) replaced.
   for (const char* x : {"1.0D+300", "NaN", "2.0D+06"}) {
     SCOPED_TRACE(x);
-    RdtfilState::instance().reset();
-    std::string text = tabFile(0, 3);
-    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
     const std::string v(x);
-    text.replace(last + 5, 25, std::string(25 - v.size(), ' ') + v);
-    keys["TABFILL"] = {file("A.TAB", text)};
-    keys["TABFILL_EXT_COL_2"] = {"."};
-    keys["TABFILL_PTH_COL_2"] = {"."};
-    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-    writeInput();
-    GetobsOptions o;
-    o.tabsp3 = 2;
-    o.sattyp = 2;
-    PseudoObservations obs;
-    clearOut();
-    EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+    EXPECT_EQ(1, tabularWithLastX(v));
     EXPECT_NE(std::string::npos, out().find(" *** ")) << out();
     if (v != "NaN") {  // (a text that does not convert is the reader's own read error)
       EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND "
@@ -531,22 +540,7 @@ TEST_F(Getobs, TabularPositionInsideTheEarthIsRefused) {
   for (const Case& c : {Case{"5999.999", true}, Case{"0.0", true}, Case{"-3000.0", true}, Case{"6000.0", false},
                         Case{"6378.0", false}}) {
     SCOPED_TRACE(c.x);
-    RdtfilState::instance().reset();
-    std::string text = tabFile(0, 3);
-    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
-    const std::string v(c.x);
-    text.replace(last + 5, 25, std::string(25 - v.size(), ' ') + v);
-    keys["TABFILL"] = {file("A.TAB", text)};
-    keys["TABFILL_EXT_COL_2"] = {"."};
-    keys["TABFILL_PTH_COL_2"] = {"."};
-    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-    writeInput();
-    GetobsOptions o;
-    o.tabsp3 = 2;
-    o.sattyp = 2;
-    PseudoObservations obs;
-    clearOut();
-    EXPECT_EQ(c.refused ? 1 : 0, run([&] { GETOBS(o, obs); })) << out();
+    EXPECT_EQ(c.refused ? 1 : 0, tabularWithLastX(c.x)) << out();
     if (c.refused) {
       EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD "
                                               "TABFILL)"))

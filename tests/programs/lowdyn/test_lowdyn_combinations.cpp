@@ -303,22 +303,13 @@ TEST_F(LowdynCombinations, NeighboursThatFitRun) {
 // start there ended at 2.29 m and a drag scale of 10.96).  One iteration alone has
 // not converged, and says so with its last correction.
 TEST_F(LowdynCombinations, ExampleAlignedToTheStandardOrbitConverges) {
-  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
-  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
-  std::string base = tltest::readFile(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
-  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(std::string::npos, at) << from;
-    text.replace(at, from.size(), to);
-  };
-  replace(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
-  replace(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
-  replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
-  for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+  std::string base = exampleInputInPlace();
+  if (base.empty()) GTEST_SKIP() << "no pole or DE200 file";
+  if (HasFatalFailure()) return;
+  const auto replace = replaceOnce;
   replace(base, "CREATE_STD 1  \"0\"", "CREATE_STD 1  \"1\"");
   replace(base, "STDORB 0", "STDORB 1  \"OUT/LOWDYN.STD\"");
   replace(base, "STD_LENGTH 1  \"900\"", "STD_LENGTH 1  \"3600\"");
-  std::filesystem::create_directories(dir / "OUT");
   for (const int niter : {4, 1}) {
     SCOPED_TRACE(niter);
     std::string text = base;

@@ -404,30 +404,13 @@ TEST_F(LowdynLimits, ElementsAloneTakeAnyStepVar) {
 // once-per-revolution terms) runs to its end; with the drag scale estimated the
 // value is refused before anything is computed.
 TEST_F(LowdynLimits, ExampleElementsAloneWithStepVarZero) {
-  const std::string pole = TL_MODELS_DATA_DIR "/pole.dat", de200 = TL_MODELS_DATA_DIR "/de200.eph";
-  if (!std::filesystem::exists(pole) || !std::filesystem::exists(de200)) GTEST_SKIP() << "no pole or DE200 file";
-  std::string base;
-  {
-    std::ifstream f(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    base = ss.str();
-  }
-  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(std::string::npos, at) << from;
-    text.replace(at, from.size(), to);
-  };
-  // The example's data files are read in place (TL is the example root); the results go
-  // into the run's folder.
-  replace(base, "\"TL\" \".\"", "\"TL\" \"" + tltest::sourceDir() + "/examples/root\"");
-  replace(base, "\"${TL}/GEN/POLE.DAT\"", "\"" + pole + "\"");
-  replace(base, "\"${TL}/GEN/DE200.EPH\"", "\"" + de200 + "\"");
-  for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
+  std::string base = exampleInputInPlace();
+  if (base.empty()) GTEST_SKIP() << "no pole or DE200 file";
+  if (HasFatalFailure()) return;
+  const auto replace = replaceOnce;
   replace(base, "STEP_VAR 1  \"1\"", "STEP_VAR 1  \"0\"");
   for (const char* k : {"R_D_SINCOS", "S_Y_SINCOS", "W_X_SINCOS"})
     replace(base, std::string(k) + " 1  \"1\"", std::string(k) + " 1  \"0\"");
-  std::filesystem::create_directories(dir / "OUT");
   for (const bool drag : {false, true}) {
     SCOPED_TRACE(drag ? "drag scale estimated" : "elements alone");
     std::string text = base;
