@@ -34,6 +34,9 @@ constexpr double TOL = 1.0e-5 / 86400.0;
 constexpr double TABLE_STEP = 0.5;
 constexpr double TABLE_EXTRA = 0.3;
 
+// Period (s) of an orbit of semi-major axis A (m) about the Earth's GM.
+double periodSeconds(double a) { return 2.0 * CONSTS.PI * std::sqrt(a * a * a / CONSTS.GM); }
+
 std::string number(double x, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
@@ -163,7 +166,7 @@ void ephemerisCombinations(const LowdynOptions& o) {
   // of a percent for a low satellite); one percent is kept in hand.
   const std::string elefil = valueOf("ELEFIL");
   if (!elefil.empty() && o.numberRev >= 1 && o.ele[0] > 0.0 && CONSTS.GM > 0.0) {
-    const double period = 2.0 * CONSTS.PI * std::sqrt(o.ele[0] * o.ele[0] * o.ele[0] / CONSTS.GM) / 60.0;
+    const double period = periodSeconds(o.ele[0]) / 60.0;
     const double margin = 1.01;
     if (o.numberRev * period < o.tabInt / 2.0 * margin) {
       const long nrev = static_cast<long>(std::ceil(o.tabInt / 2.0 * margin / period));
@@ -549,7 +552,7 @@ void checkStepVar(const LowdynOptions& o, double rmin, double longest) {
   // diverge to an RMS of 400 m).
   if (!dynamicalParameters(o) || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
   const int nq = o.frc.integrationOrderVar;
-  const double period = 2.0 * CONSTS.PI * std::sqrt(rmin * rmin * rmin / CONSTS.GM) / 3600.0;  // hours
+  const double period = periodSeconds(rmin) / 3600.0;  // hours
   const double limit = stepVarLimit(nq, period);
   const double used = std::min(o.frc.stepVar, longest * 24.0);
   if (used <= limit) return;
@@ -612,7 +615,7 @@ void checkStdLength(const LowdynOptions& o, double rmin) {
   // runs, and 14400 s).  P is the period of a circular orbit at the smallest radius
   // observed, the shortest the arcs can hold.
   if (o.createStd != 1 || o.stdOrder < 1 || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
-  const double period = 2.0 * CONSTS.PI * std::sqrt(rmin * rmin * rmin / CONSTS.GM);  // seconds
+  const double period = periodSeconds(rmin);
   const double limit = stdLengthLimit(o.stdOrder, period);
   if (o.stdLength <= limit) return;
   refuse("STD_LENGTH",
