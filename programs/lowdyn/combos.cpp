@@ -43,21 +43,12 @@ std::string number(double x, int decimals) {
   return buf;
 }
 
-// First value of KEYWORD as the input file holds it (blank when it is missing).
-std::string valueOf(const std::string& keyword) {
-  if (!KEYEXI(keyword)) return std::string();
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  return v.empty() ? std::string() : trimRight(v.front());
-}
-
 // The refusal in the layout of the option checks: the keyword to change, its value,
 // the reason (one line each) and the limit; the run ends before anything is
 // computed or written.
 [[noreturn]] void refuse(const std::string& keyword, const std::vector<std::string>& reason,
                          const std::string& limitLabel, const std::string& limit) {
-  lowdynOptionTable().reportRule(keyword, valueOf(keyword), limitLabel + limit, reason);
+  lowdynOptionTable().reportRule(keyword, firstKeyValue(keyword), limitLabel + limit, reason);
   EXITRC(2);
 }
 
@@ -164,7 +155,7 @@ void ephemerisCombinations(const LowdynOptions& o) {
   // periods later, so NUMBER_REV periods must reach half an interval, or the window
   // holds no epoch.  The osculating period changes along the orbit (by some tenths
   // of a percent for a low satellite); one percent is kept in hand.
-  const std::string elefil = valueOf("ELEFIL");
+  const std::string elefil = firstKeyValue("ELEFIL");
   if (!elefil.empty() && o.numberRev >= 1 && o.ele[0] > 0.0 && CONSTS.GM > 0.0) {
     const double period = periodSeconds(o.ele[0]) / 60.0;
     const double margin = 1.01;
@@ -209,12 +200,12 @@ void checkCombinations(const LowdynOptions& o) {
     refuse("DRAG_COEFF_C",
            {"DRAG_COEFF_C * DRAG_AM_RATIO = " + OptionTable::numberText(f.dragCoeffC * f.dragAmRatio) +
             " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
-           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + valueOf("DRAG_AM_RATIO"));
+           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + firstKeyValue("DRAG_AM_RATIO"));
   if (f.rprCoeffC * f.rprAmRatio > most)
     refuse("RPR_COEFF_C",
            {"RPR_COEFF_C * RPR_AM_RATIO = " + OptionTable::numberText(f.rprCoeffC * f.rprAmRatio) +
             " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
-           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + valueOf("RPR_AM_RATIO"));
+           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + firstKeyValue("RPR_AM_RATIO"));
   // Air drag is computed in the Earth-fixed frame of the gravity field, which a
   // central field alone does not set up.
   if (f.airdrag == 1 && f.upperN == 0)
@@ -236,7 +227,7 @@ void checkCombinations(const LowdynOptions& o) {
   if (!(o.ephorb == 2 && f.sattyp == 2)) {
     std::vector<std::string> set;
     for (const char* key : {"CREATE_STD", "CREATE_EPHFILE", "CREATE_TABOUT"}) {
-      const std::string v = valueOf(key);
+      const std::string v = firstKeyValue(key);
       if (!v.empty() && v != "0") set.push_back(key);
     }
     if (!set.empty()) {
@@ -634,7 +625,7 @@ void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
   for (const std::string& x : v) named += x.find_first_not_of(' ') != std::string::npos;
   observationError("NO OBSERVATIONS IN THE FILES OF KEYWORD " + keyword,
                    {"FILES NAMED: " + std::to_string(named) +
-                    (o.ephorb == 2 ? "  (TABSP3 " + valueOf("TABSP3") + ", SATTYP " + valueOf("SATTYP") + ")"
+                    (o.ephorb == 2 ? "  (TABSP3 " + firstKeyValue("TABSP3") + ", SATTYP " + firstKeyValue("SATTYP") + ")"
                                    : std::string())});
 }
 
