@@ -176,8 +176,7 @@ QString allowedText(const t_keyword& key, int column) {
   if (type == QLatin1String("integer"))
     parts << QStringLiteral("an integer") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range);
   else if (type == QLatin1String("real"))
-    parts << QStringLiteral("a real number") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range) +
-                 QStringLiteral(" (exponent E or D)");
+    parts << QStringLiteral("a real number") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range);
   else if (type == QLatin1String("date"))
     parts << QStringLiteral("a date: year, month 1 to 12, day 1 to 31");
   else if (type == QLatin1String("time"))

@@ -30,7 +30,7 @@ QString validateText(const t_keyword& key, const QString& text, int column);
 QString fieldLabel(const t_keyword& key, int column);
 
 // What fits into column COLUMN of KEY, from its description: type, range, choices, length,
-// joined by ", " ("a real number from 0 to 0.99 (exponent E or D)"); empty when nothing is
+// joined by ", " ("a real number from 0 to 0.99"); empty when nothing is
 // said.
 QString allowedText(const t_keyword& key, int column);
 

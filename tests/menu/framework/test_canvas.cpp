@@ -337,9 +337,9 @@ TEST_F(CanvasTest, CheckPanelListsEveryComplaintAndTruncatesLongLists) {
   ASSERT_EQ(ui.checkTexts.size(), 1);
   // Eighteen lines (a heading, a complaint and what fits per field), cut before the tenth line
   // break. A field without a label on its line is named by its keyword.
-  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: V1\nField x is not real\n  V1: a real number (exponent E or D)"
-                                             "\nKeyword: V2\nField x is not real\n  V2: a real number (exponent E or D)"
-                                             "\nKeyword: V3\nField x is not real\n  V3: a real number (exponent E or D)"
+  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: V1\nField x is not real\n  V1: a real number"
+                                             "\nKeyword: V2\nField x is not real\n  V2: a real number"
+                                             "\nKeyword: V3\nField x is not real\n  V3: a real number"
                                              "\n... \n(List of messages truncated)"));
 }
 

@@ -308,7 +308,7 @@ TEST_F(MainWinTest, BadValuesStayOnThePanelUntilTheUserIgnoresThem) {
   EXPECT_EQ(panelNumber(), 2);  // Back: stay
   ASSERT_EQ(ui.checkTexts.size(), 1);
   EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: FACTOR\nField 1.5Q3 is not real"
-                                             "\n  Factor: a real number from 0 to 1000 (exponent E or D)"));
+                                             "\n  Factor: a real number from 0 to 1000"));
   ui.checkAnswers << 4;
   EXPECT_EQ(win->slotSavePanels(), 0);
   EXPECT_EQ(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))), original);

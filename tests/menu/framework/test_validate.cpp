@@ -129,7 +129,7 @@ TEST_F(ValidateTest, KeywordChecksCollectComplaintsUnderTheirHeading) {
   // The all-empty row is not checked even though column 1 must be a date.
   EXPECT_EQ(check("TABLE"), QStringLiteral("\nKeyword: TABLE\nField A is not date"
                                            "\n  TABLE (column 1): a date: year, month 1 to 12, day 1 to 31"
-                                           "\nField x is not real\n  TABLE (column 2): a real number (exponent E or D)"));
+                                           "\nField x is not real\n  TABLE (column 2): a real number"));
 }
 
 TEST_F(ValidateTest, TooManySelectedFilesAreReported) {
@@ -213,17 +213,17 @@ TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
     const char* message;
   } cases[] = {
       {"LOWDYN.INP", "ECCENTRICITY", {"1.5"},
-       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 0.99 (exponent E or D)"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 0.99"},
       {"LOWDYN.INP", "SEMI_MAJOR", {"-7000"},
-       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number at least 0 (exponent E or D)"},
+       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number at least 0"},
       {"NBODIX.INP", "TAB_INT_OUT", {"abc"},
-       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number at least 0 (exponent E or D)"},
+       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number at least 0"},
       // A row of a table is named by its head; the spin box's range is what fits.
       {"NBODIX.INP", "NREV_VENUS", {"x"},
        "\nKeyword: NREV_VENUS\nField x is not integer\n  VENUS: an integer, a whole number from -1 to 1000"},
       // A column of a uniline row by the heading above it.
       {"FAKEPGM.INP", "STATIONS", {"\"ZIMM\" \"-1\""},
-       "\nKeyword: STATIONS\nInput value out of range: -1\n  Weight: a real number at least 0 (exponent E or D)"},
+       "\nKeyword: STATIONS\nInput value out of range: -1\n  Weight: a real number at least 0"},
       // An indented line after its heading.
       {"DIFFEQ.INP", "SYSOUT", {""},
        "\nKeyword: SYSOUT\nEmpty Selection: SYSOUT\n  Program output, or the name: a value is needed"},
