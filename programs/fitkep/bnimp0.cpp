@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "exitrc.h"
 #include "files.h"
 #include "fitkepio.h"
 #include "fitkepres.h"
@@ -48,7 +49,11 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       else if (AUTOV[4] == 0) answer = 'n';
     } else {
       fitkepFree(6, "FIX e AND per?");
-      if (!fitkepReadAnswer(answer)) answer = st.fixAnswer;
+      if (!fitkepReadAnswer(answer)) {
+        // The end of the input: the improvement cannot be chosen, as at the questions before.
+        fitkepReadFailure("SR BNIMP0", "READ  ", -1);
+        EXITRC(2);
+      }
     }
     st.fixAnswer = answer;
     FIX[1] = FIX[4] = 1;

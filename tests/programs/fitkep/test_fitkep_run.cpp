@@ -321,7 +321,8 @@ TEST_F(FitkepRun, ReversedFileWarnedAndFitInTimeOrder) {
 // Each question reads its answer as the help says: the root (both methods) and the
 // marks ask again for a line they cannot read, never taking a number before the fault
 // or an empty line for an answer; an empty line is "no" to the improvement with
-// perturbations; the end of the input at the root is a read error.
+// perturbations; the end of the input at the root and at "FIX e AND per?" is a read
+// error.
 TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
   struct Case {
     const char* what;
@@ -341,6 +342,8 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
        {notRoot, " *** SR BNBNDV Error from subroutine READ"}, "SELECTED"},
       {"circular root: abc", "CIRCULAR_ORBIT", "1 30\n1 30\n\nabc\n1\nn\ny\n0\n0\n", 0,
        {" SELECT ROOT NUMBER", notRoot, " ROOT SELECTED: 1", " FIX e AND per?", without}, "Error from subroutine"},
+      {"fix e and per: end of input", "CIRCULAR_ORBIT", "1 30\n1 30\n\n1\nn\n", 1,
+       {" FIX e AND per?", " *** SR BNIMP0 Error from subroutine READ"}, without},
       {"improvement: empty line is no", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\n\n0\n0\n", 0,
        {" ORBIT IMPROVEMENT WITH PERTURBATIONS", without, " Program FITKEP terminated"}, "RESET ALL MARKS"},
       {"marks: 1 x, abc, 2.5", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\nn\n1 x\nabc\n2.5\n0\n0\n", 0,
