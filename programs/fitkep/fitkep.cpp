@@ -141,13 +141,6 @@ void twoNumbers(int& a, int& b) {
   b = static_cast<int>(v[1]);
 }
 
-// One character in free format; a null answer keeps CURRENT.
-char oneChar(char current) {
-  char c = current;
-  if (!fitkepReadChar(c)) readFailed(-1);
-  return c;
-}
-
 void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
 
 // Automatic mode: the options that chose the window, and the observations read from
@@ -171,7 +164,14 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     const int count = RDNUMS(UNITNR.LUINP, 256, 1, "", NUMS, ch, eq, irc);
     // The end of the input decodes no number: the stop answer, like an empty line
     // (the orbit has been improved; the dialogue simply ends).
-    if (irc == 1 || NUMS[0] == 0) return false;
+    if (irc == 1) return false;
+    // A line that is not a list of numbers (abc, 1 x, 2.5) is asked again: neither
+    // a stop nor the numbers before the fault.
+    if (irc == 2) {
+      fitkepFree(6, "ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP");
+      continue;
+    }
+    if (NUMS[0] == 0) return false;
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
     if (NUMS[1] == 0 && NUMS[2] != 0) {
       // A range given backwards (FROM above TO) would mark nothing: asked again.
@@ -351,7 +351,7 @@ void FITKEP() {
         else if (opt.AUTOV[2] == 0) ANSWER = 'n';
       } else {
         fitkepFree(6, "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
-        ANSWER = oneChar(ANSWER);
+        if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
       }
       double SIGCAP = 1.0;
       int NITER = 20;
