@@ -55,7 +55,9 @@ struct NbodixBody {
   const char* suffix;  // INC_/NREV_/SAMP_ suffix ("" for the Sun)
   double a;            // AU (single-precision constants widened)
   double invMass;      // DE200 reciprocal mass (Sun: 1; test body: 0 = massless)
+  double radius;       // equatorial radius, km (IAU 2015; the test body: 0)
 };
+constexpr double NBODIX_AU_KM = 149597870.7;  // the astronomical unit, km
 extern const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY];
 
 // Run variables shared by the routines (one object per run; reset() for tests).

@@ -189,7 +189,7 @@ TEST_F(RunFilesTest, DevicesMayBeNamedByAnyNumberOfResults) {
 }
 
 // Text inputs whose lines are no records of their layout end the run at once with a
-// message naming the file and the line.
+// message naming the file and the line (also an endless line: /dev/zero).
 TEST_F(RunFilesTest, ALineLongerThanAnyRecordEndsTheRun) {
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
   struct LongCase {
@@ -222,7 +222,8 @@ TEST_F(RunFilesTest, ALineLongerThanAnyRecordEndsTheRun) {
     EXPECT_EQ(o.status, 1) << label << "\n" << o.text;
     EXPECT_NE(o.text.find(" *** SR RDREC: RECORD TOO LONG"), std::string::npos) << label << "\n" << o.text;
     for (const std::string& m : c.messages) EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m;
-    EXPECT_LT(o.wall, 20.0) << label;
+    // What the run writes does not grow with the line: it is named, not echoed.
+    EXPECT_LT(o.bytes, longLine.size() / 4) << label;
   }
 }
 

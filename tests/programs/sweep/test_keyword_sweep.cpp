@@ -504,12 +504,12 @@ bool answersRanOut(const Mode& mode, const tltest::RunOutcome& o) {
 
 // Orbits that cannot go on end the run with a message naming the epoch rather than the
 // keyword that led there (a satellite that meets the Earth, a test body that passes
-// inside the Sun or needs steps below the smallest one): status 1 with one of these.
+// inside the Sun or a planet or needs steps below the smallest one): status 1 with one of these.
 const char* const kRunEndings[] = {
     " *** PGM LOWDYN: THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS",
     " *** PGM LOWDYN: THE INTEGRATION FAILS REPEATEDLY (COLLEC)",
     " *** PGM LOWDYN: THE INTEGRATION NO LONGER ADVANCES",
-    " *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN",
+    " *** SR NBODIX: THE TEST BODY PASSES INSIDE ",
     ", BELOW THE SMALLEST STEP",
 };
 
