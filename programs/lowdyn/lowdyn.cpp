@@ -592,10 +592,14 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
           {});
     const double apriori = aprioriCoefficient(&field, d);
     const std::array<double, 2> sol = k < geosol.size() ? geosol[k] : std::array<double, 2>{0.0, 0.0};
+    // No arc stacked (every arc's RMS above 0.1), or a coefficient the stack leaves
+    // undetermined: named, not listed as 0 +- 0.
+    const char* reason = !setnor().stack().exists ? "NO ARC STACKED (EVERY ARC RMS ABOVE 0.1)"
+                         : setnor().geoDetermined(k) ? nullptr
+                                                     : "NOT DETERMINED BY THE STACK";
     ++k;
-    put(lu, "('  99  ',A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
-        {d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, sol[0] * 1e6, (apriori + sol[0]) * 1e6,
-         sol[1] * 1e6});
+    put(lu, "('  99  ',A,I3,2X,I3,A)",
+        {d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], coefficientValues(apriori, sol[0], sol[1], reason)});
   }
 }
 

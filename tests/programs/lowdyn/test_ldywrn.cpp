@@ -1,6 +1,7 @@
 // Warnings on panel switches that other options exclude: ROCKIV, SC_DIRRAD and
-// SATNUM never go unused without a word.  Each case is the example's LOWDYN panel with
-// a few values changed, read by RDLDYX as a run reads it, then checked by LDYWRN.
+// SATNUM never go unused without a word, nor pulses that too few iterations hold.  Each
+// case is the example's LOWDYN panel with a few values changed, read by RDLDYX as a run
+// reads it, then checked by LDYWRN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +84,12 @@ TEST_F(Ldywrn, ExcludedSwitchesAreNamed) {
        satnum + b16 + "SATNUM 974: EVERY SATELLITE OF THE ORBIT FILES IS FITTED\n\n"},
       {"SATNUM -99 with LEO", {{"SATNUM", "-99"}}, ""},
       {"SATNUM blank with LEO", {{"SATNUM", ""}}, ""},
+      // Pulses are held in iterations 1 to 3: fewer than 4 never estimate them.
+      {"pulses in 3 iterations", {{"STOPUL", "1"}, {"NUM_ITER_ODET", "3"}},
+       "\n ### SR LDYWRN: STOPUL 1 WITH NUM_ITER_ODET 3: THE PULSES ARE NOT ESTIMATED\n" + b16 +
+           "THEY ARE HELD BY THE WEIGHT 1E10 IN ITERATIONS 1 TO 3 AND FREE FROM ITERATION 4 ON\n" + b16 +
+           "TAKE NUM_ITER_ODET 4 OR MORE (6 FOR RESIDU TO SHOW THEM)\n\n"},
+      {"pulses in 4 iterations", {{"STOPUL", "1"}, {"NUM_ITER_ODET", "4"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
