@@ -48,12 +48,10 @@ class LowdynAccman : public LowdynRunTest {
       if (c == 'D') c = 'E';
     return std::atof(v.c_str());
   }
-  // Accelerometer data on: the models are not read, the drag scale is not estimated
-  // (the accelerometer stands for the drag), the offsets are.
+  // Accelerometer data on (the models are not read) and their offsets estimated; the
+  // drag scale of the example stays asked for.
   static std::vector<std::pair<std::string, std::string>> accelerometerOn() {
-    return {{"NGR_ACC 1  \"0\"", "NGR_ACC 1  \"1\""},
-            {"OFF_ACC 1  \"0\"", "OFF_ACC 1  \"1\""},
-            {"ESTDRAG 1  \"1\"", "ESTDRAG 1  \"0\""}};
+    return {{"NGR_ACC 1  \"0\"", "NGR_ACC 1  \"1\""}, {"OFF_ACC 1  \"0\"", "OFF_ACC 1  \"1\""}};
   }
   std::string listing, messages;
 };
@@ -93,11 +91,16 @@ TEST_F(LowdynAccman, ExampleDayWithPulsesAtTheManoeuvre) {
 // 0.0015 mm/s**2 and nothing else: the offsets take it back (1e-3 m/s**2 per mm/s**2),
 // the third with the sign of the orbit normal.  What is left over is the real
 // non-gravitational force of the satellite, a few 1e-8 m/s**2, which the file does
-// not hold.
+// not hold.  The file covers the arc: no air drag is computed, and the drag scale of
+// the example's ESTDRAG 1 is not estimated, which is said.
 TEST_F(LowdynAccman, ExampleDayRecoversTheAccelerometerBias) {
   const int rc = runExample(accelerometerOn());
   if (rc == -1) GTEST_SKIP() << "no pole or DE200 file";
   ASSERT_EQ(0, rc) << messages;
+  EXPECT_NE(std::string::npos, messages.find(" ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) "
+                                             "COVER EVERY ARC,"))
+      << messages;
+  EXPECT_EQ(std::string::npos, listing.find("PARAMETER = AD")) << listing;
   EXPECT_NEAR(-1.0e-6, parameter("AO 1"), 5e-8) << listing;
   EXPECT_NEAR(2.0e-6, parameter("AO 2"), 5e-8) << listing;
   EXPECT_NEAR(1.5e-6, parameter("AO 3"), 5e-8) << listing;
