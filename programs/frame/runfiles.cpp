@@ -26,15 +26,6 @@ std::string expandedName(const std::string& name) {
   return trimRight(work);
 }
 
-std::vector<std::string> keywordValues(const std::string& keyword) {
-  std::vector<std::string> values;
-  if (!KEYEXI(keyword)) return values;
-  int irc = 1;
-  READKEYS(keyword, values, irc);
-  if (irc != 0) values.clear();
-  return values;
-}
-
 }  // namespace
 
 RunFiles::RunFiles() {
@@ -51,7 +42,11 @@ RunFiles::RunFiles() {
 }
 
 void RunFiles::input(const std::string& keyword) {
-  for (const std::string& value : keywordValues(keyword)) {
+  if (!KEYEXI(keyword)) return;
+  std::vector<std::string> values;
+  int irc = 1;
+  READKEYS(keyword, values, irc);
+  for (const std::string& value : values) {
     std::string v = trimRight(value);
     LFTADJ(v);
     v = trimRight(v);
@@ -80,18 +75,14 @@ void RunFiles::inputList(const std::string& keyword, int columns) {
 }
 
 void RunFiles::result(const std::string& keyword) {
-  const std::vector<std::string> values = keywordValues(keyword);
-  if (values.empty()) return;
-  const std::string name = expandedName(values.front());
+  const std::string name = expandedName(firstKeyValue(keyword));
   if (!name.empty()) results_.push_back({keyword, name});
 }
 
 void RunFiles::systemResults() {
   result("SYSOUT");
-  const std::vector<std::string> merge = keywordValues("ERRMRG");
-  if (!merge.empty() && trimRight(merge.front()) == "1") return;
-  const std::vector<std::string> err = keywordValues("SYSERR");
-  if (err.empty() || trimRight(err.front()) == "SYSOUT") return;
+  if (firstKeyValue("ERRMRG") == "1") return;
+  if (!KEYEXI("SYSERR") || firstKeyValue("SYSERR") == "SYSOUT") return;
   result("SYSERR");
 }
 

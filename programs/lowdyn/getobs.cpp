@@ -123,13 +123,6 @@ int fileList(const std::string& keyword, int columns, std::vector<std::string>& 
   return nfil;
 }
 
-std::string firstValue(const std::string& keyword) {
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  return v.empty() ? std::string() : trimRight(v.front());
-}
-
 // A precise orbit file that ends before the epochs its header announces (a file cut
 // off while it was copied or written), or an SP3 file whose epochs are not followed
 // by its EOF line, is used as far as it goes, with a warning naming the file and
@@ -172,7 +165,8 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   }
   std::vector<std::string> names;
   const int nfil = fileList("PREFIL", 2, names);
-  const std::string pole = firstValue("POLE");
+  int poleIrc = 0;
+  const std::string pole = firstKeyValue("POLE", poleIrc);
   const int lfn = UNITNR.LUWORK;
   for (int f = 0; f < nfil; ++f) {
     const std::string& name = names[static_cast<std::size_t>(2 * f)];
