@@ -26,6 +26,7 @@
 #include "collocation.h"
 #include "constants.h"
 #include "deqldy.h"
+#include "readacc.h"
 #include "elements.h"
 #include "ephout.h"
 #include "error1.h"
@@ -158,10 +159,15 @@ void ephemerisMode(LowdynOptions& o) {
   put(luout, "(' A            =',F14.3,' M'/' E            =',F14.10,' --'/' INCL         =',F14.5,' DEG'/"
              "' NODE         =',F14.5,' DEG'/' ARG OF PER   =',F14.5,' DEG'/' T0 - T(INI)  =',F14.5,' SEC'/)",
       {o.ele[0], o.ele[1], o.ele[2] * DEG, o.ele[3] * DEG, o.ele[4] * DEG, o.ele[5]});
+  const double start = o.epoch, end = o.epoch + o.intLength;
+  // The accelerometer file is read, and its span told, before any result is opened.
+  if (f.ngrAcc == 1) {
+    AccelerometerData acc;
+    ACCCOV(acc, start, end, "THE EPHEMERIS (INT_LENGTH)");
+  }
   const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
   const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
 
-  const double start = o.epoch, end = o.epoch + o.intLength;
   ForceModel fm(f);
   fm.arc.start = start;
   fm.arc.end = end;
@@ -622,10 +628,12 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
 // has at most LOWDYN_MAXORBEPO records (numbered from the day's start) and EPHFILE at
 // most LOWDYN_MAXSP3EPO epochs (from the first arc's start); estimated gravity-field
-// coefficients lie within the degree of the field.  PERIGEE (m) is the perigee radius
+// coefficients lie within the degree of the field.  With NGR_ACC 1 an arc that the
+// accelerometer file does not cover is named (ACCCOV).  PERIGEE (m) is the perigee radius
 // of the a-priori elements of the angle mode (0 in the mode of positions, whose
-// positions give the smallest radius).
-void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
+// positions give the smallest radius).  Returns the number of spans of the arcs
+// without accelerometer data (0 without NGR_ACC).
+int checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
@@ -643,6 +651,12 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
   checkStdLength(o, rmin);
   long narc = 0;
   std::size_t nobs = 0;
+  struct Span {
+    int svn;
+    std::size_t arc;
+    double start, end;
+  };
+  std::vector<Span> spans;
   for (const SatObservations& so : sats) {
     nobs += so.epoch.size();
     const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
@@ -655,6 +669,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
       first = narc == 0 ? a.start : std::min(first, a.start);
       last = narc == 0 ? a.end : std::max(last, a.end);
       ++narc;
+      spans.push_back({so.svn, k + 1, a.start, a.end});
       longest = std::max(longest, a.end - a.start);
       const std::string where = " IN ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn);
       const double seconds = (a.end - a.start) * 86400.0;
@@ -718,6 +733,16 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
       EXITRC(2);
     }
   }
+  // Arcs that the accelerometer file does not cover: the models stand in there,
+  // which is said (the file is read here, before any result is opened).
+  int uncovered = 0;
+  if (o.frc.ngrAcc == 1) {
+    AccelerometerData acc;
+    for (const Span& a : spans)
+      uncovered +=
+          ACCCOV(acc, a.start, a.end, "ARC " + std::to_string(a.arc) + " OF SATELLITE " + std::to_string(a.svn));
+  }
+  return uncovered;
 }
 
 void orbitDetermination(LowdynOptions& o) {
@@ -773,7 +798,16 @@ void orbitDetermination(LowdynOptions& o) {
     so.type.assign(n, 1);
     sats.push_back(std::move(so));
   }
-  checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
+  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
+  // Accelerometer data over every arc leave no air drag to scale.
+  if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,");
+    writeLine(lu, std::string(17, ' ') + "SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED");
+    writeLine(lu, "");
+    o.est.estDrag = 0;
+  }
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});

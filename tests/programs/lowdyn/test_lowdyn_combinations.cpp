@@ -136,6 +136,24 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
         {"MISCFIL_PTH_COL_2", "."}, {"MISCFIL_EXT_COL_3", "MAN"}, {"MISCFIL_PTH_COL_3", "."}},
        {"keyword \"STOCH_MAN\" does not fit the other options.", "PULSES AT THE 400 MANOEUVRES IN ARC 1 OF SATELLITE 1",
         "MAXIMUM: 331 MANOEUVRES PER ARC"}},
+      // Accelerometer calibration without accelerometer data, and data or pulses at
+      // manoeuvres without their file in MISCFIL.
+      {"accelerometer offsets without data", 121,
+       {{"OFF_ACC", "1"}},
+       {"keyword \"OFF_ACC\" does not fit the other options.", "NO ACCELEROMETER DATA ARE", "USED (NGR_ACC 0)",
+        "ALLOWED: 0, OR NGR_ACC 1"}},
+      {"accelerometer scales without data", 121,
+       {{"SCL_ACC", "1"}},
+       {"keyword \"SCL_ACC\" does not fit the other options.", "ALLOWED: 0, OR NGR_ACC 1"}},
+      {"accelerometer data without a file", 0,
+       {{"NGR_ACC", "1"}},
+       {"keyword \"NGR_ACC\" does not fit the other options.", "MISCFIL NAMES NO ACCELEROMETER FILE",
+        "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_2 SET"}},
+      {"pulses at manoeuvres without a file", 121,
+       {{"STOPUL", "1"}, {"STOCH_MAN", "1"}, {"MISCFIL", "LEO.ORB"}, {"MISCFIL_EXT_COL_2", "ACC"},
+        {"MISCFIL_EXT_COL_3", "."}},
+       {"keyword \"STOCH_MAN\" does not fit the other options.", "MISCFIL NAMES NO MANOEUVRE FILE",
+        "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_3 SET"}},
       // 200 offset segments (606 parameters) fit the 1000 of an arc, but not the 400
       // that the normal equations hold in one interval.
       {"200 offset segments in one interval", 200,
