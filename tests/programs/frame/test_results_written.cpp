@@ -6,8 +6,6 @@
 // run's own list of the keywords it read tells which of them it asked for.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -109,16 +107,8 @@ class ResultsWritten : public ::testing::Test {
       std::ofstream(root / "answers.txt") << answers;
       limits.input = "answers.txt";
     }
-    const fs::path list = root.parent_path() / (root.filename().string() + ".asked");
-    fs::remove(list);
-    ::setenv("TL_KEYS_ASKED", list.c_str(), 1);
-    const tltest::RunOutcome o = tltest::runProgram(root, v.program, limits);
-    ::unsetenv("TL_KEYS_ASKED");
-    std::vector<std::string> asked;
-    std::ifstream in(list);
-    for (std::string k; std::getline(in, k);) asked.push_back(k);
-    in.close();
-    fs::remove(list);
+    tltest::RunOutcome o;
+    const std::vector<std::string> asked = tltest::runCollectingAsked(root, v.program, limits, o);
     EXPECT_EQ(0, o.status) << label << "\n" << o.text.substr(0, 3000);
     EXPECT_FALSE(asked.empty()) << label << ": no list of the keywords read";
     int checked = 0;
