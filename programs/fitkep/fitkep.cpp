@@ -1,5 +1,6 @@
 #include "fitkep.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "kepconv.h"
 #include "rdftkx.h"
 #include "runfiles.h"
@@ -113,7 +115,21 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
 
 namespace {
 
+// The result files of a run.
+const char* const kResults[] = {"RESIDU", "ELEFIL", "B_FUNC"};
+
+// The normal end.  A result not written by this run (the run ended before a first
+// orbit, or before an improvement) gets one line saying so: no file of an earlier
+// run passes for this run's.
 [[noreturn]] void endOfRun() {
+  for (const char* kw : kResults) {
+    const auto& written = fitkepResultsWritten();
+    if (std::find(written.begin(), written.end(), kw) != written.end()) continue;
+    const int lf = fitkepOpenResult(kw, "FITKEP");
+    fitkepWrite(lf, "(' NO ORBIT DETERMINED IN THIS RUN: ',A)",
+                {std::string(kw) == "B_FUNC" ? "NO FIRST ORBIT, NO B-VALUES" : "NO IMPROVED ORBIT"});
+    closeUnit(lf);
+  }
   fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
   if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
   EXITRC(0);
@@ -192,6 +208,7 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 void FITKEP() {
   fillUnitNumbers();
+  fitkepResultsWritten().clear();
   // Every data file the run may read, against every result, before any result
   // file is opened or emptied: the program output and message file before OPNSYS
   // empties them, the others then (their message lands in the message file).
@@ -200,7 +217,7 @@ void FITKEP() {
   files.systemResults();
   CKRUNF(files);
   OPNSYS();
-  for (const char* kw : {"RESIDU", "ELEFIL", "B_FUNC"}) files.result(kw);
+  for (const char* kw : kResults) files.result(kw);
   CKRUNF(files);
   DEFCON();
   FitkepOptions opt;

@@ -31,7 +31,13 @@ void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAl
   dDelta[2] = s / r2;
 }
 
+std::vector<std::string>& fitkepResultsWritten() {
+  static std::vector<std::string> written;
+  return written;
+}
+
 int fitkepOpenResult(const std::string& keyword, const std::string& routine) {
+  fitkepResultsWritten().push_back(keyword);
   std::string name;
   int irc = 0, ios = 0;
   GTFLNA(1, keyword, name, irc);

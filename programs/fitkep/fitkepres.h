@@ -22,8 +22,12 @@ double fitkepReduceAngle(double x);
 void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAlpha[3], double dDelta[3]);
 
 // Opens the result file of KEYWORD (required; GTFLNA) on LUPGM, reporting an open
-// error under ROUTINE; returns the unit.
+// error under ROUTINE; returns the unit.  The keyword is noted as written by this run.
 int fitkepOpenResult(const std::string& keyword, const std::string& routine);
+
+// The result keywords opened by fitkepOpenResult since the start of the run (FITKEP
+// empties the list when it starts).
+std::vector<std::string>& fitkepResultsWritten();
 
 // The residual table: header A on LUOUT and the console, HEADB on the file of the
 // keyword RESIDU (opened on LUPGM, open errors reported under ROUTINE); per

@@ -1039,6 +1039,12 @@ void orbitDetermination(LowdynOptions& o) {
   if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
   if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
   if (tabout) closeUnit(UNITNR.LU992);
+  // A run without pulses (STOPUL 0, or no arc long enough for one) says so in the
+  // pulse file: no pulse file of an earlier run passes for this run's.
+  if (!setnor().pulseFileTried() && openOptional("STOCHP", UNITNR.LUPGM)) {
+    put(UNITNR.LUPGM, "(' NO STOCHASTIC PULSES ESTIMATED IN THIS RUN')", {});
+    closeUnit(UNITNR.LUPGM);
+  }
   if (mode == 2) {
     put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
     for (const SummaryRow& r : summary)

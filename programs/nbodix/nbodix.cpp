@@ -420,7 +420,10 @@ void NBODIX() {
     const double p = 2.0 * pi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[0]) / std::pow(osc[0], 3));
     write(lu, "(' FCT CALLS/REV',F20.0)", {len > 0 ? s.nfct / (len / p) : 0.0});
   }
-  if (nconj > 0) CONJUN(0.0, o.iref, o.list, nb, neq, ytab.data(), osc, 1, nconj, hist1, hist2);
+  // The histograms of a run with the test body are written also when it met no
+  // conjunction (every bin 0): no histogram file of an earlier run passes for this run's.
+  if (std::find(o.list, o.list + nb, 11) != o.list + nb)
+    CONJUN(0.0, o.iref, o.list, nb, neq, ytab.data(), osc, 1, nconj, hist1, hist2);
   EXITRC(0);
 }
 

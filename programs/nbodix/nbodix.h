@@ -169,7 +169,9 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
 void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di);
 
 // CONJUN: close encounters (distance below 0.2 AU) of the test body with the reference
-// planet and the conjunction histograms; MODE 1 writes HISTOG when SPC_EFFECT is 1.
+// planet and the conjunction histograms; MODE 1 writes HISTOG when SPC_EFFECT is 1
+// (the main program calls it at the end of every run with the test body, also when
+// no conjunction was counted: then every bin is 0).
 void CONJUN(double years, int iref, const int* list, int nbody, int neq, const double* ytab,
             const std::vector<double>& osc, int mode, int& nconj, int hist1[360], int hist2[360]);
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -226,6 +227,24 @@ inline RunOutcome runProgram(const std::filesystem::path& root, const std::strin
   if (r.pid < 0) return out;
   pollProgram(r, out, true);
   return out;
+}
+
+// Runs PROGRAM in ROOT (runProgram) with TL_KEYS_ASKED set and returns the keywords the
+// run read, in the order of their first request; OUTCOME is the run's.
+inline std::vector<std::string> runCollectingAsked(const std::filesystem::path& root, const std::string& program,
+                                                   const RunLimits& limits, RunOutcome& outcome) {
+  const std::filesystem::path list = root.parent_path() / (root.filename().string() + ".asked");
+  std::filesystem::remove(list);
+  ::setenv("TL_KEYS_ASKED", list.c_str(), 1);
+  outcome = runProgram(root, program, limits);
+  ::unsetenv("TL_KEYS_ASKED");
+  std::vector<std::string> asked;
+  std::ifstream in(list);
+  for (std::string k; std::getline(in, k);)
+    if (!k.empty()) asked.push_back(k);
+  in.close();
+  std::filesystem::remove(list);
+  return asked;
 }
 
 }  // namespace tltest
