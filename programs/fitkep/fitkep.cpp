@@ -157,7 +157,7 @@ void windowOptions(const FitkepOptions& opt, int NOBS) {
               {opt.AUTOV[0], opt.AUTOV[1], NOBS});
   std::string name;
   int irc = 0;
-  GTFLNA(0, "OBSFIL", name, irc, 255);
+  GTFLNA(0, "OBSFIL", name, irc);
   if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
@@ -190,21 +190,28 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 }  // namespace
 
+const FileTable& fitkepFileTable() {
+  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates and the
+  // datum of the satellite observations.
+  static const FileTable table("FITKEP", {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"),
+                                          inputRow("OBSFIL"), inputRow("STACOO"), inputRow("ET-UT"),
+                                          inputRow("COORD", {"SATELLITE"}), inputRow("DATUM", {"SATELLITE"}),
+                                          resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
+  return table;
+}
+
 void FITKEP() {
   fillUnitNumbers();
-  // Every data file the run may read, against every result, before any result
-  // file is opened or emptied: the program output and message file before OPNSYS
-  // empties them, the others then (their message lands in the message file).
-  RunFiles files;
-  for (const char* kw : {"CONST", "JPLEPH", "POLE", "OBSFIL", "STACOO", "ET-UT"}) files.input(kw);
-  files.systemResults();
-  CKRUNF(files);
+  useFileTable(&fitkepFileTable());
+  // The program output and message file against every file of either mode, before
+  // OPNSYS empties them; the results of the mode chosen once the options are read,
+  // before any of them is opened.
+  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
   OPNSYS();
-  for (const char* kw : {"RESIDU", "ELEFIL", "B_FUNC"}) files.result(kw);
-  CKRUNF(files);
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
+  checkRunFiles(RunFiles(fitkepFileTable(), {opt.mode == 1 ? "PLANET" : "SATELLITE"}));
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
   FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
