@@ -1,6 +1,8 @@
 #include "files.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "exitrc.h"
 #include "freefmt.h"
@@ -177,7 +179,25 @@ std::vector<FileKeywordUse>& fileKeywordsUsed() {
   return used;
 }
 
+namespace {
+// With TL_FILE_KEYWORDS=FILE in the environment, the file keywords the process took
+// names from are written to FILE when it ends, one a line with the name: what the run
+// opened through its keywords.
+void writeFileKeywords() {
+  std::string path;
+  if (!platform::environmentValue("TL_FILE_KEYWORDS", path) || path.empty()) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const FileKeywordUse& u : fileKeywordsUsed()) out << u.keyword << "  " << u.name << "\n";
+}
+}  // namespace
+
 void recordFileKeyword(const std::string& keyword, const std::string& name) {
+  static const bool registered = [] {
+    std::string path;
+    return platform::environmentValue("TL_FILE_KEYWORDS", path) && !path.empty() &&
+           std::atexit(writeFileKeywords) == 0;
+  }();
+  (void)registered;
   std::string work = trimRight(name);
   LFTADJ(work);
   work = trimRight(work);
@@ -330,11 +350,9 @@ void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std
   std::string work = trimRight(name);
   LFTADJ(work);
   work = trimRight(work);
-  std::string expanded = work;
-  if (expanded.find('$') != std::string::npos) RPLENVAR(0, expanded);
   const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
   for (auto u = used.rbegin(); u != used.rend(); ++u) {
-    if (u->name != work && u->name != expanded) continue;
+    if (u->name != work) continue;
     writeLine(lu, indent + "KEYWORD   : " + u->keyword);
     break;
   }

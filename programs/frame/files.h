@@ -22,7 +22,9 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
                        const std::string& routine);
 
 // The file keywords whose names GTFLNA and gtfile have given in this process, each
-// with the name (named references expanded), in the order of the first request.
+// with the name (named references expanded), in the order of the first request.  With
+// the environment variable TL_FILE_KEYWORDS set to a file name, the list is written
+// there when the process ends, one "keyword  name" a line.
 struct FileKeywordUse {
   std::string keyword;
   std::string name;

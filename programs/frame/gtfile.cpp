@@ -104,7 +104,10 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
       // A name cut short would open another file (or none): refused, never cut.
       checkFileNameFits(base, name[n], n == 0 && keyValueCut(keyword, static_cast<std::size_t>(f)), "GTFILE");
       if (!trimRight(name[n]).empty()) {
+        // Under the name as the table holds it (the readers open and report that
+        // one) and as it is opened.
         std::string expanded = trimRight(name[n]);
+        recordFileKeyword(base, expanded);
         RPLENVAR(0, expanded);
         recordFileKeyword(base, expanded);
       }

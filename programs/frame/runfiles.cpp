@@ -137,7 +137,7 @@ void RunFiles::keywordFile() {
   if (!v.empty() && !trimRight(v[0]).empty()) {
     std::string name = trimRight(v[0]);
     LFTADJ(name);
-    inputs_.push_back({"INPUT FILE", trimRight(name), {}});
+    inputs_.push_back({"INPUT FILE", trimRight(name), {}, true});
   }
 }
 
@@ -156,17 +156,17 @@ void RunFiles::input(const FileRow& row, bool read, bool fits) {
       for (const FreeItem& it : splitFree(v).items) {
         if (it.null) continue;
         const std::string name = expandedName(it.text);
-        if (!name.empty()) inputs_.push_back({row.keyword, name, writers});
+        if (!name.empty()) inputs_.push_back({row.keyword, name, writers, read});
       }
     } else {
-      inputs_.push_back({row.keyword, expandedName(v), writers});
+      inputs_.push_back({row.keyword, expandedName(v), writers, read});
     }
   }
   if (row.columns < 2) return;
   for (const std::vector<std::string>& r : gtfileRows(row.keyword, row.columns)) {
     for (std::size_t n = 1; n < r.size(); ++n) {
       const std::string name = expandedName(r[n]);
-      if (!name.empty()) inputs_.push_back({row.keyword + " COLUMN " + std::to_string(n + 1), name, writers});
+      if (!name.empty()) inputs_.push_back({row.keyword + " COLUMN " + std::to_string(n + 1), name, writers, read});
     }
   }
 }
@@ -175,7 +175,7 @@ void RunFiles::result(const std::string& keyword, std::vector<RunFile>& to) {
   const std::string value = firstValue(keyword);
   if (!value.empty() && &to == &results_) checkFileNameFits(keyword, value, keyValueCut(keyword), "CKRUNF");
   const std::string name = expandedName(value);
-  if (!name.empty()) to.push_back({keyword, name, {}});
+  if (!name.empty()) to.push_back({keyword, name, {}, true});
 }
 
 void RunFiles::systemResults(std::vector<RunFile>& to) {
@@ -251,7 +251,7 @@ void checkRunFiles(const RunFiles& files) {
   if (!platform::environmentValue("TL_RUN_FILES", path) || path.empty()) return;
   std::ofstream list(path, std::ios::binary);
   for (const RunFile& f : files.inputs()) {
-    list << "INPUT  " << f.keyword << "  " << f.name;
+    list << "INPUT  " << f.keyword << "  " << f.name << (f.read ? "" : "  NOT READ");
     for (const std::string& w : f.writtenBy) list << "  MAY BE WRITTEN BY " << w;
     list << "\n";
   }

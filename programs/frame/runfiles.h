@@ -69,6 +69,7 @@ struct RunFile {
   std::string keyword;
   std::string name;
   std::vector<std::string> writtenBy;  // an input this run does not read: results that may write it
+  bool read = true;                    // an input: the run reads it (else it is only guarded)
 };
 
 // The files one run reads and writes, taken from a program's table.
@@ -124,7 +125,9 @@ void CKRUNF(const RunFiles& files);
 
 // The last check of a run's files before it computes: CKRUNF(FILES); then, with the
 // environment variable TL_RUN_FILES set to a file name, the run's files are written
-// there (lines "INPUT  keyword  name" and "RESULT keyword  name") and the run ends
+// there (lines "INPUT  keyword  name", with "  NOT READ" for an input of another mode
+// and "  MAY BE WRITTEN BY result" where that result may take its file, and
+// "RESULT keyword  name") and the run ends
 // with return code 0 before anything is computed.
 void checkRunFiles(const RunFiles& files);
 

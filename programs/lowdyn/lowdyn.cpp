@@ -1150,7 +1150,8 @@ const FileTable& lowdynFileTable() {
   // Tags: EPHEMERIS (EPHORB EPHEMERIS), ORBIT (an orbit determination), PRECISE,
   // TABULAR, TABULAR_GLONASS and PPD (its observations, by TABSP3 and SATTYP),
   // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
-  // and PULSES (STOPUL) set to 1 in an orbit determination.
+  // set to 1 in an orbit determination.  The pulse file STOCHP is written at the
+  // first arc with pulses, of any kind: it is a result of every orbit determination.
   static const FileTable table(
       "LOWDYN",
       {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
@@ -1163,7 +1164,7 @@ const FileTable& lowdynFileTable() {
        inputRow("OBSFIL", {"ANGLES"}), inputRow("ELEAPR", {"ANGLES"}), inputRow("COORD", {"ANGLES"}),
        resultRow("TABPOS", {"EPHEMERIS"}), resultRow("ELEFIL", {"EPHEMERIS"}),
        resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_GLONASS"}),
-       resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"PULSES"}),
+       resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"ORBIT"}),
        resultRow("STDORB", {"CREATE_STD"}), resultRow("TABOUT", {"CREATE_TABOUT"})});
   return table;
 }
@@ -1178,7 +1179,6 @@ std::set<std::string> lowdynFileTags(const LowdynOptions& o) {
   if (o.createStd == 1) tags.insert("CREATE_STD");
   if (o.createTabout == 1) tags.insert("CREATE_TABOUT");
   if (o.createEphfile == 1) tags.insert("CREATE_EPHFILE");
-  if (o.est.stopul == 1) tags.insert("PULSES");
   return tags;
 }
 

@@ -71,31 +71,32 @@ TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
 // value line of its own, and one that its references make longer than 255, are whole.
 TEST_F(Gtflna, ANameIsWholeOrRefused) {
   const std::string v253 = "/b/" + std::string(250, 'y');  // the longest a value line holds whole
-  const std::string v240 = "/b/" + std::string(237, 'y');  // the longest a keyword line holds whole
-  const std::string huge(longestFileName() - 300, 'h');
-  input("ENVIRONMENT 2\n  \"H\" \"/" + huge + "\"\n  \"S\" \"/s\"\n"
+  const std::string v240 = "/b/" + std::string(237, 'y');  // S240 1 "...": 249 characters
+  // Fifty references to a folder of 240 characters: far beyond the system's paths.
+  std::string huge;
+  for (int i = 0; i < 50; ++i) huge += "${H}";
+  input("ENVIRONMENT 2\n  \"H\" \"/" + std::string(239, 'h') + "\"\n  \"S\" \"/s\"\n"
         "S240 1 \"" + v240 + "\"\n"
-        "S253 1\n\"" + v253 + "\"\n"
         "S255 2\n\"" + v253 + "\"\n\"x\"\n"
-        "LONGREF 1 \"${S}/" + v240 + "\"\n"
-        "S241 1 \"" + v240 + "z\"\n"
+        "LONGREF 1 \"${S}" + v240.substr(0, 200) + "\"\n"
+        "S250 1 \"" + v240 + std::string(10, 'z') + "\"\n"
         "T306 2\n  \"" + v253 + std::string(51, 'z') + "\"\n  \"short\"\n"
-        "HUGE 1 \"${H}/" + std::string(400, 'n') + "\"\n"
+        "HUGE 1 \"" + huge + "\"\n"
         "WIDE 1 \"ok\"" + std::string(300, ' ') + "! a comment beyond column 255\n");
-  for (const char* k : {"S240", "S253", "S255", "LONGREF", "WIDE"}) {
+  for (const char* k : {"S240", "S255", "LONGREF", "WIDE"}) {
     clearOut();
     std::string name;
     int irc = -1;
     EXPECT_EQ(0, run([&] { GTFLNA(1, k, name, irc); })) << k << out();
     EXPECT_EQ(0, irc) << k;
-    if (std::string(k) == "LONGREF") EXPECT_EQ("/s/" + v240, name);
-    if (std::string(k) == "S253") EXPECT_EQ(v253, name);
+    if (std::string(k) == "LONGREF") EXPECT_EQ("/s" + v240.substr(0, 200), name);
+    if (std::string(k) == "S255") EXPECT_EQ(v253, name);
   }
   const struct {
     const char* keyword;
     std::string maximum;
-  } refused[] = {{"S241", "255 characters, keyword and quotes included"},
-                 {"T306", "255 characters, keyword and quotes included"},
+  } refused[] = {{"S250", "what its line of the input file holds: 255 characters"},
+                 {"T306", "what its line of the input file holds: 255 characters"},
                  {"HUGE", std::to_string(longestFileName()) + " characters, named references expanded"}};
   for (const auto& r : refused) {
     for (int flag : {0, 1}) {

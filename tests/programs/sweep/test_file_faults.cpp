@@ -322,6 +322,28 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
     for (const DataFile& f : namedFiles(base, input)) files.push_back(f);
     const RunPlan plan = runPlan(base, p.name, input);
     ASSERT_FALSE(plan.results.empty()) << input << ": no result listed\n" << plan.text;
+    // The whole run: every file it takes from a keyword has a row of the program's
+    // table (is listed for the run).
+    {
+      const fs::path used = dir / "used.txt";
+      const fs::path copy = dir / "whole";
+      fs::remove_all(copy);
+      fs::copy(base, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      tltest::RunLimits whole;
+      whole.wallSeconds = kWallLimit;
+      whole.inputFile = input;
+      whole.environment = {{"TL_FILE_KEYWORDS", used.string()}};
+      const tltest::RunOutcome o = tltest::runProgram(copy, p.name, whole);
+      EXPECT_EQ(o.status, 0) << input << "\n" << o.text.substr(0, 2000);
+      std::set<std::string> opened;
+      std::istringstream in(tltest::readHead(used));
+      for (std::string line; std::getline(in, line);) opened.insert(line.substr(0, line.find("  ")));
+      for (const std::string& k : opened)
+        EXPECT_NE(plan.text.find(" " + k + "  "), std::string::npos)
+            << input << ": the run opens a file through " << k << ", which has no row\n" << plan.text;
+      fs::remove_all(copy);
+      fs::remove(used);
+    }
     for (const DataFile& f : files)
       for (Fault fault : {Fault::Empty, Fault::Cut, Fault::LongLine, Fault::DevZero, Fault::Directory})
         pending.push_back({input, f, fault, "", "", false, {}, {}, {}});
