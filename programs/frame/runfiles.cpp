@@ -37,11 +37,6 @@ std::vector<std::string> keywordValues(const std::string& keyword) {
   return values;
 }
 
-std::string firstValue(const std::string& keyword) {
-  const std::vector<std::string> v = keywordValues(keyword);
-  return v.empty() ? std::string() : trimRight(v.front());
-}
-
 // The system files of every program.
 std::vector<FileRow> systemRows() {
   return {inputRow("SYSINP"), resultRow("SYSOUT"), resultRow("SYSERR")};
@@ -172,7 +167,7 @@ void RunFiles::input(const FileRow& row, bool read, bool fits) {
 }
 
 void RunFiles::result(const std::string& keyword, std::vector<RunFile>& to) {
-  const std::string value = firstValue(keyword);
+  const std::string value = firstKeyValue(keyword);
   if (!value.empty() && &to == &results_) checkFileNameFits(keyword, value, keyValueCut(keyword), "CKRUNF");
   const std::string name = expandedName(value);
   if (!name.empty()) to.push_back({keyword, name, {}, true});
@@ -180,8 +175,8 @@ void RunFiles::result(const std::string& keyword, std::vector<RunFile>& to) {
 
 void RunFiles::systemResults(std::vector<RunFile>& to) {
   result("SYSOUT", to);
-  if (firstValue("ERRMRG") == "1") return;
-  const std::string err = firstValue("SYSERR");
+  if (firstKeyValue("ERRMRG") == "1") return;
+  const std::string err = firstKeyValue("SYSERR");
   if (err.empty() || err == "SYSOUT") return;
   // A message file that is the program output file merges the messages into it.
   if (!to.empty() && to.back().keyword == "SYSOUT" && sameRunFile(to.back().name, expandedName(err))) return;

@@ -17,12 +17,7 @@ const std::string B16(16, ' ');
 
 // The first value of KEYWORD without surrounding blanks; empty when the panel lacks it.
 std::string panelValue(const char* keyword) {
-  if (!KEYEXI(keyword)) return std::string();
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  if (v.empty()) return std::string();
-  const std::string t = trimRight(v.front());
+  const std::string t = firstKeyValue(keyword);
   const std::size_t first = t.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : t.substr(first);
 }

@@ -10,6 +10,7 @@
 #include "adjust.h"
 #include "arcsav.h"
 #include "attitude.h"
+#include "arclimits.h"
 #include "combos.h"
 #include "deqvar.h"
 #include "getobs.h"

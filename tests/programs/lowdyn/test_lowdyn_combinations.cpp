@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arclimits.h"
 #include "combos.h"
 #include "constants.h"
 #include "elements.h"
