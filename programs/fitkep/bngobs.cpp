@@ -565,9 +565,12 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         STATUS = 2;
         break;
       }
+      if (trimRight(rec).empty()) continue;  // a blank line is no observation
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
-      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
+      // A record without a station (cut after its first columns) is unreadable too.
+      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
+          trimRight(station).empty()) {
         skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
         continue;
       }

@@ -115,19 +115,18 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
 
 namespace {
 
-// The result files of a run.
-const char* const kResults[] = {"RESIDU", "ELEFIL", "B_FUNC"};
-
 // The normal end.  A result not written by this run (the run ended before a first
 // orbit, or before an improvement) gets one line saying so: no file of an earlier
 // run passes for this run's.
 [[noreturn]] void endOfRun() {
-  for (const char* kw : kResults) {
+  for (const FileRow& row : fitkepFileTable().rows()) {
+    const std::string& kw = row.keyword;
+    if (row.use != FileUse::Result || kw == "SYSOUT" || kw == "SYSERR") continue;
     const auto& written = fitkepResultsWritten();
     if (std::find(written.begin(), written.end(), kw) != written.end()) continue;
     const int lf = fitkepOpenResult(kw, "FITKEP");
     fitkepWrite(lf, "(' NO ORBIT DETERMINED IN THIS RUN: ',A)",
-                {std::string(kw) == "B_FUNC" ? "NO FIRST ORBIT, NO B-VALUES" : "NO IMPROVED ORBIT"});
+                {kw == "B_FUNC" ? "NO FIRST ORBIT, NO B-VALUES" : "NO IMPROVED ORBIT"});
     closeUnit(lf);
   }
   fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
@@ -166,7 +165,7 @@ void windowOptions(const FitkepOptions& opt, int NOBS) {
               {opt.AUTOV[0], opt.AUTOV[1], NOBS});
   std::string name;
   int irc = 0;
-  GTFLNA(0, "OBSFIL", name, irc, 255);
+  GTFLNA(0, "OBSFIL", name, irc);
   if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
@@ -206,22 +205,29 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 }  // namespace
 
+const FileTable& fitkepFileTable() {
+  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates and the
+  // datum of the satellite observations.
+  static const FileTable table("FITKEP", {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"),
+                                          inputRow("OBSFIL"), inputRow("STACOO"), inputRow("ET-UT"),
+                                          inputRow("COORD", {"SATELLITE"}), inputRow("DATUM", {"SATELLITE"}),
+                                          resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
+  return table;
+}
+
 void FITKEP() {
   fillUnitNumbers();
   fitkepResultsWritten().clear();
-  // Every data file the run may read, against every result, before any result
-  // file is opened or emptied: the program output and message file before OPNSYS
-  // empties them, the others then (their message lands in the message file).
-  RunFiles files;
-  for (const char* kw : {"CONST", "JPLEPH", "POLE", "OBSFIL", "STACOO", "ET-UT"}) files.input(kw);
-  files.systemResults();
-  CKRUNF(files);
+  useFileTable(&fitkepFileTable());
+  // The program output and message file against every file of either mode, before
+  // OPNSYS empties them; the results of the mode chosen once the options are read,
+  // before any of them is opened.
+  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
   OPNSYS();
-  for (const char* kw : kResults) files.result(kw);
-  CKRUNF(files);
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
+  checkRunFiles(RunFiles(fitkepFileTable(), {opt.mode == 1 ? "PLANET" : "SATELLITE"}));
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
   FileUnits::instance().setConsoleEssential(opt.AUTO != 1);

@@ -143,7 +143,7 @@ std::vector<int> IDXSRT(const std::vector<double>& numbers) {
 int linCount(const std::string& fileOrKeyword, int skip) {
   std::string name;
   int irc = 1;
-  GTFLNA(0, fileOrKeyword, name, irc, 255);
+  GTFLNA(0, fileOrKeyword, name, irc);
   if (irc != 0) {
     if (!inqFile(fileOrKeyword).exists) return 0;
     name = fileOrKeyword;

@@ -124,23 +124,26 @@ NbodixHooks& nbodixHooks() {
   return hooks;
 }
 
+const FileTable& nbodixFileTable() {
+  std::vector<FileRow> rows = {inputRow("CONST"), inputRow("JPLEPH")};
+  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST",
+                         "INVARP", "PLANET", "VAREQN", "HISTOG"})
+    rows.push_back(resultRow(kw));
+  static const FileTable table("NBODIX", rows);
+  return table;
+}
+
 void NBODIX() {
   const double pi = 4.0 * std::atan(1.0);
   fillUnitNumbers();
-  // The constants and the JPL ephemeris (read at the start and again while the
-  // planets are integrated) against every result, before any result is opened: the
-  // program output and message file before OPNSYS empties them, the others then
-  // (their message lands in the message file).
-  RunFiles files;
-  files.input("CONST");
-  files.input("JPLEPH");
-  files.systemResults();
-  CKRUNF(files);
+  useFileTable(&nbodixFileTable());
+  // The program output and message file before OPNSYS empties them, the other results
+  // then (their message lands in the message file): against the constants and the
+  // JPL ephemeris (read at the start and again while the planets are integrated) and
+  // against each other.
+  CKRUNF(RunFiles::beforeSystemFiles(nbodixFileTable()));
   OPNSYS();
-  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO",
-                         "TEST", "INVARP", "PLANET", "VAREQN", "HISTOG"})
-    files.result(kw);
-  CKRUNF(files);
+  checkRunFiles(RunFiles(nbodixFileTable(), {}));
   DEFCON();
   nbodixState().reset();
   adjustState().reset();

@@ -6,6 +6,7 @@
 // the Gaussian constant k = 0.01720209895.  Integration frame: ecliptic of J2000.
 #pragma once
 #include "opttable.h"
+#include "runfiles.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -194,5 +195,8 @@ NbodixHooks& nbodixHooks();
 
 // The main program.
 void NBODIX();
+
+// The file keywords of NBODIX.
+const FileTable& nbodixFileTable();
 
 }  // namespace tl

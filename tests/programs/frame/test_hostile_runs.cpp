@@ -141,8 +141,8 @@ TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
        {" *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE", "ET-UT.DAT", "1E+99"}},
       // File names longer than their line: 306 characters for the 255 of SYSOUT (the
       // message then goes to the console) and of RESULT.
-      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR GTFLNA: File name too long", "Keyword:  SYSOUT", "Maximum:  255"}},
-      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR GTFLNA: File name too long", "Keyword:  RESULT", "Maximum:  255"}},
+      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  SYSOUT", "Maximum:  what its line of the input file holds: 255"}},
+      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  RESULT", "Maximum:  what its line of the input file holds: 255"}},
   };
   for (const Case& c : cases) {
     std::string label = c.program;
