@@ -192,6 +192,8 @@ void writeFileKeywords() {
 }  // namespace
 
 void recordFileKeyword(const std::string& keyword, const std::string& name) {
+  // The list first, so that it outlives the handler that writes it at the end.
+  fileKeywordsUsed();
   static const bool registered = [] {
     std::string path;
     return platform::environmentValue("TL_FILE_KEYWORDS", path) && !path.empty() &&

@@ -400,14 +400,19 @@ TEST_F(Run, ResultNeverTheInputFileOrTheProgramOutput) {
     opts["RESULT"] = name;
     opts["SYSOUT"] = "DIFFEQ.OUT";
     opts["ERRMRG"] = "1";
+    const std::string before = contents(path("DIFFEQ.OUT"));
     EXPECT_EQ(run(opts), 1) << name;
     EXPECT_NE(contents(path("DIFFEQ.INP")).find("RESULT 1  \"" + name + "\""), std::string::npos) << name;
-    // The input file is refused before anything is opened; the program output by the
-    // opening, which never empties a file that another unit holds.
+    // The input file is refused before RESULT is opened (the message in the program
+    // output); a RESULT naming the program output before that is emptied, so the
+    // program output of the run before stays as it was.
     const std::string output = contents(path("DIFFEQ.OUT"));
-    const std::string message = name == "DIFFEQ.OUT" ? " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"
-                                                     : " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS\n";
-    EXPECT_NE(output.find(message), std::string::npos) << output;
+    if (name == "DIFFEQ.OUT") {
+      EXPECT_EQ(before, output);
+    } else {
+      EXPECT_NE(output.find(" *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS\n"), std::string::npos)
+          << output;
+    }
   }
   std::filesystem::current_path(old);
 }
