@@ -1347,6 +1347,7 @@ void LOWDYN() {
   RDLDYX(o);
   LDYWRN(o);
   checkCombinations(o);
+  checkEpochTables(o);
   // Every result of this mode against every file it reads, before any is opened.
   CKRUNF(runFiles(o));
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.

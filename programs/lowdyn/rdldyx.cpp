@@ -634,34 +634,6 @@ void checkEpochInSpan(const LowdynOptions& o, const std::string& what, const std
   EXITRC(2);
 }
 
-// The tables of the ephemeris mode that end somewhere: the JPL ephemeris (JPLEPH, the
-// Sun and the Moon on a grid of a day around every epoch) and the pole file (POLE)
-// when the run reads its values (EOP_PA CORRECT: tables to 0.3 days past the arc) or
-// its observed celestial-pole offsets (every nutation matrix).  The analytical series
-// of the Sun and the Moon, precession and nutation hold for every year.
-void checkEpochTables(const LowdynOptions& o) {
-  std::string name;
-  int irc = 0;
-  GTFLNA(0, "JPLEPH", name, irc, 255);
-  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
-    double first = 0, last = 0;
-    JPLSPN(first, last);
-    checkEpochInSpan(o, "THE JPL EPHEMERIS (KEYWORD JPLEPH)", name, first - 2400000.5, last - 2400000.5, 1.0, 2.0);
-  }
-  name.clear();
-  GTFLNA(0, "POLE", name, irc, 255);
-  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
-    double first = 0, last = 0;
-    int cpo = 1;
-    const bool any = POLSPN(name, first, last, cpo);
-    if (o.frc.eopPa == 1 || cpo == 2) {
-      if (!any) first = last = 0.0;
-      checkEpochInSpan(o, o.frc.eopPa == 1 ? "THE POLE FILE (KEYWORD POLE, EOP_PA CORRECT)"
-                                           : "THE OBSERVED CELESTIAL-POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)",
-                       name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.3 : 0.1);
-    }
-  }
-}
 
 // The options that size a loop, an output or an allocation of the run, against the
 // limits of the arrays and files they feed.  The limits that depend on the arcs
@@ -697,7 +669,6 @@ void checkOptions(const LowdynOptions& o) {
     if (o.intLength * 1440.0 / o.tabInt > LOWDYN_MAXTABEPO * (1.0 + 1e-12))
       breaksRule("TAB_INT", "AT LEAST INT_LENGTH*1440/" + std::to_string(LOWDYN_MAXTABEPO) + " MINUTES (AT MOST " +
                                 std::to_string(LOWDYN_MAXTABEPO) + " TABULATION INTERVALS)");
-    checkEpochTables(o);
     return;
   }
   if (!table().inRange("NUM_ITER_ODET", e.numIterOdet)) outOfRange("NUM_ITER_ODET");
@@ -764,6 +735,36 @@ int coefficientDegree(const LowdynOptions& o) {
     if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) n = std::max(n, p[0]);
   }
   return n;
+}
+
+// The tables of the ephemeris mode that end somewhere: the JPL ephemeris (JPLEPH, the
+// Sun and the Moon on a grid of a day around every epoch) and the pole file (POLE)
+// when the run reads its values (EOP_PA CORRECT: tables to 0.3 days past the arc) or
+// its observed celestial-pole offsets (every nutation matrix).  The analytical series
+// of the Sun and the Moon, precession and nutation hold for every year.
+void checkEpochTables(const LowdynOptions& o) {
+  if (o.ephorb != 1) return;
+  std::string name;
+  int irc = 0;
+  GTFLNA(0, "JPLEPH", name, irc, 255);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
+    double first = 0, last = 0;
+    JPLSPN(first, last);
+    checkEpochInSpan(o, "THE JPL EPHEMERIS (KEYWORD JPLEPH)", name, first - 2400000.5, last - 2400000.5, 1.0, 2.0);
+  }
+  name.clear();
+  GTFLNA(0, "POLE", name, irc, 255);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
+    double first = 0, last = 0;
+    int cpo = 1;
+    const bool any = POLSPN(name, first, last, cpo);
+    if (o.frc.eopPa == 1 || cpo == 2) {
+      if (!any) first = last = 0.0;
+      checkEpochInSpan(o, o.frc.eopPa == 1 ? "THE POLE FILE (KEYWORD POLE, EOP_PA CORRECT)"
+                                           : "THE OBSERVED CELESTIAL-POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)",
+                       name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.3 : 0.1);
+    }
+  }
 }
 
 const OptionTable& lowdynOptionTable() { return table(); }

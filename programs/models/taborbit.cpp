@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <cmath>
 
 #include "calendar.h"
@@ -143,6 +144,13 @@ class TabReader {
   EXITRC(2);
 }
 
+// A field's value for a message: as short as it reads (integers without decimals).
+std::string numberText(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
 // Epoch of a header line: month, day, year, hour, minute, second, each in its range
 // (a day of the month that exists, an hour below 24, a minute and a second below 60).
 double headerEpoch(TabReader& rd) {
@@ -167,7 +175,7 @@ double headerEpoch(TabReader& rd) {
     const double lo = std::string(f.name) == "YEAR" || std::string(f.name) == "MONTH" || std::string(f.name) == "DAY" ? 1 : 0;
     if (f.value >= lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
     badRecord(rd.unit(), rd.count(), "EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE",
-              std::string(f.name) + " = " + fmt::write("(G16.8)", {f.value}) + ", RANGE " +
+              std::string(f.name) + " = " + numberText(f.value) + ", RANGE " +
                   std::to_string(static_cast<int>(lo)) + " TO " + (f.open ? "BELOW " : "") +
                   std::to_string(static_cast<int>(f.hi)));
   }
