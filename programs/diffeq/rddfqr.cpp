@@ -62,20 +62,13 @@ void writeRecords(int unit, std::string_view layout, const fmt::Values& values =
   for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
 }
 
-// First value of KEYWORD (READKEYS reports a missing keyword).
-std::string firstValue(const std::string& keyword, int& irc) {
-  std::vector<std::string> values;
-  READKEYS(keyword, values, irc);
-  return values.empty() ? std::string() : values.front();
-}
-
 // A number of KEYWORD in free format within its row; a missing keyword (reported by
 // READKEYS) gives DEFAULTVALUE, the value the option's panel offers, and the run goes
 // on.  A value that is no number or lies outside is reported and counted in ERRORS.
 double readNumber(const std::string& keyword, double defaultValue, int& errors) {
   const OptionRow& row = table().row(keyword);
   int irc = 0;
-  const std::string value = firstValue(keyword, irc);
+  const std::string value = firstKeyValue(keyword, irc);
   if (irc != 0) return defaultValue;
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
@@ -109,7 +102,7 @@ int readInteger(const std::string& keyword, int defaultValue, int& errors) {
 int readChoice(const std::string& keyword, int& errors) {
   int irc = 0;
   bool refused = false;
-  const int k = table().choiceIndex(keyword, firstValue(keyword, irc), refused);
+  const int k = table().choiceIndex(keyword, firstKeyValue(keyword, irc), refused);
   if (refused) ++errors;
   return k + 1;
 }
@@ -144,7 +137,7 @@ void RDDFQR(DiffeqOptions& o) {
     // The interval starts at 0: an end at 0 leaves no interval.
     if (o.tright == 0.0) {
       int irc = 0;
-      table().reportRule("TRIGHT", firstValue("TRIGHT", irc), "( value not 0: the interval starts at TLEFT = 0 )");
+      table().reportRule("TRIGHT", firstKeyValue("TRIGHT", irc), "( value not 0: the interval starts at TLEFT = 0 )");
       ++errors;
     }
   }

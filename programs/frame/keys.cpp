@@ -338,6 +338,18 @@ bool keyValueCut(const std::string& keyword, std::size_t index) {
   return result;
 }
 
+std::string firstKeyValue(const std::string& keyword) {
+  if (!KEYEXI(keyword)) return std::string();
+  int irc = 0;
+  return firstKeyValue(keyword, irc);
+}
+
+std::string firstKeyValue(const std::string& keyword, int& irc) {
+  std::vector<std::string> values;
+  READKEYS(keyword, values, irc);
+  return values.empty() ? std::string() : trimRight(values.front());
+}
+
 bool KEYEXI(const std::string& keyword) {
   std::vector<std::string> names;
   int irc = 1;

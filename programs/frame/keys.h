@@ -57,6 +57,13 @@ bool keyValueCut(const std::string& keyword, std::size_t index = 0);
 // KEYEXI: true when KEYWORD is in the input file.
 bool KEYEXI(const std::string& keyword);
 
+// The first value of KEYWORD (its last occurrence) as READKEYS gives it: quotes and
+// framing '#' removed, no trailing blanks; blank when the keyword is missing or has
+// no value (a negative count).  Without IRC a missing keyword is passed over
+// silently; with IRC it is READKEYS' not-found message and IRC 1 (0 when found).
+std::string firstKeyValue(const std::string& keyword);
+std::string firstKeyValue(const std::string& keyword, int& irc);
+
 // Forgets the cached input file (start of a new in-process run).
 void resetKeyReader();
 

@@ -1,21 +1,19 @@
 // Combinations of LOWDYN options checked before any result file is opened.
 #include "combos.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arctables.h"
 #include "constants.h"
 #include "files.h"
-#include "exitrc.h"
+#include "gtfile.h"
 #include "keys.h"
+#include "ldyrefusal.h"
 #include "opttable.h"
 #include "rdldyx.h"
-#include "setnor.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -24,41 +22,15 @@ namespace tl {
 
 namespace {
 
+using namespace ldyrefusal;
+
 const std::string B17(17, ' ');
 
-// 10 microseconds in days: the tolerance SETLCQ allows on epoch differences.
-constexpr double TOL = 1.0e-5 / 86400.0;
-
-// Grid of the Sun/Moon table of an arc (hours) and the days it reaches beyond the
-// arc's end, as the main program builds it.
-constexpr double TABLE_STEP = 0.5;
-constexpr double TABLE_EXTRA = 0.3;
-
-// Period (s) of an orbit of semi-major axis A (m) about the Earth's GM.
-double periodSeconds(double a) { return 2.0 * CONSTS.PI * std::sqrt(a * a * a / CONSTS.GM); }
-
-std::string number(double x, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-  return buf;
-}
-
-// First value of KEYWORD as the input file holds it (blank when it is missing).
-std::string valueOf(const std::string& keyword) {
-  if (!KEYEXI(keyword)) return std::string();
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  return v.empty() ? std::string() : trimRight(v.front());
-}
-
-// The refusal in the layout of the option checks: the keyword to change, its value,
-// the reason (one line each) and the limit; the run ends before anything is
-// computed or written.
-[[noreturn]] void refuse(const std::string& keyword, const std::vector<std::string>& reason,
-                         const std::string& limitLabel, const std::string& limit) {
-  lowdynOptionTable().reportRule(keyword, valueOf(keyword), limitLabel + limit, reason);
-  EXITRC(2);
+// Column N (2 or 3) of the first file of the list MISCFIL as the readers build it:
+// blank when the list or that column is empty.
+std::string miscFile(int n) {
+  const std::vector<std::vector<std::string>> rows = gtfileRows("MISCFIL", 3);
+  return rows.empty() ? std::string() : trimRight(rows.front()[static_cast<std::size_t>(n - 1)]);
 }
 
 void warn(const std::vector<std::string>& lines) {
@@ -68,103 +40,13 @@ void warn(const std::vector<std::string>& lines) {
   writeLine(lu, "");
 }
 
-// Gravity-field coefficients of POT_LIM with degree limit N and order limit M (the
-// order is limited to the degree, as SETLCQ does).
-long limitedCoefficients(int n, int m) {
-  m = std::min(m, n);
-  long count = 0;
-  for (int deg = 2; deg <= n; ++deg) count += 2L * std::min(deg, m) + 1;
-  return count;
-}
-
-// Gravity-field coefficients SETLCQ sets up: C and S of every (degree, order).
-long coefficientCount(const ForceOptions& f) {
-  if (f.potEst != 1) return 0;
-  if (f.potLim == 1) return limitedCoefficients(f.potLimN, f.potLimM);
-  long count = 0;
-  for (int k = 0; k < f.potInd && k < ForceOptions::MAXPOTIND; ++k) {
-    const auto& p = f.potIndNm[static_cast<std::size_t>(k)];
-    if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) count += p[1] > 0 ? 2 : 1;
-  }
-  return count;
-}
-
-// Regular pulses of one direction with gap GAP (minutes) over an arc of DAYS.  A
-// count beyond 10**15 (a gap of 1e-30 minutes) is given as 10**15: far above every
-// limit, and sums of it still fit a long.
-long pulseCount(double days, double gap) {
-  if (gap == 0.0) return 0;
-  const double n = std::max(0.0, std::trunc((days + TOL) * 1440.0 / gap - 1.0));
-  return n < 1e15 ? static_cast<long>(n) : 1000000000000000L;
-}
-
-// A value of the tabulation interval or arc length the way the messages print it:
-// rounded towards the side that fits.
-std::string downTo(double x, int decimals) {
-  const double s = std::pow(10.0, decimals);
-  return number(std::floor(x * s) / s, decimals);
-}
-
-// Epochs (MJD) of the pulses SETLCQ places in arc A: three at every manoeuvre of
-// the manoeuvre file within the arc (READMAN; NMAN receives their number), or on the
-// grids of the three gaps.  Regular pulses are listed only when their count NPULSE
-// fits MAXSTC (the caller has refused it otherwise).
-std::vector<double> pulseEpochs(const LowdynOptions& o, const LcqArc& a, long npulse, long& nman) {
-  std::vector<double> epochs;
-  nman = 0;
-  if (o.est.stopul != 1) return epochs;
-  if (o.est.stochMan == 1) {
-    std::vector<double> values;
-    int n = 0, norec = 0;
-    READMAN(a.start, a.end, epochs, values, n, norec);
-    nman = n;
-  } else if (o.est.stochMan == 0 && npulse <= MAXSTC) {
-    for (int j = 0; j < 3; ++j) {
-      const long n = pulseCount(a.end - a.start, o.gapStoch[j]);
-      for (long p = 1; p <= n; ++p) epochs.push_back(a.start + p * o.gapStoch[j] / 1440.0);
-    }
-  }
-  return epochs;
-}
-
-// The boundaries of SETNOR's intervals: the distinct pulse epochs in ascending
-// order (epochs within 1e-6 days are one).
-std::vector<double> intervalBounds(std::vector<double> epochs) {
-  std::sort(epochs.begin(), epochs.end());
-  std::vector<double> bounds;
-  for (double e : epochs)
-    if (bounds.empty() || e - bounds.back() > 1e-6) bounds.push_back(e);
-  return bounds;
-}
-
-// The most parameters SETNOR holds in one interval between BOUNDS when the offsets
-// of arc A are cut at gaps of more than GAP seconds: the 6 + NDYN orbit parameters
-// and 3 for every offset segment with an observation in the interval (an
-// observation at a boundary belongs to the interval that begins there).
-long intervalParameters(const std::vector<double>& bounds, const LcqArc& a, const double* t, bool offsets,
-                        double gap, long ndyn) {
-  long most = 6 + ndyn;
-  if (!offsets || a.first < 1) return most;
-  long segment = 0, lastInterval = -1, lastSegment = -1, count = 0;
-  for (int i = a.first; i <= a.last; ++i) {
-    if (i > a.first && t[i - 1] - t[i - 2] > gap / 86400.0 + TOL) ++segment;
-    const long interval = std::upper_bound(bounds.begin(), bounds.end(), t[i - 1]) - bounds.begin();
-    if (interval != lastInterval) count = 0;
-    if (interval != lastInterval || segment != lastSegment) ++count;
-    lastInterval = interval;
-    lastSegment = segment;
-    most = std::max(most, 6 + ndyn + 3 * count);
-  }
-  return most;
-}
-
 void ephemerisCombinations(const LowdynOptions& o) {
   // Mean elements over NUMBER_REV revolutions (ELEFIL): a mean is taken over the
   // window from half a tabulation interval before its first epoch to NUMBER_REV
   // periods later, so NUMBER_REV periods must reach half an interval, or the window
   // holds no epoch.  The osculating period changes along the orbit (by some tenths
   // of a percent for a low satellite); one percent is kept in hand.
-  const std::string elefil = valueOf("ELEFIL");
+  const std::string elefil = firstKeyValue("ELEFIL");
   if (!elefil.empty() && o.numberRev >= 1 && o.ele[0] > 0.0 && CONSTS.GM > 0.0) {
     const double period = periodSeconds(o.ele[0]) / 60.0;
     const double margin = 1.01;
@@ -196,7 +78,6 @@ void ephemerisCombinations(const LowdynOptions& o) {
     }
   }
 }
-
 }  // namespace
 
 void checkCombinations(const LowdynOptions& o) {
@@ -209,21 +90,38 @@ void checkCombinations(const LowdynOptions& o) {
     refuse("DRAG_COEFF_C",
            {"DRAG_COEFF_C * DRAG_AM_RATIO = " + OptionTable::numberText(f.dragCoeffC * f.dragAmRatio) +
             " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
-           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + valueOf("DRAG_AM_RATIO"));
+           "MAXIMUM: ", downTo(most / f.dragAmRatio, 6) + " WITH DRAG_AM_RATIO " + firstKeyValue("DRAG_AM_RATIO"));
   if (f.rprCoeffC * f.rprAmRatio > most)
     refuse("RPR_COEFF_C",
            {"RPR_COEFF_C * RPR_AM_RATIO = " + OptionTable::numberText(f.rprCoeffC * f.rprAmRatio) +
             " M**2/KG: MORE MOMENTUM PER MASS THAN A SHEET OF ONE LAYER OF ATOMS TAKES"},
-           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + valueOf("RPR_AM_RATIO"));
+           "MAXIMUM: ", downTo(most / f.rprAmRatio, 6) + " WITH RPR_AM_RATIO " + firstKeyValue("RPR_AM_RATIO"));
   // Air drag is computed in the Earth-fixed frame of the gravity field, which a
   // central field alone does not set up.
   if (f.airdrag == 1 && f.upperN == 0)
     refuse("UPPER_N", {"AIR DRAG (AIRDRAG 1) NEEDS THE EARTH'S ROTATION OF THE GRAVITY FIELD"}, "MINIMUM: ",
            "1 WITH AIRDRAG 1");
+  // The accelerometer and manoeuvre files are the second and third column of the
+  // first file of MISCFIL (names built from MISCFIL_EXT_COL_n, MISCFIL_PTH_COL_n).
+  if (f.ngrAcc == 1 && miscFile(2).empty())
+    refuse("NGR_ACC", {"ACCELEROMETER DATA ARE ASKED FOR, BUT MISCFIL NAMES NO ACCELEROMETER FILE",
+                       "(COLUMN 2 OF ITS FIRST FILE, EXTENSION MISCFIL_EXT_COL_2)"},
+           "ALLOWED: ", "0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_2 SET");
   if (o.ephorb == 1) {
     ephemerisCombinations(o);
     return;
   }
+  // Calibration of accelerometer data that are not used: the partials vanish and the
+  // printed values mean nothing.
+  for (const auto& [on, key] : {std::pair<int, const char*>{e.offAcc, "OFF_ACC"}, {e.sclAcc, "SCL_ACC"}})
+    if (on == 1 && f.ngrAcc != 1)
+      refuse(key, {std::string(key) + " 1 ESTIMATES THE ACCELEROMETER CALIBRATION, BUT NO ACCELEROMETER DATA ARE",
+                   "USED (NGR_ACC " + std::to_string(f.ngrAcc) + ")"},
+             "ALLOWED: ", "0, OR NGR_ACC 1");
+  if (e.stopul == 1 && e.stochMan == 1 && miscFile(3).empty())
+    refuse("STOCH_MAN", {"PULSES AT MANOEUVRES ARE ASKED FOR, BUT MISCFIL NAMES NO MANOEUVRE FILE",
+                         "(COLUMN 3 OF ITS FIRST FILE, EXTENSION MISCFIL_EXT_COL_3)"},
+           "ALLOWED: ", "0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_3 SET");
   // A drag scale estimated for a drag that is not computed: its partials vanish and
   // the printed scale means nothing.  (With NGR_ACC 1 the drag model stands in for
   // missing accelerometer data.)
@@ -236,7 +134,7 @@ void checkCombinations(const LowdynOptions& o) {
   if (!(o.ephorb == 2 && f.sattyp == 2)) {
     std::vector<std::string> set;
     for (const char* key : {"CREATE_STD", "CREATE_EPHFILE", "CREATE_TABOUT"}) {
-      const std::string v = valueOf(key);
+      const std::string v = firstKeyValue(key);
       if (!v.empty() && v != "0") set.push_back(key);
     }
     if (!set.empty()) {
@@ -264,378 +162,10 @@ void checkCombinations(const LowdynOptions& o) {
     if (r.on != 1) continue;
     std::string name;
     int irc = 1;
-    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc, 255);
+    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
     refuse(r.key, {std::string(r.what) + " IS ASKED FOR, BUT KEYWORD " + r.file + " NAMES NO FILE"}, "ALLOWED: ",
            std::string("0, OR A FILE NAME FOR KEYWORD ") + r.file);
   }
 }
-
-long arcParameterCount(const LcqOptions& o, const LcqArc& arc, const double* t, long& ndyn, long& npulse,
-                       long& noffset) {
-  const EstimationOptions& e = o.est;
-  const ForceOptions& f = o.frc;
-  ndyn = (e.rD != 0) + (e.sY != 0) + (e.wX != 0);
-  ndyn += 2L * ((e.rDSinCos != 0) + (e.sYSinCos != 0) + (e.wXSinCos != 0));
-  ndyn += coefficientCount(f);
-  ndyn += (e.scDirrad == 1) + (e.scAlbedo == 1) + (e.estDrag == 1) + 3L * (e.offAcc == 1) + 3L * (e.sclAcc == 1);
-  noffset = 0;
-  if (e.offsetEstimate == 1 && arc.first >= 1) {
-    noffset = 1;
-    for (int i = arc.first + 1; i <= arc.last; ++i)
-      if (t[i - 1] - t[i - 2] > e.newOffsetGap / 86400.0 + TOL) ++noffset;
-  }
-  npulse = 0;
-  if (e.stopul == 1 && e.stochMan == 0)
-    for (int j = 0; j < 3; ++j) npulse += pulseCount(arc.end - arc.start, o.gapStoch[j]);
-  return 6 + ndyn + 3 * noffset + npulse;
-}
-
-void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, int nepo, const double* t) {
-  const LcqOptions lcq = lcqOptions(o);
-  const ForceOptions& f = o.frc;
-  if (static_cast<long>(arcs.size()) > MAXARC) {
-    // The smallest arc-length limit (or, when the gaps alone cut too many arcs, gap
-    // limit) that leaves MAXARC arcs, found by bisection: the arcs grow fewer as
-    // either limit grows.
-    auto arcCount = [&](int after, int gap) {
-      LcqOptions l = lcq;
-      l.est.newArcAfter = after;
-      l.est.newArcGap = gap;
-      return static_cast<long>(cutArcs(l, nepo, t).size());
-    };
-    constexpr int never = std::numeric_limits<int>::max();
-    const bool gapCuts = arcCount(never, lcq.est.newArcGap) > MAXARC;
-    const char* keyword = gapCuts || o.ephorb != 2 ? "NEW_ARC_GAP" : "NEW_ARC_AFTER";
-    int lo = gapCuts ? lcq.est.newArcGap : lcq.est.newArcAfter, hi = never;
-    while (hi - lo > 1) {
-      const int mid = lo + (hi - lo) / 2;
-      if ((gapCuts ? arcCount(never, mid) : arcCount(mid, lcq.est.newArcGap)) > MAXARC)
-        lo = mid;
-      else
-        hi = mid;
-    }
-    refuse(keyword,
-           {"SATELLITE " + std::to_string(svn) + " HAS " + std::to_string(arcs.size()) +
-                " ARCS (CUT AT NEW_ARC_GAP AND NEW_ARC_AFTER); A SATELLITE HOLDS AT MOST " + std::to_string(MAXARC)},
-           "MINIMUM: ", std::to_string(hi) + " (MINUTES)" + (gapCuts ? ", WITH NEW_ARC_AFTER 10000000" : ""));
-  }
-  for (std::size_t k = 0; k < arcs.size(); ++k) {
-    const LcqArc& a = arcs[k];
-    const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
-    const double days = a.end - a.start;
-    long ndyn = 0, npulse = 0, noffset = 0;
-    long npar = arcParameterCount(lcq, a, t, ndyn, npulse, noffset);
-    // The pulses at the manoeuvres of the arc, three each.
-    long nman = 0;
-    const std::vector<double> epochs = pulseEpochs(o, a, npulse, nman);
-    npulse += 3 * nman;
-    npar += 3 * nman;
-    // The normal equations of the orbit (elements and dynamical parameters).
-    const long maxOrbit = Setnor::MAXPR0;
-    if (6 + ndyn > maxOrbit) {
-      const long ncoef = coefficientCount(f);
-      const long room = maxOrbit - 6 - (ndyn - ncoef);
-      const std::string count = "ORBIT PARAMETERS IN " + where + ": " + std::to_string(6 + ndyn) + " (" +
-                                std::to_string(ncoef) + " GRAVITY-FIELD COEFFICIENTS), AT MOST " +
-                                std::to_string(maxOrbit);
-      if (f.potEst == 1 && f.potLim == 1 && room >= 0) {
-        int n = f.potLimN;
-        while (n > 1 && limitedCoefficients(n, f.potLimM) > room) --n;
-        int m = std::min(f.potLimM, f.potLimN);
-        while (m > 0 && limitedCoefficients(f.potLimN, m) > room) --m;
-        refuse("POT_LIM_N", {count},
-               "MAXIMUM: ", std::to_string(n) + " WITH POT_LIM_M " + std::to_string(f.potLimM) +
-                                (limitedCoefficients(f.potLimN, m) <= room
-                                     ? ", OR POT_LIM_M AT MOST " + std::to_string(m) + " WITH POT_LIM_N " +
-                                           std::to_string(f.potLimN)
-                                     : std::string()));
-      }
-      refuse(f.potEst == 1 ? "POT_IND_NM" : "POT_EST", {count},
-             "MAXIMUM: ", std::to_string(std::max(0L, room)) + " COEFFICIENTS");
-    }
-    if (npulse > MAXSTC || npar > MAXPAR) {
-      // The pulses are what grows with the arc; the smallest gaps show which to widen.
-      const long fixed = npar - npulse;
-      const long room = std::min<long>(MAXSTC, MAXPAR - fixed);
-      if (nman > 0 && room >= 0)
-        refuse("STOCH_MAN",
-               {"PULSES AT THE " + std::to_string(nman) + " MANOEUVRES IN " + where + " (MISCFIL): " +
-                    std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
-                "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"},
-               "MAXIMUM: ", std::to_string(room / 3) + " MANOEUVRES PER ARC (THREE PULSES EACH), OR 0");
-      if (npulse > 0 && room >= 0) {
-        int j = -1;
-        for (int d = 0; d < 3; ++d)
-          if (o.gapStoch[d] > 0 && (j < 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
-        static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
-        long others = 0;
-        for (int d = 0; d < 3; ++d)
-          if (d != j) others += pulseCount(days, o.gapStoch[d]);
-        const long allowed = room - others;
-        const std::vector<std::string> reason = {
-            "STOCHASTIC PULSES IN " + where + " (" + number(days * 1440.0, 1) + " MINUTES): " +
-                std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
-            "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"};
-        if (allowed >= 0) {
-          // trunc(days*1440/gap - 1) <= allowed holds for gap > days*1440/(allowed + 2).
-          double gap = days * 1440.0 / (allowed + 2.0);
-          gap = std::ceil(gap * 1000.0 + 1e-6) / 1000.0;
-          while (pulseCount(days, gap) > allowed) gap += 0.001;
-          refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
-        }
-        refuse(keys[j], reason, "MINIMUM: ", "WIDER GAPS IN ALL THREE DIRECTIONS");
-      }
-      // A segment begins after every gap of more than NEW_OFFSET_GAP seconds: the
-      // segments that fit allow that many gaps above the limit.
-      const long segments = (MAXPAR - (npar - 3 * noffset)) / 3;
-      std::vector<double> gaps;
-      for (int i = a.first + 1; i <= a.last; ++i) gaps.push_back((t[i - 1] - t[i - 2]) * 86400.0);
-      std::sort(gaps.begin(), gaps.end(), [](double x, double y) { return x > y; });
-      const std::vector<std::string> reason = {"PARAMETERS IN " + where + ": " + std::to_string(npar) + " (" +
-                                               std::to_string(noffset) + " OFFSET SEGMENTS OF 3), AT MOST " +
-                                               std::to_string(MAXPAR)};
-      if (segments >= 1 && static_cast<long>(gaps.size()) >= segments)
-        refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ",
-               std::to_string(static_cast<long long>(std::ceil(gaps[static_cast<std::size_t>(segments - 1)] - 1e-5))) +
-                   " (SECONDS)");
-      refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
-    }
-    // The normal equations are kept per interval between distinct pulse epochs: at
-    // most Setnor::MAXSTE boundaries.
-    const std::vector<double> bounds = intervalBounds(epochs);
-    if (static_cast<long>(bounds.size()) > Setnor::MAXSTE) {
-      const std::vector<std::string> reason = {
-          "DISTINCT PULSE EPOCHS IN " + where + ": " + std::to_string(bounds.size()) + ", AT MOST " +
-          std::to_string(Setnor::MAXSTE) + " (THE NORMAL EQUATIONS ARE KEPT PER INTERVAL BETWEEN THEM)"};
-      // (Manoeuvres, three pulses at one epoch, reach MAXSTC first.)  The smallest
-      // gap grows until the distinct epochs fit (fewer as it grows).
-      int j = 0;
-      for (int d = 1; d < 3; ++d)
-        if (o.gapStoch[d] > 0 && (o.gapStoch[j] <= 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
-      static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
-      auto distinct = [&](double gap) {
-        LowdynOptions w = o;
-        w.gapStoch[j] = gap;
-        long n = 0;
-        for (int d = 0; d < 3; ++d) n += pulseCount(days, w.gapStoch[d]);
-        long m = 0;
-        return static_cast<long>(intervalBounds(pulseEpochs(w, a, n, m)).size());
-      };
-      double lo = o.gapStoch[j], hi = days * 1440.0;
-      while (hi - lo > 0.0005) {
-        const double mid = 0.5 * (lo + hi);
-        (distinct(mid) > Setnor::MAXSTE ? lo : hi) = mid;
-      }
-      double gap = std::ceil(hi * 1000.0) / 1000.0;
-      while (distinct(gap) > Setnor::MAXSTE) gap += 0.001;
-      refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
-    }
-    // Within an interval the orbit parameters and the offsets of its observations.
-    const bool offsets = o.est.offsetEstimate == 1;
-    const double offsetGap = o.est.newOffsetGap;
-    const long inInterval = intervalParameters(bounds, a, t, offsets, offsetGap, ndyn);
-    if (inInterval > Setnor::MAXPR0) {
-      const std::vector<std::string> reason = {
-          "PARAMETERS IN AN INTERVAL BETWEEN THE PULSES OF " + where + ": " + std::to_string(inInterval) +
-              " (ORBIT AND OFFSETS), AT MOST " + std::to_string(Setnor::MAXPR0),
-          "(EVERY OFFSET SEGMENT WITH AN OBSERVATION IN THE INTERVAL ADDS 3)"};
-      // Segments grow fewer as NEW_OFFSET_GAP grows: the smallest gap that fits.
-      long lo = std::max(0, o.est.newOffsetGap), hi = std::numeric_limits<int>::max();
-      if (intervalParameters(bounds, a, t, offsets, static_cast<double>(hi), ndyn) > Setnor::MAXPR0)
-        refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
-      while (hi - lo > 1) {
-        const long mid = lo + (hi - lo) / 2;
-        (intervalParameters(bounds, a, t, offsets, static_cast<double>(mid), ndyn) > Setnor::MAXPR0 ? lo : hi) = mid;
-      }
-      refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ", std::to_string(hi) + " (SECONDS)");
-    }
-    // The Sun/Moon and Earth-orientation table of the arc.
-    if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
-      const double most = (ArcTableState::kMaxPoints - 2) * TABLE_STEP / 24.0 - TABLE_EXTRA;
-      // The angle mode makes one arc of all observations of OBSFIL.
-      refuse(o.ephorb == 2 ? "NEW_ARC_AFTER" : "OBSFIL",
-             {where + " SPANS " + number(days, 3) + " DAYS; ITS SUN/MOON TABLE HOLDS AT MOST " +
-              std::to_string(ArcTableState::kMaxPoints) + " HALF-HOUR POINTS"},
-             "MAXIMUM: ", std::to_string(static_cast<long>(std::floor(most * 1440.0))) + " (MINUTES)");
-    }
-  }
-}
-
-namespace {
-
-// The file-list keyword of the observations of the run.
-std::string observationKeyword(const LowdynOptions& o) {
-  if (o.ephorb != 2) return "OBSFIL";
-  switch (o.est.tabsp3) {
-    case 1: return "PREFIL";
-    case 2: return o.frc.sattyp == 2 ? "TABFILL" : "TABFIL";
-    default: return "PPDFIL";
-  }
-}
-
-[[noreturn]] void observationError(const std::string& headline, const std::vector<std::string>& lines) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: " + headline);
-  for (const std::string& line : lines) writeLine(lu, B17 + line);
-  writeLine(lu, "");
-  EXITRC(2);
-}
-
-}  // namespace
-
-void checkArcObservations(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, const int* types,
-                          const std::string& sensor, const double* sigmas) {
-  if (o.ephorb != 2) return;
-  const std::string keyword = observationKeyword(o);
-  for (std::size_t k = 0; k < arcs.size(); ++k) {
-    const LcqArc& a = arcs[k];
-    int positions = 0, differences = 0, weighted = 0;
-    for (int i = a.first; i <= a.last && i >= 1; ++i) {
-      (types[i - 1] == 1 ? positions : differences) += 1;
-      // SETNOR's weights: a position with a sigma not above 0, or a difference with a
-      // sigma of 0, has none.
-      if (sigmas) weighted += types[i - 1] == 1 ? sigmas[i - 1] > 0.0 : sigmas[i - 1] != 0.0;
-    }
-    if (sigmas && weighted == 0 && positions >= 2) {
-      const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
-      // The screening ratios set every sigma: RMS_RATIO_1 0 takes the positions out.
-      if (o.rmsRatio[0] == 0.0 && o.rmsRatio[1] != 0.0)
-        refuse("RMS_RATIO_1",
-               {where + " HAS NO OBSERVATION WITH WEIGHT: RMS_RATIO_1 0 GIVES ITS " + std::to_string(positions) +
-                    " POSITIONS (TYPE 1)",
-                "SIGMA 0 (LEFT OUT OF THE FIT), AND IT HOLDS " + std::to_string(differences) +
-                    " POSITION DIFFERENCES"},
-               "ALLOWED: ", "GREATER THAN 0 FOR THE POSITIONS OF " + keyword);
-      observationError(where + " HAS NO OBSERVATION WITH WEIGHT",
-                       {"EVERY SIGMA OF THE ARC IS 0 (A SIGMA OF 0 LEAVES AN OBSERVATION OUT OF THE FIT)",
-                        "POSITIONS IN THE ARC:            " + std::to_string(positions),
-                        "POSITION DIFFERENCES IN THE ARC: " + std::to_string(differences),
-                        "FILES OF KEYWORD:                " + keyword});
-    }
-    if (positions < 2)
-      observationError("ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn) +
-                           " HAS NO SECOND OBSERVATION",
-                       {"THE ORBIT OF AN ARC STARTS FROM TWO OF ITS POSITION RECORDS (TYPE 1)",
-                        "POSITIONS IN THE ARC:            " + std::to_string(positions),
-                        "POSITION DIFFERENCES IN THE ARC: " + std::to_string(differences),
-                        "FILES OF KEYWORD:                " + keyword});
-  }
-  if (sensor.find_first_not_of(' ') == std::string::npos) return;
-  std::string name;
-  int irc = 0;
-  if (KEYEXI("SATELL")) GTFLNA(0, "SATELL", name, irc);
-  if (!KEYEXI("SATELL") || irc != 0 || name.find_first_not_of(' ') == std::string::npos)
-    observationError("NO FILE NAME FOR KEYWORD SATELL",
-                     {"THE HEADER OF THE PPD FILE (" + keyword + ") NAMES THE SENSOR \"" + trimRight(sensor) + "\"",
-                      "(LINE 5, COLUMNS 39-54); ITS OFFSET FROM THE CENTRE OF MASS COMES FROM THE",
-                      "SATELLITE-INFORMATION FILE OF KEYWORD SATELL.  A BLANK FIELD MEANS THE CENTRE OF MASS."});
-}
-
-double stepVarLimit(int nq, double period) {
-  // (NQ!)^(1/NQ) in logarithms: NQ runs up to the quadrature's table end.
-  double lf = 0;
-  for (int k = 2; k <= nq; ++k) lf += std::log(static_cast<double>(k));
-  return period / CONSTS.PI * std::exp(lf / nq);
-}
-
-void checkStepVar(const LowdynOptions& o, double rmin, double longest) {
-  // The quadrature of a sub-interval of length L represents the partials by the
-  // polynomial through its NQ Gauss-Legendre points.  A term of angular frequency w
-  // is followed with an error of at most 2 (w L/4)^NQ / NQ!; the partials of the
-  // dynamical parameters hold terms twice per revolution (w = 4 pi/P).  Where that
-  // bound passes twice the term's own size, L = P/pi (NQ!)^(1/NQ), the polynomial
-  // no longer follows the term: the iterations steered by such partials stop
-  // converging (on the example's day of Sentinel-3A positions, P = 101 min, with 8
-  // points: 2 hours converge, 3 and 24 hours do not, and 12 iterations at 24 hours
-  // diverge to an RMS of 400 m).
-  if (!dynamicalParameters(o) || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
-  const int nq = o.frc.integrationOrderVar;
-  const double period = periodSeconds(rmin) / 3600.0;  // hours
-  const double limit = stepVarLimit(nq, period);
-  const double used = std::min(o.frc.stepVar, longest * 24.0);
-  if (used <= limit) return;
-  refuse("STEP_VAR",
-         {"THE VARIATIONAL EQUATIONS OVER SUB-INTERVALS OF " + number(used, 3) + " HOURS WITH " +
-              std::to_string(nq) + " POINTS (INTEGRATION_ORDER_VAR)",
-          "CANNOT FOLLOW THE TWICE-PER-REVOLUTION TERMS OF AN ORBIT OF " + number(period * 60.0, 2) + " MINUTES"},
-         "MAXIMUM: ", downTo(limit, 3) + " (HOURS), OR MORE POINTS");
-}
-
-double stdLengthLimit(int q, double period) {
-  // Slope at tau = 0 of the polynomial through f(m/q), m = 0..q: sum of d_m f(m/q) with
-  // the derivatives of the Lagrange basis at the first node, d_0 = -q (1 + 1/2 + ... + 1/q)
-  // and d_m = q (-1)^(m+1) binom(q, m)/m.  For circular motion exp(i w tau), w = 2 pi L/P,
-  // the relative error of the slope, |sum d_m exp(i w m/q) - i w|/w, does not depend on
-  // the phase.
-  std::vector<double> d(static_cast<std::size_t>(q) + 1);
-  double harmonic = 0.0, binom = 1.0;
-  for (int m = 1; m <= q; ++m) {
-    harmonic += 1.0 / m;
-    binom = binom * (q - m + 1) / m;
-    d[static_cast<std::size_t>(m)] = q * ((m % 2 == 1) ? 1.0 : -1.0) * binom / m;
-  }
-  d[0] = -q * harmonic;
-  auto relerr = [&](double x) {
-    const double w = 2.0 * CONSTS.PI * x;
-    double re = 0.0, im = 0.0;
-    for (int m = 0; m <= q; ++m) {
-      re += d[static_cast<std::size_t>(m)] * std::cos(w * m / q);
-      im += d[static_cast<std::size_t>(m)] * std::sin(w * m / q);
-    }
-    return std::hypot(re, im - w) / w;
-  };
-  // The first interval length (in periods) at which the error reaches sqrt(2) - 1:
-  // scanned in steps of 1/1000 of a period up to the sampling limit q/2, then bisected.
-  const double target = std::sqrt(2.0) - 1.0;
-  double lo = 0.0, hi = 0.5 * q;
-  for (double x = 0.001; x <= 0.5 * q; x += 0.001) {
-    if (relerr(x) >= target) {
-      hi = x;
-      break;
-    }
-    lo = x;
-  }
-  for (int k = 0; k < 50 && hi - lo > 1e-12; ++k) {
-    const double mid = 0.5 * (lo + hi);
-    (relerr(mid) >= target ? hi : lo) = mid;
-  }
-  return lo * period;
-}
-
-void checkStdLength(const LowdynOptions& o, double rmin) {
-  // The standard orbit of an interval of L seconds is the polynomial of degree q through
-  // q + 1 positions L/q apart, and the elements written for its first interval take the
-  // velocity from the polynomial's slope at the interval's start.  The longer the interval
-  // against the period, the further that slope is from the velocity; once its error
-  // reaches sqrt(2) - 1 of a circular orbit's speed, the slope of such an orbit can pass
-  // the escape velocity and no elements exist ("XYZELE: ORBIT NO ELLIPSE" after the whole
-  // fit: on the example's day of Sentinel-3A positions with q = 10 between 10800 s, which
-  // runs, and 14400 s).  P is the period of a circular orbit at the smallest radius
-  // observed, the shortest the arcs can hold.
-  if (o.createStd != 1 || o.stdOrder < 1 || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
-  const double period = periodSeconds(rmin);
-  const double limit = stdLengthLimit(o.stdOrder, period);
-  if (o.stdLength <= limit) return;
-  refuse("STD_LENGTH",
-         {"THE STANDARD ORBIT OVER INTERVALS OF " + number(o.stdLength, 3) + " SECONDS WITH " +
-              std::to_string(o.stdOrder + 1) + " SAMPLES (STD_ORDER " + std::to_string(o.stdOrder) + ")",
-          "CANNOT GIVE THE VELOCITY OF AN ORBIT OF " + number(period / 60.0, 2) + " MINUTES"},
-         "MAXIMUM: ", downTo(limit, 3) + " (SECONDS), OR A HIGHER STD_ORDER");
-}
-
-void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
-  if (nobs > 0) return;
-  const std::string keyword = observationKeyword(o);
-  std::vector<std::string> v;
-  int irc = 0, named = 0;
-  if (KEYEXI(keyword)) READKEYS(keyword, v, irc);
-  for (const std::string& x : v) named += x.find_first_not_of(' ') != std::string::npos;
-  observationError("NO OBSERVATIONS IN THE FILES OF KEYWORD " + keyword,
-                   {"FILES NAMED: " + std::to_string(named) +
-                    (o.ephorb == 2 ? "  (TABSP3 " + valueOf("TABSP3") + ", SATTYP " + valueOf("SATTYP") + ")"
-                                   : std::string())});
-}
-
 }  // namespace tl

@@ -159,15 +159,8 @@ int fileList(const std::string& keyword, int columns, std::vector<std::string>& 
   READKEYS(keyword, v, irc);
   DIMTST(1, 1, 2, "GETOBS", "MAXFIL", "FILES", "", static_cast<long long>(v.size()), GETOBS_MAXFIL, st);
   int nfil = 0;
-  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names, 255);
+  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names);
   return nfil;
-}
-
-std::string firstValue(const std::string& keyword) {
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  return v.empty() ? std::string() : trimRight(v.front());
 }
 
 // A precise orbit file that ends before the epochs its header announces (a file cut
@@ -243,7 +236,9 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   }
   std::vector<std::string> names;
   const int nfil = fileList("PREFIL", 2, names);
-  const std::string pole = firstValue("POLE");
+  std::string pole;
+  int poleIrc = 1;
+  GTFLNA(1, "POLE", pole, poleIrc);
   const int lfn = UNITNR.LUWORK;
   obs.keyword = "PREFIL";
   for (int f = 0; f < nfil; ++f) obs.files.push_back(trimRight(names[static_cast<std::size_t>(2 * f)]));
@@ -413,7 +408,7 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
 void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
   std::string name;
   int irc = 0;
-  GTFLNA(1, "PPDFIL", name, irc, 255);
+  GTFLNA(1, "PPDFIL", name, irc);
   const int lfn = UNITNR.LUWORK;
   int iostat = 0;
   OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
@@ -554,7 +549,7 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
 
   std::string aux;
   int irc = 0;
-  GTFLNA(1, "TABAUX", aux, irc, 255);
+  GTFLNA(1, "TABAUX", aux, irc);
   int iostat = 0;
   OPNFIL(UNITNR.LUWORK, aux, "UNKNOWN", "UNFORMATTED", "", "", iostat);
   OPNERR(lu, UNITNR.LUWORK, iostat, aux, "SETXYZ");

@@ -17,12 +17,7 @@ const std::string B16(16, ' ');
 
 // The first value of KEYWORD without surrounding blanks; empty when the panel lacks it.
 std::string panelValue(const char* keyword) {
-  if (!KEYEXI(keyword)) return std::string();
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  if (v.empty()) return std::string();
-  const std::string t = trimRight(v.front());
+  const std::string t = firstKeyValue(keyword);
   const std::size_t first = t.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : t.substr(first);
 }
@@ -72,6 +67,12 @@ void LDYWRN(const LowdynOptions& o) {
       warn("SATNUM NOT USED WITH SATTYP LEO", d);
     }
   }
+  // The pulses are held by the weight 1e10 in iterations 1 to 3 and free from the
+  // fourth: a run of fewer iterations never estimates them.
+  if (o.ephorb != 1 && o.est.stopul == 1 && o.est.numIterOdet < 4)
+    warn("STOPUL 1 WITH NUM_ITER_ODET " + std::to_string(o.est.numIterOdet) + ": THE PULSES ARE NOT ESTIMATED",
+         {"THEY ARE HELD BY THE WEIGHT 1E10 IN ITERATIONS 1 TO 3 AND FREE FROM ITERATION 4 ON",
+          "TAKE NUM_ITER_ODET 4 OR MORE (6 FOR RESIDU TO SHOW THEM)"});
 }
 
 }  // namespace tl

@@ -195,6 +195,24 @@ TEST_F(Readkeys, NotFoundMessageEveryTimeButNotForSysinpAndDummy) {
   EXPECT_EQ("", out());
 }
 
+// The first value: what READKEYS gives, the last occurrence, blank for no value; a
+// missing keyword is silent without a status and READKEYS' message with one.
+TEST_F(Readkeys, FirstValueOfAKeyword) {
+  std::string path = input("PAIR 2\n  \"#a b#\"\n  \"c\"\nNEGATIVE -1\nZERO 0\nDUP 1 \"x\"\nDUP 1 \" y\"\n");
+  const struct { const char* key; const char* expected; } cases[] = {
+      {"PAIR", "a b"}, {"NEGATIVE", ""}, {"ZERO", ""}, {"DUP", " y"}, {"MISSING", ""}};
+  for (const auto& c : cases) EXPECT_EQ(c.expected, firstKeyValue(c.key)) << c.key;
+  EXPECT_EQ("", out());
+  int irc = -1;
+  EXPECT_EQ("a b", firstKeyValue("PAIR", irc));
+  EXPECT_EQ(0, irc);
+  EXPECT_EQ("", firstKeyValue("MISSING", irc));
+  EXPECT_EQ(1, irc);
+  EXPECT_EQ("\n *** SR READKEYS: Keyword \"MISSING\" not found.\n" + std::string(18, ' ') + "Input file name:  " +
+                path + "\n\n",
+            out());
+}
+
 TEST_F(Readkeys, EofLineEndsTheKeywordSection) {
   input("A 1 \"a\"\n  EOF_KEY 1 \"x\"\nB 1 \"b\"\n");
   EXPECT_EQ(Strings{"A"}, values("*"));
@@ -247,7 +265,8 @@ TEST_F(Readkeys, MissingOrUnreadableInputFile) {
             "                FILE NAME : " + missing + "\n"
             "                PGM./SUBR.:   readkeys\n"
             "                IOSTAT    :      2\n"
-            "                FILE UNIT :    999\n\n",
+            "                FILE UNIT :    999\n"
+            "                REASON    : No such file or directory\n\n",
             out());
   // A folder in place of the file cannot be read either.
   resetFrameState();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exitrc.h"
@@ -44,11 +45,14 @@ class ModelsFileTest : public ::testing::Test {
   }
   // Writes an input file holding KEYWORD with the one value VALUE and names it on
   // the command line (a fresh keyword reader reads it on its next call).
-  void keyword(const std::string& key, const std::string& value) {
+  void keyword(const std::string& key, const std::string& value) { keywords({{key, value}}); }
+  // The same for several keywords of one value each.
+  void keywords(const std::vector<std::pair<std::string, std::string>>& keys) {
     tl::resetFrameState();
     tl::FileUnits::instance().setConsole(nullptr, &console);
-    const std::string path = file("TEST.INP", key + " 1 \"" + value + "\"\n");
-    tl::setCommandLine(std::vector<std::string>{path});
+    std::string text;
+    for (const auto& [key, value] : keys) text += key + " 1 \"" + value + "\"\n";
+    tl::setCommandLine(std::vector<std::string>{file("TEST.INP", text)});
   }
   // Runs BODY as a program; returns the exit status.
   int run(const std::function<void()>& body) { return tl::runProgram(body); }

@@ -6,7 +6,7 @@
 
 #include "geodesy.h"
 #include "getsta.h"
-#include "lowdynfixture.h"
+#include "modelsfixture.h"
 
 using namespace tl;
 
@@ -59,13 +59,13 @@ const double WETX = 4075580.3200, WETY = 931853.9870, WETZ = 4801568.2490;
 
 }  // namespace
 
-class Getsta : public LowdynFileTest {
+class Getsta : public ModelsFileTest {
  protected:
   void files(const std::string& coord, const std::string& ecc = "") {
-    keys["DATUM"] = {file("DATUM.", datumFile())};
-    keys["COORD"] = {file("TEST.CRD", coord)};
-    if (!ecc.empty()) keys["ECCENT"] = {file("TEST.ECC", ecc)};
-    writeInput();
+    std::vector<std::pair<std::string, std::string>> keys = {{"DATUM", file("DATUM.", datumFile())},
+                                                             {"COORD", file("TEST.CRD", coord)}};
+    if (!ecc.empty()) keys.push_back({"ECCENT", file("TEST.ECC", ecc)});
+    keywords(keys);
   }
   StationCoordinates st;
 };
@@ -177,7 +177,6 @@ TEST_F(Getsta, MessagesAndExitStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    keys.clear();
     files(coord, c.ecc);
     clearOut();
     st = StationCoordinates();
@@ -188,15 +187,12 @@ TEST_F(Getsta, MessagesAndExitStatus) {
 }
 
 TEST_F(Getsta, MissingOrBadCoordinateFile) {
-  keys["DATUM"] = {file("DATUM.", datumFile())};
-  keys["COORD"] = {(dir / "ABSENT.CRD").string()};
-  writeInput();
+  keywords({{"DATUM", file("DATUM.", datumFile())}, {"COORD", (dir / "ABSENT.CRD").string()}});
   st.names = {"A"};
   EXPECT_EQ(1, run([&] { GETSTA(st); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED")) << out();
   EXPECT_FALSE(std::filesystem::exists(dir / "ABSENT.CRD"));  // opened read-only, never created
 
-  keys.clear();
   files(header("WGS - 84") + xyzRecord(1, "ZIMMERWALD", ZIMX, ZIMY, ZIMZ) +
         "  2  WETTZELL        4075580.32O0000 931853.9870000 4801568.249000\n");
   clearOut();
