@@ -171,7 +171,8 @@ void MEASEL(int lu, int nrev, double gm, double tmjd, double /*tref*/, double tt
     s.start = tmjd - half;
     s.end = nrev == 0 ? tmjd + half : s.start + nrev * period;
   }
-  if (tmjd > s.last && s.start <= tmjd && tmjd <= s.end) {
+  // (The first epoch of a window is taken whatever its sign: MJD are negative before 1858.)
+  if ((s.count == 0 || tmjd > s.last) && s.start <= tmjd && tmjd <= s.end) {
     s.count += 1;
     s.tsum += tmjd;
     s.last = tmjd;
@@ -187,8 +188,12 @@ void MEASEL(int lu, int nrev, double gm, double tmjd, double /*tref*/, double tt
       writeRecords(lu, "('#',8X,'AREF=',F15.2,' + ')", {s.aref});
     }
     const double c = s.count;
-    writeRecords(lu, "(F14.7,F15.2,F13.9,5F14.6)",
-                 {s.tsum / c, s.esum[0] / c - s.aref, s.esum[1] / c, s.esum[2] / c * DEG, s.esum[3] / c * DEG,
+    // The MJD in its 14 columns: seven decimals from 1858 to 4596, six for the
+    // epochs of seven digits and a sign (the years 1 to 1858 and 4596 to 9999).
+    const double mjd = s.tsum / c;
+    writeRecords(lu, std::fabs(mjd) < 999999.99999995 && mjd >= 0.0 ? "(F14.7,F15.2,F13.9,5F14.6)"
+                                                                     : "(F14.6,F15.2,F13.9,5F14.6)",
+                 {mjd, s.esum[0] / c - s.aref, s.esum[1] / c, s.esum[2] / c * DEG, s.esum[3] / c * DEG,
                   s.esum[4] / c * DEG, s.esum[5] / c * DEG});
     s.openWindow = true;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "datetext.h"
 #include "dimtst.h"
 #include "exitrc.h"
 #include "files.h"
@@ -57,6 +58,16 @@ namespace {
 
 const std::string B16(16, ' ');
 
+// An epoch (MJD) as its date, time and MJD for messages.
+std::string epochText(double t) {
+  const double e[1] = {t};
+  return WINTXT(1, 1, e) + "  (MJD " + fmt::write("(F15.8)", {t}) + ")";
+}
+
+// Two epochs of a file closer than this are one epoch (days; 1 microsecond, below the
+// last digit of the seconds of any orbit file).
+constexpr double kSameEpoch = 1.0e-6 / 86400.0;
+
 // Smallest geocentric distance a position of an orbit file may have: 6000 km, some
 // 357 km below the Earth's polar radius (6357 km), so that no orbit is refused for
 // the flattening, rounding or a low perigee, while a position inside the Earth (a
@@ -95,10 +106,11 @@ int satelliteIndex(PseudoObservations& obs, int svn, bool append) {
   obs.sigma.emplace_back();
   obs.length.emplace_back();
   obs.type.emplace_back();
+  obs.source.emplace_back();
   return obs.nsat() - 1;
 }
 
-void addObservation(PseudoObservations& obs, int k, double t, const double r[3], double sigma = 1.0,
+void addObservation(PseudoObservations& obs, int k, int src, double t, const double r[3], double sigma = 1.0,
                     double length = 0.0, int type = 1) {
   const auto ks = static_cast<std::size_t>(k);
   int st = 0;
@@ -109,6 +121,34 @@ void addObservation(PseudoObservations& obs, int k, double t, const double r[3],
   obs.sigma[ks].push_back(sigma);
   obs.length[ks].push_back(length);
   obs.type[ks].push_back(type);
+  obs.source[ks].push_back(src);
+}
+
+// A record of an orbit file that cannot be what it claims: the keyword, the file, the
+// line, the field and what it must be.  The run ends.
+[[noreturn]] void refuseRecord(const std::string& what, const std::string& keyword, const std::string& file,
+                               long line, const std::vector<std::string>& details) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR GETOBS: " + what);
+  writeLine(lu, B16 + "KEYWORD:     " + keyword);
+  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
+  writeLine(lu, B16 + "LINE NUMBER: " + std::to_string(line));
+  for (const std::string& d : details) writeLine(lu, B16 + d);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A record that repeats an earlier one of its epoch: skipped, with a warning.
+void repeatedEpoch(const std::string& keyword, const std::string& file, long line, double epoch) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR GETOBS: REPEATED EPOCH SKIPPED");
+  writeLine(lu, B16 + "KEYWORD:     " + keyword);
+  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
+  writeLine(lu, B16 + "LINE NUMBER: " + std::to_string(line));
+  writeLine(lu, B16 + "EPOCH:       " + epochText(epoch));
+  writeLine(lu, "");
 }
 
 // File list of KEYWORD with COLUMNS columns; more than MAXFIL files end the run
@@ -153,6 +193,37 @@ void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h
   if (!eofLine) cutFileWarning("NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE'S HEADER", name, h, nread);
 }
 
+// All satellites of the precise files FILES (SATNUM -99 takes every one with a
+// satellite number): more than MAXSAT end the run before any epoch is read, with
+// their count and names and the option that selects one.
+void tooManySatellites(const std::vector<std::string>& files) {
+  std::vector<int> all;
+  for (const std::string& name : files) {
+    PreciseOrbitHeader h;
+    RDPREH(name, -1, h);
+    for (int s : h.satnum)
+      if (s >= 0 && std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
+  }
+  if (static_cast<int>(all.size()) <= GETOBS_MAXSAT) return;
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR GETOBS: MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)");
+  writeLine(lu, B16 + "SATELLITES OF THE FILES (SATNUM -99): " + std::to_string(all.size()));
+  writeLine(lu, B16 + "MAXIMUM OF A RUN (MAXSAT):           " + std::to_string(GETOBS_MAXSAT));
+  std::string line;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    line += " " + precSatelliteText(all[k]);
+    if (k % 16 == 15 || k + 1 == all.size()) {
+      writeLine(lu, B16 + (k < 16 ? "SATELLITES:" : "           ") + line);
+      line.clear();
+    }
+  }
+  writeLine(lu, B16 + "SATNUM SELECTS ONE OF THEM (ITS NUMBER, E.G. " + std::to_string(all.front()) + " FOR " +
+                    precSatelliteText(all.front()) + ", SATTYP GPS/GLONASS); OR SPLIT THE FILES");
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
 void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   if (o.satnum != -99 && o.satnum < 1) {
     const int lu = UNITNR.LUERR;
@@ -169,6 +240,10 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   int poleIrc = 1;
   GTFLNA(1, "POLE", pole, poleIrc);
   const int lfn = UNITNR.LUWORK;
+  obs.keyword = "PREFIL";
+  for (int f = 0; f < nfil; ++f) obs.files.push_back(trimRight(names[static_cast<std::size_t>(2 * f)]));
+  if (o.satnum == -99) tooManySatellites(obs.files);
+  obs.resolution = 0.0;
   for (int f = 0; f < nfil; ++f) {
     const std::string& name = names[static_cast<std::size_t>(2 * f)];
     PreciseOrbitHeader h;
@@ -205,12 +280,26 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     }
     bool warned = false;
     int nread = 0;
+    // Coordinates in km with six decimals (SP3), five in the compact layouts.
+    obs.resolution = std::max(obs.resolution, h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3);
+    double previous = 0.0;
     for (int e = 0; e < h.nepo; ++e) {
       PreciseOrbitEpoch ep;
       int eof = 0;
-      RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof);
+      RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
       if (eof) break;
       ++nread;
+      // Epochs in the order of time: a repeated one is skipped, one before the last
+      // refused (the arcs and the start of the orbit rely on the order).
+      if (nread > 1 && std::fabs(ep.epoch - previous) < kSameEpoch) {
+        repeatedEpoch("PREFIL", name, ep.line, ep.epoch);
+        continue;
+      }
+      if (nread > 1 && ep.epoch < previous)
+        refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                     {"FIELD:       EPOCH " + epochText(ep.epoch),
+                      "PREVIOUS:    EPOCH " + epochText(previous)});
+      previous = ep.epoch;
       double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
       bool known = true;
       double t = ep.epoch;
@@ -241,7 +330,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         checkAboveEarth("PREFIL", name, ep.epoch, obs.svn[k], r.data());
         double ri[3];
         MATV3(r.data(), m, ri);
-        addObservation(obs, static_cast<int>(k), t, ri);
+        addObservation(obs, static_cast<int>(k), f, t, ri);
       }
     }
     checkComplete(lfn, name, h, nread);
@@ -268,8 +357,12 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
   const int nfil = fileList(o.sattyp == 2 ? "TABFILL" : "TABFIL", 2, names);
   std::vector<std::string> files;
   for (int f = 0; f < nfil; ++f) files.push_back(names[static_cast<std::size_t>(2 * f)]);
+  obs.keyword = o.sattyp == 2 ? "TABFILL" : "TABFIL";
+  for (const std::string& f : files) obs.files.push_back(trimRight(f));
+  RdtfilState::instance().keyword = obs.keyword;
   std::vector<int> svns;
   SETXYZ(files, 0.0, 1.0e33, svns);
+  obs.resolution = RdtfilState::instance().resolution;
   if (o.satnum == -99) {
     for (int s : svns) satelliteIndex(obs, s, true);
   } else {
@@ -304,7 +397,7 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
     }
     checkAboveEarth(o.sattyp == 2 ? "TABFILL" : "TABFIL", rec.fileIndex >= 1 && rec.fileIndex <= nfil ? files[static_cast<std::size_t>(rec.fileIndex - 1)] : std::string(),
                     rec.epoch + RdtfilState::instance().refEpoch, rec.svn, rec.xyz);
-    addObservation(obs, k, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
+    addObservation(obs, k, rec.fileIndex - 1, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
     last = k + 1;
   }
   writeLine(6, " NEPSAT,ISAT= " + std::to_string(obs.nsat() > 0 ? obs.epoch[0].size() : 0) + " " +
@@ -344,9 +437,15 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
       bad(header.empty() ? std::string() : header.back());
   }
   obs.text = text;
+  obs.keyword = "PPDFIL";
+  obs.files = {trimRight(name)};
+  obs.resolution = 1.0e-4;  // F14.4 (m)
+  if (!std::isfinite(timref)) bad(fmt::write("(F10.1)", {timref}));
   writeLine(6, " SATNUM,TIMREF= " + std::to_string(svn) + " " + fmt::write("(F10.1)", {timref}));
   const int k = satelliteIndex(obs, svn, true);
   std::string line;
+  // The records of the current start time t1 (type, t1, t2) for the repetition test.
+  std::vector<std::array<double, 3>> atEpoch;
   for (long n = 0; n < 10000000L && readLine(lfn, line); ++n) {
     ++lineNumber;
     int type = 0;
@@ -357,6 +456,27 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
     if (!std::isfinite(t1) || !std::isfinite(t2) || !std::isfinite(s) || !(std::fabs(r[0]) <= PREC_MAXCOORD) ||
         !(std::fabs(r[1]) <= PREC_MAXCOORD) || !(std::fabs(r[2]) <= PREC_MAXCOORD))
       bad(line);
+    // Start times in the order of time; a difference ends after it starts; a record
+    // that repeats one of its start time is skipped.
+    if (!atEpoch.empty() && t1 < atEpoch.front()[1] - kSameEpoch)
+      refuseRecord("RECORD BEFORE THE PREVIOUS RECORD OF THE PPD FILE", "PPDFIL", name, lineNumber,
+                   {"FIELD:       START TIME T1 = " + fmt::write("(F17.12)", {t1}) + " DAYS",
+                    "PREVIOUS:    START TIME T1 = " + fmt::write("(F17.12)", {atEpoch.front()[1]}) + " DAYS",
+                    "LINE:        " + trimRight(line)});
+    if (type == 2 && t2 < t1)
+      refuseRecord("POSITION DIFFERENCE ENDING BEFORE ITS START IN THE PPD FILE", "PPDFIL", name, lineNumber,
+                   {"FIELD:       END TIME T2 = " + fmt::write("(F17.12)", {t2}) + " DAYS, BEFORE T1 = " +
+                        fmt::write("(F17.12)", {t1}),
+                    "LINE:        " + trimRight(line)});
+    if (!atEpoch.empty() && std::fabs(t1 - atEpoch.front()[1]) >= kSameEpoch) atEpoch.clear();
+    bool repeated = false;
+    for (const auto& a : atEpoch)
+      repeated = repeated || (a[0] == type && std::fabs(a[2] - t2) < kSameEpoch);
+    if (repeated) {
+      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref);
+      continue;
+    }
+    atEpoch.push_back({static_cast<double>(type), t1, t2});
     double sigma = s;
     const double q1 = o.rmsRatio[0], q2 = o.rmsRatio[1];
     if (q1 != 0.0 || q2 != 0.0) {
@@ -372,7 +492,7 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
     }
     if (s == 0.0) sigma = 0.0;
     if (type == 2 && std::fabs(sigma - 0.1) <= 1e-10) sigma = 0.0;
-    addObservation(obs, k, t1 + timref, r, sigma, (t2 - t1) * 86400.0, type);
+    addObservation(obs, k, 0, t1 + timref, r, sigma, (t2 - t1) * 86400.0, type);
   }
   writeLine(6, " NEPSAT= " + std::to_string(obs.epoch[static_cast<std::size_t>(k)].size()));
   closeUnit(lfn);
@@ -479,6 +599,38 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
     permute(obs.sigma[k]);
     permute(obs.length[k]);
     permute(obs.type[k]);
+    permute(obs.source[k]);
+    // An epoch of two files (daily files that both hold midnight) is taken once: the
+    // first file's.
+    std::size_t kept = 0, dropped = 0;
+    for (std::size_t i = 0; i < obs.epoch[k].size(); ++i) {
+      if (kept > 0 && std::fabs(obs.epoch[k][i] - obs.epoch[k][kept - 1]) < kSameEpoch &&
+          obs.type[k][i] == obs.type[k][kept - 1] && obs.length[k][i] == obs.length[k][kept - 1]) {
+        ++dropped;
+        continue;
+      }
+      obs.epoch[k][kept] = obs.epoch[k][i];
+      obs.pos[k][kept] = obs.pos[k][i];
+      obs.sigma[k][kept] = obs.sigma[k][i];
+      obs.length[k][kept] = obs.length[k][i];
+      obs.type[k][kept] = obs.type[k][i];
+      obs.source[k][kept] = obs.source[k][i];
+      ++kept;
+    }
+    obs.epoch[k].resize(kept);
+    obs.pos[k].resize(kept);
+    obs.sigma[k].resize(kept);
+    obs.length[k].resize(kept);
+    obs.type[k].resize(kept);
+    obs.source[k].resize(kept);
+    if (dropped > 0) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " ### SR GETOBS: EPOCHS HELD BY MORE THAN ONE FILE TAKEN ONCE (KEYWORD " + obs.keyword + ")");
+      writeLine(lu, B16 + "SATELLITE:      " + precSatelliteText(obs.svn[k]));
+      writeLine(lu, B16 + "EPOCHS DROPPED: " + std::to_string(dropped));
+      writeLine(lu, "");
+    }
   }
 
   double spacing = 9.99e33;

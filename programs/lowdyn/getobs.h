@@ -36,8 +36,12 @@ struct PseudoObservations {
   std::vector<std::vector<double>> sigma;
   std::vector<std::vector<double>> length;
   std::vector<std::vector<int>> type;
+  std::vector<std::vector<int>> source;                  // per observation: index of its file in FILES
+  std::vector<std::string> files;                        // the files read, in list order
+  std::string keyword;                                   // the keyword of the files
   std::string text;                                      // PPD header text (16 characters)
   double spacing = 0;                                    // smallest nonzero spacing (s)
+  double resolution = 0;                                 // last digit of the files' coordinates (m)
   int nsat() const { return static_cast<int>(svn.size()); }
 };
 
@@ -61,6 +65,14 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
 // precise file holds a position of the selected satellite; warnings on an unknown
 // time system of a precise file and on satellites of systems without a satellite
 // number (BeiDou, QZSS, ...) left out of a run of all satellites.
+// Every record is checked where it is read: an epoch line of a precise file with a
+// date or time field out of its range, an epoch before the previous one of its file
+// (a PPD record before the previous record) end the run naming the keyword, the
+// file, the line and the field; an epoch that repeats the previous one of its file
+// (a PPD record that repeats an earlier one of its epoch) is skipped with a warning
+// naming the file and the epoch.  An epoch that two files hold is taken once.  With
+// SATNUM -99, more satellites than MAXSAT in the precise files end the run naming
+// them all and SATNUM, which selects one.
 void GETOBS(const GetobsOptions& opt, PseudoObservations& obs);
 
 // SETXYZ: merges the tabular files FILES in the order of their first epochs into

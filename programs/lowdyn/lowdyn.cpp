@@ -13,6 +13,7 @@
 #include "arclimits.h"
 #include "combos.h"
 #include "deqvar.h"
+#include "datetext.h"
 #include "getobs.h"
 #include "ldywrn.h"
 #include "obsrea.h"
@@ -330,12 +331,16 @@ void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double t
 
 // A fit that has not converged: the last iteration's correction of the elements (ELE
 // before, SOL.elenew after) moves the orbit, at the arc's start, middle or end (arc
-// of DAYS), by more than the RMS of the fit.  The residuals of RESIDU and RESPPD are
-// those before this correction, so they do not agree with the printed RMS.  The
-// warning names the correction and the RMS (angle observations: the correction seen
-// from the Earth's centre).
+// of DAYS), by more than twice the largest of the RMS of the fit, RESOLUTION (m), the
+// last digit of the observed coordinates, and the integration's own noise, MAXVEL
+// (m/s, the velocity tolerance of the integrator) times the arc's length: a correction
+// within the noise of the fit, below what the data resolve or within the integrator's
+// tolerance is no sign of an unfinished fit, a correction of twice that is.  The residuals of RESIDU and RESPPD are those before this correction,
+// so they do not agree with the printed RMS.  The warning names the correction, the
+// RMS and the resolution (angle observations: the correction seen from the Earth's
+// centre).
 void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, const double ele[6],
-                        double days) {
+                        double days, double resolution, double maxvel) {
   const double gm = CONSTS.GM;
   const double* e1 = sol.elenew;
   double moved = 0, radius = 0;
@@ -348,8 +353,8 @@ void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolu
     if (!(d <= moved)) moved = d;
     radius = std::sqrt(x0[0] * x0[0] + x0[1] * x0[1] + x0[2] * x0[2]);
   }
-  const double accuracy = mode == 3 ? sol.rms * radius : sol.rms;
-  if (moved <= accuracy) return;
+  const double accuracy = std::max({mode == 3 ? sol.rms * radius : sol.rms, resolution, maxvel * days * 86400.0});
+  if (moved <= 2.0 * accuracy) return;
   const int lu = UNITNR.LUERR;
   put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
       {iarc, svn, niter});
@@ -358,7 +363,9 @@ void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolu
             "'EARTH''S CENTRE; RMS',F9.2,'\")')",
         {moved, moved / radius * 206264.8, sol.rms * 206264.8});
   else
-    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F14.3,' M (RMS',F12.3,' M)')", {moved, sol.rms});
+    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M (RMS',F14.6,' M, LAST DIGIT OF THE ',"
+            "'DATA',F12.6,' M, INTEGRATION',F12.6,' M)')",
+        {moved, sol.rms, resolution, maxvel * days * 86400.0});
   put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
           "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
       {});
@@ -379,7 +386,20 @@ struct SatObservations {
   std::vector<std::array<double, 3>> station;  // mode 3: observer (m)
   std::vector<double> sigma, dtppd;
   std::vector<int> type;
+  std::vector<int> source;  // mode 2: the file of each observation (index into FILES)
   std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
+};
+
+// The orbit files of the positions (mode 2): their keyword, names and the last digit
+// of their coordinates.
+struct ObservationFiles {
+  std::string keyword;
+  std::vector<std::string> names;
+  double resolution = 0;  // m
+  std::string name(const SatObservations& so, std::size_t i) const {
+    const int f = i < so.source.size() ? so.source[i] : -1;
+    return f >= 0 && f < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(f)] : std::string();
+  }
 };
 
 // Inertial offset (m) of the sensor of the observations SO at the epoch T (MJD) for
@@ -609,6 +629,109 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
   }
 }
 
+// Positions that no Earth orbit can meet, found before any orbit is fitted.  Between
+// two epochs the acceleration of a satellite above the Earth's surface is at most
+// GM/AE**2 (the attraction at the surface; the perturbations are a thousandth of
+// it), so a position at t lies within GM/AE**2/2*|(t - ta)*(t - tb)| of the straight
+// line through the positions at ta and tb (the error bound of linear interpolation
+// and extrapolation), plus a metre for the noise of the positions (the bound alone
+// vanishes for epochs a fraction of a second apart).  A position is tested against
+// its two predecessors, its two neighbours and its two successors, where it has them:
+// one that misses every line it is tested against is a gross error (a neighbour of
+// it misses only the lines through it).  Such a position would carry the first
+// adjustment away from any orbit and end the run in the integrator far from its cause.
+// With SCREEN_OBS 1 it is rejected with a warning; otherwise the run ends naming the
+// keyword, the file, the satellite and the epoch.  Position differences of a PPD file
+// are not tested.
+void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats) {
+  const double amax = CONSTS.GM / (CONSTS.AE * CONSTS.AE);
+  const double noise = 1.0;  // m
+  if (!(amax > 0.0)) return;
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  for (SatObservations& so : sats) {
+    std::vector<std::size_t> pos;
+    for (std::size_t i = 0; i < so.epoch.size(); ++i)
+      if (so.type[i] == 1) pos.push_back(i);
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pos.size());
+    std::vector<char> gross(so.epoch.size(), 0);
+    bool any = false;
+    for (std::ptrdiff_t j = 0; j < n && n >= 3; ++j) {
+      // Miss of the position j against the line through a and b (m), and its bound.
+      const auto test = [&](std::ptrdiff_t a, std::ptrdiff_t b, double& miss, double& bound) {
+        const std::size_t ia = pos[static_cast<std::size_t>(a)], ib = pos[static_cast<std::size_t>(b)],
+                          ij = pos[static_cast<std::size_t>(j)];
+        const double ta = (so.epoch[ia] - so.epoch[ij]) * 86400.0, tb = (so.epoch[ib] - so.epoch[ij]) * 86400.0;
+        if (tb == ta) return false;
+        const double q = -ta / (tb - ta);
+        double d2 = 0;
+        for (int c = 0; c < 3; ++c) {
+          const double line = so.value[ia][c] + q * (so.value[ib][c] - so.value[ia][c]);
+          d2 += (so.value[ij][c] - line) * (so.value[ij][c] - line);
+        }
+        miss = std::sqrt(d2);
+        bound = 0.5 * amax * std::fabs(ta * tb) + noise;
+        return true;
+      };
+      int tests = 0, missed = 0;
+      double worst = 0, reach = 0;
+      const std::ptrdiff_t pairs[3][2] = {{j - 2, j - 1}, {j - 1, j + 1}, {j + 1, j + 2}};
+      for (const auto& p : pairs) {
+        if (p[0] < 0 || p[1] >= n) continue;
+        double miss = 0, bound = 0;
+        if (!test(p[0], p[1], miss, bound)) continue;
+        ++tests;
+        if (miss > bound) {
+          ++missed;
+          if (missed == 1 || miss / bound > worst / reach) {
+            worst = miss;
+            reach = bound;
+          }
+        }
+      }
+      if (tests == 0 || missed < tests) continue;
+      const std::size_t i = pos[static_cast<std::size_t>(j)];
+      gross[i] = 1;
+      any = true;
+      const double e[1] = {so.epoch[i]};
+      const bool screen = o.est.screenObs == 1;
+      writeLine(lu, "");
+      writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
+                                       : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET") +
+                        " (KEYWORD " + files.keyword + ")");
+      writeLine(lu, b17 + "FILE NAME: " + files.name(so, i));
+      writeLine(lu, b17 + "SATELLITE: " + std::to_string(so.svn));
+      writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + "  (MJD " + fmt::write("(F15.8)", {so.epoch[i]}) + ")");
+      writeLine(lu, b17 + "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
+                        " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM");
+      if (!screen)
+        writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
+                                 ? "SCREEN_OBS 1 REJECTS SUCH A POSITION; OR CORRECT OR REMOVE THE RECORD"
+                                 : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
+      writeLine(lu, "");
+    }
+    if (!any) continue;
+    if (o.est.screenObs != 1) EXITRC(2);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < so.epoch.size(); ++i) {
+      if (gross[i]) continue;
+      so.epoch[kept] = so.epoch[i];
+      so.value[kept] = so.value[i];
+      so.sigma[kept] = so.sigma[i];
+      so.dtppd[kept] = so.dtppd[i];
+      so.type[kept] = so.type[i];
+      if (i < so.source.size()) so.source[kept] = so.source[i];
+      ++kept;
+    }
+    so.epoch.resize(kept);
+    so.value.resize(kept);
+    so.sigma.resize(kept);
+    so.dtppd.resize(kept);
+    so.type.resize(kept);
+    if (so.source.size() > kept) so.source.resize(kept);
+  }
+}
+
 // An option whose value gives an arc or the orbit files more epochs or intervals
 // than the run can hold: the keyword, its value, the count and its limit.
 [[noreturn]] void arcLimit(const std::string& keyword, const std::string& what, double count, long maximum) {
@@ -750,6 +873,7 @@ void orbitDetermination(LowdynOptions& o) {
   const int luout = UNITNR.LUOUT;
   const int mode = o.ephorb;
   std::vector<SatObservations> sats;
+  ObservationFiles obsFiles;
   AngleData angles;
   int kind = 3;
   if (mode == 2) {
@@ -764,6 +888,9 @@ void orbitDetermination(LowdynOptions& o) {
     }
     PseudoObservations p;
     GETOBS(g, p);
+    obsFiles.keyword = p.keyword;
+    obsFiles.names = p.files;
+    obsFiles.resolution = p.resolution;
     kind = o.est.tabsp3 == 1 ? 1 : o.est.tabsp3 == 2 ? 2 : 4;
     for (int s = 0; s < p.nsat(); ++s) {
       SatObservations so;
@@ -773,6 +900,7 @@ void orbitDetermination(LowdynOptions& o) {
       so.sigma = p.sigma[s];
       so.dtppd = p.length[s];
       so.type = p.type[s];
+      so.source = p.source[s];
       if (kind == 4) so.sensor = p.text;
       if (kind != 4) {
         std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
@@ -798,6 +926,7 @@ void orbitDetermination(LowdynOptions& o) {
     so.type.assign(n, 1);
     sats.push_back(std::move(so));
   }
+  if (mode == 2) checkReach(o, obsFiles, sats);
   const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
   // Accelerometer data over every arc leave no air drag to scale.
   if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
@@ -983,7 +1112,8 @@ void orbitDetermination(LowdynOptions& o) {
         const bool lastArc = isat + 1 == sats.size() && iarc == narc;
         last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
                               lastArc);
-        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, ele, days);
+        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, ele, days, obsFiles.resolution,
+                                              f.maxvel);
         std::copy(last.elenew, last.elenew + 6, ele);
         startState(CONSTS.GM, ele, y0.data());
         if (iter == niter) {
@@ -1244,6 +1374,7 @@ void LOWDYN() {
   RDLDYX(o);
   LDYWRN(o);
   checkCombinations(o);
+  checkEpochTables(o);
   // Every result of this mode against every file it reads and every other result,
   // before any is opened.
   checkRunFiles(RunFiles(lowdynFileTable(), lowdynFileTags(o)));

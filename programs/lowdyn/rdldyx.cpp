@@ -14,7 +14,11 @@
 #include "exitrc.h"
 #include "fmt.h"
 #include "freefmt.h"
+#include "files.h"
 #include "gravity.h"
+#include "jplephem.h"
+#include "pole.h"
+#include "m2util.h"
 #include "keys.h"
 #include "opttable.h"
 #include "textutil.h"
@@ -623,6 +627,33 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
 
 bool positive(double x) { return x > 0.0 && std::isfinite(x); }
 
+// An initial epoch (YEAR, MONTH, DAY) whose arc leaves the span of a table the run
+// reads: the table, its file and span, and the years whose arcs fit, before anything
+// is computed.  SPANFIRST and SPANLAST: the span (MJD); BEFORE and AFTER: the days the run
+// reads the table before the epoch and after the arc's end.
+void checkEpochInSpan(const LowdynOptions& o, const std::string& what, const std::string& file, double spanFirst,
+                      double spanLast, double before, double after) {
+  const double t0 = o.epoch - before, t1 = o.epoch + o.intLength + after;
+  if (t0 >= spanFirst && t1 <= spanLast) return;
+  const double from = spanFirst + before, to = spanLast - after - o.intLength;
+  int y1 = 0, y2 = 0, m = 0;
+  double d = 0;
+  MJDDAT(from, y1, m, d);
+  MJDDAT(to, y2, m, d);
+  std::vector<std::string> reasons = {
+      "THE ARC (INT_LENGTH) FROM " + m2::epochText(o.epoch) + " LEAVES THE SPAN OF " + what,
+      "FILE: " + trimRight(file), "SPAN: " + m2::epochText(spanFirst) + " TO " + m2::epochText(spanLast)};
+  std::string expected;
+  if (to >= from)
+    expected = "A YEAR FROM " + std::to_string(y1) + " TO " + std::to_string(y2) + " (INITIAL EPOCHS " +
+               m2::epochText(from) + " TO " + m2::epochText(to) + ")";
+  else
+    expected = "NO YEAR: THE ARC IS LONGER THAN THE SPAN OF " + what;
+  table().reportRule("YEAR", first("YEAR"), expected, reasons);
+  EXITRC(2);
+}
+
+
 // The options that size a loop, an output or an allocation of the run, against the
 // limits of the arrays and files they feed.  The limits that depend on the arcs
 // (standard-orbit intervals, variational sub-intervals, tabulation epochs of the
@@ -723,6 +754,36 @@ int coefficientDegree(const LowdynOptions& o) {
     if (p[0] >= 2 && p[1] >= 0 && p[1] <= p[0]) n = std::max(n, p[0]);
   }
   return n;
+}
+
+// The tables of the ephemeris mode that end somewhere: the JPL ephemeris (JPLEPH, the
+// Sun and the Moon on a grid of a day around every epoch) and the pole file (POLE)
+// when the run reads its values (EOP_PA CORRECT: tables to 0.3 days past the arc) or
+// its observed celestial-pole offsets (every nutation matrix).  The analytical series
+// of the Sun and the Moon, precession and nutation hold for every year.
+void checkEpochTables(const LowdynOptions& o) {
+  if (o.ephorb != 1) return;
+  std::string name;
+  int irc = 0;
+  GTFLNA(0, "JPLEPH", name, irc, 255);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
+    double first = 0, last = 0;
+    JPLSPN(first, last);
+    checkEpochInSpan(o, "THE JPL EPHEMERIS (KEYWORD JPLEPH)", name, first - 2400000.5, last - 2400000.5, 1.0, 2.0);
+  }
+  name.clear();
+  GTFLNA(0, "POLE", name, irc, 255);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
+    double first = 0, last = 0;
+    int cpo = 1;
+    const bool any = POLSPN(name, first, last, cpo);
+    if (o.frc.eopPa == 1 || cpo == 2) {
+      if (!any) first = last = 0.0;
+      checkEpochInSpan(o, o.frc.eopPa == 1 ? "THE POLE FILE (KEYWORD POLE, EOP_PA CORRECT)"
+                                           : "THE OBSERVED CELESTIAL-POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)",
+                       name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.3 : 0.1);
+    }
+  }
 }
 
 const OptionTable& lowdynOptionTable() { return table(); }

@@ -111,6 +111,13 @@ void RDLDYX(LowdynOptions& opt, const ZonalC20& c20 = {});
 // The option table of RDLDYX: one row per keyword it reads.
 const OptionTable& lowdynOptionTable();
 
+// The ephemeris mode's initial epoch (YEAR, MONTH, DAY) and arc against the tables
+// that end somewhere: the JPL ephemeris (JPLEPH) and the pole file (POLE, with EOP_PA
+// CORRECT or observed celestial-pole offsets).  An arc that leaves one is refused with
+// the option message naming YEAR, the file, its span and the years that fit (exit
+// status 1).  Called after the option combinations, before anything is computed.
+void checkEpochTables(const LowdynOptions& o);
+
 // True when the options set up dynamical parameters besides the six elements
 // (empirical accelerations, scale factors, accelerometer parameters, gravity-field
 // coefficients): only then are the variational equations integrated by quadrature.

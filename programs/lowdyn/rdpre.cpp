@@ -221,26 +221,80 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
 
 namespace {
 
-// State of one RDPREI call: the unit, the file name for messages, the epoch being read.
+// State of one RDPREI call: the unit, the file name and keyword for messages, the
+// epoch being read.
 struct EpochReader {
   int lfn;
   std::string name;
+  std::string keyword;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   double second = 0;
+
+  // The keyword's line of the messages, when the caller named it.
+  std::vector<std::string> where(const std::string& line) const {
+    std::vector<std::string> l;
+    if (!keyword.empty()) l.push_back(B17 + "KEYWORD     : " + keyword);
+    l.push_back(B17 + "FILE NAME   : " + name);
+    l.push_back(B17 + "LINE NUMBER : " + std::to_string(FileUnits::instance().lineNumber(lfn)));
+    l.push_back(B17 + "LINE        : " + trimRight(line));
+    return l;
+  }
+  // An epoch line whose date or time field lies outside its range: minute 61 would
+  // be taken as the next hour's first minute without a word.
+  void checkFields(const std::string& line) const {
+    struct Field {
+      const char* name;
+      double value, lo, hi;
+      bool open;  // the upper bound excluded
+    };
+    int ndays = 31;
+    if (month >= 1 && month <= 12) {
+      const int next = month == 12 ? 1 : month + 1;
+      ndays = static_cast<int>(std::lround(DATMJD(month == 12 ? year + 1 : year, next, 1.0) - DATMJD(year, month, 1.0)));
+    }
+    const Field fields[] = {{"YEAR", static_cast<double>(year), 1, 9999, false},
+                            {"MONTH", static_cast<double>(month), 1, 12, false},
+                            {"DAY", static_cast<double>(day), 1, static_cast<double>(ndays), false},
+                            {"HOUR", static_cast<double>(hour), 0, 23, false},
+                            {"MINUTE", static_cast<double>(minute), 0, 59, false},
+                            {"SECOND", second, 0, 60, true}};
+    for (const Field& f : fields) {
+      if (f.value >= f.lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
+      std::vector<std::string> l = {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE",
+                                     B17 + "FIELD       : " + f.name + " = " +
+                                         (std::string(f.name) == "SECOND" ? fmt::write("(F11.8)", {f.value})
+                                                                          : std::to_string(static_cast<int>(f.value))),
+                                     B17 + "RANGE       : " + std::to_string(static_cast<int>(f.lo)) + " TO " +
+                                         (f.open ? "BELOW " : "") + std::to_string(static_cast<int>(f.hi))};
+      for (const std::string& w : where(line)) l.push_back(w);
+      message(l);
+      EXITRC(2);
+    }
+  }
 
   bool next(std::string& line) { return readLine(lfn, line); }
   void back() { FileUnits::instance().backspace(lfn); }
 
+  // The keyword and the line number after the file name, when the caller named the keyword.
+  void context(std::vector<std::string>& l) const {
+    if (keyword.empty()) return;
+    l.push_back(B17 + "KEYWORD: " + keyword);
+    l.push_back(B17 + "LINE NUMBER: " + std::to_string(FileUnits::instance().lineNumber(lfn)));
+  }
   [[noreturn]] void readingError() const {
-    message({" *** SR RDPREI : READING ERROR",
-             B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
-             B17 + "FILE NAME: " + name});
+    std::vector<std::string> l = {" *** SR RDPREI : READING ERROR",
+                                  B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
+                                  B17 + "FILE NAME: " + name};
+    context(l);
+    message(l);
     EXITRC(2);
   }
   [[noreturn]] void valueError(int number) const {
-    message({" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M",
-             B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
-             B17 + "SATELLITE:" + fmt::write("(I4)", {number}), B17 + "FILE NAME: " + name});
+    std::vector<std::string> l = {" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M",
+                                  B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
+                                  B17 + "SATELLITE:" + fmt::write("(I4)", {number}), B17 + "FILE NAME: " + name};
+    context(l);
+    message(l);
     EXITRC(2);
   }
   [[noreturn]] void pvError() const {
@@ -283,9 +337,11 @@ void decodeCorrelation(const EpochReader& r, const std::string& line, double fs,
 
 }  // namespace
 
-void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& e, int& IEOF) {
-  EpochReader r{LFN, padTo(FileUnits::instance().fileName(LFN), 40).substr(0, 40)};
+void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& e, int& IEOF,
+            const std::string& KEYWORD) {
+  EpochReader r{LFN, padTo(FileUnits::instance().fileName(LFN), 40).substr(0, 40), KEYWORD};
   r.name = trimRight(r.name);
+  if (!KEYWORD.empty()) r.name = trimRight(FileUnits::instance().fileName(LFN));
   IEOF = 0;
   if (IFRMAT < 0 || IFRMAT > 5) {
     message({" *** SR RDPREI : FORMAT IFRMAT=" + fmt::write("(I4)", {IFRMAT}) + " IS NOT SUPPORTED",
@@ -303,6 +359,8 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
   } while (!(startsWith(line, "* ") || startsWith(line, " *")));
   r.decode(IFRMAT <= 1 ? "(4X,I4,4(1X,I2),1X,F10.7)" : "(3X,I4,4(1X,I2),1X,F11.8)", line,
            {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
+  r.checkFields(line);
+  e.line = FileUnits::instance().lineNumber(LFN);
   e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
 
   if (NSAT > precSlots(IFRMAT)) tooManySatellites("RDPREI", NSAT, precSlots(IFRMAT), r.name);

@@ -82,6 +82,7 @@ constexpr double PREC_MAXCOORD = 1.0e9;
 // One epoch of a precise orbit file; per satellite in header order.
 struct PreciseOrbitEpoch {
   double epoch = 0;                               // MJD
+  long line = 0;                                  // line number of the epoch line
   std::vector<std::array<double, 3>> pos;         // m (0 when not given)
   std::vector<std::array<double, 3>> vel;         // m/s (0 when not given)
   std::vector<double> clock;                      // s, PREC_NOCLOCK when not given
@@ -103,7 +104,11 @@ struct PreciseOrbitEpoch {
 // Errors (LUERR, EXITRC 2): layout above 5, more satellites than the layout's
 // header slots, a record of another satellite than the next of the header
 // ("SATELLITE nnn AT WRONG POSITION"), a missing or wrong velocity record ("PROBLEM WITH P-V FORMAT"), a
-// line that does not decode ("READING ERROR").
-void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& E, int& IEOF);
+// line that does not decode ("READING ERROR"), an epoch line whose year, month, day,
+// hour, minute or second lies outside its range ("EPOCH FIELD OUT OF RANGE", naming
+// the field, its range, the line and its number, and KEYWORD when the caller names
+// the keyword of the file: then the whole file name is given).
+void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& E, int& IEOF,
+            const std::string& KEYWORD = std::string());
 
 }  // namespace tl

@@ -239,6 +239,13 @@ void JECHEB(const double* buf, const double t[2], int ncf, int ncm, int na, int 
   }
 }
 
+void JPLSPN(double& first, double& last) {
+  JplState& s = jplState();
+  JEOPEN(true);
+  first = s.head.ss[0];
+  last = s.head.ss[1];
+}
+
 int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut[4]) {
   JplState& s = jplState();
   if (s.statFirst) {
@@ -318,8 +325,15 @@ int JEPEPH(double jd, int target, int centre, double* rrd) {
   const double et2[2] = {jd, 0.0};
   double pv[11][6] = {};
   auto outOfRange = [&]() {
+    // The epoch and the file's span as Julian dates and as dates, so that the user
+    // sees which file to extend or which epoch to move.
+    auto date = [](double jd) {
+      return num(jd) + (std::isfinite(jd) ? "  (" + m2::epochText(jd - 2400000.5) + ")" : std::string());
+    };
     m2::message({" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", m2::indent16() + " EPOCH OUT OF RANGE",
-                 m2::indent16() + " FILE NAME : " + s.fileName});
+                 m2::indent16() + " EPOCH (JD) : " + date(jd),
+                 m2::indent16() + " FILE SPAN  : " + date(s.head.ss[0]) + " TO " + date(s.head.ss[1]),
+                 m2::indent16() + " FILE NAME : " + s.fileName + "  (KEYWORD JPLEPH)"});
     return 1;
   };
   if (target < 1 || target > 15 || (target < 14 && (centre < 1 || centre > 13))) {

@@ -93,6 +93,10 @@ void JECHEB(const double* buf, const double t[2], int ncf, int ncm, int na, int 
 // outside the file or the record cannot be read.
 int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut[4]);
 
+// JPLSPN: first and last Julian date of the ephemeris file of keyword JPLEPH (opened
+// and its header read when not yet done).
+void JPLSPN(double& first, double& last);
+
 // JEPEPH: state of TARGET relative to CENTRE at Julian date JD (ephemeris time).
 // Bodies: 1 Mercury .. 9 Pluto, 10 Moon, 11 Sun, 12 solar-system barycentre,
 // 13 Earth-Moon barycentre; target 14 nutations, 15 librations.  RRD gets 3 or 6

@@ -14,15 +14,13 @@ void message(std::initializer_list<std::string> lines) {
   writeLine(lu, "");
 }
 
+// WINTXT leaves the epoch 0.0 blank (no epoch); here it is a date like any other.
 std::string epochText(double t) {
-  const double e[1] = {t};
-  return EPOTXT(1, e);
+  const double e[1] = {t == 0.0 ? 1.0e-12 : t};
+  return WINTXT(1, 1, e);
 }
 
-std::string epochText(double t1, double t2) {
-  const double e[2] = {t1, t2};
-  return EPOTXT(2, e);
-}
+std::string epochText(double t1, double t2) { return epochText(t1) + "  " + epochText(t2); }
 
 std::string field(const char* layout, double value) { return fmt::write(layout, {value}); }
 std::string field(const char* layout, int value) { return fmt::write(layout, {value}); }

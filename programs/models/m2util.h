@@ -15,8 +15,9 @@ inline const std::string& indent16() {
   return s;
 }
 
-// One epoch (MJD) as the 17-character date-and-time text of the messages;
-// two epochs as one 36-character text.
+// One epoch (MJD) as the 19-character date-and-time text of the messages,
+// "YYYY-MM-DD hh:mm:ss" (a year of four digits: the epochs of the tables span
+// centuries); two epochs as one 40-character text.
 std::string epochText(double t);
 std::string epochText(double t1, double t2);
 

@@ -264,15 +264,18 @@ void RDPOLI(int unit, PoleRecord& rec) {
 
 // ---------------------------------------------------------------- interpolation and models
 
-void LITPOL(int n, int m, const double* t, const double* f, double tx, double* fx) {
+void LITPOL(int n, int m, const double* t, const double* f, double tx, double* fx, const std::string& table) {
   const bool ascending = t[0] <= t[n - 1];
   const double lo = ascending ? t[0] : t[n - 1];
   const double hi = ascending ? t[n - 1] : t[0];
   if (!(tx >= lo && tx <= hi)) {
+    // Epochs of any year (MJD of seven digits and a sign) with their dates.
+    auto epoch = [](double x) { return m2::field("(F16.6)", x) + (std::isfinite(x) ? "  " + m2::epochText(x) : ""); };
     fail({" *** SR LITPOL: ARGUMENT OUT OF RANGE",
-          m2::indent16() + "ARGUMENT    :" + m2::field("(F9.2)", tx),
-          m2::indent16() + "LOWER RANGE :" + m2::field("(F9.2)", t[0]),
-          m2::indent16() + "UPPER RANGE :" + m2::field("(F9.2)", t[n - 1]),
+          m2::indent16() + "TABLE       : " + (table.empty() ? std::string("(UNNAMED)") : table),
+          m2::indent16() + "ARGUMENT    :" + epoch(tx),
+          m2::indent16() + "LOWER RANGE :" + epoch(t[0]),
+          m2::indent16() + "UPPER RANGE :" + epoch(t[n - 1]),
           m2::indent16() + "EPOCH NUMBER:" + m2::field("(I4)", n)});
   }
   int k = 1;
@@ -547,9 +550,33 @@ void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]) {
     }
     return;
   }
-  tcpo[0] = 0.0;
-  tcpo[1] = 1000000.0;
+  // No model: the offsets are zero at every epoch, a "table" without ends (not the
+  // MJD 0 to 1000000 of years 1858 to 4596, which ended runs of other years).
+  tcpo[0] = -1.0e30;
+  tcpo[1] = 1.0e30;
   deps[0] = deps[1] = dpsi[0] = dpsi[1] = 0.0;
+}
+
+// ---------------------------------------------------------------- span of a file
+
+bool POLSPN(const std::string& filnam, double& first, double& last, int& cpoModel) {
+  openPoleFile(filnam, "POLSPN");
+  const int lu = UNITNR.LU999;
+  std::string title;
+  int mod[2] = {1, 1}, header = 0, end = 0;
+  RDPOLH(lu, title, mod, header, end);
+  cpoModel = mod[0];
+  bool any = false;
+  PoleRecord rec;
+  for (long n = 0; end == 0 && n < 10000000L; ++n) {
+    nextRecord(lu, rec);
+    if (rec.end != 0) break;
+    if (!any || rec.epoch < first) first = rec.epoch;
+    if (!any || rec.epoch > last) last = rec.epoch;
+    any = true;
+  }
+  closeUnit(lu);
+  return any;
 }
 
 // ---------------------------------------------------------------- values at an epoch
@@ -557,10 +584,11 @@ void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]) {
 namespace {
 void interpolate(PoleState::Buffer& b, double t, int isub, double& x, double& y, double& ut1utc,
                  double& gpsutc) {
-  LITPOL(2, 1, b.tpol, b.x, t, &x);
-  LITPOL(2, 1, b.tpol, b.y, t, &y);
-  LITPOL(2, 1, b.tpol, b.ut1, t, &ut1utc);
-  LITPOL(2, 1, b.tpol, b.gps, t, &gpsutc);
+  const std::string table = "POLE FILE " + (b.file.empty() ? poleState().window.file : b.file);
+  LITPOL(2, 1, b.tpol, b.x, t, &x, table);
+  LITPOL(2, 1, b.tpol, b.y, t, &y, table);
+  LITPOL(2, 1, b.tpol, b.ut1, t, &ut1utc, table);
+  LITPOL(2, 1, b.tpol, b.gps, t, &gpsutc, table);
   if (isub == 1) {
     double dx = 0, dy = 0, du = 0;
     SUBPOL(b.models[1], t, dx, dy, du);

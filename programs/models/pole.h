@@ -39,8 +39,10 @@ void RDPOLI(int unit, PoleRecord& rec);
 
 // LITPOL: straight-line interpolation in a table of N epochs T[N] (ascending or
 // descending, strictly monotonic) with M values per epoch, F[k*M + i] = value i
-// of epoch k.  FX[M] at TX; TX outside the table ends the run.
-void LITPOL(int n, int m, const double* t, const double* f, double tx, double* fx);
+// of epoch k.  FX[M] at TX; TX outside the table ends the run with a message naming
+// TABLE (what the table holds and the file it comes from), the epochs and their dates.
+void LITPOL(int n, int m, const double* t, const double* f, double tx, double* fx,
+            const std::string& table = std::string());
 
 // UT1TID: zonal tidal variation of UT1 (41 terms, periods 5 to 35 days; UT1-UT1R
 // of the IERS Standards 1992 / Conventions 1996) at the epoch T (MJD); DUT1 in
@@ -70,6 +72,11 @@ void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], do
 // GETCPO: celestial pole offsets (radians; obliquity DEPS, longitude DPSI) at two
 // epochs TCPO around T, by the model of the pole file of keyword POLE.
 void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]);
+
+// POLSPN: the first and last epoch (MJD) of the records of the pole file FILNAM and
+// its celestial-pole-offset model CPOMODEL (as RDPOLH gives it); false when the file
+// holds no record.  POLVAL serves epochs from the first to one minute after the last.
+bool POLSPN(const std::string& filnam, double& first, double& last, int& cpoModel);
 
 // POLVAL: x, y (radians), UT1-UTC and GPS-UTC (days) at T from the pole file of
 // keyword POLE; ISUB 1 adds the subdaily pole model named in the file.

@@ -41,8 +41,8 @@ double gridStart(double origin, double h, double t) {
   return origin + m * h;
 }
 
-void interpolateGrid(const PrecnutState::Grid& g, double t, double out[3][3]) {
-  LITPOL(2, 9, g.g, &g.m[0][0][0], t, &out[0][0]);
+void interpolateGrid(const PrecnutState::Grid& g, double t, double out[3][3], const char* table) {
+  LITPOL(2, 9, g.g, &g.m[0][0][0], t, &out[0][0], table);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void PRECMT(int isys, double gridh, double t, double p[3][3]) {
     g.valid = true;
     g.fills += 2;
   }
-  interpolateGrid(g, t, p);
+  interpolateGrid(g, t, p, "PRECESSION MATRICES (GRID OF PRECMT)");
 }
 
 void NUTAMT(int imodel, double gridh, double t, double n[3][3]) {
@@ -103,7 +103,7 @@ void NUTAMT(int imodel, double gridh, double t, double n[3][3]) {
   double ti = t;
   if (t < g.g[0] && t >= g.g[0] - kMinute) ti = g.g[0];
   if (t > g.g[1] && t <= g.g[1] + kMinute) ti = g.g[1];
-  interpolateGrid(g, ti, n);
+  interpolateGrid(g, ti, n, "NUTATION MATRICES (GRID OF NUTAMT)");
 }
 
 void PREJ20(double t, double p[3][3]) {
@@ -176,8 +176,9 @@ void NUTTAB(double t, double n[3][3]) {
   double tcpo[2], cdeps[2], cdpsi[2];
   GETCPO(t, tcpo, cdeps, cdpsi);
   double de = 0, dp = 0;
-  LITPOL(2, 1, tcpo, cdeps, t, &de);
-  LITPOL(2, 1, tcpo, cdpsi, t, &dp);
+  const char* table = "CELESTIAL POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)";
+  LITPOL(2, 1, tcpo, cdeps, t, &de, table);
+  LITPOL(2, 1, tcpo, cdpsi, t, &dp, table);
   const double psi = dpsi + dp;
   const double eps = eps0 + deps + de;
   const double cp = std::cos(psi), sp = std::sin(psi);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <cmath>
 
 #include "calendar.h"
 #include "exitrc.h"
@@ -127,7 +129,30 @@ class TabReader {
   long count_ = 0;
 };
 
-// Epoch of a header line: month, day, year, hour, minute, second.
+// A record that cannot be what it claims: the keyword (when the caller named it), the
+// file, the line and the field.  The run ends.
+[[noreturn]] void badRecord(int unit, long line, const std::string& what, const std::string& field) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " *** SR RDTFIL: " + what);
+  const std::string& kw = RdtfilState::instance().keyword;
+  if (!kw.empty()) writeLine(lu, kBlank16 + "KEYWORD    : " + kw);
+  writeLine(lu, kBlank16 + "FILE NAME  : " + FileUnits::instance().fileName(unit));
+  writeLine(lu, kBlank16 + "LINE NUMBER: " + std::to_string(line));
+  writeLine(lu, kBlank16 + "FIELD      : " + field);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A field's value for a message: as short as it reads (integers without decimals).
+std::string numberText(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+// Epoch of a header line: month, day, year, hour, minute, second, each in its range
+// (a day of the month that exists, an hour below 24, a minute and a second below 60).
 double headerEpoch(TabReader& rd) {
   std::vector<FreeItem> it;
   rd.items(6, it);
@@ -135,7 +160,40 @@ double headerEpoch(TabReader& rd) {
   const int day = rd.integer(it[1]);
   const int year = rd.integer(it[2]);
   const double hour = rd.real(it[3]), minute = rd.real(it[4]), second = rd.real(it[5]);
+  int ndays = 31;
+  if (month >= 1 && month <= 12)
+    ndays = static_cast<int>(std::lround(DATMJD(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1.0) -
+                                         DATMJD(year, month, 1.0)));
+  const struct {
+    const char* name;
+    double value, hi;
+    bool open;
+  } fields[] = {{"YEAR", static_cast<double>(year), 9999, false},  {"MONTH", static_cast<double>(month), 12, false},
+                {"DAY", static_cast<double>(day), static_cast<double>(ndays), false},
+                {"HOUR", hour, 24, true}, {"MINUTE", minute, 60, true}, {"SECOND", second, 60, true}};
+  for (const auto& f : fields) {
+    const double lo = std::string(f.name) == "YEAR" || std::string(f.name) == "MONTH" || std::string(f.name) == "DAY" ? 1 : 0;
+    if (f.value >= lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
+    badRecord(rd.unit(), rd.count(), "EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE",
+              std::string(f.name) + " = " + numberText(f.value) + ", RANGE " +
+                  std::to_string(static_cast<int>(lo)) + " TO " + (f.open ? "BELOW " : "") +
+                  std::to_string(static_cast<int>(f.hi)));
+  }
   return DATMJD(year, month, day) + hour / 24.0 + minute / 1440.0 + second / 86400.0;
+}
+
+// Last digit (m) of a coordinate written as TEXT in km: 1000 m times ten to the power
+// of the exponent less the decimals of the mantissa.
+double lastDigit(const std::string& text) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == 'd' || c == 'D' || c == 'e') c = 'E';
+  const std::size_t e = t.find('E');
+  const std::string mant = t.substr(0, e);
+  const std::size_t dot = mant.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mant.size() - dot - 1);
+  const int expo = e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1);
+  return 1000.0 * std::pow(10.0, expo - decimals);
 }
 
 std::string f186(double x) { return fmt::write("(F18.6)", {x}); }
@@ -294,9 +352,29 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
   }
 
   // Data lines.
+  int previous = 0;
   for (long line = 0; line < RdtfilState::MAXLIN; ++line) {
     if (!rd.items(4, it, false)) break;
     const int m = rd.integer(it[0]);
+    // Record numbers in the order of the file's epochs: a repeated one is skipped, one
+    // below its predecessor refused (it would go to an earlier epoch).
+    if (m >= 1 && m == previous) {
+      writeLine(lu, "");
+      writeLine(lu, " ### SR RDTFIL: REPEATED RECORD SKIPPED");
+      if (!st.keyword.empty()) writeLine(lu, kBlank16 + "KEYWORD      : " + st.keyword);
+      writeLine(lu, kBlank16 + "FILE NAME    : " + FileUnits::instance().fileName(UNIT));
+      writeLine(lu, kBlank16 + "LINE NUMBER  : " + std::to_string(rd.count()));
+      writeLine(lu, kBlank16 + "RECORD NUMBER: " + std::to_string(m));
+      writeLine(lu, "");
+      continue;
+    }
+    if (m >= 1 && m < previous)
+      badRecord(UNIT, rd.count(), "RECORD NUMBER BELOW ITS PREDECESSOR IN A TABULAR ORBIT FILE",
+                "RECORD NUMBER = " + std::to_string(m) + ", PREVIOUS " + std::to_string(previous));
+    if (m >= 1) previous = m;
+    for (int i = 0; i < 3; ++i)
+      if (!it[1 + i].null && !it[1 + i].text.empty())
+        st.resolution = std::max(st.resolution, lastDigit(it[1 + i].text));
     double xyz[3];
     for (int i = 0; i < 3; ++i) xyz[i] = rd.real(it[1 + i]) * 1000.0;
     if (nsat <= 0) {

@@ -44,6 +44,8 @@ struct RdtfilState {
   static constexpr long MAXLIN = 100000;  // data lines read from one file
   double refEpoch = 0.0;   // the run's reference epoch (MJD), set by the caller
   std::string system;      // reference system of the first file read ("" before)
+  std::string keyword;     // the caller's keyword of the files, named in the messages ("" none)
+  double resolution = 0.0; // coarsest last digit of the coordinates read (m)
 
   static RdtfilState& instance();
   void reset() { *this = RdtfilState(); }
@@ -62,6 +64,10 @@ struct RdtfilState {
 //   NREC     in/out: count of copied records
 // Every position in the window is written as a TabAuxRecord on the work unit
 // UNITNR.LUWORK.  Sets REFSYS (refsys.h) from the file.
+// Checked where read: the month, day, hour, minute and second of the header's
+// epochs in their ranges; record numbers in ascending order (a repeated number is
+// skipped with a warning).  A record that breaks them ends the run naming the keyword
+// (RdtfilState::keyword), the file, the line and the field.
 void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND, double& SPACING,
             std::vector<int>& SVNS, std::string& TITLE, double& TLAST, long& NREC);
 

@@ -102,11 +102,11 @@ TEST(FuzzReplay, SeedsEndWithTheirMessageOrAreRead) {
       {"stations/cartesian.crd", tlfuzz::stationsEntry, 0, ""},
       {"stations/ellipsoidal.crd", tlfuzz::stationsEntry, 0, ""},
       {"taborbit/one_satellite.tab", tlfuzz::taborbitEntry, 0, ""},
-      // Epochs beyond any window: read, with the window warnings.
-      {"taborbit/month_beyond_int.tab", tlfuzz::taborbitEntry, 0,
-       " *** SR RDTFIL: LAST REQ. TIME LOWER THAN FIRST TAB. EPOCH"},
-      {"taborbit/year_int_min.tab", tlfuzz::taborbitEntry, 0,
-       " *** SR RDTFIL: START TIME GREATER THAN LAST TAB. EPOCH"},
+      // A month or a year no calendar has: the header's epoch field is refused.
+      {"taborbit/month_beyond_int.tab", tlfuzz::taborbitEntry, 1,
+       " *** SR RDTFIL: EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE"},
+      {"taborbit/year_int_min.tab", tlfuzz::taborbitEntry, 1,
+       " *** SR RDTFIL: EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE"},
       {"fmt/nested_repeats.txt", tlfuzz::fmtEntry, 0, "repeat counts too large"},
       {"accelerometer/three_records.dat", tlfuzz::accelerometerEntry, 0, ""},
       {"accelerometer/wrong_frame.dat", tlfuzz::accelerometerEntry, 0,
@@ -169,8 +169,11 @@ TEST(FuzzReplay, SharedReproducersEndWithAMessage) {
       {"jpl_record_index_cast.eph", tlfuzz::jplEntry, 1, " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
       {"jpl_record_offset_overflow.eph", tlfuzz::jplEntry, 1,
        " *** SR JEOPEN: INVALID HEADER OF THE JPL EPHEMERIS"},
-      {"taborbit_month_overflow.tab", tlfuzz::taborbitEntry, 1, " *** I/O ERROR: END OF FILE IN A NUMBER LIST (LINE 4)"},
-      {"taborbit_year_overflow.tab", tlfuzz::taborbitEntry, 1, " *** I/O ERROR: END OF FILE IN A NUMBER LIST (LINE 4)"},
+      // The first epoch's month or year beyond any calendar: refused where it is read.
+      {"taborbit_month_overflow.tab", tlfuzz::taborbitEntry, 1,
+       " *** SR RDTFIL: EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE"},
+      {"taborbit_year_overflow.tab", tlfuzz::taborbitEntry, 1,
+       " *** SR RDTFIL: EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE"},
       {"fmt_nested_repeat.txt", tlfuzz::fmtEntry, 0, "repeat counts too large"},
   };
   for (const auto& c : cases) {

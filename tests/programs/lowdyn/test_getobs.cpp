@@ -463,8 +463,16 @@ TEST_F(Getobs, DimensionLimits) {
     clearOut();
     PseudoObservations obs;
     EXPECT_EQ(1, run([&] { GETOBS(GetobsOptions(), obs); }));
-    EXPECT_NE(std::string::npos, out().find("\"MAXSAT\"")) << out();
-    EXPECT_NE(std::string::npos, out().find("     49")) << out();
+    // All the satellites the run would use are counted and named, with the option
+    // that selects one.
+    EXPECT_NE(std::string::npos, out().find("MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD "
+                                            "PREFIL)"))
+        << out();
+    EXPECT_NE(std::string::npos, out().find("SATELLITES OF THE FILES (SATNUM -99): 60")) << out();
+    EXPECT_NE(std::string::npos, out().find("MAXIMUM OF A RUN (MAXSAT):           48")) << out();
+    EXPECT_NE(std::string::npos, out().find("SATELLITES: G01 G02")) << out();
+    EXPECT_NE(std::string::npos, out().find(" R29 R30\n")) << out();
+    EXPECT_NE(std::string::npos, out().find("SATNUM SELECTS ONE OF THEM")) << out();
   }
   {
     SCOPED_TRACE("more than 18000 epochs of a satellite");

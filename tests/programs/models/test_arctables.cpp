@@ -173,9 +173,9 @@ TEST_F(Arc, MessagesBeforeBuildOutsideAndTooMany) {
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(exitCode([&] { eval(50000.0 - 2.0 / 1440.0, -1, o); }), 2);
   EXPECT_EQ(messages(), "\n *** SR MOSUPN: REQUESTED TIME FOR SUN/MOON TABLE OUTSIDE TABLE\n"
-                        "                REQUESTED TIME: 95-10-09 23:58:00\n"
-                        "                START OF TABLE: 95-10-10 00:00:00\n"
-                        "                END OF TABLE  : 95-10-11 00:00:00\n\n");
+                        "                REQUESTED TIME: 1995-10-09 23:58:00\n"
+                        "                START OF TABLE: 1995-10-10 00:00:00\n"
+                        "                END OF TABLE  : 1995-10-11 00:00:00\n\n");
   clearMessages();
   // Past the last point by more than a minute (but less than a step): outside.
   EXPECT_EQ(exitCode([&] { eval(50001.0 + 5.0 / 1440.0, -1, o); }), 2);

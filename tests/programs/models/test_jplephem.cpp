@@ -161,9 +161,15 @@ TEST_F(Jpl, RangeEndsAndBodyRelations) {
   EXPECT_EQ(tl::JEPEPH(s.head.ss[0], 10, 3, r), 0);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(tl::JEPEPH(s.head.ss[0] - 1e-6, 10, 3, r), 1);
-  EXPECT_EQ(messages(), "\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
-                        "                 EPOCH OUT OF RANGE\n"
-                        "                 FILE NAME : " + m2test::dataFile("de200.eph") + "\n\n");
+  // The message gives the epoch and the file's span, as Julian dates and dates.
+  EXPECT_EQ(0u, messages().find("\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
+                                "                 EPOCH OUT OF RANGE\n"
+                                "                 EPOCH (JD) : 2436912.5  (1959-12-10 00:00:00)\n"
+                                "                 FILE SPAN  : 2436912.5  (1959-12-10 00:00:00) TO "))
+      << messages();
+  EXPECT_NE(std::string::npos, messages().find("                 FILE NAME : " + m2test::dataFile("de200.eph") +
+                                               "  (KEYWORD JPLEPH)\n\n"))
+      << messages();
   clearMessages();
   EXPECT_EQ(tl::JEPEPH(s.head.ss[1] + 0.5, 10, 3, r), 1);
   EXPECT_FALSE(messages().empty());
@@ -265,9 +271,11 @@ TEST_F(Jpl, RefusesARecordWithWrongDates) {
   clearMessages();
   EXPECT_EQ(tl::JEPEPH(kFirst + 128.0, 10, 3, r), 0) << messages();
   EXPECT_EQ(tl::JEPEPH(kFirst + 129.0, 10, 3, r), 1);
-  EXPECT_EQ(messages(), "\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
-                        "                 EPOCH OUT OF RANGE\n"
-                        "                 FILE NAME : " + dir_ + "/bad.eph\n\n");
+  EXPECT_NE(std::string::npos, messages().find(" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
+                                               "                 EPOCH OUT OF RANGE\n"))
+      << messages();
+  EXPECT_NE(std::string::npos, messages().find("                 FILE NAME : " + dir_ + "/bad.eph  (KEYWORD JPLEPH)\n\n"))
+      << messages();
 }
 
 // A file that ends before the span of its header (cut after a record, or inside one)

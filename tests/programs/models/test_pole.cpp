@@ -70,13 +70,19 @@ TEST_F(Pole, LitpolInterpolatesAscendingAndDescendingAndRefusesOutside) {
   const double f3[3] = {0.0, 1.0, 5.0};
   tl::LITPOL(3, 1, t3, f3, 2.0, &y);
   EXPECT_DOUBLE_EQ(y, 3.0);
-  EXPECT_EQ(exitCode([&] { tl::LITPOL(2, 1, t, f, 12.5, fx); }), 2);
+  EXPECT_EQ(exitCode([&] { tl::LITPOL(2, 1, t, f, 12.5, fx, "TEST TABLE"); }), 2);
   EXPECT_EQ(messages(),
             "\n *** SR LITPOL: ARGUMENT OUT OF RANGE\n"
-            "                ARGUMENT    :    12.50\n"
-            "                LOWER RANGE :    10.00\n"
-            "                UPPER RANGE :    12.00\n"
+            "                TABLE       : TEST TABLE\n"
+            "                ARGUMENT    :       12.500000  1858-11-29 12:00:00\n"
+            "                LOWER RANGE :       10.000000  1858-11-27 00:00:00\n"
+            "                UPPER RANGE :       12.000000  1858-11-29 00:00:00\n"
             "                EPOCH NUMBER:   2\n\n");
+  // Epochs of the years 1 and 9999 are printed in full, not as stars.
+  const double tw[2] = {0.0, 1.0e6};
+  EXPECT_EQ(exitCode([&] { tl::LITPOL(2, 1, tw, f, -678575.0, fx, "WIDE"); }), 2);
+  EXPECT_NE(std::string::npos, messages().find("ARGUMENT    :  -678575.000000  0001-01-01 00:00:00")) << messages();
+  EXPECT_EQ(std::string::npos, messages().find("****")) << messages();
 }
 
 TEST_F(Pole, HeaderModelsAndLayouts) {
@@ -206,7 +212,7 @@ TEST_F(Pole, GetpolWindowEndsAndEpochOnRecord) {
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51449.0 + 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPOL: NO SUITABLE EPOCHS IN POLE FILE\n"
-                        "                EPOCH    : 99-09-28 00:02:00\n"
+                        "                EPOCH    : 1999-09-28 00:02:00\n"
                         "                POLE FILE: " + dir_ + "/p.dat\n\n");
   clearMessages();
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51000.0 - 2.0 / 1440.0, 0, X, Y, U, G); }), 2);
@@ -230,7 +236,7 @@ TEST_F(Pole, LeapSecondKeepsGpsUtcOfFirstEpochAndUt1Smooth) {
   const double expect = 0.5 * ((u0 - tide0 / 1000) + (u1 - tide1 / 1000)) + tide / 1000;
   EXPECT_NEAR(u * 86400.0, expect, 1e-9);
   EXPECT_EQ(messages(), "\n ### SR GETPOL: LEAP SECOND DETECTED\n"
-                        "                EPOCHS IN POLE FILE: 98-12-31 00:00:00  99-01-01 00:00:00\n\n");
+                        "                EPOCHS IN POLE FILE: 1998-12-31 00:00:00  1999-01-01 00:00:00\n\n");
   // After the leap second, GPS-UTC is 13 s.
   tl::POLVAL(51180.25, 0, x, y, u, g);
   EXPECT_NEAR(g * 86400.0, 13.0, 1e-9);
@@ -246,7 +252,7 @@ TEST_F(Pole, JumpsAndGapsStopOrWarn) {
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51544.5, 0, x, y, u, g); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPOL: JUMP IN GPS-UTC\n"
                         "                JUMP IN SEC        :        2.\n"
-                        "                EPOCHS IN POLE FILE: 00-01-01 00:00:00  00-01-02 00:00:00\n\n");
+                        "                EPOCHS IN POLE FILE: 2000-01-01 00:00:00  2000-01-02 00:00:00\n\n");
   clearMessages();
   // UT1-UTC step of 0.9 s without a leap second.
   tl::poleState().reset();
@@ -257,7 +263,7 @@ TEST_F(Pole, JumpsAndGapsStopOrWarn) {
   EXPECT_EQ(exitCode([&] { tl::POLVAL(51544.5, 0, x, y, u, g); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPOL: INCONSISTENCY BETWEEN UT1-UTC AND GPS-UTC\n"
                         "                PROBABLY LEAP SECOND PROBLEM\n"
-                        "                EPOCHS IN POLE FILE: 00-01-01 00:00:00  00-01-02 00:00:00\n\n");
+                        "                EPOCHS IN POLE FILE: 2000-01-01 00:00:00  2000-01-02 00:00:00\n\n");
   clearMessages();
   // Records 12 days apart: GETPOL warns and interpolates, GETPL1 passes the pair over.
   tl::poleState().reset();
@@ -271,13 +277,13 @@ TEST_F(Pole, JumpsAndGapsStopOrWarn) {
   EXPECT_EQ(messages(), "\n ### SR GETPOL: POLE VALUES FURTHER APART THAN 10 DAYS\n"
                         "                INTERPOLATION ERRORS MAY RESULT\n"
                         "                POLE FILE: " + dir_ + "/gap.dat\n"
-                        "                EPOCHS   : 00-01-01 00:00:00  00-01-13 00:00:00\n\n");
+                        "                EPOCHS   : 2000-01-01 00:00:00  2000-01-13 00:00:00\n\n");
   clearMessages();
   const std::string gap = dir_ + "/gap.dat";
   std::filesystem::copy_file(gap, "/tmp/tl_m2_gap.dat", std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(exitCode([&] { tl::POLVL1("/tmp/tl_m2_gap.dat", 51550.5, 0, x, y, u, g); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE\n"
-                        "                EPOCH: 00-01-07 12:00:00\n"
+                        "                EPOCH: 2000-01-07 12:00:00\n"
                         "                POLE FILE: /tmp/tl_m2_gap.dat\n\n");
   clearMessages();
   tl::POLVL1("/tmp/tl_m2_gap.dat", 51556.5, 0, x, y, u, g);
@@ -306,18 +312,18 @@ TEST_F(Pole, Getpl1EndsAndLeapSecond) {
   tl::GETPL1(path, 51178.5, tpol, x, y, u, g);
   EXPECT_NEAR(g[1] * 86400.0, 12.0, 1e-9);
   EXPECT_EQ(messages(), "\n ### SR GETPL1: LEAP SECOND DETECTED\n"
-                        "                EPOCHS IN POLE FILE: 98-12-31 00:00:00  99-01-01 00:00:00\n\n");
+                        "                EPOCHS IN POLE FILE: 1998-12-31 00:00:00  1999-01-01 00:00:00\n\n");
   std::remove(path.c_str());
 }
 
 TEST_F(Pole, CelestialPoleOffsetModels) {
-  // NO: zero offsets over the whole span.
+  // NO: zero offsets at every epoch of the years 1 to 9999 (MJD -678575 to 2973484).
   writeFile("no.dat", leapFile());
   setKeys({{"POLE", "${D}/no.dat"}});
   double tc[2], de[2], dp[2];
   tl::GETCPO(51178.5, tc, de, dp);
-  EXPECT_EQ(tc[0], 0.0);
-  EXPECT_EQ(tc[1], 1000000.0);
+  EXPECT_LE(tc[0], -678575.0);
+  EXPECT_GE(tc[1], 2973484.0);
   EXPECT_EQ(de[0], 0.0);
   EXPECT_EQ(dp[1], 0.0);
   // OBSERVED: the records' offsets; the search accepts T on the second epoch.
@@ -335,7 +341,7 @@ TEST_F(Pole, CelestialPoleOffsetModels) {
   EXPECT_EQ(tc[0], 51545.0);
   EXPECT_EQ(exitCode([&] { tl::GETCPO(51546.0, tc, de, dp); }), 2);
   EXPECT_EQ(messages(), "\n *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE\n"
-                        "                EPOCH: 00-01-03 00:00:00\n"
+                        "                EPOCH: 2000-01-03 00:00:00\n"
                         "                POLE FILE: " + dir_ + "/obs.dat\n\n");
   // HERRING: the model at T and one hour later.
   writeFile("her.dat", header("HERRING") + dateRecord(2000, 1, 1, 0, 0.1, 0.2, 0.3, 13) + "\n");

@@ -1,0 +1,311 @@
+// LOWDYN end to end on orbit files whose records cannot be what they claim, on data
+// that fit, and on the epochs of the tables a run reads.  One table of cases; each
+// ends either with exit status 0 and a fit at the level of its data, or with exit
+// status 1 and a message that names the keyword, the file and the record:
+//  - the example's Sentinel-3A file (GEN/S3A.SP3) with minute 61 in an epoch line;
+//  - a precise orbit file whose first epoch block is repeated;
+//  - a PPD file of positions and position differences in turn;
+//  - a precise orbit file with one gross outlier, without and with screening;
+//  - LOWDYN's own tabular orbit fitted back in 10 iterations (no warning);
+//  - the ephemeris mode in the years 1, 1850, 5000 and 9999 (the analytical Sun and
+//    Moon), and with a JPL ephemeris that does not cover the year;
+//  - the messages of too many satellites, of epochs outside the JPL ephemeris and
+//    outside the pole file.
+// Simulated orbits are Kepler orbits in the central field of the fixture.
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "constants.h"
+#include "elements.h"
+#include "lowdyn.h"
+#include "lowdynrun.h"
+#include "orbitout.h"
+#include "testdata.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double GM = 3.986004418e14;  // the fixture's constants file
+constexpr double DEG = M_PI / 180.0;
+constexpr double T0 = 57448.0;  // 2016-03-01 0h
+
+// Position (m, inertial) of the fixture's Kepler orbit at MJD T.
+void kepler(double t, double r[3]) {
+  double v[3];
+  ELEXYZ(GM, 7180000.0, 0.01, 98.6 * DEG, 40 * DEG, 30 * DEG, 100.0, (t - T0) * 86400.0, r, v);
+}
+
+// The lines of TEXT.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+std::string join(const std::vector<std::string>& l) {
+  std::string s;
+  for (const auto& x : l) s += x + "\n";
+  return s;
+}
+
+// The value after LABEL in TEXT (0 when absent).
+double after(const std::string& text, const std::string& label) {
+  const std::size_t k = text.find(label);
+  return k == std::string::npos ? 0.0 : std::atof(text.c_str() + k + label.size());
+}
+
+class LowdynRecords : public LowdynRunTest {
+ protected:
+  std::string listing() const { return tltest::readFile(path("LOWDYN.OUT")); }
+
+  // A precise orbit file NAME of the Kepler orbit, NEPO epochs STEP seconds apart
+  // from the MJD FROM, and the keywords of its fit over the same span.
+  // EOP: 1 the pole file's values in the rotation to the Earth-fixed frame, 2 none.
+  void sp3Fit(const std::string& name, int nepo, double step, int niter, double from = T0, int eop = 1) {
+    centralField(1.0);
+    CONSTS.PI = M_PI;
+    ASSERT_EQ(0, run([&] {
+      PreciseOrbitCollector c;
+      for (int k = 0; k < nepo; ++k) {
+        const double t = from + k * step / 86400.0;
+        double r[3], rf[3];
+        kepler(t, r);
+        inertialToEarthFixed(eop, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+      c.write(path(name.c_str()), 994, step, title, "TEST");
+    })) << out();
+    fitCentralField((nepo - 1) * step / 86400.0, niter);
+    keys["PREFIL"] = {name};
+    writeInput();
+  }
+  // Replaces the lines of the file NAME through EDIT.
+  void edit(const std::string& name, const std::function<void(std::vector<std::string>&)>& change) {
+    std::vector<std::string> l = lines(tltest::readFile(path(name.c_str())));
+    change(l);
+    std::ofstream(path(name.c_str())) << join(l);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<void()> setUp;  // files and keywords; the input written
+  int status;
+  std::vector<std::string> messages;  // texts of the messages and listing
+  double rmsLimit;                    // exit 0: the listed RMS (m) at most this (< 0: no fit)
+  std::vector<std::string> absent;    // texts that must not appear
+};
+
+}  // namespace
+
+TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file";
+  const std::string de200 = TL_MODELS_DATA_DIR "/de200.eph";
+  const std::string example = tltest::sourceDir() + "/examples/root/GEN/S3A.SP3";
+  const std::vector<Case> cases = {
+      {"SP3 epoch line with minute 61 (the example's file, epoch 150)",
+       [&]() {
+         sp3Fit("OBS.SP3", 3, 60.0, 1);
+         std::vector<std::string> l = lines(tltest::readFile(example));
+         int epochs = 0;
+         for (auto& x : l)
+           if (x.rfind("* ", 0) == 0 && ++epochs == 150) x.replace(17, 2, "61");
+         std::ofstream(path("S3A.SP3")) << join(l);
+         keys["PREFIL"] = {"S3A.SP3"};
+         writeInput();
+       },
+       1,
+       {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", "FIELD       : MINUTE = 61", "RANGE       : 0 TO 59",
+        "KEYWORD     : PREFIL", "S3A.SP3", "LINE NUMBER : "},
+       0, {"SUMMARY OF RUN"}},
+      {"first epoch block repeated",
+       [&]() {
+         sp3Fit("OBS.SP3", 181, 60.0, 2);
+         edit("OBS.SP3", [](std::vector<std::string>& l) {
+           std::size_t k = 0;
+           while (l[k].rfind("* ", 0) != 0) ++k;
+           l.insert(l.begin() + static_cast<long>(k) + 2, {l[k], l[k + 1]});
+           l[0].replace(32, 7, "    182");
+         });
+       },
+       0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD:     PREFIL", "LINE NUMBER: 25", "2016-03-01 00:00:00"},
+       0.005, {"NOT FINITE"}},
+      {"PPD file of positions and differences in turn",
+       [&]() {
+         sp3Fit("OBS.SP3", 3, 60.0, 2);
+         std::string ppd = "PPD OF POSITIONS AND DIFFERENCES\n\n\n\n";
+         char b[200];
+         std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", 1, "", "");
+         ppd += b;
+         std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", T0);
+         ppd += b;
+         for (int k = 0; k < 120; ++k) {
+           const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
+           double r1[3], r2[3];
+           kepler(T0 + t1, r1);
+           kepler(T0 + t2, r2);
+           char p[100], d[100];
+           std::snprintf(p, sizeof p, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 1, t1, t1, r1[0], r1[1],
+                         r1[2], 0.001);
+           std::snprintf(d, sizeof d, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 2, t1, t2, r2[0] - r1[0],
+                         r2[1] - r1[1], r2[2] - r1[2], 0.001);
+           // The position first at even epochs, the difference first at odd ones.
+           ppd += k % 2 == 0 ? std::string(p) + d : std::string(d) + p;
+         }
+         std::ofstream(path("OBS.PPD")) << ppd;
+         keys["TABSP3"] = {"PPD"};
+         keys["PPDFIL"] = {"OBS.PPD"};
+         keys["INITIAL_STEP"] = {"600"};
+         for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+         for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+         keys.erase("PREFIL");
+         writeInput();
+       },
+       0, {"ORBIT DETERMINATION USING *.PPD-FILES"}, 2.0, {"NOT FINITE"}},
+      {"one gross outlier, no screening",
+       [&]() {
+         sp3Fit("OBS.SP3", 181, 60.0, 3);
+         edit("OBS.SP3", [](std::vector<std::string>& l) {
+           int epochs = 0;
+           for (std::size_t k = 0; k < l.size(); ++k)
+             if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
+         });
+       },
+       1,
+       {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET (KEYWORD PREFIL)", "OBS.SP3", "SATELLITE: 1",
+        "2016-03-01 01:30:00", "SCREEN_OBS 1 REJECTS SUCH A POSITION"},
+       0, {"INTEGRATION FAILS", "SUMMARY OF RUN"}},
+      {"one gross outlier, SCREEN_OBS 1 from iteration 3",
+       [&]() {
+         sp3Fit("OBS.SP3", 181, 60.0, 3);
+         edit("OBS.SP3", [](std::vector<std::string>& l) {
+           int epochs = 0;
+           for (std::size_t k = 0; k < l.size(); ++k)
+             if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
+         });
+         keys["SCREEN_OBS"] = {"1"};
+         keys["SCREEN_OBS_AFTER"] = {"2"};
+         writeInput();
+       },
+       0, {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)", "# OBS =  540"}, 0.005,
+       {"INTEGRATION FAILS"}},
+      {"LOWDYN's tabular orbit fitted back in 10 iterations",
+       [&]() {
+         sp3Fit("OBS.SP3", 181, 60.0, 2);
+         keys["CREATE_TABOUT"] = {"1"};
+         keys["SPAC_SP3_TAB"] = {"60"};
+         keys["TABOUT"] = {"TABOUT.TAB"};
+         writeInput();
+         ASSERT_EQ(0, run(LOWDYN)) << out();
+         resetModels();
+         keys["CREATE_TABOUT"] = {"0"};
+         keys["TABSP3"] = {"TAB"};
+         keys["TABFILL"] = {"TABOUT.TAB"};
+         keys["TABFILL_EXT_COL_2"] = {"."};
+         keys["TABFILL_PTH_COL_2"] = {"."};
+         keys["TABAUX"] = {"TABAUX.TMP"};
+         keys["NUM_ITER_ODET"] = {"10"};
+         keys.erase("PREFIL");
+         writeInput();
+       },
+       0, {"ORBIT DETERMINATION USING *.TAB-FILES"}, 0.001, {"NOT CONVERGED"}},
+  };
+  // The ephemeris mode over a day in the years the help allows, with the analytical
+  // Sun and Moon and no pole values: every one runs.
+  std::vector<Case> all = cases;
+  for (const char* year : {"1", "1850", "5000", "9999"}) {
+    all.push_back({"", [&, year]() {
+                     centralField(1.0);
+                     keys["YEAR"] = {year};
+                     keys["SUNGRAV"] = keys["MOONGRAV"] = {"1"};
+                     writeInput();
+                   },
+                   0, {" Initial Epoch   = " + std::string(5 - std::strlen(year), ' ') + year + "  3  1.00000"}, -1,
+                   {"*********", "LITPOL"}});
+  }
+  // A JPL ephemeris of 1960 to 2060 (its first record starts 1959-12-10) does not hold
+  // 1850: the option reader refuses YEAR.
+  all.push_back({"YEAR 1850 with the DE200 file of 1960 to 2060", [&]() {
+                   centralField(1.0);
+                   keys["YEAR"] = {"1850"};
+                   keys["JPLEPH"] = {de200};
+                   keys["SUNGRAV"] = {"1"};
+                   writeInput();
+                 },
+                 1, {"\"YEAR\"", "1850", "JPLEPH", "de200.eph", "SPAN: 1959-12-10 00:00:00 TO 2060-01-30", "A YEAR FROM 1959 TO 2060"}, -1, {"LITPOL"}});
+  // EOP_PA CORRECT reads the pole file of 1972 to 2022: the year 5000 is refused the same way.
+  all.push_back({"YEAR 5000 with EOP_PA CORRECT", [&]() {
+                   centralField(1.0);
+                   keys["YEAR"] = {"5000"};
+                   keys["EOP_PA"] = {"CORRECT"};
+                   writeInput();
+                 },
+                 1, {"\"YEAR\"", "5000", "POLE", "pole.dat", "EOP_PA CORRECT", "A YEAR FROM 1972 TO 2022"}, -1,
+                 {"LITPOL"}});
+  // Observations of 2030, beyond the pole file: the epoch with its four-digit year.
+  all.push_back({"observations beyond the pole file", [&]() { sp3Fit("OBS.SP3", 31, 60.0, 1, 62502.0, 2); }, 1,
+                 {" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", "EPOCH: 2030-01-01 00:00:00", "pole.dat"}, -1,
+                 {}});
+  // A JPL file of 2000 and 2001 (the publisher's layout) and observations of 2016: the
+  // epoch and the file's span.
+  const std::string jpl2000 = tltest::sharedDataFile("jpl/lnxp2000p2001.200");
+  if (std::filesystem::exists(jpl2000))
+    all.push_back({"observations beyond the JPL ephemeris", [&]() {
+                     sp3Fit("OBS.SP3", 31, 60.0, 1);
+                     keys["JPLEPH"] = {jpl2000};
+                     writeInput();
+                   },
+                   1,
+                   {" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", "EPOCH (JD) : 2457448.5",
+                    "(2016-03-01", "FILE SPAN  : 2451536.5  (1999-12-24 00:00:00) TO 2452016.5", "lnxp2000p2001.200",
+                    "KEYWORD JPLEPH"},
+                   -1, {}});
+  // The multi-system file of 71 satellites, 59 of them with a satellite number (the
+  // run's satellites with SATNUM -99): counted, named, and SATNUM named.
+  const std::string gbm = tltest::sharedDataFile("sp3/gbm18432.sp3");
+  if (std::filesystem::exists(gbm))
+    all.push_back({"71 satellites of one file with SATNUM -99", [&]() {
+                     sp3Fit("OBS.SP3", 3, 60.0, 1);
+                     keys["PREFIL"] = {gbm};
+                     keys["SATTYP"] = {"GPS/GLONASS"};
+                     keys["SATNUM"] = {"-99"};
+                     writeInput();
+                   },
+                   1,
+                   {"MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)",
+                    "SATELLITES OF THE FILES (SATNUM -99): 59", "SATELLITES: E11 E12", " R23 R24\n",
+                    "SATNUM SELECTS ONE OF THEM"},
+                   -1, {"\"MAXSAT\""}});
+  for (const Case& c : all) {
+    SCOPED_TRACE(*c.name ? std::string(c.name) : c.messages.front());
+    resetModels();
+    CONSTS.reset();
+    keys.clear();
+    clearOut();
+    for (const char* f : {"LOWDYN.OUT", "RESIDU.RES", "RESPPD.RES"}) std::filesystem::remove(path(f));
+    c.setUp();
+    if (HasFatalFailure()) return;
+    resetModels();
+    CONSTS.reset();
+    clearOut();
+    std::filesystem::remove(path("LOWDYN.OUT"));
+    EXPECT_EQ(c.status, run(LOWDYN)) << out() << listing();
+    const std::string text = out() + listing();
+    for (const std::string& m : c.messages) EXPECT_NE(std::string::npos, text.find(m)) << m << "\n" << text;
+    for (const std::string& m : c.absent) EXPECT_EQ(std::string::npos, text.find(m)) << m << "\n" << text;
+    if (c.status == 0 && c.rmsLimit >= 0) {
+      const double rms = after(text, " SAT   1 : RMS=");
+      std::printf("%s: RMS %.4f\n", c.name, rms);
+      EXPECT_LE(rms, c.rmsLimit) << text;
+      EXPECT_NE(std::string::npos, text.find(" SUMMARY OF RUN")) << text;
+    }
+  }
+}
