@@ -66,10 +66,6 @@ void RunFiles::input(const std::string& keyword) {
 
 void RunFiles::inputList(const std::string& keyword, int columns) {
   input(keyword);
-  companions(keyword, columns);
-}
-
-void RunFiles::companions(const std::string& keyword, int columns) {
   for (const std::vector<std::string>& row : gtfileRows(keyword, columns)) {
     for (std::size_t n = 1; n < row.size(); ++n) {
       const std::string name = expandedName(row[n]);

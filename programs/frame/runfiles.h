@@ -29,9 +29,6 @@ class RunFiles {
   // input(KEYWORD) and the companion names gtfile builds for columns 2 to COLUMNS
   // (from KEYWORD_EXT_COL_n and KEYWORD_PTH_COL_n), each under "KEYWORD COLUMN n".
   void inputList(const std::string& keyword, int columns);
-  // Only the companion names of such a list (columns 2 to COLUMNS), for a list whose
-  // own files name the companions and are not read themselves.
-  void companions(const std::string& keyword, int columns);
   // A file the run writes under KEYWORD, taken as the opening routine takes it
   // (the first value, whole); nothing when it is absent or blank.
   void result(const std::string& keyword);

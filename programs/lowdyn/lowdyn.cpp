@@ -1193,12 +1193,10 @@ const char* const kObservationFiles[] = {"PPDFIL", "OBSFIL", "ELEAPR", "COORD"};
 const char* const kOrbitLists[] = {"PREFIL", "TABFILL", "TABFIL"};
 
 // The model files, and the file list MISCFIL: its first entry's second and third
-// columns are the accelerometer and manoeuvre files, names built by gtfile; the
-// entry itself only gives them its name and is not read (it may be the precise orbit
-// that the ephemeris mode writes).
+// columns are the accelerometer and manoeuvre files, names built by gtfile.
 void modelFiles(RunFiles& files) {
   for (const char* kw : kModelFiles) files.input(kw);
-  files.companions("MISCFIL", 3);
+  files.inputList("MISCFIL", 3);
 }
 
 // The files this run reads and writes, by its options.  A precise or tabular orbit
