@@ -25,7 +25,7 @@ void AccelerometerData::load() {
   if (file_.empty()) {
     int nfil = 0;
     std::vector<std::string> names;
-    gtfile("MISCFIL", 3, 3, nfil, names, 255);
+    gtfile("MISCFIL", 3, 3, nfil, names);
     file_ = names.size() > 1 ? names[1] : std::string();
   }
   const int lu = UNITNR.LU999;

@@ -162,7 +162,7 @@ void checkCombinations(const LowdynOptions& o) {
     if (r.on != 1) continue;
     std::string name;
     int irc = 1;
-    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc, 255);
+    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
     refuse(r.key, {std::string(r.what) + " IS ASKED FOR, BUT KEYWORD " + r.file + " NAMES NO FILE"}, "ALLOWED: ",
            std::string("0, OR A FILE NAME FOR KEYWORD ") + r.file);

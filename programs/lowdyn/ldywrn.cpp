@@ -67,6 +67,12 @@ void LDYWRN(const LowdynOptions& o) {
       warn("SATNUM NOT USED WITH SATTYP LEO", d);
     }
   }
+  // The pulses are held by the weight 1e10 in iterations 1 to 3 and free from the
+  // fourth: a run of fewer iterations never estimates them.
+  if (o.ephorb != 1 && o.est.stopul == 1 && o.est.numIterOdet < 4)
+    warn("STOPUL 1 WITH NUM_ITER_ODET " + std::to_string(o.est.numIterOdet) + ": THE PULSES ARE NOT ESTIMATED",
+         {"THEY ARE HELD BY THE WEIGHT 1E10 IN ITERATIONS 1 TO 3 AND FREE FROM ITERATION 4 ON",
+          "TAKE NUM_ITER_ODET 4 OR MORE (6 FOR RESIDU TO SHOW THEM)"});
 }
 
 }  // namespace tl

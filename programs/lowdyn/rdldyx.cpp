@@ -449,6 +449,12 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.upperM = readI4("UPPER_M");
   if (f.upperM > f.upperN) breaksRule("UPPER_M", "AT MOST UPPER_N = " + std::to_string(f.upperN));
   f.potEst = readI4("POT_EST");
+  // An estimated coefficient must be part of the field the orbit is integrated with
+  // (degree up to UPPER_N, order up to UPPER_M): its partials would otherwise belong
+  // to a field the orbit does not follow, and its improvement mean nothing.
+  const bool estimated = f.potEst == 1 && o.ephorb != 1;
+  const std::string inField = "AT MOST UPPER_N = " + std::to_string(f.upperN) + " AND AN ORDER AT MOST UPPER_M = " +
+                              std::to_string(f.upperM) + " (THE FIELD INTEGRATED)";
   if (f.potEst == 1) {
     f.potLim = readI4("POT_LIM");
     if (f.potLim == 1) {
@@ -456,15 +462,22 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
       if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
       f.potLimM = readI4("POT_LIM_M");
       if (f.potLimM > f.potLimN) breaksRule("POT_LIM_M", "AT MOST POT_LIM_N = " + std::to_string(f.potLimN));
+      if (estimated && f.potLimN >= 2 && f.potLimN > f.upperN)
+        breaksRule("POT_LIM_N", "A DEGREE " + inField);
+      if (estimated && f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
+        breaksRule("POT_LIM_M", "AT MOST UPPER_M = " + std::to_string(f.upperM) + " (THE FIELD INTEGRATED)");
     }
     f.potInd = readI4("POT_IND");
     if (f.potInd == 1) {
       std::vector<std::string> list;
       int irc = 0;
-      // A missing keyword gives one blank value, a negative count an empty list (no
-      // coefficient).
+      // A missing keyword gives one blank value, a negative count an empty list: no
+      // coefficient.  Blank values set up nothing.
       READKEYS("POT_IND_NM", list, irc);
-      const int n = static_cast<int>(list.size());
+      std::vector<std::string> pairs;
+      for (const std::string& line : list)
+        if (!trimRight(line).empty()) pairs.push_back(line);
+      const int n = static_cast<int>(pairs.size());
       if (n > ForceOptions::MAXPOTIND) {
         writeLine(lu, "");
         writeLine(lu, " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS");
@@ -474,7 +487,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
         EXITRC(2);
       }
       for (int i = 0; i < n; ++i) {
-        const std::string& line = list[static_cast<std::size_t>(i)];
+        const std::string& line = pairs[static_cast<std::size_t>(i)];
         const FreeItems tokens = splitFree(line, 2);
         if (tokens.items.size() < 2) badValue("POT_IND_NM", line, true);
         auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
@@ -486,6 +499,12 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
         if (pair[0] < 0 || pair[1] < 0 || pair[1] > pair[0])
         {
           table().reportRule("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
+          EXITRC(2);
+        }
+        // Degrees below 2 are warned of and left out when the parameters are set up;
+        // with POT_LIM the list is not used.
+        if (estimated && f.potLim != 1 && pair[0] >= 2 && (pair[0] > f.upperN || pair[1] > f.upperM)) {
+          table().reportRule("POT_IND_NM", line, "A DEGREE " + inField);
           EXITRC(2);
         }
       }

@@ -82,6 +82,33 @@ double SetnorSolution::sigma(int i) const {
   return q > 0 ? std::sqrt(q) * rms * scale[i - 1] : 0.0;
 }
 
+bool SetnorSolution::determined(int i) const { return P(anor, i, i) > 0; }
+
+bool Setnor::geoDetermined(std::size_t k) const {
+  const int i = static_cast<int>(k) + 1;
+  return stack_.exists && k < geosol_.size() && i <= stack_.ngeo && P(stack_.inverse, i, i) > 0;
+}
+
+namespace {
+
+// X in 11 columns: F11.7, or the most decimals that fit.
+std::string fixed11(double x) {
+  for (int d = 7; d >= 0; --d) {
+    const std::string t = fmt::write("(F11." + std::to_string(d) + ")", {x});
+    if (t.find('*') == std::string::npos) return t;
+  }
+  return fmt::write("(E11.4)", {x});
+}
+
+}  // namespace
+
+std::string coefficientValues(double apriori, double dx, double sigma, const char* notEstimated) {
+  std::string t = " " + fixed11(apriori * 1e6);
+  if (notEstimated) return t + "   NOT ESTIMATED: " + notEstimated;
+  for (double x : {dx, apriori + dx, sigma}) t += "   " + fixed11(x * 1e6);
+  return t;
+}
+
 Setnor& setnor() {
   static Setnor s;
   return s;
@@ -110,7 +137,7 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
     pulseFileTried_ = true;
     std::string name;
     int irc = 0;
-    GTFLNA(0, "STOCHP", name, irc, 255);
+    GTFLNA(0, "STOCHP", name, irc);
     if (irc != 0) {
       // No pulse file named: the pulses are estimated all the same, not written.
       writeLine(UNITNR.LUERR, " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN");
@@ -716,10 +743,10 @@ void Setnor::listings(const SetnorArc& arc) {
             "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)");
       }
       const double apriori = aprioriCoefficient(arc.field, d);
-      const double dx = sol_.improvement(i);
-      put(lu, "(1X,I3,2X,A,I3,2X,I3,1X,F11.7,3X,F11.7,3X,F11.7,3X,F11.7)",
-          {d[2], d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], apriori * 1e6, dx * 1e6, (apriori + dx) * 1e6,
-           sol_.sigma(i) * 1e6});
+      put(lu, "(1X,I3,2X,A,I3,2X,I3,A)",
+          {d[2], d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6],
+           coefficientValues(apriori, sol_.improvement(i), sol_.sigma(i),
+                             sol_.determined(i) ? nullptr : "NOT DETERMINED BY THE ARC")});
     }
   }
   // Offsets.

@@ -95,6 +95,9 @@ struct SetnorSolution {
   // Improvement dx_i = xsol_i s_i and standard deviation sqrt(anor_ii) rms s_i.
   double improvement(int i) const { return xsol[i - 1] * scale[i - 1]; }
   double sigma(int i) const;
+  // False for a parameter the normal equations did not determine (regularised when
+  // inverted: its row of the inverse is 0).
+  bool determined(int i) const;
 };
 
 // The stacked geopotential solution (value improvement, standard deviation).
@@ -121,12 +124,16 @@ class Setnor {
   const SetnorSolution& solution() const { return sol_; }
   const GeoStack& stack() const { return stack_; }
   const std::vector<std::array<double, 2>>& geosol() const { return geosol_; }
+  // True when the stack was solved and determined its coefficient K (0-based).
+  bool geoDetermined(std::size_t k) const;
   double sigscr() const { return sigscr_; }
   void setSigscr(double s) { sigscr_ = s; }
   const std::vector<double>& boundaries() const { return bounds_; }
   const std::array<double, 3>& offset(int number) const { return offsets_.at(number - 1); }
   int nobs() const { return nobs_; }
   double squareSum() const { return rms_; }
+  // True once an arc with pulses has asked for the pulse file STOCHP.
+  bool pulseFileTried() const { return pulseFileTried_; }
   // Empties the saved state (a new run).
   void reset() { *this = Setnor(); }
 
@@ -171,6 +178,15 @@ class Setnor {
 // C, 17 S; degree in field 5, order in field 7) in FIELD; 0 when the field is not
 // loaded or does not hold it.
 double aprioriCoefficient(const GravityField* field, const ParDesc& d);
+
+// The text of a gravity-field coefficient row of the listings after its degree and
+// order: times 1e6 the a-priori value, the improvement DX, their sum and the standard
+// deviation SIGMA, each behind 1 (then 3) blanks in 11 columns, F11.7 or, for a value
+// that needs the room (C20 is -484.1693174e-6), as many decimals as fit.  With
+// NOTESTIMATED (the reason) the last three values are replaced by
+// "   NOT ESTIMATED: " and the reason: a coefficient the solution did not determine
+// is never shown as a measured 0 +- 0.
+std::string coefficientValues(double apriori, double dx, double sigma, const char* notEstimated);
 
 // The run's SETNOR.
 Setnor& setnor();

@@ -223,15 +223,41 @@ TEST_F(Run, BadOptionValues) {
   auto opts = keys();
   opts["INTEGRATION_ORDER"] = "twenty";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR RDDFQR: An integer is expected for keyword \"INTEGRATION_ORDER\""),
+  const std::string b16(16, ' ');
+  EXPECT_NE(out().find(" *** SR RDDFQR: An integer string is expected for keyword \"INTEGRATION_ORDER\"\n"),
             std::string::npos);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" twenty \"\n" + b16 + std::string(13, ' ') +
+                       "The string could not be converted to an integer!\n\n"),
+            std::string::npos)
+      << out();
   EXPECT_EQ(result(), "");
   opts = keys();
   opts["TRIGHT"] = "1.0.0";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR RDDFQR: A number is expected for keyword \"TRIGHT\""),
+  EXPECT_NE(out().find(" *** SR RDDFQR: A number string is expected for keyword \"TRIGHT\"\n"),
             std::string::npos);
-  EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" 1.0.0 \"\n" + b16 + std::string(13, ' ') +
+                       "The string could not be converted to a number!\n\n"),
+            std::string::npos)
+      << out();
+  // An empty value, and a number out of range: the number read behind the label.
+  opts = keys();
+  opts["POINTS_TABULAR"] = " ";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" \"\n" + b16 + std::string(13, ' ') +
+                       "An empty string is not allowed here!\n\n"),
+            std::string::npos)
+      << out();
+  opts = keys();
+  opts["PROBLEM_TYP"] = "ERROR_COLL";
+  opts["ERROR_T0"] = "-3";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR RDDFQR: The value for keyword \"ERROR_T0\" exceeds the range.\n"), std::string::npos)
+      << out();
+  EXPECT_NE(out().find(b16 + "Option:      Start point of the error function\n" + b16 + "Bad value:    -3\n" + b16 +
+                       "Valid range: (  0 <= value <= 40 )\n\n"),
+            std::string::npos)
+      << out();
   // No RESULT keyword.
   opts = keys();
   opts["RESULT"] = "";
@@ -374,14 +400,19 @@ TEST_F(Run, ResultNeverTheInputFileOrTheProgramOutput) {
     opts["RESULT"] = name;
     opts["SYSOUT"] = "DIFFEQ.OUT";
     opts["ERRMRG"] = "1";
+    const std::string before = contents(path("DIFFEQ.OUT"));
     EXPECT_EQ(run(opts), 1) << name;
     EXPECT_NE(contents(path("DIFFEQ.INP")).find("RESULT 1  \"" + name + "\""), std::string::npos) << name;
-    // The input file is refused before anything is opened; the program output by the
-    // opening, which never empties a file that another unit holds.
+    // The input file is refused before RESULT is opened (the message in the program
+    // output); a RESULT naming the program output before that is emptied, so the
+    // program output of the run before stays as it was.
     const std::string output = contents(path("DIFFEQ.OUT"));
-    const std::string message = name == "DIFFEQ.OUT" ? " *** SR OPNFIL: OUTPUT FILE IS THE INPUT FILE OR A FILE IN USE\n"
-                                                     : " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS\n";
-    EXPECT_NE(output.find(message), std::string::npos) << output;
+    if (name == "DIFFEQ.OUT") {
+      EXPECT_EQ(before, output);
+    } else {
+      EXPECT_NE(output.find(" *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS\n"), std::string::npos)
+          << output;
+    }
   }
   std::filesystem::current_path(old);
 }

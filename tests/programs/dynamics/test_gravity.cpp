@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,11 +235,19 @@ TEST_F(GravityFile, RefusesRealFilesOfOtherLayouts) {
   }
 }
 
-// Converts a real ICGEM file with the project's converter and reads it back.
-bool convertIcgem(const std::string& gfc, const std::string& out, int maxdeg) {
+// Converts an ICGEM file with the project's converter and reads it back; the converter's
+// error output lands in *err when given.
+bool convertIcgem(const std::string& gfc, const std::string& out, int maxdeg,
+                  const std::string& options = "", std::string* err = nullptr) {
   const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " +
-                          gfc + " " + out + " " + std::to_string(maxdeg) + " > /dev/null";
-  return std::system(cmd.c_str()) == 0;
+                          options + " " + gfc + " " + out + " " + std::to_string(maxdeg) +
+                          " > /dev/null 2> convert.err";
+  const bool ok = std::system(cmd.c_str()) == 0;
+  if (err) {
+    std::ifstream in("convert.err");
+    *err = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return ok;
 }
 
 TEST_F(GravityFile, ReadsConvertedIcgemField) {
@@ -251,9 +261,60 @@ TEST_F(GravityFile, ReadsConvertedIcgemField) {
   EXPECT_EQ(r.ndeg, 20);
   EXPECT_EQ(r.gm, 3.986004415e14);
   EXPECT_EQ(r.ae, 6378136.3);
-  // Values of the published file.
-  EXPECT_EQ(r.c[cindex(2, 0)], -0.484165143790815e-03);
+  EXPECT_EQ(r.title, "  TEG EGM2008 zero tide (ICGEM file EGM2008_20.gfc, tide_free)");
+  // The file is tide free: C20 becomes EGM2008's published zero-tide value; the other
+  // coefficients are those of the file.
+  EXPECT_EQ(r.c[cindex(2, 0)], -0.484169317366974e-03);
   EXPECT_EQ(r.s[cindex(20, 20)], -0.126949126479726e-07);
+}
+
+// The force model's permanent-tide term assumes a zero-tide field: the converter writes
+// every field in that system, from the tide system its header names.
+TEST_F(GravityFile, ConvertsFieldsToZeroTide) {
+  auto icgem = [](const std::string& tideLine) {
+    return "modelname EGM2008\nearth_gravity_constant 0.3986004415E+15\nradius 0.63781363E+07\n"
+           "norm fully_normalized\n" + tideLine +
+           "end_of_head =====\n"
+           "gfc 0 0 1.0e0 0.0e0\n"
+           "gfc 2 0 -0.484165143790815e-03 0.0e0\n"
+           "gfc 2 2 0.243938357328313e-05 -0.140027370385934e-05\n";
+  };
+  struct Case {
+    const char* what;
+    std::string header, options;
+    double c20;           // 0: refused
+    const char* refusal;  // part of the refusal, after the file's name
+  };
+  const Case cases[] = {
+      {"tide free", "tide_system tide_free\n", "", -0.484169317366974e-03, ""},
+      {"zero tide unchanged", "tide_system zero_tide\n", "", -0.484165143790815e-03, ""},
+      {"undeclared, stated tide free", "", "--tide tide_free", -0.484169317366974e-03, ""},
+      {"mean tide", "tide_system mean_tide\n", "", 0, "tide_system mean_tide cannot be converted"},
+      {"undeclared", "", "", 0, "the header names no tide_system"},
+      {"stated against the header", "tide_system zero_tide\n", "--tide tide_free", 0,
+       "the header's tide_system zero_tide differs from --tide tide_free"},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    file("field.gfc", icgem(cs.header));
+    std::filesystem::remove("field.pot");
+    std::string err;
+    const bool ok = convertIcgem("field.gfc", "field.pot", 20, cs.options, &err);
+    if (cs.c20 == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(err.find(std::string("field.gfc: ") + cs.refusal), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists("field.pot"));
+      continue;
+    }
+    ASSERT_TRUE(ok) << err;
+    keyword("POTCOE", "field.pot");
+    Result r;
+    r.status = run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
+    ASSERT_EQ(r.status, 0) << out();
+    EXPECT_EQ(r.c[cindex(2, 0)], cs.c20);
+    EXPECT_EQ(r.c[cindex(2, 2)], 0.243938357328313e-05);
+    EXPECT_NE(r.title.find(" zero tide ("), std::string::npos) << r.title;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -491,6 +491,42 @@ TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
   }
 }
 
+// The example's day of Sentinel-3A positions fitted with C20, C30, C22 and S22
+// estimated besides the example's parameters.  The shipped field is zero tide, the
+// system of the tide model: the improvement of C20 stays within 2.5e-9 (a tide-free
+// field read as zero tide gave -5.0e-9 +- 1.1e-9, its permanent tide).  C20's rows are
+// readable (its a-priori value, -484.169317e-6, does not fit F11.7).
+TEST_F(LowdynOrbitDetermination, ExampleDayC20CarriesNoPermanentTide) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
+#endif
+  std::string text = exampleInputInPlace();
+  if (text.empty()) GTEST_SKIP() << "no pole or DE200 file";
+  if (HasFatalFailure()) return;
+  replaceOnce(text, "POT_EST 1  \"0\"", "POT_EST 1  \"1\"");
+  replaceOnce(text, "POT_IND 1  \"0\"", "POT_IND 1  \"1\"");
+  replaceOnce(text, "POT_IND_NM 1  \"2 0\"", "POT_IND_NM 3\n  \"2 0\"\n  \"3 0\"\n  \"2 2\"");
+  fresh();
+  setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+  ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("OUT/LOWDYN.ERR"));
+  const auto l = linesOf(path("OUT/LOWDYN.OUT"));
+  std::vector<std::string> rows;
+  for (std::size_t k = 0; k < l.size(); ++k)
+    if (l[k] == " STACKED GEOPOTENTIAL COEFFICIENTS")
+      for (std::size_t i = k + 4; i < l.size() && !l[i].empty(); ++i) rows.push_back(l[i]);
+  ASSERT_EQ(4u, rows.size()) << tltest::readFile(path("OUT/LOWDYN.OUT"));
+  EXPECT_EQ("  99  COS-TERM   2    0 -484.169317", rows[0].substr(0, 35));
+  for (const std::string& row : rows) {
+    EXPECT_EQ(std::string::npos, row.find('*')) << row;
+    EXPECT_EQ(77u, row.size()) << row;
+  }
+  const std::vector<double> c20 = numbers(rows[0].substr(23));
+  ASSERT_EQ(4u, c20.size()) << rows[0];
+  std::printf("C20 improvement %.4f +- %.4f (x 1e-6)\n", c20[1], c20[3]);
+  EXPECT_GT(c20[3], 0.0);
+  EXPECT_LT(std::fabs(c20[1]), 2.5e-3);
+}
+
 // --- orbit files of the final solution ----------------------------------------------
 
 // Three hours of positions of an orbit with a along-track velocity change of 1 cm/s

@@ -530,15 +530,65 @@ TEST_F(Rdldyx, LimitsOnlyWhereTheValueIsUsed) {
   {
     SCOPED_TRACE("limits of the orbit determination");
     const LowdynOptions o = read({{"NUM_ITER_ODET", "50"}, {"NEW_ARC_GAP", "1"}, {"NEW_ARC_AFTER", "1"},
-                                  {"STD_ORDER", "20"}, {"POT_IND_NM", "120 120"}, {"UPPER_N", " 120"}});
+                                  {"STD_ORDER", "20"}, {"POT_IND_NM", "120 120"}, {"UPPER_N", " 120"},
+                                  {"UPPER_M", "120"}, {"POT_LIM", "0"}});
     EXPECT_EQ(50, o.est.numIterOdet);
     EXPECT_EQ(120, o.frc.potIndNm[0][0]);
   }
 }
 
-// A POT_IND_NM keyword with a negative count is an empty list: no coefficient, no
-// error.
-TEST_F(Rdldyx, NegativePairCountIsAnEmptyList) {
+// An estimated coefficient lies in the field the orbit is integrated with (degree up
+// to UPPER_N, order up to UPPER_M), or the run is refused naming the keyword; a list
+// POT_LIM replaces, the ephemeris mode and degrees below 2 (warned of when the
+// parameters are set up) are not held to it.
+TEST_F(Rdldyx, EstimatedCoefficientsLieInTheIntegratedField) {
+  struct Case {
+    std::map<std::string, std::string> changes;
+    const char* refused;  // the keyword named, or nullptr
+  };
+  const std::map<std::string, std::string> list = {{"POT_LIM", "0"}, {"UPPER_N", "20"}, {"UPPER_M", "20"}};
+  auto with = [&](std::map<std::string, std::string> base, const std::map<std::string, std::string>& more) {
+    for (const auto& [k, v] : more) base[k] = v;
+    return base;
+  };
+  const Case cases[] = {
+      {with(list, {{"POT_IND_NM", "40 0"}}), "POT_IND_NM"},
+      {with(list, {{"POT_IND_NM", "2 0"}, {"UPPER_N", "0"}, {"UPPER_M", "0"}}), "POT_IND_NM"},
+      {with(list, {{"POT_IND_NM", "4 4"}, {"UPPER_M", "3"}}), "POT_IND_NM"},
+      {{{"UPPER_N", "20"}, {"UPPER_M", "20"}, {"POT_LIM_N", "30"}, {"POT_LIM_M", "10"}}, "POT_LIM_N"},
+      {{{"UPPER_N", "20"}, {"UPPER_M", "8"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "10"}}, "POT_LIM_M"},
+      {with(list, {{"POT_IND_NM", "20 20"}}), nullptr},
+      {with(list, {{"POT_IND_NM", "1 0"}, {"UPPER_N", "0"}, {"UPPER_M", "0"}}), nullptr},
+      {{{"UPPER_N", "20"}, {"UPPER_M", "20"}, {"POT_IND_NM", "40 0"}}, nullptr},
+      {with(list, {{"POT_IND_NM", "40 0"}, {"EPHORB", "EPHEMERIS"}}), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const auto& [k, v] : c.changes) trace += k + "=" + v + " ";
+    SCOPED_TRACE(trace);
+    input(c.changes);
+    clearOut();
+    LowdynOptions o;
+    if (!c.refused) {
+      EXPECT_EQ(0, run([&] { RDLDYX(o); })) << out();
+      continue;
+    }
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_NE(std::string::npos, out().find("keyword \"" + std::string(c.refused) + "\"")) << out();
+    EXPECT_NE(std::string::npos, out().find("(THE FIELD INTEGRATED)")) << out();
+  }
+}
+
+// A POT_IND_NM keyword with a negative count or a blank value is an empty list: no
+// coefficient, no error.
+TEST_F(Rdldyx, EmptyPairListSetsUpNoCoefficient) {
+  {
+    SCOPED_TRACE("blank value");
+    const LowdynOptions o = read({{"POT_LIM", "0"}, {"POT_IND_NM", ""}});
+    EXPECT_EQ(0, o.frc.potInd);
+    EXPECT_EQ(0, o.frc.potIndNm[0][0]);
+  }
+  SCOPED_TRACE("negative count");
   input({{"POT_LIM", "0"}}, "POT_IND_NM");
   {
     std::ofstream f(dir / "LOWDYN.INP", std::ios::app);

@@ -523,19 +523,44 @@ TEST(SetnorReduction, SqueezeAndReduceMatchSchurComplement) {
   EXPECT_EQ(v2, 7);
 }
 
+// The values of a coefficient row: times 1e6 in 11 columns each, F11.7 where it fits
+// and as many decimals as fit otherwise (C20); a coefficient not determined is named
+// with its reason after its a-priori value.
+TEST(CoefficientListing, ValuesReadableInTheirColumns) {
+  struct Case {
+    double apriori, dx, sigma;
+    const char* reason;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.43938357328313e-6, -3.1e-9, 1.05e-9, nullptr,
+       "   2.4393836    -0.0031000     2.4362836     0.0010500"},
+      {-4.84169317366974e-4, -9e-10, 1.1e-9, nullptr,
+       " -484.169317    -0.0009000   -484.170217     0.0011000"},
+      {-4.84169317366974e-4, 0.0, 0.0, "NO ARC STACKED (EVERY ARC RMS ABOVE 0.1)",
+       " -484.169317   NOT ESTIMATED: NO ARC STACKED (EVERY ARC RMS ABOVE 0.1)"},
+      {1e6, 1e-3, 0.0, nullptr, "  0.1000E+13   1000.000000    0.1000E+13     0.0000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.text, tl::coefficientValues(c.apriori, c.dx, c.sigma, c.reason));
+  }
+}
+
 // Three arcs with two common coefficients (C(2,2), S(2,2)) and arc parameters:
 // the stacked solution equals the combined least squares of all three arcs.  When
 // the last arc is too noisy (RMS above 0.1) it is left out of the stack, which it
-// still solves: the solution is that of the first two arcs.
+// still solves: the solution is that of the first two arcs.  When every arc is too
+// noisy no stack exists and no coefficient counts as determined.
 TEST_F(SetnorTest, Stacking) {
-  for (const bool noisyLast : {false, true}) {
-    SCOPED_TRACE(noisyLast ? "last arc left out" : "all arcs");
+  constexpr int NOBS = 30, NARC = 3, NPAR = 9;  // 6 elements, 1 empirical, 2 coefficients
+  for (const int nstacked : {NARC, NARC - 1, 0}) {
+    const bool noisyLast = nstacked < NARC;
+    SCOPED_TRACE(std::to_string(nstacked) + " arcs stacked");
     clearOut();
-    constexpr int NOBS = 30, NARC = 3, NPAR = 9;  // 6 elements, 1 empirical, 2 coefficients
     std::mt19937 rng(21);
     std::uniform_real_distribution<double> u(-1, 1);
     const double truth[2] = {0.3, -0.2};
-    const int nstacked = noisyLast ? NARC - 1 : NARC;
     const int nall = 2 + nstacked * 7;
     Dense dn;
     tl::Setnor s;
@@ -592,6 +617,13 @@ TEST_F(SetnorTest, Stacking) {
         s(a, o);
       }
     }
+    EXPECT_EQ(noisyLast, out().find(" ISAT not used for stacking Geop. Coeff:  7") != std::string::npos) << out();
+    if (nstacked == 0) {
+      EXPECT_FALSE(s.stack().exists);
+      EXPECT_FALSE(s.geoDetermined(0));
+      EXPECT_FALSE(s.geoDetermined(1));
+      continue;
+    }
     std::vector<double> x;
     std::vector<std::vector<double>> cov;
     double vtpv = 0;
@@ -606,8 +638,8 @@ TEST_F(SetnorTest, Stacking) {
       EXPECT_LT(relErr(s.geosol()[k][0], x[k], std::fabs(x[k])), 1e-10);
       const double sg = std::sqrt(cov[k][k]) * rms;
       EXPECT_LT(relErr(s.geosol()[k][1], sg, sg), 1e-10);
+      EXPECT_TRUE(s.geoDetermined(static_cast<std::size_t>(k)));
     }
-    EXPECT_EQ(noisyLast, out().find(" ISAT not used for stacking Geop. Coeff:  7") != std::string::npos) << out();
   }
 }
 
