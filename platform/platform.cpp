@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -353,5 +354,51 @@ bool writeLockHeld(const std::string& path) {
 void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::string errorText(int code) { return std::strerror(code); }
+std::size_t longestPath() { return PATH_MAX - 1; }
+
+std::size_t longestNameIn(const std::string& dir) {
+  errno = 0;
+  const long n = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : NAME_MAX;
+}
+
+bool resultWritable(const std::string& path, int& errorCode) {
+  errorCode = 0;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errorCode = EISDIR;
+      return false;
+    }
+    if (S_ISCHR(st.st_mode)) return true;
+    if (::access(path.c_str(), W_OK) != 0) {
+      errorCode = errno;
+      return false;
+    }
+    return true;
+  }
+  if (errno != ENOENT) {
+    errorCode = errno;
+    return false;
+  }
+  // A new file: its folder must exist, be a folder and take new files.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct stat ds;
+  if (::stat(dir.c_str(), &ds) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  if (!S_ISDIR(ds.st_mode)) {
+    errorCode = ENOTDIR;
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  return true;
+}
+
 
 }  // namespace tl::platform

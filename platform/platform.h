@@ -192,6 +192,18 @@ bool writeLockHeld(const std::string& path);
 // program reports, instead of ending the process by the signal SIGXFSZ.
 void ignoreFileSizeSignal();
 
+// The longest path the system opens (PATH_MAX less its closing NUL).
+std::size_t longestPath();
+
+// The longest name of one entry of the folder DIR (pathconf _PC_NAME_MAX; NAME_MAX when
+// the folder cannot be asked).
+std::size_t longestNameIn(const std::string& dir);
+
+// Whether a run could write the file PATH: it is no folder, an existing file can be
+// written to, and the folder of a new one exists and takes new files.  False with the
+// system's error number in ERRORCODE (EISDIR, ENOENT, ENOTDIR, EACCES, ...).
+bool resultWritable(const std::string& path, int& errorCode);
+
 // Text of the system's error number CODE ("No space left on device").
 std::string errorText(int code);
 

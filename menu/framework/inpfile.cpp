@@ -8,9 +8,34 @@
 #include "message.h"
 #include "panel.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTextStream>
+
+namespace {
+
+QByteArray contentHash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+// Hash of the file PATH as it is now; empty when it is gone or cannot be read.
+QByteArray diskContentHash(const QString& path) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return QByteArray();
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return QByteArray();
+  return contentHash(bytes);
+}
+
+// PATH as one spelling: through links and "..", also when the file does not exist yet.
+QString samePath(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
 
 t_inpfile::t_inpfile(const QString& name, int menuId) : name_(expandEnvVars(name)), menuId_(menuId) { open(); }
 
@@ -33,8 +58,10 @@ void t_inpfile::open() {
     return;
   }
   openState_ = 0;
-  t_linestream in(file.readAll());
+  const QByteArray bytes = file.readAll();
   file.close();
+  diskHash_ = contentHash(bytes);
+  t_linestream in(bytes);
 
   QString line;
   bool panelAhead = false;
@@ -59,6 +86,63 @@ void t_inpfile::open() {
       }
     }
   }
+  readShown_.clear();
+  for (const t_keyword* k : keywords_)
+    if (!k->name().isEmpty() && !readShown_.contains(k->name())) readShown_.insert(k->name(), shownState(*k));
+}
+
+QStringList t_inpfile::shownState(const t_keyword& key) {
+  QStringList state = key.displayValues();
+  // A selection of several files shows "SELECTED"; the names are its values (compared without
+  // directory and extension, which the evaluation adds).
+  if (key.displayValue().trimmed() == QLatin1String("SELECTED")) {
+    state << QStringLiteral("|");
+    for (const QString& v : key.values()) state << stripPath(key.withoutExtension(v));
+  }
+  return state;
+}
+
+bool t_inpfile::isOwnFile(const QString& name) const {
+  return openState_ == 0 && !name_.isEmpty() && samePath(expandEnvVars(name)) == samePath(name_);
+}
+
+bool t_inpfile::changedOnDisk() const {
+  if (openState_ != 0) return false;
+  const QByteArray now = diskContentHash(name_);
+  return !now.isEmpty() && now != diskHash_;
+}
+
+void t_inpfile::acceptDiskState() {
+  const QByteArray now = diskContentHash(name_);
+  if (!now.isEmpty()) diskHash_ = now;
+}
+
+QStringList t_inpfile::carryEdits(const t_inpfile& edited) {
+  QStringList conflicts;
+  QSet<QString> seen;
+  for (const t_keyword* mine : edited.keywords()) {
+    const QString& name = mine->name();
+    if (name.isEmpty() || seen.contains(name)) continue;
+    seen.insert(name);
+    const QStringList read = edited.readShown_.value(name);
+    const QStringList now = shownState(*mine);
+    if (now == read) continue;  // not edited
+    t_keyword* later = findKeyword(name);
+    const QString shown = name + QStringLiteral(": ") + mine->displayValues().join(QLatin1Char(' '));
+    if (!later) {
+      conflicts << shown;
+      continue;
+    }
+    const QStringList theirs = shownState(*later);
+    if (theirs == now) continue;  // the same change on both sides
+    if (theirs != read) {
+      conflicts << shown;
+      continue;
+    }
+    later->setDisplayValues(mine->displayValues());
+    if (mine->displayValue().trimmed() == QLatin1String("SELECTED")) later->setValues(mine->values());
+  }
+  return conflicts;
 }
 
 QString t_inpfile::name() const { return openState_ == 1 ? QString() : name_; }
@@ -107,7 +191,7 @@ bool t_inpfile::hasPanels() const {
   return false;
 }
 
-bool t_inpfile::write(const QString& name) {
+bool t_inpfile::write(const QString& name, bool unchangedOnly) {
   if (openState_ != 0) {
     // Nothing was read: writing would replace the file by an empty one.
     showMessage(QStringLiteral("Cannot write into file ") + name);
@@ -126,10 +210,19 @@ bool t_inpfile::write(const QString& name) {
   for (t_keyword* k : keywords_) k->write(ts);
   for (t_panel* p : panels_) p->write(ts);
   ts.flush();
-  if (!writeWholeFile(path, text.toLatin1())) {
+  const bool own = isOwnFile(path);
+  // The resolution may have waited for the job counter or an auxiliary program: a save of
+  // another menu in the meantime is not replaced.
+  if (unchangedOnly && own && changedOnDisk()) {
+    showMessage(QStringLiteral("File changed on disk while it was being saved, not written:\n") + name);
+    return false;
+  }
+  const QByteArray bytes = text.toLatin1();
+  if (!writeWholeFile(path, bytes)) {
     showMessage(QStringLiteral("Cannot write into file ") + name);
     return false;
   }
+  if (own) diskHash_ = contentHash(bytes);
   return true;
 }
 

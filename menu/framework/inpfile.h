@@ -2,8 +2,11 @@
 // auxiliary program's answer file. Owns its keywords and panels, writes the file back after
 // resolving the keyword values, and names the program output file from a job counter.
 #pragma once
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class t_keyword;
 class t_panel;
@@ -54,8 +57,11 @@ public:
   // Resolves the keyword values and writes the whole file under NAME (named references
   // expanded) with writeWholeFile: a file that cannot be written is reported before the
   // resolution; a failed resolution or write (full disk, file-size limit) reports itself,
-  // returns false and leaves the file on disk as it was, byte for byte.
-  bool write(const QString& name);
+  // returns false and leaves the file on disk as it was, byte for byte. With UNCHANGEDONLY a
+  // file of its own name that another save changed since it was read (or since
+  // acceptDiskState) is not replaced: "File changed on disk while it was being saved, not
+  // written:" and the name, and false.
+  bool write(const QString& name, bool unchangedOnly = false);
   // write() under the file's own name with the directory of PTH_INP replaced by PTH_INP_OUT.
   bool save();
   // Prepares all keyword values for writing and records the SYSOUT and SYSERR names. ADVANCE
@@ -67,11 +73,30 @@ public:
   // a counter that cannot be rewritten keeps its old content and does not advance).
   QString outputName(bool advance);
 
+  // Whether NAME (named references expanded) is this file's own name on disk.
+  bool isOwnFile(const QString& name) const;
+  // Whether the file under its own name now holds other bytes than it held when it was read
+  // or last written here (another menu, another computer or an editor saved it since). The
+  // whole content is compared through a hash, not the time of the last change: the clocks
+  // of two computers and the coarse times of some file systems can hide a change. A file
+  // that is gone, or cannot be read, counts as unchanged: nothing of it would be replaced.
+  bool changedOnDisk() const;
+  // Takes the file as it is now on disk as the state that a save may replace (the user chose
+  // to overwrite the other change).
+  void acceptDiskState();
+  // Carries the edits made in EDITED (a copy of the same file read earlier: every keyword whose
+  // shown values differ from what EDITED read) into this file, which was read later. A keyword
+  // that the later file changed as well keeps the later file's values; it is returned as
+  // "NAME: value shown in EDITED", and so is an edited keyword that the later file lacks.
+  QStringList carryEdits(const t_inpfile& edited);
+
   const QString& sysoutName() const { return sysoutName_; }
   const QString& syserrName() const { return syserrName_; }
 
 private:
   bool resolveSteps(bool advance);
+  // What the field of KEY shows, as compared between two reads of the file.
+  static QStringList shownState(const t_keyword& key);
 
   int openState_ = 0;
   QString name_;
@@ -83,4 +108,6 @@ private:
   int menuId_;
   bool resolutionFailed_ = false;
   bool keepLock_ = false;
+  QByteArray diskHash_;                    // hash of the bytes read or last written
+  QHash<QString, QStringList> readShown_;  // shownState of every keyword as read
 };

@@ -144,11 +144,7 @@ void t_mainwin::openNextInpFile() {
   const QString entry = inpFileList[inpFileIndex];
   if (entry.isEmpty()) return;
 
-  QString name = entry;
-  if (runAllowed && menuConf().findKeywordSilently(QStringLiteral("JOB_ID"))) {
-    const QString job = menuConf().value(QStringLiteral("JOB_ID"));
-    if (!job.isEmpty()) name += QLatin1Char('_') + job;
-  }
+  const QString name = runAllowed ? menuConf().jobFileName(entry) : entry;
 
   if (!QFileInfo::exists(expandEnvVars(name))) {
     QString candidate = expandEnvVars(entry);
@@ -296,7 +292,13 @@ int t_mainwin::writeInpFile(const QString& name) {
     return 1;
   }
   if (!panelChecked()) return 0;
-  if (!inpFile->write(name)) return 0;  // reported by the write; the file stays open
+  if (inpFile->isOwnFile(name) && inpFile->changedOnDisk()) {
+    const int answer = askChangedOnDisk(name);
+    if (answer == 0) reloadInpFile();
+    if (answer != 1) return 0;
+    inpFile->acceptDiskState();
+  }
+  if (!inpFile->write(name, true)) return 0;  // reported by the write; the file stays open
   messageFile = expandEnvVars(inpFile->syserrName());
   if (!inpFile->sysoutName().isEmpty()) outputFile = inpFile->sysoutName();
   const int result = inpFile->errorState() ? 0 : 1;
@@ -310,6 +312,55 @@ int t_mainwin::writeInpFile(const QString& name) {
   showStatus();
   setFocus();
   return result;
+}
+
+int t_mainwin::askChangedOnDisk(const QString& name) {
+  t_userInterface* ui = userInterface();
+  if (!ui) return 2;
+  const QString text =
+      QStringLiteral("The file\n") + expandEnvVars(name) +
+      QStringLiteral("\nwas changed on disk after it was opened here (by another menu, another computer or an "
+                     "editor).\n\n"
+                     "Reload: keep the other change; the file is read again, the changes made here are put on "
+                     "it, and it is shown to be saved again.\n"
+                     "Overwrite: replace the file by the one edited here; the other change is lost.\n"
+                     "Cancel: do not save.");
+  return ui->choose(QStringLiteral("File changed on disk"), text,
+                    {QStringLiteral("Reload"), QStringLiteral("Overwrite"), QStringLiteral("Cancel")});
+}
+
+void t_mainwin::reloadInpFile() {
+  if (!inpFile) return;
+  canvas->updateKeywords();
+  const int at = inpFile->panels().indexOf(inpFile->currentPanel());
+  auto* fresh = new t_inpfile(inpFile->fileName(), menuId);
+  if (fresh->openState() != 0 || !fresh->hasPanels()) {
+    delete fresh;  // reported by the read; the edited file stays open
+    showPanel();
+    return;
+  }
+  const QStringList conflicts = fresh->carryEdits(*inpFile);
+  canvas->clearPanel();
+  delete inpFile;
+  inpFile = fresh;
+  // The same panel again when it is still there and visible, else the first visible one.
+  t_panel* panel = at >= 0 && at < inpFile->panels().size() ? inpFile->panels().at(at) : nullptr;
+  if (panel && panel->isVisible()) {
+    inpFile->findPanel(panel);
+    canvas->showPanel(inpFile);
+  } else if (t_panel* first = inpFile->firstPanel(); first && first->isVisible()) {
+    canvas->showPanel(inpFile);
+  } else {
+    stepPanel(true);
+  }
+  const bool run = buttons_[Run]->isEnabled();
+  setButtons();
+  buttons_[Run]->setEnabled(run);
+  showStatus();
+  if (!conflicts.isEmpty())
+    showMessage(QStringLiteral("Changed on disk as well; the file's values are kept, the values of this menu "
+                               "were:\n") +
+                conflicts.join(QLatin1Char('\n')));
 }
 
 int t_mainwin::slotSavePanels() {

@@ -62,8 +62,17 @@ public:
   // Colour dialog: 3 button colour, any other value background colour.
   void selectColor(int which);
   void showDateDialog();
-  // Writes the open file under NAME after the panel check: 1 written, 0 not.
+  // Writes the open file under NAME after the panel check: 1 written, 0 not. A file that
+  // another save changed on disk since it was opened here is not replaced without asking
+  // (askChangedOnDisk).
   int writeInpFile(const QString& name);
+  // Asks what to do with the open file NAME that was changed on disk since it was opened:
+  // 0 reload (keep the other change), 1 overwrite, 2 cancel.
+  int askChangedOnDisk(const QString& name);
+  // Reads the open file again from disk, carries the changes made in the window onto it
+  // (t_inpfile::carryEdits; keywords changed on both sides are listed) and shows the same
+  // panel again, unsaved.
+  void reloadInpFile();
   // Button states after a change of file or panel.
   void setButtons();
 

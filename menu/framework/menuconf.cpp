@@ -229,6 +229,12 @@ void t_menuconf::setActiveCampaign(const QString& campaign) {
   readSessions();
 }
 
+QString t_menuconf::jobFileName(const QString& name) {
+  if (!findKeywordSilently(QStringLiteral("JOB_ID"))) return name;
+  const QString job = value(QStringLiteral("JOB_ID"));
+  return job.isEmpty() ? name : name + QLatin1Char('_') + job;
+}
+
 QString t_menuconf::jobSuffix() { return QString::asprintf("%d_%d", pid_, ++suffix_); }
 
 QString t_menuconf::taskhopInpName() {

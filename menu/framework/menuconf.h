@@ -63,6 +63,10 @@ public:
   void setJobId(const QString& text);
   // Rebuilds the session lists; 0 when the table was read, 1 when the standard session is used.
   int readSessions();
+  // NAME of an input file as the current job edits and runs it: NAME followed by "_" and the
+  // value of JOB_ID when that is not empty (a name ending in LOWDYN.INP then ends in
+  // LOWDYN.INP_7 for JOB_ID 7), else NAME.
+  QString jobFileName(const QString& name);
   // Process id, '_' and a running number ("%d_%d").
   QString jobSuffix();
   // Temporary keyword file of the auxiliary program (without the job suffix).

@@ -16,6 +16,11 @@ t_userInterface::answer t_userInterface::confirm(const QString& caption, const Q
   return question(caption, text, false, true) == Yes ? Yes : Cancel;
 }
 
+int t_userInterface::choose(const QString& caption, const QString& text, const QStringList& buttons) {
+  const answer a = question(caption, text, buttons.size() > 2);
+  return qMin(a == Yes ? 0 : a == No ? 1 : 2, qMax(0, int(buttons.size()) - 1));
+}
+
 void setUserInterface(t_userInterface* ui) { theUi = ui; }
 t_userInterface* userInterface() { return theUi; }
 

@@ -3,6 +3,7 @@
 // install a scripted one (t_scriptedUi, scriptui.h).
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // What the core needs of the user-interface layer. Every call is modal: it returns when
 // the user has answered.
@@ -28,6 +29,12 @@ public:
   // escape), for a step that replaces a file of the user: Yes or Cancel. Without an override
   // it is the question with Yes and No, No the default, and No counts as Cancel.
   virtual answer confirm(const QString& caption, const QString& text);
+
+  // Warning box captioned CAPTION with TEXT and one button per text of BUTTONS, in that order,
+  // the first the default and the last the escape button; returns the index of the button
+  // chosen. Without an override it is the question with Yes, No and Cancel, answered 0, 1 and
+  // 2 (at most the last index).
+  virtual int choose(const QString& caption, const QString& text, const QStringList& buttons);
 
   // Warning box "Check Panel" with TEXT and the buttons "Back" (default and escape) and
   // "Ignore"; returns 4 for Back and 3 for Ignore.

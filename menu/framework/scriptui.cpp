@@ -19,6 +19,11 @@ t_userInterface::answer t_scriptedUi::question(const QString& caption, const QSt
   return answers.isEmpty() ? Yes : answers.takeFirst();
 }
 
+int t_scriptedUi::choose(const QString& caption, const QString& text, const QStringList& buttons) {
+  choiceTexts << caption + "|" + text + "|" + buttons.join(QLatin1Char('/'));
+  return choices.isEmpty() ? qMax(0, int(buttons.size()) - 1) : choices.takeFirst();
+}
+
 int t_scriptedUi::checkPanel(const QString& text) {
   checkTexts << text;
   return checkAnswers.isEmpty() ? 3 : checkAnswers.takeFirst();
@@ -31,6 +36,8 @@ void t_scriptedUi::clear() {
   warnings.clear();
   questions.clear();
   noDefaults.clear();
+  choiceTexts.clear();
+  choices.clear();
   checkTexts.clear();
   answers.clear();
   checkAnswers.clear();

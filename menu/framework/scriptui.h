@@ -14,6 +14,7 @@ public:
   void messageBox(const QString& text, bool useFont) override;
   void warningBox(const QString& text) override;  // recorded in MESSAGES and WARNINGS
   answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) override;
+  int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
   int checkPanel(const QString& text) override;
   void setBusy(bool on) override;
 
@@ -21,6 +22,8 @@ public:
   QStringList warnings;             // texts of warningBox, in order
   QStringList questions;            // caption + "|" + text of every question
   QList<bool> noDefaults;           // per question: whether No was its default button
+  QStringList choiceTexts;          // caption + "|" + text + "|" + the buttons joined by "/"
+  QList<int> choices;               // next answers to choose (default the last button)
   QStringList checkTexts;           // texts of checkPanel
   QList<answer> answers;            // next answers to questions (default Yes)
   QList<int> checkAnswers;          // next answers to checkPanel (default 3, Ignore)

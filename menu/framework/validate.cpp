@@ -3,8 +3,11 @@
 #include "fileutil.h"
 #include "inpfile.h"
 #include "keyword.h"
+#include "menuconf.h"
 #include "menuvars.h"
+#include "panel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -45,7 +48,153 @@ void refresh(t_keyword& key) {
   key.evalValues();
 }
 
+// The panel that shows KEY, or none.
+const t_panel* panelOf(const t_keyword& key) {
+  if (!key.inpFile() || key.panelNumber() <= 0) return nullptr;
+  for (const t_panel* p : key.inpFile()->panels())
+    if (p->number() == key.panelNumber()) return p;
+  return nullptr;
+}
+
+// A panel line without its frame: the first '#' and the last '#' with what follows it (the
+// field names) blanked, so that positions stay those of the raw line.
+QString panelBody(const QString& line) {
+  QString body = line;
+  const int first = body.indexOf(QLatin1Char('#'));
+  const int last = body.lastIndexOf(QLatin1Char('#'));
+  if (last > first) body.truncate(last);
+  if (first >= 0 && first < body.length()) body[first] = QLatin1Char(' ');
+  return body;
+}
+
+int indentOf(const QString& body) {
+  for (int i = 0; i < body.length(); ++i)
+    if (!body.at(i).isSpace()) return i;
+  return -1;
+}
+
+// The words of BODY that touch the columns FROM to TO (exclusive).
+QString wordsOver(const QString& body, int from, int to) {
+  from = qBound(0, from, int(body.length()));
+  to = qBound(from, to, int(body.length()));
+  while (from > 0 && !body.at(from - 1).isSpace()) --from;
+  while (to < body.length() && !body.at(to).isSpace()) ++to;
+  return body.mid(from, to - from).simplified();
+}
+
+// Positions (in the field's text) of the first character and one past the last of column
+// COLUMN (from 1) of a uniline template: runs of '%' or '&'. False when there is no such column.
+bool unilineColumn(const QString& text, int column, int& from, int& to) {
+  int k = 0;
+  for (int i = 0; i < text.length();) {
+    if (text.at(i) != QLatin1Char('%') && text.at(i) != QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < text.length() && (text.at(end) == QLatin1Char('%') || text.at(end) == QLatin1Char('&'))) ++end;
+    if (++k == column) {
+      from = i;
+      to = end;
+      return true;
+    }
+    i = end;
+  }
+  return false;
+}
+
+QString strippedColon(QString text) {
+  text = text.simplified();
+  while (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+
 }  // namespace
+
+QString fieldLabel(const t_keyword& key, int column) {
+  const t_panel* panel = panelOf(key);
+  const int j = key.lineIndex();
+  const QString inColumn = column > 0 ? QStringLiteral(" (column %1)").arg(column) : QString();
+  if (!panel || j <= 0 || j >= panel->lines().size()) return key.name() + inColumn;
+  const QStringList& lines = panel->lines();
+  const QString body = panelBody(lines.at(j));
+  const int open = key.startColumn();
+  const int close = key.endColumn();
+
+  // A column of a table row: the heading written above it.
+  if (column > 0 && key.description().widget() == QLatin1String("uniline")) {
+    int from = 0;
+    int to = 0;
+    if (j > 1 && unilineColumn(key.fieldText(), column, from, to)) {
+      const QString above = wordsOver(panelBody(lines.at(j - 1)), open + 2 + from, open + 2 + to);
+      if (!above.isEmpty()) return strippedColon(above);
+    }
+  }
+
+  // The text before the field back to the previous field, else the text after it.
+  const int previous = body.lastIndexOf(QLatin1Char('<'), open - 1);
+  QString own = strippedColon(body.mid(previous + 1, open - previous - 1));
+  if (own.isEmpty()) {
+    int next = body.indexOf(QLatin1Char('>'), close + 1);
+    if (next < 0) next = body.length();
+    own = strippedColon(body.mid(close + 1, next - close - 1));
+  }
+  // A row of a table: the text at the row's start.
+  if (own.isEmpty()) {
+    const int first = body.indexOf(QLatin1Char('>'));
+    if (first >= 0 && first < open) own = strippedColon(body.left(first));
+  }
+  // An indented line belongs to the nearest line above that is indented less (its heading).
+  const int indent = indentOf(body);
+  QString heading;
+  for (int i = j - 1; i >= 2 && indent > 0; --i) {
+    const QString above = panelBody(lines.at(i));
+    const int at = indentOf(above);
+    if (at < 0 || at >= indent) continue;
+    const int marker = above.indexOf(QLatin1Char('>'));
+    heading = strippedColon(marker < 0 ? above : above.left(marker));
+    break;
+  }
+  QString label = heading.isEmpty() ? own : own.isEmpty() ? heading : heading + QStringLiteral(", ") + own;
+  if (label.isEmpty()) label = key.name();
+  return label + inColumn;
+}
+
+QString allowedText(const t_keyword& key, int column) {
+  const t_keydescr& d = key.description();
+  QStringList parts;
+  const QString type = d.check_type(column);
+  const QString min = d.attrValue(QStringLiteral("check_min"), column).trimmed();
+  const QString max = d.attrValue(QStringLiteral("check_max"), column).trimmed();
+  QString range;
+  if (!min.isEmpty() && !max.isEmpty())
+    range = QStringLiteral("from ") + min + QStringLiteral(" to ") + max;
+  else if (!min.isEmpty())
+    range = QStringLiteral("at least ") + min;
+  else if (!max.isEmpty())
+    range = QStringLiteral("at most ") + max;
+  if (type == QLatin1String("integer"))
+    parts << QStringLiteral("an integer") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range);
+  else if (type == QLatin1String("real"))
+    parts << QStringLiteral("a real number") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range);
+  else if (type == QLatin1String("date"))
+    parts << QStringLiteral("a date: year, month 1 to 12, day 1 to 31");
+  else if (type == QLatin1String("time"))
+    parts << QStringLiteral("a time: hour, minute 0 to 59, second 0 to 59");
+  else if (!range.isEmpty())
+    parts << QStringLiteral("a number ") + range;
+
+  const QString widget = d.widget();
+  if (widget == QLatin1String("spinbox"))
+    parts << QStringLiteral("a whole number from %1 to %2").arg(d.range(0)).arg(d.range(1));
+  if (widget == QLatin1String("combobox") && !d.cards().isEmpty())
+    parts << QStringLiteral("one of ") + d.cards().join(QStringLiteral(", "));
+
+  int limit = d.check_strlen(column);
+  if (limit <= 0 && isPathKeyword(key)) limit = 255 - static_cast<int>(key.name().length()) - 6;
+  if (limit > 0) parts << QStringLiteral("at most %1 characters").arg(limit);
+  return parts.join(QStringLiteral(", "));
+}
 
 bool isIntegerText(const QString& text) {
   bool ok = false;
@@ -100,24 +249,67 @@ QString validateText(const t_keyword& key, const QString& text, int column) {
   return QString();
 }
 
+QString droppedFolders(const t_keyword& key) {
+  const t_keydescr& d = key.description();
+  const QString widget = d.widget();
+  if ((widget != QLatin1String("lineedit") && widget != QLatin1String("selwin")) || !isPathKeyword(key) ||
+      d.path() == QLatin1String("PTH_ANY"))
+    return QString();
+  const QString dir = expandEnvVars(key.directory());
+  if (dir.isEmpty()) return QString();
+  // A relative folder would be taken from where the program runs: the root is the reference.
+  const QDir base(expandEnvVars(rootDir));
+  auto same = [&base](const QString& folder) {
+    const QFileInfo info(base.absoluteFilePath(folder));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+  };
+  QString text;
+  const QStringList shown = key.displayValues();
+  for (int i = 0; i < shown.size(); ++i) {
+    QString typed = shown.at(i).trimmed();
+    if (typed == QLatin1String("SELECTED")) continue;
+    menuConf().substitute(typed);
+    const QString expanded = expandEnvVars(typed);
+    if (stripPath(expanded) == expanded.trimmed()) continue;  // a name without folder
+    QString folder = pathDir(expanded);
+    if (folder.isEmpty()) folder = dirSeparator();  // the top folder
+    if (same(folder) == same(dir)) continue;
+    const QString file = key.values().value(i, key.value());
+    text += QStringLiteral("\nFolder not used: ") + pathDir(typed) + dirSeparator() + QStringLiteral("\n  ") +
+            fieldLabel(key, 0) +
+            (widget == QLatin1String("lineedit") && !file.isEmpty()
+                 ? QStringLiteral(": the file is ") + expandEnvVars(file)
+                 : QStringLiteral(": the files are taken from ") + dir);
+  }
+  return text;
+}
+
 QString checkKeyword(t_keyword& key) {
   refresh(key);
   const t_keydescr& d = key.description();
   const QString widget = d.widget();
   const QString& name = key.name();
   QString local;
+  // The field's label and what fits, on a line of their own under a complaint.
+  auto fits = [&key](int column, const QString& what) {
+    const QString allowed = what.isNull() ? allowedText(key, column) : what;
+    return QStringLiteral("\n  ") + fieldLabel(key, column) + (allowed.isEmpty() ? QString() : QStringLiteral(": ") + allowed);
+  };
 
   if (widget == QLatin1String("selwin") && isPathKeyword(key)) {
     if (key.values().isEmpty() && d.emptyallowed() != QLatin1String("true"))
-      local += QStringLiteral("\nEmpty Selection: ") + name;
-    const int maxFiles = d.maxfiles();
-    if (key.values().size() > std::abs(maxFiles)) local += QStringLiteral("\nToo many Selected Items: ") + name;
+      local += QStringLiteral("\nEmpty Selection: ") + name + fits(0, QStringLiteral("at least one file"));
+    const int maxFiles = std::abs(d.maxfiles());
+    if (key.values().size() > maxFiles)
+      local += QStringLiteral("\nToo many Selected Items: ") + name +
+               fits(0, QStringLiteral("at most %1 file%2").arg(maxFiles).arg(maxFiles == 1 ? "" : "s"));
   }
   if (widget == QLatin1String("lineedit")) {
     if (key.values().size() > 1 && d.multilineallowed() != QLatin1String("true"))
-      local += QStringLiteral("\nMultiple lines not allowed: ") + name;
+      local += QStringLiteral("\nMultiple lines not allowed: ") + name + fits(0, QStringLiteral("one line"));
     if (key.values().isEmpty() && d.emptyallowed() == QLatin1String("false"))
-      local += QStringLiteral("\nEmpty Selection: ") + name;
+      local += QStringLiteral("\nEmpty Selection: ") + name + fits(0, QStringLiteral("a value is needed"));
   }
 
   const QString countAs = d.check_countas(0);
@@ -128,7 +320,9 @@ QString checkKeyword(t_keyword& key) {
     } else {
       refresh(*other);
       if (other->values().size() != key.values().size())
-        local += QStringLiteral("\nWrong Number of Selected Items: ") + name;
+        local += QStringLiteral("\nWrong Number of Selected Items: ") + name +
+                 fits(0, QStringLiteral("as many as in ") + fieldLabel(*other, 0) +
+                             QStringLiteral(" (%1)").arg(other->values().size()));
     }
   }
 
@@ -139,11 +333,19 @@ QString checkKeyword(t_keyword& key) {
       bool anyWord = false;
       for (const QString& w : words) anyWord = anyWord || !w.isEmpty();
       if (!anyWord) continue;
-      for (int k = 0; k < words.size(); ++k) local += validateText(key, words[k], k + 1);
+      for (int k = 0; k < words.size(); ++k) {
+        const QString complaint = validateText(key, words[k], k + 1);
+        if (!complaint.isEmpty()) local += complaint + fits(k + 1, QString());
+      }
     } else {
-      local += validateText(key, value, 0);
+      const QString complaint = validateText(key, value, 0);
+      if (complaint.isEmpty()) continue;
+      const bool missing = complaint.startsWith(QLatin1String("\nFile does not exist: "));
+      local += complaint +
+               fits(0, missing ? QStringLiteral("an existing file in ") + expandEnvVars(key.directory()) : QString());
     }
   }
+  local += droppedFolders(key);
 
   if (local.isEmpty()) return QString();
   const t_inpfile* file = key.inpFile();

@@ -22,8 +22,27 @@ bool isTimeText(const QString& text);
 // ("\nInput value out of range: ").
 QString validateText(const t_keyword& key, const QString& text, int column);
 
+// The words that name KEY's field on its panel: the text before the field back to the
+// previous field (else the text after it up to the next field, else the text at the start of
+// its line, which heads a row of a table), after the heading of an
+// indented line (the nearest line above that is indented less); for COLUMN k > 0 of a uniline
+// row the heading written above the column. The keyword's name when the panel says nothing.
+QString fieldLabel(const t_keyword& key, int column);
+
+// What fits into column COLUMN of KEY, from its description: type, range, choices, length,
+// joined by ", " ("a real number from 0 to 0.99"); empty when nothing is
+// said.
+QString allowedText(const t_keyword& key, int column);
+
+// Complaints about folders typed into a file field that the value does not keep: a field with
+// a path attribute (other than PTH_ANY) takes the file's name into the directory of that
+// attribute, whatever folder the text names. One complaint "\nFolder not used: " + folder per
+// such value, with the field's label and where the file is on a line of its own.
+QString droppedFolders(const t_keyword& key);
+
 // The complaints about KEY's values, with their heading, ready to be appended to the panel's
-// check text; empty when there is none. KEY's values are updated (the auxiliary program runs
+// check text; empty when there is none. Under every complaint stand, on a line of their own
+// indented by two blanks, the field's label and what fits (fieldLabel, allowedText). KEY's values are updated (the auxiliary program runs
 // unless the widget is "uniline") and evaluated first, and so is a check_countas keyword.
 QString checkKeyword(t_keyword& key);
 

@@ -49,6 +49,22 @@ t_userInterface::answer t_widgetUi::confirm(const QString& caption, const QStrin
   return box.clickedButton() == yes ? Yes : Cancel;
 }
 
+int t_widgetUi::choose(const QString& caption, const QString& text, const QStringList& buttons) {
+  QMessageBox box(QMessageBox::Warning, caption, text);
+  // One role for all, so that every platform shows them in the given order.
+  QList<QPushButton*> shown;
+  for (const QString& b : buttons) shown << box.addButton(b, QMessageBox::ActionRole);
+  if (!shown.isEmpty()) {
+    box.setDefaultButton(shown.first());
+    box.setEscapeButton(shown.last());
+  }
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+  const int at = shown.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+  return at >= 0 ? at : qMax(0, int(shown.size()) - 1);
+}
+
 int t_widgetUi::checkPanel(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Check Panel"), text);
   // Both buttons in one role: every platform's button layout keeps the buttons of one role in

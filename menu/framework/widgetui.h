@@ -9,6 +9,7 @@ public:
   void warningBox(const QString& text) override;
   answer question(const QString& caption, const QString& text, bool withCancel, bool defaultNo = false) override;
   answer confirm(const QString& caption, const QString& text) override;
+  int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
   int checkPanel(const QString& text) override;
   void setBusy(bool on) override;
 

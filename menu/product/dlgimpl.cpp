@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -30,14 +31,25 @@ QString startDir(const char* pathKeyword) {
 
 t_keyword* remembered(const char* name) { return menuConf().findKeyword(QString::fromLatin1(name)); }
 
-// The result files that the program's input file INPUT (in the root's INP directory) names
-// under KEYWORDS, expanded, in the order of KEYWORDS; files that do not exist are left out.
-// The input file is only read.
-QStringList programFiles(const char* input, std::initializer_list<const char*> keywords) {
+// The result files that the last run of the current job named: those that the job's input
+// file (INPUT in the root's INP directory, with the job identifier appended as Run Program
+// edits and runs it) names under KEYWORDS, expanded, in the order of KEYWORDS. FRESH holds the
+// files written since the input file was last saved (the menu saves it at the start of every
+// run), OLDER those left by an earlier run (the residuals of an orbit determination after an
+// ephemeris run, which writes none). Files that do not exist are left out; the input file is
+// only read.
+struct t_runFiles {
+  QStringList fresh;
+  QStringList older;
+};
+
+t_runFiles programFiles(const char* input, std::initializer_list<const char*> keywords) {
   const QChar sep = dirSeparator();
-  const QString path = rootDir + sep + QStringLiteral("INP") + sep + QString::fromLatin1(input);
-  QStringList files;
-  if (rootDir.isEmpty() || !QFileInfo::exists(path)) return files;
+  const QString path =
+      menuConf().jobFileName(rootDir + sep + QStringLiteral("INP") + sep + QString::fromLatin1(input));
+  t_runFiles files;
+  if (rootDir.isEmpty() || !QFileInfo(path).isFile()) return files;
+  const QDateTime saved = QFileInfo(path).lastModified();
   t_inpfile file(path, -1);
   for (const char* name : keywords) {
     t_keyword* key = file.findKeyword(QString::fromLatin1(name));
@@ -45,22 +57,33 @@ QStringList programFiles(const char* input, std::initializer_list<const char*> k
     key->evalValues();
     if (key->values().isEmpty()) continue;
     const QString f = expandEnvVars(key->value());
-    if (!f.isEmpty() && QFileInfo(f).isFile()) files << f;
+    const QFileInfo info(f);
+    if (f.isEmpty() || !info.isFile()) continue;
+    (info.lastModified() >= saved ? files.fresh : files.older) << f;
   }
   return files;
 }
 
-// The file a row starts with: the remembered file (a name without directory, shown in the
-// start directory) when it exists; else the first file that the program's input file names
-// for this plot and that exists (the files of the last run); else the remembered name as it is.
-void restore(QLineEdit* edit, const QString& dir, const t_keyword* key, const QStringList& written = {}) {
+// The file a row starts with: the file of the last run of the current job; else the
+// remembered file (a name without directory, shown in the start directory) when it exists;
+// else a file of an earlier run; else the remembered name as it is. True when the row starts
+// with a file of the last run.
+bool restore(QLineEdit* edit, const QString& dir, const t_keyword* key, const t_runFiles& run = {}) {
   const QString old = key && !key->values().isEmpty() && !key->value().isEmpty() ? dir + key->value() : QString();
-  if (!old.isEmpty() && QFileInfo(old).isFile())
+  if (!run.fresh.isEmpty())
+    edit->setText(run.fresh.first());
+  else if (!old.isEmpty() && QFileInfo(old).isFile())
     edit->setText(old);
-  else if (!written.isEmpty())
-    edit->setText(written.first());
+  else if (!run.older.isEmpty())
+    edit->setText(run.older.first());
   else if (!old.isEmpty())
     edit->setText(old);
+  return !run.fresh.isEmpty();
+}
+
+// Two-row dialogs select the second row when only it holds a file of the last run.
+void selectRunRow(bool firstHasRun, bool secondHasRun, QAbstractButton* second) {
+  if (!firstHasRun && secondHasRun) second->setChecked(true);
 }
 
 QString filterFor(const char* extensionKeyword) {
@@ -232,9 +255,10 @@ t_dlgFitkepImpl::t_dlgFitkepImpl(QWidget* parent, const char* name, bool modal, 
   bValComboBox->addItems(plotquantities::fitkepBValueItems());
   dir_ = startDir("PTH_FITKEP_ORB");
   oldResFile_ = remembered("FITKEP_OLDPLOTFILE_RES");
-  restore(resLineEdit, dir_, oldResFile_, programFiles("FITKEP.INP", {"RESIDU"}));
+  const bool res = restore(resLineEdit, dir_, oldResFile_, programFiles("FITKEP.INP", {"RESIDU"}));
   oldBValFile_ = remembered("FITKEP_OLDPLOTFILE_BVAL");
-  restore(bValLineEdit, dir_, oldBValFile_, programFiles("FITKEP.INP", {"B_FUNC"}));
+  const bool bval = restore(bValLineEdit, dir_, oldBValFile_, programFiles("FITKEP.INP", {"B_FUNC"}));
+  selectRunRow(res, bval, bValRadioButton);
   slotEnableFields();
 }
 
@@ -266,10 +290,11 @@ t_dlgLowdynImpl::t_dlgLowdynImpl(QWidget* parent, const char* name, bool modal, 
   eleComboBox->addItems(plotquantities::lowdynElementItems());
   resDir_ = startDir("PTH_LOWDYN_OUT");
   oldResFile_ = remembered("LOWDYN_OLDPLOTFILE_RES");
-  restore(resLineEdit, resDir_, oldResFile_, programFiles("LOWDYN.INP", {"RESIDU"}));
+  const bool res = restore(resLineEdit, resDir_, oldResFile_, programFiles("LOWDYN.INP", {"RESIDU"}));
   eleDir_ = startDir("PTH_LOWDYN_ORB");
   oldEleFile_ = remembered("LOWDYN_OLDPLOTFILE_ELE");
-  restore(eleLineEdit, eleDir_, oldEleFile_, programFiles("LOWDYN.INP", {"ELEFIL"}));
+  const bool ele = restore(eleLineEdit, eleDir_, oldEleFile_, programFiles("LOWDYN.INP", {"ELEFIL"}));
+  selectRunRow(res, ele, eleRadioButton);
   slotEnableFields();
 }
 

@@ -15,17 +15,20 @@
 
 namespace tl {
 
+const FileTable& diffeqFileTable() {
+  static const FileTable table("DIFFEQ", {resultRow("RESULT")});
+  return table;
+}
+
 void DIFFEQ() {
   fillUnitNumbers();
+  useFileTable(&diffeqFileTable());
   // The run reads only its keyword file (and SYSINP); no result may be one of them.
   // The program output and message file first, before OPNSYS empties them; RESULT
   // then, so that its message lands in the message file.
-  RunFiles files;
-  files.systemResults();
-  CKRUNF(files);
+  CKRUNF(RunFiles::beforeSystemFiles(diffeqFileTable()));
   OPNSYS();
-  files.result("RESULT");
-  CKRUNF(files);
+  checkRunFiles(RunFiles(diffeqFileTable(), {}));
 
   DiffeqOptions o;
   RDDFQR(o);
@@ -33,7 +36,7 @@ void DIFFEQ() {
   // Result file (no header).  The name is taken whole (up to a value line).
   std::string name;
   int irc = 0, iostat = 0;
-  GTFLNA(1, "RESULT", name, irc, 255);
+  GTFLNA(1, "RESULT", name, irc);
   OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", iostat);
   OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, name, "DIFFEQ");
 

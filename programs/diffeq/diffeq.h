@@ -2,6 +2,7 @@
 // the collocation polynomial with the exact solution.
 #pragma once
 #include "opttable.h"
+#include "runfiles.h"
 #include <string>
 
 #include "problems.h"
@@ -44,5 +45,8 @@ void errorReport(const DiffeqOptions& options, int n, double tmid, double h, con
 // The main program: fills the unit block, opens the system files, reads the
 // options, opens RESULT, solves and reports; ends through EXITRC.
 void DIFFEQ();
+
+// The file keywords of DIFFEQ.
+const FileTable& diffeqFileTable();
 
 }  // namespace tl

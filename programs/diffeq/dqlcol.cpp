@@ -100,25 +100,31 @@ double residual2(int n, const double* a, const double* b, const double* x, int i
 }  // namespace
 
 void REFINE(int n, const double* a, const double* ainv, const double* b, double* x) {
-  std::vector<double> r(n), dx(n);
-  double last = HUGE_VAL;
-  for (int step = 0; step < REFINE_MAXSTEPS; ++step) {
-    // Residual of the system in twice the working precision (compensated dot product):
-    // in double it would be mostly rounding of the products, and the correction can be
-    // no better than the residual times the condition of the system.
-    for (int i = 0; i < n; ++i) r[i] = residual2(n, a, b, x, i);
-    MATVEC(n, ainv, r.data(), dx.data());
-    double size = 0.0, change = 0.0;
+  std::vector<double> r(n), dx(n), xn(n), rn(n);
+  // Residual of the system in twice the working precision (compensated dot product):
+  // in double it would be mostly rounding of the products, and the correction can be
+  // no better than the residual times the condition of the system.  Its Euclidean norm
+  // judges each correction.
+  auto residual = [&](const double* v, std::vector<double>& res) {
+    double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-      size = std::max(size, std::fabs(x[i]));
-      change = std::max(change, std::fabs(dx[i]));
+      res[i] = residual2(n, a, b, v, i);
+      sum += res[i] * res[i];
     }
-    // A correction that no longer shrinks is rounding noise (or the inverse is too
-    // poor to improve on): the solution is kept as it is.
-    if (!(change < last)) break;
-    for (int i = 0; i < n; ++i) x[i] += dx[i];
-    last = change;
-    if (change <= 0x1p-53 * size) break;
+    return std::sqrt(sum);
+  };
+  double norm = residual(x, r);
+  for (int step = 0; step < REFINE_MAXSTEPS && norm > 0.0; ++step) {
+    MATVEC(n, ainv, r.data(), dx.data());
+    for (int i = 0; i < n; ++i) xn[i] = x[i] + dx[i];
+    // A correction is kept only when the residual falls: with an inverse too poor for
+    // the system (its condition times the rounding near 1 or above) the correction
+    // makes the solution worse, and the solution is kept as it is.
+    const double next = residual(xn.data(), rn);
+    if (!(next < norm)) break;
+    std::copy(xn.begin(), xn.end(), x);
+    r.swap(rn);
+    norm = next;
   }
 }
 

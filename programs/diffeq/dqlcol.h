@@ -32,7 +32,8 @@ void SETTIM(int method, int npt, double* tau);
 
 // REFINE(N, A, AINV, B, X): improves the solution X(N) of A X = B, first found as
 // AINV B, by residual correction: R = B - A X (formed in twice the working precision),
-// X += AINV R, repeated while the correction shrinks, at most REFINE_MAXSTEPS times.
+// X += AINV R, kept only when the residual of the corrected X is smaller, repeated
+// while it falls, at most REFINE_MAXSTEPS times.
 // A (N x N, column-major) is the system, AINV its inverse as MATINV returns it.
 // The explicit inverse of an ill-conditioned system (the powers of tau at high
 // degree) applied to a right-hand side with many non-zero elements loses about

@@ -39,7 +39,7 @@ void ForceModel::loadField() {
     if (field.ndeg() < options_.upperN) {
       std::string name;
       int irc = 0;
-      GTFLNA(1, "POTCOE", name, irc, 32);
+      GTFLNA(1, "POTCOE", name, irc);
       writeMessage(UNITNR.LUERR,
                    "(/' ### SR DEQLDY: UPPER_N =',I4,' ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)'/"
                    "16X,'FILE NAME   : ',A/16X,'FIELD DEGREE:',I4,'  ',A/"

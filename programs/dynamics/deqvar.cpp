@@ -112,6 +112,11 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
       // stays smooth for the quadrature, and ARCSAV takes the shadow passes out.
       directRadiationPressure(r, sun, o.rprCoeffC, o.rprAmRatio, 1.0, d);
     } else if (type == 20) {
+      // With accelerometer data the drag acts only where the file has none.
+      if (o.ngrAcc == 1) {
+        readAcc();
+        if (accStatus == 0) continue;
+      }
       DragInput in;
       in.mjd = t;
       for (int i = 0; i < 3; ++i) {

@@ -76,7 +76,7 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
   }
   std::string name;
   int irc = 0;
-  GTFLNA(1, "POTCOE", name, irc, 255);
+  GTFLNA(1, "POTCOE", name, irc);
   const int lu = UNITNR.LU999;
   int ios = 0;
   OPNFIL(lu, name, "OLD", "FORMATTED", "READONLY", "", ios);

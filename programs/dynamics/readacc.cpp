@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "calendar.h"
 #include "dynmsg.h"
@@ -17,13 +19,13 @@
 
 namespace tl {
 
-void AccelerometerData::load(int& status) {
+void AccelerometerData::load() {
   loaded_ = true;
   current_ = 1;
   if (file_.empty()) {
     int nfil = 0;
     std::vector<std::string> names;
-    gtfile("MISCFIL", 3, 3, nfil, names, 255);
+    gtfile("MISCFIL", 3, 3, nfil, names);
     file_ = names.size() > 1 ? names[1] : std::string();
   }
   const int lu = UNITNR.LU999;
@@ -32,11 +34,8 @@ void AccelerometerData::load(int& status) {
   OPNFIL(lu, file_, "OLD", "FORMATTED", "READONLY", "", iostat);
   OPNERR(UNITNR.LUERR, lu, iostat, file_, "READACC");
   std::string line = RDLINE(lu, 0);
-  if (line.compare(0, 3, "RSW") != 0) {
-    writeLine(UNITNR.LUERR, "*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: ");
-    writeLine(UNITNR.LUERR, line);
-    status = 1;
-  }
+  frameLine_ = line;
+  frameBad_ = line.compare(0, 3, "RSW") != 0;
   line = RDLINE(lu, 0);
   if (line.compare(0, 3, "EOF") == 0 || fmt::read("(F7.0)", line, {&tref_}) != 0) {
     writeMessage(UNITNR.LUERR, "(' *** SR READACC: ERROR READING THE REFERENCE EPOCH'/16X,'FILE: ',A)", {file_});
@@ -65,7 +64,16 @@ void AccelerometerData::load(int& status) {
 
 void AccelerometerData::READACC(double tmjd, double a[6], int& status) {
   status = 0;
-  if (!loaded_) load(status);
+  if (!loaded_) load();
+  if (!called_) {
+    // The frame is checked on the first call: the warning, and no values for it.
+    called_ = true;
+    if (frameBad_) {
+      writeLine(UNITNR.LUERR, "*** SR READACC: THE ACCELERATIONS ARE STORED IN THE WRONG SYSTEM: ");
+      writeLine(UNITNR.LUERR, frameLine_);
+      status = 1;
+    }
+  }
   const int nrec = recordCount();
   const double t = tmjd - tref_;
   // TIME(k) with 1-based k.
@@ -94,6 +102,46 @@ void AccelerometerData::READACC(double tmjd, double a[6], int& status) {
   const double dt = T(k + 1) - T(k);
   for (int j = 0; j < 6; ++j) a[j] = ((T(k + 1) - t) * val_[k - 1][j] + (t - T(k)) * val_[k][j]) / dt;
   current_ = k;
+}
+
+bool AccelerometerData::span(double& first, double& last) {
+  if (!loaded_) load();
+  if (recordCount() < 2) return false;
+  first = tref_ + time_.front();
+  last = tref_ + time_.back();
+  return true;
+}
+
+int ACCCOV(AccelerometerData& acc, double start, double end, const std::string& what) {
+  double first = 0, last = 0;
+  const bool records = acc.span(first, last);
+  // The spans without data: the whole span when no record interval reaches into it.
+  std::vector<std::pair<double, double>> gaps;
+  if (!records || last <= start || first >= end) {
+    gaps.push_back({start, end});
+  } else {
+    if (first > start) gaps.push_back({start, first});
+    if (last < end) gaps.push_back({last, end});
+  }
+  if (gaps.empty()) return 0;
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  auto mjd = [](double t) { return fmt::write("(F13.6)", {t}); };
+  writeLine(lu, "");
+  writeLine(lu, std::string(" ### SR ACCCOV: ") +
+                    (gaps.size() == 1 && gaps[0].first == start && gaps[0].second == end
+                         ? "NO ACCELEROMETER DATA FOR "
+                         : "ACCELEROMETER DATA COVER ONLY PART OF ") +
+                    what);
+  writeLine(lu, b17 + "FILE:    " + acc.fileName());
+  writeLine(lu, b17 + "RECORDS: " +
+                    (records ? "MJD" + mjd(first) + " TO" + mjd(last)
+                             : std::to_string(acc.recordCount()) + " (AT LEAST 2 ARE INTERPOLATED)"));
+  writeLine(lu, b17 + "SPAN:    MJD" + mjd(start) + " TO" + mjd(end));
+  writeLine(lu, b17 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA");
+  for (const auto& g : gaps) writeLine(lu, b17 + "FROM MJD" + mjd(g.first) + " TO" + mjd(g.second));
+  writeLine(lu, "");
+  return static_cast<int>(gaps.size());
 }
 
 double accelerometerBias(double mjd) {

@@ -35,17 +35,38 @@ class AccelerometerData {
 
   int recordCount() const { return static_cast<int>(time_.size()); }
   double referenceEpoch() const { return tref_; }
+  // The file READACC reads (its name once the file has been read).
+  const std::string& fileName() const { return file_; }
+
+  // The epochs READACC interpolates at: from FIRST (the first record) up to LAST
+  // (the last record, which is itself outside); false when the file holds fewer
+  // than two records.  Reads the file when READACC has not; the frame is checked
+  // by READACC's first call all the same.
+  bool span(double& first, double& last);
 
  private:
-  void load(int& status);
+  void load();
 
   std::string file_;
   bool loaded_ = false;
+  bool called_ = false;     // READACC has been called (its first call checks the frame)
+  bool frameBad_ = false;   // the first line does not begin with "RSW"
+  std::string frameLine_;   // the first line of the file
   double tref_ = 0;
   std::vector<double> time_;                 // TIME(NREC), days since T_REF
   std::vector<std::array<double, 6>> val_;   // VAL(1..3,1..2,NREC)
   int current_ = 1;                          // interval used last (1-based)
 };
+
+// ACCCOV: the span START to END (MJD, GPS time) against the records of ACC.  Where
+// READACC finds no records (before the first, from the last on, or the whole span
+// when the file holds fewer than two or none in the span), the force model takes air
+// drag and Earth albedo instead; this is said on LUERR, naming WHAT (the arc), the
+// file, its records and each span the models stand in for:
+//   " ### SR ACCCOV: NO ACCELEROMETER DATA FOR " WHAT  (none in the span), or
+//   " ### SR ACCCOV: ACCELEROMETER DATA COVER ONLY PART OF " WHAT
+// Returns the number of uncovered spans (0: no message).
+int ACCCOV(AccelerometerData& acc, double start, double end, const std::string& what);
 
 // Days from 1950 January 1, 0 h, to the start of the mission the built-in bias of
 // the first accelerometer axis was made for (2000 July 27, MJD 51752).

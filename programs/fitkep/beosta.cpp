@@ -221,7 +221,7 @@ void GSTACCD(const std::string& NAME, int& NUMBER, double XSTA[3], int& IRC) {
   const int lu = 99;
   std::string file;
   int irc = 0, ios = 0;
-  GTFLNA(1, "STACOO", file, irc, 132);
+  GTFLNA(1, "STACOO", file, irc);
   OPNFIL(lu, file, "OLD", "FORMATTED", "READONLY", " ", ios);
   OPNERR(UNITNR.LUERR, lu, ios, file, "GSTACCD");
   const std::string want = padTo(NAME, 15);

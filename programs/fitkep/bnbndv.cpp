@@ -1,6 +1,7 @@
 #include "bnbndv.h"
 
 #include <cmath>
+#include <limits>
 
 #include "bnbvp.h"
 #include "bnimp0.h"
@@ -32,22 +33,12 @@ void bothFree(const std::string& text) {
   EXITRC(2);
 }
 
-// A one-character answer: with the edit descriptor (A1) when A1, else in free format.
+// A one-character answer: with the edit descriptor (A1) when A1, else the first
+// character of the line (blank, so "no", for an empty line).
 char askChar(bool a1) {
   char c = ' ';
-  if (!(a1 ? fitkepReadCharA1(c) : fitkepReadChar(c))) inputEnded();
+  if (!(a1 ? fitkepReadCharA1(c) : fitkepReadAnswer(c))) inputEnded();
   return c;
-}
-
-// One integer from the console; a line that is not a number asks again.
-int askInt(const std::string& prompt) {
-  for (;;) {
-    if (!prompt.empty()) bothFree(prompt);
-    std::vector<double> v;
-    int rc = 0;
-    if (fitkepReadNumbers(1, v, rc, true)) return static_cast<int>(v[0]);
-    if (rc == -1) inputEnded();
-  }
 }
 
 struct Parabola {
@@ -174,8 +165,13 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
           pass = 0;
           continue;
         }
-        if (damped) fitkepWrite(UNITNR.LUERR, "(' *** SR BNBNDV: NO SATISFACTORY',' CONVERGENCE, RMS=',F20.2)",
-                                {RMS * 206264.796875});
+        if (damped) {
+          fitkepWrite(UNITNR.LUERR, "(' *** SR BNBNDV: NO SATISFACTORY',' CONVERGENCE, RMS=',F20.2)",
+                      {RMS * 206264.796875});
+          // The table distance the line belongs to (the table is listed on the program output).
+          if (planet) fitkepWrite(UNITNR.LUERR, "(16X,'AT THE TABLE DISTANCE R=',F12.8,' AU')", {rho1});
+          else fitkepWrite(UNITNR.LUERR, "(16X,'AT THE TABLE DISTANCE R=',F12.1,' KM')", {rho1 / 1000.0});
+        }
         ++pass;
       }
       bnbvpState().scan = false;
@@ -251,7 +247,13 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
           fitkepBoth("(' SOL=',I3,' PARAMETER=',F12.3,'KM  RMS=',F12.2,'\"')",
                      {j + 1, parabolas[j].p / 1000.0, parabolas[j].rms});
       }
-      const int choice = AUTO == 1 ? 0 : askInt("ACCEPT # (NONE=0)");
+      int choice = 0;
+      if (AUTO != 1) {
+        if (UNITNR.LUOUT != 6) fitkepFree(UNITNR.LUOUT, "ACCEPT # (NONE=0)");
+        if (!fitkepAskNumber("ACCEPT # (NONE=0)", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                             choice))
+          inputEnded();
+      }
       if (choice >= 1 && choice <= n) {
         const Parabola& s = parabolas[choice - 1];
         TOSC = 0.0;
@@ -307,16 +309,7 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
   }
   int sel = 1;
   if (AUTO != 1) {
-    do {
-      fitkepFree(6, "SELECT ROOT:");
-      std::vector<double> v;
-      int rc = 0;
-      if (!fitkepReadNumbers(1, v, rc, true)) {
-        if (rc == -1) inputEnded();
-        continue;
-      }
-      sel = static_cast<int>(v[0]);
-    } while (sel < 1 || sel > nroot);
+    if (!fitkepAskNumber("SELECT ROOT:", 1, nroot, sel)) inputEnded();
     fitkepWrite(UNITNR.LUOUT, "(' ROOT #',I3,' SELECTED')", {sel});
   }
   st.root = sel;

@@ -147,7 +147,7 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
       }
       fitkepFree(6, "DEFINE NEW TABLE?");
       char again = 'n';
-      if (!fitkepReadChar(again)) {
+      if (!fitkepReadAnswer(again)) {
         fitkepReadFailure("SR BNDCORD", "READ    ", -1);
         STATUS = 1;
         return;
@@ -206,17 +206,11 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
   fitkepFree(UNITNR.LUOUT, "");
   int chosen = 1;
   if (AUTO != 1) {
-    for (;;) {
-      fitkepFree(6, "SELECT ROOT NUMBER");
-      std::vector<double> v;
-      int rc = 0;
-      if (!fitkepReadNumbers(1, v, rc, true)) {
-        fitkepReadFailure("SR BNDCORD", "READ    ", rc);
-        STATUS = 1;
-        return;
-      }
-      chosen = static_cast<int>(v[0]);
-      if (chosen >= 1 && chosen <= st.nroot && v[0] == chosen) break;
+    // Asked until one of the roots is named; only the end of the input ends it.
+    if (!fitkepAskNumber("SELECT ROOT NUMBER", 1, st.nroot, chosen)) {
+      fitkepReadFailure("SR BNDCORD", "READ    ", -1);
+      STATUS = 1;
+      return;
     }
   }
   fitkepFree(UNITNR.LUOUT, " ROOT SELECTED: " + std::to_string(chosen));

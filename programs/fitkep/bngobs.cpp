@@ -82,6 +82,18 @@ void satelliteStation(const std::string& name, int& number, double xsta[3]) {
   for (int k = 0; k < 3; ++k) xsta[k] = st.xyz.at(0)[k];
 }
 
+// The end of the run for the record REC of the observation file on UNIT that cannot
+// be read as its layout (WHAT says why), naming the file and showing the record.
+[[noreturn]] void recordFault(int unit, const std::string& rec, const char* what) {
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what);
+  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
+  writeLine(UNITNR.LUERR, "                LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
+  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
 // A record of the MPC and NEO layouts whose fields cannot be a date and a direction
 // (month outside 1 to 12, day outside 0 to 32, right ascension of 24 h or more,
 // minutes or seconds of 60 or more, a declination beyond 90 degrees) ends the run,
@@ -96,13 +108,31 @@ void checkMpcFields(int unit, const std::string& rec, int month, double day, int
     what = "RIGHT ASCENSION NOT BELOW 24 H (OR MINUTES, SECONDS NOT BELOW 60)";
   else if (dd < 0 || dm < 0 || !(ds >= 0.0) || dm >= 60 || !(ds < 60.0) || dd * 3600.0 + dm * 60.0 + ds > 324000.0)
     what = "DECLINATION BEYOND 90 DEGREES (OR MINUTES, SECONDS NOT BELOW 60)";
-  if (!what) return;
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what);
-  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
-  writeLine(UNITNR.LUERR, "");
-  EXITRC(2);
+  if (what) recordFault(unit, rec, what);
+}
+
+// A satellite direction field V of the form HH.MMSSsss (DD.MMSSss): its whole part,
+// the two digits of minutes and the seconds with decimals (each with the sign of V).
+void sexagesimalParts(double v, double& whole, double& minutes, double& seconds) {
+  whole = std::trunc(v);
+  minutes = std::trunc(100.0 * v - 100.0 * whole);
+  seconds = 10000.0 * v - 10000.0 * whole - 100.0 * minutes;
+}
+
+// A satellite record whose direction fields (HH.MMSSsss, DD.MMSSss; a negative
+// declination negative in every part) cannot be a direction: hours of 24 or more,
+// degrees beyond 90, minutes or seconds of 60 or more, or a negative right
+// ascension, ends the run naming the file and the record, as for the MPC layout.
+void checkSatelliteFields(int unit, const std::string& rec, double raField, double deField) {
+  double h, rm, rs, d, dm, ds;
+  sexagesimalParts(raField, h, rm, rs);
+  sexagesimalParts(std::fabs(deField), d, dm, ds);
+  const char* what = nullptr;
+  if (!(raField >= 0.0) || !(rm < 60.0) || !(rs < 60.0) || !(h * 3600.0 + rm * 60.0 + rs < 86400.0))
+    what = "RIGHT ASCENSION NOT BELOW 24 H (OR MINUTES, SECONDS NOT BELOW 60)";
+  else if (!(dm < 60.0) || !(ds < 60.0) || !(d * 3600.0 + dm * 60.0 + ds <= 324000.0))
+    what = "DECLINATION BEYOND 90 DEGREES (OR MINUTES, SECONDS NOT BELOW 60)";
+  if (what) recordFault(unit, rec, what);
 }
 
 // Largest depression below the observer's horizon an observed direction may have, in
@@ -535,12 +565,16 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         STATUS = 2;
         break;
       }
+      if (trimRight(rec).empty()) continue;  // a blank line is no observation
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
-      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0) {
+      // A record without a station (cut after its first columns) is unreadable too.
+      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
+          trimRight(station).empty()) {
         skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
         continue;
       }
+      checkSatelliteFields(lu, rec, raField, deField);
       double xsta[3] = {0, 0, 0};
       int number = 0;
       if (CCD_MODE == 1) {
@@ -560,9 +594,8 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       RADGMS(3, day - std::floor(day), sign, hh, mm, ss);
       const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
       auto sexa = [](double v) {
-        const double H = std::trunc(v);
-        const double M = std::trunc(100.0 * v - 100.0 * H);
-        const double S = 10000.0 * v - 10000.0 * H - 100.0 * M;
+        double H, M, S;
+        sexagesimalParts(v, H, M, S);
         return H + M / 60.0 + S / 3600.0;
       };
       const double raHours = sexa(raField), deDegrees = sexa(deField);

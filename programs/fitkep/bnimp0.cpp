@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "exitrc.h"
 #include "files.h"
 #include "fitkepio.h"
 #include "fitkepres.h"
@@ -48,7 +49,11 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       else if (AUTOV[4] == 0) answer = 'n';
     } else {
       fitkepFree(6, "FIX e AND per?");
-      if (!fitkepReadAnswer(answer)) answer = st.fixAnswer;
+      if (!fitkepReadAnswer(answer)) {
+        // The end of the input: the improvement cannot be chosen, as at the questions before.
+        fitkepReadFailure("SR BNIMP0", "READ  ", -1);
+        EXITRC(2);
+      }
     }
     st.fixAnswer = answer;
     FIX[1] = FIX[4] = 1;
@@ -67,6 +72,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   std::vector<double> N(21), Q(21);
   double b[6], S[6], dE[6] = {0, 0, 0, 0, 0, 0}, ele6[6] = {0, 0, 0, 0, 0, 0};
   int npar = 6, nused = 0, iter = 1;
+  std::vector<int> regularised;  // parameters (1-based) SYMIN8 dropped in the last iteration
   bool converged = false;
   for (iter = 1; iter <= NITER; ++iter) {
     npar = E == 1.0 ? 5 : 6;
@@ -132,7 +138,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     }
     Q = N;
     std::vector<double> nq(Q.begin(), Q.begin() + npar * (npar + 1) / 2);
-    SYMIN8(npar, nq);
+    SYMIN8(npar, nq, regularised);
     std::copy(nq.begin(), nq.end(), Q.begin());
     for (int j = 0; j < npar; ++j) {
       double sum = 0.0;
@@ -203,6 +209,25 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       }
     }
   }
+  // A negative eccentricity describes the orbit of eccentricity -E whose perihelion
+  // lies opposite (PER + pi) and is passed half a period earlier or later: the
+  // elements are returned and listed in that form.  E <= -1 has no such ellipse.
+  const double eFitted = E;
+  if (E <= -1.0) {
+    fitkepFree(UNITNR.LUERR, "*** SR BNIMP0: THE FIT GAVE AN ECCENTRICITY OF -1 OR BELOW: NO ORBIT");
+    A = entry[0], E = entry[1], XI = entry[2], XNODE = entry[3], PER = entry[4], TPER = entry[5];
+    IRC = 2;
+    return;
+  }
+  double tperShift = 0.0;  // half a period, signed (0: not folded)
+  if (E < 0.0) {
+    E = -E;
+    PER = std::fmod(PER + kTwoPi / 2, kTwoPi);
+    if (PER < 0.0) PER += kTwoPi;
+    const double halfPeriod = kTwoPi / 2 * std::sqrt(A * A * A / GM);
+    tperShift = TPER > 0.0 ? -halfPeriod : halfPeriod;  // the passage nearer to TREF
+    TPER += tperShift;
+  }
   if (IPRINT == 0) return;
 
   // Standard deviations (angles in degrees), in the order p, e, i, node, per, T.
@@ -215,6 +240,36 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     if (map[e] < 0) continue;
     sd[e] = std::sqrt(std::fabs(qq(map[e], map[e]))) * RMS / kArcsec;
     if (e >= 2 && e <= 4) sd[e] *= deg;
+  }
+  if (tperShift != 0.0) {
+    // TPER moved by half a period, which depends on p and e through a.
+    const double e2 = eFitted * eFitted, p0 = A * (1.0 - e2);
+    const double dShift = 1.5 * tperShift / A;  // d(shift)/da
+    const double g[6] = {dShift / (1.0 - e2), dShift * 2.0 * eFitted * p0 / ((1.0 - e2) * (1.0 - e2)), 0.0, 0.0, 0.0,
+                         1.0};
+    double var = 0.0;
+    for (int j = 0; j < 6; ++j)
+      for (int k = 0; k < 6; ++k) var += g[j] * g[k] * qq(j, k);
+    sd[5] = std::sqrt(std::fabs(var)) * RMS / kArcsec;
+  }
+  // Parameters the regularisation dropped (not those held fixed): no deviation.
+  static const char* const kLabels[6] = {"P", "E", "I", "NODE", "PER", "TPER"};
+  std::vector<std::string> notDetermined, withoutDeviation;
+  for (int j : regularised) {
+    const int e = npar == 5 && j >= 2 ? j : j - 1;  // standard element of parameter j
+    if (fixed && FIX[j - 1] == 1) continue;
+    notDetermined.push_back(kLabels[e]);
+  }
+  withoutDeviation = notDetermined;
+  auto has = [&](const char* l) {
+    for (const std::string& n : notDetermined)
+      if (n == l) return true;
+    return false;
+  };
+  // h, k depend on e, node and per; P, Q on i and node (listed for distant orbits).
+  if (E != 1.0 && A >= 200.0 && !fixed && NSELE == 1) {
+    if (has("E") || has("NODE") || has("PER")) withoutDeviation.insert(withoutDeviation.end(), {"H1", "K1"});
+    if (has("I") || has("NODE")) withoutDeviation.insert(withoutDeviation.end(), {"H2", "K2"});
   }
   const double p = E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A);
   const int lu = UNITNR.LUOUT;
@@ -249,20 +304,33 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                                 tp, sd[5], timeWord};
   const fmt::Values parabola{p, sd[0], lenWord, XI * deg, sd[2], XNODE * deg, sd[3], PER * deg, sd[4], tp, sd[5],
                              timeWord};
-  if (E == 1.0) fitkepWrite(lu, fd, parabola);
-  else if (A < 200.0) fitkepWrite(lu, f10, full(A, E, sd[1]));
+  if (E == 1.0) fitkepWriteElements(lu, fd, parabola, withoutDeviation);
+  else if (A < 200.0) fitkepWriteElements(lu, f10, full(A, E, sd[1]), withoutDeviation);
   else if (!fixed) {
-    fitkepWrite(lu, f6, full(A, E, sd[1]));
+    fitkepWriteElements(lu, f6, full(A, E, sd[1]), withoutDeviation);
     if (NSELE == 1) {
       // Deviations of h, k, P, Q by linear propagation of the covariance of e, i, node, per.
       double hsd[4];
       fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return qq(1 + j, 1 + k); }, RMS / kArcsec, hsd);
-      fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
-                      "' K2   =',F20.7,' +/-',F20.7/)",
-                  {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
+      fitkepWriteElements(lu,
+                          "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
+                          "' K2   =',F20.7,' +/-',F20.7/)",
+                          {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]}, withoutDeviation);
     }
   } else {
-    fitkepWrite(lu, fx, fixedValues);
+    fitkepWriteElements(lu, fx, fixedValues, withoutDeviation);
+  }
+  if (!notDetermined.empty()) fitkepUndeterminedReport("BNIMP0", notDetermined, withoutDeviation);
+  if (tperShift != 0.0) {
+    const std::vector<std::string> note = fmt::writeRecords(
+        "(/' ### SR BNIMP0: THE FIT GAVE A NEGATIVE ECCENTRICITY, E =',F14.10/"
+        "16X,'LISTED AS THE SAME ORBIT: E =',F13.10,', PER + 180 DEG, TPER MOVED BY',F16.7,1X,A4/"
+        "16X,'(HALF A PERIOD), WITH THE STANDARD DEVIATIONS CARRIED OVER')",
+        {eFitted, E, tperShift, timeWord});
+    for (int unit : {UNITNR.LUERR, lu}) {
+      for (const std::string& l : note) writeLine(unit, l);
+      if (lu == UNITNR.LUERR) break;
+    }
   }
 
   // Residual table.
@@ -282,17 +350,17 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const std::string epochLine = "(' REFERENCE EPOCH (MJD):',F20.9/)";
   const std::string rmsLine = "(/A7,F10.2)";
   if (E == 1.0) {
-    if (p < 200.0) fitkepWrite(lf, f10, full(0.0, 1.0, 0.0));
+    if (p < 200.0) fitkepWriteElements(lf, f10, full(0.0, 1.0, 0.0), withoutDeviation);
     else {
       fitkepWrite(lf, epochLine, {T0});
-      fitkepWrite(lf, f6, full(0.0, 1.0, 0.0));
+      fitkepWriteElements(lf, f6, full(0.0, 1.0, 0.0), withoutDeviation);
     }
   } else if (A < 200.0) {
-    fitkepWrite(lf, f10, full(A, E, sd[1]));
+    fitkepWriteElements(lf, f10, full(A, E, sd[1]), withoutDeviation);
   } else {
     fitkepWrite(lf, epochLine, {T0});
-    if (fixed) fitkepWrite(lf, fx, fixedValues);
-    else fitkepWrite(lf, f6, full(A, E, sd[1]));
+    if (fixed) fitkepWriteElements(lf, fx, fixedValues, withoutDeviation);
+    else fitkepWriteElements(lf, f6, full(A, E, sd[1]), withoutDeviation);
     fitkepWrite(lf, rmsLine, {" RMS  =", RMS});
   }
   closeUnit(lf);

@@ -192,6 +192,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   std::vector<double> N(21), Q(21), coef(kNeq * 13), y0(2 * kNeq), y(2 * kNeq), derr(2 * kNeq);
   double b[6], S[6], dE[6];
   int nused = 0, iter = 1;
+  std::vector<int> regularised;  // state components (1-based) SYMIN8 dropped in the last iteration
   const ErrPrc errprc = st.error.procedure();
   for (iter = 1; iter <= NITER; ++iter) {
     std::fill(N.begin(), N.end(), 0.0);
@@ -264,7 +265,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       }
     }
     Q = N;
-    SYMIN8(6, Q);
+    SYMIN8(6, Q, regularised);
     for (int j = 0; j < 6; ++j) {
       double sum = 0.0;
       for (int k = 0; k < 6; ++k) sum += Q[PCKIDX(j + 1, k + 1) - 1] * b[k];
@@ -374,18 +375,29 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     return fmt::Values{p,           sd[0], lenWord,   aShown,    sda,   lenWord, E,         sd[1],    XI * deg,
                        sd[2],       XNODE * deg, sd[3], PER * deg, sd[4], TPER + TREF, sd[5], timeWord};
   };
+  // A state component the regularisation dropped leaves every element without a
+  // deviation: each depends on all six components.
+  std::vector<std::string> notDetermined, withoutDeviation;
+  static const char* const kState[6] = {"X", "Y", "Z", "VX", "VY", "VZ"};
+  for (int j : regularised) notDetermined.push_back(kState[j - 1]);
+  if (!notDetermined.empty()) {
+    withoutDeviation = {"P", "A", "E", "I", "NODE", "PER", "TPER"};
+    if (a >= 200.0 && NSELE == 1) withoutDeviation.insert(withoutDeviation.end(), {"H1", "K1", "H2", "K2"});
+  }
   if (a < 200.0) {
-    fitkepWrite(lu, pf10, values(a));
+    fitkepWriteElements(lu, pf10, values(a), withoutDeviation);
   } else {
-    fitkepWrite(lu, pf6, values(a));
+    fitkepWriteElements(lu, pf6, values(a), withoutDeviation);
     if (NSELE == 1) {
       double hsd[4];
       fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
-      fitkepWrite(lu, "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
-                      "' K2   =',F20.7,' +/-',F20.7/)",
-                  {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]});
+      fitkepWriteElements(lu,
+                          "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
+                          "' K2   =',F20.7,' +/-',F20.7/)",
+                          {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]}, withoutDeviation);
     }
   }
+  if (!notDetermined.empty()) fitkepUndeterminedReport("BNIMPP", notDetermined, withoutDeviation);
 
   // Residual table.
   std::vector<std::array<double, 2>> post(nobs);
@@ -404,10 +416,10 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const double aListed = E == 1.0 ? 0.0 : a;
   if (a >= 200.0) {
     fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {T0});
-    fitkepWrite(lf, pf6, values(aListed));
+    fitkepWriteElements(lf, pf6, values(aListed), withoutDeviation);
     fitkepWrite(lf, "(/A7,F10.2)", {" RMS  =", RMS});
   } else {
-    fitkepWrite(lf, pf10, values(aListed));
+    fitkepWriteElements(lf, pf10, values(aListed), withoutDeviation);
   }
   closeUnit(lf);
 }

@@ -4,6 +4,7 @@
 
 #include "files.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "kepconv.h"
 #include "unitnr.h"
 #include "units.h"
@@ -64,12 +65,7 @@ void BNRPRT(const std::string& TITLE, const FitkepObservations& OBS, int ISYS, d
     }
     fitkepWrite(lu, "(1X,I5,2F10.2,2X,A1,2X" + tail, v);
   }
-  std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "B_FUNC", name, irc);
-  const int lf = UNITNR.LUPGM;
-  OPNFIL(lf, name, "UNKNOWN", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lf, ios, name, "BNRPRT");
+  const int lf = fitkepOpenResult("B_FUNC", "BNRPRT");
   fitkepWrite(lf, "(//' TABLE OF B-VALUES'/' -----------------'/)");
   const bool km = NB > 0 && BARG[NB - 1] > 10000.0;
   const bool logs = NB > 0 && BVAL[0][2] > 0.0;

@@ -1,5 +1,6 @@
 #include "fitkep.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fitkepio.h"
+#include "fitkepres.h"
 #include "kepconv.h"
 #include "rdftkx.h"
 #include "runfiles.h"
@@ -113,7 +115,20 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
 
 namespace {
 
+// The normal end.  A result not written by this run (the run ended before a first
+// orbit, or before an improvement) gets one line saying so: no file of an earlier
+// run passes for this run's.
 [[noreturn]] void endOfRun() {
+  for (const FileRow& row : fitkepFileTable().rows()) {
+    const std::string& kw = row.keyword;
+    if (row.use != FileUse::Result || kw == "SYSOUT" || kw == "SYSERR") continue;
+    const auto& written = fitkepResultsWritten();
+    if (std::find(written.begin(), written.end(), kw) != written.end()) continue;
+    const int lf = fitkepOpenResult(kw, "FITKEP");
+    fitkepWrite(lf, "(' NO ORBIT DETERMINED IN THIS RUN: ',A)",
+                {kw == "B_FUNC" ? "NO FIRST ORBIT, NO B-VALUES" : "NO IMPROVED ORBIT"});
+    closeUnit(lf);
+  }
   fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
   if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
   EXITRC(0);
@@ -141,13 +156,6 @@ void twoNumbers(int& a, int& b) {
   b = static_cast<int>(v[1]);
 }
 
-// One character in free format; a null answer keeps CURRENT.
-char oneChar(char current) {
-  char c = current;
-  if (!fitkepReadChar(c)) readFailed(-1);
-  return c;
-}
-
 void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
 
 // Automatic mode: the options that chose the window, and the observations read from
@@ -157,7 +165,7 @@ void windowOptions(const FitkepOptions& opt, int NOBS) {
               {opt.AUTOV[0], opt.AUTOV[1], NOBS});
   std::string name;
   int irc = 0;
-  GTFLNA(0, "OBSFIL", name, irc, 255);
+  GTFLNA(0, "OBSFIL", name, irc);
   if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
@@ -171,7 +179,14 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     const int count = RDNUMS(UNITNR.LUINP, 256, 1, "", NUMS, ch, eq, irc);
     // The end of the input decodes no number: the stop answer, like an empty line
     // (the orbit has been improved; the dialogue simply ends).
-    if (irc == 1 || NUMS[0] == 0) return false;
+    if (irc == 1) return false;
+    // A line that is not a list of numbers (abc, 1 x, 2.5) is asked again: neither
+    // a stop nor the numbers before the fault.
+    if (irc == 2) {
+      fitkepFree(6, "ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP");
+      continue;
+    }
+    if (NUMS[0] == 0) return false;
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
     if (NUMS[1] == 0 && NUMS[2] != 0) {
       // A range given backwards (FROM above TO) would mark nothing: asked again.
@@ -190,21 +205,29 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 
 }  // namespace
 
+const FileTable& fitkepFileTable() {
+  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates and the
+  // datum of the satellite observations.
+  static const FileTable table("FITKEP", {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"),
+                                          inputRow("OBSFIL"), inputRow("STACOO"), inputRow("ET-UT"),
+                                          inputRow("COORD", {"SATELLITE"}), inputRow("DATUM", {"SATELLITE"}),
+                                          resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
+  return table;
+}
+
 void FITKEP() {
   fillUnitNumbers();
-  // Every data file the run may read, against every result, before any result
-  // file is opened or emptied: the program output and message file before OPNSYS
-  // empties them, the others then (their message lands in the message file).
-  RunFiles files;
-  for (const char* kw : {"CONST", "JPLEPH", "POLE", "OBSFIL", "STACOO", "ET-UT"}) files.input(kw);
-  files.systemResults();
-  CKRUNF(files);
+  fitkepResultsWritten().clear();
+  useFileTable(&fitkepFileTable());
+  // The program output and message file against every file of either mode, before
+  // OPNSYS empties them; the results of the mode chosen once the options are read,
+  // before any of them is opened.
+  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
   OPNSYS();
-  for (const char* kw : {"RESIDU", "ELEFIL", "B_FUNC"}) files.result(kw);
-  CKRUNF(files);
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
+  checkRunFiles(RunFiles(fitkepFileTable(), {opt.mode == 1 ? "PLANET" : "SATELLITE"}));
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
   FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
@@ -351,7 +374,7 @@ void FITKEP() {
         else if (opt.AUTOV[2] == 0) ANSWER = 'n';
       } else {
         fitkepFree(6, "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
-        ANSWER = oneChar(ANSWER);
+        if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
       }
       double SIGCAP = 1.0;
       int NITER = 20;

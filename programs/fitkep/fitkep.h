@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "runfiles.h"
+
 namespace tl {
 
 // FITKEP: reads the options and observations, asks for the observation window
@@ -13,6 +15,9 @@ namespace tl {
 // improvement.  The end of the console input ends the run with a read-failure
 // report (return code 2).  Ends through EXITRC.
 [[noreturn]] void FITKEP();
+
+// The file keywords of FITKEP.
+const FileTable& fitkepFileTable();
 
 // RDNUMS: the number line of the mark dialogue, from the keyboard (UNITS 5 or 0),
 // from LINE (UNITS negative) or from unit UNITS.  Number form: items separated by

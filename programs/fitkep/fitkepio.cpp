@@ -1,5 +1,8 @@
 #include "fitkepio.h"
 
+#include <cctype>
+#include <limits>
+
 #include "freefmt.h"
 #include "unitnr.h"
 #include "units.h"
@@ -30,26 +33,34 @@ void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values) {
 
 bool fitkepReadLine(std::string& line) { return readLine(UNITNR.LUINP, line); }
 
-bool fitkepReadChar(char& answer) {
-  for (std::string line; fitkepReadLine(line);) {
-    const FreeItems items = splitFree(line, 1);
-    if (items.items.empty()) {
-      if (items.slash) return true;
-      continue;
-    }
-    const FreeItem& it = items.items[0];
-    if (!it.null) answer = it.text.empty() ? ' ' : it.text[0];
-    return true;
-  }
-  return false;
-}
-
 bool fitkepReadAnswer(char& answer) {
   std::string line;
   if (!fitkepReadLine(line)) return false;
   const std::size_t p = line.find_first_not_of(" \t");
   answer = p == std::string::npos ? ' ' : line[p];
   return true;
+}
+
+bool fitkepAskNumber(const std::string& prompt, int lo, int hi, int& value) {
+  for (;;) {
+    fitkepFree(6, prompt);
+    std::string line;
+    if (!fitkepReadLine(line)) return false;
+    const std::size_t b = line.find_first_not_of(" \t"), e = line.find_last_not_of(" \t");
+    const std::string text = b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
+    const std::size_t digits = text.empty() ? 0 : (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    bool whole = text.size() > digits && text.size() - digits <= 9;
+    for (std::size_t k = digits; whole && k < text.size(); ++k)
+      whole = std::isdigit(static_cast<unsigned char>(text[k])) != 0;
+    if (whole) {
+      value = std::stoi(text);
+      if (value >= lo && value <= hi) return true;
+    }
+    fitkepFree(6, lo == std::numeric_limits<int>::min()
+                      ? "ANSWER NOT READ: ONE WHOLE NUMBER IS EXPECTED"
+                      : "ANSWER NOT READ: ONE WHOLE NUMBER FROM " + std::to_string(lo) + " TO " +
+                            std::to_string(hi) + " IS EXPECTED");
+  }
 }
 
 bool fitkepReadCharA1(char& answer) {

@@ -27,14 +27,17 @@ void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values = 
 // One line from the keyboard (unit LUINP); false at the end of the input.
 bool fitkepReadLine(std::string& line);
 
-// One character in free format: empty lines are passed over until a line holds an
-// item; ANSWER := the first character of that item (quotes removed).  A null item
-// (a leading comma) or a slash leaves ANSWER unchanged.  False at the end of the input.
-bool fitkepReadChar(char& answer);
-
 // A one-character answer of one keyboard line: its first non-blank character, blank
-// for an empty line.  False at the end of the input.
+// for an empty line (so that an empty answer is "no" to every yes/no question).
+// False at the end of the input.
 bool fitkepReadAnswer(char& answer);
+
+// One whole number on one keyboard line, asked with PROMPT (a free-format console
+// line) until the line holds that number alone (blanks around it) and it lies in
+// LO..HI; any other answer (an empty line, "abc", "1 x", "2.5", a number outside)
+// writes " ANSWER NOT READ: ..." on the console and the question is asked again.
+// False at the end of the input.
+bool fitkepAskNumber(const std::string& prompt, int lo, int hi, int& value);
 
 // One character with the edit descriptor (A1): the first character of the next
 // keyboard line, blank for an empty line.  False at the end of the input.

@@ -4,6 +4,7 @@
 
 #include "files.h"
 #include "fitkepio.h"
+#include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -30,7 +31,13 @@ void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAl
   dDelta[2] = s / r2;
 }
 
+std::vector<std::string>& fitkepResultsWritten() {
+  static std::vector<std::string> written;
+  return written;
+}
+
 int fitkepOpenResult(const std::string& keyword, const std::string& routine) {
+  fitkepResultsWritten().push_back(keyword);
   std::string name;
   int irc = 0, ios = 0;
   GTFLNA(1, keyword, name, irc);
@@ -75,6 +82,35 @@ void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const s
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) var += J[a][j] * J[a][k] * cov(j, k);
     sd[a] = std::sqrt(std::fabs(var)) * scale;
+  }
+}
+
+void fitkepWriteElements(int unit, std::string_view layout, const fmt::Values& values,
+                         const std::vector<std::string>& undetermined) {
+  for (std::string line : fmt::writeRecords(layout, values)) {
+    const std::size_t eq = line.find('='), pm = line.find(" +/-");
+    if (eq != std::string::npos && pm != std::string::npos && line.size() >= pm + 24) {
+      const std::string label = trimRight(line.substr(1, eq - 1));
+      for (const std::string& u : undetermined)
+        if (u == label) line.replace(pm + 4, 20, "      NOT DETERMINED");
+    }
+    writeLine(unit, line);
+  }
+}
+
+void fitkepUndeterminedReport(const std::string& routine, const std::vector<std::string>& names,
+                              const std::vector<std::string>& elements) {
+  std::string params, listed;
+  for (const std::string& n : names) params += " " + n;
+  for (const std::string& e : elements) listed += " " + e;
+  const std::vector<std::string> lines = {
+      "", " ### SR " + routine + ": NOT DETERMINED BY THE OBSERVATIONS:" + params,
+      std::string(16, ' ') + "(NORMAL MATRIX REGULARIZED: NOT CORRECTED, NO STANDARD DEVIATION)",
+      std::string(16, ' ') + "LISTED WITHOUT STANDARD DEVIATION:" + listed,
+      std::string(16, ' ') + "USE MORE OR LONGER-SPREAD OBSERVATIONS"};
+  for (int unit : {UNITNR.LUERR, UNITNR.LUOUT}) {
+    for (const std::string& l : lines) writeLine(unit, l);
+    if (UNITNR.LUOUT == UNITNR.LUERR) break;
   }
 }
 

@@ -5,7 +5,10 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "fmt.h"
 
 #include "bngobs.h"
 
@@ -19,8 +22,12 @@ double fitkepReduceAngle(double x);
 void fitkepAnglePartials(const double d[3], double rho, double cosde, double dAlpha[3], double dDelta[3]);
 
 // Opens the result file of KEYWORD (required; GTFLNA) on LUPGM, reporting an open
-// error under ROUTINE; returns the unit.
+// error under ROUTINE; returns the unit.  The keyword is noted as written by this run.
 int fitkepOpenResult(const std::string& keyword, const std::string& routine);
+
+// The result keywords opened by fitkepOpenResult since the start of the run (FITKEP
+// empties the list when it starts).
+std::vector<std::string>& fitkepResultsWritten();
 
 // The residual table: header A on LUOUT and the console, HEADB on the file of the
 // keyword RESIDU (opened on LUPGM, open errors reported under ROUTINE); per
@@ -35,6 +42,20 @@ void fitkepResidualTable(const std::string& routine, const std::string& headB, c
 // (e, i, node, per) (j, k = 0..3), each times SCALE.
 void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const std::function<double(int, int)>& cov,
                           double scale, double sd[4]);
+
+// Writes the element block LAYOUT with VALUES on UNIT.  The standard deviation (the
+// F20 field after " +/-") of every element whose label (the text before "=", as
+// "E" or "NODE") is in UNDETERMINED is written as "NOT DETERMINED" in its 20
+// columns: the observations gave no deviation for it, and a 0 would read as exact.
+void fitkepWriteElements(int unit, std::string_view layout, const fmt::Values& values,
+                         const std::vector<std::string>& undetermined);
+
+// The warning that the normal matrix of ROUTINE was regularised: the parameters
+// NAMES were not determined by the observations (their corrections are 0, their
+// values as they came into the iteration) and ELEMENTS (labels) are listed without
+// a standard deviation; on LUERR and the program output.
+void fitkepUndeterminedReport(const std::string& routine, const std::vector<std::string>& names,
+                              const std::vector<std::string>& elements);
 
 // The time interval of the observations: the latest epoch less the earliest (the
 // last less the first for a file in time order).

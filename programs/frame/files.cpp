@@ -1,11 +1,14 @@
 #include "files.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "exitrc.h"
 #include "freefmt.h"
 #include "keys.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -16,7 +19,6 @@ namespace {
 
 constexpr std::size_t kLine = 255;
 
-std::string cut(const std::string& s, std::size_t n) { return trimRight(s.substr(0, n)); }
 
 // Status, form and action words: upper-cased, compared over 20 characters.
 std::string openWord(const std::string& w) {
@@ -147,7 +149,64 @@ EnvironmentTable& environmentTable() {
 
 void resetEnvironmentTable() { environmentTable() = EnvironmentTable(); }
 
-void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, std::size_t length) {
+void checkFileNameFits(const std::string& keyword, const std::string& value, bool cutOnItsLine,
+                       const std::string& routine) {
+  std::string expanded = trimRight(value);
+  LFTADJ(expanded);
+  expanded = trimRight(expanded);
+  if (!expanded.empty()) RPLENVAR(0, expanded);
+  const FileTable* table = currentFileTable();
+  const FileRow* row = table ? table->find(trimRight(keyword)) : nullptr;
+  const std::size_t longest = row ? row->longest : longestFileName();
+  if (!cutOnItsLine && expanded.size() <= longest) return;
+  const int lu = UNITNR.LUERR;
+  const std::string indent(16, ' ');
+  writeLine(lu, "");
+  writeLine(lu, " *** SR " + routine + ": File name too long");
+  writeLine(lu, indent + "Keyword:  " + trimRight(keyword));
+  writeLine(lu, indent + "File name: " + (cutOnItsLine ? trimRight(value) + "..." : expanded));
+  if (cutOnItsLine)
+    writeLine(lu, indent + "Maximum:  what its line of the input file holds: 255 characters, keyword and quotes included");
+  else
+    writeLine(lu, indent + "Maximum:  " + std::to_string(longest) + " characters, named references expanded (" +
+                      std::to_string(expanded.size()) + " given)");
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+std::vector<FileKeywordUse>& fileKeywordsUsed() {
+  static std::vector<FileKeywordUse> used;
+  return used;
+}
+
+namespace {
+// With TL_FILE_KEYWORDS=FILE in the environment, the file keywords the process took
+// names from are written to FILE when it ends, one a line with the name: what the run
+// opened through its keywords.
+void writeFileKeywords() {
+  std::string path;
+  if (!platform::environmentValue("TL_FILE_KEYWORDS", path) || path.empty()) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const FileKeywordUse& u : fileKeywordsUsed()) out << u.keyword << "  " << u.name << "\n";
+}
+}  // namespace
+
+void recordFileKeyword(const std::string& keyword, const std::string& name) {
+  static const bool registered = [] {
+    std::string path;
+    return platform::environmentValue("TL_FILE_KEYWORDS", path) && !path.empty() &&
+           std::atexit(writeFileKeywords) == 0;
+  }();
+  (void)registered;
+  std::string work = trimRight(name);
+  LFTADJ(work);
+  work = trimRight(work);
+  for (const FileKeywordUse& u : fileKeywordsUsed())
+    if (u.keyword == trimRight(keyword) && u.name == work) return;
+  fileKeywordsUsed().push_back({trimRight(keyword), work});
+}
+
+void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc) {
   if (trimRight(keyword) == "DEFNAM") return;
   name.clear();
   if (flag == 1 || KEYEXI(keyword)) {
@@ -155,23 +214,18 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, s
     int rc = 1;
     READKEYS(keyword, values, rc);
     if (!values.empty()) {
-      // A name longer than the caller holds would be cut to a name the user never
-      // gave (and a result written there lost to them): refused.
-      if (trimRight(values[0]).size() > length || (rc == 0 && keyValueCut(keyword))) {
-        const int lu = UNITNR.LUERR;
-        writeLine(lu, "");
-        writeLine(lu, " *** SR GTFLNA: File name too long");
-        writeLine(lu, std::string(16, ' ') + "Keyword:  " + trimRight(keyword));
-        writeLine(lu, std::string(16, ' ') + "Maximum:  " + std::to_string(length) + " characters");
-        writeLine(lu, "");
-        EXITRC(2);
-      }
-      name = cut(values[0], length);
+      // A name cut short would open a file the user never named (and a result written
+      // there would be lost to them): refused, never cut.
+      checkFileNameFits(keyword, values[0], rc == 0 && keyValueCut(keyword), "GTFLNA");
+      name = trimRight(values[0]);
     }
   }
   // The name with its named references expanded, so that messages show the real
   // path; a reference that cannot be resolved is left for the open to report.
-  if (!trimRight(name).empty()) RPLENVAR(0, name);
+  if (!trimRight(name).empty()) {
+    RPLENVAR(0, name);
+    recordFileKeyword(keyword, name);
+  }
   if (trimRight(name).empty()) {
     name.clear();
     irc = 1;
@@ -189,7 +243,7 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc, s
 }
 
 void RPLENVAR(int mode, std::string& text) {
-  text = cut(text, kLine);
+  text = trimRight(text);
   std::size_t i = 0;  // 0-based scan position
   while (i + 1 < text.size()) {
     std::size_t dollar = text.find('$', i);
@@ -238,7 +292,7 @@ void RPLENVAR(int mode, std::string& text) {
       continue;
     }
     std::string after = end + 1 < text.size() ? trimRight(text.substr(end + 1)) : std::string();
-    text = cut(text.substr(0, dollar) + value + after, kLine);
+    text = trimRight(text.substr(0, dollar) + value + after);
     i = dollar + value.size();
   }
 }
@@ -252,7 +306,7 @@ UnitInquiry inqFile(int unit) {
 
 FileInquiry inqFile(const std::string& name) {
   FileInquiry q;
-  std::string work = cut(name, kLine);
+  std::string work = trimRight(name);
   LFTADJ(work);
   work = trimRight(work);
   RPLENVAR(2, work);
@@ -266,7 +320,7 @@ FileInquiry inqFile(const std::string& name) {
 
 void OPNFIL(int unit, const std::string& name, const std::string& status, const std::string& form,
             const std::string& action, const std::string& spare, int& iostat) {
-  std::string work = cut(name, kLine);
+  std::string work = trimRight(name);
   LFTADJ(work);
   work = trimRight(work);
   RPLENVAR(2, work);
@@ -275,7 +329,7 @@ void OPNFIL(int unit, const std::string& name, const std::string& status, const 
 
 void openFileUnexpanded(int unit, const std::string& name, const std::string& status,
                         const std::string& form, const std::string& action, int& iostat) {
-  std::string work = cut(name, kLine);
+  std::string work = trimRight(name);
   LFTADJ(work);
   openWork(unit, trimRight(work), status, form, action, iostat);
 }
@@ -292,7 +346,22 @@ void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std
   writeLine(lu, indent + "PGM./SUBR.: " + std::string(10 - r.size(), ' ') + r);
   writeLine(lu, indent + "IOSTAT    : " + formatI(rest, 6));
   writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
-  if (iostat == IOS_LOCKED) writeLine(lu, indent + "REASON    : FILE IN USE BY ANOTHER RUN");
+  // The keyword that named the file, and why the system refused it.
+  std::string work = trimRight(name);
+  LFTADJ(work);
+  work = trimRight(work);
+  const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
+  for (auto u = used.rbegin(); u != used.rend(); ++u) {
+    if (u->name != work) continue;
+    writeLine(lu, indent + "KEYWORD   : " + u->keyword);
+    break;
+  }
+  if (iostat == IOS_LOCKED) {
+    writeLine(lu, indent + "REASON    : FILE IN USE BY ANOTHER RUN");
+  } else {
+    const int err = FileUnits::instance().lastError();
+    if (err != 0) writeLine(lu, indent + "REASON    : " + platform::errorText(err));
+  }
   writeLine(lu, "");
   EXITRC(2);
 }

@@ -5,18 +5,32 @@
 
 namespace tl {
 
-// GTFLNA: NAME := first value of KEYWORD (at most LENGTH characters: 32, 80, 132 or 255), then
-// its named references expanded (the expanded name may be longer; an unresolved
-// reference stays for OPNFIL to report); IRC 0 when a non-blank name was found,
-// else 1.  FLAG 1 (required): a missing or blank name writes " *** SR GTFLNA: File
-// name not found or blank" and ends the run with return code 2.  A value longer than
-// LENGTH (also one that went on beyond the 255 characters of its line) is never cut:
-// " *** SR GTFLNA: File name too long" with the keyword and the maximum ends the run
-// with return code 2, whatever FLAG is.
-// Without LENGTH the name may be as long as a value line holds (255): callers that
-// only ask whether a file is named, and files opened from the whole name, take that.
-void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc,
-            std::size_t length = 255);
+// GTFLNA: NAME := first value of KEYWORD, its named references expanded (an unresolved
+// reference stays for OPNFIL to report); IRC 0 when a non-blank name was found, else 1.
+// FLAG 1 (required): a missing or blank name writes " *** SR GTFLNA: File name not
+// found or blank" and ends the run with return code 2.  A name is never cut: one that
+// does not fit (checkFileNameFits) ends the run, whatever FLAG is.
+void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc);
+
+// The one rule for the length of a file name, of every file keyword: VALUE (a value
+// of KEYWORD as READKEYS gives it) must be whole on its line of the input file
+// (CUTONITSLINE false) and, its named references expanded, no longer than the
+// longest name of KEYWORD's row of the table in use (longestFileName() without a
+// row).  Otherwise " *** SR ROUTINE: File name too long" with the keyword, the name
+// and the maximum on LUERR, and EXITRC(2).
+void checkFileNameFits(const std::string& keyword, const std::string& value, bool cutOnItsLine,
+                       const std::string& routine);
+
+// The file keywords whose names GTFLNA and gtfile have given in this process, each
+// with the name (named references expanded), in the order of the first request.  With
+// the environment variable TL_FILE_KEYWORDS set to a file name, the list is written
+// there when the process ends, one "keyword  name" a line.
+struct FileKeywordUse {
+  std::string keyword;
+  std::string name;
+};
+std::vector<FileKeywordUse>& fileKeywordsUsed();
+void recordFileKeyword(const std::string& keyword, const std::string& name);
 
 // RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.
 void RPLENVAR(int mode, std::string& text);
@@ -71,9 +85,10 @@ EnvironmentTable& environmentTable();
 void resetEnvironmentTable();
 
 // OPNERR: nothing for IOSTAT 0; otherwise " *** SR OPNERR: OPEN FAILED" with the
-// detail lines on LFNERR (0 = console) and EXITRC(2).  A result file that another
-// run is writing (IOS_LOCKED) gets the further line "REASON    : FILE IN USE BY
-// ANOTHER RUN".
+// detail lines on LFNERR (0 = console) and EXITRC(2).  After the unit, the keyword
+// that named the file ("KEYWORD   : ", when GTFLNA or gtfile gave the name) and the
+// reason in words ("REASON    : No such file or directory", "Is a directory", ...; for
+// a result file that another run is writing "FILE IN USE BY ANOTHER RUN").
 void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std::string& routine);
 
 }  // namespace tl

@@ -1,5 +1,7 @@
 #include "gtfile.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -79,7 +81,7 @@ std::vector<std::vector<std::string>> listRows(const std::string& keyword, int c
 }  // namespace
 
 void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& fileCount,
-            std::vector<std::string>& fileNames, std::size_t nameLength) {
+            std::vector<std::string>& fileNames) {
   if (columnCount > kMaxColumns) {
     writeLine(UNITNR.LUERR, listLine(" *** gtfile: too many columns: ", columnCount));
     EXITRC(2);
@@ -100,14 +102,14 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
     const std::size_t row = static_cast<std::size_t>(f) * cols;
     for (std::size_t n = 0; n < cols; ++n) {
       // A name cut short would open another file (or none): refused, never cut.
-      if (name[n].size() > nameLength || keyValueCut(keyword, static_cast<std::size_t>(f))) {
-        const int lu = UNITNR.LUERR;
-        writeLine(lu, "");
-        writeLine(lu, " *** SR GTFILE: File name too long, Keyword: " + base);
-        writeLine(lu, std::string(16, ' ') + "File name: " + name[n]);
-        writeLine(lu, std::string(16, ' ') + "Maximum:  " + std::to_string(nameLength) + " characters");
-        writeLine(lu, "");
-        EXITRC(2);
+      checkFileNameFits(base, name[n], n == 0 && keyValueCut(keyword, static_cast<std::size_t>(f)), "GTFILE");
+      if (!trimRight(name[n]).empty()) {
+        // Under the name as the table holds it (the readers open and report that
+        // one) and as it is opened.
+        std::string expanded = trimRight(name[n]);
+        recordFileKeyword(base, expanded);
+        RPLENVAR(0, expanded);
+        recordFileKeyword(base, expanded);
       }
       fileNames[row + n] = trimRight(name[n]);
     }

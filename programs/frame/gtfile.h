@@ -11,11 +11,11 @@ namespace tl {
 // companion file with the extension of KEYWORD_EXT_COL_n (blank when that is ".")
 // and, when KEYWORD_PTH_COL_n is set, in that directory.  FILENAMES holds row
 // after row: the columns of file f at (f-1)*COLUMNCOUNT ... f*COLUMNCOUNT-1; it is
-// enlarged to MAXFILES*COLUMNCOUNT entries when smaller.  Names longer than
-// NAMELENGTH characters (default: the 255 of a value line, which READKEYS marks when
-// cut) end the run with a message naming the keyword; no name is cut.  Too many columns or files end the run (return code 2).
+// enlarged to MAXFILES*COLUMNCOUNT entries when smaller.  No name is cut: one that
+// does not fit (checkFileNameFits) ends the run with a message naming the keyword.
+// Too many columns or files end the run (return code 2).
 void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& fileCount,
-            std::vector<std::string>& fileNames, std::size_t nameLength = 255);
+            std::vector<std::string>& fileNames);
 
 // gtfileRows: the names gtfile gives for the list KEYWORD with COLUMNCOUNT columns
 // (cut to 1..5), one row per value line, without gtfile's limits and without a

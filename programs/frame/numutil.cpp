@@ -66,12 +66,24 @@ void symmetricSweep(int dimension, double* matrix, const std::function<void(int,
   symmetricSweep(dimension, matrix, w1.data(), w2.data(), flags.data(), regularised);
 }
 
+namespace {
+void reportRegularised(int step, int pivot) {
+  writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
+                                     {static_cast<long long>(step), static_cast<long long>(pivot)}));
+}
+}  // namespace
+
 void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& status) {
-  symmetricSweep(dimension, q, h, g, flags, [](int step, int pivot) {
-    writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
-                                       {static_cast<long long>(step), static_cast<long long>(pivot)}));
-  });
+  symmetricSweep(dimension, q, h, g, flags, reportRegularised);
   status = 0;
+}
+
+void SYMIN8(int dimension, std::vector<double>& matrix, std::vector<int>& regularised) {
+  regularised.clear();
+  symmetricSweep(dimension, matrix.data(), [&regularised](int step, int pivot) {
+    reportRegularised(step, pivot);
+    regularised.push_back(pivot);
+  });
 }
 
 void SYMIN8(int dimension, std::vector<double>& matrix) {
@@ -131,7 +143,7 @@ std::vector<int> IDXSRT(const std::vector<double>& numbers) {
 int linCount(const std::string& fileOrKeyword, int skip) {
   std::string name;
   int irc = 1;
-  GTFLNA(0, fileOrKeyword, name, irc, 255);
+  GTFLNA(0, fileOrKeyword, name, irc);
   if (irc != 0) {
     if (!inqFile(fileOrKeyword).exists) return 0;
     name = fileOrKeyword;

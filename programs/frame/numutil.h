@@ -29,6 +29,10 @@ inline void SYMIN8(int dimension, double* matrix, double* work1, double* work2, 
 }
 // The same with its own work lists.
 void SYMIN8(int dimension, std::vector<double>& matrix);
+// The same, with REGULARISED := the parameters (1-based) whose pivot was
+// regularised: their rows and columns of the result are 0 (not determined by the
+// equations).
+void SYMIN8(int dimension, std::vector<double>& matrix, std::vector<int>& regularised);
 
 // The sweep of SYMIN8 with the report of a regularised step left to the caller:
 // REGULARISED(step, pivot) is called for every pivot below 1.0E-10 (or not a number).

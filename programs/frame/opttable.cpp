@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "exitrc.h"
+#include "freefmt.h"
 #include "keys.h"
 #include "textutil.h"
 #include "unitnr.h"
@@ -23,6 +24,48 @@ std::string shown(const std::string& v) {
   for (char& c : s)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
   return s;
+}
+
+// "1E+06" -> "1E6", "1E-06" -> "1E-6".
+std::string tidyExponent(const std::string& text) {
+  std::string s = text;
+  const std::size_t e = s.find('E');
+  if (e != std::string::npos) {
+    std::string mant = s.substr(0, e), ex = s.substr(e + 1);
+    std::string sign;
+    if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) {
+      if (ex[0] == '-') sign = "-";
+      ex.erase(0, 1);
+    }
+    ex.erase(0, std::min(ex.find_first_not_of('0'), ex.size() - 1));
+    s = mant + "E" + sign + ex;
+  }
+  return s;
+}
+
+// The number of a value text as the option readers read it: the first item in free
+// format, a whole number or a real (D or E exponent).  False when it holds none.
+bool valueNumber(const std::string& value, double& x) {
+  const FreeItems items = splitFree(value, 1);
+  if (items.items.empty() || items.items[0].null || items.items[0].quoted) return false;
+  long long n = 0;
+  if (freeInteger(items.items[0], n)) {
+    x = static_cast<double>(n);
+    return true;
+  }
+  return freeReal(items.items[0], x) && std::isfinite(x);
+}
+
+// A number as the reports show it behind its label: a blank, a minus sign for a
+// negative number and the digits, in the shortest form that reads back as X.
+std::string shortestText(double x) {
+  if (x == std::floor(x) && std::fabs(x) <= 0x1p53) return " " + std::to_string(static_cast<long long>(x));
+  char b[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(b, sizeof b, "%.*G", digits, x);
+    if (std::strtod(b, nullptr) == x) break;
+  }
+  return " " + tidyExponent(b);
 }
 
 std::string inputFileName() {
@@ -122,7 +165,8 @@ bool OptionTable::inRange(const std::string& keyword, double x) const {
 }
 
 std::string OptionTable::numberText(double x) {
-  if (x == std::floor(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+  // Whole numbers that a double holds exactly: all their digits.
+  if (x == std::floor(x) && std::fabs(x) <= 0x1p53) return std::to_string(static_cast<long long>(x));
   // Twelve digits, or up to fifteen where a bound needs them to be written exactly
   // (the largest value of an F14.8 field); numbers that no fifteen digits write
   // exactly keep twelve.
@@ -133,20 +177,7 @@ std::string OptionTable::numberText(double x) {
     std::snprintf(c, sizeof c, "%.15G", x);
     if (std::strtod(c, nullptr) == x) std::snprintf(b, sizeof b, "%s", c);
   }
-  // "1E+06" -> "1E6", "1E-06" -> "1E-6".
-  std::string s = b;
-  const std::size_t e = s.find('E');
-  if (e != std::string::npos) {
-    std::string mant = s.substr(0, e), ex = s.substr(e + 1);
-    std::string sign;
-    if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) {
-      if (ex[0] == '-') sign = "-";
-      ex.erase(0, 1);
-    }
-    ex.erase(0, std::min(ex.find_first_not_of('0'), ex.size() - 1));
-    s = mant + "E" + sign + ex;
-  }
-  return s;
+  return tidyExponent(b);
 }
 
 std::string OptionTable::rangeText(const OptionRow& r) {
@@ -155,11 +186,16 @@ std::string OptionTable::rangeText(const OptionRow& r) {
     for (const std::string& w : r.words) list += (list.empty() ? "" : " ") + w;
     return list;
   }
-  std::string t = "( " + numberText(r.lo) + (r.loOpen ? " < " : " <= ") + "value" + (r.hiOpen ? " < " : " <= ") +
-                  numberText(r.hi) + " )";
-  if (r.integer && !(r.lo == 0 && r.hi == 1)) t += " WHOLE NUMBER";
-  if (!r.unit.empty()) t += " " + r.unit;
-  return t;
+  const std::string unit = r.unit.empty() ? std::string() : " " + r.unit;
+  const bool lower = std::isfinite(r.lo), upper = std::isfinite(r.hi);
+  if (lower && upper) {
+    std::string lo = " " + numberText(r.lo), hi = " " + numberText(r.hi);
+    equalLength(lo, hi);
+    return "(" + lo + (r.loOpen ? " < value" : " <= value") + (r.hiOpen ? " <" : " <=") + hi + " )" + unit;
+  }
+  if (lower) return std::string("( value ") + (r.loOpen ? ">" : ">=") + " " + numberText(r.lo) + " )" + unit;
+  if (upper) return std::string("( value ") + (r.hiOpen ? "<" : "<=") + " " + numberText(r.hi) + " )" + unit;
+  return "";
 }
 
 int OptionTable::choiceIndex(const std::string& keyword, const std::string& value, bool& refused) const {
@@ -177,9 +213,7 @@ int OptionTable::choiceIndex(const std::string& keyword, const std::string& valu
   return -1;
 }
 
-void OptionTable::report(bool error, const std::string& headline, const std::string& keyword,
-                         const std::string& value, const std::string& label, const std::string& last,
-                         const std::vector<std::string>& reasons) const {
+void OptionTable::header(bool error, const std::string& headline, const std::string& keyword) const {
   const OptionRow* r = find(keyword);
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");
@@ -187,6 +221,13 @@ void OptionTable::report(bool error, const std::string& headline, const std::str
   writeLine(lu, kIndent + "Input file:  " + inputFileName());
   writeLine(lu, kIndent + "Called by:   " + routine_);
   if (r && !r->description.empty()) writeLine(lu, kIndent + "Option:      " + r->description);
+}
+
+void OptionTable::report(bool error, const std::string& headline, const std::string& keyword,
+                         const std::string& value, const std::string& label, const std::string& last,
+                         const std::vector<std::string>& reasons) const {
+  const int lu = UNITNR.LUERR;
+  header(error, headline, keyword);
   writeLine(lu, kIndent + (error ? "Bad value:   \" " : "Value:       \" ") + shown(value) + " \"");
   for (std::size_t k = 0; k < reasons.size(); ++k)
     writeLine(lu, kIndent + (k == 0 ? "Reason:      " : "             ") + reasons[k]);
@@ -195,8 +236,19 @@ void OptionTable::report(bool error, const std::string& headline, const std::str
 }
 
 void OptionTable::reportRange(const std::string& keyword, const std::string& value) const {
-  report(true, "The value for keyword \"" + keyword + "\" exceeds the range.", keyword, value, "Valid range: ",
-         rangeText(row(keyword)));
+  const OptionRow& r = row(keyword);
+  double x = 0.0;
+  // A text that holds no number, or a fraction for a whole number, is refused as such.
+  if (!valueNumber(value, x) || (r.integer && x != std::floor(x))) {
+    reportNotNumber(keyword, value, r.integer);
+    return;
+  }
+  const int lu = UNITNR.LUERR;
+  header(true, "The value for keyword \"" + keyword + "\" exceeds the range.", keyword);
+  writeLine(lu, kIndent + "Bad value:   " + shortestText(x));
+  const bool both = std::isfinite(r.lo) && std::isfinite(r.hi);
+  writeLine(lu, kIndent + (both ? "Valid range: " : "Expected:    ") + rangeText(r));
+  writeLine(lu, "");
 }
 
 void OptionTable::reportChoice(const std::string& keyword, const std::string& value) const {
@@ -205,11 +257,20 @@ void OptionTable::reportChoice(const std::string& keyword, const std::string& va
 }
 
 void OptionTable::reportNotNumber(const std::string& keyword, const std::string& value, bool integer) const {
-  const OptionRow& r = row(keyword);
-  report(true,
-         std::string(integer ? "An integer is expected" : "A number is expected") + " for keyword \"" + keyword +
+  const int lu = UNITNR.LUERR;
+  header(true,
+         std::string(integer ? "An integer string" : "A number string") + " is expected for keyword \"" + keyword +
              "\"",
-         keyword, value, "Valid range: ", rangeText(r));
+         keyword);
+  if (trimRight(value).find_first_not_of(' ') == std::string::npos) {
+    writeLine(lu, kIndent + "Bad value:   \" \"");
+    writeLine(lu, kIndent + std::string(13, ' ') + "An empty string is not allowed here!");
+  } else {
+    writeLine(lu, kIndent + "Bad value:   \" " + shown(value) + " \"");
+    writeLine(lu, kIndent + std::string(13, ' ') + "The string could not be converted to " +
+                      (integer ? "an integer!" : "a number!"));
+  }
+  writeLine(lu, "");
 }
 
 void OptionTable::reportRule(const std::string& keyword, const std::string& value,

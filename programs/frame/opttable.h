@@ -7,23 +7,28 @@
 // the program does not hold to it.  The range texts of the messages are made from
 // the numbers of the row.
 //
-// Messages (on LUERR), all in the layout of the framework's option checks:
+// Messages (on LUERR), all in the layout of the framework's option checks (CKOPTI):
 //
 //  *** SR <ROUTINE>: The value for keyword "<KEY>" exceeds the range.
 //                 Input file:  <input file>
 //                 Called by:   <ROUTINE>
 //                 Option:      <description>
-//                 Bad value:   " <value> "
+//                 Bad value:    <number read>
 //                 Valid range: ( <lo> <= value <= <hi> ) <unit>
 //
-// with the headlines "... is not one of its choices." (line "Choices:"), "A number
-// is expected for keyword ..." / "An integer is expected for keyword ..." (line
-// "Expected:") and "The value for keyword ... does not fit the other options."
-// (line "Expected:" with the rule and the largest value that fits, after the lines
-// "Reason:" where the count that does not fit is given).  A text outside
-// the listed words of a choice that has a mode for "any other text" is no error: the
-// warning " ### SR <ROUTINE>: The value for keyword ... is none of its words." names
-// the keyword, the value and the mode taken ("Mode taken:").
+// ("Expected:    ( value >= <lo> )" for a range open above); a value that holds no
+// number, or a fraction for a whole number, has the headline "An integer string is
+// expected for keyword ..." ("A number string ..." for a real), the line
+// "Bad value:   " <value> "" and the closing line "The string could not be converted
+// to an integer!" ("... to a number!"), or for an empty value "Bad value:   " ""
+// and "An empty string is not allowed here!".  Further headlines: "... is not one
+// of its choices." (line "Choices:") and "The value for keyword ... does not fit the
+// other options." (line "Expected:" with the rule and the largest value that fits,
+// after the lines "Reason:" where the count that does not fit is given), both with
+// the line "Bad value:   " <value> "".  A text outside the listed words of a choice
+// that has a mode for "any other text" is no error: the warning " ### SR <ROUTINE>:
+// The value for keyword ... is none of its words." names the keyword, the value and
+// the mode taken ("Mode taken:").
 #pragma once
 #include <string>
 #include <vector>
@@ -90,7 +95,9 @@ class OptionTable {
 
   // True when X lies in the range of the row of KEYWORD.
   bool inRange(const std::string& keyword, double x) const;
-  // The range as the messages write it, e.g. "( 0 < value <= 2880 ) MINUTES".
+  // The range as the messages write it, e.g. "(    0 < value <= 2880 ) MINUTES" (the two
+  // bounds of equal length), "( value >= 1 )" for a range open above; for a choice
+  // the words.
   static std::string rangeText(const OptionRow& r);
   // A number as the range texts write it: whole numbers without a fraction.
   static std::string numberText(double x);
@@ -100,7 +107,8 @@ class OptionTable {
   // text, and the refusal otherwise; the caller ends the run after a refusal).
   int choiceIndex(const std::string& keyword, const std::string& value, bool& refused) const;
 
-  // The messages; each writes one report on LUERR and returns.
+  // The messages; each writes one report on LUERR and returns.  REPORTRANGE takes the
+  // value text as read and reports a text that holds no number as REPORTNOTNUMBER does.
   void reportRange(const std::string& keyword, const std::string& value) const;
   void reportChoice(const std::string& keyword, const std::string& value) const;
   void reportNotNumber(const std::string& keyword, const std::string& value, bool integer) const;
@@ -112,6 +120,7 @@ class OptionTable {
   void warnOther(const std::string& keyword, const std::string& value) const;
 
  private:
+  void header(bool error, const std::string& headline, const std::string& keyword) const;
   void report(bool error, const std::string& headline, const std::string& keyword, const std::string& value,
               const std::string& label, const std::string& last,
               const std::vector<std::string>& reasons = {}) const;

@@ -1,6 +1,8 @@
 #include "runfiles.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "exitrc.h"
 #include "files.h"
@@ -19,16 +21,110 @@ namespace {
 // The name as OPNFIL opens it: left-adjusted, references expanded (an unresolved
 // reference stays; the open reports it later).
 std::string expandedName(const std::string& name) {
-  std::string work = trimRight(name.substr(0, std::min<std::size_t>(name.size(), 255)));
+  std::string work = trimRight(name);
   LFTADJ(work);
   work = trimRight(work);
   RPLENVAR(0, work);
   return trimRight(work);
 }
 
+std::vector<std::string> keywordValues(const std::string& keyword) {
+  std::vector<std::string> values;
+  if (!KEYEXI(keyword)) return values;
+  int irc = 1;
+  READKEYS(keyword, values, irc);
+  if (irc != 0) values.clear();
+  return values;
+}
+
+// The system files of every program.
+std::vector<FileRow> systemRows() {
+  return {inputRow("SYSINP"), resultRow("SYSOUT"), resultRow("SYSERR")};
+}
+
+const FileTable*& tableInUse() {
+  static const FileTable* table = nullptr;
+  return table;
+}
+
+[[noreturn]] void refuse(const std::string& fault, const RunFile& result, const std::vector<std::string>& lines) {
+  const std::string indent(16, ' ');
+  std::vector<std::string> text = {"", " *** SR CKRUNF: " + fault, indent + "RESULT    : " + result.keyword + "  " + result.name};
+  for (const std::string& l : lines) text.push_back(indent + l);
+  text.push_back("");
+  writeMessage(text);
+  EXITRC(2);
+}
+
+// A result that cannot be written (a folder, no folder, no right to write, a name
+// longer than fits) is refused before any file is emptied.
+void checkWritable(const RunFile& r) {
+  const FileTable* table = currentFileTable();
+  const FileRow* row = table ? table->find(r.keyword) : nullptr;
+  const std::size_t longest = row ? row->longest : longestFileName();
+  if (r.name.size() > longest)
+    refuse("A RESULT FILE NAME IS TOO LONG", r,
+           {"REASON    : " + std::to_string(r.name.size()) + " characters (named references expanded)",
+            "FITS      : at most " + std::to_string(longest) + " characters"});
+  const std::filesystem::path p(r.name);
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  const std::size_t part = platform::longestNameIn(dir);
+  if (p.filename().string().size() > part)
+    refuse("A RESULT FILE NAME IS TOO LONG", r,
+           {"REASON    : its last part has " + std::to_string(p.filename().string().size()) + " characters",
+            "FITS      : at most " + std::to_string(part) + " characters in the folder " + dir});
+  int err = 0;
+  if (platform::resultWritable(r.name, err)) return;
+  std::string fits = "a file that can be written, in a folder that exists and can be written to";
+  refuse("A RESULT FILE CANNOT BE WRITTEN", r, {"REASON    : " + platform::errorText(err), "FITS      : " + fits});
+}
+
 }  // namespace
 
-RunFiles::RunFiles() {
+std::size_t longestFileName() { return platform::longestPath(); }
+
+FileRow inputRow(const std::string& keyword, std::vector<std::string> when, int columns,
+                 std::vector<std::string> writtenBy) {
+  FileRow r;
+  r.writtenBy = std::move(writtenBy);
+  r.keyword = keyword;
+  r.use = FileUse::Input;
+  r.when = std::move(when);
+  r.columns = columns;
+  return r;
+}
+
+FileRow resultRow(const std::string& keyword, std::vector<std::string> when) {
+  FileRow r;
+  r.keyword = keyword;
+  r.use = FileUse::Result;
+  r.when = std::move(when);
+  return r;
+}
+
+FileTable::FileTable(std::string program, std::vector<FileRow> rows) : program_(std::move(program)) {
+  rows_ = systemRows();
+  rows_.insert(rows_.end(), rows.begin(), rows.end());
+}
+
+const FileRow* FileTable::find(const std::string& keyword) const {
+  const std::string k = trimRight(keyword);
+  for (const FileRow& r : rows_)
+    if (r.keyword == k) return &r;
+  return nullptr;
+}
+
+bool FileTable::active(const FileRow& row, const std::set<std::string>& tags) {
+  if (row.when.empty()) return true;
+  for (const std::string& t : row.when)
+    if (tags.count(t) != 0) return true;
+  return false;
+}
+
+void useFileTable(const FileTable* table) { tableInUse() = table; }
+const FileTable* currentFileTable() { return tableInUse(); }
+
+void RunFiles::keywordFile() {
   std::vector<std::string> v;
   int irc = 1;
   READKEYS("", v, irc);
@@ -36,17 +132,16 @@ RunFiles::RunFiles() {
   if (!v.empty() && !trimRight(v[0]).empty()) {
     std::string name = trimRight(v[0]);
     LFTADJ(name);
-    inputs_.push_back({"INPUT FILE", trimRight(name)});
+    inputs_.push_back({"INPUT FILE", trimRight(name), {}, true});
   }
-  input("SYSINP");
 }
 
-void RunFiles::input(const std::string& keyword) {
-  if (!KEYEXI(keyword)) return;
-  std::vector<std::string> values;
-  int irc = 1;
-  READKEYS(keyword, values, irc);
-  for (const std::string& value : values) {
+void RunFiles::input(const FileRow& row, bool read, bool fits) {
+  const std::vector<std::string> writers = read ? std::vector<std::string>() : row.writtenBy;
+  const std::vector<std::string> values = keywordValues(row.keyword);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string& value = values[i];
+    if (fits) checkFileNameFits(row.keyword, value, keyValueCut(row.keyword, i), "CKRUNF");
     std::string v = trimRight(value);
     LFTADJ(v);
     v = trimRight(v);
@@ -56,34 +151,59 @@ void RunFiles::input(const std::string& keyword) {
       for (const FreeItem& it : splitFree(v).items) {
         if (it.null) continue;
         const std::string name = expandedName(it.text);
-        if (!name.empty()) inputs_.push_back({keyword, name});
+        if (!name.empty()) inputs_.push_back({row.keyword, name, writers, read});
       }
     } else {
-      inputs_.push_back({keyword, expandedName(v)});
+      inputs_.push_back({row.keyword, expandedName(v), writers, read});
+    }
+  }
+  if (row.columns < 2) return;
+  for (const std::vector<std::string>& r : gtfileRows(row.keyword, row.columns)) {
+    for (std::size_t n = 1; n < r.size(); ++n) {
+      const std::string name = expandedName(r[n]);
+      if (!name.empty()) inputs_.push_back({row.keyword + " COLUMN " + std::to_string(n + 1), name, writers, read});
     }
   }
 }
 
-void RunFiles::inputList(const std::string& keyword, int columns) {
-  input(keyword);
-  for (const std::vector<std::string>& row : gtfileRows(keyword, columns)) {
-    for (std::size_t n = 1; n < row.size(); ++n) {
-      const std::string name = expandedName(row[n]);
-      if (!name.empty()) inputs_.push_back({keyword + " COLUMN " + std::to_string(n + 1), name});
-    }
-  }
+void RunFiles::result(const std::string& keyword, std::vector<RunFile>& to) {
+  const std::string value = firstKeyValue(keyword);
+  if (!value.empty() && &to == &results_) checkFileNameFits(keyword, value, keyValueCut(keyword), "CKRUNF");
+  const std::string name = expandedName(value);
+  if (!name.empty()) to.push_back({keyword, name, {}, true});
 }
 
-void RunFiles::result(const std::string& keyword) {
-  const std::string name = expandedName(firstKeyValue(keyword));
-  if (!name.empty()) results_.push_back({keyword, name});
-}
-
-void RunFiles::systemResults() {
-  result("SYSOUT");
+void RunFiles::systemResults(std::vector<RunFile>& to) {
+  result("SYSOUT", to);
   if (firstKeyValue("ERRMRG") == "1") return;
-  if (!KEYEXI("SYSERR") || firstKeyValue("SYSERR") == "SYSOUT") return;
-  result("SYSERR");
+  const std::string err = firstKeyValue("SYSERR");
+  if (err.empty() || err == "SYSOUT") return;
+  // A message file that is the program output file merges the messages into it.
+  if (!to.empty() && to.back().keyword == "SYSOUT" && sameRunFile(to.back().name, expandedName(err))) return;
+  result("SYSERR", to);
+}
+
+RunFiles::RunFiles(const FileTable& table, const std::set<std::string>& tags) {
+  keywordFile();
+  systemResults(results_);
+  for (const FileRow& row : table.rows()) {
+    if (row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
+    const bool read = FileTable::active(row, tags);
+    if (row.use == FileUse::Input) input(row, read, read);
+    else if (FileTable::active(row, tags)) result(row.keyword, results_);
+  }
+}
+
+RunFiles RunFiles::beforeSystemFiles(const FileTable& table) {
+  RunFiles f;
+  f.keywordFile();
+  f.systemResults(f.results_);
+  for (const FileRow& row : table.rows()) {
+    if (row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
+    if (row.use == FileUse::Input) f.input(row, true, false);
+    else f.result(row.keyword, f.others_);
+  }
+  return f;
 }
 
 bool sameRunFile(const std::string& a, const std::string& b) {
@@ -102,16 +222,37 @@ bool sameRunFile(const std::string& a, const std::string& b) {
 }
 
 void CKRUNF(const RunFiles& files) {
-  for (const RunFile& out : files.results()) {
-    for (const RunFile& in : files.inputs()) {
-      if (!sameRunFile(out.name, in.name)) continue;
-      const std::string indent(16, ' ');
-      writeMessage({"", " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS",
-                    indent + "RESULT    : " + out.keyword + "  " + out.name,
-                    indent + "INPUT     : " + in.keyword + "  " + in.name, ""});
-      EXITRC(2);
-    }
+  const std::vector<RunFile>& results = files.results();
+  for (const RunFile& out : results) checkWritable(out);
+  for (const RunFile& out : results)
+    for (const RunFile& in : files.inputs())
+      if (std::find(in.writtenBy.begin(), in.writtenBy.end(), out.keyword) == in.writtenBy.end() &&
+          sameRunFile(out.name, in.name))
+        refuse("A RESULT FILE IS A FILE THAT THE RUN READS", out, {"INPUT     : " + in.keyword + "  " + in.name});
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    for (std::size_t j = i + 1; j < results.size(); ++j)
+      if (sameRunFile(results[i].name, results[j].name))
+        refuse("TWO RESULTS NAME ONE FILE", results[i],
+               {"RESULT    : " + results[j].keyword + "  " + results[j].name});
+    for (const RunFile& other : files.otherResults())
+      if (sameRunFile(results[i].name, other.name))
+        refuse("TWO RESULTS NAME ONE FILE", results[i], {"RESULT    : " + other.keyword + "  " + other.name});
   }
+}
+
+void checkRunFiles(const RunFiles& files) {
+  CKRUNF(files);
+  std::string path;
+  if (!platform::environmentValue("TL_RUN_FILES", path) || path.empty()) return;
+  std::ofstream list(path, std::ios::binary);
+  for (const RunFile& f : files.inputs()) {
+    list << "INPUT  " << f.keyword << "  " << f.name << (f.read ? "" : "  NOT READ");
+    for (const std::string& w : f.writtenBy) list << "  MAY BE WRITTEN BY " << w;
+    list << "\n";
+  }
+  for (const RunFile& f : files.results()) list << "RESULT " << f.keyword << "  " << f.name << "\n";
+  list.close();
+  EXITRC(0);
 }
 
 }  // namespace tl

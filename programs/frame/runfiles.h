@@ -1,47 +1,106 @@
-// Files of a run: what it reads and what it writes, checked against each other
-// before any result file is opened or emptied.
+// Files of a run: every file keyword of a program in one table, what a run with the
+// options chosen reads and writes, checked against each other before any result file
+// is opened or emptied.
 #pragma once
+#include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tl {
 
+// The longest file name a program opens, its named references expanded: the path
+// length the system takes (PATH_MAX less its closing NUL).  Each part of the path is
+// held to the longest name its folder takes.  The one limit of every file keyword.
+std::size_t longestFileName();
+
+// Whether a program reads a file or writes it.
+enum class FileUse { Input, Result };
+
+// One file keyword of a program.
+struct FileRow {
+  std::string keyword;
+  FileUse use = FileUse::Input;
+  // The tags of the runs that read or write it (a mode, a switch set to 1, ...), one
+  // of them sufficing; none: every run.  Each program states what its tags mean.
+  std::vector<std::string> when;
+  // 0: one file, the keyword's first value.  1..5: a file list read through gtfile
+  // with that many columns (the files of the list, one a value, and their companions
+  // KEYWORD_EXT_COL_n / KEYWORD_PTH_COL_n).
+  int columns = 0;
+  // The longest name the keyword takes, its named references expanded.
+  std::size_t longest = longestFileName();
+  // An input: the results of another mode that may write its file (the orbit one mode
+  // computes is the observation of the next).  A run that does not read it may write
+  // its file under these keywords; under any other result the file is refused.
+  std::vector<std::string> writtenBy;
+};
+
+// Row builders.
+FileRow inputRow(const std::string& keyword, std::vector<std::string> when = {}, int columns = 0,
+                 std::vector<std::string> writtenBy = {});
+FileRow resultRow(const std::string& keyword, std::vector<std::string> when = {});
+
+// The file keywords of one program.  The system files SYSINP (input), SYSOUT and
+// SYSERR (results) are rows of every table.
+class FileTable {
+ public:
+  FileTable(std::string program, std::vector<FileRow> rows);
+  const std::string& program() const { return program_; }
+  const std::vector<FileRow>& rows() const { return rows_; }
+  // The row of KEYWORD; nullptr when there is none.
+  const FileRow* find(const std::string& keyword) const;
+  // True when ROW is read or written by a run with TAGS.
+  static bool active(const FileRow& row, const std::set<std::string>& tags);
+
+ private:
+  std::string program_;
+  std::vector<FileRow> rows_;
+};
+
+// The table whose names GTFLNA and gtfile hold to their rows (set by each program's
+// main routine; none: the common limit of longestFileName()).
+void useFileTable(const FileTable* table);
+const FileTable* currentFileTable();
+
 // One file of the run: the keyword that names it ("INPUT FILE" for the keyword file
-// itself) and its name as given (named references expanded when it is checked).
+// itself) and its name with its named references expanded.
 struct RunFile {
   std::string keyword;
   std::string name;
+  std::vector<std::string> writtenBy;  // an input this run does not read: results that may write it
+  bool read = true;                    // an input: the run reads it (else it is only guarded)
 };
 
-// The files one run reads and writes.  Each program builds its list from the
-// keyword file and its options: every file the run will read in the run (also
-// those read late, such as a pulse or manoeuvre file) and every result file.
+// The files one run reads and writes, taken from a program's table.
 class RunFiles {
  public:
-  // The keyword file and SYSINP (when given): read by every run.
-  RunFiles();
-
-  // A file the run reads under KEYWORD: every name the keyword holds (each quoted
-  // column of a table value, the whole value otherwise); nothing when it is
-  // absent or blank.
-  void input(const std::string& keyword);
-  // A file list read through gtfile under KEYWORD with COLUMNS columns: the files of
-  // input(KEYWORD) and the companion names gtfile builds for columns 2 to COLUMNS
-  // (from KEYWORD_EXT_COL_n and KEYWORD_PTH_COL_n), each under "KEYWORD COLUMN n".
-  void inputList(const std::string& keyword, int columns);
-  // A file the run writes under KEYWORD, taken as the opening routine takes it
-  // (the first value, whole); nothing when it is absent or blank.
-  void result(const std::string& keyword);
-  // The program output and message file as OPNSYS opens them: SYSOUT, and SYSERR
-  // unless ERRMRG "1" merges the messages or SYSERR is the word SYSOUT.
-  void systemResults();
+  // The files of a run whose options give TAGS: the keyword file and the files of
+  // every input row (also of other modes: a result never takes a file the input file
+  // names for reading, save as FileRow::writtenBy allows), and the files of every
+  // result row active under TAGS (the system files as OPNSYS opens them).
+  RunFiles(const FileTable& table, const std::set<std::string>& tags);
+  // The check before OPNSYS empties the program output and message file, when the
+  // options are not read yet: every input of every mode against the system results,
+  // and the results of every mode against them.
+  static RunFiles beforeSystemFiles(const FileTable& table);
 
   const std::vector<RunFile>& inputs() const { return inputs_; }
   const std::vector<RunFile>& results() const { return results_; }
+  // Results compared with those of results() only (other modes, before OPNSYS).
+  const std::vector<RunFile>& otherResults() const { return others_; }
 
  private:
+  RunFiles() = default;
+  void keywordFile();
+  // READ: the run reads the files of ROW; FITS: their names are held to the one rule
+  // of checkFileNameFits.
+  void input(const FileRow& row, bool read, bool fits);
+  void result(const std::string& keyword, std::vector<RunFile>& to);
+  void systemResults(std::vector<RunFile>& to);
   std::vector<RunFile> inputs_;
   std::vector<RunFile> results_;
+  std::vector<RunFile> others_;
 };
 
 // sameRunFile: A and B (expanded names) are one file: the same device and inode
@@ -49,12 +108,27 @@ class RunFiles {
 // Character devices (/dev/null, ...) are never "the same file" as anything.
 bool sameRunFile(const std::string& a, const std::string& b);
 
-// CKRUNF: a result of FILES that is the same file as an input of FILES ends the run
-// before anything is written: on LUERR
-//   " *** SR CKRUNF: A RESULT FILE IS A FILE THAT THE RUN READS"
-//   16 blanks "RESULT    : " keyword and name, 16 blanks "INPUT     : " keyword and name
-// then EXITRC(2) (exit status 1).  Results are not compared among themselves: OPNFIL
-// refuses a regular file that another unit holds, and a device may take any number.
+// The names of the run's files are held to the one rule of checkFileNameFits (files.h)
+// as the lists are made: those of the inputs the run reads and of its results.
+
+// CKRUNF: ends the run before anything is written (EXITRC(2), exit status 1) when a
+// result of FILES
+//  - cannot be written: its name is longer than fits, it names a folder, its folder
+//    does not exist or cannot be written to, or the file cannot be written to;
+//  - is a file the run reads;
+//  - is the file of another result (or of a result of another mode, before OPNSYS).
+// One message on LUERR: " *** SR CKRUNF: " and the fault, then 16 blanks and the
+// lines "RESULT    : " keyword and name, and "INPUT     : " or "RESULT    : " with
+// the other keyword and name, or "REASON    : " and "FITS      : ".
+// Character devices (/dev/null) may be named by any number of results.
 void CKRUNF(const RunFiles& files);
+
+// The last check of a run's files before it computes: CKRUNF(FILES); then, with the
+// environment variable TL_RUN_FILES set to a file name, the run's files are written
+// there (lines "INPUT  keyword  name", with "  NOT READ" for an input of another mode
+// and "  MAY BE WRITTEN BY result" where that result may take its file, and
+// "RESULT keyword  name") and the run ends
+// with return code 0 before anything is computed.
+void checkRunFiles(const RunFiles& files);
 
 }  // namespace tl

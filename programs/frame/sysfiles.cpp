@@ -17,7 +17,6 @@ namespace tl {
 
 namespace {
 
-constexpr std::size_t kSysName = 255;  // system-file names take what their line holds
 
 std::string expanded(const std::string& name) {
   std::string work = name;
@@ -73,12 +72,12 @@ void OPNSYS() {
 
   // Input file replacing the console input.
   std::string sysinp;
-  GTFLNA(0, "SYSINP", sysinp, irc, kSysName);
+  GTFLNA(0, "SYSINP", sysinp, irc);
   if (irc == 0) openChecked(UNITNR.LUINP, sysinp, "OLD", UNITNR.LUERR);
 
   // Program output.
   std::string sysout;
-  GTFLNA(0, "SYSOUT", sysout, irc, kSysName);
+  GTFLNA(0, "SYSOUT", sysout, irc);
   const bool haveOutput = irc == 0;
   if (haveOutput) {
     UNITNR.LUOUT = UNITNR.LU998;
@@ -104,7 +103,7 @@ void OPNSYS() {
       UNITNR.LUERR = UNITNR.LUOUT;
     } else {
       std::string syserr;
-      GTFLNA(1, "SYSERR", syserr, irc, kSysName);
+      GTFLNA(1, "SYSERR", syserr, irc);
       if (trimRight(syserr) == "SYSOUT") {
         UNITNR.LUERR = UNITNR.LUOUT;
       } else {
@@ -113,7 +112,7 @@ void OPNSYS() {
     }
   } else {
     std::string syserr;
-    GTFLNA(0, "SYSERR", syserr, irc, kSysName);
+    GTFLNA(0, "SYSERR", syserr, irc);
     if (irc != 0 || trimRight(syserr) == "SYSOUT") {
       UNITNR.LUERR = UNITNR.LUOUT;
     } else {

@@ -88,6 +88,7 @@ void FileUnits::releaseClaims() {
 
 int FileUnits::open(int unit, const std::string& name, const OpenSpec& spec) {
   close(unit);
+  lastError_ = 0;
   namespace fs = std::filesystem;
   auto u = std::make_unique<Unit>();
   u->spec = spec;
@@ -105,7 +106,10 @@ int FileUnits::open(int unit, const std::string& name, const OpenSpec& spec) {
     return IOS_OPEN;
   }
   const bool output = spec.output && !spec.readonly && spec.status != "SCRATCH";
-  if (spec.status == "OLD" && !fs::exists(path, ec)) return IOS_NOFILE;
+  if (spec.status == "OLD" && !fs::exists(path, ec)) {
+    lastError_ = ENOENT;
+    return IOS_NOFILE;
+  }
   if (output) {
     // Locked and emptied before anything is written; created when absent.
     const int ios = claim(path);
@@ -115,7 +119,10 @@ int FileUnits::open(int unit, const std::string& name, const OpenSpec& spec) {
   std::ios::openmode mode = std::ios::binary | std::ios::in;
   if (!spec.readonly) mode |= std::ios::out;
   if (!exists) {
-    if (spec.readonly) return IOS_NOFILE;
+    if (spec.readonly) {
+      lastError_ = ENOENT;
+      return IOS_NOFILE;
+    }
     errno = 0;
     std::ofstream create(path, std::ios::binary);
     if (!create) {

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arctables.h"
 #include "constants.h"
 #include "files.h"
+#include "gtfile.h"
 #include "keys.h"
 #include "ldyrefusal.h"
 #include "opttable.h"
@@ -23,6 +25,13 @@ namespace {
 using namespace ldyrefusal;
 
 const std::string B17(17, ' ');
+
+// Column N (2 or 3) of the first file of the list MISCFIL as the readers build it:
+// blank when the list or that column is empty.
+std::string miscFile(int n) {
+  const std::vector<std::vector<std::string>> rows = gtfileRows("MISCFIL", 3);
+  return rows.empty() ? std::string() : trimRight(rows.front()[static_cast<std::size_t>(n - 1)]);
+}
 
 void warn(const std::vector<std::string>& lines) {
   const int lu = UNITNR.LUERR;
@@ -92,10 +101,27 @@ void checkCombinations(const LowdynOptions& o) {
   if (f.airdrag == 1 && f.upperN == 0)
     refuse("UPPER_N", {"AIR DRAG (AIRDRAG 1) NEEDS THE EARTH'S ROTATION OF THE GRAVITY FIELD"}, "MINIMUM: ",
            "1 WITH AIRDRAG 1");
+  // The accelerometer and manoeuvre files are the second and third column of the
+  // first file of MISCFIL (names built from MISCFIL_EXT_COL_n, MISCFIL_PTH_COL_n).
+  if (f.ngrAcc == 1 && miscFile(2).empty())
+    refuse("NGR_ACC", {"ACCELEROMETER DATA ARE ASKED FOR, BUT MISCFIL NAMES NO ACCELEROMETER FILE",
+                       "(COLUMN 2 OF ITS FIRST FILE, EXTENSION MISCFIL_EXT_COL_2)"},
+           "ALLOWED: ", "0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_2 SET");
   if (o.ephorb == 1) {
     ephemerisCombinations(o);
     return;
   }
+  // Calibration of accelerometer data that are not used: the partials vanish and the
+  // printed values mean nothing.
+  for (const auto& [on, key] : {std::pair<int, const char*>{e.offAcc, "OFF_ACC"}, {e.sclAcc, "SCL_ACC"}})
+    if (on == 1 && f.ngrAcc != 1)
+      refuse(key, {std::string(key) + " 1 ESTIMATES THE ACCELEROMETER CALIBRATION, BUT NO ACCELEROMETER DATA ARE",
+                   "USED (NGR_ACC " + std::to_string(f.ngrAcc) + ")"},
+             "ALLOWED: ", "0, OR NGR_ACC 1");
+  if (e.stopul == 1 && e.stochMan == 1 && miscFile(3).empty())
+    refuse("STOCH_MAN", {"PULSES AT MANOEUVRES ARE ASKED FOR, BUT MISCFIL NAMES NO MANOEUVRE FILE",
+                         "(COLUMN 3 OF ITS FIRST FILE, EXTENSION MISCFIL_EXT_COL_3)"},
+           "ALLOWED: ", "0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_3 SET");
   // A drag scale estimated for a drag that is not computed: its partials vanish and
   // the printed scale means nothing.  (With NGR_ACC 1 the drag model stands in for
   // missing accelerometer data.)
@@ -136,7 +162,7 @@ void checkCombinations(const LowdynOptions& o) {
     if (r.on != 1) continue;
     std::string name;
     int irc = 1;
-    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc, 255);
+    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
     refuse(r.key, {std::string(r.what) + " IS ASKED FOR, BUT KEYWORD " + r.file + " NAMES NO FILE"}, "ALLOWED: ",
            std::string("0, OR A FILE NAME FOR KEYWORD ") + r.file);

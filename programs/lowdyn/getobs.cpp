@@ -119,7 +119,7 @@ int fileList(const std::string& keyword, int columns, std::vector<std::string>& 
   READKEYS(keyword, v, irc);
   DIMTST(1, 1, 2, "GETOBS", "MAXFIL", "FILES", "", static_cast<long long>(v.size()), GETOBS_MAXFIL, st);
   int nfil = 0;
-  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names, 255);
+  gtfile(keyword, columns, GETOBS_MAXFIL, nfil, names);
   return nfil;
 }
 
@@ -165,8 +165,9 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   }
   std::vector<std::string> names;
   const int nfil = fileList("PREFIL", 2, names);
-  int poleIrc = 0;
-  const std::string pole = firstKeyValue("POLE", poleIrc);
+  std::string pole;
+  int poleIrc = 1;
+  GTFLNA(1, "POLE", pole, poleIrc);
   const int lfn = UNITNR.LUWORK;
   for (int f = 0; f < nfil; ++f) {
     const std::string& name = names[static_cast<std::size_t>(2 * f)];
@@ -314,7 +315,7 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
 void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
   std::string name;
   int irc = 0;
-  GTFLNA(1, "PPDFIL", name, irc, 255);
+  GTFLNA(1, "PPDFIL", name, irc);
   const int lfn = UNITNR.LUWORK;
   int iostat = 0;
   OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
@@ -428,7 +429,7 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
 
   std::string aux;
   int irc = 0;
-  GTFLNA(1, "TABAUX", aux, irc, 255);
+  GTFLNA(1, "TABAUX", aux, irc);
   int iostat = 0;
   OPNFIL(UNITNR.LUWORK, aux, "UNKNOWN", "UNFORMATTED", "", "", iostat);
   OPNERR(lu, UNITNR.LUWORK, iostat, aux, "SETXYZ");

@@ -26,6 +26,7 @@
 #include "collocation.h"
 #include "constants.h"
 #include "deqldy.h"
+#include "readacc.h"
 #include "elements.h"
 #include "ephout.h"
 #include "error1.h"
@@ -70,7 +71,7 @@ void put(int lu, const char* layout, const fmt::Values& values) {
 bool openOptional(const std::string& keyword, int unit, const std::string& form = "FORMATTED") {
   std::string name;
   int irc = 0, iostat = 0;
-  GTFLNA(0, keyword, name, irc, 255);
+  GTFLNA(0, keyword, name, irc);
   if (irc != 0 || name.find_first_not_of(' ') == std::string::npos) return false;
   OPNFIL(unit, name, "UNKNOWN", form, "", "", iostat);
   OPNERR(UNITNR.LUERR, unit, iostat, name, "LOWDYN");
@@ -158,10 +159,15 @@ void ephemerisMode(LowdynOptions& o) {
   put(luout, "(' A            =',F14.3,' M'/' E            =',F14.10,' --'/' INCL         =',F14.5,' DEG'/"
              "' NODE         =',F14.5,' DEG'/' ARG OF PER   =',F14.5,' DEG'/' T0 - T(INI)  =',F14.5,' SEC'/)",
       {o.ele[0], o.ele[1], o.ele[2] * DEG, o.ele[3] * DEG, o.ele[4] * DEG, o.ele[5]});
+  const double start = o.epoch, end = o.epoch + o.intLength;
+  // The accelerometer file is read, and its span told, before any result is opened.
+  if (f.ngrAcc == 1) {
+    AccelerometerData acc;
+    ACCCOV(acc, start, end, "THE EPHEMERIS (INT_LENGTH)");
+  }
   const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
   const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
 
-  const double start = o.epoch, end = o.epoch + o.intLength;
   ForceModel fm(f);
   fm.arc.start = start;
   fm.arc.end = end;
@@ -229,7 +235,7 @@ void ephemerisMode(LowdynOptions& o) {
   auto writeEphfile = [&]() {
     std::string name;
     int irc = 0;
-    GTFLNA(0, "EPHFILE", name, irc, 255);
+    GTFLNA(0, "EPHFILE", name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos)
       prec.write(name, UNITNR.LU995, o.tabInt * 60.0 * sampTab, ephfileTitle(o), ephfileAgency(o));
   };
@@ -622,10 +628,12 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
 // has at most LOWDYN_MAXORBEPO records (numbered from the day's start) and EPHFILE at
 // most LOWDYN_MAXSP3EPO epochs (from the first arc's start); estimated gravity-field
-// coefficients lie within the degree of the field.  PERIGEE (m) is the perigee radius
+// coefficients lie within the degree of the field.  With NGR_ACC 1 an arc that the
+// accelerometer file does not cover is named (ACCCOV).  PERIGEE (m) is the perigee radius
 // of the a-priori elements of the angle mode (0 in the mode of positions, whose
-// positions give the smallest radius).
-void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
+// positions give the smallest radius).  Returns the number of spans of the arcs
+// without accelerometer data (0 without NGR_ACC).
+int checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
@@ -643,6 +651,12 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
   checkStdLength(o, rmin);
   long narc = 0;
   std::size_t nobs = 0;
+  struct Span {
+    int svn;
+    std::size_t arc;
+    double start, end;
+  };
+  std::vector<Span> spans;
   for (const SatObservations& so : sats) {
     nobs += so.epoch.size();
     const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
@@ -655,6 +669,7 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
       first = narc == 0 ? a.start : std::min(first, a.start);
       last = narc == 0 ? a.end : std::max(last, a.end);
       ++narc;
+      spans.push_back({so.svn, k + 1, a.start, a.end});
       longest = std::max(longest, a.end - a.start);
       const std::string where = " IN ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn);
       const double seconds = (a.end - a.start) * 86400.0;
@@ -718,6 +733,16 @@ void checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats,
       EXITRC(2);
     }
   }
+  // Arcs that the accelerometer file does not cover: the models stand in there,
+  // which is said (the file is read here, before any result is opened).
+  int uncovered = 0;
+  if (o.frc.ngrAcc == 1) {
+    AccelerometerData acc;
+    for (const Span& a : spans)
+      uncovered +=
+          ACCCOV(acc, a.start, a.end, "ARC " + std::to_string(a.arc) + " OF SATELLITE " + std::to_string(a.svn));
+  }
+  return uncovered;
 }
 
 void orbitDetermination(LowdynOptions& o) {
@@ -773,7 +798,16 @@ void orbitDetermination(LowdynOptions& o) {
     so.type.assign(n, 1);
     sats.push_back(std::move(so));
   }
-  checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
+  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
+  // Accelerometer data over every arc leave no air drag to scale.
+  if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,");
+    writeLine(lu, std::string(17, ' ') + "SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED");
+    writeLine(lu, "");
+    o.est.estDrag = 0;
+  }
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});
@@ -781,7 +815,7 @@ void orbitDetermination(LowdynOptions& o) {
   int irc = 0, iostat = 0;
   for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
                                  std::pair<const char*, int>{"RESPPD", UNITNR.LUWORK + 1}}) {
-    GTFLNA(1, kw, name, irc, 255);
+    GTFLNA(1, kw, name, irc);
     OPNFIL(unit, name, "UNKNOWN", "FORMATTED", "", "", iostat);
     OPNERR(UNITNR.LUERR, unit, iostat, name, "LOWDYN");
   }
@@ -791,7 +825,7 @@ void orbitDetermination(LowdynOptions& o) {
   std::string ephName;
   bool ephfile = false;
   if (o.createEphfile == 1) {
-    GTFLNA(0, "EPHFILE", ephName, irc, 255);
+    GTFLNA(0, "EPHFILE", ephName, irc);
     ephfile = irc == 0 && ephName.find_first_not_of(' ') != std::string::npos;
     if (!ephfile) put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR EPHFILE, PRECISE ORBIT NOT WRITTEN')", {});
   }
@@ -1005,6 +1039,12 @@ void orbitDetermination(LowdynOptions& o) {
   if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
   if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
   if (tabout) closeUnit(UNITNR.LU992);
+  // A run without pulses (STOPUL 0, or no arc long enough for one) says so in the
+  // pulse file: no pulse file of an earlier run passes for this run's.
+  if (!setnor().pulseFileTried() && openOptional("STOCHP", UNITNR.LUPGM)) {
+    put(UNITNR.LUPGM, "(' NO STOCHASTIC PULSES ESTIMATED IN THIS RUN')", {});
+    closeUnit(UNITNR.LUPGM);
+  }
   if (mode == 2) {
     put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
     for (const SummaryRow& r : summary)
@@ -1151,67 +1191,49 @@ void resetLowdynRun() {
   satInfoCache().reset();
 }
 
-namespace {
-
-// Data files of the models (read in every mode when named).
-const char* const kModelFiles[] = {"CONST",  "POLE",   "JPLEPH", "POTCOE", "DATUM",
-                                   "SATELL", "OTIDES", "ECCENT", "ATTIT"};
-// Observation files of the orbit determination (which of them depends on the mode).
-const char* const kObservationFiles[] = {"PPDFIL", "OBSFIL", "ELEAPR", "COORD"};
-// Lists of orbit files read through gtfile with two columns (which one depends on
-// the mode): the files and their companions of the second column.
-const char* const kOrbitLists[] = {"PREFIL", "TABFILL", "TABFIL"};
-
-// The model files, and the file list MISCFIL: its first entry's second and third
-// columns are the accelerometer and manoeuvre files, names built by gtfile.
-void modelFiles(RunFiles& files) {
-  for (const char* kw : kModelFiles) files.input(kw);
-  files.inputList("MISCFIL", 3);
+const FileTable& lowdynFileTable() {
+  // Tags: EPHEMERIS (EPHORB EPHEMERIS), ORBIT (an orbit determination), PRECISE,
+  // TABULAR, TABULAR_GLONASS and PPD (its observations, by TABSP3 and SATTYP),
+  // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
+  // set to 1 in an orbit determination.  The pulse file STOCHP is written at the
+  // first arc with pulses, of any kind: it is a result of every orbit determination.
+  static const FileTable table(
+      "LOWDYN",
+      {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
+       inputRow("SATELL"), inputRow("OTIDES"), inputRow("ECCENT"), inputRow("ATTIT"),
+       // The accelerometer and manoeuvre files: columns 2 and 3 of the list.
+       inputRow("MISCFIL", {}, 3),
+       // The orbits of an orbit determination: the ephemeris mode writes them.
+       inputRow("PREFIL", {"PRECISE"}, 2, {"EPHFILE"}), inputRow("TABFIL", {"TABULAR"}, 2, {"TABPOS"}),
+       inputRow("TABFILL", {"TABULAR_GLONASS"}, 2, {"TABPOS"}), inputRow("PPDFIL", {"PPD"}, 1),
+       inputRow("OBSFIL", {"ANGLES"}), inputRow("ELEAPR", {"ANGLES"}), inputRow("COORD", {"ANGLES"}),
+       resultRow("TABPOS", {"EPHEMERIS"}), resultRow("ELEFIL", {"EPHEMERIS"}),
+       resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_GLONASS"}),
+       resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"ORBIT"}),
+       resultRow("STDORB", {"CREATE_STD"}), resultRow("TABOUT", {"CREATE_TABOUT"})});
+  return table;
 }
 
-// The files this run reads and writes, by its options.  A precise or tabular orbit
-// written in one mode is the input of the next (EPHFILE and PREFIL, TABPOS and
-// TABFILL may name one file), so only the files of this mode take part.
-RunFiles runFiles(const LowdynOptions& o) {
-  RunFiles files;
-  modelFiles(files);
-  files.systemResults();
-  if (o.ephorb == 1) {
-    for (const char* kw : {"TABPOS", "ELEFIL", "EPHFILE"}) files.result(kw);
-    return files;
-  }
-  if (o.ephorb == 2) {
-    if (o.est.tabsp3 == 1) {
-      files.inputList("PREFIL", 2);
-    } else if (o.est.tabsp3 == 2) {
-      files.inputList(o.frc.sattyp == 2 ? "TABFILL" : "TABFIL", 2);
-      files.result("TABAUX");
-    } else {
-      files.input("PPDFIL");
-    }
-  } else {
-    for (const char* kw : {"OBSFIL", "ELEAPR", "COORD"}) files.input(kw);
-  }
-  for (const char* kw : {"RESIDU", "RESPPD", "STOCHP", "STDORB"}) files.result(kw);
-  if (o.createTabout == 1) files.result("TABOUT");
-  if (o.createEphfile == 1) files.result("EPHFILE");
-  return files;
+std::set<std::string> lowdynFileTags(const LowdynOptions& o) {
+  if (o.ephorb == 1) return {"EPHEMERIS"};
+  std::set<std::string> tags = {"ORBIT"};
+  if (o.ephorb == 3) tags.insert("ANGLES");
+  else if (o.est.tabsp3 == 1) tags.insert("PRECISE");
+  else if (o.est.tabsp3 == 2) tags.insert(o.frc.sattyp == 2 ? "TABULAR_GLONASS" : "TABULAR");
+  else tags.insert("PPD");
+  if (o.createStd == 1) tags.insert("CREATE_STD");
+  if (o.createTabout == 1) tags.insert("CREATE_TABOUT");
+  if (o.createEphfile == 1) tags.insert("CREATE_EPHFILE");
+  return tags;
 }
-
-}  // namespace
 
 void LOWDYN() {
   resetLowdynRun();
   fillUnitNumbers();
-  {
-    // Program output and messages are emptied first: they may be no data file at all.
-    RunFiles system;
-    modelFiles(system);
-    for (const char* kw : kOrbitLists) system.inputList(kw, 2);
-    for (const char* kw : kObservationFiles) system.input(kw);
-    system.systemResults();
-    CKRUNF(system);
-  }
+  useFileTable(&lowdynFileTable());
+  // The program output and message file against every file of every mode, before
+  // OPNSYS empties them.
+  CKRUNF(RunFiles::beforeSystemFiles(lowdynFileTable()));
   OPNSYS();
   DEFCON();
   // The Earth's GM and radius shape the orbit before the gravity field is read; the
@@ -1222,8 +1244,9 @@ void LOWDYN() {
   RDLDYX(o);
   LDYWRN(o);
   checkCombinations(o);
-  // Every result of this mode against every file it reads, before any is opened.
-  CKRUNF(runFiles(o));
+  // Every result of this mode against every file it reads and every other result,
+  // before any is opened.
+  checkRunFiles(RunFiles(lowdynFileTable(), lowdynFileTags(o)));
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

@@ -2,11 +2,14 @@
 // line) to the result files.
 #pragma once
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "arcorbit.h"
 #include "deqldy.h"
 #include "rdldyx.h"
+#include "runfiles.h"
 
 namespace tl {
 
@@ -51,6 +54,11 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
 //   standard orbit written at the end in the order arc, interval, satellite); the
 //   run summary (mode 2).
 void LOWDYN();
+
+// The file keywords of LOWDYN, and the tags of the rows a run with the options O reads
+// or writes.
+const FileTable& lowdynFileTable();
+std::set<std::string> lowdynFileTags(const LowdynOptions& o);
 
 // Saved state of the LOWDYN output routines back to the start of a run (the
 // program calls it first; tests run several programs in one process).

@@ -77,7 +77,7 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
   const std::string dateLine = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
   std::string file;
   int krc = 0;
-  GTFLNA(1, "OBSFIL", file, krc, 255);
+  GTFLNA(1, "OBSFIL", file, krc);
   const int lfn = UNITNR.LUWORK;
   int iostat = 0;
   OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
@@ -164,7 +164,7 @@ void OBSREA(int maxobs, AngleData& d) {
   }
 
   std::string file;
-  GTFLNA(1, "ELEAPR", file, irc, 255);
+  GTFLNA(1, "ELEAPR", file, irc);
   const int lfn = UNITNR.LU999;
   int iostat = 0;
   OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);

@@ -280,7 +280,7 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
   if (!list.read) {
     int count = 0;
     std::vector<std::string> names;
-    gtfile("MISCFIL", 3, 100, count, names, 255);
+    gtfile("MISCFIL", 3, 100, count, names);
     const std::string file = names.size() >= 3 ? names[2] : std::string();
     const int lfn = UNITNR.LU999;
     int iostat = 0;

@@ -137,7 +137,7 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
     pulseFileTried_ = true;
     std::string name;
     int irc = 0;
-    GTFLNA(0, "STOCHP", name, irc, 255);
+    GTFLNA(0, "STOCHP", name, irc);
     if (irc != 0) {
       // No pulse file named: the pulses are estimated all the same, not written.
       writeLine(UNITNR.LUERR, " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN");

@@ -132,6 +132,8 @@ class Setnor {
   const std::array<double, 3>& offset(int number) const { return offsets_.at(number - 1); }
   int nobs() const { return nobs_; }
   double squareSum() const { return rms_; }
+  // True once an arc with pulses has asked for the pulse file STOCHP.
+  bool pulseFileTried() const { return pulseFileTried_; }
   // Empties the saved state (a new run).
   void reset() { *this = Setnor(); }
 

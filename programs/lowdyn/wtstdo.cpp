@@ -49,7 +49,7 @@ void WTSTDO(int nsat, const int* satnum, int narc, int iarc, int nint, const dou
     s.first = false;
     std::string name;
     int irc = 0, iostat = 0;
-    GTFLNA(0, "STDORB", name, irc, 255);
+    GTFLNA(0, "STDORB", name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
       OPNFIL(LU, name, "UNKNOWN", "UNFORMATTED", " ", " ", iostat);
       OPNERR(UNITNR.LUERR, LU, iostat, name, "KURVEX");

@@ -49,7 +49,7 @@ std::string f15(double x) { return fmt::write("(F15.7)", {x}); }
 void readAttitudeFile(ReadattState& st) {
   std::string name;
   int irc = 0;
-  GTFLNA(0, "ATTIT", name, irc, 255);
+  GTFLNA(0, "ATTIT", name, irc);
   if (irc != 0 || name.empty()) return;
   const int lu = UNITNR.LU999;
   int ios = 0;

@@ -17,7 +17,7 @@ void GETDAT(const std::string& DATUM, double& SEMAJ, double& SEMIN, double SHIFT
             double ROTANG[3], double& SCALE) {
   std::string filnam;
   int irc = 0;
-  GTFLNA(1, "DATUM", filnam, irc, 255);
+  GTFLNA(1, "DATUM", filnam, irc);
   const int lfn = UNITNR.LU999;
   int iostat = 0;
   OPNFIL(lfn, filnam, "OLD", "FORMATTED", "READONLY", "", iostat);

@@ -1,4 +1,5 @@
 // DEFCON: reads the constants file into the constants module.
+#include <fstream>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,7 +23,7 @@ void DEFCON() {
 
   std::string filnam;
   int irc = 0;
-  GTFLNA(1, "CONST", filnam, irc, 255);
+  GTFLNA(1, "CONST", filnam, irc);
   const int lfn = UNITNR.LU999;
   int iostat = 0;
   OPNFIL(lfn, filnam, "OLD", "FORMATTED", "READONLY", "", iostat);
@@ -50,6 +51,21 @@ void DEFCON() {
     }
   }
   closeUnit(lfn);
+  // A file that ends inside a record (no line end after its last one) was cut: its
+  // last value may have lost digits (a GM of 3.9 for 3.986004418D14).
+  std::ifstream whole(filnam, std::ios::binary | std::ios::ate);
+  if (whole && whole.tellg() > 0) {
+    whole.seekg(-1, std::ios::end);
+    if (whole.get() != '\n') {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
+      writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
+      writeLine(lu, std::string(16, ' ') + "KEYWORD   : CONST");
+      writeLine(lu, "");
+      EXITRC(2);
+    }
+  }
 }
 
 void CHKCON(const std::vector<std::string>& names, const std::string& caller) {
@@ -67,7 +83,7 @@ void CHKCON(const std::vector<std::string>& names, const std::string& caller) {
   if (missing == 0) return;
   std::string filnam;
   int irc = 0;
-  GTFLNA(0, "CONST", filnam, irc, 255);
+  GTFLNA(0, "CONST", filnam, irc);
   writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
   writeLine(lu, std::string(16, ' ') + "PGM./SUBR.: " + caller);
   writeLine(lu, "");

@@ -42,7 +42,7 @@ void READECC(std::string& FILNAM, t_eccent& ECCENT) {
   ECCENT = t_eccent();
   if (trimRight(FILNAM).empty()) {
     int irc = 0;
-    GTFLNA(0, "ECCENT", FILNAM, irc, 255);
+    GTFLNA(0, "ECCENT", FILNAM, irc);
     if (irc != 0) FILNAM.clear();
   }
   if (trimRight(FILNAM).empty()) return;

@@ -52,12 +52,21 @@ void GETSTA(StationCoordinates& st, int maxsta) {
   // 1. Datum of the coordinate file.
   std::string file;
   int irc = 0;
-  GTFLNA(1, "COORD", file, irc, 255);
+  GTFLNA(1, "COORD", file, irc);
   openCoordinates(lfn, file);
   std::string line, datum;
   for (int i = 0; i < 3 && readLine(lfn, line); ++i)
     if (i == 2) fmt::read("(22X,A16)", line, {&datum});
   closeUnit(lfn);
+  if (trimRight(datum).empty()) {
+    // No datum line (an empty or cut file): the coordinates cannot be placed.
+    writeLine(lu, "");
+    writeLine(lu, " *** SR GETSTA: NO LOCAL GEODETIC DATUM IN LINE 3 OF THE COORDINATE FILE");
+    writeLine(lu, B16 + "FILE NAME : " + trimRight(file));
+    writeLine(lu, B16 + "KEYWORD   : COORD");
+    writeLine(lu, "");
+    EXITRC(2);
+  }
   st.datum = datum;
   GETDAT(datum, st.aell, st.bell, st.dxell, st.drell, st.scell);
 

@@ -100,7 +100,7 @@ void JEOPEN(bool readHeader) {
   if (s.opened) return;
   std::string name;
   int irc = 0;
-  GTFLNA(1, "JPLEPH", name, irc, 255);
+  GTFLNA(1, "JPLEPH", name, irc);
   RPLENVAR(2, name);
   if (readHeader) s.recordLength = detectRecordLength(name, s.recordLength);
   OpenSpec spec;

@@ -64,7 +64,7 @@ void openPoleFile(const std::string& name, const char* routine) {
 std::string poleFileName() {
   std::string name;
   int irc = 0;
-  GTFLNA(1, "POLE", name, irc, 255);
+  GTFLNA(1, "POLE", name, irc);
   return name;
 }
 
@@ -594,9 +594,8 @@ void POLVAL(double t, int isub, double& x, double& y, double& ut1utc, double& gp
 void POLVL1(const std::string& filnam, double t, int isub, double& x, double& y, double& ut1utc,
             double& gpsutc) {
   PoleState::Buffer& b = poleState().polvl1;
-  // The whole name: callers pass the expanded path of the POLE keyword, which is
-  // usually longer than the 32 characters of a short file name (as in GETPOL).
-  const std::string name = trimRight(filnam.substr(0, 255));
+  // The whole name: callers pass the expanded path of the POLE keyword (GTFLNA).
+  const std::string name = trimRight(filnam);
   if (t < b.tpol[0] || t >= b.tpol[1] || name != b.file) {
     GETPL1(name, t, b.tpol, b.x, b.y, b.ut1, b.gps, b.models);
     removeTides(b);

@@ -80,7 +80,7 @@ void load(bool& done, t_satfil& satfil, std::string* name = nullptr) {
   if (done) return;
   std::string filnam;
   int irc = 0;
-  GTFLNA(1, "SATELL", filnam, irc, 255);
+  GTFLNA(1, "SATELL", filnam, irc);
   RDSATFIL(filnam, satfil);
   if (name) *name = filnam;
   done = true;

@@ -84,7 +84,7 @@ void warnBlock(const std::string& first, const std::string& second) {
 void readOtidesFile(OtidesState& st, int nmax, double amin) {
   std::string name;
   int irc = 0;
-  GTFLNA(0, "OTIDES", name, irc, 255);
+  GTFLNA(0, "OTIDES", name, irc);
   if (irc != 0 || name.empty()) {
     warnBlock(std::string(kOtides) + "NO OTIDES-FILE FOUND", "");
     return;

@@ -30,14 +30,47 @@ void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
 }
 
-// Radius of the Sun (AU): 695,700 km (the IAU nominal radius) in astronomical units.
-constexpr double kSunRadius = 695700.0 / 149597870.7;
-
 // Name of the body of list position I without its trailing blanks.
 std::string bodyName(const NbodixOptions& o, int i) {
   std::string n = o.names[i];
   while (!n.empty() && n.back() == ' ') n.pop_back();
   return n;
+}
+
+// The test body's two-body orbit about one body of gravitational parameter MU (AU^3/day^2)
+// from its state R, V (AU, AU/day) relative to that body.
+struct Conic {
+  double r = 0, rv = 0, energy = 0, ecc = 0;
+  double q = 0;                       // pericentre distance (AU)
+  double vq = 0;                      // speed at the pericentre (AU/day)
+  double toPericentre = HUGE_VAL;     // days to the pericentre while inbound, else HUGE_VAL
+};
+
+Conic relativeConic(double mu, const double r[3], const double v[3]) {
+  Conic c;
+  c.r = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  c.rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+  const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
+  const double h2 = hx * hx + hy * hy + hz * hz;
+  c.energy = 0.5 * v2 - mu / c.r;
+  c.ecc = std::sqrt(std::max(0.0, 1.0 + 2.0 * c.energy * h2 / (mu * mu)));
+  c.q = h2 / mu / (1.0 + c.ecc);
+  c.vq = c.q > 0.0 ? std::sqrt(mu * (1.0 + c.ecc) / c.q) : HUGE_VAL;
+  if (!(c.rv < 0.0) || !(c.ecc > 0.0)) return c;
+  if (c.energy < 0.0) {  // ellipse: Kepler's equation
+    const double a = -mu / (2.0 * c.energy);
+    const double ea = std::atan2(c.rv / std::sqrt(mu * a) / c.ecc, (1.0 - c.r / a) / c.ecc);
+    c.toPericentre = -(ea - c.ecc * std::sin(ea)) / std::sqrt(mu / (a * a * a));
+  } else if (c.energy > 0.0) {  // hyperbola: e sinh H - H = n (t - T)
+    const double a = mu / (2.0 * c.energy);
+    const double ha = std::asinh(c.rv / std::sqrt(mu * a) / c.ecc);
+    c.toPericentre = -(c.ecc * std::sinh(ha) - ha) / std::sqrt(mu / (a * a * a));
+  } else {  // parabola: Barker's equation
+    const double d = c.rv / std::sqrt(mu);
+    c.toPericentre = -(c.q * d + d * d * d / 6.0) / std::sqrt(mu);
+  }
+  return c;
 }
 
 // The two bodies closest to each other in the positions Y (list order), the Sun at
@@ -91,23 +124,26 @@ NbodixHooks& nbodixHooks() {
   return hooks;
 }
 
+const FileTable& nbodixFileTable() {
+  std::vector<FileRow> rows = {inputRow("CONST"), inputRow("JPLEPH")};
+  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST",
+                         "INVARP", "PLANET", "VAREQN", "HISTOG"})
+    rows.push_back(resultRow(kw));
+  static const FileTable table("NBODIX", rows);
+  return table;
+}
+
 void NBODIX() {
   const double pi = 4.0 * std::atan(1.0);
   fillUnitNumbers();
-  // The constants and the JPL ephemeris (read at the start and again while the
-  // planets are integrated) against every result, before any result is opened: the
-  // program output and message file before OPNSYS empties them, the others then
-  // (their message lands in the message file).
-  RunFiles files;
-  files.input("CONST");
-  files.input("JPLEPH");
-  files.systemResults();
-  CKRUNF(files);
+  useFileTable(&nbodixFileTable());
+  // The program output and message file before OPNSYS empties them, the other results
+  // then (their message lands in the message file): against the constants and the
+  // JPL ephemeris (read at the start and again while the planets are integrated) and
+  // against each other.
+  CKRUNF(RunFiles::beforeSystemFiles(nbodixFileTable()));
   OPNSYS();
-  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO",
-                         "TEST", "INVARP", "PLANET", "VAREQN", "HISTOG"})
-    files.result(kw);
-  CKRUNF(files);
+  checkRunFiles(RunFiles(nbodixFileTable(), {}));
   DEFCON();
   nbodixState().reset();
   adjustState().reset();
@@ -158,70 +194,100 @@ void NBODIX() {
       if (!std::isfinite(v)) return false;
     return true;
   };
-  // The test body (the last listed body): its heliocentric state at the end of every
-  // interval.  A body inside the Sun's radius, or one that has passed a perihelion
-  // (radial velocity from inward to outward) of an osculating orbit whose perihelion
-  // lies inside the Sun, ends the run.  An orbit that stops being an ellipse (a close
+  // The test body (the last listed body) at the end of every interval, against the
+  // Sun and every planet integrated.  Point masses describe the system only outside
+  // the bodies: the test body inside a body's radius, one that has passed a pericentre
+  // (radial velocity from inward to outward) of a two-body orbit about the body whose
+  // pericentre lies inside it, or one whose pericentre inside the body falls within the
+  // next step ends the run; the epoch named is the passage.  With fixed steps, a
+  // pericentre within the next step that the step cannot follow (a step longer than
+  // the pericentre distance over the speed there, the time in which the motion turns,
+  // about the Sun or within a planet's sphere of influence) is reported and the run
+  // goes on.  An orbit that stops being an ellipse (a close
   // encounter can make it a hyperbola for a while, or for good) is reported with the
   // epoch, and again when it is an ellipse once more; the run goes on and the element
   // tables hold the osculating hyperbola (a < 0, e > 1).
   const bool testBody = o.list[nb - 1] == 11;
   const int isun = static_cast<int>(std::find(o.list, o.list + nb, 10) - o.list);
-  double prevRv = 0.0, prevQ = HUGE_VAL;
+  // Bodies the test body is checked against: list positions (nb: the Sun at the
+  // origin of the heliocentric equations).
+  std::vector<int> attracting;
+  if (isun == nb) attracting.push_back(nb);
+  for (int i = 0; i < nb; ++i)
+    if (o.list[i] != 11) attracting.push_back(i);
+  std::vector<double> prevRv(nb + 1, 0.0), prevQ(nb + 1, HUGE_VAL);
   bool ellipse = true;
-  int changes = 0;
-  constexpr int kMaxChanges = 20;  // reported changes between ellipse and hyperbola
+  int changes = 0, unresolved = 0;
+  constexpr int kMaxChanges = 20;     // reported changes between ellipse and hyperbola
+  constexpr int kMaxUnresolved = 20;  // reported passages the fixed step cannot follow
   auto checkTestBody = [&](double te, const double* y, double hnext) {
     const int k = 3 * (nb - 1);
-    double r[3], v[3];
-    for (int c = 0; c < 3; ++c) {
-      r[c] = y[k + c] - (isun < nb ? y[3 * isun + c] : 0.0);
-      v[c] = y[neq + k + c] - (isun < nb ? y[neq + 3 * isun + c] : 0.0);
-    }
-    const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-    const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    const double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
-    const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
-    const double h2 = hx * hx + hy * hy + hz * hz;
-    const double energy = 0.5 * v2 - NBODIX_K2 / rr;
-    const double ecc = std::sqrt(std::max(0.0, 1.0 + 2.0 * energy * h2 / (NBODIX_K2 * NBODIX_K2)));
-    const double q = h2 / NBODIX_K2 / (1.0 + ecc);  // perihelion distance
-    const std::string state = "HELIOCENTRIC DISTANCE" + fmt::write("(D13.5)", {rr}) + " AU, ECCENTRICITY" +
-                              fmt::write("(D13.5)", {ecc}) + ", PERIHELION DISTANCE" + fmt::write("(D13.5)", {q}) +
-                              " AU";
-    // Time to the next perihelion of an inbound ellipse (days; Kepler's equation).
-    double toPerihelion = HUGE_VAL;
-    if (energy < 0.0 && rv < 0.0 && ecc > 0.0) {
-      const double a = -NBODIX_K2 / (2.0 * energy);
-      const double ea = std::atan2(rv / std::sqrt(NBODIX_K2 * a) / ecc, (1.0 - rr / a) / ecc);
-      toPerihelion = -(ea - ecc * std::sin(ea)) / std::sqrt(NBODIX_K2 / (a * a * a));
-    }
-    const std::string inside = "THE TEST BODY PASSES INSIDE THE SUN (RADIUS" + fmt::write("(F9.6)", {kSunRadius}) + " AU)";
-    if (!(rr > kSunRadius) || (prevRv < 0.0 && rv >= 0.0 && std::min(q, prevQ) < kSunRadius))
-      endRun(o, inside, te, tstart, state, y);
-    // Perihelion inside the Sun within the next interval: no step can follow the
-    // orbit through it; the epoch named is the perihelion passage.
-    if (q < kSunRadius && toPerihelion <= hnext)
-      endRun(o, inside, te + toPerihelion, tstart, state + " AT MJD" + fmt::write("(F16.6)", {te}), y);
-    if (ellipse != (energy < 0.0)) {
-      ellipse = energy < 0.0;
-      if (++changes <= kMaxChanges) {
-        double years = (te - tstart) / 365.25;
-        if (o.iback == 1) years = -years;
-        std::string a, b;
-        double d = 0;
-        nearestPair(o, y, a, b, d);
-        write(UNITNR.LUERR, "(/' ### SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
-                            "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
-              {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
-                                   : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
-               te, years, state, a, b, d,
-               std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
-                                                  : "THE RUN GOES ON")});
+    double years = (te - tstart) / 365.25;
+    if (o.iback == 1) years = -years;
+    for (int b : attracting) {
+      const int table = b < nb ? o.list[b] : 10;
+      const bool sun = table == 10;
+      const double mass = b < nb ? s.mass[b] : 1.0;
+      const double radius = NBODIX_BODIES[table - 1].radius / NBODIX_AU_KM;
+      double r[3], v[3];
+      for (int j = 0; j < 3; ++j) {
+        r[j] = y[k + j] - (b < nb ? y[3 * b + j] : 0.0);
+        v[j] = y[neq + k + j] - (b < nb ? y[neq + 3 * b + j] : 0.0);
+      }
+      const Conic c = relativeConic(NBODIX_K2 * mass, r, v);
+      const std::string name = sun ? "THE SUN" : bodyName(o, b);
+      const std::string state =
+          (sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + name) + fmt::write("(D13.5)", {c.r}) +
+          " AU, ECCENTRICITY" + fmt::write("(D13.5)", {c.ecc}) + (sun ? ", PERIHELION" : ", PERICENTRE") +
+          " DISTANCE" + fmt::write("(D13.5)", {c.q}) + " AU";
+      const std::string inside = "THE TEST BODY PASSES INSIDE " + name + " (RADIUS " +
+                                 OptionTable::numberText(NBODIX_BODIES[table - 1].radius) + " KM)";
+      if (!(c.r > radius) || (prevRv[b] < 0.0 && c.rv >= 0.0 && std::min(c.q, prevQ[b]) < radius))
+        endRun(o, inside, te, tstart, state, y);
+      if (c.toPericentre <= hnext) {
+        // Pericentre inside the body within the next step: no step can follow the orbit
+        // through it.
+        if (c.q < radius)
+          endRun(o, inside, te + c.toPericentre, tstart, state + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+        // A passage within the body's sphere of influence (Laplace: a m^(2/5), where its
+        // attraction rules the motion rather than the Sun's) that turns the motion in
+        // less than the step.
+        const double turn = c.q / c.vq;  // days
+        const double sphere = sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
+        if (o.stepmode == 1 && c.q < sphere && hnext > turn && ++unresolved <= kMaxUnresolved) {
+          double at = (te + c.toPericentre - tstart) / 365.25;
+          if (o.iback == 1) at = -at;
+          write(UNITNR.LUERR,
+                "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
+                "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A,' AT MJD',F16.6/"
+                "16X,'THE MOTION TURNS WITHIN',D12.4,' DAYS (PERICENTRE DISTANCE / SPEED THERE);',"
+                "' THE STEP IS',D12.4,' DAYS'/"
+                "16X,'THE RESULTS AFTER THE PASSAGE MAY MEAN NOTHING: USE A SHORTER INITIAL_STEP OR',"
+                "' AUTOMATIC STEPS'/16X,A/)",
+                {name, te + c.toPericentre, at, state, te, turn, hnext,
+                 std::string(unresolved == kMaxUnresolved ? "THE RUN GOES ON; FURTHER PASSAGES ARE NOT REPORTED"
+                                                          : "THE RUN GOES ON")});
+        }
+      }
+      prevRv[b] = c.rv;
+      prevQ[b] = c.q;
+      if (!sun) continue;
+      if (ellipse != (c.energy < 0.0)) {
+        ellipse = c.energy < 0.0;
+        if (++changes <= kMaxChanges) {
+          std::string a, b2;
+          double d = 0;
+          nearestPair(o, y, a, b2, d);
+          write(UNITNR.LUERR, "(/' ### SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
+                              "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
+                {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
+                                     : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
+                 te, years, state, a, b2, d,
+                 std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
+                                                    : "THE RUN GOES ON")});
+        }
       }
     }
-    prevRv = rv;
-    prevQ = q;
   };
   if (testBody) checkTestBody(t, y0.data(), h0);
 
@@ -357,7 +423,10 @@ void NBODIX() {
     const double p = 2.0 * pi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[0]) / std::pow(osc[0], 3));
     write(lu, "(' FCT CALLS/REV',F20.0)", {len > 0 ? s.nfct / (len / p) : 0.0});
   }
-  if (nconj > 0) CONJUN(0.0, o.iref, o.list, nb, neq, ytab.data(), osc, 1, nconj, hist1, hist2);
+  // The histograms of a run with the test body are written also when it met no
+  // conjunction (every bin 0): no histogram file of an earlier run passes for this run's.
+  if (std::find(o.list, o.list + nb, 11) != o.list + nb)
+    CONJUN(0.0, o.iref, o.list, nb, neq, ytab.data(), osc, 1, nconj, hist1, hist2);
   EXITRC(0);
 }
 

@@ -6,6 +6,7 @@
 // the Gaussian constant k = 0.01720209895.  Integration frame: ecliptic of J2000.
 #pragma once
 #include "opttable.h"
+#include "runfiles.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,7 +56,9 @@ struct NbodixBody {
   const char* suffix;  // INC_/NREV_/SAMP_ suffix ("" for the Sun)
   double a;            // AU (single-precision constants widened)
   double invMass;      // DE200 reciprocal mass (Sun: 1; test body: 0 = massless)
+  double radius;       // equatorial radius, km (IAU 2015; the test body: 0)
 };
+constexpr double NBODIX_AU_KM = 149597870.7;  // the astronomical unit, km
 extern const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY];
 
 // Run variables shared by the routines (one object per run; reset() for tests).
@@ -167,7 +170,9 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
 void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di);
 
 // CONJUN: close encounters (distance below 0.2 AU) of the test body with the reference
-// planet and the conjunction histograms; MODE 1 writes HISTOG when SPC_EFFECT is 1.
+// planet and the conjunction histograms; MODE 1 writes HISTOG when SPC_EFFECT is 1
+// (the main program calls it at the end of every run with the test body, also when
+// no conjunction was counted: then every bin is 0).
 void CONJUN(double years, int iref, const int* list, int nbody, int neq, const double* ytab,
             const std::vector<double>& osc, int mode, int& nconj, int hist1[360], int hist2[360]);
 
@@ -190,5 +195,8 @@ NbodixHooks& nbodixHooks();
 
 // The main program.
 void NBODIX();
+
+// The file keywords of NBODIX.
+const FileTable& nbodixFileTable();
 
 }  // namespace tl

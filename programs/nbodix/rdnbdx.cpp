@@ -21,18 +21,21 @@ namespace tl {
 
 // Semi-major axes are single-precision constants widened to double (as the step
 // checks use them); reciprocal masses are those of DE200.
+// Radii: the equatorial radii of the IAU Working Group on Cartographic Coordinates and
+// Rotational Elements (2015); the Sun's is the IAU nominal solar radius.  The Earth's
+// stands for the Earth-Moon barycentre, whose orbit the table's Earth is.
 const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY] = {
-    {"MERCUR", "MERCURY", static_cast<double>(0.39f), 6023600.0},
-    {"VENUS", "VENUS", static_cast<double>(0.72f), 408523.5},
-    {"EARTH", "EARTH", 1.0, 328900.55},
-    {"MARS", "MARS", static_cast<double>(1.52f), 3098710.0},
-    {"JUPITR", "JUPITER", static_cast<double>(5.2f), 1047.35},
-    {"SATURN", "SATURN", static_cast<double>(9.54f), 3498.0},
-    {"URANUS", "URANUS", static_cast<double>(19.19f), 22960.0},
-    {"NEPTUN", "NEPTUN", static_cast<double>(30.06f), 19314.0},
-    {"PLUTO", "PLUTO", static_cast<double>(39.53f), 130000000.0},
-    {"SUN", "", 0.0, 1.0},
-    {"TEST", "MINOR", 0.0, 0.0},
+    {"MERCUR", "MERCURY", static_cast<double>(0.39f), 6023600.0, 2440.53},
+    {"VENUS", "VENUS", static_cast<double>(0.72f), 408523.5, 6051.8},
+    {"EARTH", "EARTH", 1.0, 328900.55, 6378.1366},
+    {"MARS", "MARS", static_cast<double>(1.52f), 3098710.0, 3396.19},
+    {"JUPITR", "JUPITER", static_cast<double>(5.2f), 1047.35, 71492.0},
+    {"SATURN", "SATURN", static_cast<double>(9.54f), 3498.0, 60268.0},
+    {"URANUS", "URANUS", static_cast<double>(19.19f), 22960.0, 25559.0},
+    {"NEPTUN", "NEPTUN", static_cast<double>(30.06f), 19314.0, 24764.0},
+    {"PLUTO", "PLUTO", static_cast<double>(39.53f), 130000000.0, 1188.3},
+    {"SUN", "", 0.0, 1.0, 695700.0},
+    {"TEST", "MINOR", 0.0, 0.0, 0.0},
 };
 
 namespace {
@@ -52,6 +55,8 @@ constexpr double kElementBytes = 191, kMeanBytes = 183, kPositionBytes = 67, kIn
 // integrator with its message (I3); the multistep step rule divides by Q - 2.
 constexpr int kEquationOrder = 2;
 constexpr int kMaxMultistepEqns = 36;
+// The largest perihelion passing (periods) that still holds a fraction of a period.
+constexpr double kMaxPassing = 0x1p52;
 // The Sun's Hill sphere against the Galaxy: about 230000 AU.
 constexpr double kMaxTestAxis = 230000.0;
 // The Sun's radius, 696000 km: 0.00465 AU.
@@ -125,9 +130,11 @@ const OptionTable& table() {
           realRow("INCLINATION", "Inclination of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
           realRow("NODE", "Node of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
           realRow("PERIHELION", "Perihelion of the test body", -360, B::Meaning, 360, B::Meaning, "DEGREES"),
-          // In periods of the test body: a passing more than the longest span away.
-          realRow("PERIHELION_PASSING", "Perihelion passing of the test body", -kMaxYears, B::Format, kMaxYears,
-                  B::Format, "PERIODS"),
+          // In periods of the test body: its fraction places the body on its orbit.  From
+          // 2^52 periods on a double holds no fraction of a period: every value there
+          // is a whole number, and the start would no longer be the one asked for.
+          realRow("PERIHELION_PASSING", "Perihelion passing of the test body", -kMaxPassing, B::Format,
+                  kMaxPassing, B::Format, "PERIODS"),
           switchRow("INC_VAR", "Variational equations"),
           intRow("VAR_SAMP", "Sampling of the variational equations", 1, B::Meaning, kIntMax, B::Field),
           switchRow("VAR_A", "Variational equation of the semi-major axis"),

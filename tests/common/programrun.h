@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -88,6 +89,8 @@ struct RunLimits {
   std::uintmax_t fileBytes = 0;       // RLIMIT_FSIZE of the run (0: none)
   bool consoleFull = false;           // standard output on /dev/full (console.txt takes stderr only)
   std::string input;                  // file below the run's root read as standard input ("": the null device)
+  std::string inputFile;              // the program's input file below the root ("": INP/<PROGRAM>.INP)
+  std::vector<std::pair<std::string, std::string>> environment;  // variables set for the run
 };
 
 // What a run did.
@@ -135,7 +138,7 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
   r.limits = limits;
   r.bytesBefore = treeBytes(root);
   const std::string exe = binDir + "/" + program;
-  const std::string inp = "INP/" + program + ".INP";
+  const std::string inp = limits.inputFile.empty() ? "INP/" + program + ".INP" : limits.inputFile;
   const std::string console = (root / "console.txt").string();
   const std::string input = limits.input.empty() ? std::string("/dev/null") : (root / limits.input).string();
   r.start = std::chrono::steady_clock::now();
@@ -163,6 +166,7 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
       const rlimit size{static_cast<rlim_t>(limits.fileBytes), static_cast<rlim_t>(limits.fileBytes)};
       ::setrlimit(RLIMIT_FSIZE, &size);
     }
+    for (const auto& [name, value] : limits.environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(exe.c_str(), exe.c_str(), inp.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -226,6 +230,24 @@ inline RunOutcome runProgram(const std::filesystem::path& root, const std::strin
   if (r.pid < 0) return out;
   pollProgram(r, out, true);
   return out;
+}
+
+// Runs PROGRAM in ROOT (runProgram) with TL_KEYS_ASKED set and returns the keywords the
+// run read, in the order of their first request; OUTCOME is the run's.
+inline std::vector<std::string> runCollectingAsked(const std::filesystem::path& root, const std::string& program,
+                                                   const RunLimits& limits, RunOutcome& outcome) {
+  const std::filesystem::path list = root.parent_path() / (root.filename().string() + ".asked");
+  std::filesystem::remove(list);
+  ::setenv("TL_KEYS_ASKED", list.c_str(), 1);
+  outcome = runProgram(root, program, limits);
+  ::unsetenv("TL_KEYS_ASKED");
+  std::vector<std::string> asked;
+  std::ifstream in(list);
+  for (std::string k; std::getline(in, k);)
+    if (!k.empty()) asked.push_back(k);
+  in.close();
+  std::filesystem::remove(list);
+  return asked;
 }
 
 }  // namespace tltest

@@ -72,7 +72,7 @@ void frmtst() {
 
   // The data file.
   std::string name;
-  GTFLNA(1, "DATAFIL", name, irc, 80);
+  GTFLNA(1, "DATAFIL", name, irc);
   const int lu = UNITNR.LUWORK;
   int ios = 0;
   OPNFIL(lu, name, "OLD", "FORMATTED", "READONLY", "", ios);

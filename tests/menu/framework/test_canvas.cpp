@@ -186,7 +186,7 @@ TEST_F(CanvasTest, ActiveifEnablesFieldsWhenTheConditionHoldsAndDisabledFieldsAr
   ui.checkAnswers << 4;
   EXPECT_EQ(canvas->checkPanel(1), 4);
   ASSERT_EQ(ui.checkTexts.size(), 1);
-  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: VAL\nField bad is not integer"));
+  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: VAL\nField bad is not integer\n  use: an integer"));
   // File types 99 to 101 are not checked.
   EXPECT_EQ(canvas->checkPanel(100), 3);
   EXPECT_EQ(ui.checkTexts.size(), 1);
@@ -335,10 +335,12 @@ TEST_F(CanvasTest, CheckPanelListsEveryComplaintAndTruncatesLongLists) {
   ui.checkAnswers << 3;
   EXPECT_EQ(canvas->checkPanel(1), 3);
   ASSERT_EQ(ui.checkTexts.size(), 1);
-  // Twelve lines (a heading and a complaint per field), cut before the tenth line break.
-  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: V1\nField x is not real\nKeyword: V2\nField x is not real"
-                                             "\nKeyword: V3\nField x is not real\nKeyword: V4\nField x is not real"
-                                             "\nKeyword: V5\n... \n(List of messages truncated)"));
+  // Eighteen lines (a heading, a complaint and what fits per field), cut before the tenth line
+  // break. A field without a label on its line is named by its keyword.
+  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: V1\nField x is not real\n  V1: a real number"
+                                             "\nKeyword: V2\nField x is not real\n  V2: a real number"
+                                             "\nKeyword: V3\nField x is not real\n  V3: a real number"
+                                             "\n... \n(List of messages truncated)"));
 }
 
 // The example root's LOWDYN input file: a gravity-field file whose path, as the program reads

@@ -4,8 +4,13 @@
 
 #include "panel.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 using tltest::block;
 using tltest::MenuTest;
+using tltest::readBytes;
+using tltest::writeBytes;
 
 namespace {
 
@@ -449,4 +454,48 @@ TEST_F(MenuTest, InactiveFileKeywordKeepsOnlyItsNameOnADisplayLine) {
                             "  # ORB01091\n"))
       << text.toStdString();
   EXPECT_TRUE(text.contains("\nSYSOUT 1  \"${TL}/OUT/X.L01\"\n")) << text.toStdString();
+}
+
+// A file changed on disk after it was read is told by its content, also when the other save
+// kept its size and its time of change (two computers' clocks, coarse file times); a guarded
+// write does not replace it, an unguarded one (menu files) does. A write of the file's own
+// takes the written bytes as the new state.
+TEST_F(MenuTest, AChangeOnDiskIsToldByContentAndAGuardedWriteKeepsIt) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString name = path(QStringLiteral("INP/T.INP"));
+  const QByteArray mine = "\nVALUE 1  \"7192.5\"\n  ## widget = lineedit\n";
+  const QByteArray theirs = "\nVALUE 1  \"7000.0\"\n  ## widget = lineedit\n";
+  ASSERT_EQ(mine.size(), theirs.size());
+  ASSERT_TRUE(writeBytes(name, mine));
+  t_inpfile file(name, 1);
+  EXPECT_TRUE(file.isOwnFile(QStringLiteral("${TL}/INP/T.INP")));
+  EXPECT_TRUE(file.isOwnFile(path(QStringLiteral("INP/../INP/T.INP"))));
+  EXPECT_FALSE(file.isOwnFile(path(QStringLiteral("INP/U.INP"))));
+  EXPECT_FALSE(file.changedOnDisk());
+
+  const QDateTime time = QFileInfo(name).lastModified();
+  ASSERT_TRUE(writeBytes(name, theirs));
+  {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+  }
+  EXPECT_TRUE(file.changedOnDisk());
+  file.findKeyword(QStringLiteral("VALUE"))->setDisplayValue(QStringLiteral("7100"));
+  EXPECT_FALSE(file.write(name, true));
+  EXPECT_EQ(ui.messages, QStringList({"File changed on disk while it was being saved, not written:\n" + name}));
+  EXPECT_EQ(readBytes(name), theirs);
+
+  // Taking the disk's state (the user chose to overwrite) lets the guarded write replace it.
+  file.acceptDiskState();
+  EXPECT_FALSE(file.changedOnDisk());
+  ASSERT_TRUE(file.write(name, true));
+  EXPECT_TRUE(readBytes(name).contains("VALUE 1  \"7100\""));
+  EXPECT_FALSE(file.changedOnDisk());  // its own write
+  // A file that is gone loses nothing when written again.
+  QFile::remove(name);
+  EXPECT_FALSE(file.changedOnDisk());
+  // Another name is never compared.
+  ASSERT_TRUE(writeBytes(name, theirs));
+  EXPECT_TRUE(file.write(path(QStringLiteral("INP/U.INP")), true));
 }

@@ -307,7 +307,8 @@ TEST_F(MainWinTest, BadValuesStayOnThePanelUntilTheUserIgnoresThem) {
   button(t_mainwin::Next)->click();
   EXPECT_EQ(panelNumber(), 2);  // Back: stay
   ASSERT_EQ(ui.checkTexts.size(), 1);
-  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: FACTOR\nField 1.5Q3 is not real"));
+  EXPECT_EQ(ui.checkTexts[0], QStringLiteral("\nKeyword: FACTOR\nField 1.5Q3 is not real"
+                                             "\n  Factor: a real number from 0 to 1000"));
   ui.checkAnswers << 4;
   EXPECT_EQ(win->slotSavePanels(), 0);
   EXPECT_EQ(readBytes(path(QStringLiteral("INP/FAKEPGM.INP"))), original);
@@ -323,6 +324,103 @@ TEST_F(MainWinTest, BadValuesStayOnThePanelUntilTheUserIgnoresThem) {
   EXPECT_TRUE(saved.contains(QLatin1String("COUNT 1  \"100\"")));
   EXPECT_TRUE(saved.contains(QLatin1String("FACTOR 1  \"2.5D1\"")));
   EXPECT_TRUE(ui.messages.contains(QStringLiteral("Field COUNT:\nUser Input Changed to 100\n")));
+}
+
+// Two menus on one input file (two windows, or two computers sharing the root): menu A saves a
+// change, then menu B, which opened the file before, saves its own. B asks first, naming the
+// file, and each answer does what it says: Cancel writes nothing and keeps B's edit, Overwrite
+// replaces A's change, Reload brings A's change in with B's edit on it, to be saved again.
+// Nothing is lost unless the user chose to overwrite.
+TEST_F(MainWinTest, ASaveOverAnotherMenusChangeAsksFirst) {
+  const QString file = path(QStringLiteral("INP/FAKEPGM.INP"));
+  const QByteArray original = readBytes(file);
+  auto fieldOf = [](t_mainwin* w, const QString& name) -> QWidget* {
+    for (t_field* f : w->canvas->fields())
+      if (f->keyword()->name() == name && !f->widgets().isEmpty()) return f->widgets().first();
+    return nullptr;
+  };
+  auto setMessage = [&](t_mainwin* w, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(fieldOf(w, QStringLiteral("MESSAGE")));
+    ASSERT_TRUE(edit);
+    edit->setText(text);
+  };
+  auto setAction = [&](t_mainwin* w, const QString& text) {
+    auto* box = qobject_cast<QComboBox*>(fieldOf(w, QStringLiteral("ACTION")));
+    ASSERT_TRUE(box);
+    box->setCurrentText(text);
+    emit box->activated(box->currentIndex());
+  };
+  auto shownBy = [](t_mainwin* w, const QString& name) { return w->inpFile->findKeyword(name)->displayValue(); };
+  const QString question = QStringLiteral("File changed on disk|The file\n") + file +
+                           QStringLiteral("\nwas changed on disk after it was opened here");
+  const QString buttons = QStringLiteral("|Reload/Overwrite/Cancel");
+  enum { reload, overwrite, cancel };
+
+  for (const int answer : {cancel, overwrite, reload}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(writeBytes(file, original));
+    ui.clear();
+    auto menuA = std::make_unique<t_testwin>();
+    menuA->slotMenu(1);
+    win->slotMenu(1);
+    ASSERT_TRUE(menuA->inpFile && win->inpFile);
+    setMessage(menuA.get(), QStringLiteral("Changed by menu A"));
+    ASSERT_EQ(menuA->slotSavePanels(), 1);
+    EXPECT_TRUE(ui.choiceTexts.isEmpty());  // nothing changed since A opened it
+    setAction(win, QStringLiteral("STDIN"));
+    ui.choices << answer;
+    const int saved = win->slotSavePanels();
+    ASSERT_EQ(ui.choiceTexts.size(), 1);
+    EXPECT_TRUE(ui.choiceTexts[0].startsWith(question)) << ui.choiceTexts[0].toStdString();
+    EXPECT_TRUE(ui.choiceTexts[0].endsWith(buttons));
+    const QString disk = text(QStringLiteral("INP/FAKEPGM.INP"));
+    if (answer == cancel) {
+      EXPECT_EQ(saved, 0);
+      EXPECT_TRUE(disk.contains(QLatin1String("MESSAGE 1  \"Changed by menu A\"")));
+      EXPECT_TRUE(disk.contains(QLatin1String("ACTION 1  \"NORMAL\"")));
+      ASSERT_TRUE(win->inpFile);  // B's edit stays on the panel
+      EXPECT_EQ(qobject_cast<QComboBox*>(fieldOf(win, QStringLiteral("ACTION")))->currentText(), QStringLiteral("STDIN"));
+      ui.answers << t_userInterface::No;
+      win->slotCancel();
+    } else if (answer == overwrite) {
+      EXPECT_EQ(saved, 1);
+      EXPECT_TRUE(disk.contains(QLatin1String("ACTION 1  \"STDIN\"")));
+      EXPECT_TRUE(disk.contains(QLatin1String("MESSAGE 1  \"Run finished\"")));  // A's change, as chosen
+    } else {
+      EXPECT_EQ(saved, 0);
+      EXPECT_TRUE(disk.contains(QLatin1String("ACTION 1  \"NORMAL\"")));  // nothing written yet
+      ASSERT_TRUE(win->inpFile);
+      EXPECT_EQ(panelNumber(), 1);
+      EXPECT_EQ(shownBy(win, QStringLiteral("MESSAGE")), QStringLiteral("Changed by menu A"));
+      EXPECT_EQ(qobject_cast<QLineEdit*>(fieldOf(win, QStringLiteral("MESSAGE")))->text(),
+                QStringLiteral("Changed by menu A"));
+      EXPECT_EQ(shownBy(win, QStringLiteral("ACTION")), QStringLiteral("STDIN"));
+      EXPECT_TRUE(button(t_mainwin::Run)->isEnabled());
+      EXPECT_EQ(win->slotSavePanels(), 1);
+      EXPECT_EQ(ui.choiceTexts.size(), 1);  // not asked again
+      const QString both = text(QStringLiteral("INP/FAKEPGM.INP"));
+      EXPECT_TRUE(both.contains(QLatin1String("MESSAGE 1  \"Changed by menu A\""))) << both.toStdString();
+      EXPECT_TRUE(both.contains(QLatin1String("ACTION 1  \"STDIN\""))) << both.toStdString();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  }
+
+  // Both changed the same value: Reload keeps the file's value and names the one typed here.
+  ASSERT_TRUE(writeBytes(file, original));
+  ui.clear();
+  auto menuA = std::make_unique<t_testwin>();
+  menuA->slotMenu(1);
+  win->slotMenu(1);
+  setMessage(menuA.get(), QStringLiteral("Changed by menu A"));
+  ASSERT_EQ(menuA->slotSavePanels(), 1);
+  setMessage(win, QStringLiteral("Changed by menu B"));
+  setAction(win, QStringLiteral("FAIL"));
+  ui.choices << reload;
+  EXPECT_EQ(win->slotSavePanels(), 0);
+  EXPECT_EQ(ui.messages, QStringList({"Changed on disk as well; the file's values are kept, the values of this menu "
+                                      "were:\nMESSAGE: Changed by menu B"}));
+  EXPECT_EQ(shownBy(win, QStringLiteral("MESSAGE")), QStringLiteral("Changed by menu A"));
+  EXPECT_EQ(shownBy(win, QStringLiteral("ACTION")), QStringLiteral("FAIL"));
 }
 
 TEST_F(MainWinTest, MissingInputFileIsOfferedFromThePanelUpdateDirectory) {
@@ -999,5 +1097,36 @@ TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
     EXPECT_EQ(widgets.checkPanel(QStringLiteral("\nKeyword: X\nField x is not real")), c.answer);
     EXPECT_EQ(caption, QStringLiteral("Check Panel"));
     EXPECT_EQ(order, QStringList({"Back", "Ignore"}));
+  }
+}
+
+// The box of a choice among named buttons shows them in the given order; the first is the
+// default (Return) and the last the escape button; a click answers the button's index.
+TEST_F(WidgetTest, ChoiceBoxShowsItsButtonsInOrder) {
+  t_widgetUi widgets;
+  const QStringList names({"Reload", "Overwrite", "Cancel"});
+  const struct {
+    Qt::Key key;
+    const char* click;
+    int answer;
+  } cases[] = {{Qt::Key_Return, nullptr, 0}, {Qt::Key_Escape, nullptr, 2}, {Qt::Key_unknown, "Overwrite", 1}};
+  for (const auto& c : cases) {
+    QStringList order;
+    QString caption;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      caption = box->windowTitle();
+      QList<QAbstractButton*> shown = box->findChild<QDialogButtonBox*>()->buttons();
+      std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+      for (QAbstractButton* b : shown) order << b->text();
+      if (c.click) {
+        for (QAbstractButton* b : shown)
+          if (b->text() == QLatin1String(c.click)) b->click();
+      } else {
+        QTest::keyClick(box, c.key);
+      }
+    });
+    EXPECT_EQ(widgets.choose(QStringLiteral("File changed on disk"), QStringLiteral("text"), names), c.answer);
+    EXPECT_EQ(caption, QStringLiteral("File changed on disk"));
+    EXPECT_EQ(order, names);
   }
 }

@@ -1,5 +1,6 @@
 // Value checks of the panel check, without widgets.
 #include "menufixture.h"
+#include "menuvars.h"
 #include "validate.h"
 
 #include <QDir>
@@ -112,17 +113,23 @@ TEST_F(ValidateTest, KeywordChecksCollectComplaintsUnderTheirHeading) {
       block("LOST", {"1"}, "  ## widget = lineedit; check_countas = NOWHERE\n") +
       block("TABLE", {"\"\" \"\"", "\"A\" \"x\""}, "  ## widget = uniline; check_type.1 = date; check_type.2 = real\n")));
   auto check = [&](const char* name) { return checkKeyword(*f->findKeyword(QString::fromLatin1(name))); };
-  EXPECT_EQ(check("L1"), QStringLiteral("\nLength of the arc\nField x1 is not integer"));
-  EXPECT_EQ(check("L2"), QStringLiteral("\nSecond length\nField x2 is not integer"));
-  EXPECT_EQ(check("L3"), QStringLiteral("\nKeyword: L3\nField x3 is not integer"));
-  EXPECT_EQ(check("EMPTYFORBIDDEN"), QStringLiteral("\nKeyword: EMPTYFORBIDDEN\nEmpty Selection: EMPTYFORBIDDEN"));
+  // Under every complaint: the field's label (here, without a panel, the keyword's name) and
+  // what fits, on a line of their own.
+  EXPECT_EQ(check("L1"), QStringLiteral("\nLength of the arc\nField x1 is not integer\n  L1: an integer"));
+  EXPECT_EQ(check("L2"), QStringLiteral("\nSecond length\nField x2 is not integer\n  L2: an integer"));
+  EXPECT_EQ(check("L3"), QStringLiteral("\nKeyword: L3\nField x3 is not integer\n  L3: an integer"));
+  EXPECT_EQ(check("EMPTYFORBIDDEN"),
+            QStringLiteral("\nKeyword: EMPTYFORBIDDEN\nEmpty Selection: EMPTYFORBIDDEN\n  EMPTYFORBIDDEN: a value is needed"));
   EXPECT_EQ(check("EMPTYOK"), QString());
-  EXPECT_EQ(check("SEL"), QStringLiteral("\nKeyword: SEL\nEmpty Selection: SEL"));
-  EXPECT_EQ(check("COUNTED"), QStringLiteral("\nKeyword: COUNTED\nWrong Number of Selected Items: COUNTED"));
+  EXPECT_EQ(check("SEL"), QStringLiteral("\nKeyword: SEL\nEmpty Selection: SEL\n  SEL: at least one file"));
+  EXPECT_EQ(check("COUNTED"), QStringLiteral("\nKeyword: COUNTED\nWrong Number of Selected Items: COUNTED"
+                                             "\n  COUNTED: as many as in EMPTYOK (0)"));
   EXPECT_EQ(check("COUNTOK"), QString());
   EXPECT_EQ(check("LOST"), QStringLiteral("\nKeyword: LOST\nKeyword not found: NOWHERE"));
   // The all-empty row is not checked even though column 1 must be a date.
-  EXPECT_EQ(check("TABLE"), QStringLiteral("\nKeyword: TABLE\nField A is not date\nField x is not real"));
+  EXPECT_EQ(check("TABLE"), QStringLiteral("\nKeyword: TABLE\nField A is not date"
+                                           "\n  TABLE (column 1): a date: year, month 1 to 12, day 1 to 31"
+                                           "\nField x is not real\n  TABLE (column 2): a real number"));
 }
 
 TEST_F(ValidateTest, TooManySelectedFilesAreReported) {
@@ -133,7 +140,7 @@ TEST_F(ValidateTest, TooManySelectedFilesAreReported) {
                                           "  ## widget = selwin; path = PTH_ORB; ext = EXT_DAT; maxfiles = 1\n"
                                           "  # SELECTED\n")));
   t_keyword* key = f->findKeyword(QStringLiteral("SEL"));
-  EXPECT_EQ(checkKeyword(*key), QStringLiteral("\nKeyword: SEL\nToo many Selected Items: SEL"));
+  EXPECT_EQ(checkKeyword(*key), QStringLiteral("\nKeyword: SEL\nToo many Selected Items: SEL\n  SEL: at most 1 file"));
   key->description().parse({QStringLiteral("## widget = selwin; path = PTH_ORB; ext = EXT_DAT; maxfiles = -2")});
   EXPECT_EQ(checkKeyword(*key), QString());
 }
@@ -191,4 +198,93 @@ TEST_F(ValidateTest, ExampleFileKeywordsAreLimitedAsTheirProgramsReadThem) {
       }
     }
   }
+}
+
+// The shipped panels name each field as the user reads it beside the field, and the line
+// under a complaint says what fits: the type and range of the description, the choices of a
+// combo box, the columns' headings of a table.
+TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
+  ASSERT_EQ(readMenu(block("EXT_OUT", {"OUT"})), 0);
+  const QString inp = QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/");
+  const struct {
+    const char* file;
+    const char* keyword;
+    QStringList shown;  // display values given to the keyword
+    const char* message;
+  } cases[] = {
+      {"LOWDYN.INP", "ECCENTRICITY", {"1.5"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 0.99"},
+      {"LOWDYN.INP", "SEMI_MAJOR", {"-7000"},
+       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number at least 0"},
+      {"NBODIX.INP", "TAB_INT_OUT", {"abc"},
+       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number at least 0"},
+      // A row of a table is named by its head; the spin box's range is what fits.
+      {"NBODIX.INP", "NREV_VENUS", {"x"},
+       "\nKeyword: NREV_VENUS\nField x is not integer\n  VENUS: an integer, a whole number from -1 to 1000"},
+      // A column of a uniline row by the heading above it.
+      {"FAKEPGM.INP", "STATIONS", {"\"ZIMM\" \"-1\""},
+       "\nKeyword: STATIONS\nInput value out of range: -1\n  Weight: a real number at least 0"},
+      // An indented line after its heading.
+      {"DIFFEQ.INP", "SYSOUT", {""},
+       "\nKeyword: SYSOUT\nEmpty Selection: SYSOUT\n  Program output, or the name: a value is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keyword);
+    const t_inpfile f(inp + QLatin1String(c.file), -1);
+    t_keyword* key = f.findKeyword(QLatin1String(c.keyword));
+    ASSERT_TRUE(key);
+    key->setDisplayValues(c.shown);
+    EXPECT_EQ(checkKeyword(*key), QString::fromLatin1(c.message));
+  }
+  // The choices of a combo box.
+  const t_inpfile nbodix(inp + QStringLiteral("NBODIX.INP"), -1);
+  const t_keyword* equations = nbodix.findKeyword(QStringLiteral("NEWTON_RELATIV"));
+  ASSERT_TRUE(equations);
+  EXPECT_EQ(fieldLabel(*equations, 0), QStringLiteral("Equations of motion"));
+  EXPECT_EQ(allowedText(*equations, 0), QStringLiteral("one of NEWTON-EULER, RELATIVISTIC, NEWTON-EULER+SUN"));
+  // A field after another on its line takes the text between them.
+  EXPECT_EQ(fieldLabel(*nbodix.findKeyword(QStringLiteral("VAR_SAMP")), 0), QStringLiteral("sampling"));
+  EXPECT_EQ(fieldLabel(*nbodix.findKeyword(QStringLiteral("VAR_E")), 0), QStringLiteral("Variational equations, e"));
+}
+
+// A file field keeps only the name of a typed path: the file goes to the folder of the
+// field's path attribute. A typed folder other than that one is reported with where the file
+// is; the field's own folder, named or by a link, is not.
+TEST_F(ValidateTest, TypedFoldersThatAFileFieldDropsAreReported) {
+  ASSERT_EQ(readMenu(block("EXT_OUT", {"OUT"})), 0);
+  const QString inp = QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/");
+  const t_inpfile diffeq(inp + QStringLiteral("DIFFEQ.INP"), -1);
+  t_keyword* sysout = diffeq.findKeyword(QStringLiteral("SYSOUT"));
+  ASSERT_TRUE(sysout);
+  const QString out = expandEnvVars(menuConf().directory(QStringLiteral("DIR_OUT")));
+  ASSERT_FALSE(out.isEmpty());
+  QDir().mkpath(out);
+  const QString link = path(QStringLiteral("LINK_TO_OUT"));
+  ASSERT_TRUE(QFile::link(QDir(out).absolutePath(), link));
+  const struct {
+    QString typed;
+    QString message;
+  } cases[] = {
+      {QStringLiteral("/data/runs/DIFFEQ"),
+       QStringLiteral("\nKeyword: SYSOUT\nFolder not used: /data/runs/\n  Program output, or the name: the file is ") +
+           out + QStringLiteral("DIFFEQ.OUT")},
+      {QStringLiteral("../elsewhere/RUN7.OUT"),
+       QStringLiteral("\nKeyword: SYSOUT\nFolder not used: ../elsewhere/\n  Program output, or the name: the file is ") +
+           out + QStringLiteral("RUN7.OUT")},
+      {QStringLiteral("DIFFEQ"), QString()},
+      {menuConf().directory(QStringLiteral("DIR_OUT")) + QStringLiteral("DIFFEQ"), QString()},
+      {link + QStringLiteral("/DIFFEQ"), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    sysout->setDisplayValues({c.typed});
+    EXPECT_EQ(checkKeyword(*sysout), c.message);
+  }
+  // A selection field says where its files are taken from.
+  const t_inpfile fakepgm(inp + QStringLiteral("FAKEPGM.INP"), -1);
+  t_keyword* data = fakepgm.findKeyword(QStringLiteral("DATA_FILE"));
+  ASSERT_TRUE(data);
+  data->setDisplayValues({QStringLiteral("/data/SAMPLE")});
+  EXPECT_EQ(droppedFolders(*data), QStringLiteral("\nFolder not used: /data/\n  Data file: the files are taken from ") +
+                                        expandEnvVars(menuConf().directory(QStringLiteral("PTH_GEN"))));
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,12 @@ protected:
                              "STEPRA_OLDPLOTFILE_ELE", "SPINAX_OLDPLOTFILE_RES", "SPINAX_OLDPLOTFILE_ELE"})
       s += block(QString::fromLatin1(name), {""});
     return s;
+  }
+  // Sets the time of the last change of the file RELATIVE to SECONDS from now.
+  void setModified(const QString& relative, int seconds) const {
+    QFile f(path(relative));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
   }
   QString lowdynMenu(const QString& res = "LOWDYN.RES", const QString& ele = "") {
     return block("PTH_LOWDYN_OUT", {"${TL}/OUT"}) + block("PTH_LOWDYN_ORB", {"${TL}/ORB/"}) +
@@ -444,9 +451,9 @@ TEST_F(PlotDialogs, SelectFileThroughTheFileDialog) {
   EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/PICKED.RES"));
 }
 
-// A file row starts with the remembered file when it exists, else with the file that the
-// program's input file names for the plot when that exists (the files of the last run), else
-// with the remembered name as it stands.
+// A file row starts with the file of the last run (named by the program's input file and
+// written after that file was saved), else with the remembered file when it exists, else with
+// a file of an earlier run, else with the remembered name as it stands.
 TEST_F(PlotDialogs, FileRowsStartWithTheFilesOfTheLastRun) {
   struct Row {
     const char* input;    // program input file
@@ -482,6 +489,7 @@ TEST_F(PlotDialogs, FileRowsStartWithTheFilesOfTheLastRun) {
     program += block(QString::fromLatin1(r.keyword), {"${TL}/OUT/RUN." + ext}) +
                "  ## widget = lineedit; path = DIR_OUT; ext = EXT_" + ext + "\n  # RUN\n";
     put("INP/" + QString::fromLatin1(r.input), program);
+    setModified("INP/" + QString::fromLatin1(r.input), -3600);
     QFile::remove(path("OUT/RUN." + ext));
     QFile::remove(path("ORB/OLD." + ext));
     auto shown = [&r]() {
@@ -489,12 +497,63 @@ TEST_F(PlotDialogs, FileRowsStartWithTheFilesOfTheLastRun) {
       return r.edit(d.get())->text();
     };
     EXPECT_EQ(shown(), path("ORB/OLD." + ext));  // nothing exists: the remembered name
-    putLines("OUT/RUN." + ext, {"1 2 3 4 5 6 7 8"});
-    EXPECT_EQ(shown(), path("OUT/RUN." + ext));  // the file of the last run
     putLines("ORB/OLD." + ext, {"1 2 3 4 5 6 7 8"});
-    EXPECT_EQ(shown(), path("ORB/OLD." + ext));  // the remembered file exists
+    EXPECT_EQ(shown(), path("ORB/OLD." + ext));  // the remembered file
+    putLines("OUT/RUN." + ext, {"1 2 3 4 5 6 7 8"});
+    EXPECT_EQ(shown(), path("OUT/RUN." + ext));  // the file of the last run comes first
+    setModified("OUT/RUN." + ext, -7200);        // written before the input file was saved
+    EXPECT_EQ(shown(), path("ORB/OLD." + ext));
+    QFile::remove(path("ORB/OLD." + ext));
+    EXPECT_EQ(shown(), path("OUT/RUN." + ext));  // an earlier run's file before a missing name
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
   }
+}
+
+// With a job identifier the dialogs start with the files of that job's last run, as its input
+// file (the shipped FITKEP.INP_SA of the satellite job) names them, not with the files of the
+// input file without the job's suffix.
+TEST_F(PlotDialogs, TheJobsLastRunComesFirst) {
+  ASSERT_EQ(readMenu(block("JOB_ID", {"SA"}) + block("PTH_FITKEP_ORB", {"${TL}/OUT/"}) + allRemembered()), 0);
+  for (const char* name : {"FITKEP.INP", "FITKEP.INP_SA"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/") + name, path(QStringLiteral("INP/") + name)));
+  setModified("INP/FITKEP.INP", -7200);
+  setModified("INP/FITKEP.INP_SA", -3600);
+  for (const char* file : {"OUT/FITKEP.RES", "OUT/FITKEP.TAB", "OUT/FITKEPSA.RES", "OUT/FITKEPSA.TAB"})
+    putLines(file, {"1 2 3 4 5"});
+  {
+    t_dlgFitkepImpl dlg;
+    EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/FITKEPSA.RES"));
+    EXPECT_EQ(dlg.bValLineEdit->text(), path("OUT/FITKEPSA.TAB"));
+    EXPECT_TRUE(dlg.resRadioButton->isChecked());
+  }
+  // The minor-planet job's files after its run.
+  ASSERT_TRUE(menuConf().setValue(QStringLiteral("JOB_ID"), QString()));
+  setModified("INP/FITKEP.INP", -60);
+  putLines("OUT/FITKEP.RES", {"1 2 3 4 5"});
+  t_dlgFitkepImpl dlg;
+  EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/FITKEP.RES"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// After an ephemeris run of the shipped LOWDYN input file, which writes elements and no
+// residuals, the dialog starts on the elements of that run; the residuals of the earlier
+// orbit determination stay in their row, not chosen.
+TEST_F(PlotDialogs, AfterAnEphemerisRunTheElementsComeFirst) {
+  ASSERT_EQ(readMenu(block("PTH_LOWDYN_OUT", {"${TL}/OUT/"}) + block("PTH_LOWDYN_ORB", {"${TL}/OUT/"}) +
+                     allRemembered()),
+            0);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TL_SOURCE_DIR "/examples/root/INP/LOWDYN.INP"), path("INP/LOWDYN.INP")));
+  putLines("OUT/LOWDYN.RES", {kPositionRow1, kPositionRow2});
+  setModified("OUT/LOWDYN.RES", -86400);  // the orbit determination of yesterday
+  setModified("INP/LOWDYN.INP", -60);     // saved for the ephemeris run
+  putLines("OUT/LOWDYN.ELE", {"1 2 3 4 5 6 7"});
+  t_dlgLowdynImpl dlg;
+  EXPECT_TRUE(dlg.eleRadioButton->isChecked());
+  EXPECT_EQ(dlg.eleLineEdit->text(), path("OUT/LOWDYN.ELE"));
+  EXPECT_TRUE(dlg.eleLineEdit->isEnabled());
+  EXPECT_FALSE(dlg.resLineEdit->isEnabled());
+  EXPECT_EQ(dlg.resLineEdit->text(), path("OUT/LOWDYN.RES"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }
 
 // Plot without a file name says that a file is needed; nothing is plotted or remembered.

@@ -223,15 +223,41 @@ TEST_F(Run, BadOptionValues) {
   auto opts = keys();
   opts["INTEGRATION_ORDER"] = "twenty";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR RDDFQR: An integer is expected for keyword \"INTEGRATION_ORDER\""),
+  const std::string b16(16, ' ');
+  EXPECT_NE(out().find(" *** SR RDDFQR: An integer string is expected for keyword \"INTEGRATION_ORDER\"\n"),
             std::string::npos);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" twenty \"\n" + b16 + std::string(13, ' ') +
+                       "The string could not be converted to an integer!\n\n"),
+            std::string::npos)
+      << out();
   EXPECT_EQ(result(), "");
   opts = keys();
   opts["TRIGHT"] = "1.0.0";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR RDDFQR: A number is expected for keyword \"TRIGHT\""),
+  EXPECT_NE(out().find(" *** SR RDDFQR: A number string is expected for keyword \"TRIGHT\"\n"),
             std::string::npos);
-  EXPECT_NE(out().find("                Bad value:   \" 1.0.0 \""), std::string::npos);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" 1.0.0 \"\n" + b16 + std::string(13, ' ') +
+                       "The string could not be converted to a number!\n\n"),
+            std::string::npos)
+      << out();
+  // An empty value, and a number out of range: the number read behind the label.
+  opts = keys();
+  opts["POINTS_TABULAR"] = " ";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(b16 + "Bad value:   \" \"\n" + b16 + std::string(13, ' ') +
+                       "An empty string is not allowed here!\n\n"),
+            std::string::npos)
+      << out();
+  opts = keys();
+  opts["PROBLEM_TYP"] = "ERROR_COLL";
+  opts["ERROR_T0"] = "-3";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR RDDFQR: The value for keyword \"ERROR_T0\" exceeds the range.\n"), std::string::npos)
+      << out();
+  EXPECT_NE(out().find(b16 + "Option:      Start point of the error function\n" + b16 + "Bad value:    -3\n" + b16 +
+                       "Valid range: (  0 <= value <= 40 )\n\n"),
+            std::string::npos)
+      << out();
   // No RESULT keyword.
   opts = keys();
   opts["RESULT"] = "";

@@ -72,6 +72,56 @@ TEST(Refine, RecoversTheDigitsTheExplicitInverseLoses) {
   for (int i = 0; i < n; ++i) EXPECT_NEAR(exact[i], x[i], 1e-6) << i;
 }
 
+// The Hilbert matrix of order 14 (condition ~1e17, beyond what double can invert): its
+// explicit inverse is so poor that a correction with it makes the residual larger.  The
+// refinement keeps no such correction: neither the residual nor the error grows.
+TEST(Refine, KeepsNoCorrectionThatRaisesTheResidual) {
+  const int n = 14;
+  std::vector<double> a(n * n), b(n), x(n, 1.0);
+  for (int i = 0; i < n; ++i) {
+    long double sum = 0;
+    for (int j = 0; j < n; ++j) {
+      a[j * n + i] = 1.0 / (i + j + 1);
+      sum += static_cast<long double>(a[j * n + i]);
+    }
+    b[i] = static_cast<double>(sum);
+  }
+  std::vector<double> ainv = a;
+  std::vector<int> l(n), m(n);
+  double det = 0;
+  tl::MATINV(ainv.data(), n, det, l.data(), m.data());
+  ASSERT_NE(det, 0.0);
+  auto residual = [&](const std::vector<double>& v) {
+    long double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      long double s = b[i];
+      for (int j = 0; j < n; ++j) s -= static_cast<long double>(a[j * n + i]) * v[j];
+      sum += s * s;
+    }
+    return static_cast<double>(std::sqrt(sum));
+  };
+  auto error = [&](const std::vector<double>& v) {
+    double e = 0;
+    for (int i = 0; i < n; ++i) e = std::max(e, std::fabs(v[i] - x[i]));
+    return e;
+  };
+  std::vector<double> y(n), once(n), r(n), dx(n);
+  tl::MATVEC(n, ainv.data(), b.data(), y.data());
+  // One correction by hand: this system is one where it makes things worse.
+  for (int i = 0; i < n; ++i) {
+    long double s = b[i];
+    for (int j = 0; j < n; ++j) s -= static_cast<long double>(a[j * n + i]) * y[j];
+    r[i] = static_cast<double>(s);
+  }
+  tl::MATVEC(n, ainv.data(), r.data(), dx.data());
+  for (int i = 0; i < n; ++i) once[i] = y[i] + dx[i];
+  ASSERT_GT(residual(once), 10 * residual(y));
+  const double before = residual(y), errorBefore = error(y);
+  tl::REFINE(n, a.data(), ainv.data(), b.data(), y.data());
+  EXPECT_LE(residual(y), before);
+  EXPECT_LE(error(y), errorBefore);
+}
+
 struct Settim : DiffeqTest {};
 
 TEST_F(Settim, EpochsOfTheThreeMethods) {

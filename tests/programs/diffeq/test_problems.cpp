@@ -1,6 +1,6 @@
 // Special functions, Keplerian derivatives and the set-up of the test problems.
-// The C++17 special functions of the standard library serve as independent
-// implementations of J_n and P_n.
+// GSL (where found) is the independent implementation of J_n (BESSJN itself falls back
+// on the standard library's); GSL and the standard library's special functions of P_n.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,17 +33,25 @@ TEST(Bessjn, SeriesValuesAndSpecialCases) {
   EXPECT_EQ(tl::BESSJN(0, 0.0), 1.0);
   EXPECT_EQ(tl::BESSJN(3, 0.0), 0.0);
   EXPECT_EQ(tl::BESSJN(40, 0.0), 0.0);
-  // Beyond the factorial table of the series.
-  EXPECT_NEAR(tl::BESSJN(40, 1.0), std::cyl_bessel_j(40, 1.0), 1e-12 * std::cyl_bessel_j(40, 1.0));
   for (int n : {0, 1, 2, 5, 39}) {
     for (double x : {0.1, 1.0, 3.7, 10.0}) {
-      const double j = std::cyl_bessel_j(n, x);
-      EXPECT_NEAR(tl::BESSJN(n, x), j, 1e-14 * std::max(std::fabs(j), 0.1)) << n << " " << x;
       // Odd in x for odd orders, even for even ones; J_-n = (-1)^n J_n.
       EXPECT_EQ(tl::BESSJN(n, -x), n % 2 ? -tl::BESSJN(n, x) : tl::BESSJN(n, x)) << n << " " << x;
       EXPECT_EQ(tl::BESSJN(-n, x), n % 2 ? -tl::BESSJN(n, x) : tl::BESSJN(n, x)) << n << " " << x;
     }
   }
+#ifdef TL_HAVE_GSL
+  // The values of the power series against GSL, also beyond its factorial table.
+  EXPECT_NEAR(tl::BESSJN(40, 1.0), gsl_sf_bessel_Jn(40, 1.0), 1e-12 * gsl_sf_bessel_Jn(40, 1.0));
+  for (int n : {0, 1, 2, 5, 39}) {
+    for (double x : {0.1, 1.0, 3.7, 10.0}) {
+      const double j = gsl_sf_bessel_Jn(n, x);
+      EXPECT_NEAR(tl::BESSJN(n, x), j, 1e-14 * std::max(std::fabs(j), 0.1)) << n << " " << x;
+    }
+  }
+#else
+  GTEST_SKIP() << "GSL not found: the values are compared in a build with GSL";
+#endif
 }
 
 #ifdef TL_HAVE_GSL

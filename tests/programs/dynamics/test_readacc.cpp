@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../models/modelsfixture.h"
 #include "../models/runcapture.h"
@@ -166,4 +168,51 @@ TEST(AccelerometerBias, CalibratedAccelerationInRadialAlongAndCrossTrack) {
   EXPECT_DOUBLE_EQ(1.0 - c2, f[0]);
   EXPECT_DOUBLE_EQ(1.0 + c1, f[1]);
   EXPECT_DOUBLE_EQ(1.0 + c3, f[2]);
+}
+
+// The span of an arc against the records: where READACC finds none the models stand
+// in, and each such span is named with the file and its records.
+TEST_F(AccelerometerFile, SpansWithoutRecordsAreNamed) {
+  const std::string name = file("ACC.TXT", THREE_RECORDS);  // records 52000.0 to 52001.0
+  const std::string one = file("ONE.TXT", "RSW\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6));
+  struct Case {
+    const char* what;
+    std::string file;
+    double start, end;
+    int gaps;
+    std::vector<std::string> lines;  // in the message, in this order
+  };
+  const std::string b17(17, ' ');
+  const Case cases[] = {
+      {"covered", name, 52000.0, 52001.0, 0, {}},
+      {"past the last record", name, 52000.5, 52001.5, 1,
+       {" ### SR ACCCOV: ACCELEROMETER DATA COVER ONLY PART OF ARC 1", b17 + "FILE:    " + name,
+        b17 + "RECORDS: MJD 52000.000000 TO 52001.000000", b17 + "SPAN:    MJD 52000.500000 TO 52001.500000",
+        b17 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA",
+        b17 + "FROM MJD 52001.000000 TO 52001.500000\n\n"}},
+      {"both sides", name, 51999.75, 52001.25, 2,
+       {"COVER ONLY PART OF ARC 1", b17 + "FROM MJD 51999.750000 TO 52000.000000\n" + b17 +
+                                        "FROM MJD 52001.000000 TO 52001.250000\n"}},
+      {"77 days before", name, 51923.0, 51924.0, 1,
+       {" ### SR ACCCOV: NO ACCELEROMETER DATA FOR ARC 1", b17 + "FROM MJD 51923.000000 TO 51924.000000"}},
+      {"one record", one, 52000.0, 52001.0, 1,
+       {"NO ACCELEROMETER DATA FOR ARC 1", b17 + "RECORDS: 1 (AT LEAST 2 ARE INTERPOLATED)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearOut();
+    AccelerometerData acc(c.file);
+    int gaps = -1;
+    ASSERT_EQ(0, run([&] { gaps = ACCCOV(acc, c.start, c.end, "ARC 1"); }));
+    EXPECT_EQ(c.gaps, gaps);
+    const std::string text = out();
+    if (c.lines.empty()) {
+      EXPECT_EQ("", text);
+    }
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = text.find(line, at);
+      ASSERT_NE(std::string::npos, at) << line << "\n" << text;
+    }
+  }
 }

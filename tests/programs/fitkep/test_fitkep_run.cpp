@@ -2,6 +2,8 @@
 // an empty console, the console dialogue driven by answer files, the end of the
 // input, and the number-line reader of the mark dialogue.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -316,6 +318,115 @@ TEST_F(FitkepRun, ReversedFileWarnedAndFitInTimeOrder) {
   EXPECT_LE(lastRms(), 0.7);
 }
 
+// Each question reads its answer as the help says: the root (both methods) and the
+// marks ask again for a line they cannot read, never taking a number before the fault
+// or an empty line for an answer; an empty line is "no" to the improvement with
+// perturbations; the end of the input at the root and at "FIX e AND per?" is a read
+// error.
+TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
+  struct Case {
+    const char* what;
+    const char* method;
+    const char* answers;
+    int status;
+    std::vector<const char*> texts;  // in this order on the console
+    const char* absent;              // nowhere on the console ("" none)
+  };
+  const char* notRoot = " ANSWER NOT READ: ONE WHOLE NUMBER FROM 1 TO ";
+  const char* notList = " ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP";
+  const char* without = " ORBIT DETERMINATION WITHOUT PERTURBATIONS";
+  const Case cases[] = {
+      {"root: abc, 1 x, empty, 0", "BOUNDARY_VALUE", "1 30\n1 30\nn\nabc\n1 x\n\n0\n1\nn\n0\n0\n", 0,
+       {" SELECT ROOT:", notRoot, notRoot, notRoot, notRoot, " ROOT #  1 SELECTED", without}, ""},
+      {"root: end of input", "BOUNDARY_VALUE", "1 30\n1 30\nn\nabc\n", 1,
+       {notRoot, " *** SR BNBNDV Error from subroutine READ"}, "SELECTED"},
+      {"circular root: abc", "CIRCULAR_ORBIT", "1 30\n1 30\n\nabc\n1\nn\ny\n0\n0\n", 0,
+       {" SELECT ROOT NUMBER", notRoot, " ROOT SELECTED: 1", " FIX e AND per?", without}, "Error from subroutine"},
+      {"fix e and per: end of input", "CIRCULAR_ORBIT", "1 30\n1 30\n\n1\nn\n", 1,
+       {" FIX e AND per?", " *** SR BNIMP0 Error from subroutine READ"}, without},
+      {"improvement: empty line is no", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\n\n0\n0\n", 0,
+       {" ORBIT IMPROVEMENT WITH PERTURBATIONS", without, " Program FITKEP terminated"}, "RESET ALL MARKS"},
+      {"marks: 1 x, abc, 2.5", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\nn\n1 x\nabc\n2.5\n0\n0\n", 0,
+       {without, notList, notList, notList, "UN-MARK OBSERVATION NUMBER", " Program FITKEP terminated"},
+       "Error from subroutine"},
+  };
+  for (const Case& k : cases) {
+    fresh();
+    int status = -1;
+    if (!run({{"AUTO_MODE", "0"}, {"CIRC_THREE", k.method}}, k.answers, status))
+      GTEST_SKIP() << "reference data or tool absent";
+    const std::string c = console();
+    EXPECT_EQ(status, k.status) << k.what << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
+    std::size_t at = 0;
+    for (const char* t : k.texts) {
+      at = c.find(t, at);
+      ASSERT_NE(at, std::string::npos) << k.what << ": " << t << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
+      ++at;
+    }
+    if (*k.absent) EXPECT_EQ(c.find(k.absent), std::string::npos) << k.what;
+    // Nothing was marked from a line that could not be read.
+    if (k.status == 0) EXPECT_EQ(marks().substr(0, 30), std::string(30, ' ')) << k.what;
+  }
+}
+
+// Improvements on real arcs whose elements the observations do not all determine:
+// (33803) from 2015 on, circular first orbit from observations 5 and 15, improved
+// without perturbations with e free, fits a negative eccentricity (its perihelion and
+// time not determined); (8467) over 3 days (2024 November 20-22), boundary-value
+// orbit, improved without and with perturbations.  No element is written with a
+// negative eccentricity or with a deviation of 0 for what was not determined.
+TEST_F(FitkepRun, UndeterminedElementsOnRealArcs) {
+  struct Case {
+    const char* what;
+    const char* source;  // observation file of the shared data
+    const char* from;    // first record taken (its date columns 16-25)
+    int records;         // records taken from there
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<const char*> texts;  // on the console, in this order
+  };
+  const Case cases[] = {
+      {"(33803) circular", "astrometry/33803_outfit_full.obs", "2015", 40,
+       {{"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_FOBS", "5"}, {"AUTO_LOBS", "15"}, {"AUTO_IMPRV", "0"}},
+       {" ### SR BNIMP0: NOT DETERMINED BY THE OBSERVATIONS: PER TPER",
+        " ### SR BNIMP0: THE FIT GAVE A NEGATIVE ECCENTRICITY, E = -0.000", "  (HALF A PERIOD)"}},
+      {"(8467) 3 days, two-body", "astrometry/08467_outfit_full.obs", "2024 11 20", 16,
+       {{"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "0"}}, {" ### SR BNIMP0: NOT DETERMINED BY THE OBSERVATIONS:"}},
+      {"(8467) 3 days, perturbed", "astrometry/08467_outfit_full.obs", "2024 11 20", 16,
+       {{"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "1"}}, {" ### SR BNIMPP: NOT DETERMINED BY THE OBSERVATIONS:"}},
+  };
+  for (const Case& k : cases) {
+    const std::string source = tltest::sharedDataFile(k.source);
+    if (source.empty()) GTEST_SKIP() << "reference data absent: " << k.source;
+    std::ifstream in(source);
+    std::string excerpt;
+    int taken = 0;
+    for (std::string l; taken < k.records && std::getline(in, l);)
+      if (l.size() > 25 && (taken > 0 || l.compare(15, std::strlen(k.from), k.from) == 0)) excerpt += l + "\n", ++taken;
+    ASSERT_EQ(taken, k.records) << k.what;
+    writeFile("arc.obs", excerpt);
+    fresh();
+    std::vector<std::pair<std::string, std::string>> keys = {{"OBSFIL", "${D}/arc.obs"}};
+    keys.insert(keys.end(), k.keys.begin(), k.keys.end());
+    int status = -1;
+    if (!run(keys, "", status)) GTEST_SKIP() << "reference data or tool absent";
+    const std::string c = console();
+    EXPECT_EQ(status, 0) << k.what << c.substr(c.size() > 3000 ? c.size() - 3000 : 0);
+    std::size_t at = 0;
+    for (const char* t : k.texts) {
+      at = c.find(t, at);
+      ASSERT_NE(at, std::string::npos) << k.what << ": " << t << c.substr(c.size() > 3000 ? c.size() - 3000 : 0);
+    }
+    const std::string ele = file("elefil.dat");
+    EXPECT_NE(ele.find("      NOT DETERMINED"), std::string::npos) << k.what << ele;
+    for (const std::string& l : tltest::splitLines(ele)) {
+      const std::size_t pm = l.find(" +/-");
+      if (pm == std::string::npos || l.find("NOT DETERMINED") != std::string::npos) continue;
+      EXPECT_NE(std::strtod(l.c_str() + pm + 4, nullptr), 0.0) << k.what << ": " << l;
+      if (l.compare(0, 7, " E    =") == 0) EXPECT_GE(std::stod(l.substr(7, 20)), 0.0) << k.what << ": " << l;
+    }
+  }
+}
+
 // Console answers: free format (list-directed) takes items from as many lines as
 // needed and stops at a slash; (A1) takes the first character of one line.
 TEST(FitkepConsole, FreeFormatAnswers) {
@@ -352,15 +463,17 @@ TEST(FitkepConsole, FreeFormatAnswers) {
     EXPECT_TRUE(tl::fitkepReadNumbers(3, v, rc));
     EXPECT_EQ(v, values) << text;
   }
+  // One-character answers: the first non-blank character of one line, blank for an
+  // empty line; (A1) takes the first character of the line.
   char ch = 'q';
   in.clear();
-  in.str("\n   y\n/\n 'N'\n y\n");
-  EXPECT_TRUE(tl::fitkepReadChar(ch));
+  in.str("\n   y\n 'N'\n y\n");
+  EXPECT_TRUE(tl::fitkepReadAnswer(ch));
+  EXPECT_EQ(ch, ' ');
+  EXPECT_TRUE(tl::fitkepReadAnswer(ch));
   EXPECT_EQ(ch, 'y');
-  EXPECT_TRUE(tl::fitkepReadChar(ch));
-  EXPECT_EQ(ch, 'y');  // a slash keeps the answer
-  EXPECT_TRUE(tl::fitkepReadChar(ch));
-  EXPECT_EQ(ch, 'N');
+  EXPECT_TRUE(tl::fitkepReadAnswer(ch));
+  EXPECT_EQ(ch, '\'');
   EXPECT_TRUE(tl::fitkepReadCharA1(ch));
   EXPECT_EQ(ch, ' ');  // (A1): the blank in column 1
   EXPECT_FALSE(tl::fitkepReadCharA1(ch));

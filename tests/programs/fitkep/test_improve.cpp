@@ -1,5 +1,6 @@
 // Orbit improvement without perturbations on synthetic observations, and the
 // circular first orbit's table rules.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "bnimp0.h"
 #include "fitkepfixture.h"
 #include "kepconv.h"
+#include "scratch.h"
 
 namespace {
 
@@ -86,6 +88,54 @@ TEST_F(Improve, ConvergesToTheTrueElements) {
     }
     out_.str("");
   }
+}
+
+// The same noisy arc of a near-circular orbit fitted from its elements and from the
+// same orbit written with a negative eccentricity (e -> -e, per + pi, TPER half a
+// period earlier): the second fit converges to a negative e and is written as the
+// first, with the same elements and standard deviations, and says so.
+TEST_F(Improve, NegativeEccentricityWrittenAsTheSameOrbit) {
+  const double el[6] = {2.2, 0.02, 0.3, 1.0, 0.7, 40.0};
+  tl::FitkepObservations obs = observe(fktest::kGaussGM, 2, el, 30, 60.0, kC, 1.0, 365.25);
+  for (int i = 0; i < obs.NOBS; ++i) obs.RADE[i][0] += 5e-6 * std::sin(1.7 * i), obs.RADE[i][1] += 5e-6 * std::cos(2.3 * i);
+  const double halfPeriod = M_PI * std::sqrt(el[0] * el[0] * el[0] / fktest::kGaussGM);
+  struct Fit {
+    double e, per, tper;  // start values of the three elements that differ
+    std::string elefil, listing;
+    double out[6];
+  } fits[2] = {{el[1] + 0.001, el[4], el[5]}, {-el[1] - 0.001, el[4] + M_PI, el[5] - halfPeriod}};
+  for (Fit& f : fits) {
+    out_.str("");
+    double a = el[0] * 1.0001, xi = el[2], node = el[3], sigcap = 1.0, rms = 0;
+    int niter = 20, irc = -1;
+    const int autov[5] = {0, 0, 0, 0, 0};
+    tl::BNIMP0(1, obs.TITLE, sigcap, niter, 2, obs, 0.0, 50000.0, fktest::kGaussGM, kC, 0, 3, 1, autov, a, f.e, xi,
+               node, f.per, f.tper, rms, irc);
+    ASSERT_EQ(irc, 0);
+    const double out[6] = {a, f.e, xi, node, f.per, f.tper};
+    std::copy(out, out + 6, f.out);
+    std::ifstream in(path("elefil.dat"));
+    f.elefil.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    f.listing = console();
+  }
+  EXPECT_EQ(fits[0].listing.find("NEGATIVE ECCENTRICITY"), std::string::npos);
+  EXPECT_NE(fits[1].listing.find(" ### SR BNIMP0: THE FIT GAVE A NEGATIVE ECCENTRICITY, E = -0.02"), std::string::npos)
+      << fits[1].listing;
+  EXPECT_GT(fits[1].out[1], 0.0);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(fits[1].out[k], fits[0].out[k], 1e-7 * std::max(1.0, std::fabs(fits[0].out[k]))) << k;
+  // The element file: the same values and deviations (to their last digits or so).
+  const std::vector<std::string> l0 = tltest::splitLines(fits[0].elefil), l1 = tltest::splitLines(fits[1].elefil);
+  ASSERT_EQ(l0.size(), l1.size());
+  int compared = 0;
+  for (std::size_t i = 0; i < l0.size(); ++i) {
+    if (l0[i].find(" +/-") == std::string::npos) continue;
+    for (std::size_t col : {7u, 31u}) {
+      const double v0 = std::stod(l0[i].substr(col, 20)), v1 = std::stod(l1[i].substr(col, 20));
+      EXPECT_NEAR(v1, v0, 1e-6 * std::fabs(v0) + 2e-7) << l0[i] << "\n" << l1[i];
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 12);
 }
 
 TEST_F(Improve, MarkedObservationsAndSmallCounts) {

@@ -68,15 +68,15 @@ TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
   const std::string range01 = "Valid range: ( 0 <= value <= 1 )";
   const std::vector<Row> rows = {
       {"", "", {}},  // the base: accepted
-      {"INC_JUPITER", "-5", {"The value for keyword \"INC_JUPITER\" exceeds the range.", "Bad value:   \" -5 \"", range01}},
+      {"INC_JUPITER", "-5", {"The value for keyword \"INC_JUPITER\" exceeds the range.", "Bad value:    -5\n", range01}},
       {"INC_PLUTO", "2", {"\"INC_PLUTO\" exceeds the range.", range01}},
       {"INC_NSELE", "-100000", {"\"INC_NSELE\" exceeds the range.", "-100000"}},
-      {"PARABOLIC_SOLUTION", "1e9", {"An integer is expected for keyword \"PARABOLIC_SOLUTION\"", "1e9"}},
-      {"AUTO_MODE", "1e300", {"An integer is expected for keyword \"AUTO_MODE\""}},
-      {"AUTO_FOBS", "-5", {"\"AUTO_FOBS\" exceeds the range.", "Valid range: ( 0 <= value <= 10000 ) WHOLE NUMBER"}},
+      {"PARABOLIC_SOLUTION", "1e9", {"An integer string is expected for keyword \"PARABOLIC_SOLUTION\"", "1e9"}},
+      {"AUTO_MODE", "1e300", {"An integer string is expected for keyword \"AUTO_MODE\""}},
+      {"AUTO_FOBS", "-5", {"\"AUTO_FOBS\" exceeds the range.", "Valid range: (     0 <= value <= 10000 )\n"}},
       {"AUTO_LOBS", "10001", {"\"AUTO_LOBS\" exceeds the range."}},
       {"AUTO_IMPRV", "7", {"\"AUTO_IMPRV\" exceeds the range."}},
-      {"AUTO_MARKS", "yes", {"An integer is expected for keyword \"AUTO_MARKS\"", "yes"}},
+      {"AUTO_MARKS", "yes", {"An integer string is expected for keyword \"AUTO_MARKS\"", "yes"}},
       {"AUTO_CIRC", "4294967297", {"\"AUTO_CIRC\""}},  // beyond int: once read as 1
       {"CCD_MODE", "-2147483649", {"\"CCD_MODE\""}},
       // Any other word of PLA_SAT selects the satellite mode with a warning.

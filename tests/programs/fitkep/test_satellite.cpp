@@ -36,9 +36,9 @@ class SatelliteRun : public fktest::Fixture {
   static std::string gen(const std::string& f) { return tltest::sourceDir() + "/examples/root/GEN/" + f; }
   // Automatic run on the window 1 .. LAST; the improvement with the perturbations off
   // (the simulated orbit is a two-body orbit) on all observations (marks reset).
-  int run(int last) {
+  int run(int last, const std::string& obsfil = gen("SATOBS.DAT")) {
     fresh();
-    setKeys({{"CONST", gen("CONST.")}, {"POLE", pole()}, {"OBSFIL", gen("SATOBS.DAT")}, {"COORD", gen("FITKEP.CRD")},
+    setKeys({{"CONST", gen("CONST.")}, {"POLE", pole()}, {"OBSFIL", obsfil}, {"COORD", gen("FITKEP.CRD")},
              {"DATUM", gen("DATUM.")}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
              {"INC_SUN", "0"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"},
              {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"},
@@ -90,12 +90,56 @@ TEST_F(SatelliteRun, DefaultTableRecoversTheOrbit) {
     EXPECT_NEAR(value(" E    ="), 0.01, 1e-5);
     EXPECT_NEAR(value(" I    ="), 55.0, 1e-3);
     EXPECT_LT(value(" RMS           ="), 0.7);
+    // A table distance whose second distance stays negative names that distance, the
+    // one of the table line that follows.
+    const std::string noConv = " *** SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=";
+    const std::string at = "                AT THE TABLE DISTANCE R=";
+    for (std::size_t p = c.find(noConv); p != std::string::npos; p = c.find(noConv, p + 1)) {
+      const std::size_t l2 = c.find('\n', p) + 1, row = c.find("\n R=", l2) + 4;
+      ASSERT_EQ(c.compare(l2, at.size(), at), 0) << c.substr(p, 200);
+      EXPECT_EQ(c.substr(l2 + at.size(), 15), c.substr(row, 15)) << c.substr(p, 200);
+    }
   }
   EXPECT_EQ(run(40), 1);
   const std::string c = console();
   EXPECT_NE(c.find(" R=     14500.0 KM   NO SOLUTION"), std::string::npos);
   EXPECT_NE(c.find(" *** SR BNBNDV: NO ROOT FOUND\n                BOUNDARY OBSERVATIONS    1 AND   40, WINDOW    1 TO   40"),
             std::string::npos);
+}
+
+// A record whose direction cannot be one (observation 3 of the example changed) ends
+// the run before any orbit, naming the fault, the file, the line and the record, as
+// for the MPC layout.
+TEST_F(SatelliteRun, DirectionFieldsCheckedWhenRead) {
+  if (!ready()) GTEST_SKIP() << "pole file not made";
+  struct Case {
+    int column;  // first column of the field (71 right ascension, 84 declination)
+    const char* field;
+    const char* fault;
+  } cases[] = {{71, " 25.541164200", "RIGHT ASCENSION NOT BELOW 24 H"},
+               {71, " 10.611642000", "RIGHT ASCENSION NOT BELOW 24 H (OR MINUTES"},
+               {71, " -0.541164200", "RIGHT ASCENSION NOT BELOW 24 H"},
+               {84, "  91.41199000", "DECLINATION BEYOND 90 DEGREES"},
+               {84, " -41.70000000", "DECLINATION BEYOND 90 DEGREES (OR MINUTES"}};
+  std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("SATOBS.DAT")));
+  ASSERT_GT(records.size(), 20u);
+  for (const Case& k : cases) {
+    std::vector<std::string> changed(records.begin(), records.begin() + 20);
+    changed[2].replace(k.column - 1, 13, k.field);
+    std::string text;
+    for (const std::string& r : changed) text += r + "\n";
+    const std::string file = writeFile("satobs.dat", text);
+    EXPECT_EQ(run(20, file), 1) << k.field;
+    const std::string c = console();
+    EXPECT_NE(c.find(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: " + std::string(k.fault)),
+              std::string::npos)
+        << k.field << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
+    EXPECT_NE(c.find("                FILE NAME : " + file + "\n                LINE      : 3\n"
+                     "                RECORD    : " + changed[2] + "\n"),
+              std::string::npos)
+        << k.field;
+    EXPECT_EQ(c.find("TABLE START"), std::string::npos) << k.field;
+  }
 }
 
 // The minor-planet example read in satellite mode: every record is reported as a

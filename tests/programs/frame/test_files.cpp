@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "files.h"
+#include "runfiles.h"
 #include "framefixture.h"
 #include "unitnr.h"
 #include "units.h"
@@ -36,7 +37,7 @@ TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
     GTFLNA(1, "UNRESOLVED", name, irc);
     EXPECT_EQ("${Q}/file.txt", name);
     EXPECT_EQ(0, irc);
-    GTFLNA(0, "LONG", name, irc, 80);
+    GTFLNA(0, "LONG", name, irc);
     EXPECT_EQ("/a/very/long/directory/name/and/a/file.txt", name);
     GTFLNA(0, "MISSING", name, irc);
     EXPECT_EQ("", name);
@@ -63,43 +64,50 @@ TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
   EXPECT_EQ("\n *** SR GTFLNA: File name not found or blank\n                Keyword:  BLANK\n\n", out());
 }
 
-// A name longer than its reader holds is never cut (a result written under a name the
-// user never gave is lost to them): the run ends with the keyword named, whatever the
-// reader's length and whether the name is required or optional, also when the value
-// goes on beyond the 255 characters of its line.  (Such names were once cut.)
-TEST_F(Gtflna, NameLongerThanItsReaderIsRefused) {
-  const std::string v32 = "/a/" + std::string(29, 'x');
-  const std::string v240 = "/b/" + std::string(237, 'y');  // the longest a keyword line holds whole
-  const std::string v255 = "/b/" + std::string(252, 'y');
-  input("S32 1 \"" + v32 + "\"\n"
-        "S33 1 \"" + v32 + "z\"\n"
+// A name is never cut (a result written under a name the user never gave is lost to
+// them), by any reader: a value that goes on beyond the 255 characters of its line,
+// and a name longer than the system's paths once its references are expanded, end the
+// run with the keyword, the name and the true maximum; a name of 255 characters on a
+// value line of its own, and one that its references make longer than 255, are whole.
+TEST_F(Gtflna, ANameIsWholeOrRefused) {
+  const std::string v253 = "/b/" + std::string(250, 'y');  // the longest a value line holds whole
+  const std::string v240 = "/b/" + std::string(237, 'y');  // S240 1 "...": 249 characters
+  // Fifty references to a folder of 240 characters: far beyond the system's paths.
+  std::string huge;
+  for (int i = 0; i < 50; ++i) huge += "${H}";
+  input("ENVIRONMENT 2\n  \"H\" \"/" + std::string(239, 'h') + "\"\n  \"S\" \"/s\"\n"
         "S240 1 \"" + v240 + "\"\n"
-        "S306 1 \"" + v255 + std::string(51, 'z') + "\"\n"
-        "T306 2\n  \"" + v255 + std::string(51, 'z') + "\"\n  \"short\"\n"
+        "S255 2\n\"" + v253 + "\"\n\"x\"\n"
+        "LONGREF 1 \"${S}" + v240.substr(0, 200) + "\"\n"
+        "S250 1 \"" + v240 + std::string(10, 'z') + "\"\n"
+        "T306 2\n  \"" + v253 + std::string(51, 'z') + "\"\n  \"short\"\n"
+        "HUGE 1 \"" + huge + "\"\n"
         "WIDE 1 \"ok\"" + std::string(300, ' ') + "! a comment beyond column 255\n");
-  struct Row {
-    const char* keyword;
-    int flag;
-    std::size_t length;
-    int maximum;  // 0: accepted
-  };
-  const Row rows[] = {{"S32", 0, 32, 0},   {"S33", 0, 32, 32},   {"S33", 1, 32, 32}, {"S240", 1, 255, 0},
-                      {"S306", 1, 255, 255}, {"S306", 0, 255, 255}, {"T306", 1, 255, 255}, {"WIDE", 1, 32, 0}};
-  for (const Row& r : rows) {
+  for (const char* k : {"S240", "S255", "LONGREF", "WIDE"}) {
     clearOut();
     std::string name;
     int irc = -1;
-    const int status = run([&] { GTFLNA(r.flag, r.keyword, name, irc, r.length); });
-    if (r.maximum == 0) {
-      EXPECT_EQ(0, status) << r.keyword;
-      EXPECT_EQ(0, irc) << r.keyword;
-      EXPECT_EQ("", out()) << r.keyword;
-    } else {
-      EXPECT_EQ(1, status) << r.keyword;
-      EXPECT_EQ("\n *** SR GTFLNA: File name too long\n                Keyword:  " + std::string(r.keyword) +
-                    "\n                Maximum:  " + std::to_string(r.maximum) + " characters\n\n",
-                out())
-          << r.keyword;
+    EXPECT_EQ(0, run([&] { GTFLNA(1, k, name, irc); })) << k << out();
+    EXPECT_EQ(0, irc) << k;
+    if (std::string(k) == "LONGREF") EXPECT_EQ("/s" + v240.substr(0, 200), name);
+    if (std::string(k) == "S255") EXPECT_EQ(v253, name);
+  }
+  const struct {
+    const char* keyword;
+    std::string maximum;
+  } refused[] = {{"S250", "what its line of the input file holds: 255 characters"},
+                 {"T306", "what its line of the input file holds: 255 characters"},
+                 {"HUGE", std::to_string(longestFileName()) + " characters, named references expanded"}};
+  for (const auto& r : refused) {
+    for (int flag : {0, 1}) {
+      clearOut();
+      std::string name;
+      int irc = -1;
+      EXPECT_EQ(1, run([&] { GTFLNA(flag, r.keyword, name, irc); })) << r.keyword;
+      EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name too long\n                Keyword:  " +
+                                              std::string(r.keyword) + "\n"))
+          << out();
+      EXPECT_NE(std::string::npos, out().find("Maximum:  " + r.maximum)) << out();
     }
   }
 }

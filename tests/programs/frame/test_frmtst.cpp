@@ -170,7 +170,9 @@ TEST_F(Frmtst, MissingOrUnreadableDataFile) {
             "                FILE NAME : " + path("absent.txt") + "\n"
             "                PGM./SUBR.:     FRMTST\n"
             "                IOSTAT    :      2\n"
-            "                FILE UNIT :     11\n\n",
+            "                FILE UNIT :     11\n"
+            "                KEYWORD   : DATAFIL\n"
+            "                REASON    : No such file or directory\n\n",
             messages());
   // A folder cannot be read as a data file.
   std::filesystem::create_directories(dir / "folder.txt");
@@ -178,6 +180,7 @@ TEST_F(Frmtst, MissingOrUnreadableDataFile) {
   EXPECT_EQ(1, run({inp}));
   EXPECT_NE(std::string::npos, messages().find(" *** SR OPNERR: OPEN FAILED\n"
                                                "                FILE NAME : " + path("folder.txt") + "\n"));
+  EXPECT_NE(std::string::npos, messages().find("REASON    : Is a directory\n")) << messages();
 }
 
 TEST_F(Frmtst, WrongNumberInTheDataFile) {
@@ -201,7 +204,8 @@ TEST_F(Frmtst, BadInputFiles) {
             "                FILE NAME : " + path("NONE.INP") + "\n"
             "                PGM./SUBR.:   readkeys\n"
             "                IOSTAT    :      2\n"
-            "                FILE UNIT :    999\n\n",
+            "                FILE UNIT :    999\n"
+            "                REASON    : No such file or directory\n\n",
             console);
   EXPECT_EQ(1, run({}));
   EXPECT_NE(std::string::npos, console.find("PGM./SUBR.:   readkeys"));

@@ -83,22 +83,22 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
       // NBODIX: span, tabular epochs, steps, iterations and samplings (the example
       // writes elements every 10 days).
       {"NBODIX", {{"INT_LENGTH", "1e6"}}, {"\"TAB_INT_OUT\" does not fit the other options.", "A SHORTER INT_LENGTH"}},
-      {"NBODIX", {{"INT_LENGTH", "1e308"}}, {"\"INT_LENGTH\" exceeds the range.", "( -1000000 <= value <= 1000000 ) YEARS"}},
-      {"NBODIX", {{"INT_LENGTH", "-2.0D6"}}, {"\"INT_LENGTH\" exceeds the range.", "( -1000000 <= value <= 1000000 ) YEARS"}},
-      {"NBODIX", {{"INT_LENGTH", "1e400"}}, {"A number is expected for keyword \"INT_LENGTH\""}},
-      {"NBODIX", {{"INI_DE_200", "0"}, {"DAY", "1e17"}}, {"\"DAY\" exceeds the range.", "( 0 <= value <= 32 )"}},
+      {"NBODIX", {{"INT_LENGTH", "1e308"}}, {"\"INT_LENGTH\" exceeds the range.", "( -1000000 <= value <=  1000000 ) YEARS"}},
+      {"NBODIX", {{"INT_LENGTH", "-2.0D6"}}, {"\"INT_LENGTH\" exceeds the range.", "( -1000000 <= value <=  1000000 ) YEARS"}},
+      {"NBODIX", {{"INT_LENGTH", "1e400"}}, {"A number string is expected for keyword \"INT_LENGTH\""}},
+      {"NBODIX", {{"INI_DE_200", "0"}, {"DAY", "1e17"}}, {"\"DAY\" exceeds the range.", "(  0 <= value <= 32 )"}},
       {"NBODIX", {{"TAB_INT_OUT", "1e-4"}}, {"\"TAB_INT_OUT\" does not fit the other options.", "MB, AT MOST 4000 MB"}},
-      {"NBODIX", {{"ITER_STEP", "2000000000"}}, {"\"ITER_STEP\" exceeds the range.", "( 0 <= value <= 20 )"}},
-      {"NBODIX", {{"SAMP_INVAR", "-1"}}, {"\"SAMP_INVAR\" exceeds the range.", "( 0 <= value <= 2147483647 )"}},
-      {"NBODIX", {{"SAMP_JUPITER", "-3"}}, {"\"SAMP_JUPITER\" exceeds the range.", "( 0 <= value <= 2147483647 )"}},
-      {"NBODIX", {{"NREV_SATURN", "-2"}}, {"\"NREV_SATURN\" exceeds the range.", "( -1 <= value <= 2147483647 )"}},
+      {"NBODIX", {{"ITER_STEP", "2000000000"}}, {"\"ITER_STEP\" exceeds the range.", "(  0 <= value <= 20 )"}},
+      {"NBODIX", {{"SAMP_INVAR", "-1"}}, {"\"SAMP_INVAR\" exceeds the range.", " 0 <= value <= 2147483647 )"}},
+      {"NBODIX", {{"SAMP_JUPITER", "-3"}}, {"\"SAMP_JUPITER\" exceeds the range.", " 0 <= value <= 2147483647 )"}},
+      {"NBODIX", {{"NREV_SATURN", "-2"}}, {"\"NREV_SATURN\" exceeds the range.", " -1 <= value <= 2147483647 )"}},
       // DIFFEQ: numbers beyond the range of doubles and the comparison points.
-      {"DIFFEQ", {{"TRIGHT", "1e400"}}, {"A number is expected for keyword \"TRIGHT\"", "1e400"}},
-      {"DIFFEQ", {{"TRIGHT", "-1.0D400"}}, {"A number is expected for keyword \"TRIGHT\""}},
+      {"DIFFEQ", {{"TRIGHT", "1e400"}}, {"A number string is expected for keyword \"TRIGHT\"", "1e400"}},
+      {"DIFFEQ", {{"TRIGHT", "-1.0D400"}}, {"A number string is expected for keyword \"TRIGHT\""}},
       {"DIFFEQ", {{"POINTS_TABULAR", "2000000000"}}, {"\"POINTS_TABULAR\" exceeds the range", "value <= 10000000"}},
       // LOWDYN: the option reader refuses an overflowing number; constants missing or
       // overflowing.
-      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e400"}}, {"A number is expected for keyword \"SEMI_MAJOR\""}},
+      {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e400"}}, {"A number string is expected for keyword \"SEMI_MAJOR\""}},
       {"LOWDYN", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT GM MISSING OR ZERO IN THE CONSTANTS FILE",
                                           "CONSTANT AE MISSING", "CONSTANT OMEGA MISSING", "CONST."}},
       {"LOWDYN", {{"@" + constants, "C        1.0D400\nGM       3.986004418D14\n"}},
@@ -132,7 +132,7 @@ TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
   const std::vector<Case> cases = {
       {"FITKEP", {{"INC_JUPITER", "-5"}}, {"\"INC_JUPITER\" exceeds the range.", "Valid range: ( 0 <= value <= 1 )"}},
       {"FITKEP", {{"AUTO_LOBS", "-100000"}}, {"\"AUTO_LOBS\" exceeds the range.", "0 <= value <= 10000"}},
-      {"FITKEP", {{"AUTO_FOBS", "1e9"}}, {"An integer is expected for keyword \"AUTO_FOBS\""}},
+      {"FITKEP", {{"AUTO_FOBS", "1e9"}}, {"An integer string is expected for keyword \"AUTO_FOBS\""}},
       {"FITKEP", {{"PARABOLIC_SOLUTION", "1e300"}}, {"keyword \"PARABOLIC_SOLUTION\""}},
       {"FITKEP", {{"CIRC_THREE", ""}}, {"\"CIRC_THREE\" is not one of its choices.", "CIRCULAR_ORBIT BOUNDARY_VALUE"}},
       {"FITKEP", {{"CIRC_THREE", "word"}}, {"\"CIRC_THREE\" is not one of its choices."}},
@@ -141,8 +141,8 @@ TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
        {" *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE", "ET-UT.DAT", "1E+99"}},
       // File names longer than their line: 306 characters for the 255 of SYSOUT (the
       // message then goes to the console) and of RESULT.
-      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR GTFLNA: File name too long", "Keyword:  SYSOUT", "Maximum:  255"}},
-      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR GTFLNA: File name too long", "Keyword:  RESULT", "Maximum:  255"}},
+      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  SYSOUT", "Maximum:  what its line of the input file holds: 255"}},
+      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  RESULT", "Maximum:  what its line of the input file holds: 255"}},
   };
   for (const Case& c : cases) {
     std::string label = c.program;

@@ -265,7 +265,8 @@ TEST_F(Readkeys, MissingOrUnreadableInputFile) {
             "                FILE NAME : " + missing + "\n"
             "                PGM./SUBR.:   readkeys\n"
             "                IOSTAT    :      2\n"
-            "                FILE UNIT :    999\n\n",
+            "                FILE UNIT :    999\n"
+            "                REASON    : No such file or directory\n\n",
             out());
   // A folder in place of the file cannot be read either.
   resetFrameState();

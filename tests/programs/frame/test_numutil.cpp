@@ -66,7 +66,9 @@ TEST_F(Symin8, OrderOneAndSingularMatrix) {
 TEST_F(Symin8, NotANumberIsNeverAPivot) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> q = packed({{4, 0, 0}, {0, nan, 0}, {0, 0, 2}});
-  SYMIN8(3, q);
+  std::vector<int> dropped = {9};
+  SYMIN8(3, q, dropped);
+  EXPECT_EQ(std::vector<int>{2}, dropped);  // the parameter left undetermined
   EXPECT_DOUBLE_EQ(0.25, q[packedIndex(1, 1)]);
   EXPECT_DOUBLE_EQ(0.5, q[packedIndex(3, 3)]);
   EXPECT_EQ(0.0, q[packedIndex(2, 2)]);

@@ -1,7 +1,7 @@
 // Runs that cannot go on end by themselves: a LOWDYN satellite that meets the Earth or
 // whose integration fails again and again, an NBODIX step or tolerance beyond the
-// method's bounds, automatic steps that shrink below the smallest step, a test body
-// that passes inside the Sun or leaves its ellipse; and data files that cannot give
+// method's bounds, a test body that passes inside the Sun or a planet, closer than a
+// fixed step can follow, or leaves its ellipse; and data files that cannot give
 // what the options ask.  Each case runs on a copy of the example root and ends as its
 // row says: exit status, the texts of its messages and the result files it keeps.
 #include <gtest/gtest.h>
@@ -120,8 +120,8 @@ TEST_F(RunEndings, LowdynSatelliteThatMeetsTheEarth) {
 }
 
 // NBODIX: the step bounds of the method and the tolerance bounds hold with and without
-// the test body; the smallest automatic step; a test body that passes inside the Sun
-// or leaves its ellipse.
+// the test body; a test body that passes inside the Sun or a planet (in every step
+// mode), that passes closer than a fixed step can follow, or that leaves its ellipse.
 TEST_F(RunEndings, NbodixStepsAndTestBody) {
   using KV = std::vector<std::pair<std::string, std::string>>;
   const KV planets = {{"INC_MINOR", "0"}, {"INT_LENGTH", "1"}};
@@ -148,13 +148,34 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {"100000000000 STEPS"}},
       {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
        {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO       10.675 DAYS"}, {"OUT/MERCUR.ELE"}},
-      // The test body starts next to Jupiter: it leaves its heliocentric ellipse (a
-      // warning) and reaches the smallest step inside Jupiter's radius.
+      // The test body starts next to Jupiter and falls into it (its heliocentric orbit
+      // turns into a hyperbola on the way, a warning): every step mode ends the run at
+      // the passage inside Jupiter's radius, naming the body and the distances.
       {"NBODIX", {{"FIXED_AUTO", "AUTOMATIC"}, {"PERIHELION_PASSING", "0"}}, 1,
        {" ### SR NBODIX: THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE", "THE RUN GOES ON",
-        " *** SR NBODIX: AUTOMATIC STEP  0.781D-03 DAYS, BELOW THE SMALLEST STEP  0.001 DAYS",
-        "AT MJD    51556.3291", "NEAREST BODIES: JUPITR AND TEST, DISTANCE  0.2", ended},
+        " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.325",
+        "DISTANCE FROM JUPITR  0.41564D-03 AU", "NEAREST BODIES: JUPITR AND TEST", ended},
+       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"BELOW THE SMALLEST STEP"}},
+      {"NBODIX", {{"PERIHELION_PASSING", "0"}}, 1,
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.33",
+        "DISTANCE FROM JUPITR  0.39936D-02 AU", "PERICENTRE DISTANCE  0.31381D-07 AU AT MJD    51556.100000",
+        ended},
        {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}},
+      {"NBODIX", {{"PERIHELION_PASSING", "0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.25"}, {"INC_VAR", "0"}},
+       1,
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.32",
+        "PERICENTRE DISTANCE  0.25446D-07 AU AT MJD    51556.250000", ended},
+       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}},
+      // A perihelion 0.052 AU from the Sun that the fixed step of 1.1 days cannot
+      // follow: the motion turns within half a day; a warning, and the run goes on.
+      {"NBODIX", {{"ECCENTRICITY", "0.99"}, {"INT_LENGTH", "11.01"}, {"INC_VAR", "0"}}, 0,
+       {" ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY THE SUN",
+        "AT MJD    55561.892", "PERIHELION DISTANCE  0.51874D-01 AU",
+        "THE MOTION TURNS WITHIN  0.4869D+00 DAYS (PERICENTRE DISTANCE / SPEED THERE); THE STEP IS  0.1100D+01 DAYS"},
+       {"OUT/TEST.ELE"}},
+      // With automatic steps the same perihelion is followed without a word.
+      {"NBODIX", {{"ECCENTRICITY", "0.99"}, {"INT_LENGTH", "11.01"}, {"INC_VAR", "0"}, {"FIXED_AUTO", "AUTOMATIC"}},
+       0, {}, {"OUT/TEST.ELE"}, {"CANNOT FOLLOW"}},
       // With mean elements the encounter is a wider one: a hyperbola for a while, then an
       // ellipse again, and the run ends normally.
       {"NBODIX", {{"FIXED_AUTO", "AUTOMATIC"}, {"PERIHELION_PASSING", "0"}, {"INI_DE_200", "0"}}, 0,
@@ -163,11 +184,11 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {"OUT/TEST.ELE", "OUT/NBODIX.HIS"}},
       // Perihelion inside the Sun, with fixed and with automatic steps.
       {"NBODIX", {{"ECCENTRICITY", "0.99999"}}, 1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 0.004650 AU)", "PERIHELION DISTANCE  0.5479",
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 695700 KM)", "PERIHELION DISTANCE  0.5479",
         "NEAREST BODIES: TEST AND SUN", ended},
        {"OUT/TEST.ELE"}, {"NO LONGER AN ELLIPSE"}},
       {"NBODIX", {{"ECCENTRICITY", "0.99999"}, {"FIXED_AUTO", "AUTOMATIC"}}, 1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 0.004650 AU)", ended}, {"OUT/TEST.ELE"}},
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 695700 KM)", ended}, {"OUT/TEST.ELE"}},
   };
   check(cases);
 }
@@ -253,8 +274,14 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
         {"POTCOE", "${TL}/GEN/C20.POT"}, {"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}},
        1, {"ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD", "POT_LIM_N", "FIELD DEGREE:     2"},
        {}},
-      // Mean elements need no ephemeris.
-      {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 0, {"INITIAL VALUES APPROXIMATE"},
+      // Mean elements need no ephemeris.  (The example's test body, a hundredth of a
+      // period behind Jupiter, falls into Jupiter after 18 days on mean elements: started
+      // half a period away.)
+      {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}, {"PERIHELION_PASSING", "0.5"}}, 0,
+       {"INITIAL VALUES APPROXIMATE"}, {"OUT/JUPITR.ELE"}},
+      {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 1,
+       {"INITIAL VALUES APPROXIMATE", " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)",
+        "AT MJD    51562.26"},
        {"OUT/JUPITR.ELE"}},
   };
   check(cases);

@@ -5,6 +5,7 @@
 // file of unreadable observations ends after a bounded number of messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,7 +55,7 @@ class RunFilesTest : public ::testing::Test {
   // Sets KEYWORD of PROGRAM's input file to the single value VALUE: its keyword line
   // (whatever its count and values) is replaced, or the line is added at the end.
   void setLine(const std::string& program, const std::string& keyword, const std::string& value) {
-    const fs::path inp = root / "INP" / (program + ".INP");
+    const fs::path inp = root / "INP" / (program.find('.') == std::string::npos ? program + ".INP" : program);
     std::string text = tltest::readHead(inp);
     const std::string line = keyword + " 1  \"" + value + "\"";
     const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
@@ -63,6 +64,18 @@ class RunFilesTest : public ::testing::Test {
     else
       text += "\n" + line + "\n";
     std::ofstream(inp, std::ios::binary) << text;
+  }
+  // Content of every file of OUT but the program output and message file (*.OUT,
+  // *.ERR), which hold the messages of the run.
+  std::vector<std::pair<std::string, std::string>> earlierResults() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& e : fs::directory_iterator(root / "OUT")) {
+      const std::string ext = e.path().extension().string();
+      if (e.is_regular_file() && ext != ".OUT" && ext != ".ERR")
+        all.emplace_back(e.path().string(), tltest::readHead(e.path()));
+    }
+    std::sort(all.begin(), all.end());
+    return all;
   }
   tltest::RunOutcome run(const std::string& program) {
     tltest::RunLimits limits;
@@ -149,6 +162,78 @@ TEST_F(RunFilesTest, AResultNamingAnInputEndsTheRunAndChangesNothing) {
   }
 }
 
+// Every result a run will write, also those opened late and those of the options
+// chosen, is checked before any file is emptied: against the inputs of every mode,
+// against every other result, and for a folder that takes it.  Each case ends with
+// status 1 before anything is computed, naming the keywords and the reason, and leaves
+// every input and every result of an earlier run byte for byte.
+TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  struct Case {
+    const char* program;
+    const char* inputFile;  // below INP
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::string> messages;
+  };
+  const std::string longName(300, 'e');
+  const std::string longPole = "${TL}/GEN/" + std::string(240, 'p');
+  const std::vector<Case> cases = {
+      // Read in the satellite mode only, and never to be written in the other.
+      {"FITKEP", "FITKEP.INP_SA", {{"RESIDU", "${TL}/GEN/FITKEP.CRD"}}, {"RESULT    : RESIDU", "INPUT     : COORD"}},
+      {"FITKEP", "FITKEP.INP_SA", {{"ELEFIL", "${TL}/GEN/DATUM."}}, {"RESULT    : ELEFIL", "INPUT     : DATUM"}},
+      {"FITKEP", "FITKEP.INP", {{"B_FUNC", "${TL}/GEN/FITKEP.CRD"}}, {"RESULT    : B_FUNC", "INPUT     : COORD"}},
+      // Two results of one run.
+      {"FITKEP", "FITKEP.INP", {{"RESIDU", "${TL}/OUT/FITKEP.ELE"}}, {"RESULT    : RESIDU", "RESULT    : ELEFIL"}},
+      {"FITKEP", "FITKEP.INP", {{"RESIDU", "${TL}/OUT/FITKEP.TAB"}}, {"RESULT    : RESIDU", "RESULT    : B_FUNC"}},
+      {"LOWDYN", "LOWDYN.INP", {{"RESPPD", "${TL}/OUT/LOWDYN.RES"}}, {"RESULT    : RESIDU", "RESULT    : RESPPD"}},
+      {"LOWDYN", "LOWDYN.INP", {{"CREATE_STD", "1"}, {"STDORB", "${TL}/OUT/LOWDYN.RES"}},
+       {"RESULT    : RESIDU", "RESULT    : STDORB"}},
+      {"LOWDYN", "LOWDYN.INP", {{"CREATE_EPHFILE", "1"}, {"EPHFILE", "${TL}/OUT/LOWDYN.OUT"}},
+       {"RESULT    : SYSOUT", "RESULT    : EPHFILE"}},
+      {"LOWDYN", "LOWDYN.INP", {{"CREATE_EPHFILE", "1"}, {"CREATE_TABOUT", "1"}, {"TABOUT", "${TL}/OUT/LOWDYN.SP3"}},
+       {"RESULT    : EPHFILE", "RESULT    : TABOUT"}},
+      {"LOWDYN", "LOWDYN.INP", {{"EPHORB", "EPHEMERIS"}, {"EPHFILE", "${TL}/OUT/LOWDYN.ELE"}},
+       {"RESULT    : ELEFIL", "RESULT    : EPHFILE"}},
+      {"NBODIX", "NBODIX.INP", {{"MARS", "${TL}/OUT/NBODIX.INV"}}, {"RESULT    : MARS", "RESULT    : INVARP"}},
+      // Results that cannot be written: a folder, a folder that does not exist, a
+      // name that does not fit.
+      {"LOWDYN", "LOWDYN.INP", {{"RESIDU", "${TL}/OUT"}}, {"RESULT    : RESIDU", "REASON    : Is a directory"}},
+      {"NBODIX", "NBODIX.INP", {{"TEST", "${TL}/NOFOLDER/N.TST"}},
+       {"RESULT    : TEST", "REASON    : No such file or directory"}},
+      {"LOWDYN", "LOWDYN.INP", {{"EPHORB", "EPHEMERIS"}, {"EPHFILE", "${TL}/OUT/" + longName}},
+       {"File name too long", "Keyword:  EPHFILE", "Maximum:  what its line of the input file holds: 255"}},
+      // An input whose name goes on beyond its line is never opened under a cut name.
+      {"LOWDYN", "LOWDYN.INP", {{"POLE", longPole}},
+       {"File name too long", "Keyword:  POLE", "Maximum:  what its line of the input file holds: 255"}},
+      // An input that cannot be opened: the keyword and the reason in words.
+      {"FITKEP", "FITKEP.INP", {{"OBSFIL", "${TL}/GEN/NOSUCH.MPC"}},
+       {"OPEN FAILED", "KEYWORD   : OBSFIL", "REASON    : No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = std::string(c.program) + " " + c.inputFile;
+    for (const auto& [k, v] : c.keys) label += " " + k + "=" + v.substr(0, 40);
+    prepare(c.program, {});
+    for (const auto& [k, v] : c.keys) setLine(c.inputFile, k, v);
+    // The results of an earlier run, with the names the input file gives them.
+    const std::string text = tltest::readHead(root / "INP" / c.inputFile);
+    const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
+      std::ofstream(root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
+    const auto before = inputs();
+    const auto earlier = earlierResults();
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    limits.inputFile = std::string("INP/") + c.inputFile;
+    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
+    for (const std::string& m : c.messages)
+      EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m << "\n" << o.text.substr(0, 3000);
+    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
+    EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
+  }
+}
+
 // A link to an input is the input: refused as well.
 TEST_F(RunFilesTest, ALinkToAnInputIsThatInput) {
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
@@ -189,7 +274,7 @@ TEST_F(RunFilesTest, DevicesMayBeNamedByAnyNumberOfResults) {
 }
 
 // Text inputs whose lines are no records of their layout end the run at once with a
-// message naming the file and the line.
+// message naming the file and the line (also an endless line: /dev/zero).
 TEST_F(RunFilesTest, ALineLongerThanAnyRecordEndsTheRun) {
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
   struct LongCase {
@@ -222,7 +307,8 @@ TEST_F(RunFilesTest, ALineLongerThanAnyRecordEndsTheRun) {
     EXPECT_EQ(o.status, 1) << label << "\n" << o.text;
     EXPECT_NE(o.text.find(" *** SR RDREC: RECORD TOO LONG"), std::string::npos) << label << "\n" << o.text;
     for (const std::string& m : c.messages) EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m;
-    EXPECT_LT(o.wall, 20.0) << label;
+    // What the run writes does not grow with the line: it is named, not echoed.
+    EXPECT_LT(o.bytes, longLine.size() / 4) << label;
   }
 }
 

@@ -145,7 +145,9 @@ TEST_F(Opnsys, UnopenableFilesEndTheRun) {
             "                FILE NAME : " + (dir / "nodir/PGM.OUT").string() + "\n"
             "                PGM./SUBR.:     OPNSYS\n"
             "                IOSTAT    :     29\n"
-            "                FILE UNIT :    998\n\n",
+            "                FILE UNIT :    998\n"
+            "                KEYWORD   : SYSOUT\n"
+            "                REASON    : No such file or directory\n\n",
             out());
   // A message file that cannot be opened is reported on the unit in force before it.
   resetFrameState();

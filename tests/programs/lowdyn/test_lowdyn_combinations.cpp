@@ -3,6 +3,7 @@
 // to change and the value that fits, and every result file left as it was.  Beside
 // them the neighbouring combinations that fit, which run.
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -137,6 +138,24 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
         {"MISCFIL_PTH_COL_2", "."}, {"MISCFIL_EXT_COL_3", "MAN"}, {"MISCFIL_PTH_COL_3", "."}},
        {"keyword \"STOCH_MAN\" does not fit the other options.", "PULSES AT THE 400 MANOEUVRES IN ARC 1 OF SATELLITE 1",
         "MAXIMUM: 331 MANOEUVRES PER ARC"}},
+      // Accelerometer calibration without accelerometer data, and data or pulses at
+      // manoeuvres without their file in MISCFIL.
+      {"accelerometer offsets without data", 121,
+       {{"OFF_ACC", "1"}},
+       {"keyword \"OFF_ACC\" does not fit the other options.", "NO ACCELEROMETER DATA ARE", "USED (NGR_ACC 0)",
+        "ALLOWED: 0, OR NGR_ACC 1"}},
+      {"accelerometer scales without data", 121,
+       {{"SCL_ACC", "1"}},
+       {"keyword \"SCL_ACC\" does not fit the other options.", "ALLOWED: 0, OR NGR_ACC 1"}},
+      {"accelerometer data without a file", 0,
+       {{"NGR_ACC", "1"}},
+       {"keyword \"NGR_ACC\" does not fit the other options.", "MISCFIL NAMES NO ACCELEROMETER FILE",
+        "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_2 SET"}},
+      {"pulses at manoeuvres without a file", 121,
+       {{"STOPUL", "1"}, {"STOCH_MAN", "1"}, {"MISCFIL", "LEO.ORB"}, {"MISCFIL_EXT_COL_2", "ACC"},
+        {"MISCFIL_EXT_COL_3", "."}},
+       {"keyword \"STOCH_MAN\" does not fit the other options.", "MISCFIL NAMES NO MANOEUVRE FILE",
+        "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_3 SET"}},
       // 200 offset segments (606 parameters) fit the 1000 of an arc, but not the 400
       // that the normal equations hold in one interval.
       {"200 offset segments in one interval", 200,
@@ -408,16 +427,45 @@ TEST_F(LowdynCombinations, ParameterCountIsSetlcqs) {
 
 // The longest standard interval, in periods: the first length where the slope of the
 // interpolating polynomial misses the velocity of circular motion by sqrt(2) - 1 of its
-// speed.  Reference: the derivative of each Lagrange basis polynomial by the product
-// rule, in exact rational arithmetic (Python fractions), then bisected.
+// speed.  Degree 1: the slope over one interval of phase w is e^{iw} - 1, so the limit is
+// the first root of |e^{iw} - 1 - iw|/w = sqrt(2) - 1, solved here by bisection.  Higher
+// degrees: the slope at the start of the Newton form of the interpolating polynomial (in
+// long double) misses by exactly that at the limit, and by less just before it.
 TEST(StdLengthLimit, SlopeErrorOfTheInterpolatingPolynomial) {
   CONSTS.PI = M_PI;
-  const struct {
-    int q;
-    double periods;
-  } cases[] = {{1, 0.1345}, {2, 0.3720}, {4, 0.81584}, {8, 1.60716}, {10, 1.98052}, {15, 2.88545}, {20, 3.7688}};
-  for (const auto& c : cases) EXPECT_NEAR(c.periods, stdLengthLimit(c.q, 1.0), 1e-4) << "degree " << c.q;
-  EXPECT_NEAR(1.98052 * 6000.0, stdLengthLimit(10, 6000.0), 1e-4 * 6000.0);
+  const double target = std::sqrt(2.0) - 1.0;
+  auto linear = [&](double w) { return std::abs(std::exp(std::complex<double>(0, w)) - 1.0 - std::complex<double>(0, w)) / w - target; };
+  double lo = 1e-3, hi = M_PI;
+  ASSERT_LT(linear(lo), 0.0);
+  ASSERT_GT(linear(hi), 0.0);
+  for (int k = 0; k < 100; ++k) (linear(0.5 * (lo + hi)) < 0.0 ? lo : hi) = 0.5 * (lo + hi);
+  EXPECT_NEAR(stdLengthLimit(1, 1.0), lo / (2 * M_PI), 1e-9);
+
+  // Relative error of the slope at tau = 0 of the polynomial through exp(i w m/q), m = 0..q,
+  // w = 2 pi x for an interval of X periods.
+  auto slopeError = [](int q, double x) {
+    using C = std::complex<long double>;
+    const long double w = 2 * static_cast<long double>(M_PI) * x;
+    std::vector<C> c(static_cast<std::size_t>(q) + 1);
+    for (int m = 0; m <= q; ++m) c[m] = std::exp(C(0, w * m / q));
+    for (int k = 1; k <= q; ++k)
+      for (int m = q; m >= k; --m) c[m] = (c[m] - c[m - 1]) / (static_cast<long double>(k) / q);
+    C slope = 0;
+    long double product = 1;  // prod_{j=1}^{k-1} (0 - j/q)
+    for (int k = 1; k <= q; ++k) {
+      slope += c[k] * product;
+      product *= -static_cast<long double>(k) / q;
+    }
+    return static_cast<double>(std::abs(slope - C(0, w)) / w);
+  };
+  EXPECT_NEAR(slopeError(1, stdLengthLimit(1, 1.0)), target, 1e-9);
+  for (int q : {2, 4, 8, 10}) {
+    const double x = stdLengthLimit(q, 1.0);
+    EXPECT_NEAR(slopeError(q, x), target, 1e-7) << "degree " << q;
+    EXPECT_LT(slopeError(q, 0.99 * x), target) << "degree " << q;
+    EXPECT_GT(x, stdLengthLimit(q / 2, 1.0)) << "degree " << q;
+  }
+  EXPECT_NEAR(stdLengthLimit(10, 1.0) * 6000.0, stdLengthLimit(10, 6000.0), 1e-9 * 6000.0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "0.0001"}}, "EPOCHS OF EPHFILE"},
       {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "1e9"}}, "SPAC_SP3_TAB"},
       // Just past the SP3 header's interval (F14.8).
-      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "100000"}}, "( 0 < value <= 99999.99999999 ) SECONDS"},
+      {{{"CREATE_EPHFILE", "1"}, {"SPAC_SP3_TAB", "100000"}}, "(              0 < value <= 99999.99999999 ) SECONDS"},
       // Standard orbit: interval length and degree.
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "0.1"}}, "STD_LENGTH"},
       {{{"CREATE_STD", "1"}, {"STD_LENGTH", "1e-3"}}, "STD_LENGTH"},
@@ -104,7 +104,7 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       // A period shorter than an orbit at the Earth's surface: the oblateness term made
       // an axis of 1E36 m of it, and the run ended in the Sun/Moon table.
       {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "1e-30"}, {"POTCOE", "EGM.POT"}},
-       "Valid range: ( 0.0588335984467 <= value <= 212.188349835 ) SIDEREAL DAYS"},
+       "Valid range: ( 0.0588335984467 <= value <=   212.188349835 ) SIDEREAL DAYS"},
       {{{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"REV_PER", "0.058"}, {"POTCOE", "EGM.POT"}},
        "keyword \"REV_PER\" exceeds the range."},
       // The longest period with a retrograde orbit: the oblateness stretches the axis
@@ -137,9 +137,9 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       // drag made the state NaN and the run endless), beyond the lightest sheet, the
       // reals, the flux MSISE-90 computes, the Ap scale or a sigma of an Earth orbit.
       {{{"DRAG_AM_RATIO", "-100000"}}, "DRAG_AM_RATIO"},
-      {{{"DRAG_AM_RATIO", "1.32e6"}}, "( 0 <= value <= 1310000 ) M**2/KG"},
+      {{{"DRAG_AM_RATIO", "1.32e6"}}, "(       0 <= value <= 1310000 ) M**2/KG"},
       {{{"DRAG_COEFF_C", "1e309"}}, "DRAG_COEFF_C"},
-      {{{"DRAG_SOLAR", "580.5"}}, "( 0 <= value <= 580 ) SOLAR FLUX UNITS"},
+      {{{"DRAG_SOLAR", "580.5"}}, "(   0 <= value <= 580 ) SOLAR FLUX UNITS"},
       {{{"DRAG_MAG", "401"}}, "DRAG_MAG"},
       {{{"RMS_APRIORI", "1.6e9"}}, "RMS_APRIORI"},
       {{{"ITER_STEP", "2147483648"}}, "ITER_STEP"},

@@ -108,40 +108,44 @@ TEST_F(NbodixTest, EveryKeywordReadHasARow) {
 }
 
 TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
-  struct Case { std::string key, value, message; };
+  // The headline and the lines behind the detail lines' indent of each refusal.
+  struct Case { std::string key, value, headline; std::vector<std::string> lines; };
   const std::string range = "\" exceeds the range.";
   const std::string choices = "\" is not one of its choices.";
+  const std::string integer = "An integer string is expected for keyword \"";
+  const std::string notInteger = "             The string could not be converted to an integer!";
+  const std::string pad10(10, ' ');
   const Case cases[] = {
-      {"TAB_INT_OUT", "0", "Valid range: ( 0 < value <= 99999999 ) DAYS"},
-      {"TAB_INT_OUT", "1e9", "Valid range: ( 0 < value <= 99999999 ) DAYS"},
-      {"INTEGRATION_ORDER", "1000", "Valid range: ( -99 <= value <= 999 ) WHOLE NUMBER"},
-      {"INTEGRATION_ORDER", "12.5", "Valid range: ( -99 <= value <= 999 ) WHOLE NUMBER"},
-      {"REF_PLANET", "JUPITER", "Choices:     MERCUR VENUS EARTH MARS JUPITR SATURN URANUS NEPTUN PLUTO"},
-      {"FIXED_AUTO", "fixed", "Choices:     FIXED AUTOMATIC"},
-      {"COLLOC_MULTI", "MULTI", "Choices:     MULTISTEP COLLOCATION"},
-      {"VAR_SAMP", "0", "Valid range: ( 1 <= value <= 2147483647 ) WHOLE NUMBER"},
-      {"YEAR", "20x0", " *** SR RDNBDX: An integer is expected for keyword \"YEAR\""},
-      {"MONTH", "13", "Valid range: ( 1 <= value <= 12 ) WHOLE NUMBER"},
-      {"INC_SATURN", "2", "Valid range: ( 0 <= value <= 1 )"},
-      {"SPC_EFFECT", "-5", "Valid range: ( 0 <= value <= 1 )"},
-      {"REV_PER", "0", "Valid range: ( 0 < value <= 452892227.46 )"},
-      {"ECCENTRICITY", "1.0", "Valid range: ( 0 <= value < 1 )"},
-      {"NREV_JUPITER", "-2", "Valid range: ( -1 <= value <= 2147483647 ) WHOLE NUMBER"},
-      {"SAMP_INVAR", "1e300", "Valid range: ( 0 <= value <= 2147483647 ) WHOLE NUMBER"},
+      {"TAB_INT_OUT", "0", range, {"Bad value:    0", "Valid range: (        0 < value <= 99999999 ) DAYS"}},
+      {"TAB_INT_OUT", "1e9", range, {"Bad value:    1000000000", "Valid range: (        0 < value <= 99999999 ) DAYS"}},
+      {"INTEGRATION_ORDER", "1000", range, {"Bad value:    1000", "Valid range: ( -99 <= value <= 999 )"}},
+      {"INTEGRATION_ORDER", "12.5", integer, {"Bad value:   \" 12.5 \"", notInteger}},
+      {"REF_PLANET", "JUPITER", choices,
+       {"Bad value:   \" JUPITER \"", "Choices:     MERCUR VENUS EARTH MARS JUPITR SATURN URANUS NEPTUN PLUTO"}},
+      {"FIXED_AUTO", "fixed", choices, {"Bad value:   \" fixed \"", "Choices:     FIXED AUTOMATIC"}},
+      {"COLLOC_MULTI", "MULTI", choices, {"Bad value:   \" MULTI \"", "Choices:     MULTISTEP COLLOCATION"}},
+      {"VAR_SAMP", "0", range, {"Bad value:    0", "Valid range: (" + pad10 + "1 <= value <= 2147483647 )"}},
+      {"YEAR", "20x0", integer, {"Bad value:   \" 20x0 \"", notInteger}},
+      {"MONTH", "13", range, {"Bad value:    13", "Valid range: (  1 <= value <= 12 )"}},
+      {"INC_SATURN", "2", range, {"Bad value:    2", "Valid range: ( 0 <= value <= 1 )"}},
+      {"SPC_EFFECT", "-5", range, {"Bad value:    -5", "Valid range: ( 0 <= value <= 1 )"}},
+      {"REV_PER", "0", range, {"Bad value:    0", "Valid range: (" + std::string(12, ' ') + "0 < value <= 452892227.46 )"}},
+      {"ECCENTRICITY", "1.0", range, {"Bad value:    1", "Valid range: ( 0 <= value < 1 )"}},
+      {"NREV_JUPITER", "-2", range, {"Bad value:    -2", "Valid range: (" + std::string(9, ' ') + "-1 <= value <= 2147483647 )"}},
+      {"SAMP_INVAR", "1e300", range, {"Bad value:    1E300", "Valid range: (" + pad10 + "0 <= value <= 2147483647 )"}},
+      {"PERIHELION_PASSING", "-4503599627370497", range,
+       {"Bad value:    -4503599627370497", "Valid range: ( -4503599627370496 <= value <=  4503599627370496 ) PERIODS"}},
   };
   for (const Case& c : cases) {
     auto k = keys();
     k["INC_VAR"] = "1";
     k[c.key] = c.value;
     EXPECT_EQ(run(k), 1) << c.key;
-    if (c.message.rfind(" *** ", 0) != 0) {
-      const bool choice = c.message.rfind("Choices:", 0) == 0;
-      EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"" + c.key + (choice ? choices : range) + "\n"),
-                std::string::npos)
-          << output();
-      EXPECT_NE(output().find("Bad value:   \" " + c.value + " \"\n"), std::string::npos) << output();
-    }
-    EXPECT_NE(output().find(c.message + "\n"), std::string::npos) << output();
+    const std::string headline = c.headline == integer ? integer + c.key + "\"" : "The value for keyword \"" + c.key + c.headline;
+    EXPECT_NE(output().find(" *** SR RDNBDX: " + headline + "\n"), std::string::npos) << output();
+    std::string lines;
+    for (const std::string& l : c.lines) lines += std::string(16, ' ') + l + "\n";
+    EXPECT_NE(output().find(lines + "\n"), std::string::npos) << lines << output();
     // Refused before anything is integrated or written.
     EXPECT_FALSE(std::filesystem::exists(path("INVARP"))) << c.key;
   }

@@ -1,8 +1,15 @@
-// Every file a program reads, replaced in turn by a faulty one: an empty file, the file
-// cut inside a record, one line of 100,000 characters, a link to /dev/zero, a directory,
-// and the file itself named also as a result.  Every run ends within its time limit,
-// either with exit status 1 and a message naming the file, or with status 0; no
-// sanitizer report; and no input file changes (compared before and after each run).
+// Every file the shipped input files of a program name (each keyword whose value names
+// an existing file, in every input file of the program in examples/root/INP), replaced
+// in turn by a faulty one: an empty file, the file cut inside a record, one line of
+// 100,000 characters, a link to /dev/zero, a directory.  Every run ends within its
+// time limit, either with exit status 1 and a message naming the file, or with status
+// 0; no sanitizer report; and no input file changes (compared before and after each run).
+//
+// Then each of these files is named in turn by each result keyword of the run, and each
+// pair of result keywords names one file: every such run is refused by the check of
+// the run's files (exit status 1, both keywords named) before anything is computed,
+// and changes nothing.  These runs go only as far as that check (TL_RUN_FILES); the
+// result keywords are those the program lists for the run there.
 //
 // One test per program; its runs go TL_SWEEP_JOBS at a time (default the number of
 // processors, at most 4; CTest reserves 4 processors for each test).
@@ -18,6 +25,8 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,56 +46,102 @@ constexpr double kCpuLimit = 5.0;
 constexpr double kWallLimit = 120.0;
 constexpr std::uintmax_t kMaxBytes = 50u << 20;
 
-// A file a program reads: its path below the root and the keyword that names it.
+// A file a shipped input file names: its path below the root, the keyword that names
+// it and the value as written there.
 struct DataFile {
   std::string path;
   std::string keyword;
+  std::string value;
 };
 
-// A program with a base case that computes quickly, the files it reads, and a result
-// keyword to name an input with.
+// A program with settings that make its base case compute quickly.
 struct Program {
   std::string name;
   std::vector<std::pair<std::string, std::string>> base;
-  std::vector<DataFile> files;
-  std::string resultKeyword;
 };
 
 const std::vector<Program>& programs() {
   static const std::vector<Program> p = {
-      {"LOWDYN",
-       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}},
-       {{"INP/LOWDYN.INP", "INPUT FILE"},
-        {"GEN/CONST.", "CONST"},
-        {"GEN/POLE.DAT", "POLE"},
-        {"GEN/DE200.EPH", "JPLEPH"},
-        {"GEN/EGM2008_70.POT", "POTCOE"},
-        {"GEN/DATUM.", "DATUM"},
-        {"GEN/FES2004.OTD", "OTIDES"},
-        {"GEN/S3A.SP3", "PREFIL"}},
-       "RESIDU"},
-      {"FITKEP",
-       {},
-       {{"INP/FITKEP.INP", "INPUT FILE"},
-        {"GEN/CONST.", "CONST"},
-        {"GEN/DE200.EPH", "JPLEPH"},
-        {"GEN/POLE.DAT", "POLE"},
-        {"GEN/11234.MPC", "OBSFIL"},
-        {"GEN/FITKEP.STA", "STACOO"},
-        {"GEN/ET-UT.DAT", "ET-UT"}},
-       "RESIDU"},
-      {"NBODIX",
-       {{"INT_LENGTH", "1.0"}},
-       {{"INP/NBODIX.INP", "INPUT FILE"}, {"GEN/CONST.", "CONST"}, {"GEN/DE200.EPH", "JPLEPH"}},
-       "INVARP"},
-      {"DIFFEQ", {}, {{"INP/DIFFEQ.INP", "INPUT FILE"}}, "RESULT"},
+      {"LOWDYN", {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}},
+      {"FITKEP", {}},
+      {"NBODIX", {{"INT_LENGTH", "1.0"}}},
+      {"DIFFEQ", {}},
   };
   return p;
 }
 
+// The input files of PROGRAM shipped in examples/root/INP: <PROGRAM>.INP and its
+// variants (<PROGRAM>.INP_SA, ...), as paths below the root.
+std::vector<std::string> shippedInputs(const std::string& program) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(tltest::sourceDir() + "/examples/root/INP")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(program + ".INP", 0) == 0) files.push_back("INP/" + name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every value of the keyword blocks of the input file TEXT: keyword and value line.
+std::vector<std::pair<std::string, std::string>> keywordValues(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == '#' || line[first] == '!' || line[first] == '*') continue;
+    lines.push_back(line.substr(first));
+  }
+  const std::regex head("^([A-Za-z][A-Za-z0-9_\\-]*) +(-?[0-9]+)(.*)$");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, head)) continue;
+    const int n = std::atoi(m[2].str().c_str());
+    if (n == 1) values.emplace_back(m[1].str(), m[3].str());
+    for (int k = 0; k < n && n >= 2 && i + 1 < lines.size(); ++k) values.emplace_back(m[1].str(), lines[++i]);
+  }
+  return values;
+}
+
+// The files the input file INPUT below ROOT names: for each keyword value, each quoted
+// item that (with ${TL} the root, as ENVIRONMENT sets it) names an existing regular file.
+std::vector<DataFile> namedFiles(const fs::path& root, const std::string& input) {
+  std::vector<DataFile> files;
+  const std::regex quoted("\"([^\"]*)\"");
+  for (const auto& [keyword, line] : keywordValues(tltest::readHead(root / input))) {
+    if (keyword == "ENVIRONMENT") continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted); it != std::sregex_iterator(); ++it) {
+      std::string value = (*it)[1].str(), path = value;
+      if (path.rfind("${TL}/", 0) == 0) path = path.substr(6);
+      std::error_code ec;
+      if (path.empty() || !fs::is_regular_file(root / path, ec)) continue;
+      bool seen = false;
+      for (const DataFile& f : files) seen = seen || (f.keyword == keyword && f.path == path);
+      if (!seen) files.push_back({path, keyword, value});
+    }
+  }
+  return files;
+}
+
+// Sets KEYWORD of the input file INPUT below ROOT to the single value VALUE (its line
+// replaced, whatever its count, or added at the end).
+void setValue(const fs::path& root, const std::string& input, const std::string& keyword, const std::string& value) {
+  const fs::path inp = root / input;
+  std::string text = tltest::readHead(inp);
+  const std::string line = keyword + " 1  \"" + value + "\"";
+  const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
+  if (std::regex_search(text, old))
+    text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
+  else
+    text += "\n" + line + "\n";
+  std::ofstream(inp, std::ios::binary) << text;
+}
+
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
-enum class Fault { Empty, Cut, LongLine, DevZero, Directory, AlsoResult };
+// The faults of one run: a faulty file, a file named also by a result keyword, or two
+// result keywords naming one file.
+enum class Fault { Empty, Cut, LongLine, DevZero, Directory, NamedByResult, TwoResults };
 const char* faultName(Fault f) {
   switch (f) {
     case Fault::Empty: return "empty";
@@ -94,7 +149,8 @@ const char* faultName(Fault f) {
     case Fault::LongLine: return "one line of 100,000 characters";
     case Fault::DevZero: return "/dev/zero";
     case Fault::Directory: return "a directory";
-    case Fault::AlsoResult: return "named also as a result";
+    case Fault::NamedByResult: return "named also by the result";
+    case Fault::TwoResults: return "named also by the result";
   }
   return "";
 }
@@ -151,12 +207,12 @@ std::map<std::string, std::string> inputState(const fs::path& root) {
   return state;
 }
 
-// Puts FAULT in place of the file F of ROOT (and the result keyword of P for AlsoResult).
-void applyFault(const fs::path& root, const Program& p, const DataFile& f, Fault fault) {
+// Puts FAULT in place of the file F of ROOT.
+void applyFault(const fs::path& root, const DataFile& f, Fault fault) {
   const fs::path file = root / f.path;
   std::string content;
-  if (fault == Fault::Cut || fault == Fault::AlsoResult) content = tltest::readHead(file);
-  if (fault != Fault::AlsoResult) fs::remove(file);
+  if (fault == Fault::Cut) content = tltest::readHead(file);
+  fs::remove(file);
   switch (fault) {
     case Fault::Empty:
       std::ofstream(file, std::ios::binary).flush();
@@ -177,10 +233,50 @@ void applyFault(const fs::path& root, const Program& p, const DataFile& f, Fault
     case Fault::Directory:
       fs::create_directory(file);
       break;
-    case Fault::AlsoResult:
-      ASSERT_TRUE(tltest::setKeyword(root, p.name, p.resultKeyword, f.path));
+    default:
       break;
   }
+}
+
+// What a run of the input file INPUT below ROOT will read and write, as the program
+// lists it after the check of its files (TL_RUN_FILES): its result keywords with their
+// names, and the pairs "input keyword, result keyword" where the run does not read
+// the input and the result may write its file (the orbit of one mode is the
+// observation of the next).
+struct RunPlan {
+  std::vector<std::pair<std::string, std::string>> results;
+  std::set<std::pair<std::string, std::string>> mayWrite;
+  std::string text;
+};
+RunPlan runPlan(const fs::path& root, const std::string& program, const std::string& input) {
+  tltest::RunLimits limits;
+  limits.wallSeconds = kWallLimit;
+  limits.inputFile = input;
+  limits.environment = {{"TL_RUN_FILES", (root / "plan.txt").string()}};
+  const tltest::RunOutcome o = tltest::runProgram(root, program, limits);
+  RunPlan plan;
+  plan.text = tltest::readHead(root / "plan.txt") + o.text;
+  std::istringstream in(tltest::readHead(root / "plan.txt"));
+  const std::regex result("^RESULT ([^ ]+)  (.*)$"), written("^INPUT  (.+?)  .*  MAY BE WRITTEN BY (.+)$");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, result)) plan.results.emplace_back(m[1].str(), m[2].str());
+    if (std::regex_match(line, m, written)) plan.mayWrite.insert({m[1].str(), m[2].str()});
+  }
+  fs::remove(root / "plan.txt");
+  return plan;
+}
+
+// Whether the run named NAME or KEYWORD on its console or in any file of OUT (read
+// whole: a summary at the end of the program output may name the file).
+bool namedInRun(const fs::path& root, const tltest::RunOutcome& o, const std::string& name, const std::string& keyword) {
+  if (o.text.find(name) != std::string::npos || o.text.find(keyword) != std::string::npos) return true;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root / "OUT", ec)) {
+    const std::string text = tltest::readHead(e.path(), 1u << 20);
+    if (text.find(name) != std::string::npos || text.find(keyword) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool sanitizerReport(const std::string& text) {
@@ -206,21 +302,67 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "DE200 and pole file of the model tests absent";
   const fs::path base = dir / "base";
   tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
-  for (const auto& [k, v] : p.base) ASSERT_TRUE(tltest::setKeyword(base, p.name, k, v)) << k;
   if (p.name == "LOWDYN") shortenLowdynBase(base);
 
   struct Run {
-    const DataFile* file;
+    std::string input;  // the input file of the run, below the root
+    DataFile file;
     Fault fault;
+    std::string result, other;  // NamedByResult: RESULT names FILE; TwoResults: RESULT names OTHER's file
+    bool refused = false;       // the check of the run's files must refuse it
     fs::path root;
     tltest::RunningProgram running;
     std::map<std::string, std::string> before;
   };
   std::deque<Run> pending;
-  for (const DataFile& f : p.files)
-    for (Fault fault : {Fault::Empty, Fault::Cut, Fault::LongLine, Fault::DevZero, Fault::Directory,
-                        Fault::AlsoResult})
-      pending.push_back({&f, fault, {}, {}, {}});
+  int checks = 0;
+  for (const std::string& input : shippedInputs(p.name)) {
+    for (const auto& [k, v] : p.base) setValue(base, input, k, v);
+    std::vector<DataFile> files = {{input, "INPUT FILE", "${TL}/" + input}};
+    for (const DataFile& f : namedFiles(base, input)) files.push_back(f);
+    const RunPlan plan = runPlan(base, p.name, input);
+    ASSERT_FALSE(plan.results.empty()) << input << ": no result listed\n" << plan.text;
+    // The whole run: every file it takes from a keyword has a row of the program's
+    // table (is listed for the run).
+    {
+      const fs::path used = dir / "used.txt";
+      const fs::path copy = dir / "whole";
+      fs::remove_all(copy);
+      fs::copy(base, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      tltest::RunLimits whole;
+      whole.wallSeconds = kWallLimit;
+      whole.inputFile = input;
+      whole.environment = {{"TL_FILE_KEYWORDS", used.string()}};
+      const tltest::RunOutcome o = tltest::runProgram(copy, p.name, whole);
+      EXPECT_EQ(o.status, 0) << input << "\n" << o.text.substr(0, 2000);
+      std::set<std::string> opened;
+      std::istringstream in(tltest::readHead(used));
+      for (std::string line; std::getline(in, line);) opened.insert(line.substr(0, line.find("  ")));
+      for (const std::string& k : opened)
+        EXPECT_NE(plan.text.find(" " + k + "  "), std::string::npos)
+            << input << ": the run opens a file through " << k << ", which has no row\n" << plan.text;
+      fs::remove_all(copy);
+      fs::remove(used);
+    }
+    for (const DataFile& f : files)
+      for (Fault fault : {Fault::Empty, Fault::Cut, Fault::LongLine, Fault::DevZero, Fault::Directory})
+        pending.push_back({input, f, fault, "", "", false, {}, {}, {}});
+    for (const DataFile& f : files)
+      for (const auto& r : plan.results) {
+        if (r.first == f.keyword) continue;
+        pending.push_back({input, f, Fault::NamedByResult, r.first, "", plan.mayWrite.count({f.keyword, r.first}) == 0,
+                           {}, {}, {}});
+        ++checks;
+      }
+    for (std::size_t i = 0; i < plan.results.size(); ++i)
+      for (std::size_t j = i + 1; j < plan.results.size(); ++j) {
+        const auto &a = plan.results[i], &b = plan.results[j];
+        // A message file named as the program output merges the messages into it.
+        if (std::set<std::string>{a.first, b.first} == std::set<std::string>{"SYSOUT", "SYSERR"}) continue;
+        pending.push_back({input, {"", a.first, a.second}, Fault::TwoResults, b.first, a.first, true, {}, {}, {}});
+        ++checks;
+      }
+  }
   const std::size_t total = pending.size();
 
   tltest::RunLimits limits;
@@ -239,9 +381,17 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       pending.pop_front();
       r.root = dir / ("run" + std::to_string(counter++));
       fs::copy(base, r.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      applyFault(r.root, p, *r.file, r.fault);
+      tltest::RunLimits runLimits = limits;
+      runLimits.inputFile = r.input;
+      if (r.fault == Fault::NamedByResult || r.fault == Fault::TwoResults) {
+        // Only as far as the check of the run's files.
+        setValue(r.root, r.input, r.result, r.file.value);
+        runLimits.environment = {{"TL_RUN_FILES", (r.root / "plan.txt").string()}};
+      } else {
+        applyFault(r.root, r.file, r.fault);
+      }
       r.before = inputState(r.root);
-      r.running = tltest::startProgram(r.root, p.name, limits);
+      r.running = tltest::startProgram(r.root, p.name, runLimits);
       active.push_back(std::move(r));
     }
     bool progressed = false;
@@ -253,18 +403,23 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       }
       progressed = true;
       const Run& r = active[i];
-      const std::string label = r.file->path + " (" + r.file->keyword + ") " + faultName(r.fault);
-      const std::string name = fs::path(r.file->path).filename().string();
+      const bool named = r.fault == Fault::NamedByResult || r.fault == Fault::TwoResults;
+      const std::string label = r.input + ": " + r.file.path + " (" + r.file.keyword + ") " + faultName(r.fault) +
+                                (named ? " " + r.result : std::string());
+      const std::string name = fs::path(r.file.path).filename().string();
       std::string why;
       if (!o.ended) why = "did not end within " + std::to_string(static_cast<int>(kWallLimit)) + " s";
       else if (o.signal != 0) why = "ended by signal " + std::to_string(o.signal);
       else if (sanitizerReport(o.console)) why = "sanitizer report";
-      else if (o.status == 1 && o.text.find(name) == std::string::npos &&
-               o.text.find(r.file->keyword) == std::string::npos)
+      else if (!named && o.status == 1 && !namedInRun(r.root, o, name, r.file.keyword))
         why = "exit 1 without naming " + name;
       else if (o.status != 0 && o.status != 1) why = "exit status " + std::to_string(o.status);
-      else if (r.fault == Fault::AlsoResult && (o.status != 1 || o.text.find("CKRUNF") == std::string::npos))
-        why = "not refused as a result naming an input";
+      else if (named && r.refused &&
+               (o.status != 1 || o.text.find("CKRUNF") == std::string::npos ||
+                o.text.find(": " + r.result + "  ") == std::string::npos ||
+                o.text.find(": " + r.file.keyword + "  ") == std::string::npos))
+        why = "not refused naming " + r.result + " and " + r.file.keyword;
+      else if (named && !r.refused && o.status != 0) why = "refused, though the run does not read the file";
       else if (inputState(r.root) != r.before) why = "an input file changed";
       if (o.status == 1) ++refused;
       if (o.status == 0) ++computed;
@@ -279,8 +434,8 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
     if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   RecordProperty("runs", static_cast<int>(total));
-  std::cout << p.name << ": " << total << " runs, " << refused << " refused with a message, " << computed
-            << " computed\n";
+  std::cout << p.name << ": " << total << " runs (" << checks << " of them only as far as the check of the run's files), "
+            << refused << " refused with a message, " << computed << " ended normally\n";
   std::string report;
   for (const std::string& f : failures) report += "\n---- " + f;
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << total << " runs failed:" << report;

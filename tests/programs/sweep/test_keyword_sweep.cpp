@@ -339,24 +339,6 @@ std::vector<Case> sweepCases(const std::string& baseText) {
 // The keyword of a case label (KEYWORD, KEYWORD#n, KEYWORD[n]).
 std::string bareKeyword(const std::string& label) { return label.substr(0, label.find_first_of("#[")); }
 
-// Runs the program in ROOT once with TL_KEYS_ASKED set and returns the keywords it
-// read; OUTCOME is the run's.  A keyword the base case does not read cannot change
-// what the run does: its cases would prove nothing.
-std::vector<std::string> runAndCollectAsked(const fs::path& root, const std::string& program,
-                                            const tltest::RunLimits& limits, tltest::RunOutcome& outcome) {
-  const fs::path list = root.parent_path() / (root.filename().string() + ".asked");
-  fs::remove(list);
-  ::setenv("TL_KEYS_ASKED", list.c_str(), 1);
-  outcome = tltest::runProgram(root, program, limits);
-  ::unsetenv("TL_KEYS_ASKED");
-  std::vector<std::string> asked;
-  std::ifstream in(list);
-  for (std::string k; std::getline(in, k);)
-    if (!k.empty()) asked.push_back(k);
-  fs::remove(list);
-  return asked;
-}
-
 // Replaces the link PATH to the pole file by a copy of its header and of the records of
 // the years FIRST to LAST.
 void cutPole(const fs::path& path, int first, int last) {
@@ -504,12 +486,12 @@ bool answersRanOut(const Mode& mode, const tltest::RunOutcome& o) {
 
 // Orbits that cannot go on end the run with a message naming the epoch rather than the
 // keyword that led there (a satellite that meets the Earth, a test body that passes
-// inside the Sun or needs steps below the smallest one): status 1 with one of these.
+// inside the Sun or a planet or needs steps below the smallest one): status 1 with one of these.
 const char* const kRunEndings[] = {
     " *** PGM LOWDYN: THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS",
     " *** PGM LOWDYN: THE INTEGRATION FAILS REPEATEDLY (COLLEC)",
     " *** PGM LOWDYN: THE INTEGRATION NO LONGER ADVANCES",
-    " *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN",
+    " *** SR NBODIX: THE TEST BODY PASSES INSIDE ",
     ", BELOW THE SMALLEST STEP",
 };
 
@@ -676,7 +658,9 @@ std::vector<std::string> baseCaseKeywords(const Mode& mode, const fs::path& base
                                           const tltest::RunLimits& limits) {
   fs::copy(base, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   tltest::RunOutcome o;
-  const std::vector<std::string> asked = runAndCollectAsked(root, mode.program, limits, o);
+  // A keyword the base case does not read cannot change what the run does: its cases
+  // would prove nothing.
+  const std::vector<std::string> asked = tltest::runCollectingAsked(root, mode.program, limits, o);
   const std::string verdict = judge(mode, root, "", "", o);
   EXPECT_TRUE(verdict.empty() && o.status == 0)
       << mode.program << " " << mode.name << " base case: " << verdict << "\n" << o.text.substr(0, 3000);
