@@ -118,10 +118,12 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       // The field to degree and order 70 (5037 coefficients) or 20 (437): the normal
       // equations of the orbit hold 400 parameters.
       {"field 70/70 estimated", 121,
-       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "70"}, {"POT_LIM_M", "70"}, {"POTCOE", "EGM.POT"}},
+       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "70"}, {"POT_LIM_M", "70"}, {"POTCOE", "EGM.POT"},
+        {"UPPER_N", "70"}, {"UPPER_M", "70"}},
        {"keyword \"POT_LIM_N\" does not fit the other options.", "MAXIMUM: 18 WITH POT_LIM_M 70"}},
       {"field 20/20 estimated", 121,
-       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "20"}, {"POTCOE", "EGM.POT"}},
+       {{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "20"}, {"POT_LIM_M", "20"}, {"POTCOE", "EGM.POT"},
+        {"UPPER_N", "20"}, {"UPPER_M", "20"}},
        {"keyword \"POT_LIM_N\" does not fit the other options.", "ORBIT PARAMETERS IN ARC 1 OF SATELLITE 1: 443", "MAXIMUM: 18 WITH POT_LIM_M 20",
         "OR POT_LIM_M AT MOST 13 WITH POT_LIM_N 20"}},
       // 799 regular pulses fit the 1000 of an arc, but not the 700 intervals of the
