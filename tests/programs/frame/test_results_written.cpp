@@ -3,7 +3,8 @@
 // for this run's.  Each input file of the example root that belongs to a program (and
 // each variant of it) is run on a copy of the root whose result files hold a marker;
 // the result keywords are those whose panel widget lies in the output folder, and a
-// run's own list of the keywords it read tells which of them it asked for.
+// run's own list of the keywords it read, less those that LOWDYN's help gives to the
+// mode or switch not chosen, tells which of them it asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,28 @@ std::vector<ResultKeyword> resultKeywords(const std::string& text) {
   const std::regex block("(^|\n)([A-Z][A-Z0-9_-]*) +1 +\"([^\"\n]+)\"[^\n]*\n *## *widget[^\n]*path *= *DIR_OUT\\b");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it)
     out.push_back({(*it)[2].str(), (*it)[3].str()});
+  return out;
+}
+
+// The one value of KEYWORD in TEXT ("" when it has none).
+std::string valueOf(const std::string& text, const std::string& keyword) {
+  std::smatch m;
+  const std::regex line("(^|\n)" + keyword + " +1 +\"([^\"\n]*)\"");
+  return std::regex_search(text, m, line) ? m[2].str() : std::string();
+}
+
+// The results that LOWDYN's help gives to the other mode, or to a switch that is off:
+// ELEFIL, TABPOS and EPHFILE belong to the ephemeris mode (EPHFILE also to an orbit
+// determination with CREATE_EPHFILE), the others to the orbit determination, STDORB and
+// TABOUT only with CREATE_STD and CREATE_TABOUT.  A run reads their names all the same
+// (to check them), so that what it reads cannot tell.
+std::vector<std::string> notAskedFor(const std::string& program, const std::string& text) {
+  if (program != "LOWDYN") return {};
+  if (valueOf(text, "EPHORB") == "EPHEMERIS") return {"RESIDU", "RESPPD", "STOCHP", "STDORB", "TABOUT", "TABAUX"};
+  std::vector<std::string> out = {"ELEFIL", "TABPOS"};
+  if (valueOf(text, "CREATE_EPHFILE") != "1") out.push_back("EPHFILE");
+  if (valueOf(text, "CREATE_STD") != "1") out.push_back("STDORB");
+  if (valueOf(text, "CREATE_TABOUT") != "1") out.push_back("TABOUT");
   return out;
 }
 
@@ -94,7 +117,9 @@ class ResultsWritten : public ::testing::Test {
       fs::copy_file(root / "INP" / v.file, root / "INP" / (v.program + ".INP"), fs::copy_options::overwrite_existing);
     for (const auto& [key, value] : changes)
       EXPECT_TRUE(tltest::setKeyword(root, v.program, key, value)) << label << " " << key;
-    const std::vector<ResultKeyword> results = resultKeywords(tltest::readHead(root / "INP" / (v.program + ".INP")));
+    const std::string text = tltest::readHead(root / "INP" / (v.program + ".INP"));
+    const std::vector<ResultKeyword> results = resultKeywords(text);
+    const std::vector<std::string> other = notAskedFor(v.program, text);
     EXPECT_FALSE(results.empty()) << label;
     for (const ResultKeyword& r : results) {
       const fs::path p = resolve(root, r.value);
@@ -113,7 +138,9 @@ class ResultsWritten : public ::testing::Test {
     EXPECT_FALSE(asked.empty()) << label << ": no list of the keywords read";
     int checked = 0;
     for (const ResultKeyword& r : results) {
-      if (std::find(asked.begin(), asked.end(), r.keyword) == asked.end()) continue;
+      if (std::find(asked.begin(), asked.end(), r.keyword) == asked.end() ||
+          std::find(other.begin(), other.end(), r.keyword) != other.end())
+        continue;
       ++checked;
       const std::string head = tltest::readHead(resolve(root, r.value), kMarker.size());
       EXPECT_NE(kMarker, head) << label << ": " << r.keyword << " " << r.value << " is the file of an earlier run";
