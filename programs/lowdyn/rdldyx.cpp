@@ -765,14 +765,14 @@ void checkEpochTables(const LowdynOptions& o) {
   if (o.ephorb != 1) return;
   std::string name;
   int irc = 0;
-  GTFLNA(0, "JPLEPH", name, irc, 255);
+  GTFLNA(0, "JPLEPH", name, irc);
   if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
     double first = 0, last = 0;
     JPLSPN(first, last);
     checkEpochInSpan(o, "THE JPL EPHEMERIS (KEYWORD JPLEPH)", name, first - 2400000.5, last - 2400000.5, 1.0, 2.0);
   }
   name.clear();
-  GTFLNA(0, "POLE", name, irc, 255);
+  GTFLNA(0, "POLE", name, irc);
   if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
     double first = 0, last = 0;
     int cpo = 1;
