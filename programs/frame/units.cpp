@@ -28,6 +28,7 @@ struct FileUnits::Unit {
   bool writing = false;          // a write happened since the last positioning
   std::streampos lastRecord = 0; // start of the last record read (for backspace)
   long lineNumber = 0;           // formatted records read since the start of the file
+  bool lastUnended = false;      // the last record read ended with the file, not a line end
 };
 
 // A result file of this run: its identity and the descriptor that holds its lock.
@@ -382,9 +383,15 @@ bool FileUnits::readLine(int unit, std::string& record) {
   u->lastRecord = u->stream.tellg();
   const int rc = readBounded(u->stream, record);
   if (rc == 1) return false;
+  u->lastUnended = u->stream.eof();
   ++u->lineNumber;
   if (rc == 2) recordTooLong(unit, u->name, u->lineNumber);
   return true;
+}
+
+bool FileUnits::lastRecordUnended(int unit) const {
+  auto it = units_.find(unit);
+  return it != units_.end() && it->second->lastUnended;
 }
 
 long FileUnits::lineNumber(int unit) const {

@@ -92,6 +92,10 @@ class FileUnits {
   // Records read from UNIT since its file was opened or rewound (the console: from the
   // start of the run); the line number of the last record read.
   long lineNumber(int unit) const;
+  // True when the last record read from UNIT ended with its file instead of a line end
+  // (a file cut inside its last record).  Read from the stream already open, so that a
+  // pipe or device is never opened a second time.
+  bool lastRecordUnended(int unit) const;
   void backspace(int unit);                      // re-reads the last record read
 
   // Unformatted sequential records.

@@ -1,5 +1,4 @@
 // DEFCON: reads the constants file into the constants module.
-#include <fstream>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -30,7 +29,9 @@ void DEFCON() {
   OPNERR(UNITNR.LUERR, lfn, iostat, filnam, "DEFCON");
 
   std::string line;
+  bool cut = false;
   while (readLine(lfn, line)) {
+    cut = FileUnits::instance().lastRecordUnended(lfn);
     // (A6,3X,A16): name in columns 1-6, value in columns 10-25.
     const std::string record = padTo(line, 25);
     const std::string name = record.substr(0, 6);
@@ -53,18 +54,14 @@ void DEFCON() {
   closeUnit(lfn);
   // A file that ends inside a record (no line end after its last one) was cut: its
   // last value may have lost digits (a GM of 3.9 for 3.986004418D14).
-  std::ifstream whole(filnam, std::ios::binary | std::ios::ate);
-  if (whole && whole.tellg() > 0) {
-    whole.seekg(-1, std::ios::end);
-    if (whole.get() != '\n') {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
-      writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
-      writeLine(lu, std::string(16, ' ') + "KEYWORD   : CONST");
-      writeLine(lu, "");
-      EXITRC(2);
-    }
+  if (cut) {
+    const int lu = UNITNR.LUERR;
+    writeLine(lu, "");
+    writeLine(lu, " *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
+    writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
+    writeLine(lu, std::string(16, ' ') + "KEYWORD   : CONST");
+    writeLine(lu, "");
+    EXITRC(2);
   }
 }
 

@@ -60,6 +60,10 @@ std::string num(double v) {
 // lengths are tried in the order CURRENT, 26432, 6608; when none fits, CURRENT is kept
 // and the header checks of JEOPEN refuse the file.
 std::size_t detectRecordLength(const std::string& name, std::size_t current) {
+  // Only a regular file is looked into: a pipe or device is not opened a second time
+  // (JEOPEN's own open refuses what cannot be read by record).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return current;
   std::ifstream in(name, std::ios::binary);
   if (!in) return current;
   double ss[3];

@@ -910,8 +910,11 @@ TEST_F(MainWin, ExampleRootLowdynWithOutputInAMissingFolderShowsItsConsole) {
     shown << viewer->windowTitle();
     ASSERT_TRUE(viewer->textEdit());
     const QString text = viewer->textEdit()->toPlainText();
-    EXPECT_TRUE(text.contains("OPEN FAILED")) << text.toStdString();
+    // The program refuses the run before it empties anything: the unwritable program
+    // output is named with its reason.
+    EXPECT_TRUE(text.contains("A RESULT FILE CANNOT BE WRITTEN")) << text.toStdString();
     EXPECT_TRUE(text.contains("NOWHERE/LOWDYN.OUT")) << text.toStdString();
+    EXPECT_TRUE(text.contains("No such file or directory")) << text.toStdString();
     EXPECT_FALSE(text.contains("earlier run")) << text.toStdString();
     EXPECT_TRUE(viewer->textEdit()->textCursor().atEnd());
     viewer->close();
