@@ -157,3 +157,34 @@ TEST_F(Constants, NeededConstantsMissingOrZeroEndTheRun) {
     EXPECT_EQ(expected, out()) << c.file;
   }
 }
+
+// A file cut inside its last record (no line end after it) may have lost digits of its
+// last value: it is refused, wherever the cut falls.  Line ends of either kind and
+// blank lines at the end are whole files.
+TEST_F(Constants, AFileCutInsideItsLastRecordIsRefused) {
+  const std::string whole = rec("GM", "3.986004418D14") + rec("AE", "6378137.");
+  const struct {
+    std::string text;
+    bool cut;
+  } cases[] = {
+      {whole, false},
+      {whole + "\n\n", false},
+      {rec("GM", "3.986004418D14").substr(0, 26) + "\r\n", false},
+      {whole.substr(0, whole.size() - 1), true},
+      {rec("GM", "3.986004418D14") + "AE       6378", true},
+      {whole + "END OF FILE", true},
+  };
+  for (const auto& c : cases) {
+    keyword("CONST", file("CONST.DAT", c.text));
+    clearOut();
+    EXPECT_EQ(c.cut ? 1 : 0, run([] { DEFCON(); })) << c.text;
+    if (c.cut) {
+      EXPECT_NE(std::string::npos, out().find(" *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD")) << out();
+      EXPECT_NE(std::string::npos, out().find("KEYWORD   : CONST")) << out();
+    } else {
+      EXPECT_EQ("", out()) << c.text;
+      EXPECT_EQ(3.986004418e14, CONSTS.GM);
+    }
+    EXPECT_FALSE(unitOpen(UNITNR.LU999));
+  }
+}
