@@ -166,9 +166,6 @@ void ephemerisMode(LowdynOptions& o) {
     AccelerometerData acc;
     ACCCOV(acc, start, end, "THE EPHEMERIS (INT_LENGTH)");
   }
-  const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
-  const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
-
   ForceModel fm(f);
   fm.arc.start = start;
   fm.arc.end = end;
@@ -190,6 +187,10 @@ void ephemerisMode(LowdynOptions& o) {
   double y0[6], acc0[3];
   ELEXYZ(CONSTS.GM, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
   fm.DEQLDY(0.0, y0, acc0);
+  // That evaluation has read every file of the force model (gravity field, ocean tides,
+  // datum, JPL ephemeris): a faulty one has ended the run before a result is opened.
+  const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
+  const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
   const double gm = CONSTS.GM;
   ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
   double sun[4];
@@ -389,6 +390,32 @@ struct SatObservations {
   std::vector<int> source;  // mode 2: the file of each observation (index into FILES)
   std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
 };
+
+// The force model reads its files (gravity field, ocean tides, datum, JPL ephemeris)
+// on its first evaluation.  One evaluation at the first observation epoch of SATS, on a
+// circular orbit 10% above the Earth's radius, reads them before any result is opened,
+// so that a faulty file ends the run with the earlier results intact.  The gravity
+// field is loaded at that epoch, as the first arc would load it.
+void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sats) {
+  if (sats.empty() || sats[0].epoch.empty()) return;
+  ForceOptions& f = fm.options();
+  const double t0 = sats[0].epoch[0];
+  const int neq = f.neq;
+  f.neq = 3;
+  fm.arc.start = t0;
+  fm.arc.end = t0 + 1.0;
+  fm.arc.svn = sats[0].svn;
+  if (f.eopPa == 1) {
+    double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
+    MOSUPN(0.0, -1, t0, t0 + 1.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
+  }
+  fm.loadFieldAt(t0);
+  const double r = 1.1 * CONSTS.AE;
+  const double y[6] = {r, 0.0, 0.0, 0.0, std::sqrt(CONSTS.GM / r), 0.0};
+  double acc[3];
+  fm.DEQLDY(0.0, y, acc);
+  f.neq = neq;
+}
 
 // The orbit files of the positions (mode 2): their keyword, names and the last digit
 // of their coordinates.
@@ -940,6 +967,10 @@ void orbitDetermination(LowdynOptions& o) {
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});
+  ForceModel fm(f);
+  fm.values = ForceValues();
+  fm.values.sclalb = 0.3;
+  readForceModelFiles(fm, sats);
   std::string name;
   int irc = 0, iostat = 0;
   for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
@@ -959,9 +990,6 @@ void orbitDetermination(LowdynOptions& o) {
     if (!ephfile) put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR EPHFILE, PRECISE ORBIT NOT WRITTEN')", {});
   }
 
-  ForceModel fm(f);
-  fm.values = ForceValues();
-  fm.values.sclalb = 0.3;
   const LcqOptions lcq = lcqOptions(o);
   std::vector<SummaryRow> summary;
   OrbitFiles files;
