@@ -31,6 +31,9 @@ class FieldReader {
     ++line_;
     return true;
   }
+  // True when the last line read ended with the file instead of a line end: the file
+  // was cut inside that record, whose last value may have lost digits and exponent.
+  bool cutInsideRecord() const { return FileUnits::instance().lastRecordUnended(unit_); }
   // Next header line, which must exist.
   std::string header() {
     std::string line;
@@ -174,6 +177,10 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
     if (layout != 6 && n == 0 && m == 0) break;
     if (n < 0 || m < 0 || m > n) rd.fail("INVALID DEGREE/ORDER IN EARTH GRAVITY FILE");
     if (!std::isfinite(cv) || !std::isfinite(sv)) rd.fail("ERROR READING EARTH GRAVITY FILE");
+    // A coefficient of a record cut short (-1.3442445 for -1.344244504695E-09) would
+    // wreck the field; a cut record beyond the degree in use changes nothing.
+    if (n <= nmax && m <= nmax && rd.cutInsideRecord())
+      rd.fail("EARTH GRAVITY FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
     ++records;
     if (n > nmax || m > nmax) {
       if (layout == 4) break;

@@ -206,6 +206,9 @@ TEST_F(GravityFile, RefusesBadFiles) {
       {"negative degree", head + "       -2  0-4.84165371736000D-04 0.00000000000000D+00\n",
        "INVALID DEGREE/ORDER"},
       {"no coefficients", head, "NO COEFFICIENTS"},
+      // Cut inside a coefficient: -4.8416537 for -4.84165371736000D-04.
+      {"record cut short", head + "        2  0-4.84165371736000D-04 0.00000000000000D+00\n        2  1-4.8416537",
+       "ENDS INSIDE A RECORD"},
       {"zero GM", "  TEG test\nskip\n                        0.0000000000E+00    6.3781363000E+06\nskip\n",
        "NOT POSITIVE"},
   };

@@ -205,6 +205,12 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
       // An input whose name goes on beyond its line is never opened under a cut name.
       {"LOWDYN", "LOWDYN.INP", {{"POLE", longPole}},
        {"File name too long", "Keyword:  POLE", "Maximum:  what its line of the input file holds: 255"}},
+      // A faulty file of the force model (gravity field, ocean tides, datum), which the
+      // force model reads on its first evaluation: read before any result is opened.
+      {"LOWDYN", "LOWDYN.INP", {{"OTIDES", "/dev/zero"}}, {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},
+      {"LOWDYN", "LOWDYN.INP", {{"DATUM", "/dev/zero"}}, {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},
+      {"LOWDYN", "LOWDYN.INP", {{"EPHORB", "EPHEMERIS"}, {"POTCOE", "/dev/zero"}},
+       {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},
       // An input that cannot be opened: the keyword and the reason in words.
       {"FITKEP", "FITKEP.INP", {{"OBSFIL", "${TL}/GEN/NOSUCH.MPC"}},
        {"OPEN FAILED", "KEYWORD   : OBSFIL", "REASON    : No such file or directory"}},
