@@ -36,7 +36,18 @@ void AccelerometerData::load() {
   std::string line = RDLINE(lu, 0);
   frameLine_ = line;
   frameBad_ = line.compare(0, 3, "RSW") != 0;
+  // A line that ends with the file instead of a line end was cut: its last value may
+  // have lost digits (0.0010 for 0.00100000000000 and the columns after it blank).
+  auto refuseCut = [&](int record) {
+    if (!FileUnits::instance().lastRecordUnended(lu)) return;
+    writeMessage(UNITNR.LUERR,
+                 "(' *** SR READACC: THE ACCELEROMETER FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST ',"
+                 "'LINE)'/16X,'FILE: ',A/16X,'RECORD: ',I8)",
+                 {file_, record});
+    EXITRC(2);
+  };
   line = RDLINE(lu, 0);
+  if (line.compare(0, 3, "EOF") != 0) refuseCut(0);
   if (line.compare(0, 3, "EOF") == 0 || fmt::read("(F7.0)", line, {&tref_}) != 0) {
     writeMessage(UNITNR.LUERR, "(' *** SR READACC: ERROR READING THE REFERENCE EPOCH'/16X,'FILE: ',A)", {file_});
     EXITRC(2);
@@ -56,6 +67,7 @@ void AccelerometerData::load() {
                    {file_, lineNumber - 2});
       EXITRC(2);
     }
+    refuseCut(lineNumber - 2);
     time_.push_back(t);
     val_.push_back(v);
   }

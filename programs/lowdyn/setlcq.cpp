@@ -294,13 +294,26 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
       writeLine(lu, "");
       EXITRC(2);
     };
+    // A line that ends with the file instead of a line end was cut: its last value
+    // may have lost digits and the flags after it are blank.
+    auto refuseCut = [&](const std::string& line) {
+      if (!FileUnits::instance().lastRecordUnended(lfn)) return;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR READMAN: THE MANOEUVRE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
+      writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
+      writeLine(lu, B16 + "LINE:      " + line);
+      writeLine(lu, "");
+      EXITRC(2);
+    };
     std::string line = RDLINE(lfn, 0);
+    if (line != "EOF") refuseCut(line);
     if (line == "EOF" || fmt::read("(F7.0)", line, {&list.mjd0}) != 0) bad(line);
     for (line = RDLINE(lfn, 0); line != "EOF"; line = RDLINE(lfn, 0)) {
       ManoeuvreList::Entry m;
       std::vector<fmt::Target> tg = {&m.t, &m.value};
       for (int& flag : m.flags) tg.push_back(&flag);
       if (fmt::read("(F18.14,F12.3,1X,14I1)", line, tg) != 0) bad(line);
+      refuseCut(line);
       list.entries.push_back(m);
     }
     closeUnit(lfn);

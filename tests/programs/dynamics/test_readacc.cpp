@@ -120,6 +120,26 @@ TEST_F(AccelerometerFile, UnreadableRecordEndsTheRun) {
   EXPECT_NE(std::string::npos, out().find(" *** SR READACC: ERROR READING AN ACCELEROMETER RECORD")) << out();
 }
 
+// A file that ends inside a line (no line end after it) was cut: the values of that
+// line may have lost digits or be missing.  Whichever line it is, the run ends.
+TEST_F(AccelerometerFile, LineCutByTheFileEndEndsTheRun) {
+  const std::string two = "RSW\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6) + record(0.5, 3, 2, 1, 0, -1, -2);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"last record cut inside a value", two.substr(0, two.size() - 70)},
+      {"last record cut after a value", two.substr(0, two.size() - 1 - 19 * 3)},
+      {"reference epoch line cut", "RSW\n5200"},
+  };
+  for (const auto& [what, content] : cases) {
+    SCOPED_TRACE(what);
+    clearOut();
+    AccelerometerData acc(file("ACC.TXT", content));
+    double a[6];
+    int status;
+    EXPECT_EQ(1, run([&] { acc.READACC(52000.0, a, status); }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR READACC: THE ACCELEROMETER FILE ENDS INSIDE A RECORD")) << out();
+  }
+}
+
 // Without a name the file is the second one of the first MISCFIL entry: the entry's
 // name with the extension of MISCFIL_EXT_COL_2.
 TEST_F(AccelerometerFile, FileNameFromTheMiscellaneousFileList) {

@@ -365,6 +365,17 @@ TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
   file("LEO.MAN", "58000\n");
   EXPECT_EQ(0, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
   EXPECT_EQ(1, norec);
+  // A file cut inside its last line (no line end after it): the velocity change may
+  // have lost digits, the flags after it are blank.
+  for (const char* cut : {"58000\n  0.01000000000000       1.2", "58000\n  0.01000000000000       1.250 1000",
+                          "5800"}) {
+    SCOPED_TRACE(cut);
+    manoeuvreList() = ManoeuvreList();
+    file("LEO.MAN", cut);
+    clearOut();
+    EXPECT_EQ(1, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
+    EXPECT_NE(std::string::npos, out().find(" *** SR READMAN: THE MANOEUVRE FILE ENDS INSIDE A RECORD")) << out();
+  }
 
   // A manoeuvre at 01:00 ends an arc whose last epoch is 01:00 (the two binary
   // values differ by a hair): it is taken.
