@@ -392,29 +392,36 @@ struct SatObservations {
 };
 
 // The force model reads its files (gravity field, ocean tides, datum, JPL ephemeris)
-// on its first evaluation.  One evaluation at the first observation epoch of SATS, on a
-// circular orbit 10% above the Earth's radius, reads them before any result is opened,
-// so that a faulty file ends the run with the earlier results intact.  The gravity
-// field is loaded at that epoch, as the first arc would load it.
+// on its first evaluation.  One evaluation by a model of its own, at the first
+// observation epoch of SATS on a circular orbit 10% above the Earth's radius, reads
+// them before any result is opened, so that a faulty file ends the run with the
+// earlier results intact.  The run's own model FM is left untouched (it loads the
+// field at its arc's start, which matters for a field with rates), and so are GM and
+// the Earth's radius, which the field sets.
 void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sats) {
   if (sats.empty() || sats[0].epoch.empty()) return;
-  ForceOptions& f = fm.options();
+  ForceOptions f = fm.options();
   const double t0 = sats[0].epoch[0];
-  const int neq = f.neq;
   f.neq = 3;
-  fm.arc.start = t0;
-  fm.arc.end = t0 + 1.0;
-  fm.arc.svn = sats[0].svn;
+  ForceModel probe(f);
+  probe.values = fm.values;
+  probe.arc.start = t0;
+  probe.arc.end = t0 + 1.0;
+  probe.arc.svn = sats[0].svn;
+  const double gm = CONSTS.GM, ae = CONSTS.AE;
   if (f.eopPa == 1) {
     double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
     MOSUPN(0.0, -1, t0, t0 + 1.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
   }
-  fm.loadFieldAt(t0);
-  const double r = 1.1 * CONSTS.AE;
-  const double y[6] = {r, 0.0, 0.0, 0.0, std::sqrt(CONSTS.GM / r), 0.0};
+  // The field read without the run's message on a field of lower degree than UPPER_N,
+  // which the run's model writes when it loads the field.
+  if (f.upperN > 0) probe.field.load(f.upperN, t0);
+  const double r = 1.1 * ae;
+  const double y[6] = {r, 0.0, 0.0, 0.0, std::sqrt(gm / r), 0.0};
   double acc[3];
-  fm.DEQLDY(0.0, y, acc);
-  f.neq = neq;
+  probe.DEQLDY(0.0, y, acc);
+  CONSTS.GM = gm;
+  CONSTS.AE = ae;
 }
 
 // The orbit files of the positions (mode 2): their keyword, names and the last digit
@@ -972,14 +979,29 @@ void orbitDetermination(LowdynOptions& o) {
   fm.values.sclalb = 0.3;
   readForceModelFiles(fm, sats);
   std::string name;
-  int irc = 0, iostat = 0;
-  for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
-                                 std::pair<const char*, int>{"RESPPD", UNITNR.LUWORK + 1}}) {
-    GTFLNA(1, kw, name, irc);
-    OPNFIL(unit, name, "UNKNOWN", "FORMATTED", "", "", iostat);
-    OPNERR(UNITNR.LUERR, unit, iostat, name, "LOWDYN");
-  }
-  const bool tabout = o.createTabout == 1 && openOptional("TABOUT", UNITNR.LU992);
+  int irc = 0;
+  GTFLNA(1, "RESIDU", name, irc);
+  GTFLNA(1, "RESPPD", name, irc);
+  GTFLNA(0, "TABOUT", name, irc);
+  const bool tabout = o.createTabout == 1 && irc == 0 && name.find_first_not_of(' ') != std::string::npos;
+  // RESIDU, RESPPD and TABOUT are opened, and so emptied, when the first arc's last
+  // iteration is about to write its residuals (at the end of a run without one): a
+  // run that ends before, on an orbit that decays or an integration that fails, leaves
+  // the results of an earlier run as they were.
+  bool resultsOpen = false;
+  auto openResults = [&]() {
+    if (resultsOpen) return;
+    resultsOpen = true;
+    for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
+                                   std::pair<const char*, int>{"RESPPD", UNITNR.LUWORK + 1}}) {
+      std::string file;
+      int rc = 0, iostat = 0;
+      GTFLNA(1, kw, file, rc);
+      OPNFIL(unit, file, "UNKNOWN", "FORMATTED", "", "", iostat);
+      OPNERR(UNITNR.LUERR, unit, iostat, file, "LOWDYN");
+    }
+    if (tabout) openOptional("TABOUT", UNITNR.LU992);
+  };
   if (o.createTabout == 1 && !tabout)
     put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR TABOUT, TABULAR ORBIT NOT WRITTEN')", {});
   std::string ephName;
@@ -1138,6 +1160,7 @@ void orbitDetermination(LowdynOptions& o) {
         orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
                              iter, true, {});
         const bool lastArc = isat + 1 == sats.size() && iarc == narc;
+        if (iter == niter) openResults();
         last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
                               lastArc);
         if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, ele, days, obsFiles.resolution,
@@ -1194,6 +1217,7 @@ void orbitDetermination(LowdynOptions& o) {
       summary.push_back(row);
     }
   }
+  openResults();
   if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
   if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
   if (tabout) closeUnit(UNITNR.LU992);
