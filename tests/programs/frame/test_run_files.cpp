@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,37 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
     EXPECT_EQ(inputs(), before) << label << ": an input file changed";
     EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
   }
+}
+
+// An orbit that cannot be flown: the example's precise orbit brought down to about
+// 100 km above the Earth (every position times 0.9).  The integration of the first arc
+// fails; the run ends with status 1, a message naming the satellite and the height, and
+// the results of an earlier run as they were.
+TEST_F(RunFilesTest, AnOrbitThatDecaysLeavesTheEarlierResults) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("LOWDYN", {{"CREATE_TABOUT", "1"}, {"TABOUT", "${TL}/OUT/LOWDYN.TBO"}});
+  std::istringstream in(tltest::readHead(root / "GEN" / "S3A.SP3"));
+  std::string low;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PL74", 0) == 0) {
+      double x = 0, y = 0, z = 0;
+      std::istringstream(line.substr(4, 42)) >> x >> y >> z;
+      char b[64];
+      std::snprintf(b, sizeof b, "%14.6f%14.6f%14.6f", 0.9 * x, 0.9 * y, 0.9 * z);
+      line = "PL74" + std::string(b) + line.substr(46);
+    }
+    low += line + "\n";
+  }
+  std::ofstream(root / "GEN" / "S3A.SP3", std::ios::binary) << low;
+  for (const char* f : {"LOWDYN.RES", "LOWDYN.PPD", "LOWDYN.STO", "LOWDYN.TBO"})
+    std::ofstream(root / "OUT" / f, std::ios::binary) << "earlier run: " << f << "\n";
+  const auto earlier = earlierResults();
+  const tltest::RunOutcome o = run("LOWDYN");
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.status, 1) << o.text.substr(0, 3000);
+  EXPECT_NE(o.text.find("SATELLITE  974  ARC   1"), std::string::npos) << o.text.substr(0, 3000);
+  EXPECT_NE(o.text.find("HEIGHT ABOVE THE EARTH'S RADIUS"), std::string::npos) << o.text.substr(0, 3000);
+  EXPECT_EQ(earlierResults(), earlier) << "a result of the earlier run changed";
 }
 
 // A link to an input is the input: refused as well.
