@@ -55,15 +55,8 @@ class RunFilesTest : public ::testing::Test {
   // Sets KEYWORD of PROGRAM's input file to the single value VALUE: its keyword line
   // (whatever its count and values) is replaced, or the line is added at the end.
   void setLine(const std::string& program, const std::string& keyword, const std::string& value) {
-    const fs::path inp = root / "INP" / (program.find('.') == std::string::npos ? program + ".INP" : program);
-    std::string text = tltest::readHead(inp);
-    const std::string line = keyword + " 1  \"" + value + "\"";
-    const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
-    if (std::regex_search(text, old))
-      text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
-    else
-      text += "\n" + line + "\n";
-    std::ofstream(inp, std::ios::binary) << text;
+    tltest::setKeywordLine(root / "INP" / (program.find('.') == std::string::npos ? program + ".INP" : program),
+                           keyword, value);
   }
   // Content of every file of OUT but the program output and message file (*.OUT,
   // *.ERR), which hold the messages of the run.
