@@ -87,8 +87,12 @@ void t_inpfile::open() {
     }
   }
   readShown_.clear();
-  for (const t_keyword* k : keywords_)
-    if (!k->name().isEmpty() && !readShown_.contains(k->name())) readShown_.insert(k->name(), shownState(*k));
+  readValues_.clear();
+  for (const t_keyword* k : keywords_) {
+    if (k->name().isEmpty() || readShown_.contains(k->name())) continue;
+    readShown_.insert(k->name(), shownState(*k));
+    readValues_.insert(k->name(), qMakePair(k->values(), k->displayValues()));
+  }
 }
 
 QStringList t_inpfile::shownState(const t_keyword& key) {
@@ -234,7 +238,26 @@ bool t_inpfile::save() {
     const int at = target.indexOf(from);
     if (at >= 0) target.replace(at, from.length(), expandEnvVars(conf.value(QStringLiteral("PTH_INP_OUT"))));
   }
-  return write(target);
+  if (!isOwnFile(target) || !changedOnDisk()) return write(target);
+  // Another save changed the file since it was read here: its changes are kept, and the
+  // keywords changed here are written over them.  This copy keeps its own state of the
+  // read, so that a later save merges again.
+  t_inpfile fresh(name_, menuId_);
+  fresh.keepLock();  // the lock on the name stays with this copy
+  if (fresh.openState() != 0) return false;  // reported by the read
+  QSet<QString> seen;
+  for (const t_keyword* mine : keywords_) {
+    const QString& name = mine->name();
+    if (name.isEmpty() || seen.contains(name)) continue;
+    seen.insert(name);
+    const auto read = readValues_.value(name);
+    if (mine->values() == read.first && mine->displayValues() == read.second) continue;  // not changed here
+    t_keyword* later = fresh.findKeyword(name);
+    if (!later) continue;  // the other save removed it
+    later->setValues(mine->values());
+    later->setDisplayValues(mine->displayValues());
+  }
+  return fresh.write(target, true);
 }
 
 bool t_inpfile::resolveKeys(bool advance) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,10 @@ public:
   // written:" and the name, and false.
   bool write(const QString& name, bool unchangedOnly = false);
   // write() under the file's own name with the directory of PTH_INP replaced by PTH_INP_OUT.
+  // A file of its own name that another save changed since it was read here (a second menu
+  // saved a setting of the same menu file) is read anew; the keywords whose values were
+  // changed here since the read take these values in it, every other keyword keeps what the
+  // other save wrote, and that is written: neither change is lost.
   bool save();
   // Prepares all keyword values for writing and records the SYSOUT and SYSERR names. ADVANCE
   // advances the job counter. False when an auxiliary program failed (reported once by the
@@ -110,4 +115,6 @@ private:
   bool keepLock_ = false;
   QByteArray diskHash_;                    // hash of the bytes read or last written
   QHash<QString, QStringList> readShown_;  // shownState of every keyword as read
+  // Values and shown values of every keyword as read (save's merge with another save).
+  QHash<QString, QPair<QStringList, QStringList>> readValues_;
 };

@@ -33,12 +33,17 @@ void DIFFEQ() {
   DiffeqOptions o;
   RDDFQR(o);
 
-  // Result file (no header).  The name is taken whole (up to a value line).
-  std::string name;
-  int irc = 0, iostat = 0;
-  GTFLNA(1, "RESULT", name, irc);
-  OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", iostat);
-  OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, name, "DIFFEQ");
+  // Result file (no header).  The name is taken whole (up to a value line).  It is
+  // opened, and so emptied, once the program output has taken its first lines: an
+  // output that cannot be written (a full disk) ends the run before the earlier
+  // result is lost.
+  auto openResult = [] {
+    std::string name;
+    int irc = 0, iostat = 0;
+    GTFLNA(1, "RESULT", name, irc);
+    OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", iostat);
+    OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, name, "DIFFEQ");
+  };
 
   ProblemOptions po;
   po.type = o.ityp;
@@ -62,8 +67,11 @@ void DIFFEQ() {
            pb.kcond.data(), pb.ycond.data(), amat.data(), bvec.data(), wcoe.data(), fvec.data(), tmid,
            h, coef.data());
     PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
+    openResult();
     RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
     if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
+  } else {
+    openResult();
   }
   EXITRC(0);
 }

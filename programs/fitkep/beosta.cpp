@@ -64,6 +64,15 @@ void loadStations() {
   const double deg = CONSTS.PI != 0.0 ? CONSTS.PI / 180.0 : 3.141592653589793 / 180.0;
   std::vector<BeostaState::Station> list;
   while (readLine(lu, line)) {
+    // The last record without a line end, short of its last number, was cut: the
+    // number may have lost digits (a sine of 0. for 0.53361).
+    if (FileUnits::instance().lastRecordUnended(lu) && trimRight(line).size() < (layout == 1 ? 58u : 28u)) {
+      closeUnit(lu);
+      writeLine(UNITNR.LUERR, "*** SR BEOSTA: THE STACOO FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE):");
+      writeLine(UNITNR.LUERR, trimRight(line));
+      fileLines(name);
+      EXITRC(2);
+    }
     BeostaState::Station s;
     int rc;
     if (layout == 1) {

@@ -202,6 +202,23 @@ void mpcObservation(int I, int year, int month, double day, int rh, int rm, doub
   o.code = padTo(code, 3);
 }
 
+// A file that ends inside its last record (no line end after it) short of the
+// record's last column WIDTH was cut: the fields there may have lost digits or the
+// station code.  A whole record without a line end is read as it is.
+void refuseCutRecord(int unit, const std::string& rec, std::size_t width, const char* caller) {
+  if (!FileUnits::instance().lastRecordUnended(unit) || trimRight(rec).size() >= width) return;
+  const std::string indent(16, ' ');
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, std::string(" *** SR ") + caller +
+                              ": THE OBSERVATION FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
+  writeLine(UNITNR.LUERR, indent + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)));
+  writeLine(UNITNR.LUERR, indent + "KEYWORD   : OBSFIL");
+  writeLine(UNITNR.LUERR, indent + "RECORD    : " + trimRight(rec).substr(0, 96));
+  writeLine(UNITNR.LUERR, "");
+  closeUnit(unit);
+  EXITRC(2);
+}
+
 }  // namespace
 
 void RDMPC(int unit, int I, RawObservation& o, int& status) {
@@ -212,6 +229,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       status = 1;
       return;
     }
+    refuseCutRecord(unit, rec, 80, "RDMPC");
     const char note2 = rec.size() > 14 ? rec[14] : ' ';
     if (note2 == 's' || note2 == 'r' || note2 == 'v') {
       writeLine(UNITNR.LUERR, " ### SR RDMPC: SECOND LINE OF A TWO-LINE RECORD SKIPPED (OBSERVER POSITION "
@@ -566,6 +584,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         break;
       }
       if (trimRight(rec).empty()) continue;  // a blank line is no observation
+      refuseCutRecord(lu, rec, 96, "BNGOBS");
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
       // A record without a station (cut after its first columns) is unreadable too.

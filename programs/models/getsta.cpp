@@ -138,6 +138,20 @@ void GETSTA(StationCoordinates& st, int maxsta) {
   for (int rec = 0; rec < MAXREC && readLine(lfn, line); ++rec) {
     ++lineNumber;
     if (rec == 0) cartesian = line.size() >= 32 && line[31] == '.';
+    // The file's last record without a line end, short of its last column (66 for
+    // X, Y, Z; 67 for latitude, longitude, height), was cut: its last number may have
+    // lost digits.  A blank last line ends the list as before.
+    if (FileUnits::instance().lastRecordUnended(lfn) && !trimRight(line).empty() &&
+        trimRight(line).size() < (cartesian ? 66u : 67u)) {
+      const int lu = UNITNR.LUERR;
+      writeLine(lu, "");
+      writeLine(lu, " *** SR GETSTA: THE COORDINATE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
+      writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
+      writeLine(lu, B16 + "LINE NUMBER: " + formatI(lineNumber, 6));
+      writeLine(lu, B16 + "KEYWORD:     COORD");
+      writeLine(lu, "");
+      EXITRC(2);
+    }
     int number = 0;
     std::string name;
     double x[3] = {0, 0, 0}, ellRec[3] = {0, 0, 0};

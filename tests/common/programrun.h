@@ -82,6 +82,19 @@ inline bool setKeyword(const std::filesystem::path& root, const std::string& pro
   return true;
 }
 
+// Sets KEYWORD of the input file INP to the single value VALUE: its keyword line
+// (whatever its count and values) is replaced, or the line is added at the end.
+inline void setKeywordLine(const std::filesystem::path& inp, const std::string& keyword, const std::string& value) {
+  std::string text = readHead(inp);
+  const std::string line = keyword + " 1  \"" + value + "\"";
+  const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
+  if (std::regex_search(text, old))
+    text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
+  else
+    text += "\n" + line + "\n";
+  std::ofstream(inp, std::ios::binary) << text;
+}
+
 // Limits of one run, and its standard input.
 struct RunLimits {
   double wallSeconds = 30.0;          // watchdog: the group is killed after this many seconds

@@ -1,5 +1,7 @@
 // Menu configuration: menu files, lookups, directories, settings written back, sessions, fonts.
 #include "menufixture.h"
+#include "inpfile.h"
+#include "keyword.h"
 #include "menuvars.h"
 
 using tltest::block;
@@ -98,6 +100,36 @@ TEST_F(MenuTest, SettingsAreWrittenBackToTheirMenuFile) {
   // A menu file read back after the writes has the same keywords.
   ASSERT_EQ(menuConf().read(), 0);
   EXPECT_EQ(menuConf().value("JOB_ID"), QString("23"));
+}
+
+// Two menus on one menu file: each saves a setting after the other one read the file. No
+// save loses the other's change; a setting both changed takes the value saved last.
+TEST_F(MenuTest, ASettingSavedAfterAnotherMenusSaveKeepsItsChange) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString file = path("INP/TL_MENU.INP");
+  {
+    t_inpfile other(file, -1);  // the second menu, which read the file at the same time
+    other.keepLock();
+    other.findKeyword("SESSION_CHAR")->setValue("Q");
+    other.findKeyword("JOB_ID")->setValue("77");
+    ASSERT_TRUE(other.save());
+  }
+  menuConf().setJobId("45");
+  QString text = QString::fromLatin1(tltest::readBytes(file));
+  EXPECT_TRUE(text.contains("\nSESSION_CHAR 1  \"Q\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"45\"\n")) << text.toStdString();
+  // A further setting of this menu keeps both, without the other menu saving again.
+  menuConf().setModJulDate(52002.0);
+  text = QString::fromLatin1(tltest::readBytes(file));
+  EXPECT_TRUE(text.contains("\nSESSION_CHAR 1  \"Q\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"45\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nMODJULDATE 1  \"52002.000000\"\n")) << text.toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  // The file read again holds one block per keyword.
+  ASSERT_EQ(menuConf().read(), 0);
+  EXPECT_EQ(menuConf().value("SESSION_CHAR"), QString("Q"));
+  EXPECT_EQ(menuConf().value("JOB_ID"), QString("45"));
+  EXPECT_EQ(text.count("\nJOB_ID "), 1);
 }
 
 TEST_F(MenuTest, JobSuffixCountsPerProcess) {

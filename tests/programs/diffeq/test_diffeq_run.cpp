@@ -481,7 +481,8 @@ TEST_F(Run, ExampleInputFile) {
 // Faults while writing, the executable run as a child process: every failed write ends
 // the run with status 1 and a report naming the file and the reason, in the program
 // output or, when the program output itself fails, on the standard error stream.  An
-// earlier result longer than the file-size limit does not survive beside the new output.
+// earlier result longer than the file-size limit does not survive beside the new output;
+// a program output that cannot take its first line leaves the earlier result as it was.
 TEST_F(Run, FailedWritesAreFailures) {
   const std::string exe = tltest::binDir() + "/DIFFEQ";
   ASSERT_TRUE(std::filesystem::exists(exe));
@@ -492,10 +493,11 @@ TEST_F(Run, FailedWritesAreFailures) {
     const char* unit;
     std::string reason;
     bool onStderr;
+    bool resultKept;  // DIFFEQ.RES, named by RESULT, keeps the earlier result
   } rows[] = {
-      {"RESULT", "/dev/full", 0, "   995", "DISK FULL", false},
-      {"SYSOUT", "/dev/full", 0, "   998", "DISK FULL", true},
-      {"RESULT", path("DIFFEQ.RES"), 64 * 1024, "   995", "FILE TOO LARGE", false},
+      {"RESULT", "/dev/full", 0, "   995", "DISK FULL", false, true},
+      {"SYSOUT", "/dev/full", 0, "   998", "DISK FULL", true, true},
+      {"RESULT", path("DIFFEQ.RES"), 64 * 1024, "   995", "FILE TOO LARGE", false, false},
   };
   const std::string earlier(100000, 'o');
   for (const auto& r : rows) {
@@ -517,6 +519,7 @@ TEST_F(Run, FailedWritesAreFailures) {
         << r.keyword << " " << r.value << "\n" << where;
     // A device named as a result is written, never deleted and made anew.
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << r.keyword;
+    if (r.resultKept) EXPECT_EQ(result(), earlier) << r.keyword << " " << r.value;
     if (r.limit > 0) {
       EXPECT_EQ(std::string::npos, result().find('o'));
       EXPECT_LE(result().size(), static_cast<std::size_t>(r.limit));

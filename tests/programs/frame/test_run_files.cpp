@@ -57,15 +57,8 @@ class RunFilesTest : public ::testing::Test {
   // Sets KEYWORD of PROGRAM's input file to the single value VALUE: its keyword line
   // (whatever its count and values) is replaced, or the line is added at the end.
   void setLine(const std::string& program, const std::string& keyword, const std::string& value) {
-    const fs::path inp = root / "INP" / (program.find('.') == std::string::npos ? program + ".INP" : program);
-    std::string text = tltest::readHead(inp);
-    const std::string line = keyword + " 1  \"" + value + "\"";
-    const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
-    if (std::regex_search(text, old))
-      text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
-    else
-      text += "\n" + line + "\n";
-    std::ofstream(inp, std::ios::binary) << text;
+    tltest::setKeywordLine(root / "INP" / (program.find('.') == std::string::npos ? program + ".INP" : program),
+                           keyword, value);
   }
   // Content of every file of OUT but the program output and message file (*.OUT,
   // *.ERR), which hold the messages of the run.
@@ -366,6 +359,63 @@ TEST_F(RunFilesTest, UnreadableObservationsEndAfterABoundedNumberOfMessages) {
   EXPECT_NE(o.text.find(" *** SR BNGOBS: TOO MANY UNREADABLE RECORDS"), std::string::npos) << o.text.substr(0, 4000);
   EXPECT_NE(o.text.find("11234.MPC"), std::string::npos);
   EXPECT_LT(o.bytes, 200000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A text input cut inside its last record (no line end after it, its last field short)
+// ends the run with status 1, a message naming the file and its keyword, and the
+// earlier results as they were; a last record that is whole without a line end is read.
+TEST_F(RunFilesTest, AnInputCutInsideItsLastRecordEndsTheRun) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  struct CutCase {
+    const char* input;  // below INP
+    const char* file;   // below the root
+    std::size_t drop;   // characters cut from the end of the file
+    std::vector<std::string> messages;  // none: the run ends normally
+  };
+  const std::vector<CutCase> cases = {
+      // The station code of the last observation lost (it would be skipped as unknown).
+      {"FITKEP.INP", "GEN/11234.MPC", 3, {" *** SR RDMPC: THE OBSERVATION FILE ENDS INSIDE A RECORD", "KEYWORD   : OBSFIL"}},
+      // The declination of the last satellite observation lost its last digits.
+      {"FITKEP.INP_SA", "GEN/SATOBS.DAT", 4, {" *** SR BNGOBS: THE OBSERVATION FILE ENDS INSIDE A RECORD", "KEYWORD   : OBSFIL"}},
+      // The sine of the last observatory cut to "0." (a zero, silently).
+      {"FITKEP.INP", "GEN/FITKEP.STA", 24, {"*** SR BEOSTA: THE STACOO FILE ENDS INSIDE A RECORD", "KEYWORD   : STACOO"}},
+      // Only the line end missing: whole records.
+      {"FITKEP.INP", "GEN/11234.MPC", 1, {}},
+      {"FITKEP.INP_SA", "GEN/SATOBS.DAT", 1, {}},
+      // The observatory's name cut: its numbers are whole.
+      {"FITKEP.INP", "GEN/FITKEP.STA", 6, {}},
+  };
+  for (const CutCase& c : cases) {
+    const std::string label = std::string(c.input) + " " + c.file + " less " + std::to_string(c.drop);
+    prepare("FITKEP", {});
+    const std::string whole = tltest::readHead(root / c.file);
+    ASSERT_GT(whole.size(), c.drop);
+    ASSERT_EQ(whole.back(), '\n');
+    const std::string cut = whole.substr(0, whole.size() - c.drop);
+    std::ofstream(root / c.file, std::ios::binary) << cut;
+    std::ofstream(root / "OUT" / "FITKEP.RES", std::ios::binary) << "earlier residuals\n";
+    std::ofstream(root / "OUT" / "FITKEPSA.RES", std::ios::binary) << "earlier residuals\n";
+    const auto before = earlierResults();
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    limits.inputFile = std::string("INP/") + c.input;
+    const tltest::RunOutcome o = tltest::runProgram(root, "FITKEP", limits);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(tltest::readHead(root / c.file), cut) << label;
+    if (c.messages.empty()) {
+      EXPECT_EQ(o.status, 0) << label << "\n" << o.text.substr(0, 3000);
+      EXPECT_EQ(o.text.find("ENDS INSIDE A RECORD"), std::string::npos) << label;
+      continue;
+    }
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
+    for (const std::string& m : c.messages) EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m;
+    EXPECT_NE(o.text.find(fs::path(c.file).filename().string()), std::string::npos) << label;
+    EXPECT_EQ(earlierResults(), before) << label;
+  }
 }
 
 }  // namespace

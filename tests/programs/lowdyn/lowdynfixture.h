@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "exitrc.h"
 #include "framestate.h"
 #include "scratch.h"
@@ -68,4 +70,21 @@ class LowdynFileTest : public ::testing::Test {
   int run(const std::function<void()>& body) { return tl::runProgram(body); }
   std::string out() const { return console.str(); }
   void clearOut() { console.str(""); }
+};
+
+// The same with the Earth's constants of the example's constants file set (GM, AE, PI)
+// and everything else of the constants module cleared, before and after each test.
+class LowdynEarthTest : public LowdynFileTest {
+ protected:
+  void SetUp() override {
+    LowdynFileTest::SetUp();
+    tl::CONSTS.reset();
+    tl::CONSTS.PI = 4.0 * std::atan(1.0);
+    tl::CONSTS.GM = 3.986004418e14;
+    tl::CONSTS.AE = 6378137.0;
+  }
+  void TearDown() override {
+    tl::CONSTS.reset();
+    LowdynFileTest::TearDown();
+  }
 };

@@ -4,6 +4,7 @@
 // of 32 characters).
 #pragma once
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,26 @@
 #include "orbitfiles.h"
 #include "orbitout.h"
 #include "testdata.h"
+
+// The header of a file of positions and position differences (PPD): a title line and
+// three blank lines, the satellite number with the sensor name, the reference epoch
+// (MJD) and four blank lines.
+inline std::string ppdHeader(const std::string& title, int satellite, const std::string& sensor, double refEpoch) {
+  char b[200];
+  std::string h = title + "\n\n\n\n";
+  std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", satellite, "", sensor.c_str());
+  h += b;
+  std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", refEpoch);
+  return h + b;
+}
+
+// One PPD record: TYPE 1 a position at T1, 2 the difference from T1 to T2 (days from
+// the reference epoch), X in metres, SIGMA its a priori sigma (m).
+inline std::string ppdRecord(int type, double t1, double t2, const double x[3], double sigma) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", type, t1, t2, x[0], x[1], x[2], sigma);
+  return b;
+}
 
 class LowdynRunTest : public LowdynFileTest {
  protected:

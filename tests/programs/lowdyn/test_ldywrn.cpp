@@ -28,19 +28,7 @@ void setValue(std::string& text, const std::string& keyword, const std::string& 
 
 }  // namespace
 
-struct Ldywrn : LowdynFileTest {
-  void SetUp() override {
-    LowdynFileTest::SetUp();
-    CONSTS.reset();
-    CONSTS.PI = 4.0 * std::atan(1.0);
-    CONSTS.GM = 3.986004418e14;
-    CONSTS.AE = 6378137.0;
-  }
-  void TearDown() override {
-    CONSTS.reset();
-    LowdynFileTest::TearDown();
-  }
-};
+using Ldywrn = LowdynEarthTest;
 
 TEST_F(Ldywrn, ExcludedSwitchesAreNamed) {
   const std::string example = tltest::readFile(tltest::sourceDir() + "/examples/root/INP/LOWDYN.INP");

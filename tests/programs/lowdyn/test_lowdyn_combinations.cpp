@@ -232,12 +232,7 @@ TEST_F(LowdynCombinations, ObservationsThatCannotStartAnOrbit) {
   // A PPD file of two hours, a record a minute: differences over 30 s, with a
   // position every STEP minutes (0: none); SENSOR in the header's sensor field.
   auto ppdFile = [&](int positionStep, const char* sensor) {
-    std::string ppd = "PPD TEST FILE\n\n\n\n";
-    char b[200];
-    std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", 1, "", sensor);
-    ppd += b;
-    std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", T0);
-    ppd += b;
+    std::string ppd = ppdHeader("PPD TEST FILE", 1, sensor, T0);
     for (int k = 0; k < 120; ++k) {
       const double t1 = k * 60.0 / 86400.0, t2 = t1 + 30.0 / 86400.0;
       double r1[3], r2[3], v[3];
@@ -246,9 +241,7 @@ TEST_F(LowdynCombinations, ObservationsThatCannotStartAnOrbit) {
       const bool position = positionStep > 0 && k % positionStep == 0;
       const double x[3] = {position ? r1[0] : r2[0] - r1[0], position ? r1[1] : r2[1] - r1[1],
                            position ? r1[2] : r2[2] - r1[2]};
-      std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", position ? 1 : 2, t1,
-                    position ? t1 : t2, x[0], x[1], x[2], position ? 0.05 : 0.005);
-      ppd += b;
+      ppd += ppdRecord(position ? 1 : 2, t1, position ? t1 : t2, x, position ? 0.05 : 0.005);
     }
     return file("OBS.PPD", ppd);
   };

@@ -277,16 +277,9 @@ TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
   const double offset[3] = {0.5, -0.3, 1.2};
   std::mt19937 gen(4711);
   std::normal_distribution<double> gauss(0.0, 1.0);
-  std::string ppd = "PPD TEST FILE\n\n\n\n";
-  char b[200];
-  std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", 5, "", "TEST SENSOR");
-  ppd += b;
-  std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", T0);
-  ppd += b;
+  std::string ppd = ppdHeader("PPD TEST FILE", 5, "TEST SENSOR", T0);
   auto record = [&](int type, double t1, double t2, const double x[3], double sigma) {
-    std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", type, t1, t2, x[0], x[1], x[2],
-                  sigma);
-    ppd += b;
+    ppd += ppdRecord(type, t1, t2, x, sigma);
   };
   for (int k = 0; k < minutes; ++k) {
     const double t1 = k * 60.0 / 86400.0, t2 = t1 + dt / 86400.0, t3 = t1 + 30.0 / 86400.0;

@@ -87,6 +87,16 @@ class LowdynRecords : public LowdynRunTest {
     keys["PREFIL"] = {name};
     writeInput();
   }
+  // Three hours of positions a minute apart, fitted in three iterations, the X of the
+  // middle epoch (91) 99,999 km: a position no Earth orbit can meet.
+  void grossOutlier() {
+    sp3Fit("OBS.SP3", 181, 60.0, 3);
+    edit("OBS.SP3", [](std::vector<std::string>& l) {
+      int epochs = 0;
+      for (std::size_t k = 0; k < l.size(); ++k)
+        if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
+    });
+  }
   // Replaces the lines of the file NAME through EDIT.
   void edit(const std::string& name, const std::function<void(std::vector<std::string>&)>& change) {
     std::vector<std::string> l = lines(tltest::readFile(path(name.c_str())));
@@ -141,24 +151,16 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
       {"PPD file of positions and differences in turn",
        [&]() {
          sp3Fit("OBS.SP3", 3, 60.0, 2);
-         std::string ppd = "PPD OF POSITIONS AND DIFFERENCES\n\n\n\n";
-         char b[200];
-         std::snprintf(b, sizeof b, "%22s%4d%12s%-16s\n", "SATELLITE:", 1, "", "");
-         ppd += b;
-         std::snprintf(b, sizeof b, "%21s%10.1f\n\n\n\n", "REFERENCE EPOCH:", T0);
-         ppd += b;
+         std::string ppd = ppdHeader("PPD OF POSITIONS AND DIFFERENCES", 1, "", T0);
          for (int k = 0; k < 120; ++k) {
            const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
            double r1[3], r2[3];
            kepler(T0 + t1, r1);
            kepler(T0 + t2, r2);
-           char p[100], d[100];
-           std::snprintf(p, sizeof p, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 1, t1, t1, r1[0], r1[1],
-                         r1[2], 0.001);
-           std::snprintf(d, sizeof d, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", 2, t1, t2, r2[0] - r1[0],
-                         r2[1] - r1[1], r2[2] - r1[2], 0.001);
+           const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+           const std::string p = ppdRecord(1, t1, t1, r1, 0.001), d = ppdRecord(2, t1, t2, diff, 0.001);
            // The position first at even epochs, the difference first at odd ones.
-           ppd += k % 2 == 0 ? std::string(p) + d : std::string(d) + p;
+           ppd += k % 2 == 0 ? p + d : d + p;
          }
          std::ofstream(path("OBS.PPD")) << ppd;
          keys["TABSP3"] = {"PPD"};
@@ -172,12 +174,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
        0, {"ORBIT DETERMINATION USING *.PPD-FILES"}, 2.0, {"NOT FINITE"}},
       {"one gross outlier, no screening",
        [&]() {
-         sp3Fit("OBS.SP3", 181, 60.0, 3);
-         edit("OBS.SP3", [](std::vector<std::string>& l) {
-           int epochs = 0;
-           for (std::size_t k = 0; k < l.size(); ++k)
-             if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
-         });
+         grossOutlier();
        },
        1,
        {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET (KEYWORD PREFIL)", "OBS.SP3", "SATELLITE: 1",
@@ -185,12 +182,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
        0, {"INTEGRATION FAILS", "SUMMARY OF RUN"}},
       {"one gross outlier, SCREEN_OBS 1 from iteration 3",
        [&]() {
-         sp3Fit("OBS.SP3", 181, 60.0, 3);
-         edit("OBS.SP3", [](std::vector<std::string>& l) {
-           int epochs = 0;
-           for (std::size_t k = 0; k < l.size(); ++k)
-             if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
-         });
+         grossOutlier();
          keys["SCREEN_OBS"] = {"1"};
          keys["SCREEN_OBS_AFTER"] = {"2"};
          writeInput();

@@ -59,19 +59,8 @@ std::set<std::string> unite(std::initializer_list<std::set<std::string>> sets) {
 
 }  // namespace
 
-class Rdldyx : public LowdynFileTest {
+class Rdldyx : public LowdynEarthTest {
  protected:
-  void SetUp() override {
-    LowdynFileTest::SetUp();
-    CONSTS.reset();
-    CONSTS.PI = 4.0 * std::atan(1.0);
-    CONSTS.GM = 3.986004418e14;
-    CONSTS.AE = 6378137.0;
-  }
-  void TearDown() override {
-    CONSTS.reset();
-    LowdynFileTest::TearDown();
-  }
   // The base keywords with CHANGES applied.
   void input(const std::map<std::string, std::string>& changes, const std::string& drop = "") {
     keys.clear();

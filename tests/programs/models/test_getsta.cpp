@@ -200,3 +200,39 @@ TEST_F(Getsta, MissingOrBadCoordinateFile) {
   EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: ERROR READING COORDINATE FILE")) << out();
   EXPECT_NE(std::string::npos, out().find("LINE NUMBER:      8")) << out();
 }
+
+// The file's last record without a line end, short of its last number, was cut: the
+// run ends naming the file and line.  A whole record without a line end, and a file
+// whose last line is blank, are read as they are.
+TEST_F(Getsta, ALastRecordCutShortIsRefused) {
+  const std::string zim = xyzRecord(1, "ZIMMERWALD", ZIMX, ZIMY, ZIMZ);
+  const std::string wet = xyzRecord(2, "WETTZELL", WETX, WETY, WETZ);
+  const std::string ell = ellRecord(2, "WETTZELL", ' ', 49, 8, 39.1160, ' ', 12, 52, 44.1190, 666.0);
+  const struct {
+    const char* what;
+    std::string coord;
+    bool cut;
+  } cases[] = {
+      {"whole, line end", header("WGS - 84") + zim + wet, false},
+      {"whole, no line end", header("WGS - 84") + zim + wet.substr(0, wet.size() - 1), false},
+      {"Z cut to 4801568.2", header("WGS - 84") + zim + wet.substr(0, wet.size() - 4), true},
+      {"cut after the name", header("WGS - 84") + zim + wet.substr(0, 21), true},
+      {"height cut to 66", header("WGS - 84") + ellRecord(1, "ZIMMERWALD", ' ', 46, 52, 37.5400, ' ', 7, 27,
+                                                          56.4100, 956.0) +
+                               ell.substr(0, ell.size() - 5),
+       true},
+  };
+  for (const auto& c : cases) {
+    files(c.coord);
+    st = StationCoordinates();
+    st.names = {"ZIMMERWALD", "WETTZELL"};
+    clearOut();
+    EXPECT_EQ(c.cut ? 1 : 0, run([&] { GETSTA(st); })) << c.what << "\n" << out();
+    if (c.cut) {
+      EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: THE COORDINATE FILE ENDS INSIDE A RECORD")) << out();
+      EXPECT_NE(std::string::npos, out().find("LINE NUMBER:      8")) << out();
+    } else {
+      EXPECT_NEAR(WETZ, st.xyz[1][2], 1e-4) << c.what;
+    }
+  }
+}

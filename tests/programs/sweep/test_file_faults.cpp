@@ -126,15 +126,7 @@ std::vector<DataFile> namedFiles(const fs::path& root, const std::string& input)
 // Sets KEYWORD of the input file INPUT below ROOT to the single value VALUE (its line
 // replaced, whatever its count, or added at the end).
 void setValue(const fs::path& root, const std::string& input, const std::string& keyword, const std::string& value) {
-  const fs::path inp = root / input;
-  std::string text = tltest::readHead(inp);
-  const std::string line = keyword + " 1  \"" + value + "\"";
-  const std::regex old("(^|\n)" + keyword + " +-?[0-9]+[^\n]*");
-  if (std::regex_search(text, old))
-    text = std::regex_replace(text, old, "$1" + line, std::regex_constants::format_first_only);
-  else
-    text += "\n" + line + "\n";
-  std::ofstream(inp, std::ios::binary) << text;
+  tltest::setKeywordLine(root / input, keyword, value);
 }
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
