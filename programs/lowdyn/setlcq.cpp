@@ -286,24 +286,20 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
     int iostat = 0;
     OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
     OPNERR(lu, lfn, iostat, file, "READMAN");
-    auto bad = [&](const std::string& line) {
+    auto fail = [&](const char* what, const std::string& line) {
       writeLine(lu, "");
-      writeLine(lu, " *** SR READMAN: ERROR READING THE MANOEUVRE FILE");
+      writeLine(lu, std::string(" *** SR READMAN: ") + what);
       writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
       writeLine(lu, B16 + "LINE:      " + line);
       writeLine(lu, "");
       EXITRC(2);
     };
+    auto bad = [&](const std::string& line) { fail("ERROR READING THE MANOEUVRE FILE", line); };
     // A line that ends with the file instead of a line end was cut: its last value
     // may have lost digits and the flags after it are blank.
     auto refuseCut = [&](const std::string& line) {
-      if (!FileUnits::instance().lastRecordUnended(lfn)) return;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR READMAN: THE MANOEUVRE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
-      writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
-      writeLine(lu, B16 + "LINE:      " + line);
-      writeLine(lu, "");
-      EXITRC(2);
+      if (FileUnits::instance().lastRecordUnended(lfn))
+        fail("THE MANOEUVRE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)", line);
     };
     std::string line = RDLINE(lfn, 0);
     if (line != "EOF") refuseCut(line);
