@@ -1218,6 +1218,12 @@ void orbitDetermination(LowdynOptions& o) {
     }
   }
   openResults();
+  // A residual file without a row (no position, or no position difference, observed
+  // or kept) says so: no file of an earlier run passes for this run's.
+  if (setnor().residuRows() == 0 && unitOpen(UNITNR.LUWORK))
+    put(UNITNR.LUWORK, "(' NO RESIDUALS IN THIS RUN')", {});
+  if (setnor().resppdRows() == 0 && unitOpen(UNITNR.LUWORK + 1))
+    put(UNITNR.LUWORK + 1, "(' NO POSITION-DIFFERENCE RESIDUALS IN THIS RUN')", {});
   if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
   if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
   if (tabout) closeUnit(UNITNR.LU992);

@@ -245,9 +245,11 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
             "'   Time (MJD)   RA*cos(DE)     DE')");
       }
       ++mode3Row_;
-      if (unitOpen(UNITNR.LUWORK))
+      if (unitOpen(UNITNR.LUWORK)) {
+        ++residuRows_;
         put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)",
             {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+      }
       put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
     }
     const double q = d[0] * d[0] + d[1] * d[1], sq = std::sqrt(q), r2 = rho * rho;
@@ -276,8 +278,10 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
         double rsw[3] = {0, 0, 0};
         if (y) VECFRM(res, y, y + arc.neq, rsw);
         const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
-        if (unitOpen(unit))
+        if (unitOpen(unit)) {
+          ++(type == 1 ? residuRows_ : resppdRows_);
           put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4)", {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2]});
+        }
       } else {
         put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
       }

@@ -134,6 +134,10 @@ class Setnor {
   double squareSum() const { return rms_; }
   // True once an arc with pulses has asked for the pulse file STOCHP.
   bool pulseFileTried() const { return pulseFileTried_; }
+  // Residual rows written in this run to RESIDU (positions, directions) and to RESPPD
+  // (position differences).
+  long residuRows() const { return residuRows_; }
+  long resppdRows() const { return resppdRows_; }
   // Empties the saved state (a new run).
   void reset() { *this = Setnor(); }
 
@@ -164,6 +168,7 @@ class Setnor {
   int sizedArc_ = -1, initArc_ = -1, initSat_ = -1;
   bool pulseFileTried_ = false;
   bool pulseFileOpen_ = false;
+  long residuRows_ = 0, resppdRows_ = 0;
   double u0_ = 0;
   int nobs_ = 0;
   int nobsPulses_ = 0, nobsConstraints_ = 0;  // parts of nobs_ (the rest observed)

@@ -176,6 +176,9 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   counter[nb] = o.samp[nb] == 0 ? -1 : 0;
   units[nb] = UNITNR.LUPGM + nb;
   openResult(units[nb], "INVARP");
+  // Without sampling (SAMP_INVAR 0) the file says so: no file of an earlier run passes
+  // for this run's.
+  if (o.samp[nb] == 0) writeLine(units[nb], " NO INVARIANTS SAMPLED IN THIS RUN (SAMP_INVAR 0)");
   units[nb + 1] = UNITNR.LUPGM + nb + 1;
   openResult(units[nb + 1], "PLANET");
   if (o.nvar != 0) {

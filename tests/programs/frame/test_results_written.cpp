@@ -144,6 +144,10 @@ class ResultsWritten : public ::testing::Test {
       ++checked;
       const std::string head = tltest::readHead(resolve(root, r.value), kMarker.size());
       EXPECT_NE(kMarker, head) << label << ": " << r.keyword << " " << r.value << " is the file of an earlier run";
+      // A result with nothing to record says so in a line: an empty file tells nothing.
+      // The message file alone is empty when the run had nothing to report (the menu
+      // shows a message file only when it holds a message).
+      if (r.keyword != "SYSERR") EXPECT_FALSE(head.empty()) << label << ": " << r.keyword << " " << r.value << " is empty";
     }
     return checked;
   }
@@ -151,7 +155,8 @@ class ResultsWritten : public ::testing::Test {
 
 // The examples as shipped (LOWDYN's arc shortened to a tenth of a day: the same
 // results, a tenth of the time).  NBODIX's test body meets no conjunction with the
-// reference planet and LOWDYN estimates no pulses: both files say so all the same.
+// reference planet, LOWDYN estimates no pulses and fits no position differences: their
+// files say so all the same.
 TEST_F(ResultsWritten, EveryShippedInputWritesEveryResultItAsksFor) {
   const std::vector<Variant> inputs = shippedInputs();
   ASSERT_GE(inputs.size(), 4u);
@@ -163,14 +168,16 @@ TEST_F(ResultsWritten, EveryShippedInputWritesEveryResultItAsksFor) {
 }
 
 // The modes the shipped inputs do not choose: a FITKEP dialogue ended at its first
-// question, before any orbit (the result files say that no orbit was determined), and
-// LOWDYN's ephemeris mode.
+// question, before any orbit (the result files say that no orbit was determined),
+// LOWDYN's ephemeris mode and NBODIX without sampled invariants.
 TEST_F(ResultsWritten, OtherModesOfTheShippedInputs) {
   for (const Variant& v : shippedInputs()) {
     if (v.program == "FITKEP") {
       EXPECT_GT(check(v, {{"AUTO_MODE", "0"}}, "0 0\n"), 2) << v.file;
     } else if (v.program == "LOWDYN") {
       EXPECT_GT(check(v, {{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.1"}}), 2) << v.file;
+    } else if (v.program == "NBODIX") {
+      EXPECT_GT(check(v, {{"SAMP_INVAR", "0"}}), 2) << v.file;
     }
   }
 }
