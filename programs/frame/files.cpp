@@ -155,9 +155,7 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
   LFTADJ(expanded);
   expanded = trimRight(expanded);
   if (!expanded.empty()) RPLENVAR(0, expanded);
-  const FileTable* table = currentFileTable();
-  const FileRow* row = table ? table->find(trimRight(keyword)) : nullptr;
-  const std::size_t longest = row ? row->longest : longestFileName();
+  const std::size_t longest = longestFileName(trimRight(keyword));
   if (!cutOnItsLine && expanded.size() <= longest) return;
   const int lu = UNITNR.LUERR;
   const std::string indent(16, ' ');

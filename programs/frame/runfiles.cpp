@@ -59,9 +59,7 @@ const FileTable*& tableInUse() {
 // A result that cannot be written (a folder, no folder, no right to write, a name
 // longer than fits) is refused before any file is emptied.
 void checkWritable(const RunFile& r) {
-  const FileTable* table = currentFileTable();
-  const FileRow* row = table ? table->find(r.keyword) : nullptr;
-  const std::size_t longest = row ? row->longest : longestFileName();
+  const std::size_t longest = longestFileName(r.keyword);
   if (r.name.size() > longest)
     refuse("A RESULT FILE NAME IS TOO LONG", r,
            {"REASON    : " + std::to_string(r.name.size()) + " characters (named references expanded)",
@@ -82,6 +80,12 @@ void checkWritable(const RunFile& r) {
 }  // namespace
 
 std::size_t longestFileName() { return platform::longestPath(); }
+
+std::size_t longestFileName(const std::string& keyword) {
+  const FileTable* table = currentFileTable();
+  const FileRow* row = table ? table->find(keyword) : nullptr;
+  return row ? row->longest : longestFileName();
+}
 
 FileRow inputRow(const std::string& keyword, std::vector<std::string> when, int columns,
                  std::vector<std::string> writtenBy) {

@@ -62,6 +62,9 @@ class FileTable {
 // main routine; none: the common limit of longestFileName()).
 void useFileTable(const FileTable* table);
 const FileTable* currentFileTable();
+// The longest name KEYWORD takes: its row's in the current table, longestFileName()
+// without a table or a row.
+std::size_t longestFileName(const std::string& keyword);
 
 // One file of the run: the keyword that names it ("INPUT FILE" for the keyword file
 // itself) and its name with its named references expanded.

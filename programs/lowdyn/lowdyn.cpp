@@ -978,6 +978,8 @@ void orbitDetermination(LowdynOptions& o) {
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
   readForceModelFiles(fm, sats);
+  // A missing RESIDU or RESPPD name ends the run here, before anything is computed;
+  // the files themselves are opened later (below).
   std::string name;
   int irc = 0;
   GTFLNA(1, "RESIDU", name, irc);

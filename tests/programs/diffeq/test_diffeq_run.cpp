@@ -519,7 +519,9 @@ TEST_F(Run, FailedWritesAreFailures) {
         << r.keyword << " " << r.value << "\n" << where;
     // A device named as a result is written, never deleted and made anew.
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << r.keyword;
-    if (r.resultKept) EXPECT_EQ(result(), earlier) << r.keyword << " " << r.value;
+    if (r.resultKept) {
+      EXPECT_EQ(result(), earlier) << r.keyword << " " << r.value;
+    }
     if (r.limit > 0) {
       EXPECT_EQ(std::string::npos, result().find('o'));
       EXPECT_LE(result().size(), static_cast<std::size_t>(r.limit));

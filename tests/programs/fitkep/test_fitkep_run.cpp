@@ -363,9 +363,13 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
       ASSERT_NE(at, std::string::npos) << k.what << ": " << t << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
       ++at;
     }
-    if (*k.absent) EXPECT_EQ(c.find(k.absent), std::string::npos) << k.what;
+    if (*k.absent) {
+      EXPECT_EQ(c.find(k.absent), std::string::npos) << k.what;
+    }
     // Nothing was marked from a line that could not be read.
-    if (k.status == 0) EXPECT_EQ(marks().substr(0, 30), std::string(30, ' ')) << k.what;
+    if (k.status == 0) {
+      EXPECT_EQ(marks().substr(0, 30), std::string(30, ' ')) << k.what;
+    }
   }
 }
 
@@ -422,7 +426,9 @@ TEST_F(FitkepRun, UndeterminedElementsOnRealArcs) {
       const std::size_t pm = l.find(" +/-");
       if (pm == std::string::npos || l.find("NOT DETERMINED") != std::string::npos) continue;
       EXPECT_NE(std::strtod(l.c_str() + pm + 4, nullptr), 0.0) << k.what << ": " << l;
-      if (l.compare(0, 7, " E    =") == 0) EXPECT_GE(std::stod(l.substr(7, 20)), 0.0) << k.what << ": " << l;
+      if (l.compare(0, 7, " E    =") == 0) {
+        EXPECT_GE(std::stod(l.substr(7, 20)), 0.0) << k.what << ": " << l;
+      }
     }
   }
 }

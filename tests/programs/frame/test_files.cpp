@@ -89,8 +89,12 @@ TEST_F(Gtflna, ANameIsWholeOrRefused) {
     int irc = -1;
     EXPECT_EQ(0, run([&] { GTFLNA(1, k, name, irc); })) << k << out();
     EXPECT_EQ(0, irc) << k;
-    if (std::string(k) == "LONGREF") EXPECT_EQ("/s" + v240.substr(0, 200), name);
-    if (std::string(k) == "S255") EXPECT_EQ(v253, name);
+    if (std::string(k) == "LONGREF") {
+      EXPECT_EQ("/s" + v240.substr(0, 200), name);
+    }
+    if (std::string(k) == "S255") {
+      EXPECT_EQ(v253, name);
+    }
   }
   const struct {
     const char* keyword;

@@ -147,7 +147,9 @@ class ResultsWritten : public ::testing::Test {
       // A result with nothing to record says so in a line: an empty file tells nothing.
       // The message file alone is empty when the run had nothing to report (the menu
       // shows a message file only when it holds a message).
-      if (r.keyword != "SYSERR") EXPECT_FALSE(head.empty()) << label << ": " << r.keyword << " " << r.value << " is empty";
+      if (r.keyword != "SYSERR") {
+        EXPECT_FALSE(head.empty()) << label << ": " << r.keyword << " " << r.value << " is empty";
+      }
     }
     return checked;
   }

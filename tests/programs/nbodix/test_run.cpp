@@ -303,7 +303,9 @@ TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
     k["INC_VAR"] = "0";
     ASSERT_EQ(run(k), 0) << output();
     EXPECT_GT(table(contents(path("TEST.ELE"))).size(), 5u);
-    if (*r.message) EXPECT_NE(output().find(r.message), std::string::npos) << output();
+    if (*r.message) {
+      EXPECT_NE(output().find(r.message), std::string::npos) << output();
+    }
     EXPECT_EQ(output().find("RDNBDX: The value"), std::string::npos) << output();
   }
 }
