@@ -69,6 +69,9 @@ void DIFFEQ() {
     PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
     openResult();
     RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
+    // A result with nothing to compare says so, so that an earlier run's table is
+    // never taken for this run's (the line is no data line for the plots).
+    if (o.pointsTabular == 0) writeLine(UNITNR.LU995, " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)");
     if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
   } else {
     openResult();

@@ -454,9 +454,6 @@ void FileUnits::setConsole(std::istream* in, std::ostream* out) {
   out_ = out ? out : &std::cout;
 }
 
-std::ostream& FileUnits::consoleOut() { return *out_; }
-std::istream& FileUnits::consoleIn() { return *in_; }
-
 void FileUnits::reset() {
   std::string name;
   for (int n : openUnits()) disconnect(n, false, name);

@@ -114,9 +114,8 @@ class FileUnits {
   bool consoleLost() const { return consoleLost_; }
 
   // Console streams of units 5 and 6 (tests redirect them).
+  // Every console line goes through writeLine(6, ...), so that a lost console is noted.
   void setConsole(std::istream* in, std::ostream* out);
-  std::ostream& consoleOut();
-  std::istream& consoleIn();
 
   // Closes every unit and restores the console (start of a program run).
   void reset();

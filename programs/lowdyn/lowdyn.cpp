@@ -596,7 +596,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
     }
     if (iobs == arc.last && lastArc && ipotco == 1) {
       ipotco = sa.ipotco = 2;
-      FileUnits::instance().consoleOut() << " IPOTCO SET TO 2\n";
+      FileUnits::instance().writeLine(6, " IPOTCO SET TO 2");
     }
     const SetnorSolution& s = setnor()(sa, ob);
     if (ob.icall == 2) sol = s;
@@ -1282,7 +1282,6 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   std::vector<double> coef(static_cast<std::size_t>(neq) * (std::max(q, 2) + 16), 0.0);
   int incr = 1;
   const double arcSec = days * 86400.0;
-  std::ostream& console = FileUnits::instance().consoleOut();
   for (int i = 1;; ++i) {
     // Only a kept arc stores its intervals; the ephemeris mode keeps the last one.
     if (keepAll && i > MAXINT) {
@@ -1291,9 +1290,8 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     }
     const long p = arcSec > 0 ? std::lround(1e4 * T / arcSec) : 0;
     if (p % 1000 < 10)
-      console << fmt::write("(' sat,arc,iter=',3I5,'  % CPU=',F6.2,' HCUR=',F7.2,' MIN')",
-                            {sat, arc, iter, p / 100.0, h / 60.0})
-              << '\n';
+      FileUnits::instance().writeLine(6, fmt::write("(' sat,arc,iter=',3I5,'  % CPU=',F6.2,' HCUR=',F7.2,' MIN')",
+                                                    {sat, arc, iter, p / 100.0, h / 60.0}));
     double hnew = 0;
     int ier = 0;
     if (tabled && h > room - T) h = room - T;

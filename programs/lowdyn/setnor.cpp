@@ -42,7 +42,7 @@ void console(const A&... items) {
   std::ostringstream s;
   s.precision(15);
   ((s << ' ' << items), ...);
-  FileUnits::instance().consoleOut() << s.str() << '\n';
+  FileUnits::instance().writeLine(6, s.str());
 }
 
 // Scales the packed N (order n) and B to a unit diagonal: s_i = 1/sqrt(N(i,i)), or 1

@@ -185,7 +185,6 @@ void NBODIX() {
   double hold = 0.0, errcon = 0.0;
   int incr = 2;
   std::vector<double> derr(2 * static_cast<std::size_t>(neq));
-  std::ostream& console = FileUnits::instance().consoleOut();
 
   // The state must stay finite: a step far too large for the orbits makes it overflow,
   // and the run would go on with values that mean nothing.
@@ -294,7 +293,7 @@ void NBODIX() {
   bool ended = false;
   for (double loop = 0; loop < NBODIX_MAXSTEPS; loop += 1.0) {
     if (static_cast<long>(nint) % 1000 == 0)  // every 1000 intervals
-      console << fmt::write("('  % CPU=',F12.7)", {len > 0 ? (t - tstart) * 100.0 / len : 0.0}) << '\n';
+      FileUnits::instance().writeLine(6, fmt::write("('  % CPU=',F12.7)", {len > 0 ? (t - tstart) * 100.0 / len : 0.0}));
     int ier = 0;
     double hused = h0, ia = t, ib = t;
     if (o.method == 1) {

@@ -168,7 +168,9 @@ TEST_F(Run, ComparisonPointCounts) {
   auto opts = keys();
   opts["POINTS_TABULAR"] = "0";
   ASSERT_EQ(run(opts), 0);
-  EXPECT_EQ(result(), "");
+  // No comparison point: RESULT says so (no data line), so that no earlier table passes
+  // for this run's.
+  EXPECT_EQ(result(), " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)\n");
   EXPECT_EQ(lines(out()).back(), "");
   EXPECT_NE(out().find(" Number of Argument Values for Comparison=    0"), std::string::npos);
   opts["POINTS_TABULAR"] = "-4";

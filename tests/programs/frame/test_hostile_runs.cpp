@@ -179,8 +179,12 @@ TEST_F(HostileRuns, AFullConsoleIsNotedAndFailsOnlyTheDialogue) {
       {"FITKEP", {{"SYSOUT", ""}}, "FITKEP.RES", 0},
       {"DIFFEQ", {{"SYSOUT", ""}}, "DIFFEQ.RES", 0},
       {"NBODIX", {{"SYSOUT", ""}}, "NBODIX.INV", 0},
-      // LOWDYN's example arc runs longer than the watchdog under the sanitizers; its
-      // console goes through the same units (the rule is in the unit table).
+      {"NBODIX", {}, "NBODIX.INV", 0},  // program output in its file, progress lines on the console
+#ifndef TL_SANITIZED_BUILD
+      // LOWDYN's example arc (a tenth of a day: the same console lines) runs longer than
+      // the watchdog under the sanitizers.
+      {"LOWDYN", {{"INT_LENGTH", "0.1"}}, "LOWDYN.RES", 0},  // progress lines of the integration on the console
+#endif
       {"FITKEP", {{"AUTO_MODE", "0"}}, nullptr, 1},  // the first question cannot be asked
   };
   const bool data = haveModelsData();

@@ -171,7 +171,8 @@ TEST_F(ResultsWritten, EveryShippedInputWritesEveryResultItAsksFor) {
 
 // The modes the shipped inputs do not choose: a FITKEP dialogue ended at its first
 // question, before any orbit (the result files say that no orbit was determined),
-// LOWDYN's ephemeris mode and NBODIX without sampled invariants.
+// LOWDYN's ephemeris mode, NBODIX without sampled invariants and DIFFEQ without
+// comparison points.
 TEST_F(ResultsWritten, OtherModesOfTheShippedInputs) {
   for (const Variant& v : shippedInputs()) {
     if (v.program == "FITKEP") {
@@ -180,6 +181,8 @@ TEST_F(ResultsWritten, OtherModesOfTheShippedInputs) {
       EXPECT_GT(check(v, {{"EPHORB", "EPHEMERIS"}, {"INT_LENGTH", "0.1"}}), 2) << v.file;
     } else if (v.program == "NBODIX") {
       EXPECT_GT(check(v, {{"SAMP_INVAR", "0"}}), 2) << v.file;
+    } else if (v.program == "DIFFEQ") {
+      EXPECT_GT(check(v, {{"POINTS_TABULAR", "0"}}), 2) << v.file;
     }
   }
 }

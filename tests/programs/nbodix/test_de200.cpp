@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "nbodixfixture.h"
+#include "quoted.h"
 
 namespace {
 
@@ -79,6 +80,22 @@ TEST_F(De200Run, RelativisticEquations) {
     std::printf("EIH, %.0f years: planet %d largest difference to DE200 %.4f\"\n", kYears, p + 1, w.arcsec[p]);
     EXPECT_LT(w.arcsec[p], p == 2 ? 0.2 * kYears : limit[p]) << "planet " << p + 1;
   }
+#ifndef TL_SANITIZED_BUILD
+  // The figures the README and the help page quote of this run.
+  const double outer = *std::max_element(w.arcsec + 4, w.arcsec + 9);
+  const double emb = w.arcsec[2] / kYears;
+  EXPECT_TRUE(tltest::pageQuotes(
+      "README.md", tltest::quote("the relativistic run stays within %.3f\" (Mercury), %.3f\" (Mars) and %.3f\" "
+                                 "(Jupiter to Pluto) of DE200; the Earth-Moon barycentre, a point mass here, drifts "
+                                 "about %.2f\" a year",
+                                 w.arcsec[0], w.arcsec[3], outer, emb)));
+  EXPECT_TRUE(tltest::pageQuotes(
+      "examples/root/HLP/NBODIX.HLP",
+      tltest::quote("relativistic equations stay within %.3f\" (Mercury), %.3f\" (Venus), %.3f\" (Mars) and "
+                    "%.3f\" (Jupiter to Pluto) of DE200; the Earth-Moon barycentre, a point mass here, drifts by "
+                    "about %.2f\" a year",
+                    w.arcsec[0], w.arcsec[1], w.arcsec[3], outer, emb)));
+#endif
   double e, l;
   invariants(e, l);
   std::printf("EIH: Newtonian energy changes by %.2e, angular momentum by %.2e (relative)\n", e, l);
