@@ -25,6 +25,7 @@ constexpr double kCpuLimit = 10.0;
 constexpr double kCpuLimit = 1.0;
 #endif
 constexpr double kWatchdog = 30.0;
+constexpr double kComputingWatchdog = 600.0;  // a whole run of an example
 constexpr std::uintmax_t kMaxOutput = 1u << 20;
 
 class HostileRuns : public ::testing::Test {
@@ -61,9 +62,11 @@ class HostileRuns : public ::testing::Test {
   // Runs the program in the copy's root with its input file; stops it after the watchdog.
   // STDOUTFULL: the standard output is /dev/full (the console file then takes only the
   // standard error stream).
-  tltest::RunOutcome run(const std::string& program, bool stdoutFull = false) {
+  // WATCHDOG: the wall-clock seconds after which the run is stopped (a run that
+  // computes on a busy machine may need more than a refused one).
+  tltest::RunOutcome run(const std::string& program, bool stdoutFull = false, double watchdog = kWatchdog) {
     tltest::RunLimits limits;
-    limits.wallSeconds = kWatchdog;
+    limits.wallSeconds = watchdog;
     limits.consoleFull = stdoutFull;
     return tltest::runProgram(root, program, limits);
   }
@@ -195,7 +198,7 @@ TEST_F(HostileRuns, AFullConsoleIsNotedAndFailsOnlyTheDialogue) {
     if (r.result) {
       copyExample();
       for (const auto& [k, v] : r.changes) setKeyword(r.program, k, v);
-      const tltest::RunOutcome normal = run(r.program);
+      const tltest::RunOutcome normal = run(r.program, false, kComputingWatchdog);
       ASSERT_EQ(0, normal.status) << label << "\n" << normal.text.substr(0, 3000);
       expected = tltest::readHead(root / "OUT" / r.result);
       ASSERT_FALSE(expected.empty()) << label;
@@ -205,7 +208,7 @@ TEST_F(HostileRuns, AFullConsoleIsNotedAndFailsOnlyTheDialogue) {
       setKeyword(r.program, k, v);
       label += " " + k + "=" + v;
     }
-    const tltest::RunOutcome o = run(r.program, true);
+    const tltest::RunOutcome o = run(r.program, true, kComputingWatchdog);
     EXPECT_TRUE(o.ended) << label;
     EXPECT_EQ(r.status, o.status) << label << "\n" << o.text.substr(0, 3000);
     const std::string messages = tltest::readHead(root / "OUT" / (std::string(r.program) + ".ERR"));
