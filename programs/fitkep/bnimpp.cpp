@@ -194,66 +194,72 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   int nused = 0, iter = 1;
   std::vector<int> regularised;  // state components (1-based) SYMIN8 dropped in the last iteration
   const ErrPrc errprc = st.error.procedure();
+  // One pass along the orbit of the state R0, V0 at TREF: residuals, design rows and
+  // distances of every observation, the scale sums S of the unmarked ones.
+  auto integratePass = [&]() {
+    for (int j = 0; j < 6; ++j) S[j] = 0.0;
+      double H = h0;
+      for (int d : {+1, -1}) {
+        H = d * std::fabs(H);
+        const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
+        double t0 = TREF, hnew = 0.0;
+        int q = 12, incr = 2, ier = 0;
+        for (int pos = start; pos != stop; pos += d) {
+          const int i = order[pos];
+          if (pos == start) {
+            std::fill(y0.begin(), y0.end(), 0.0);
+            for (int k = 0; k < 3; ++k) {
+              y0[k] = R0[k];
+              y0[kNeq + k] = V0[k];
+              y0[3 * (k + 1) + k] = 1.0;
+              y0[kNeq + 3 * (k + 4) + k] = 1.0;
+            }
+            t0 = TREF;
+            st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                                 derr.data(), ier);
+          }
+          int spans = 0;
+          while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
+            if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
+              fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
+                                        "STEPS')");
+              EXITRC(2);
+            }
+            POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
+            t0 += hnew;
+            H = hnew;
+            st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                                 derr.data(), ier);
+          }
+          // Light time on the integrated orbit.
+          const auto& op = OBS.OBSPOS[i];
+          double rho = 0.0, dv[3];
+          for (int it = 0; it < 3; ++it) {
+            POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
+            for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
+            rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+          }
+          Row& r = rows[i];
+          r.dist = rho;
+          const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
+          const double cdo = std::cos(OBS.RADE[i][1]);
+          r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+          r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+          double dad[3], ddd[3];
+          fitkepAnglePartials(dv, rho, cdo, dad, ddd);
+          for (int j = 0; j < 6; ++j) {
+            const double* px = &y[3 * (j + 1)];
+            r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
+            r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
+            if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
+          }
+        }
+      }
+  };
   for (iter = 1; iter <= NITER; ++iter) {
     std::fill(N.begin(), N.end(), 0.0);
     for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
-    double H = h0;
-    for (int d : {+1, -1}) {
-      H = d * std::fabs(H);
-      const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
-      double t0 = TREF, hnew = 0.0;
-      int q = 12, incr = 2, ier = 0;
-      for (int pos = start; pos != stop; pos += d) {
-        const int i = order[pos];
-        if (pos == start) {
-          std::fill(y0.begin(), y0.end(), 0.0);
-          for (int k = 0; k < 3; ++k) {
-            y0[k] = R0[k];
-            y0[kNeq + k] = V0[k];
-            y0[3 * (k + 1) + k] = 1.0;
-            y0[kNeq + 3 * (k + 4) + k] = 1.0;
-          }
-          t0 = TREF;
-          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                               derr.data(), ier);
-        }
-        int spans = 0;
-        while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
-          if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
-            fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
-                                      "STEPS')");
-            EXITRC(2);
-          }
-          POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
-          t0 += hnew;
-          H = hnew;
-          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                               derr.data(), ier);
-        }
-        // Light time on the integrated orbit.
-        const auto& op = OBS.OBSPOS[i];
-        double rho = 0.0, dv[3];
-        for (int it = 0; it < 3; ++it) {
-          POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
-          for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
-          rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
-        }
-        Row& r = rows[i];
-        r.dist = rho;
-        const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
-        const double cdo = std::cos(OBS.RADE[i][1]);
-        r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
-        r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
-        double dad[3], ddd[3];
-        fitkepAnglePartials(dv, rho, cdo, dad, ddd);
-        for (int j = 0; j < 6; ++j) {
-          const double* px = &y[3 * (j + 1)];
-          r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
-          r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
-          if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
-        }
-      }
-    }
+    integratePass();
     for (int j = 0; j < 6; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
     for (int i = 0; i < nobs; ++i) {
       if (OBS.MARK[i] != ' ') continue;
@@ -308,6 +314,24 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     for (int j = 0; j < 6; ++j)
       if (std::fabs(dE[j]) * S[j] > tolc * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
     if (converged) break;
+  }
+
+  // The residuals listed and their RMS are those of the final state, whose elements
+  // are listed: one more pass along its orbit (the linear prediction of the last
+  // iteration is that orbit's only at convergence, and not after a damped step).
+  {
+    double Sfit[6];
+    std::copy(S, S + 6, Sfit);
+    integratePass();
+    std::copy(Sfit, Sfit + 6, S);
+    double sum2 = 0.0;
+    nused = 0;
+    for (int i = 0; i < nobs; ++i)
+      for (int c = 0; c < 2; ++c) {
+        rows[i].post[c] = rows[i].res[c] * kArcsec;
+        if (OBS.MARK[i] == ' ') ++nused, sum2 += rows[i].post[c] * rows[i].post[c];
+      }
+    RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
   }
 
   // Elements of the final state.
@@ -371,6 +395,8 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
            "' TPER =',F20.7,' +/-',F20.7,1X,A4)";
   };
   const std::string pf10 = block("F20.10"), pf6 = block("F20.6");
+  // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
+  const double aList = E > 1.0 ? -a : a;
   auto values = [&](double aShown) {
     return fmt::Values{p,           sd[0], lenWord,   aShown,    sda,   lenWord, E,         sd[1],    XI * deg,
                        sd[2],       XNODE * deg, sd[3], PER * deg, sd[4], TPER + TREF, sd[5], timeWord};
@@ -385,9 +411,9 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     if (a >= 200.0 && NSELE == 1) withoutDeviation.insert(withoutDeviation.end(), {"H1", "K1", "H2", "K2"});
   }
   if (a < 200.0) {
-    fitkepWriteElements(lu, pf10, values(a), withoutDeviation);
+    fitkepWriteElements(lu, pf10, values(aList), withoutDeviation);
   } else {
-    fitkepWriteElements(lu, pf6, values(a), withoutDeviation);
+    fitkepWriteElements(lu, pf6, values(aList), withoutDeviation);
     if (NSELE == 1) {
       double hsd[4];
       fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
@@ -413,7 +439,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   // Element listing.
   const int lf = fitkepOpenResult("ELEFIL", "BNIMPP");
   fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
-  const double aListed = E == 1.0 ? 0.0 : a;
+  const double aListed = E == 1.0 ? 0.0 : aList;
   if (a >= 200.0) {
     fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {T0});
     fitkepWriteElements(lf, pf6, values(aListed), withoutDeviation);

@@ -142,9 +142,9 @@ TEST_F(SatelliteRun, DirectionFieldsCheckedWhenRead) {
   }
 }
 
-// The minor-planet example read in satellite mode: every record is reported as a
-// reading error with the whole record (its observatory code in columns 78-80 shown),
-// and a file without a satellite observation ends the run.
+// The minor-planet example read in satellite mode: every record is reported as shorter
+// than the satellite layout, with the whole record (its observatory code in columns
+// 78-80 shown), and a file without a satellite observation ends the run.
 TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   if (!ready()) GTEST_SKIP() << "pole file not made";
   fresh();
@@ -160,7 +160,10 @@ TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   const std::string c = console();
   std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("11234.MPC")));
   ASSERT_FALSE(records.empty());
-  EXPECT_NE(c.find(" 1: READING ERROR, OBSERVATION SKIPPED\n      " + records[0] + "\n"), std::string::npos) << c;
+  // An MPC record (80 columns) is shorter than the satellite layout's 96: skipped as such.
+  EXPECT_NE(c.find(" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (80), OBSERVATION SKIPPED"),
+            std::string::npos) << c;
+  EXPECT_NE(c.find("RECORD    : " + records[0] + "\n"), std::string::npos) << c;
   EXPECT_NE(c.find(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE"), std::string::npos);
 }
 
