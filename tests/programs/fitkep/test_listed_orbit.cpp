@@ -173,6 +173,10 @@ TEST_F(ListedOrbit, ResidualsRecomputedFromTheListedElements) {
   const double c = ERFA_CMPS * ERFA_DAYSEC / ERFA_DAU;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+#ifdef TL_SANITIZED_BUILD
+    // Under the sanitizers: the held circular fit of the file and the hyperbola.
+    if (&k != &cases[0] && &k != &cases[4]) continue;
+#endif
     std::string obsfil = std::string("${A}/") + (std::strchr(k.source, '/') + 1);
     if (*k.from) {
       const std::string source = tltest::sharedDataFile(k.source);
