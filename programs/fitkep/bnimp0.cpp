@@ -87,8 +87,6 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   // Residuals, design rows and distances of every observation for the elements as they
   // stand (P the semi-latus rectum); the scale sums S of the unmarked observations.
   auto evaluate = [&](double p) {
-    const int s5 = npar == 5 ? 1 : 0;
-    (void)s5;
     for (int j = 0; j < 6; ++j) S[j] = 0.0;
     for (int i = 0; i < nobs; ++i) {
       Row& r = rows[i];

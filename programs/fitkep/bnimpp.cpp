@@ -198,63 +198,63 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   // distances of every observation, the scale sums S of the unmarked ones.
   auto integratePass = [&]() {
     for (int j = 0; j < 6; ++j) S[j] = 0.0;
-      double H = h0;
-      for (int d : {+1, -1}) {
-        H = d * std::fabs(H);
-        const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
-        double t0 = TREF, hnew = 0.0;
-        int q = 12, incr = 2, ier = 0;
-        for (int pos = start; pos != stop; pos += d) {
-          const int i = order[pos];
-          if (pos == start) {
-            std::fill(y0.begin(), y0.end(), 0.0);
-            for (int k = 0; k < 3; ++k) {
-              y0[k] = R0[k];
-              y0[kNeq + k] = V0[k];
-              y0[3 * (k + 1) + k] = 1.0;
-              y0[kNeq + 3 * (k + 4) + k] = 1.0;
-            }
-            t0 = TREF;
-            st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                                 derr.data(), ier);
+    double H = h0;
+    for (int d : {+1, -1}) {
+      H = d * std::fabs(H);
+      const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
+      double t0 = TREF, hnew = 0.0;
+      int q = 12, incr = 2, ier = 0;
+      for (int pos = start; pos != stop; pos += d) {
+        const int i = order[pos];
+        if (pos == start) {
+          std::fill(y0.begin(), y0.end(), 0.0);
+          for (int k = 0; k < 3; ++k) {
+            y0[k] = R0[k];
+            y0[kNeq + k] = V0[k];
+            y0[3 * (k + 1) + k] = 1.0;
+            y0[kNeq + 3 * (k + 4) + k] = 1.0;
           }
-          int spans = 0;
-          while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
-            if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
-              fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
-                                        "STEPS')");
-              EXITRC(2);
-            }
-            POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
-            t0 += hnew;
-            H = hnew;
-            st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                                 derr.data(), ier);
+          t0 = TREF;
+          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                               derr.data(), ier);
+        }
+        int spans = 0;
+        while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
+          if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
+            fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
+                                      "STEPS')");
+            EXITRC(2);
           }
-          // Light time on the integrated orbit.
-          const auto& op = OBS.OBSPOS[i];
-          double rho = 0.0, dv[3];
-          for (int it = 0; it < 3; ++it) {
-            POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
-            for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
-            rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
-          }
-          Row& r = rows[i];
-          r.dist = rho;
-          const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
-          const double cdo = std::cos(OBS.RADE[i][1]);
-          r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
-          r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
-          double dad[3], ddd[3];
-          fitkepAnglePartials(dv, rho, cdo, dad, ddd);
-          for (int j = 0; j < 6; ++j) {
-            const double* px = &y[3 * (j + 1)];
-            r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
-            r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
-            if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
-          }
+          POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
+          t0 += hnew;
+          H = hnew;
+          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                               derr.data(), ier);
+        }
+        // Light time on the integrated orbit.
+        const auto& op = OBS.OBSPOS[i];
+        double rho = 0.0, dv[3];
+        for (int it = 0; it < 3; ++it) {
+          POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
+          for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
+          rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+        }
+        Row& r = rows[i];
+        r.dist = rho;
+        const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
+        const double cdo = std::cos(OBS.RADE[i][1]);
+        r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+        r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+        double dad[3], ddd[3];
+        fitkepAnglePartials(dv, rho, cdo, dad, ddd);
+        for (int j = 0; j < 6; ++j) {
+          const double* px = &y[3 * (j + 1)];
+          r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
+          r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
+          if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
         }
       }
+    }
   };
   for (iter = 1; iter <= NITER; ++iter) {
     std::fill(N.begin(), N.end(), 0.0);
