@@ -106,6 +106,13 @@ t_inpfile::t_nameLock::t_nameLock(const QString& name) : name_(name) {
     held_ = true;  // an outer step of this process holds it already
     return;
   }
+  // A folder that takes no new file takes no lock file either, from no menu: the save goes on
+  // without one (a writable file in it is rewritten in place).
+  const QFileInfo folder(QFileInfo(name_).absolutePath());
+  if (folder.isDir() && !folder.isWritable()) {
+    held_ = true;
+    return;
+  }
   const t_menuconf& conf = menuConf();
   held_ = taken_ = lockFile(name_, conf.counterLockAttempts(), conf.counterLockPause(), true);
 }

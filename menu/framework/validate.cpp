@@ -254,8 +254,9 @@ QString validateText(const t_keyword& key, const QString& text, int column) {
 namespace {
 
 // The folders that KEY's shown values (and, with ASREAD, its values as read from the file)
-// name and that the value does not keep: for each, the index of its value and the text
-// typed (or read). Empty for a keyword whose values keep their folder.
+// name and that the value does not keep: for each, the index of its shown value (-1 for one
+// read from the file) and the text typed or read. Empty for a keyword whose values keep their
+// folder.
 QList<QPair<int, QString>> foldersNotUsed(const t_keyword& key, bool asRead) {
   QList<QPair<int, QString>> found;
   const t_keydescr& d = key.description();
