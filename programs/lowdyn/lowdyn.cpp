@@ -823,7 +823,7 @@ int secondBoundary(const SatObservations& so, int i1, int last, double h) {
 // A position that starts an arc checked against its neighbours: the first two
 // positions of every arc and the second position of its start (the one nearest to the
 // first step) are compared with the force-model orbits through two neighbouring
-// positions of a window of six (checkPositionWindow).  The positions of a window
+// positions of a window of five (checkPositionWindow).  The positions of a window
 // agree with each other to within the noise of the data and the force model's error
 // over the window, whatever the spacing; a position of the start is bad when even the
 // orbit that meets it best misses it by more than TOLERANCE times the median of the
@@ -837,7 +837,7 @@ int secondBoundary(const SatObservations& so, int i1, int last, double h) {
 void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats,
                          ForceModel& fm) {
   constexpr double TOLERANCE = 25.0;
-  constexpr int WINDOW = 6;
+  constexpr int WINDOW = 5;
   ForceOptions fo = fm.options();
   fo.neq = 3;
   const LcqOptions lcq = lcqOptions(o);
@@ -880,7 +880,7 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         si.svn = so.svn;
         si.iarc = static_cast<int>(iarc) + 1;
         si.sun = [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); };
-        // Windows of six positions: from the first, and around the second position of
+        // Windows of five positions: from the first, and around the second position of
         // the start when it lies beyond that window.
         std::vector<int> firsts = {0};
         if (k2 >= WINDOW - 1 && k2 < n) firsts.push_back(std::max(0, std::min(k2 - 2, n - WINDOW)));
