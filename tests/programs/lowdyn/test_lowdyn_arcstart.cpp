@@ -216,9 +216,9 @@ TEST_P(LowdynBadStart, NamedOrLeftOut) {
   if (text.empty()) GTEST_SKIP() << "no pole or DE200 file";
   if (HasFatalFailure()) return;
   const Fit r = fit(text);
-  // The epochs of the file (TAI) as the message gives them (GPS time).
-  const std::string epoch = b.epoch == 0 ? "2018-12-24 23:59:41" : "2018-12-25 00:04:41";
-  const std::string other = b.epoch == 0 ? "2018-12-25 00:04:41" : "2018-12-24 23:59:41";
+  // The epochs as the file gives them (TAI), as the message names them.
+  const std::string epoch = b.epoch == 0 ? "2018-12-25 00:00:00 TAI" : "2018-12-25 00:05:00 TAI";
+  const std::string other = b.epoch == 0 ? "2018-12-25 00:05:00" : "2018-12-25 00:00:00";
   if (!b.screen) {
     EXPECT_EQ(1, r.status) << r.listing;
     EXPECT_NE(std::string::npos, r.listing.find(" *** PGM LOWDYN: POSITION")) << r.listing;
