@@ -1438,19 +1438,13 @@ void orbitDetermination(LowdynOptions& o) {
           double dv = 0;
           for (int c = 3; c < 6; ++c) dv += (yr[c] - ys[c]) * (yr[c] - ys[c]);
           if (found && (!collocation || !(std::sqrt(dv) * (tb[1] - tb[0]) <= 1.0))) std::copy(yr, yr + 6, ys);
+          // Without an orbit through the two positions (one below the Earth's radius, as
+          // of a satellite that decays) the collocation is the start, as before.
           if (!found && !collocation) {
-            const double e2[2] = {so.epoch[i1 - 1], so.epoch[i2 - 1]};
-            writeLine(UNITNR.LUERR, "");
-            writeLine(UNITNR.LUERR, " *** PGM LOWDYN: NO ORBIT THROUGH THE FIRST POSITIONS OF ARC " +
-                                        std::to_string(iarc) + " OF SATELLITE " + std::to_string(so.svn) +
-                                        " (KEYWORD " + obsFiles.keyword + ")");
-            writeLine(UNITNR.LUERR, std::string(17, ' ') + "FILE NAME: " + obsFiles.name(so, i1 - 1));
-            writeLine(UNITNR.LUERR, std::string(17, ' ') + "EPOCHS:    " + WINTXT(1, 2, e2));
-            writeLine(UNITNR.LUERR, std::string(17, ' ') +
-                                        "NO EARTH ORBIT ABOVE THE EARTH'S RADIUS PASSES THROUGH BOTH WITHIN HALF A "
-                                        "REVOLUTION");
-            writeLine(UNITNR.LUERR, "");
-            EXITRC(2);
+            std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
+            int qb = q, incr = 1, ier = 0;
+            CollocationIntegrator bound(2.0);
+            bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
           }
           elementsAtArcStart(fm, q, gm, start, tb[0], ys, hs, ishad0, so.svn, iarc, ele);
           f.neq = 21;
