@@ -177,7 +177,10 @@ void t_canvas::clearPanel() {
   viewport()->setPalette(palette());
   qDeleteAll(fields_);
   fields_.clear();
-  for (QObject* child : contents_->children()) {
+  // A copy of the list: deleting a child takes it out of the list of children, and a loop over
+  // that list itself would step over every second widget, which then stayed on the canvas.
+  const QObjectList children = contents_->children();
+  for (QObject* child : children) {
     if (auto* w = qobject_cast<QWidget*>(child)) {
       w->blockSignals(true);
       w->hide();
@@ -199,7 +202,11 @@ int t_canvas::checkPanel(int fileType) {
   for (t_field* f : fields_) f->check(text);
   if (text.isEmpty()) return 3;
   text = truncateCheckText(text);
-  return userInterface() ? userInterface()->checkPanel(text) : 3;
+  const int answer = userInterface() ? userInterface()->checkPanel(text) : 3;
+  // Told once: the fields now show the files the run will use.
+  if (answer == 3)
+    for (t_field* f : fields_) f->showUsedFiles();
+  return answer;
 }
 
 void t_canvas::showText(const QString& text) {

@@ -108,13 +108,25 @@ int crepro(const QString& program, const QStringList& arguments, bool noWait, bo
 
   // A waited run without any terminal: its console goes into the console file.
   int consoleFd = -1;
+  // When the console file cannot be written (its folder is gone, the disk is full), the
+  // console goes into a private temporary file instead, so that the program's own reason for
+  // a failure still reaches the user (t_runEnd::consoleText).
+  QTemporaryFile fallback(QDir::tempPath() + QStringLiteral("/taurelon-console-XXXXXX"));
+  bool fallbackUsed = false;
   if (emptyStdin && !noWait && !consoleFile.isEmpty()) {
     int error = 0;
     const QString name = expandEnvVars(consoleFile);
-    if (tl::platform::openConsoleFile(QFile::encodeName(name).toStdString(), consoleFd, error))
+    if (tl::platform::openConsoleFile(QFile::encodeName(name).toStdString(), consoleFd, error)) {
       result.consoleKept = true;
-    else
+    } else {
       result.consoleError = QString::fromLocal8Bit(tl::platform::errorText(error).c_str());
+      if (fallback.open()) {
+        fallback.close();
+        int ignored = 0;
+        fallbackUsed =
+            tl::platform::openConsoleFile(QFile::encodeName(fallback.fileName()).toStdString(), consoleFd, ignored);
+      }
+    }
   }
 
   int error = 0;
@@ -134,6 +146,15 @@ int crepro(const QString& program, const QStringList& arguments, bool noWait, bo
         result.signal = process.termSignal();
         result.exitStatus = process.exitStatus();
       }
+    }
+  }
+  if (fallbackUsed && started) {
+    // The last part of it: where a program says why it stopped.
+    QFile kept(fallback.fileName());
+    if (kept.open(QIODevice::ReadOnly)) {
+      const qint64 limit = 16384;
+      if (kept.size() > limit) kept.seek(kept.size() - limit);
+      result.consoleText = QString::fromLocal8Bit(kept.readAll());
     }
   }
   if (!started) {

@@ -10,7 +10,8 @@
 // is not known when the emulator ended without the program having reported it (the window
 // was closed during the run, the emulator did not start the program or did not wait for it).
 // CONSOLEKEPT: the program's standard output and error went into the console file asked
-// for; CONSOLEERROR: why they could not (the run went on with the menu's own console).
+// for; CONSOLEERROR: why they could not; the run's console then went into a private
+// temporary file, whose last part (at most 16 KB) is CONSOLETEXT.
 struct t_runEnd {
   bool known = false;
   int exitStatus = -1;
@@ -18,6 +19,7 @@ struct t_runEnd {
   bool inTerminal = false;
   bool consoleKept = false;
   QString consoleError;
+  QString consoleText;
 };
 
 // Starts PROGRAM (its path without the extension ".EXE"; named references expanded) with

@@ -198,6 +198,14 @@ void t_field::check(QString& text) {
   text += checkKeyword(*key_);
 }
 
+void t_field::showUsedFiles() {
+  if (!mainWidgetEnabled() || !::showUsedFiles(*key_)) return;
+  if (widget_ == QLatin1String("selwin"))
+    selwin_->setText(key_->displayValue());
+  else if (widget_ == QLatin1String("lineedit"))
+    static_cast<t_mylineedit*>(widgets_[0])->setText(key_->displayValue());
+}
+
 QString t_field::validate(const QString& text, int column) const { return validateText(*key_, text, column); }
 
 void t_field::slotEnsureVisible() { canvas_->ensureVisible(x_, y_, 10, 10); }

@@ -31,6 +31,9 @@ public:
   // Appends this field's complaints (nothing when its main widget is disabled).
   void check(QString& text);
   QString validate(const QString& text, int column) const;
+  // After a check the user went on from: a folder typed that the value does not keep gives
+  // way to the file's name in the field (showUsedFiles of validate.h).
+  void showUsedFiles();
 
   bool valid() const { return valid_; }
   bool enabled() const { return enabled_; }

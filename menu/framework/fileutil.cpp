@@ -63,38 +63,55 @@ void splitWords(const QString& text, QStringList& list) {
   list = text.split(blanks, Qt::SkipEmptyParts);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-  int error = 0;
-  return !path.isEmpty() && tl::platform::replaceFileContent(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                                             static_cast<std::size_t>(bytes.size()), error);
+namespace {
+
+// The system's reason for ERROR in words; for an empty name, that there is none.
+void setReason(QString* reason, const QString& path, int error) {
+  if (!reason) return;
+  *reason = path.isEmpty() ? QStringLiteral("no file name")
+                           : QString::fromLocal8Bit(tl::platform::errorText(error).c_str());
 }
 
-bool canWriteWholeFile(const QString& path) {
+}  // namespace
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
   int error = 0;
-  return !path.isEmpty() && tl::platform::fileReplaceable(QFile::encodeName(path).toStdString(), error);
+  const bool ok = !path.isEmpty() && tl::platform::replaceFileContent(QFile::encodeName(path).toStdString(),
+                                                                      bytes.constData(),
+                                                                      static_cast<std::size_t>(bytes.size()), error);
+  if (!ok) setReason(reason, path, error);
+  return ok;
+}
+
+bool canWriteWholeFile(const QString& path, QString* reason) {
+  int error = 0;
+  const bool ok = !path.isEmpty() && tl::platform::fileReplaceable(QFile::encodeName(path).toStdString(), error);
+  if (!ok) setReason(reason, path, error);
+  return ok;
 }
 
 bool copyFile(const QString& source, const QString& target) {
   QFile in(expandEnvVars(source));
   if (!in.open(QIODevice::ReadOnly)) {
-    showMessage(QStringLiteral("Could not read file ") + source);
+    showMessage(QStringLiteral("Could not read file ") + expandEnvVars(source));
     return true;
   }
   const QString targetPath = expandEnvVars(target);
   const QFileInfo info(targetPath);
   const QDir dir = info.absoluteDir();
   if (!dir.exists()) QDir().mkdir(dir.absolutePath());
-  if (!canWriteWholeFile(targetPath)) {
-    showMessage(QStringLiteral("Could not write into file ") + target);
+  QString reason;
+  if (!canWriteWholeFile(targetPath, &reason)) {
+    showWarning(QStringLiteral("Could not write into file ") + targetPath + QStringLiteral(":\n") + reason);
     return true;
   }
   const QByteArray bytes = in.readAll();
   if (in.error() != QFileDevice::NoError) {
-    showMessage(QStringLiteral("Could not read file ") + source);
+    showMessage(QStringLiteral("Could not read file ") + expandEnvVars(source));
     return true;
   }
-  if (!writeWholeFile(targetPath, bytes)) {
-    showMessage(QStringLiteral("Could not write into file ") + target);
+  if (!writeWholeFile(targetPath, bytes, &reason)) {
+    showWarning(QStringLiteral("Could not write into file ") + targetPath + QStringLiteral(":\n") + reason);
     return true;
   }
   return false;
@@ -103,7 +120,7 @@ bool copyFile(const QString& source, const QString& target) {
 QString readFile(const QString& name) {
   QFile file(expandEnvVars(name));
   if (!file.open(QIODevice::ReadOnly)) {
-    showMessage(QStringLiteral("Could not read file ") + name);
+    showMessage(QStringLiteral("Could not read file ") + expandEnvVars(name));
     return QString();
   }
   QByteArray bytes = file.readAll();

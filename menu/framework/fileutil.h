@@ -47,12 +47,14 @@ bool copyFile(const QString& source, const QString& target);
 // all or nothing: every byte is written and synced into a temporary file that then replaces
 // the file (keeping its permissions), or the file is rewritten in place when its folder
 // takes no new file; a full disk, a file-size limit or an unwritable file leave the file as
-// it was. False on failure; shows nothing. Every file that the menu writes goes through here.
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// it was. False on failure; shows nothing; REASON (optional) then gets the system's reason in
+// words. Every file that the menu writes goes through here.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Whether writeWholeFile could write PATH (named references already expanded): an existing
-// file must be writable, a new one needs a writable folder. Shows nothing.
-bool canWriteWholeFile(const QString& path);
+// file must be writable, a new one needs a writable folder. Shows nothing; REASON (optional)
+// gets the system's reason in words when it could not.
+bool canWriteWholeFile(const QString& path, QString* reason = nullptr);
 
 // Whole file (named references expanded) as 8-bit text up to its first zero byte; empty
 // with "Could not read file " when it cannot be read.

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 
 QByteArray contentHash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
@@ -86,6 +88,10 @@ void t_inpfile::open() {
       }
     }
   }
+  recordReadState();
+}
+
+void t_inpfile::recordReadState() {
   readShown_.clear();
   readValues_.clear();
   for (const t_keyword* k : keywords_) {
@@ -94,6 +100,28 @@ void t_inpfile::open() {
     readValues_.insert(k->name(), qMakePair(k->values(), k->displayValues()));
   }
 }
+
+t_inpfile::t_nameLock::t_nameLock(const QString& name) : name_(name) {
+  if (holdsLock(name_)) {
+    held_ = true;  // an outer step of this process holds it already
+    return;
+  }
+  // A folder that takes no new file takes no lock file either, from no menu: the save goes on
+  // without one (a writable file in it is rewritten in place).
+  const QFileInfo folder(QFileInfo(name_).absolutePath());
+  if (folder.isDir() && !folder.isWritable()) {
+    held_ = true;
+    return;
+  }
+  const t_menuconf& conf = menuConf();
+  held_ = taken_ = lockFile(name_, conf.counterLockAttempts(), conf.counterLockPause(), true);
+}
+
+t_inpfile::t_nameLock::~t_nameLock() {
+  if (taken_) unlockFile(name_);
+}
+
+bool t_inpfile::deletedOnDisk() const { return openState_ == 0 && !name_.isEmpty() && !QFileInfo::exists(name_); }
 
 QStringList t_inpfile::shownState(const t_keyword& key) {
   QStringList state = key.displayValues();
@@ -198,14 +226,15 @@ bool t_inpfile::hasPanels() const {
 bool t_inpfile::write(const QString& name, bool unchangedOnly) {
   if (openState_ != 0) {
     // Nothing was read: writing would replace the file by an empty one.
-    showMessage(QStringLiteral("Cannot write into file ") + name);
+    showWarning(QStringLiteral("Cannot write into file ") + expandEnvVars(name));
     return false;
   }
   // A file that cannot be written is reported before the resolution uses up a job number or
   // runs an auxiliary program.
   const QString path = expandEnvVars(name);
-  if (!canWriteWholeFile(path)) {
-    showMessage(QStringLiteral("Cannot write into file ") + name);
+  QString reason;
+  if (!canWriteWholeFile(path, &reason)) {
+    showWarning(QStringLiteral("Cannot write into file ") + path + QStringLiteral(":\n") + reason);
     return false;
   }
   if (!resolveKeys(true)) return false;
@@ -216,17 +245,27 @@ bool t_inpfile::write(const QString& name, bool unchangedOnly) {
   ts.flush();
   const bool own = isOwnFile(path);
   // The resolution may have waited for the job counter or an auxiliary program: a save of
-  // another menu in the meantime is not replaced.
-  if (unchangedOnly && own && changedOnDisk()) {
-    showMessage(QStringLiteral("File changed on disk while it was being saved, not written:\n") + name);
-    return false;
+  // another menu in the meantime is not replaced. The check and the write hold the file's
+  // lock, so that no other menu's save falls between them.
+  std::unique_ptr<t_nameLock> lock;
+  if (unchangedOnly && own) {
+    lock.reset(new t_nameLock(name_));
+    if (!lock->held()) return false;  // reported by the lock
+    if (changedOnDisk()) {
+      showMessage(QStringLiteral("File changed on disk while it was being saved, not written:\n") + path);
+      return false;
+    }
   }
   const QByteArray bytes = text.toLatin1();
-  if (!writeWholeFile(path, bytes)) {
-    showMessage(QStringLiteral("Cannot write into file ") + name);
+  if (!writeWholeFile(path, bytes, &reason)) {
+    showWarning(QStringLiteral("Cannot write into file ") + path + QStringLiteral(":\n") + reason);
     return false;
   }
-  if (own) diskHash_ = contentHash(bytes);
+  if (own) {
+    // What was written is the state that a later save compares with.
+    diskHash_ = contentHash(bytes);
+    recordReadState();
+  }
   return true;
 }
 
@@ -238,12 +277,16 @@ bool t_inpfile::save() {
     const int at = target.indexOf(from);
     if (at >= 0) target.replace(at, from.length(), expandEnvVars(conf.value(QStringLiteral("PTH_INP_OUT"))));
   }
-  if (!isOwnFile(target) || !changedOnDisk()) return write(target);
-  // Another save changed the file since it was read here: its changes are kept, and the
-  // keywords changed here are written over them.  This copy keeps its own state of the
-  // read, so that a later save merges again.
+  if (!isOwnFile(target)) return write(target);
+  // The check for another menu's save, the merge and the write hold the file's lock: two
+  // saves at the same moment take turns, and the second one merges the first one's change.
+  const t_nameLock lock(name_);
+  if (!lock.held()) return false;  // reported by the lock
+  if (!changedOnDisk()) return write(target, true);
+  // Another save changed the file since it was read or written here: its changes are kept,
+  // and the keywords changed here since are written over them.
   t_inpfile fresh(name_, menuId_);
-  fresh.keepLock();  // the lock on the name stays with this copy
+  fresh.keepLock();  // the lock on the name stays with this save
   if (fresh.openState() != 0) return false;  // reported by the read
   QSet<QString> seen;
   for (const t_keyword* mine : keywords_) {
@@ -257,7 +300,19 @@ bool t_inpfile::save() {
     later->setValues(mine->values());
     later->setDisplayValues(mine->displayValues());
   }
-  return fresh.write(target, true);
+  if (!fresh.write(target, true)) return false;
+  // This copy now holds what was written, as if it had been read: a later save merges only
+  // the changes made here after this one.
+  for (t_keyword* mine : keywords_) {
+    if (mine->name().isEmpty()) continue;
+    const t_keyword* written = fresh.findKeyword(mine->name());
+    if (!written) continue;
+    mine->setValues(written->values());
+    mine->setDisplayValues(written->displayValues());
+  }
+  diskHash_ = fresh.diskHash_;
+  recordReadState();
+  return true;
 }
 
 bool t_inpfile::resolveKeys(bool advance) {
@@ -356,9 +411,10 @@ QString t_inpfile::outputName(bool advance) {
     ++n;
     if (n > m) n = 0;
     const QByteArray line = QString::asprintf(" %3d     NEXT OUTPUT-FILE EXTENSION\n", n).toLatin1();
-    if (!writeWholeFile(counter, line)) {
+    QString reason;
+    if (!writeWholeFile(counter, line, &reason)) {
       // The counter did not advance: handing out the extension would repeat it next time.
-      showMessage(QStringLiteral("Cannot write into file ") + counter);
+      showWarning(QStringLiteral("Cannot write into file ") + counter + QStringLiteral(":\n") + reason);
       unlockFile(counter);
       return failed;
     }

@@ -57,17 +57,21 @@ public:
 
   // Resolves the keyword values and writes the whole file under NAME (named references
   // expanded) with writeWholeFile: a file that cannot be written is reported before the
-  // resolution; a failed resolution or write (full disk, file-size limit) reports itself,
-  // returns false and leaves the file on disk as it was, byte for byte. With UNCHANGEDONLY a
-  // file of its own name that another save changed since it was read (or since
-  // acceptDiskState) is not replaced: "File changed on disk while it was being saved, not
-  // written:" and the name, and false.
+  // resolution; a failed resolution or write (full disk, file-size limit) reports itself
+  // ("Cannot write into file ", the name, the system's reason; warning icon), returns false
+  // and leaves the file on disk as it was, byte for byte. With UNCHANGEDONLY a file of its own
+  // name that another save changed since it was read (or since acceptDiskState) is not
+  // replaced: "File changed on disk while it was being saved, not written:" and the name, and
+  // false; that check and the write hold the file's lock (lockFile on its name, waited for as
+  // the job counter's). A write under its own name is the state that later saves compare with.
   bool write(const QString& name, bool unchangedOnly = false);
   // write() under the file's own name with the directory of PTH_INP replaced by PTH_INP_OUT.
-  // A file of its own name that another save changed since it was read here (a second menu
-  // saved a setting of the same menu file) is read anew; the keywords whose values were
-  // changed here since the read take these values in it, every other keyword keeps what the
-  // other save wrote, and that is written: neither change is lost.
+  // A file of its own name that another save changed since it was read or written here (a
+  // second menu saved a setting of the same menu file) is read anew; the keywords whose values
+  // were changed here since take these values in it, every other keyword keeps what the other
+  // save wrote, and that is written: neither change is lost. This copy then holds what was
+  // written, as if read, so that a later save merges only the changes made after it. The
+  // check, the merge and the write hold the file's lock.
   bool save();
   // Prepares all keyword values for writing and records the SYSOUT and SYSERR names. ADVANCE
   // advances the job counter. False when an auxiliary program failed (reported once by the
@@ -98,7 +102,29 @@ public:
   const QString& sysoutName() const { return sysoutName_; }
   const QString& syserrName() const { return syserrName_; }
 
+  // Whether the file, read from its own name, is no longer there (deleted on disk since).
+  bool deletedOnDisk() const;
+
 private:
+  // The lock on a file's name for one save (lockFile with the job counter's attempts and
+  // pause, a stale one of this computer taken over); none is taken when this process holds
+  // it already. HELD: whether the save may go on.
+  class t_nameLock {
+  public:
+    explicit t_nameLock(const QString& name);
+    ~t_nameLock();
+    t_nameLock(const t_nameLock&) = delete;
+    t_nameLock& operator=(const t_nameLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    QString name_;
+    bool held_ = false;
+    bool taken_ = false;
+  };
+
+  // Takes the keywords' present values as the state read (after a read or a write).
+  void recordReadState();
   bool resolveSteps(bool advance);
   // What the field of KEY shows, as compared between two reads of the file.
   static QStringList shownState(const t_keyword& key);

@@ -116,8 +116,13 @@ void t_keyword::read(const QString& firstLine, t_linestream& in) {
 
   lastValues_ = values_;
   const QString path = descr_.path();
-  if (!path.isEmpty() && path != kPathAny)
-    for (QString& v : values_) v = stripPath(v);
+  if (!path.isEmpty() && path != kPathAny) {
+    for (QString& v : values_) {
+      const QString name = stripPath(v);
+      if (name != v.trimmed()) valuesAsRead_ << v.trimmed();
+      v = name;
+    }
+  }
 
   // Display values; the line after them is the block's end line, consumed with the block.
   if (!widget.isEmpty() && widget != kInitmenu) {

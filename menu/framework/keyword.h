@@ -51,6 +51,11 @@ public:
   const QStringList& values() const { return values_; }
   const QStringList& displayValues() const { return displayValues_; }
   const QStringList& lastValues() const { return lastValues_; }
+  // File keywords (path attribute other than PTH_ANY) keep only a file's name: the values as
+  // the file held them with a folder, until forgetValuesAsRead (the user was told which
+  // folder is not used).
+  const QStringList& valuesAsRead() const { return valuesAsRead_; }
+  void forgetValuesAsRead() { valuesAsRead_.clear(); }
   const QStringList& comments() const { return comments_; }
   void setComments(const QStringList& comments) { comments_ = comments; }
   void setValue(const QString& value);
@@ -128,6 +133,7 @@ private:
   QStringList comments_;
   QStringList values_;
   QStringList lastValues_;
+  QStringList valuesAsRead_;
   t_keydescr descr_;
   QStringList displayValues_;
   int updateState_ = 0;

@@ -5,6 +5,7 @@
 #include "filedialog.h"
 #include "fileutil.h"
 #include "inpfile.h"
+#include "keyword.h"
 #include "lockfile.h"
 #include "menuconf.h"
 #include "menufonts.h"
@@ -12,6 +13,7 @@
 #include "message.h"
 #include "panel.h"
 #include "textwin.h"
+#include "validate.h"
 #include "widgetui.h"
 
 #include <QApplication>
@@ -152,7 +154,7 @@ void t_mainwin::openNextInpFile() {
       candidate = expandEnvVars(menuConf().directory(QStringLiteral("PTH_GORLAN")) + stripPath(entry));
     if (QFileInfo::exists(candidate)) {
       t_userInterface* ui = userInterface();
-      const QString q = QStringLiteral("File ") + name + QStringLiteral(" does not exist,\nDo you wish to use ") +
+      const QString q = QStringLiteral("File ") + expandEnvVars(name) + QStringLiteral(" does not exist,\nDo you wish to use ") +
                         candidate + QStringLiteral(" ?");
       if (ui && ui->question(QStringLiteral("Question"), q, false) != t_userInterface::Yes) {
         openNextInpFile();
@@ -164,7 +166,7 @@ void t_mainwin::openNextInpFile() {
 
   QFile probe(expandEnvVars(name));
   if (!probe.open(QIODevice::ReadOnly)) {
-    showMessage(QStringLiteral("Cannot open file ") + name);
+    showMessage(QStringLiteral("Cannot open file ") + expandEnvVars(name));
     return;
   }
   probe.close();
@@ -196,6 +198,24 @@ void t_mainwin::openNextInpFile() {
 bool t_mainwin::panelChecked() {
   canvas->updateKeywords();
   return canvas->checkPanel(menuId) == 3;
+}
+
+bool t_mainwin::foldersChecked() {
+  if (menuId == 99 || menuId == 100 || menuId == 101) return true;  // files the panel check passes
+  QString text;
+  QList<t_keyword*> told;
+  for (t_keyword* k : inpFile->keywords()) {
+    if (k->field() || !k->isActive()) continue;  // a field shown: checked with its panel
+    const QString complaint = checkFolders(*k);
+    if (complaint.isEmpty()) continue;
+    text += complaint;
+    told << k;
+  }
+  if (text.isEmpty()) return true;
+  t_userInterface* ui = userInterface();
+  if (ui && ui->checkPanel(truncateCheckText(text)) != 3) return false;
+  for (t_keyword* k : told) showUsedFiles(*k);
+  return true;
 }
 
 bool t_mainwin::stepPanel(bool forward) {
@@ -291,12 +311,21 @@ int t_mainwin::writeInpFile(const QString& name) {
     setFocus();
     return 1;
   }
-  if (!panelChecked()) return 0;
+  if (!panelChecked() || !foldersChecked()) return 0;
   if (inpFile->isOwnFile(name) && inpFile->changedOnDisk()) {
     const int answer = askChangedOnDisk(name);
     if (answer == 0) reloadInpFile();
     if (answer != 1) return 0;
     inpFile->acceptDiskState();
+  }
+  if (inpFile->isOwnFile(name) && inpFile->deletedOnDisk()) {
+    // Gone since it was opened (deleted or moved away on purpose): made again only when the
+    // user says so.
+    t_userInterface* ui = userInterface();
+    const QString text = QStringLiteral("The file\n") + expandEnvVars(name) +
+                         QStringLiteral("\nwas deleted on disk after it was opened here.\n\nSave it again?");
+    if (!ui || ui->question(QStringLiteral("File deleted on disk"), text, false, true) != t_userInterface::Yes)
+      return 0;
   }
   if (!inpFile->write(name, true)) return 0;  // reported by the write; the file stays open
   messageFile = expandEnvVars(inpFile->syserrName());

@@ -147,6 +147,10 @@ protected:
 private:
   // Copies field values and runs the panel check: true when the panel may be left.
   bool panelChecked();
+  // The folders that file keywords not on the shown panel name and that their values do not
+  // keep (typed on another panel, or put into the file by hand): told in the panel check's
+  // box; false when the user goes back. After Ignore the keywords show the files used.
+  bool foldersChecked();
   // Shows PANEL's successor (forward) or predecessor that is visible; false when none.
   bool stepPanel(bool forward);
 

@@ -43,6 +43,9 @@ QString endText(const QString& program, const t_runEnd& end) {
   return program + QStringLiteral(" ended with exit status ") + QString::number(end.exitStatus);
 }
 
+// The last lines of a console shown in the warning box of a failed run.
+const int kConsoleLines = 25;
+
 }  // namespace
 
 void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
@@ -118,9 +121,18 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
       }
     }
     QString text = end.known ? endText(name, end) : name + QStringLiteral(" ended without reporting its exit status");
-    if (!wroteOutput && !wroteMessages && !end.consoleError.isEmpty())
+    if (!wroteOutput && !wroteMessages && !end.consoleError.isEmpty()) {
+      // Nothing else could be written: the program's own reason is its console output.
+      // Its last lines as written (the leading blanks of its layout kept).
+      QStringList lines = end.consoleText.split(QLatin1Char('\n'));
+      while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+      while (!lines.isEmpty() && lines.first().trimmed().isEmpty()) lines.removeFirst();
+      if (lines.size() > kConsoleLines) lines = lines.mid(lines.size() - kConsoleLines);
+      const QString console = lines.join(QLatin1Char('\n'));
+      if (!console.isEmpty()) text += QStringLiteral(":\n\n") + console + QLatin1Char('\n');
       text += QStringLiteral("\nIts console output could not be kept in ") + expandEnvVars(consoleFile) +
               QStringLiteral(": ") + end.consoleError;
+    }
     showWarning(text);
   }
 

@@ -105,7 +105,7 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
   // The caption names the file as it is found, named references expanded.
   setWindowTitle(filePath_);
   if (!QFileInfo::exists(filePath_)) {
-    showMessage(QStringLiteral("File does not exist: ") + fileName_);
+    showMessage(QStringLiteral("File does not exist: ") + filePath_);
     close();
     return;
   }

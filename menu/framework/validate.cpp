@@ -8,6 +8,8 @@
 #include "panel.h"
 
 #include <QDir>
+#include <QList>
+#include <QPair>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -249,14 +251,21 @@ QString validateText(const t_keyword& key, const QString& text, int column) {
   return QString();
 }
 
-QString droppedFolders(const t_keyword& key) {
+namespace {
+
+// The folders that KEY's shown values (and, with ASREAD, its values as read from the file)
+// name and that the value does not keep: for each, the index of its shown value (-1 for one
+// read from the file) and the text typed or read. Empty for a keyword whose values keep their
+// folder.
+QList<QPair<int, QString>> foldersNotUsed(const t_keyword& key, bool asRead) {
+  QList<QPair<int, QString>> found;
   const t_keydescr& d = key.description();
   const QString widget = d.widget();
   if ((widget != QLatin1String("lineedit") && widget != QLatin1String("selwin")) || !isPathKeyword(key) ||
       d.path() == QLatin1String("PTH_ANY"))
-    return QString();
+    return found;
   const QString dir = expandEnvVars(key.directory());
-  if (dir.isEmpty()) return QString();
+  if (dir.isEmpty()) return found;
   // A relative folder would be taken from where the program runs: the root is the reference.
   const QDir base(expandEnvVars(rootDir));
   auto same = [&base](const QString& folder) {
@@ -264,26 +273,65 @@ QString droppedFolders(const t_keyword& key) {
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
   };
-  QString text;
-  const QStringList shown = key.displayValues();
-  for (int i = 0; i < shown.size(); ++i) {
-    QString typed = shown.at(i).trimmed();
-    if (typed == QLatin1String("SELECTED")) continue;
-    menuConf().substitute(typed);
-    const QString expanded = expandEnvVars(typed);
-    if (stripPath(expanded) == expanded.trimmed()) continue;  // a name without folder
-    QString folder = pathDir(expanded);
-    if (folder.isEmpty()) folder = dirSeparator();  // the top folder
-    if (same(folder) == same(dir)) continue;
-    const QString file = key.values().value(i, key.value());
-    text += QStringLiteral("\nFolder not used: ") + pathDir(typed) + dirSeparator() + QStringLiteral("\n  ") +
-            fieldLabel(key, 0) +
-            (widget == QLatin1String("lineedit") && !file.isEmpty()
-                 ? QStringLiteral(": the file is ") + expandEnvVars(file)
-                 : QStringLiteral(": the files are taken from ") + dir);
-  }
-  return text;
+  auto look = [&](const QStringList& texts, bool shown) {
+    for (int i = 0; i < texts.size(); ++i) {
+      QString typed = texts.at(i).trimmed();
+      if (shown && typed == QLatin1String("SELECTED")) continue;
+      menuConf().substitute(typed);
+      const QString expanded = expandEnvVars(typed);
+      if (stripPath(expanded) == expanded.trimmed()) continue;  // a name without folder
+      QString folder = pathDir(expanded);
+      if (folder.isEmpty()) folder = dirSeparator();  // the top folder
+      if (same(folder) == same(dir)) continue;
+      found << qMakePair(shown ? i : -1, typed);
+    }
+  };
+  look(key.displayValues(), true);
+  if (asRead) look(key.valuesAsRead(), false);
+  return found;
 }
+
+}  // namespace
+
+QString droppedFolders(const t_keyword& key) {
+  const QString widget = key.description().widget();
+  const QString dir = expandEnvVars(key.directory());
+  QStringList said;
+  for (const auto& drop : foldersNotUsed(key, true)) {
+    const QString file = drop.first >= 0 ? key.values().value(drop.first, key.value()) : key.value();
+    const QString text = QStringLiteral("\nFolder not used: ") + pathDir(expandEnvVars(drop.second)) + dirSeparator() +
+                         QStringLiteral("\n  ") + fieldLabel(key, 0) +
+                         (widget == QLatin1String("lineedit") && !file.isEmpty()
+                              ? QStringLiteral(": the file is ") + expandEnvVars(file)
+                              : QStringLiteral(": the files are taken from ") + dir);
+    if (!said.contains(text)) said << text;  // a folder both shown and read is told once
+  }
+  return said.join(QString());
+}
+
+bool showUsedFiles(t_keyword& key) {
+  const QList<QPair<int, QString>> drops = foldersNotUsed(key, false);
+  const bool read = !key.valuesAsRead().isEmpty();
+  key.forgetValuesAsRead();
+  if (drops.isEmpty()) return read;
+  QStringList shown = key.displayValues();
+  for (const auto& drop : drops) {
+    // The name as typed, named references and variables in it kept, unless they made the
+    // folder.
+    const QString raw = shown.at(drop.first).trimmed();
+    QString name = stripPath(raw);
+    if (name == raw) name = stripPath(drop.second);
+    shown[drop.first] = name;
+  }
+  key.setDisplayValues(shown);
+  return true;
+}
+
+namespace {
+// The complaints LOCAL about KEY under the keyword's heading (its DESCR_ or MSG_ text, else
+// "Keyword: " and its name); empty without complaints.
+QString withHeading(const t_keyword& key, const QString& local);
+}  // namespace
 
 QString checkKeyword(t_keyword& key) {
   refresh(key);
@@ -346,14 +394,28 @@ QString checkKeyword(t_keyword& key) {
     }
   }
   local += droppedFolders(key);
+  return withHeading(key, local);
+}
 
+QString checkFolders(t_keyword& key) {
+  // The values evaluated, to name the file used (an auxiliary program is not run for it).
+  if (!key.description().hasTaskhop()) key.evalValues();
+  return withHeading(key, droppedFolders(key));
+}
+
+namespace {
+
+QString withHeading(const t_keyword& key, const QString& local) {
   if (local.isEmpty()) return QString();
+  const QString& name = key.name();
   const t_inpfile* file = key.inpFile();
   QString heading = file ? file->value(QStringLiteral("DESCR_") + name) : QString();
   if (heading.isEmpty() && file) heading = file->value(QStringLiteral("MSG_") + name);
   if (heading.isEmpty()) return QStringLiteral("\nKeyword: ") + name + local;
   return QStringLiteral("\n") + heading + local;
 }
+
+}  // namespace
 
 QString truncateCheckText(const QString& text) {
   if (text.count(QLatin1Char('\n')) <= 10) return text;

@@ -38,7 +38,20 @@ QString allowedText(const t_keyword& key, int column);
 // a path attribute (other than PTH_ANY) takes the file's name into the directory of that
 // attribute, whatever folder the text names. One complaint "\nFolder not used: " + folder per
 // such value, with the field's label and where the file is on a line of its own.
+// Folders read from the file with a value (the file keeps only the file's name) count as
+// typed.
 QString droppedFolders(const t_keyword& key);
+
+// The folder complaints of droppedFolders under the keyword's heading, as checkKeyword gives
+// them, KEY's values evaluated first (unless an auxiliary program makes them); empty when
+// there is none.
+QString checkFolders(t_keyword& key);
+
+// After the user was told of them (and chose to go on): the shown values of KEY that named a
+// folder not used become the file's name alone, so that the field shows the file the run will
+// use and no later check tells it again; the folders read from the file are forgotten. True
+// when anything was told of KEY.
+bool showUsedFiles(t_keyword& key);
 
 // The complaints about KEY's values, with their heading, ready to be appended to the panel's
 // check text; empty when there is none. Under every complaint stand, on a line of their own

@@ -14,6 +14,7 @@
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_renderer.h>
@@ -268,6 +269,10 @@ bool t_graphwin::buildPlot() {
   if (!curveNames_.first().isEmpty()) plot_->insertLegend(new QwtLegend);
 
   plot_->setCanvasBackground(Qt::white);
+  // The canvas gives way to the outermost tick labels: without an axis beside it, the label
+  // at the end of the bottom axis (and at the top of the left one) would reach past the
+  // plot's edge and be cut.
+  plot_->plotLayout()->setAlignCanvasToScales(true);
   plot_->setGeometry(0, 0, width(), height() - 20);
   plot_->replot();
   return true;

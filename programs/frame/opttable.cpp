@@ -136,6 +136,11 @@ OptionRow textRow(const std::string& keyword, const std::string& description) {
   return r;
 }
 
+OptionRow blankMeans(OptionRow row, double value) {
+  row.blank = value;
+  return row;
+}
+
 OptionTable::OptionTable(std::string routine, std::vector<OptionRow> rows)
     : routine_(std::move(routine)), rows_(std::move(rows)) {}
 

@@ -30,6 +30,7 @@
 // The value for keyword ... is none of its words." names the keyword, the value and
 // the mode taken ("Mode taken:").
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct OptionRow {
   OptionBound lower = OptionBound::Meaning, upper = OptionBound::Meaning;  // kinds of the two bounds
   std::vector<std::string> words;  // a choice: the listed words (case matters)
   std::string other;               // a choice: the mode of any other text; empty: other text is refused
+  // A number: the value a blank stands for; none: a blank value is refused ("An empty
+  // string is not allowed here!").
+  std::optional<double> blank;
   bool isChoice() const { return !words.empty(); }
 };
 
@@ -79,6 +83,8 @@ OptionRow choiceRow(const std::string& keyword, const std::string& description, 
                     const std::string& other = "");
 // A keyword read as text only (a name, a title): no range.
 OptionRow textRow(const std::string& keyword, const std::string& description);
+// ROW, whose blank value stands for VALUE.
+OptionRow blankMeans(OptionRow row, double value);
 
 class OptionTable {
  public:

@@ -9,6 +9,7 @@
 
 #include "adjust.h"
 #include "arcsav.h"
+#include "arcstart.h"
 #include "attitude.h"
 #include "arclimits.h"
 #include "combos.h"
@@ -378,6 +379,23 @@ void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolu
       {});
 }
 
+// How far the elements E1 move the orbit of the elements E0 (both with the time of
+// perigee from the arc's start): the largest distance (m) of their two-body positions
+// at the start, the middle and the end of an arc of DAYS.
+double orbitShift(const double e0[6], const double e1[6], double days) {
+  const double gm = CONSTS.GM;
+  double moved = 0;
+  for (double t : {0.0, days * 43200.0, days * 86400.0}) {
+    double x0[3], v0[3], x1[3], v1[3];
+    ELEXYZ(gm, e0[0], e0[1], e0[2], e0[3], e0[4], e0[5], t, x0, v0);
+    ELEXYZ(gm, e1[0], e1[1], e1[2], e1[3], e1[4], e1[5], t, x1, v1);
+    const double d = std::sqrt((x1[0] - x0[0]) * (x1[0] - x0[0]) + (x1[1] - x0[1]) * (x1[1] - x0[1]) +
+                               (x1[2] - x0[2]) * (x1[2] - x0[2]));
+    if (!(d <= moved)) moved = d;
+  }
+  return moved;
+}
+
 // One row of the run summary.
 struct SummaryRow {
   int svn = 0, arc = 0, nobs = 0, npar = 0;
@@ -481,11 +499,14 @@ void pulseEffect(const PulseContext& ctx, const std::vector<ParDesc>& pardsc, co
 // parameters by quadrature, every observation of the arc to SETNOR, and in the last
 // iteration the arc's listing.  IPOTCO is the stacking control of the run: 1 turns
 // into 2 (with the console line "IPOTCO SET TO 2") at the last observation when
-// LASTARC (the last arc of the last satellite).  Returns SETNOR's solution.
+// LASTARC (the last arc of the last satellite).  HOLDDYNAMICS: the dynamical
+// parameters held at their values (the elements alone adjusted).  Returns SETNOR's
+// solution.
 SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatObservations& so, const LcqArc& arc,
                               int iarc, int iter, int niter, const ArcOrbit& orbit,
                               const std::vector<DynParameter>& dyn, const double ele[6], std::vector<double>& pulval,
-                              std::vector<double>& pularg, const SunSource& sun, int& ipotco, bool lastArc) {
+                              std::vector<double>& pularg, const SunSource& sun, int& ipotco, bool lastArc,
+                              bool holdDynamics = false) {
   const ForceOptions& f = fm.options();
   const int mode = o.ephorb;
   const int ndyn = static_cast<int>(dyn.size());
@@ -507,6 +528,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
   sa.neq = 21;
   sa.screenObs = o.est.screenObs;
   sa.screenObsAfter = o.est.screenObsAfter;
+  sa.holdDynamics = holdDynamics;
   sa.npulse = npulse;
   sa.pulepo = arc.pulseEpochs.data();
   sa.pulval = pulval.data();
@@ -680,6 +702,54 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
   }
 }
 
+// Where the position I of SO stands, on LUERR: the file, its line, the satellite and
+// the epoch as the file gives it (its time system), then in the GPS time of the orbit.
+void positionWhere(const ObservationFiles& files, const SatObservations& so, std::size_t i) {
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  const double e[1] = {so.epoch[i]};
+  writeLine(lu, b17 + "FILE NAME: " + files.name(so, i));
+  if (i < so.line.size() && so.line[i] > 0) writeLine(lu, b17 + "LINE NUMBER: " + std::to_string(so.line[i]));
+  writeLine(lu, b17 + "SATELLITE: " + std::to_string(so.svn));
+  const int src = i < so.source.size() ? so.source[i] : -1;
+  const std::string ts = src >= 0 && src < static_cast<int>(files.timeSystems.size())
+                             ? files.timeSystems[static_cast<std::size_t>(src)]
+                             : std::string();
+  if (i < so.fileEpoch.size() && std::fabs(so.fileEpoch[i] - so.epoch[i]) > 1e-9) {
+    const double ef[1] = {so.fileEpoch[i]};
+    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) +
+                      "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")");
+  } else {
+    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " +
+                      fmt::write("(F15.8)", {so.epoch[i]}) + ")");
+  }
+}
+
+// The observations of SO whose flag in DROP is set taken out.
+void dropObservations(SatObservations& so, const std::vector<char>& drop) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < so.epoch.size(); ++i) {
+    if (drop[i]) continue;
+    so.epoch[kept] = so.epoch[i];
+    so.value[kept] = so.value[i];
+    so.sigma[kept] = so.sigma[i];
+    so.dtppd[kept] = so.dtppd[i];
+    so.type[kept] = so.type[i];
+    if (i < so.source.size()) so.source[kept] = so.source[i];
+    if (i < so.fileEpoch.size()) so.fileEpoch[kept] = so.fileEpoch[i];
+    if (i < so.line.size()) so.line[kept] = so.line[i];
+    ++kept;
+  }
+  so.epoch.resize(kept);
+  so.value.resize(kept);
+  so.sigma.resize(kept);
+  so.dtppd.resize(kept);
+  so.type.resize(kept);
+  if (so.source.size() > kept) so.source.resize(kept);
+  if (so.fileEpoch.size() > kept) so.fileEpoch.resize(kept);
+  if (so.line.size() > kept) so.line.resize(kept);
+}
+
 // Positions that no Earth orbit can meet, found before any orbit is fitted.  Between
 // two epochs the acceleration of a satellite above the Earth's surface is at most
 // GM/AE**2 (the attraction at the surface; the perturbations are a thousandth of
@@ -687,9 +757,11 @@ void stackedListing(const LcqArc& arc, const GravityField& field) {
 // line through the positions at ta and tb (the error bound of linear interpolation
 // and extrapolation), plus a metre for the noise of the positions (the bound alone
 // vanishes for epochs a fraction of a second apart).  A position is tested against
-// its two predecessors, its two neighbours and its two successors, where it has them:
+// its two predecessors, its two neighbours and its two successors, where it has them,
+// and the first and the last position also against the two positions beyond those:
 // one that misses every line it is tested against is a gross error (a neighbour of
-// it misses only the lines through it).  Such a position would carry the first
+// it misses only the lines through it, so that a first position is not blamed for a
+// gross second one).  Such a position would carry the first
 // adjustment away from any orbit and end the run in the integrator far from its cause.
 // With SCREEN_OBS 1 it is rejected with a warning; otherwise the run ends naming the
 // keyword, the file, the satellite and the epoch.  Position differences of a PPD file
@@ -726,7 +798,11 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
       };
       int tests = 0, missed = 0;
       double worst = 0, reach = 0;
-      const std::ptrdiff_t pairs[3][2] = {{j - 2, j - 1}, {j - 1, j + 1}, {j + 1, j + 2}};
+      // The first and the last position have one of these pairs only, which a gross
+      // neighbour spoils: they are tested against the pair beyond it too.
+      const bool edge = j == 0 || j == n - 1;
+      const std::ptrdiff_t pairs[5][2] = {
+          {j - 2, j - 1}, {j - 1, j + 1}, {j + 1, j + 2}, {edge ? j + 2 : -1, j + 3}, {edge ? j - 3 : -1, j - 2}};
       for (const auto& p : pairs) {
         if (p[0] < 0 || p[1] >= n) continue;
         double miss = 0, bound = 0;
@@ -744,28 +820,12 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
       const std::size_t i = pos[static_cast<std::size_t>(j)];
       gross[i] = 1;
       any = true;
-      const double e[1] = {so.epoch[i]};
       const bool screen = o.est.screenObs == 1;
       writeLine(lu, "");
       writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
                                        : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET") +
                         " (KEYWORD " + files.keyword + ")");
-      writeLine(lu, b17 + "FILE NAME: " + files.name(so, i));
-      if (i < so.line.size() && so.line[i] > 0) writeLine(lu, b17 + "LINE NUMBER: " + std::to_string(so.line[i]));
-      writeLine(lu, b17 + "SATELLITE: " + std::to_string(so.svn));
-      // The epoch as the file gives it (its time system), then in the GPS time of the orbit.
-      const int src = i < so.source.size() ? so.source[i] : -1;
-      const std::string ts = src >= 0 && src < static_cast<int>(files.timeSystems.size())
-                                 ? files.timeSystems[static_cast<std::size_t>(src)]
-                                 : std::string();
-      if (i < so.fileEpoch.size() && std::fabs(so.fileEpoch[i] - so.epoch[i]) > 1e-9) {
-        const double ef[1] = {so.fileEpoch[i]};
-        writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) +
-                          "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")");
-      } else {
-        writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " +
-                          fmt::write("(F15.8)", {so.epoch[i]}) + ")");
-      }
+      positionWhere(files, so, i);
       writeLine(lu, b17 + "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
                         " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM");
       if (!screen)
@@ -776,27 +836,145 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
     }
     if (!any) continue;
     if (o.est.screenObs != 1) EXITRC(2);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < so.epoch.size(); ++i) {
-      if (gross[i]) continue;
-      so.epoch[kept] = so.epoch[i];
-      so.value[kept] = so.value[i];
-      so.sigma[kept] = so.sigma[i];
-      so.dtppd[kept] = so.dtppd[i];
-      so.type[kept] = so.type[i];
-      if (i < so.source.size()) so.source[kept] = so.source[i];
-      if (i < so.fileEpoch.size()) so.fileEpoch[kept] = so.fileEpoch[i];
-      if (i < so.line.size()) so.line[kept] = so.line[i];
-      ++kept;
+    dropObservations(so, gross);
+  }
+}
+
+// The first step of an arc of positions: INITIAL_STEP, at most 120 s for a low
+// satellite (the iterations say so when they change it).
+double firstStep(const ForceOptions& f) { return f.sattyp == 2 && f.initialStep > 240.0 ? 120.0 : f.initialStep; }
+
+// The second position of the start of an arc: among the positions (type 1) after the
+// first position I1 up to LAST (1-based indices of SO), the one whose offset from I1
+// is nearest to H (the scan stops at the first position whose distance to H does not
+// decrease); 0 when there is none.
+int secondBoundary(const SatObservations& so, int i1, int last, double h) {
+  int i2 = 0;
+  double best = 1e300;
+  for (int k = i1 + 1; k <= last && so.type[i1 - 1] == 1; ++k) {
+    if (so.type[k - 1] != 1) continue;
+    const double d = std::fabs((so.epoch[k - 1] - so.epoch[i1 - 1]) * 86400.0 - h);
+    if (d >= best) break;
+    best = d;
+    i2 = k;
+  }
+  return i2;
+}
+
+// A position that starts an arc checked against its neighbours: the first two
+// positions of every arc and the second position of its start (the one nearest to the
+// first step) are compared with the force-model orbits through two neighbouring
+// positions of a window of five (checkPositionWindow).  The positions of a window
+// agree with each other to within the noise of the data and the force model's error
+// over the window, whatever the spacing; a position of the start is bad when even the
+// orbit that meets it best misses it by more than TOLERANCE times the median of the
+// window's smallest misses, or by more than a metre when the window agrees better than
+// 5 cm (the data's level of a precise orbit: the example day agrees to millimetres).
+// Such a position would end the start, or carry the first iterations far from the
+// orbit.  With SCREEN_OBS 1 it is left out with a warning and the arc starts from the
+// next positions (checked in turn); otherwise the run ends naming the keyword, the
+// file, the satellite and the epoch.  FM is the run's model: a copy of its options
+// integrates the orbits (the run's own state is untouched).
+void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats,
+                         ForceModel& fm) {
+  constexpr double TOLERANCE = 25.0;
+  constexpr int WINDOW = 5;
+  ForceOptions fo = fm.options();
+  fo.neq = 3;
+  const LcqOptions lcq = lcqOptions(o);
+  const double h = firstStep(fo);
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  const bool screen = o.est.screenObs == 1;
+  for (SatObservations& so : sats) {
+    for (int round = 0; round < 100; ++round) {
+      const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
+      std::vector<std::size_t> bad;  // 0-based indices of SO
+      std::vector<double> badMiss, badScale;
+      for (std::size_t iarc = 0; iarc < arcs.size(); ++iarc) {
+        const LcqArc& arc = arcs[iarc];
+        std::vector<int> pos;  // 1-based indices of the positions of the arc
+        for (int k = arc.first; k <= arc.last; ++k)
+          if (so.type[k - 1] == 1) pos.push_back(k);
+        const int n = static_cast<int>(pos.size());
+        if (n < 4) continue;
+        const int i2 = secondBoundary(so, pos[0], arc.last, h);
+        const int k2 = static_cast<int>(std::find(pos.begin(), pos.end(), i2) - pos.begin());
+        std::vector<int> tested = {0, 1};
+        if (k2 > 1 && k2 < n) tested.push_back(k2);
+        ForceModel probe(fo);
+        probe.values = fm.values;
+        probe.values.resetArc();
+        probe.arc.start = arc.start;
+        probe.arc.end = arc.end;
+        probe.arc.svn = so.svn;
+        if (fo.eopPa == 1) {
+          double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
+          MOSUPN(0.0, -1, arc.start, arc.end + 0.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
+        }
+        probe.loadFieldAt(arc.start);
+        StartIntegration si;
+        si.q = fo.integrationOrder;
+        si.iterStep = fo.iterStep;
+        si.maxvel = fo.maxvel;
+        si.h = h;
+        si.svn = so.svn;
+        si.iarc = static_cast<int>(iarc) + 1;
+        si.sun = [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); };
+        // Windows of five positions: from the first, and around the second position of
+        // the start when it lies beyond that window.
+        std::vector<int> firsts = {0};
+        if (k2 >= WINDOW - 1 && k2 < n) firsts.push_back(std::max(0, std::min(k2 - 2, n - WINDOW)));
+        for (std::size_t w = 0; w < firsts.size(); ++w) {
+          const int f0 = firsts[w], f1 = std::min(n, f0 + WINDOW);
+          std::vector<double> t;
+          std::vector<std::array<double, 3>> x;
+          for (int k = f0; k < f1; ++k) {
+            t.push_back(arcSeconds(so.epoch[pos[k] - 1], arc.start));
+            x.push_back(so.value[pos[k] - 1]);
+          }
+          std::vector<double> miss, distance;
+          if (checkPositionWindow(probe, si, arc.start, t, x, miss, distance) < 2) continue;
+          std::vector<double> sorted;
+          for (double m : miss)
+            if (m < 1e300) sorted.push_back(m);
+          if (sorted.size() < 4) continue;
+          std::sort(sorted.begin(), sorted.end());
+          const std::size_t ns = sorted.size();
+          const double median = ns % 2 ? sorted[ns / 2] : 0.5 * (sorted[ns / 2 - 1] + sorted[ns / 2]);
+          const double limit = std::max(TOLERANCE * median, median < 0.05 ? 1.0 : 0.0);
+          for (int j : tested) {
+            if (j < f0 || j >= f1 || !(miss[j - f0] > limit)) continue;
+            const std::size_t i = static_cast<std::size_t>(pos[j] - 1);
+            if (std::find(bad.begin(), bad.end(), i) != bad.end()) continue;
+            bad.push_back(i);
+            badMiss.push_back(distance[j - f0]);
+            badScale.push_back(median);
+          }
+        }
+      }
+      if (bad.empty()) break;
+      for (std::size_t b = 0; b < bad.size(); ++b) {
+        const std::size_t i = bad[b];
+        writeLine(lu, "");
+        writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT "
+                                           "(SCREEN_OBS 1)"
+                                         : " *** PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS") +
+                          " (KEYWORD " + files.keyword + ")");
+        positionWhere(files, so, i);
+        writeLine(lu, b17 + "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {badMiss[b]}) +
+                          " M; THE NEIGHBOURS AGREE WITHIN" + fmt::write("(F10.3)", {badScale[b]}) + " M");
+        if (!screen)
+          writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
+                                   ? "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT; OR CORRECT OR REMOVE THE RECORD"
+                                   : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
+        writeLine(lu, "");
+      }
+      if (!screen) EXITRC(2);
+      std::vector<char> drop(so.epoch.size(), 0);
+      for (std::size_t i : bad) drop[i] = 1;
+      dropObservations(so, drop);
     }
-    so.epoch.resize(kept);
-    so.value.resize(kept);
-    so.sigma.resize(kept);
-    so.dtppd.resize(kept);
-    so.type.resize(kept);
-    if (so.source.size() > kept) so.source.resize(kept);
-    if (so.fileEpoch.size() > kept) so.fileEpoch.resize(kept);
-    if (so.line.size() > kept) so.line.resize(kept);
   }
 }
 
@@ -1019,6 +1197,10 @@ void orbitDetermination(LowdynOptions& o) {
         cutArcs(lcqOptions(o), static_cast<int>(sats[0].epoch.size()), sats[0].epoch.data());
     readForceModelFiles(fm, sats, arcs0.empty() ? sats[0].epoch.front() : arcs0.front().end);
   }
+  if (mode == 2) {
+    const ModelCacheGuard guard;
+    checkStartPositions(o, obsFiles, sats, fm);
+  }
   // A missing RESIDU or RESPPD name ends the run here, before anything is computed;
   // the files themselves are opened later (below).
   std::string name;
@@ -1122,6 +1304,72 @@ void orbitDetermination(LowdynOptions& o) {
       double beta = 0;
       int ishad0 = 0;
       const SunSource sunSource = [&](double t, double sun[4]) { sunAt(f.eopPa, t, sun); };
+      // The angle mode's a-priori orbit iterated to the observations with the six
+      // elements alone (the dynamical parameters held) while one such iteration moves
+      // it by more than APPROACH (m) at the arc's start, middle or end: an a-priori orbit
+      // far from the data (an ELEAPR epoch written in UTC instead of GPS time is 18 s
+      // along the orbit) would otherwise carry the dynamical parameters of the first
+      // adjustment far beyond any physical value.  An orbit that the first such
+      // iteration moves by less is left as it was.  One that still moves by more after
+      // MAXAPPROACH iterations is named as the cause (ELEAPR), and the run ends.
+      auto approachApriori = [&](int iarcNow) {
+        constexpr double APPROACH = 1000.0;
+        constexpr int MAXAPPROACH = 20;
+        const ForceValues values = fm.values;
+        const std::vector<double> y0Apriori = y0, pulvalApriori = pulval, pulargApriori = pularg;
+        double eleApriori[6];
+        std::copy(ele, ele + 6, eleApriori);
+        double moved = 0;
+        for (int k = 1; k <= MAXAPPROACH; ++k) {
+          double hk = f.initialStep, sun0[4];
+          sunAt(f.eopPa, start, sun0);
+          limitStep(1, CONSTS.GM, ele[0], hk, false);
+          limitTolerance(1, y0.data() + 21, f.maxvel);
+          const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, y0.data(), start, days, ele[0], ishad0,
+                                           so.svn, iarcNow, 1, true, {});
+          int ipot = ipotco;
+          const SetnorSolution s1 = estimationPass(o, fm, so, arc, iarcNow, 1, std::max(niter, 2), o1, dyn, ele,
+                                                   pulval, pularg, sunSource, ipot, false, true);
+          moved = orbitShift(ele, s1.elenew, days);
+          if (k == 1 && moved <= APPROACH) {
+            // Near the data: the a-priori orbit stays as it was.
+            std::copy(eleApriori, eleApriori + 6, ele);
+            y0 = y0Apriori;
+            fm.values = values;
+            pulval = pulvalApriori;
+            pularg = pulargApriori;
+            return;
+          }
+          std::copy(s1.elenew, s1.elenew + 6, ele);
+          startState(CONSTS.GM, ele, y0.data());
+          fm.values = values;
+          pulval = pulvalApriori;
+          pularg = pulargApriori;
+          FileUnits::instance().consoleOut()
+              << fmt::write("(' A-PRIORI ORBIT APPROACHED WITH THE ELEMENTS ALONE, STEP',I3,': MOVED BY',F14.3,' M')",
+                            {k, moved})
+              << '\n';
+          if (moved <= APPROACH) return;
+        }
+        const int lu = UNITNR.LUERR;
+        const std::string b17(17, ' ');
+        std::string name;
+        int rc = 0;
+        GTFLNA(0, "ELEAPR", name, rc);
+        const double e[1] = {angles.refEpoch};
+        writeLine(lu, "");
+        writeLine(lu, " *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS (KEYWORD ELEAPR)");
+        writeLine(lu, b17 + "FILE NAME: " + name);
+        writeLine(lu, b17 + "REFERENCE EPOCH (RECORD 4): " + WINTXT(1, 1, e) + "  (MJD " +
+                          fmt::write("(F15.8)", {angles.refEpoch}) + ", READ AS GPS TIME)");
+        writeLine(lu, b17 + "AFTER" + std::to_string(MAXAPPROACH) +
+                          " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
+                          fmt::write("(F14.3)", {moved / 1000.0}) + " KM");
+        writeLine(lu, b17 + "THE ELEMENTS OR THEIR EPOCH ARE FAR FROM THE ORBIT OBSERVED (THE EPOCH IS GPS TIME,");
+        writeLine(lu, b17 + "THE OBSERVATIONS' UTC)");
+        writeLine(lu, "");
+        EXITRC(2);
+      };
       for (int iter = 1; iter <= niter; ++iter) {
         double h = f.initialStep;
         double sun[4];
@@ -1147,34 +1395,57 @@ void orbitDetermination(LowdynOptions& o) {
             h = f.initialStep = 120.0;
           }
           // Second boundary observation: the position nearest to H after the first.
-          int i2 = 0;
-          double best = 1e300;
-          for (int k = i1 + 1; k <= arc.last && so.type[i1 - 1] == 1; ++k) {
-            if (so.type[k - 1] != 1) continue;
-            const double d = std::fabs((so.epoch[k - 1] - so.epoch[i1 - 1]) * 86400.0 - h);
-            if (d >= best) break;
-            best = d;
-            i2 = k;
-          }
+          const int i2 = secondBoundary(so, i1, arc.last, h);
           if (i2 == 0) {
             put(UNITNR.LUERR, "(/' *** PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NO SECOND OBSERVATION'/)",
                 {iarc, so.svn});
             EXITRC(2);
           }
           const double tb[2] = {(so.epoch[i1 - 1] - start) * 86400.0, (so.epoch[i2 - 1] - start) * 86400.0};
-          double yb[6], ys[6], hold = 0, t0 = 0, hb = 0;
+          double yb[6], ys[6] = {0, 0, 0, 0, 0, 0}, hold = 0, t0 = 0, hb = 0;
           for (int c = 0; c < 3; ++c) {
             yb[c] = so.value[i1 - 1][c];
             yb[3 + c] = so.value[i2 - 1][c];
           }
-          std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
-          int qb = q, incr = 1, ier = 0;
-          CollocationIntegrator bound(2.0);
-          bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
-          // The state at the first observation taken back to the arc start with the
-          // force model (the arc starts before it on the standard-orbit grid).
+          // The state at the first position: the boundary-value collocation between the
+          // two positions where it is safe (collocationStartSafe), else, and where its
+          // solution differs from it by more than a metre over the interval, the
+          // force-model orbit through the two positions (orbitThroughPositions).
           double hs = f.initialStep;
-          limitStep(1, gm, std::sqrt(ys[0] * ys[0] + ys[1] * ys[1] + ys[2] * ys[2]), hs, false);
+          limitStep(1, gm, std::sqrt(yb[0] * yb[0] + yb[1] * yb[1] + yb[2] * yb[2]), hs, false);
+          const bool collocation = collocationStartSafe(gm, CONSTS.AE, yb, tb[1] - tb[0]);
+          if (collocation) {
+            std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
+            int qb = q, incr = 1, ier = 0;
+            CollocationIntegrator bound(2.0);
+            bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
+          }
+          StartIntegration si;
+          si.q = q;
+          si.iterStep = f.iterStep;
+          si.maxvel = f.maxvel;
+          si.h = hs;
+          si.svn = so.svn;
+          si.iarc = iarc;
+          si.sun = sunSource;
+          ArcOrbit through;
+          double yr[6];
+          bool found = false;
+          {
+            const ModelCacheGuard guard;
+            found = orbitThroughPositions(fm, si, start, tb[0], tb[1], tb[0], yb, tb[1], yb + 3, through, yr);
+          }
+          double dv = 0;
+          for (int c = 3; c < 6; ++c) dv += (yr[c] - ys[c]) * (yr[c] - ys[c]);
+          if (found && (!collocation || !(std::sqrt(dv) * (tb[1] - tb[0]) <= 1.0))) std::copy(yr, yr + 6, ys);
+          // Without an orbit through the two positions (one below the Earth's radius, as
+          // of a satellite that decays) the collocation is the start, as before.
+          if (!found && !collocation) {
+            std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
+            int qb = q, incr = 1, ier = 0;
+            CollocationIntegrator bound(2.0);
+            bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
+          }
           elementsAtArcStart(fm, q, gm, start, tb[0], ys, hs, ishad0, so.svn, iarc, ele);
           f.neq = 21;
           startState(gm, ele, y0.data());
@@ -1188,6 +1459,7 @@ void orbitDetermination(LowdynOptions& o) {
           SHDTST(x, sun, ishad0);
           f.neq = 21;
           startState(gm, ele, y0.data());
+          if (ndyn > 0) approachApriori(iarc);
         }
         // Beta angle, step and tolerance limits.
         double nrm[3];

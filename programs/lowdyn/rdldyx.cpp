@@ -203,18 +203,21 @@ const OptionTable& table() {
           realRow("RMS_MIN_POS", "Smallest sigma of positions", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
           realRow("RMS_MIN_PPD", "Smallest sigma of differences", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
           // -99: none; the three digits of the satellite numbers.
-          intRow("SATNUM", "Satellite number", -99, B::Meaning, 999, B::Format),
+          blankMeans(intRow("SATNUM", "Satellite number", -99, B::Meaning, 999, B::Format), -99),
           intRow("NUM_ITER_ODET", "Iterations of the orbit determination", 1, B::Meaning, LOWDYN_MAXITER,
                  B::Array),
           // 10000000 minutes (19 years) is the value of a blank, no new arc; any longer
           // gap or arc of the program's integers means the same.
-          intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
-          intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          blankMeans(intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
+                     10000000),
+          blankMeans(intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"), 10000000),
           switchRow("OFF_ACC", "Accelerometer offsets"),
           switchRow("SCL_ACC", "Accelerometer scale factors"),
           switchRow("ESTDRAG", "Drag scale"),
           switchRow("OFFSET_ESTIMATE", "Position offsets"),
-          intRow("NEW_OFFSET_GAP", "Gap that opens a new offset", 0, B::Meaning, kIntMax, B::Field, "SECONDS"),
+          blankMeans(intRow("NEW_OFFSET_GAP", "Gap that opens a new offset", 0, B::Meaning, kIntMax, B::Field,
+                            "SECONDS"),
+                     kIntMax),
           // Any other text: X, Y, Z components.
           choiceRow("RSW_DYX", "Components of the empirical accelerations", {"RSW", "DYX"}, "DYX"),
           switchRow("R_D", "Constant acceleration R or D"),
@@ -228,9 +231,12 @@ const OptionTable& table() {
           choiceRow("STOPUL", "Stochastic pulses", {"0", "1"}),
           switchRow("STOCH_MAN", "Pulses at manoeuvres"),
           // 2147483647 minutes: no regular pulses (the value of a blank).
-          realRow("GAP_STOCH_R", "Interval of pulses R", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-          realRow("GAP_STOCH_S", "Interval of pulses S", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-          realRow("GAP_STOCH_W", "Interval of pulses W", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+          blankMeans(realRow("GAP_STOCH_R", "Interval of pulses R", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+                     kIntMax),
+          blankMeans(realRow("GAP_STOCH_S", "Interval of pulses S", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+                     kIntMax),
+          blankMeans(realRow("GAP_STOCH_W", "Interval of pulses W", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
+                     kIntMax),
           // A pulse sigma (kMaxPulseSigmaMmS).
           realRow("RMS_STOCH_R", "Sigma of pulses R", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
           realRow("RMS_STOCH_S", "Sigma of pulses S", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
@@ -314,19 +320,22 @@ void freeInt(const std::string& keyword, const std::string& text, int& target) {
   target = static_cast<int>(x);
 }
 
-// Kind int: first number of the first value; BLANK, when given, is stored for a blank value.
-int readInt(const std::string& keyword, int current = 0, std::optional<int> blank = {}) {
+// Kind int: first number of the first value; a blank value gives what the row's blank stands
+// for, where it has one.
+int readInt(const std::string& keyword, int current = 0) {
   const std::string v = first(keyword);
-  if (blank && trimRight(v).empty()) return *blank;
+  const OptionRow& r = table().row(keyword);
+  if (r.blank && trimRight(v).empty()) return static_cast<int>(*r.blank);
   freeInt(keyword, v, current);
   checkRange(keyword, current);
   return current;
 }
 
 // Kind real.
-double readReal(const std::string& keyword, double current = 0.0, std::optional<double> blank = {}) {
+double readReal(const std::string& keyword, double current = 0.0) {
   const std::string v = first(keyword);
-  if (blank && trimRight(v).empty()) return *blank;
+  const OptionRow& r = table().row(keyword);
+  if (r.blank && trimRight(v).empty()) return *r.blank;
   const FreeItems items = splitFree(v, 1);
   if (!items.items.empty() && items.items[0].null) return current;
   double x = 0.0;
@@ -579,14 +588,14 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     first("SATNUM");
     e.satnum = -99;
   } else {
-    e.satnum = readInt("SATNUM", e.satnum, -99);
+    e.satnum = readInt("SATNUM", e.satnum);
     if (e.satnum != -99 && (e.satnum < 1 || e.satnum > 999)) breaksRule("SATNUM", "-99 (NONE) OR 1 TO 999");
   }
   e.field25 = 0;
   e.numIterOdet = readInt("NUM_ITER_ODET");
-  e.newArcGap = readInt("NEW_ARC_GAP", e.newArcGap, 10000000);
+  e.newArcGap = readInt("NEW_ARC_GAP", e.newArcGap);
   if (o.ephorb == 2) {
-    e.newArcAfter = readInt("NEW_ARC_AFTER", e.newArcAfter, 10000000);
+    e.newArcAfter = readInt("NEW_ARC_AFTER", e.newArcAfter);
   } else {
     e.newArcAfter = e.newArcGap = 10000000;
   }
@@ -596,7 +605,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     e.estDrag = readInt("ESTDRAG");
     e.screenObs = readInt("SCREEN_OBS", e.screenObs);
     e.offsetEstimate = readInt("OFFSET_ESTIMATE");
-    e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap, 2147483647);
+    e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap);
   }
 
   // 74-82. Empirical accelerations and scale factors.
@@ -621,7 +630,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   e.stochMan = readInt("STOCH_MAN");
   static const char* const gaps[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
   static const char* const sigmas[3] = {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
-  for (int k = 0; k < 3; ++k) o.gapStoch[k] = readReal(gaps[k], o.gapStoch[k], 2147483647.0);
+  for (int k = 0; k < 3; ++k) o.gapStoch[k] = readReal(gaps[k], o.gapStoch[k]);
   for (int k = 0; k < 3; ++k) o.rmsStoch[k] = readReal(sigmas[k], o.rmsStoch[k]);
 }
 

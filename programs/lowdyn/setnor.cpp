@@ -499,7 +499,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       rms_ += wgt * v * v;  // the pseudo-observation's own residual
       ++nobs_;
       ++nobsPulses_;
-    } else if (isCoefficient(d) && !last) {
+    } else if ((isCoefficient(d) && !last) || (arc.holdDynamics && i > 6 && i <= npar00)) {
       P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
       ++nobs_;
       ++nobsConstraints_;

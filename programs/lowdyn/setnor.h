@@ -54,6 +54,10 @@ struct SetnorArc {
   double rmsStoch[3] = {0, 0, 0};  // mm/s
   int niter = 1;                   // number of iterations of the arc
   int iter = 1;                    // current iteration number
+  // The dynamical parameters (those after the six elements, up to the offsets) held at
+  // their values, as the gravity coefficients are before the last iteration: the
+  // elements alone move (the angle mode's approach of a distant a-priori orbit).
+  bool holdDynamics = false;
   ForceValues* forces = nullptr;   // improved dynamical parameters go here (may be null)
   const GravityField* field = nullptr;  // a-priori coefficients for the listing (may be null)
 };

@@ -44,6 +44,7 @@ protected:
   // Writes INP/T.INP, reads it and shows its first panel.
   void show(const QString& text) {
     put(QStringLiteral("INP/T.INP"), text);
+    canvas.reset();  // its fields refer to the keywords of the file shown before
     file.reset(new t_inpfile(path(QStringLiteral("INP/T.INP")), 1));
     ASSERT_TRUE(file->name().size() > 0);
     canvas.reset(new t_canvas);
@@ -388,6 +389,7 @@ TEST_F(CanvasTest, ProgressTextIsPaintedCentredWhileNoPanelIsShown) {
   canvas->clearPanel();
   EXPECT_EQ(canvas->contentsHeight(), 0);
   EXPECT_TRUE(canvas->fields().isEmpty());
+  EXPECT_TRUE(canvas->contents()->findChildren<QWidget*>().isEmpty());
   canvas->showText(QStringLiteral("Running /x/PGM/FAKEPGM ..."));
   EXPECT_EQ(canvas->progressText(), QStringLiteral("Running /x/PGM/FAKEPGM ..."));
   // The text is on the screen at once: the viewport shows dark pixels near its centre row.
@@ -399,6 +401,17 @@ TEST_F(CanvasTest, ProgressTextIsPaintedCentredWhileNoPanelIsShown) {
   // The next clear removes it.
   canvas->clearPanel();
   EXPECT_TRUE(canvas->progressText().isEmpty());
+}
+
+// Clearing a panel removes every one of its labels and fields: none stays behind to show
+// through the next, narrower panel (a stray character at the end of a longer line).
+TEST_F(CanvasTest, ClearingAPanelLeavesNoWidgetBehind) {
+  show(block("A", {"1"}, "  ## widget = lineedit\n") + block("B", {"2"}, "  ## widget = lineedit\n") +
+       panel({pline("TITLE"), pline("first line of text (with a closing parenthesis)"), pline("> %%%% <", "A"),
+              pline("> %%%% <", "B"), pline("last")}));
+  ASSERT_GT(canvas->contents()->findChildren<QWidget*>().size(), 4);
+  canvas->clearPanel();
+  EXPECT_TRUE(canvas->contents()->findChildren<QWidget*>().isEmpty());
 }
 
 TEST_F(CanvasTest, MenuFontsComeFromTheFontKeywordsWithTheirDefaults) {

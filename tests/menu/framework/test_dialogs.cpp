@@ -43,6 +43,7 @@ protected:
                          "# > %%%%%%%%%%%% <                          # SEL\n"
                          "# END_PANEL #################################\n";
     put(QStringLiteral("INP/T.INP"), text);
+    canvas.reset();  // its fields refer to the keywords of the file shown before
     file.reset(new t_inpfile(path(QStringLiteral("INP/T.INP")), 1));
     file->firstPanel();
     canvas.reset(new t_canvas);
@@ -466,7 +467,7 @@ TEST_F(DialogTest, TextViewerSearchesForwardIgnoringCaseAndWrapsAround) {
 TEST_F(DialogTest, TextViewerReportsMissingFilesAndShowsEmptyOnes) {
   auto* missing = new t_textwin(nullptr, false, QStringLiteral("${TL}/OUT/NONE.OUT"), t_textwin::textMode, QString());
   (void)missing;
-  EXPECT_EQ(ui.messages, QStringList({"File does not exist: ${TL}/OUT/NONE.OUT"}));
+  EXPECT_EQ(ui.messages, QStringList({"File does not exist: " + path("OUT/NONE.OUT")}));
   put(QStringLiteral("OUT/EMPTY.OUT"), QString());
   auto* empty = new t_textwin(nullptr, false, QStringLiteral("${TL}/OUT/EMPTY.OUT"), t_textwin::textMode, QString());
   ASSERT_TRUE(empty->textEdit());

@@ -118,14 +118,14 @@ TEST_F(MenuTest, CopyFileCopiesBytesAndCreatesTheTargetDirectory) {
 TEST_F(MenuTest, CopyFileFailuresAreReportedAndLeaveTheTarget) {
   ASSERT_TRUE(tltest::writeBytes(path("old.txt"), "old"));
   EXPECT_TRUE(copyFile("${TL}/missing.txt", "${TL}/old.txt"));
-  EXPECT_EQ(ui.messages, QStringList({"Could not read file ${TL}/missing.txt"}));
+  EXPECT_EQ(ui.messages, QStringList({"Could not read file " + path("missing.txt")}));
   EXPECT_EQ(tltest::readBytes(path("old.txt")), QByteArray("old"));
 
   ui.messages.clear();
   ASSERT_TRUE(tltest::writeBytes(path("src.txt"), "new"));
   // The target's directory is a plain file: it can neither be created nor written into.
   EXPECT_TRUE(copyFile("${TL}/src.txt", "${TL}/old.txt/x.txt"));
-  EXPECT_EQ(ui.messages, QStringList({"Could not write into file ${TL}/old.txt/x.txt"}));
+  EXPECT_EQ(ui.messages, QStringList({"Could not write into file " + path("old.txt/x.txt") + ":\nNot a directory"}));
   EXPECT_EQ(tltest::readBytes(path("old.txt")), QByteArray("old"));
   // Past a file-size limit (ulimit -f 2) the copy fails and the old target stays.
   ui.messages.clear();
@@ -136,11 +136,11 @@ TEST_F(MenuTest, CopyFileFailuresAreReportedAndLeaveTheTarget) {
         return std::string(failed ? "failed|" : "copied|") + ui.messages.join('|').toStdString();
       },
       2048);
-  EXPECT_EQ(got, "failed|Could not write into file ${TL}/old.txt");
+  EXPECT_EQ(got, "failed|Could not write into file " + path("old.txt").toStdString() + ":\nFile too large");
   EXPECT_EQ(tltest::readBytes(path("old.txt")), QByteArray("old"));
   EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             QStringList({"big.txt", "old.txt", "src.txt"}));
   ui.messages.clear();
   EXPECT_TRUE(readFile("${TL}/nothere").isEmpty());
-  EXPECT_EQ(ui.messages, QStringList({"Could not read file ${TL}/nothere"}));
+  EXPECT_EQ(ui.messages, QStringList({"Could not read file " + path("nothere")}));
 }

@@ -288,7 +288,7 @@ TEST_F(JobCounterTest, ACounterThatCannotBeRewrittenDoesNotAdvance) {
         return (name + "|" + ui.messages.join('|')).toStdString();
       },
       16);
-  EXPECT_EQ(got, "${TL}/CAMP/OUT/LOWDYN.XXX|Cannot write into file " + counter().toStdString());
+  EXPECT_EQ(got, "${TL}/CAMP/OUT/LOWDYN.XXX|Cannot write into file " + counter().toStdString() + ":\nFile too large");
   EXPECT_EQ(tltest::readBytes(counter()), before);
   EXPECT_FALSE(QFile::exists(counter() + "_lk"));
   EXPECT_EQ(QDir(path("CAMP/OUT")).entryList(QDir::Files | QDir::Hidden), QStringList("LOWDYN.J"));

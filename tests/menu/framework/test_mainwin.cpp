@@ -429,7 +429,7 @@ TEST_F(MainWinTest, MissingInputFileIsOfferedFromThePanelUpdateDirectory) {
   win->slotMenu(1);
   EXPECT_FALSE(win->inpFile);
   ASSERT_EQ(ui.questions.size(), 1);
-  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ${TL}/INP/FAKEPGM.INP does not exist,\nDo you wish to use ") +
+  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ") + path(QStringLiteral("INP/FAKEPGM.INP")) + QStringLiteral(" does not exist,\nDo you wish to use ") +
                                  path(QStringLiteral("PAN/FAKEPGM.INP")) + QStringLiteral(" ?"));
   EXPECT_FALSE(win->canvas->panel());
   win->slotMenu(1);  // Yes
@@ -441,7 +441,7 @@ TEST_F(MainWinTest, JobIdentifierSelectsAJobCopyOfTheInputFile) {
   menuConf().setValue(QStringLiteral("JOB_ID"), QStringLiteral("7"));
   win->slotMenu(1);
   ASSERT_EQ(ui.questions.size(), 1);
-  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ${TL}/INP/FAKEPGM.INP_7 does not exist,\nDo you wish to use ") +
+  EXPECT_EQ(ui.questions[0], QStringLiteral("Question|File ") + path(QStringLiteral("INP/FAKEPGM.INP_7")) + QStringLiteral(" does not exist,\nDo you wish to use ") +
                                  path(QStringLiteral("INP/FAKEPGM.INP")) + QStringLiteral(" ?"));
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/FAKEPGM.INP_7")));
@@ -570,6 +570,86 @@ TEST_F(MainWinTest, AFailedRunShowsOnlyOutputItWroteAndBackgroundRunsStayQuiet) 
   pump(300);  // the background run ends meanwhile
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
   EXPECT_EQ(win->canvas->progressText(), QStringLiteral("Running ") + pgmDir + QStringLiteral("/FAKEPGM ..."));
+}
+
+// A file field keeps only the file's name: a folder typed into it is told once, and after
+// Ignore the field shows the file the run will use. A folder put into the file by hand, for a
+// field not on the shown panel, is told the same way when the file is saved.
+TEST_F(MainWinTest, ADroppedFolderIsToldOnceAndTheFieldShowsTheFileUsed) {
+  qputenv("TL_TEST_SUB", path(QStringLiteral("sub")).toLocal8Bit());
+  win->slotMenu(1);
+  setText(QStringLiteral("SYSERR"), QStringLiteral("${TL_TEST_SUB}/FAKEPGM"));
+  ui.checkAnswers << 3;  // Ignore
+  button(t_mainwin::Next)->click();
+  EXPECT_EQ(panelNumber(), 2);
+  const QString out = expandEnvVars(menuConf().directory(QStringLiteral("DIR_OUT")));
+  ASSERT_EQ(ui.checkTexts.size(), 1);
+  EXPECT_TRUE(ui.checkTexts[0].contains(QStringLiteral("\nFolder not used: ") + path(QStringLiteral("sub/")) +
+                                        QStringLiteral("\n  Messages, or the file: the file is ") + out +
+                                        QStringLiteral("FAKEPGM.ERR")))
+      << ui.checkTexts[0].toStdString();
+  button(t_mainwin::Prev)->click();
+  auto* edit = qobject_cast<QLineEdit*>(widget(QStringLiteral("SYSERR")));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->text(), QStringLiteral("FAKEPGM"));
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_EQ(ui.checkTexts.size(), 1);  // told once
+  QString saved = text(QStringLiteral("INP/FAKEPGM.INP"));
+  EXPECT_TRUE(saved.contains(QStringLiteral("\nSYSERR 1  \"") + out + QStringLiteral("FAKEPGM.ERR\"\n")) ||
+              saved.contains(QStringLiteral("\nSYSERR 1  \"${TL}/OUT/FAKEPGM.ERR\"\n")))
+      << saved.toStdString();
+  EXPECT_FALSE(saved.contains(QStringLiteral("sub/FAKEPGM"))) << saved.toStdString();
+
+  // By hand: a file keyword that no panel shows names a folder; it is told at the save.
+  QString byHand = saved;
+  const int at = byHand.indexOf(QStringLiteral("\nDATA_FILE 1"));
+  ASSERT_GE(at, 0);
+  byHand.insert(at, QStringLiteral("\nEXTRA 1  \"${TL}/NOPE/EXTRA.ERR\"\n  ## widget = lineedit; path = DIR_OUT; ext = EXT_ERR\n"));
+  put(QStringLiteral("INP/FAKEPGM.INP"), byHand);
+  win->slotMenu(1);
+  ui.checkAnswers << 4;  // Back: nothing written
+  EXPECT_EQ(win->slotSavePanels(), 0);
+  ASSERT_EQ(ui.checkTexts.size(), 2);
+  EXPECT_TRUE(ui.checkTexts[1].contains(QStringLiteral("\nFolder not used: ") + path(QStringLiteral("NOPE/")) +
+                                        QStringLiteral("\n  EXTRA: the file is ") + out + QStringLiteral("EXTRA.ERR")))
+      << ui.checkTexts[1].toStdString();
+  EXPECT_EQ(text(QStringLiteral("INP/FAKEPGM.INP")), byHand);
+  ui.checkAnswers << 3;  // Ignore: saved with the file used
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_EQ(ui.checkTexts.size(), 3);
+  saved = text(QStringLiteral("INP/FAKEPGM.INP"));
+  EXPECT_FALSE(saved.contains(QStringLiteral("NOPE"))) << saved.toStdString();
+  win->slotMenu(1);  // told once: the file now names the folder used
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_EQ(ui.checkTexts.size(), 3);
+  qunsetenv("TL_TEST_SUB");
+}
+
+// A file that cannot be written is told with the system's reason and the warning icon; a
+// file deleted on disk while it was open is made again only when the user says so.
+TEST_F(MainWinTest, AnUnwritableFileGivesTheReasonAndADeletedOneAsksFirst) {
+  win->slotMenu(1);
+  const QString name = path(QStringLiteral("INP/FAKEPGM.INP"));
+  QFile::remove(name);
+  ui.answers << t_userInterface::No;
+  EXPECT_EQ(win->slotSavePanels(), 0);
+  EXPECT_FALSE(QFile::exists(name));
+  ASSERT_FALSE(ui.questions.isEmpty());
+  EXPECT_TRUE(ui.questions.last().contains(QStringLiteral("was deleted on disk after it was opened here")))
+      << ui.questions.last().toStdString();
+  EXPECT_TRUE(win->inpFile);
+  ui.answers << t_userInterface::Yes;
+  EXPECT_EQ(win->slotSavePanels(), 1);
+  EXPECT_TRUE(QFile::exists(name));
+
+  // A name below a file, not a folder (also the super-user cannot write it).
+  win->slotMenu(1);
+  const QString target = name + QStringLiteral("/X.INP");
+  ui.clear();
+  EXPECT_EQ(win->writeInpFile(target), 0);
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Cannot write into file ") + target +
+                                     QStringLiteral(":\nNot a directory")));
+  EXPECT_TRUE(win->inpFile);
 }
 
 TEST_F(MainWinTest, AFailingSaveKeepsTheFileOpenAndTheFileOnDiskUnchanged) {
@@ -711,7 +791,11 @@ TEST_F(MainWinTest, AFailedRunThatWroteNoFileShowsItsConsole) {
   ui.clear();
   shown = runAndReadViewer();
   EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
-  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("FAKEPGM ended with exit status 1\nIts console output could not be kept in ") +
+  // Nothing else could be written: the warning holds the program's console.
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("FAKEPGM ended with exit status 1:\n\n *** SR OPNERR: OPEN FAILED\n"
+                                                    "     FILE NAME : ") +
+                                     expandEnvVars(win->outputFile) +
+                                     QStringLiteral("\n\nIts console output could not be kept in ") +
                                      path(QStringLiteral("NO/SUCH/FOLDER/FAKEPGM.CON")) +
                                      QStringLiteral(": No such file or directory")));
   EXPECT_FALSE(QDir(path(QStringLiteral("NO"))).exists());

@@ -4,6 +4,10 @@
 #include "keyword.h"
 #include "menuvars.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 using tltest::block;
 using tltest::MenuTest;
 
@@ -130,6 +134,52 @@ TEST_F(MenuTest, ASettingSavedAfterAnotherMenusSaveKeepsItsChange) {
   EXPECT_EQ(menuConf().value("SESSION_CHAR"), QString("Q"));
   EXPECT_EQ(menuConf().value("JOB_ID"), QString("45"));
   EXPECT_EQ(text.count("\nJOB_ID "), 1);
+}
+
+// A save records what it wrote as the state it read: menu A saves JOB_ID, menu B reads the
+// file and saves another JOB_ID, menu A saves a date; B's JOB_ID stays, since A did not
+// change it again. The check for another save and the write hold the file's lock: while
+// another menu holds it, nothing is written.
+TEST_F(MenuTest, ThreeSavesOfTwoMenusKeepTheLaterSettingAndTheWriteWaitsForTheLock) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString file = path("INP/TL_MENU.INP");
+  menuConf().setJobId("45");
+  QString text = QString::fromLatin1(tltest::readBytes(file));
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"45\"\n")) << text.toStdString();
+  {
+    t_inpfile other(file, -1);  // menu B reads the file after A's save
+    other.keepLock();
+    EXPECT_EQ(other.value("JOB_ID"), QString("45"));
+    other.findKeyword("JOB_ID")->setValue("77");
+    ASSERT_TRUE(other.save());
+  }
+  menuConf().setModJulDate(52002.0);
+  text = QString::fromLatin1(tltest::readBytes(file));
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"77\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nMODJULDATE 1  \"52002.000000\"\n")) << text.toStdString();
+  // A's copy holds the merged file: a further save without another menu keeps 77 as well.
+  menuConf().setSessionChar("K");
+  text = QString::fromLatin1(tltest::readBytes(file));
+  EXPECT_TRUE(text.contains("\nJOB_ID 1  \"77\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nSESSION_CHAR 1  \"K\"\n")) << text.toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+
+  // Another menu (the process that started the tests) holds the file's lock: the save waits
+  // for it, then gives up without writing.
+  menuConf().setCounterLockRetry(3, 0.005);
+  const QByteArray foreign = QByteArray::number(static_cast<int>(getppid())) + "\n";
+  ASSERT_TRUE(tltest::writeBytes(file + "_lk", foreign));
+  const QByteArray before = tltest::readBytes(file);
+  menuConf().setJobId("12");
+  EXPECT_EQ(tltest::readBytes(file), before);
+  EXPECT_EQ(tltest::readBytes(file + "_lk"), foreign);
+  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + file + "\ncannot be locked"}));
+  QFile::remove(file + "_lk");
+  ui.messages.clear();
+  menuConf().setJobId("13");
+  EXPECT_TRUE(QString::fromLatin1(tltest::readBytes(file)).contains("\nJOB_ID 1  \"13\"\n"));
+  EXPECT_FALSE(QFile::exists(file + "_lk"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 }
 
 TEST_F(MenuTest, JobSuffixCountsPerProcess) {

@@ -115,7 +115,7 @@ TEST_F(ResolveTest, UnwritableTargetIsReportedBeforeAnythingIsResolved) {
   put("INP/LOWDYN.INP", block("SYSODEF", {"1"}) + block("SYSOUT", {""}, "  ## widget = lineedit; path = PTH_ANY\n"));
   t_inpfile f(path("INP/LOWDYN.INP"), 137);
   EXPECT_FALSE(f.write("${TL}/NO/SUCH/DIR/LOWDYN.INP"));
-  EXPECT_EQ(ui.messages, QStringList({"Cannot write into file ${TL}/NO/SUCH/DIR/LOWDYN.INP"}));
+  EXPECT_EQ(ui.messages, QStringList({"Cannot write into file " + path("NO/SUCH/DIR/LOWDYN.INP") + ":\nNo such file or directory"}));
   EXPECT_FALSE(QFile::exists(path("CAMP/OUT/LOWDYN.J")));  // no job number used up
 }
 
@@ -163,7 +163,7 @@ TEST_F(ResolveTest, SavePastAFileSizeLimitFailsAndLeavesTheOldFile) {
       EXPECT_EQ(got, "saved|");
       EXPECT_TRUE(now.contains(QString("\nSYSOUT 1  \"${TL}/CAMP/OUT/LOWDYN.L%1\"\n").arg(counter, 2, 10, QChar('0')).toLatin1()));
     } else {
-      EXPECT_EQ(got, "failed|Cannot write into file " + path("INP/LOWDYN.INP").toStdString());
+      EXPECT_EQ(got, "failed|Cannot write into file " + path("INP/LOWDYN.INP").toStdString() + ":\nFile too large");
       EXPECT_TRUE(now == old) << now.size() << " bytes instead of " << old.size();
     }
     EXPECT_EQ(filesIn(path("INP")), QStringList({"LOWDYN.INP", "TL_MENU.INP"}));
@@ -193,7 +193,7 @@ TEST_F(ResolveTest, ExampleInputFilesSavedUnderAFileSizeLimitStayIntact) {
           return std::string(ok ? "saved" : "failed") + "|" + ui.messages.join('|').toStdString();
         },
         1024);
-    EXPECT_EQ(got, "failed|Cannot write into file " + file.toStdString());
+    EXPECT_EQ(got, "failed|Cannot write into file " + file.toStdString() + ":\nFile too large");
     EXPECT_TRUE(tltest::readBytes(file) == old);
   }
   EXPECT_EQ(filesIn(path("INP")), before);
@@ -221,7 +221,7 @@ TEST_F(ResolveTest, WritableFileInAReadOnlyFolderIsSavedInPlace) {
       },
       -1, true);
   ::chmod(QFile::encodeName(path("RO")).constData(), 0755);
-  EXPECT_EQ(got, "saved failed|Cannot write into file " + path("RO/B.INP").toStdString());
+  EXPECT_EQ(got, "saved failed|Cannot write into file " + path("RO/B.INP").toStdString() + ":\nPermission denied");
   EXPECT_TRUE(tltest::readBytes(path("A_LINK.INP")).contains("\nK 1  \"new\"\n")) << tltest::readBytes(file).toStdString();
   EXPECT_EQ(tltest::readBytes(path("A_LINK.INP")), tltest::readBytes(file));
   struct stat st {};

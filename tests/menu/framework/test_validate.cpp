@@ -213,14 +213,14 @@ TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
     const char* message;
   } cases[] = {
       {"LOWDYN.INP", "ECCENTRICITY", {"1.5"},
-       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 0.99"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 1"},
       {"LOWDYN.INP", "SEMI_MAJOR", {"-7000"},
-       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number at least 0"},
+       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number from 0 to 1500000"},
       {"NBODIX.INP", "TAB_INT_OUT", {"abc"},
-       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number at least 0"},
+       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number from 0 to 99999999"},
       // A row of a table is named by its head; the spin box's range is what fits.
       {"NBODIX.INP", "NREV_VENUS", {"x"},
-       "\nKeyword: NREV_VENUS\nField x is not integer\n  VENUS: an integer, a whole number from -1 to 1000"},
+       "\nKeyword: NREV_VENUS\nField x is not integer\n  VENUS: an integer from -1 to 2147483647"},
       // A column of a uniline row by the heading above it.
       {"FAKEPGM.INP", "STATIONS", {"\"ZIMM\" \"-1\""},
        "\nKeyword: STATIONS\nInput value out of range: -1\n  Weight: a real number at least 0"},
@@ -234,6 +234,7 @@ TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
     t_keyword* key = f.findKeyword(QLatin1String(c.keyword));
     ASSERT_TRUE(key);
     key->setDisplayValues(c.shown);
+    key->forgetValuesAsRead();  // the example's folders are not this test menu's
     EXPECT_EQ(checkKeyword(*key), QString::fromLatin1(c.message));
   }
   // The choices of a combo box.
@@ -256,6 +257,7 @@ TEST_F(ValidateTest, TypedFoldersThatAFileFieldDropsAreReported) {
   const t_inpfile diffeq(inp + QStringLiteral("DIFFEQ.INP"), -1);
   t_keyword* sysout = diffeq.findKeyword(QStringLiteral("SYSOUT"));
   ASSERT_TRUE(sysout);
+  sysout->forgetValuesAsRead();  // the example's output folder is not this test menu's
   const QString out = expandEnvVars(menuConf().directory(QStringLiteral("DIR_OUT")));
   ASSERT_FALSE(out.isEmpty());
   QDir().mkpath(out);

@@ -25,6 +25,7 @@
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
 
 namespace {
@@ -153,6 +154,30 @@ TEST_F(GraphWin, StylesSymbolsAndColours) {
       EXPECT_EQ(sym->pen().color(), QColor(0, 255, 0));
     } else {
       EXPECT_EQ(sym, nullptr);
+    }
+  }
+}
+
+// The outermost tick labels lie inside the plot: the last label of the bottom axis (five
+// digits, no axis at the right) and the top label of the left axis are not cut.
+TEST_F(GraphWin, TickLabelsAtTheEndsFitInsideThePlot) {
+  const QString f = writeFile("wide.res", {"58400 1000", "58440 40000", "58478 70000"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "wide", {""}, "MJD", "M", 0, 0, true, {}, {}, 1);
+  showBuilt(w);
+  QwtPlot* p = w.plot();
+  ASSERT_FALSE(p->axisEnabled(QwtPlot::yRight));
+  for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+    const QwtScaleWidget* scale = p->axisWidget(axis);
+    const QwtScaleDraw* draw = scale->scaleDraw();
+    const QList<double> ticks = p->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick);
+    ASSERT_FALSE(ticks.isEmpty());
+    for (double t : {ticks.first(), ticks.last()}) {
+      const QRect label = draw->boundingLabelRect(scale->font(), t).translated(scale->pos());
+      SCOPED_TRACE(draw->label(t).text().toStdString());
+      EXPECT_GE(label.left(), 0);
+      EXPECT_GE(label.top(), 0);
+      EXPECT_LE(label.right(), p->width());
+      EXPECT_LE(label.bottom(), p->height());
     }
   }
 }

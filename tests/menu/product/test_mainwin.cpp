@@ -490,6 +490,42 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
   if (w.inpFile) w.canvas->clearPanel();
 }
 
+// The example root without its output folder: DIFFEQ cannot write its output, its messages
+// nor its console file. The warning holds the program's own reason (its console), and ^Output
+// names the missing output with the root written out.
+TEST_F(MainWin, ExampleRootWithoutItsOutputFolderShowsTheProgramsReason) {
+  if (isatty(0)) GTEST_SKIP() << "the program would share the terminal";
+  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
+  if (!QFileInfo::exists(example + "/INP/DIFFEQ.INP")) GTEST_SKIP() << "example root incomplete";
+  const QString bin = QString::fromStdString(tltest::binDir());
+  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  ASSERT_TRUE(QDir(root).rename("OUT", "OUT.away"));
+  qputenv("TL_BIN", bin.toLocal8Bit());
+  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  tl_mainwin w;
+  w.menuAction(128)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  w.slotRun();
+  ASSERT_EQ(ui.warnings.size(), 1) << ui.messages.join("|").toStdString();
+  const QString& warning = ui.warnings.first();
+  EXPECT_TRUE(warning.startsWith("DIFFEQ ended with exit status ")) << warning.toStdString();
+  EXPECT_TRUE(warning.contains(" *** SR ")) << warning.toStdString();
+  EXPECT_TRUE(warning.contains("No such file or directory")) << warning.toStdString();
+  EXPECT_TRUE(warning.contains("Its console output could not be kept in " + path("OUT/DIFFEQ.CON")))
+      << warning.toStdString();
+  for (const QString& m : ui.messages) EXPECT_FALSE(m.contains("${")) << m.toStdString();
+
+  ui.clear();
+  w.toolButton(t_mainwin::Output)->click();
+  ASSERT_FALSE(ui.messages.isEmpty());
+  EXPECT_TRUE(ui.messages.first().startsWith("File does not exist: " + path("OUT/DIFFEQ.")))
+      << ui.messages.first().toStdString();
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (qobject_cast<t_textwin*>(t)) t->close();
+}
+
 // The example root: NBODIX's input file is opened, saved and run on the DE200 file the
 // project's tool makes, and its invariants, variational equations and elements plotted.
 TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {

@@ -591,12 +591,13 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesCarryThePulses) {
   EXPECT_LT(sp3Worst, 0.005);
 }
 
-// One iteration from a first orbit spoiled by 2 m errors in the two observations
-// that fix it: the residual file shows that orbit, TABOUT and the standard orbit
-// hold the improved one, which is Kepler's orbit of the improved elements listed.
+// One iteration from a first orbit spoiled by 0.5 m errors in the two observations
+// that fix it (below the metre the start's check of the positions allows): the
+// residual file shows that orbit, TABOUT and the standard orbit hold the improved
+// one, which is Kepler's orbit of the improved elements listed.
 TEST_F(LowdynOrbitDetermination, OrbitFilesHoldTheImprovedElements) {
   const int nepo = 180;
-  writeObservations({{1, LEO_A}}, nepo, 60.0, [](int k) { return k == 0 || k == 4 ? 2.0 : 0.0; });
+  writeObservations({{1, LEO_A}}, nepo, 60.0, [](int k) { return k == 0 || k == 4 ? 0.5 : 0.0; });
   fitKeywords(0.125, 1);
   keys["INITIAL_STEP"] = {"240"};
   orbitFiles(false, 300, 10, 900);
