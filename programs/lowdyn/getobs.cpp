@@ -276,7 +276,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       for (int s : h.satnum) {
         if (s < 0) {
           // Named 16 to a line.
-          names += (foreign > 0 && foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : std::string(" ")) +
+          names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
                    precSatelliteText(s);
           ++foreign;
           continue;
@@ -287,7 +287,8 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         const int lu = UNITNR.LUERR;
         writeLine(lu, "");
         writeLine(lu, " ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT");
-        writeLine(lu, B16 + "SATELLITES LEFT OUT: " + std::to_string(foreign) + " " + names);
+        writeLine(lu, B16 + "SATELLITES LEFT OUT: " + std::to_string(foreign));
+        writeLine(lu, B16 + "SATELLITES:          " + names);
         writeLine(lu, B16 + "FILE NAME:           " + trimRight(name));
         writeLine(lu, "");
       }
