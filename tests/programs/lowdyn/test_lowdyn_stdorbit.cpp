@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ TEST_F(LowdynStandardOrbit, EveryOrderAtTheShortestMiddleAndLongestLength) {
     keys["STD_ORDER"] = {std::to_string(q)};
     keys["STD_LENGTH"] = {"86400"};
     writeInput();
+    resetModels();  // each run starts as a process does (WTSTDO opens its file anew)
     ASSERT_EQ(1, run(LOWDYN));
     const std::string msg = tltest::readFile(path("LOWDYN.OUT"));
     EXPECT_NE(std::string::npos, msg.find("LOWDYN.INP")) << msg;  // the input file
@@ -125,6 +127,8 @@ TEST_F(LowdynStandardOrbit, EveryOrderAtTheShortestMiddleAndLongestLength) {
       std::snprintf(text, sizeof text, "%.3f", len);
       keys["STD_LENGTH"] = {text};
       writeInput();
+      resetModels();
+      std::filesystem::remove(path("STD.ORB"));
       ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));
       int count = 0;
       const double worst = stdAgainstTabout(spacing, count);
@@ -142,6 +146,7 @@ TEST_F(LowdynStandardOrbit, EveryOrderAtTheShortestMiddleAndLongestLength) {
     // Just beyond the longest: refused.
     keys["STD_LENGTH"] = {std::to_string(longest * 1.01)};
     writeInput();
+    resetModels();
     EXPECT_EQ(1, run(LOWDYN));
     EXPECT_NE(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find("keyword \"STD_LENGTH\""));
   }
