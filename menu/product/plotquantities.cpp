@@ -85,7 +85,9 @@ t_plotSpec fitkepBValueSpec(int item) {
 
 t_lowdynLayout lowdynResidualLayout(const QString& firstLine) {
   const int n = plotdata::splitFields(firstLine.trimmed()).size();
-  if (n == 8) return lowdynPositions;
+  // Position rows end with the satellite's number (9 fields); rows of earlier runs
+  // have none (8).
+  if (n == 8 || n == 9) return lowdynPositions;
   if (n == 4) return lowdynAngles;
   return lowdynWrong;
 }

@@ -2,6 +2,7 @@
 #include "radpress.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -125,6 +126,22 @@ void Rockmd::checkSatellite(const RockmdSatellite& s) {
   writeLine(lu, b16 + "COEFFICIENTS    : " + coef);
   writeLine(lu, "");
   if (c == RockmdEffect::NoMass) EXITRC(2);
+}
+
+double Rockmd::firstUncovered(int svn, double from, double to) {
+  if (!loaded_) load();
+  if (satellites_.empty()) return -1.0;
+  const int svnm = SVNMOD(svn);
+  // From FROM on, the entry holding the epoch that reaches furthest, then the epoch
+  // just after its end (the intervals include their ends).
+  for (double t = from;;) {
+    double reach = -1e300;
+    for (const auto& s : satellites_)
+      if (s.svn == svnm && s.window[0] <= t && t <= s.window[1]) reach = std::max(reach, s.window[1]);
+    if (reach < t) return t;
+    if (reach >= to) return -1.0;
+    t = std::nextafter(reach, 1e300);
+  }
 }
 
 double Rockmd::fluxFactor(const double r[3], const double sun[4]) {

@@ -75,6 +75,11 @@ class Rockmd {
   void ROCKMD(double tmjd, int svn, const double xv[6], const double sun[4], const double yr[3],
               double u, double beta, double lambda, double f[3], double& fac);
 
+  // The first epoch (MJD) of [FROM, TO] at which satellite SVN (as SVNMOD(SVN)) has no
+  // entry whose interval holds it, so that ROCKMD would end the run there; -1 when
+  // every epoch has one or the list is empty.  Reads the list on first use.
+  double firstUncovered(int svn, double from, double to);
+
   // The flux factor FAC that ROCKMD leaves for the satellite at R: 1 for a model name
   // beginning with "O" (with a non-empty list), else (AU/|Sun-r|)^2.  Reads the list
   // on first use.  The variational equations scale their D/Y/X partials with it.

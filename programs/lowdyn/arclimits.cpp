@@ -18,6 +18,7 @@
 #include "rdldyx.h"
 #include "setnor.h"
 #include "textutil.h"
+#include "wtstdo.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -407,66 +408,106 @@ void checkStepVar(const LowdynOptions& o, double rmin, double longest) {
          "MAXIMUM: ", downTo(limit, 3) + " (HOURS), OR MORE POINTS");
 }
 
-double stdLengthLimit(int q, double period) {
-  // Slope at tau = 0 of the polynomial through f(m/q), m = 0..q: sum of d_m f(m/q) with
-  // the derivatives of the Lagrange basis at the first node, d_0 = -q (1 + 1/2 + ... + 1/q)
-  // and d_m = q (-1)^(m+1) binom(q, m)/m.  For circular motion exp(i w tau), w = 2 pi L/P,
-  // the relative error of the slope, |sum d_m exp(i w m/q) - i w|/w, does not depend on
-  // the phase.
-  std::vector<double> d(static_cast<std::size_t>(q) + 1);
-  double harmonic = 0.0, binom = 1.0;
-  for (int m = 1; m <= q; ++m) {
-    harmonic += 1.0 / m;
-    binom = binom * (q - m + 1) / m;
-    d[static_cast<std::size_t>(m)] = q * ((m % 2 == 1) ? 1.0 : -1.0) * binom / m;
+double stdCircleError(int q, double w) {
+  // The polynomial through cos and sin of w tau at the nodes, in the Chebyshev form of
+  // WTSTDO, against the circle between the nodes (8 points per gap).
+  const std::vector<double> tau = STDNOD(q);
+  std::vector<double> fc(static_cast<std::size_t>(q) + 1), fs(fc.size()), ac(fc.size()), as(fc.size());
+  for (int m = 0; m <= q; ++m) {
+    fc[m] = std::cos(w * tau[m]);
+    fs[m] = std::sin(w * tau[m]);
   }
-  d[0] = -q * harmonic;
-  auto relerr = [&](double x) {
-    const double w = 2.0 * CONSTS.PI * x;
-    double re = 0.0, im = 0.0;
-    for (int m = 0; m <= q; ++m) {
-      re += d[static_cast<std::size_t>(m)] * std::cos(w * m / q);
-      im += d[static_cast<std::size_t>(m)] * std::sin(w * m / q);
+  STDCHE(q, fc.data(), 1, ac.data());
+  STDCHE(q, fs.data(), 1, as.data());
+  auto clenshaw = [q](const std::vector<double>& a, double x) {
+    double b1 = 0, b2 = 0;
+    for (int k = q; k >= 1; --k) {
+      const double b0 = 2.0 * x * b1 - b2 + a[k];
+      b2 = b1;
+      b1 = b0;
     }
-    return std::hypot(re, im - w) / w;
+    return x * b1 - b2 + a[0];
   };
-  // The first interval length (in periods) at which the error reaches sqrt(2) - 1:
-  // scanned in steps of 1/1000 of a period up to the sampling limit q/2, then bisected.
-  const double target = std::sqrt(2.0) - 1.0;
-  double lo = 0.0, hi = 0.5 * q;
-  for (double x = 0.001; x <= 0.5 * q; x += 0.001) {
-    if (relerr(x) >= target) {
-      hi = x;
-      break;
+  double worst = 0;
+  const int gaps = std::max(q, 1);
+  for (int m = 0; m < gaps; ++m)
+    for (int s8 = 1; s8 < 8; ++s8) {
+      const double t = q == 0 ? s8 / 8.0 : tau[m] + (tau[m + 1] - tau[m]) * s8 / 8.0;
+      worst = std::max(worst, std::hypot(clenshaw(ac, 2 * t - 1) - std::cos(w * t), clenshaw(as, 2 * t - 1) - std::sin(w * t)));
     }
-    lo = x;
-  }
-  for (int k = 0; k < 50 && hi - lo > 1e-12; ++k) {
-    const double mid = 0.5 * (lo + hi);
-    (relerr(mid) >= target ? hi : lo) = mid;
-  }
-  return lo * period;
+  if (q == 0) worst = std::max(worst, std::hypot(1.0 - std::cos(w), std::sin(w)));
+  return worst;
 }
 
-void checkStdLength(const LowdynOptions& o, double rmin) {
-  // The standard orbit of an interval of L seconds is the polynomial of degree q through
-  // q + 1 positions L/q apart, and the elements written for its first interval take the
-  // velocity from the polynomial's slope at the interval's start.  The longer the interval
-  // against the period, the further that slope is from the velocity; once its error
-  // reaches sqrt(2) - 1 of a circular orbit's speed, the slope of such an orbit can pass
-  // the escape velocity and no elements exist ("XYZELE: ORBIT NO ELLIPSE" after the whole
-  // fit: on the example's day of Sentinel-3A positions with q = 10 between 10800 s, which
-  // runs, and 14400 s).  P is the period of a circular orbit at the smallest radius
-  // observed, the shortest the arcs can hold.
-  if (o.createStd != 1 || o.stdOrder < 1 || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
-  const double period = periodSeconds(rmin);
-  const double limit = stdLengthLimit(o.stdOrder, period);
-  if (o.stdLength <= limit) return;
-  refuse("STD_LENGTH",
-         {"THE STANDARD ORBIT OVER INTERVALS OF " + number(o.stdLength, 3) + " SECONDS WITH " +
-              std::to_string(o.stdOrder + 1) + " SAMPLES (STD_ORDER " + std::to_string(o.stdOrder) + ")",
-          "CANNOT GIVE THE VELOCITY OF AN ORBIT OF " + number(period / 60.0, 2) + " MINUTES"},
-         "MAXIMUM: ", downTo(limit, 3) + " (SECONDS), OR A HIGHER STD_ORDER");
+double stdOrbitError(int q, double length, double rmin, double rmax) {
+  // An orbit about the Earth, seen over time, is a sum of terms at multiples k of its
+  // mean motion: Kepler's terms fall off as (1.36 e)^k, the Earth's flattening adds
+  // terms of about 0.001 of the radius, the higher field ever smaller ones.  The
+  // error is bounded by the sum of the errors of the terms, each taken at the angular
+  // rate of a circular orbit at the smallest radius (above every mean motion the radii
+  // allow) and with the amplitude of the largest radius.
+  const double e = rmax > rmin ? (rmax - rmin) / (rmax + rmin) : 0.0;
+  const double rho = std::max(STD_HARMONIC_FLOOR, 1.5 * e);
+  const double w = 2.0 * CONSTS.PI / periodSeconds(rmin) * length;
+  double sum = 0, amp = rmax;
+  for (int k = 1; k <= 200 && amp > 1e-6 * STD_ACCURACY; ++k, amp *= rho)
+    sum += amp * std::min(stdCircleError(q, k * w), 4.0);
+  return sum;
+}
+
+double stdLengthLimit(int q, double rmin, double rmax) {
+  // Lengths from 1 ms up in steps of 20 % to the first that misses, then halved to a
+  // millisecond.
+  double lo = 0.0, hi = 1e-3;
+  if (stdOrbitError(q, hi, rmin, rmax) > STD_ACCURACY) return 0.0;
+  while (hi < 1e7 && stdOrbitError(q, hi, rmin, rmax) <= STD_ACCURACY) {
+    lo = hi;
+    hi *= 1.2;
+  }
+  while (hi - lo > 1e-3) {
+    const double mid = 0.5 * (lo + hi);
+    (stdOrbitError(q, mid, rmin, rmax) <= STD_ACCURACY ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+void checkStdLength(const LowdynOptions& o, double rmin, double rmax, double longest) {
+  // Every interval's polynomial must give the orbit to STD_ACCURACY.  The shortest
+  // interval the arcs allow is the longest arc in LOWDYN_MAXSTDINT intervals (checked
+  // with the arcs); an order whose longest interval is shorter fits no length.
+  if (o.createStd != 1 || !(rmin > 0.0) || !(CONSTS.GM > 0.0)) return;
+  const int q = o.stdOrder;
+  const double error = stdOrbitError(q, o.stdLength, rmin, rmax);
+  if (error <= STD_ACCURACY) return;
+  const double limit = stdLengthLimit(q, rmin, rmax);
+  const double shortest = longest * 86400.0 / (LOWDYN_MAXSTDINT + 0.5);
+  int higher = -1;  // the lowest order whose polynomial follows this length
+  for (int k = q + 1; k <= LOWDYN_MAXSTDORD && higher < 0; ++k)
+    if (stdLengthLimit(k, rmin, rmax) >= o.stdLength) higher = k;
+  const std::vector<std::string> reason = {
+      "THE STANDARD ORBIT OF STD_ORDER " + std::to_string(q) + " OVER INTERVALS OF STD_LENGTH " +
+          number(o.stdLength, 3) + " SECONDS",
+      "GIVES AN ORBIT OF " + number(periodSeconds(rmin) / 60.0, 2) + " MINUTES (RADII " + number(rmin / 1000.0, 1) +
+          " TO " + number(rmax / 1000.0, 1) + " KM) ONLY TO " +
+          (error < 1e6 ? number(error, 3) + " M" : std::string("MORE THAN 1000 KM")) + ", NOT TO " +
+          number(STD_ACCURACY * 1000.0, 0) + " MM"};
+  if (limit >= shortest)
+    refuse("STD_LENGTH", reason, "MAXIMUM: ",
+           downTo(limit, 3) + " (SECONDS) WITH STD_ORDER " + std::to_string(q) +
+               (higher >= 0 ? ", OR STD_ORDER " + std::to_string(higher) + " WITH THIS STD_LENGTH" : std::string()));
+  // No length the arcs allow fits this order.
+  const std::string why = "; STD_ORDER " + std::to_string(q) + " FITS AT MOST " + number(limit, 3) +
+                          " SECONDS, " + std::to_string(LOWDYN_MAXSTDINT) + " INTERVALS OF AN ARC OF " +
+                          number(longest * 24.0, 2) + " HOURS NEED " + number(shortest, 3);
+  if (higher >= 0) refuse("STD_ORDER", reason, "MINIMUM: ", std::to_string(higher) + " (WITH THIS STD_LENGTH" + why + ")");
+  int lowest = -1;
+  for (int k = q + 1; k <= LOWDYN_MAXSTDORD && lowest < 0; ++k)
+    if (stdLengthLimit(k, rmin, rmax) >= shortest) lowest = k;
+  if (lowest >= 0)
+    refuse("STD_ORDER", reason, "MINIMUM: ",
+           std::to_string(lowest) + " (WITH STD_LENGTH AT MOST " + downTo(stdLengthLimit(lowest, rmin, rmax), 3) +
+               why + ")");
+  refuse("STD_ORDER", reason, "MAXIMUM: ", std::to_string(LOWDYN_MAXSTDORD) + " FITS NO LENGTH" + why);
 }
 
 void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {

@@ -47,15 +47,32 @@ void checkArcObservations(const LowdynOptions& opt, int svn, const std::vector<L
 // not known, nothing checked).  Only with dynamical parameters.
 void checkStepVar(const LowdynOptions& opt, double rmin, double longest);
 
-// With CREATE_STD 1: STD_LENGTH (s) against what STD_ORDER + 1 equidistant samples can
-// represent of an orbit whose smallest radius is RMIN (m; 0: not known, nothing
-// checked).  A constant polynomial (STD_ORDER 0) is not checked.
-void checkStdLength(const LowdynOptions& opt, double rmin);
+// Accuracy (m) to which a standard orbit must give the orbit: the precise orbit
+// files' millimetre.
+constexpr double STD_ACCURACY = 1.0e-3;
+// Smallest ratio assumed between the terms of an orbit at successive multiples of its
+// mean motion (the Earth's flattening makes terms of about 0.001 of the radius).
+constexpr double STD_HARMONIC_FLOOR = 2.0e-3;
 
-// Longest standard-orbit interval (s) whose polynomial of degree Q (>= 1) gives the
-// velocity of a circular orbit of PERIOD seconds from its slope with an error below
-// sqrt(2) - 1 of its speed.
-double stdLengthLimit(int q, double period);
+// Largest difference (relative to the radius) between the circle exp(i W tau), tau in
+// [0, 1], and its polynomial of degree Q through the nodes STDNOD(Q) (as WTSTDO
+// forms it), between the nodes.
+double stdCircleError(int q, double w);
+
+// Bound (m) of the difference between an orbit of radii RMIN to RMAX (m) and its
+// standard polynomials of degree Q over intervals of LENGTH seconds.
+double stdOrbitError(int q, double length, double rmin, double rmax);
+
+// Longest standard interval (s, to a millisecond) whose error bound stays within
+// STD_ACCURACY (0 when not even a millisecond does).
+double stdLengthLimit(int q, double rmin, double rmax);
+
+// With CREATE_STD 1: STD_ORDER and STD_LENGTH (s) against the orbit of radii RMIN to
+// RMAX (m; RMIN 0: not known, nothing checked) and LONGEST, the longest span (days) an
+// arc can cover: refused, naming STD_LENGTH with its longest value and the order that
+// fits it, or naming STD_ORDER when no length the arcs allow (LOWDYN_MAXSTDINT
+// intervals) fits the order.
+void checkStdLength(const LowdynOptions& opt, double rmin, double rmax, double longest);
 
 // No observation at all in the files of the run (NOBS 0): the message names the
 // keyword of the file list the mode reads.  Returns when NOBS is above 0.

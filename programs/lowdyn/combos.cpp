@@ -129,6 +129,23 @@ void checkCombinations(const LowdynOptions& o) {
     refuse("ESTDRAG", {"THE AIR-DRAG SCALE IS ESTIMATED, BUT AIR DRAG IS SWITCHED OFF (AIRDRAG " +
                            std::to_string(f.airdrag) + ")"},
            "ALLOWED: ", "0, OR AIRDRAG 1");
+  // Options the fit of navigation satellites does not read are named: SATNUM selects
+  // one satellite (its first value) or every one (-99), and their observations are
+  // not screened.
+  if (o.ephorb == 2 && f.sattyp != 2) {
+    std::vector<std::string> v, set;
+    int irc = 0;
+    if (KEYEXI("SATNUM")) READKEYS("SATNUM", v, irc);
+    for (const std::string& x : v)
+      if (x.find_first_not_of(' ') != std::string::npos) set.push_back(trimRight(x));
+    if (set.size() > 1)
+      warn({"SATNUM HOLDS " + std::to_string(set.size()) + " VALUES: ONLY THE FIRST (" + set.front() +
+                ") IS READ AND FITTED;",
+            "SATNUM -99 FITS EVERY SATELLITE OF THE FILES"});
+    if (firstKeyValue("SCREEN_OBS") == "1")
+      warn({"SCREEN_OBS 1 IGNORED: THE POSITIONS OF NAVIGATION SATELLITES (SATTYP GPS/GLONASS) ARE NOT",
+            "SCREENED; EVERY POSITION OF THE FILES IS FITTED"});
+  }
   // The orbit files are written from a low satellite's positions only; in another
   // mode the switches are not read, and the user is told so.
   if (!(o.ephorb == 2 && f.sattyp == 2)) {

@@ -272,8 +272,12 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     // Position in the file's header of every output satellite (-1: not in the file).
     if (o.satnum == -99) {
       int foreign = 0;
+      std::string names;
       for (int s : h.satnum) {
         if (s < 0) {
+          // Named 16 to a line.
+          names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
+                   precSatelliteText(s);
           ++foreign;
           continue;
         }
@@ -284,6 +288,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         writeLine(lu, "");
         writeLine(lu, " ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT");
         writeLine(lu, B16 + "SATELLITES LEFT OUT: " + std::to_string(foreign));
+        writeLine(lu, B16 + "SATELLITES:          " + names);
         writeLine(lu, B16 + "FILE NAME:           " + trimRight(name));
         writeLine(lu, "");
       }

@@ -42,6 +42,8 @@
 #include "precnut.h"
 #include "orbitout.h"
 #include "precorb.h"
+#include "radpress.h"
+#include "rdpre.h"
 #include "refsys.h"
 #include "satinfo.h"
 #include "shadow.h"
@@ -1002,22 +1004,34 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
 // of the a-priori elements of the angle mode (0 in the mode of positions, whose
 // positions give the smallest radius).  Returns the number of spans of the arcs
 // without accelerometer data (0 without NGR_ACC).
-int checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
+int checkArcs(const LowdynOptions& o, std::vector<SatObservations>& sats, double perigee,
+              std::vector<std::string>& leftOut) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
   // The smallest radius of the orbit: the perigee of the a-priori elements, or the
   // smallest observed position.  The standard interval is checked on it first: a long
   // one lengthens the aligned arcs, which the arc limits would otherwise blame.
-  double rmin = o.ephorb == 3 ? perigee : 0.0;
-  for (const SatObservations& so : sats)
+  // Per satellite its smallest and largest observed radius: the standard orbit must
+  // follow each satellite's orbit.
+  double rmin = o.ephorb == 3 ? perigee : 0.0, span = 0;
+  std::vector<std::array<double, 2>> radii;
+  for (const SatObservations& so : sats) {
+    if (!so.epoch.empty()) span = std::max(span, so.epoch.back() - so.epoch.front());
+    std::array<double, 2> rr = {0.0, 0.0};
     for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
       if (so.type[i] != 1) continue;
       const auto& x = so.value[i];
       const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
       if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
+      if (r > 0 && (rr[0] == 0 || r < rr[0])) rr[0] = r;
+      rr[1] = std::max(rr[1], r);
     }
-  checkStdLength(o, rmin);
+    if (rr[0] > 0) radii.push_back(rr);
+  }
+  // The longest arc: a satellite's observations, cut after NEW_ARC_AFTER minutes.
+  if (o.est.newArcAfter > 0) span = std::min(span, o.est.newArcAfter / 1440.0);
+  for (const auto& rr : radii) checkStdLength(o, rr[0], rr[1], span);
   long narc = 0;
   std::size_t nobs = 0;
   struct Span {
@@ -1026,9 +1040,12 @@ int checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, 
     double start, end;
   };
   std::vector<Span> spans;
-  for (const SatObservations& so : sats) {
+  std::vector<std::size_t> withoutArc;
+  for (std::size_t isat = 0; isat < sats.size(); ++isat) {
+    const SatObservations& so = sats[isat];
     nobs += so.epoch.size();
     const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
+    if (arcs.empty()) withoutArc.push_back(isat);
     checkArcParameters(o, so.svn, arcs, static_cast<int>(so.epoch.size()), so.epoch.data());
     // The sigmas of a PPD file are its observations' weights (the other files' are reset).
     const bool ppd = o.est.tabsp3 != 1 && o.est.tabsp3 != 2 && so.sigma.size() == so.epoch.size();
@@ -1067,6 +1084,51 @@ int checkArcs(const LowdynOptions& o, const std::vector<SatObservations>& sats, 
     }
     writeLine(lu, "");
     EXITRC(2);
+  }
+  // A satellite none of whose arcs holds enough observations is left out of the run,
+  // named with the reason (the others are computed).
+  for (auto it = withoutArc.rbegin(); it != withoutArc.rend(); ++it) {
+    const SatObservations& so = sats[*it];
+    const int lu = UNITNR.LUERR;
+    const std::string b17(17, ' ');
+    const std::string name = precSatelliteText(so.svn) + " (" + std::to_string(so.svn) + ")";
+    writeLine(lu, "");
+    writeLine(lu, " ### PGM LOWDYN: SATELLITE " + name + " LEFT OUT: NO ARC WITH MORE THAN " +
+                      std::string(o.ephorb == 3 ? "4" : "21") + " OBSERVATIONS");
+    writeLine(lu, b17 + "OBSERVATIONS:        " + std::to_string(so.epoch.size()));
+    if (o.ephorb == 2) {
+      writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
+      writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+    }
+    writeLine(lu, "");
+    leftOut.insert(leftOut.begin(), name + ": NO ARC WITH MORE THAN " + std::string(o.ephorb == 3 ? "4" : "21") +
+                                        " OBSERVATIONS (" + std::to_string(so.epoch.size()) + " OBSERVATIONS)");
+    sats.erase(sats.begin() + static_cast<std::ptrdiff_t>(*it));
+  }
+  // ROCKIV 1: every satellite needs an entry of the satellite-information file over
+  // its arcs (ROCKMD would end the run where one is missing, after the satellites
+  // before it were fitted).
+  if (o.frc.rockiv == 1) {
+    Rockmd rockmd;
+    for (const Span& a : spans) {
+      const double t = rockmd.firstUncovered(a.svn, a.start, a.end);
+      if (t < 0) continue;
+      const int lu = UNITNR.LUERR;
+      const std::string b17(17, ' ');
+      std::string file;
+      int irc = 0;
+      GTFLNA(0, "SATELL", file, irc);
+      const double e[1] = {t};
+      writeLine(lu, "");
+      writeLine(lu, " *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE (KEYWORD SATELL) OVER ITS ARC");
+      writeLine(lu, b17 + "FILE NAME: " + trimRight(file));
+      writeLine(lu, b17 + "SATELLITE: " + precSatelliteText(a.svn) + " (" + std::to_string(a.svn) + "), ARC " +
+                        std::to_string(a.arc));
+      writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + "  (NO ENTRY HOLDS IT)");
+      writeLine(lu, b17 + "ROCKIV 1 NEEDS AN ENTRY OF EVERY SATELLITE OVER ITS ARCS; ADD ONE, OR LEAVE THE SATELLITE OUT");
+      writeLine(lu, "");
+      EXITRC(2);
+    }
   }
   // TABOUT numbers its records (I5) from the day's start before the first arc; the
   // SP3 file holds the grid epochs from the first arc's start to the last arc's end,
@@ -1176,7 +1238,8 @@ void orbitDetermination(LowdynOptions& o) {
     sats.push_back(std::move(so));
   }
   if (mode == 2) checkReach(o, obsFiles, sats);
-  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0);
+  std::vector<std::string> leftOut;
+  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0, leftOut);
   // Accelerometer data over every arc leave no air drag to scale.
   if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
     const int lu = UNITNR.LUERR;
@@ -1189,6 +1252,8 @@ void orbitDetermination(LowdynOptions& o) {
   static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
   put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
       {kindText[kind], static_cast<int>(sats.size())});
+  for (std::size_t k = 0; k < leftOut.size(); ++k)
+    writeLine(luout, std::string(k == 0 ? " SATELLITES LEFT OUT: " : "                      ") + leftOut[k]);
   ForceModel fm(f);
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
@@ -1492,8 +1557,12 @@ void orbitDetermination(LowdynOptions& o) {
         // reported it.
         double h = f.initialStep;
         limitStep(niter, CONSTS.GM, ele[0], h, false);
-        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
-                             niter, true, {});
+        // The last standard interval may reach beyond the arc's end (the arc holds the
+        // nearest whole number of them): the orbit is carried on to its end.
+        const double fileDays =
+            o.createStd == 1 && stdBounds.size() > 1 ? std::max(days, stdBounds.back() - start) : days;
+        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, fileDays, ele[0], ishad0, so.svn,
+                             iarc, niter, true, {});
         const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
         PulseCorrection pulses;
         if (npulse > 0)
@@ -1506,8 +1575,18 @@ void orbitDetermination(LowdynOptions& o) {
             orbit.evaluate(i, ts, y.data());
             pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), t, y.data(), dr);
           };
-        if (o.createStd == 1 && stdBounds.size() > 1)
-          stdOrbit.add(static_cast<int>(isat) + 1, iarc, orbit, stdBounds, o.stdOrder, o.stdLength, pulses);
+        if (o.createStd == 1 && stdBounds.size() > 1) {
+          const double worst =
+              stdOrbit.add(static_cast<int>(isat) + 1, iarc, orbit, stdBounds, o.stdOrder, o.stdLength, pulses);
+          put(luout, "(/' STANDARD ORBIT: LARGEST DIFFERENCE TO THE ORBIT =',F12.4,' M')", {worst});
+          if (worst > STD_ACCURACY)
+            put(UNITNR.LUERR,
+                "(/' ### PGM LOWDYN: THE STANDARD ORBIT OF SATELLITE',I4,', ARC',I3,' DIFFERS FROM THE ORBIT BY',"
+                "F12.4,' M'/17X,'THE ORBIT BENDS AT THE JOINS OF ITS INTEGRATION INTERVALS (AND AT PULSES AND',"
+                "' SHADOW'/17X,'BOUNDARIES) MORE THAN A POLYNOMIAL OF STD_ORDER OVER STD_LENGTH FOLLOWS;',"
+                "' SHORTER INTERVALS'/17X,'FOLLOW IT MORE CLOSELY')",
+                {so.svn, iarc, worst});
+        }
         if (tabout || ephfile) {
           if (!headerDone && tabout)
             files.writeTaboutHeader(UNITNR.LU992, so.svn, start, arcs.back().end, o.spacSp3Tab,

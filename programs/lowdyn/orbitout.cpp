@@ -166,9 +166,13 @@ void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& boun
   tepo.assign(static_cast<std::size_t>(order) + 1, 0.0);
   pos.assign(3 * (static_cast<std::size_t>(order) + 1), 0.0);
   int hint = 0;
+  const std::vector<double> tau = STDNOD(order);
+  // Sample times in seconds from the interval start: an MJD resolves only about a
+  // microsecond (4 mm along the track of a low satellite).
+  const double t0 = arcSeconds(bounds[k - 1], orbit.start);
   for (int j = 0; j <= order; ++j) {
-    tepo[j] = bounds[k - 1] + (order == 0 ? 0.0 : j * length / (86400.0 * order));
-    if (!arcPosition(orbit, arcSeconds(tepo[j], orbit.start), hint, pulses, &pos[3 * j]))
+    tepo[j] = bounds[k - 1] + tau[j] * length / 86400.0;
+    if (!arcPosition(orbit, t0 + tau[j] * length, hint, pulses, &pos[3 * j]))
       pos[3 * j] = pos[3 * j + 1] = pos[3 * j + 2] = 0.0;
   }
 }
@@ -183,7 +187,7 @@ void standardOrbit(const ArcOrbit& orbit, int nsat, const int* satnum, int narc,
   }
 }
 
-void StandardOrbitCollector::add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds,
+double StandardOrbitCollector::add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds,
                                  int order, double length, const PulseCorrection& pulses) {
   Arc& arc = arcs_[iarc];
   if (arc.bounds.empty()) {
@@ -192,9 +196,31 @@ void StandardOrbitCollector::add(int isat, int iarc, const ArcOrbit& orbit, cons
   }
   std::vector<std::vector<double>>& samples = arc.positions[isat];
   samples.resize(arc.epochs.size());
-  for (std::size_t k = 1; k <= arc.epochs.size(); ++k)
+  double worst = 0;
+  const std::vector<double> tau = STDNOD(order);
+  std::vector<double> c(3 * (static_cast<std::size_t>(order) + 1));
+  for (std::size_t k = 1; k <= arc.epochs.size(); ++k) {
     standardOrbitSamples(orbit, arc.bounds, static_cast<int>(k), order, length, pulses, arc.epochs[k - 1],
                          samples[k - 1]);
+    // The polynomials against the orbit halfway between the samples (and, at degree
+    // 0, at the interval's end), where they are furthest from it.
+    for (int j = 0; j < 3; ++j) STDPOL(order, &samples[k - 1][j], 3, 0.0, &c[j * (order + 1)]);
+    int hint = 0;
+    for (int m = 0; m < std::max(order, 1); ++m) {
+      const double t = order == 0 ? 1.0 : 0.5 * (tau[m] + tau[m + 1]);
+      double r[3];
+      if (!arcPosition(orbit, arcSeconds(arc.bounds[k - 1], orbit.start) + t * length, hint, pulses, r))
+        continue;
+      double d2 = 0;
+      for (int j = 0; j < 3; ++j) {
+        double p = 0;
+        for (int n = order; n >= 0; --n) p = p * t + c[j * (order + 1) + n];
+        d2 += (p - r[j]) * (p - r[j]);
+      }
+      worst = std::max(worst, std::sqrt(d2));
+    }
+  }
+  return worst;
 }
 
 void StandardOrbitCollector::write(int nsat, const int* satnum, int order, double length) const {

@@ -80,8 +80,8 @@ class OrbitFiles {
 };
 
 // Sample epochs TEPO (ORDER + 1, MJD) and positions POS (3 (ORDER + 1), m) of the
-// standard interval K (1-based) of the boundaries BOUNDS: equidistant over LENGTH
-// seconds from the interval start, from the polynomials of ORBIT with the pulse
+// standard interval K (1-based) of the boundaries BOUNDS: at the nodes STDNOD(ORDER)
+// of the LENGTH seconds from the interval start, from the polynomials of ORBIT with the pulse
 // correction; an epoch outside the orbit gives the position 0.
 void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& bounds, int k, int order, double length,
                           const PulseCorrection& pulses, std::vector<double>& tepo, std::vector<double>& pos);
@@ -100,8 +100,9 @@ class StandardOrbitCollector {
  public:
   // The samples of arc IARC (1-based) of the satellite counter ISAT (1-based) over
   // the standard intervals BOUNDS (MJD), from ORBIT with the pulse correction.  The
-  // first satellite that adds an arc fixes that arc's intervals.
-  void add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds, int order, double length,
+  // first satellite that adds an arc fixes that arc's intervals.  Returns the largest
+  // distance (m) between the polynomials and ORBIT halfway between the samples.
+  double add(int isat, int iarc, const ArcOrbit& orbit, const std::vector<double>& bounds, int order, double length,
            const PulseCorrection& pulses);
   bool empty() const { return arcs_.empty(); }
   // WTSTDO for every arc, interval and satellite 1..NSAT (numbers SATNUM); a

@@ -19,6 +19,11 @@ namespace tl {
 
 namespace {
 
+// Satellite of an arc: field 3 of its class-3 descriptors (the elements come first).
+int arcSatellite(const SetnorArc& arc) {
+  return arc.pardsc && !arc.pardsc->empty() ? (*arc.pardsc)[0][2] : 0;
+}
+
 constexpr double PI = 3.141592653589793;
 constexpr double PI2 = 2 * PI;
 constexpr double ARCSEC = 206264.796875;  // radians to arcseconds as the residual files hold it
@@ -280,7 +285,8 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
         const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
         if (unitOpen(unit)) {
           ++(type == 1 ? residuRows_ : resppdRows_);
-          put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4)", {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2]});
+          put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4,I5)",
+              {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2], arcSatellite(arc)});
         }
       } else {
         put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
@@ -815,9 +821,10 @@ void Setnor::writePulses(const SetnorArc& arc, const std::vector<double>& dx) {
     if (!isPulse(d)) continue;
     const int k = d[4];
     const double e = arc.pulepo[k - 1], g = arc.pularg ? arc.pularg[k - 1] : 0.0, v = arc.pulval[k - 1];
-    if (d[3] == 101) put(UNITNR.LUPGM, "(F20.7,F12.4,D15.6,2A15)", {e, g, v, fill, fill});
-    if (d[3] == 102) put(UNITNR.LUPGM, "(F20.7,F12.4,A15,D15.6,A15)", {e, g, fill, v, fill});
-    if (d[3] == 103) put(UNITNR.LUPGM, "(F20.7,F12.4,2A15,D15.6)", {e, g, fill, fill, v});
+    const int svn = d[2];
+    if (d[3] == 101) put(UNITNR.LUPGM, "(F20.7,F12.4,D15.6,2A15,I5)", {e, g, v, fill, fill, svn});
+    if (d[3] == 102) put(UNITNR.LUPGM, "(F20.7,F12.4,A15,D15.6,A15,I5)", {e, g, fill, v, fill, svn});
+    if (d[3] == 103) put(UNITNR.LUPGM, "(F20.7,F12.4,2A15,D15.6,I5)", {e, g, fill, fill, v, svn});
   }
 }
 

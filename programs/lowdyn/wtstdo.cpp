@@ -6,7 +6,6 @@
 #include "constants.h"
 #include "elements.h"
 #include "files.h"
-#include "matutil.h"
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
@@ -34,7 +33,58 @@ class Record {
   std::vector<char> bytes_;
 };
 
+// Chebyshev terms dropped from the top degree down while their sum stays below this
+// (m): they hold the rounding of the positions, not the orbit, and would only
+// inflate the power coefficients they turn into.
+constexpr double STDDROP = 1.0e-7;
+constexpr long double PI_L = 3.141592653589793238462643383279502884L;
+
 }  // namespace
+
+std::vector<double> STDNOD(int q) {
+  std::vector<double> tau(static_cast<std::size_t>(q) + 1, 0.0);
+  for (int m = 1; m <= q; ++m) tau[m] = m == q ? 1.0 : static_cast<double>(0.5L * (1.0L - std::cos(m * PI_L / q)));
+  return tau;
+}
+
+void STDCHE(int q, const double* f, int stride, double* a) {
+  if (q == 0) {
+    a[0] = f[0];
+    return;
+  }
+  // x = 2 tau - 1 = cos(j pi/q) at the node m = q - j.
+  for (int k = 0; k <= q; ++k) {
+    long double sum = 0;
+    for (int j = 0; j <= q; ++j) {
+      const long double w = (j == 0 || j == q) ? 0.5L : 1.0L;
+      sum += w * f[static_cast<std::ptrdiff_t>(q - j) * stride] * std::cos(static_cast<long double>(j) * k * PI_L / q);
+    }
+    a[k] = static_cast<double>(sum * 2.0L / q * ((k == 0 || k == q) ? 0.5L : 1.0L));
+  }
+}
+
+void STDPOL(int q, const double* f, int stride, double drop, double* c) {
+  std::vector<double> a(static_cast<std::size_t>(q) + 1);
+  STDCHE(q, f, stride, a.data());
+  int top = q;
+  for (double dropped = 0; top > 0 && dropped + std::fabs(a[top]) <= drop; --top) dropped += std::fabs(a[top]);
+  // Powers of tau of T_k(2 tau - 1) by T_(k+1) = 2 (2 tau - 1) T_k - T_(k-1), summed
+  // in extended precision.
+  std::vector<long double> tkm1(q + 2, 0.0L), tk(q + 2, 0.0L), tkp1(q + 2, 0.0L), sum(q + 1, 0.0L);
+  tkm1[0] = 1.0L;
+  tk[0] = -1.0L;
+  tk[1] = 2.0L;
+  sum[0] = a[0];
+  for (int k = 1; k <= top; ++k) {
+    for (int j = 0; j <= k; ++j) sum[j] += a[k] * tk[j];
+    if (k == top) break;
+    for (int j = 0; j <= k + 1; ++j)
+      tkp1[j] = -2.0L * tk[j] + (j > 0 ? 4.0L * tk[j - 1] : 0.0L) - tkm1[j];
+    tkm1.swap(tk);
+    tk.swap(tkp1);
+  }
+  for (int k = 0; k <= q; ++k) c[k] = static_cast<double>(sum[k]);
+}
 
 WtstdoState& wtstdoState() {
   static WtstdoState s;
@@ -62,16 +112,6 @@ void WTSTDO(int nsat, const int* satnum, int narc, int iarc, int nint, const dou
     }
   }
   if (!s.open) return;
-  if (s.q != q) {
-    // Interpolation matrix V(m, k) = (m/q)^k, inverted once per degree.
-    s.q = q;
-    s.vinv.assign(static_cast<std::size_t>(nq) * nq, 0.0);
-    for (int m = 0; m < nq; ++m)
-      for (int k = 0; k < nq; ++k) s.vinv[k * nq + m] = (k == 0) ? 1.0 : std::pow(q == 0 ? 0.0 : double(m) / q, k);
-    std::vector<int> l(nq), mm(nq);
-    double det = 0;
-    MATINV(s.vinv.data(), nq, det, l.data(), mm.data());
-  }
   if (iarc != s.lastArc) {
     s.lastArc = iarc;
     if (isat == 1) {
@@ -87,15 +127,15 @@ void WTSTDO(int nsat, const int* satnum, int narc, int iarc, int nint, const dou
   s.pos[isat - 1].assign(pos, pos + 3 * nq);
   s.epochs.assign(tepo, tepo + nq);
   if (isat != nsat) return;
-  // Coefficients C(c, k) = sum_m VINV(k, m) pos(c, m) of every satellite.
+  // Coefficients C(c, k) of every satellite: the polynomial through the positions at
+  // the nodes of STDNOD.
   std::vector<double> coef(static_cast<std::size_t>(nsat) * 3 * nq, 0.0);  // [sat][k][c]
+  std::vector<double> c1(nq);
   for (int i = 0; i < nsat; ++i)
-    for (int k = 0; k < nq; ++k)
-      for (int c = 0; c < 3; ++c) {
-        double sum = 0;
-        for (int m = 0; m < nq; ++m) sum += s.vinv[m * nq + k] * s.pos[i][3 * m + c];
-        coef[(static_cast<std::size_t>(i) * nq + k) * 3 + c] = sum;
-      }
+    for (int c = 0; c < 3; ++c) {
+      STDPOL(q, &s.pos[i][c], 3, STDDROP, c1.data());
+      for (int k = 0; k < nq; ++k) coef[(static_cast<std::size_t>(i) * nq + k) * 3 + c] = c1[k];
+    }
   if (intv == 1) {
     for (int i = 0; i < nsat; ++i) {
       const double* c0 = &coef[static_cast<std::size_t>(i) * nq * 3];

@@ -129,13 +129,17 @@ TEST(PlotSpecs, FitkepBValues) {
 }
 
 TEST(PlotSpecs, LowdynResidualLayouts) {
-  // Position row (F20.7,F9.4,3F16.4,5X,3F16.4); angle row (F14.6,I5,F8.2,F12.2,2X,A1).
+  // Position row (F20.7,F9.4,3F16.4,5X,3F16.4[,I5]); angle row (F14.6,I5,F8.2,F12.2,2X,A1).
   const QString position =
       "        0.0000000 123.4567          1.2500         -2.5000          0.7500              "
       "0.1000          0.2000          0.3000";
   const QString angle = "  51544.500000    1    0.25       -0.50   ";
   const QString angleMarked = "  51544.500000    1    9.25       -8.50  *";
   EXPECT_EQ(lowdynResidualLayout(position), lowdynPositions);
+  // The satellite's number at the end of a row (I5), as written since; rows of several
+  // satellites plot in one file.
+  const QString withSatellite = position + "  205";
+  EXPECT_EQ(lowdynResidualLayout(withSatellite), lowdynPositions);
   EXPECT_EQ(lowdynResidualLayout(angle), lowdynAngles);
   EXPECT_EQ(lowdynResidualLayout(angleMarked), lowdynWrong);  // five fields
   EXPECT_EQ(lowdynResidualLayout("1 2 3 4 5"), lowdynWrong);
@@ -146,9 +150,10 @@ TEST(PlotSpecs, LowdynResidualLayouts) {
   EXPECT_EQ(p.curveNames, (QStringList{"Radial", "Along Track", "Out of Plane"}));
   EXPECT_EQ(p.yTitle, "meters");
   EXPECT_EQ(p.xTitle, "Time");
-  plotdata::t_columns c = columnsOf({position}, p);
-  ASSERT_EQ(c.count(), 1);
+  plotdata::t_columns c = columnsOf({position, withSatellite}, p);
+  ASSERT_EQ(c.count(), 2);
   EXPECT_DOUBLE_EQ(c.y[2][0], 0.3);
+  EXPECT_DOUBLE_EQ(c.y[2][1], 0.3);
 
   const t_plotSpec a = lowdynResidualSpec(lowdynAngles);
   EXPECT_EQ(a.yColumns, (QVector<int>{3, 4}));

@@ -175,12 +175,13 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
       {"one quadrature point over an hour", 121,
        {{"R_D_SINCOS", "1"}, {"STEP_VAR", "1"}, {"INTEGRATION_ORDER_VAR", "1"}},
        {"keyword \"STEP_VAR\" does not fit the other options.", "MAXIMUM: 0.527"}},
-      // A standard orbit of two days on two hours of positions, 9 samples a day: the
-      // slope of such a polynomial gives no velocity of a 99-minute orbit.
+      // A standard orbit of two days on two hours of positions, 9 samples a day: such a
+      // polynomial gives no orbit of 99 minutes.
       {"standard orbit of two-day intervals", 121,
        {{"CREATE_STD", "1"}, {"STD_LENGTH", "172800"}},
-       {"keyword \"STD_LENGTH\" does not fit the other options.", "WITH 9 SAMPLES (STD_ORDER 8)",
-        "(SECONDS), OR A HIGHER STD_ORDER"}},
+       {"keyword \"STD_LENGTH\" does not fit the other options.",
+        "THE STANDARD ORBIT OF STD_ORDER 8 OVER INTERVALS OF STD_LENGTH 172800.000 SECONDS",
+        "(SECONDS) WITH STD_ORDER 8"}},
       // Hourly arcs of a day: 24, a satellite holds 20 (70 minutes make 20 arcs of
       // 71 epochs, and the last 21 epochs are too few for an arc).
       {"24 arcs", 1441, {{"NEW_ARC_AFTER", "60"}}, {"keyword \"NEW_ARC_AFTER\" does not fit the other options.", "24 ARCS", "MINIMUM: 70 (MINUTES)"}},
@@ -325,6 +326,7 @@ TEST_F(LowdynCombinations, ExampleAlignedToTheStandardOrbitConverges) {
   replace(base, "CREATE_STD 1  \"0\"", "CREATE_STD 1  \"1\"");
   replace(base, "STDORB 0", "STDORB 1  \"OUT/LOWDYN.STD\"");
   replace(base, "STD_LENGTH 1  \"900\"", "STD_LENGTH 1  \"3600\"");
+  replace(base, "STD_ORDER 1  \"10\"", "STD_ORDER 1  \"20\"");  // an hour to a millimetre
   for (const int niter : {4, 1}) {
     SCOPED_TRACE(niter);
     std::string text = base;
@@ -416,49 +418,6 @@ TEST_F(LowdynCombinations, ParameterCountIsSetlcqs) {
     EXPECT_EQ(static_cast<long>(arcs[0].pulseEpochs.size()), npulse);
     EXPECT_EQ(arcs[0].noffsets, noffset);
   }
-}
-
-// The longest standard interval, in periods: the first length where the slope of the
-// interpolating polynomial misses the velocity of circular motion by sqrt(2) - 1 of its
-// speed.  Degree 1: the slope over one interval of phase w is e^{iw} - 1, so the limit is
-// the first root of |e^{iw} - 1 - iw|/w = sqrt(2) - 1, solved here by bisection.  Higher
-// degrees: the slope at the start of the Newton form of the interpolating polynomial (in
-// long double) misses by exactly that at the limit, and by less just before it.
-TEST(StdLengthLimit, SlopeErrorOfTheInterpolatingPolynomial) {
-  CONSTS.PI = M_PI;
-  const double target = std::sqrt(2.0) - 1.0;
-  auto linear = [&](double w) { return std::abs(std::exp(std::complex<double>(0, w)) - 1.0 - std::complex<double>(0, w)) / w - target; };
-  double lo = 1e-3, hi = M_PI;
-  ASSERT_LT(linear(lo), 0.0);
-  ASSERT_GT(linear(hi), 0.0);
-  for (int k = 0; k < 100; ++k) (linear(0.5 * (lo + hi)) < 0.0 ? lo : hi) = 0.5 * (lo + hi);
-  EXPECT_NEAR(stdLengthLimit(1, 1.0), lo / (2 * M_PI), 1e-9);
-
-  // Relative error of the slope at tau = 0 of the polynomial through exp(i w m/q), m = 0..q,
-  // w = 2 pi x for an interval of X periods.
-  auto slopeError = [](int q, double x) {
-    using C = std::complex<long double>;
-    const long double w = 2 * static_cast<long double>(M_PI) * x;
-    std::vector<C> c(static_cast<std::size_t>(q) + 1);
-    for (int m = 0; m <= q; ++m) c[m] = std::exp(C(0, w * m / q));
-    for (int k = 1; k <= q; ++k)
-      for (int m = q; m >= k; --m) c[m] = (c[m] - c[m - 1]) / (static_cast<long double>(k) / q);
-    C slope = 0;
-    long double product = 1;  // prod_{j=1}^{k-1} (0 - j/q)
-    for (int k = 1; k <= q; ++k) {
-      slope += c[k] * product;
-      product *= -static_cast<long double>(k) / q;
-    }
-    return static_cast<double>(std::abs(slope - C(0, w)) / w);
-  };
-  EXPECT_NEAR(slopeError(1, stdLengthLimit(1, 1.0)), target, 1e-9);
-  for (int q : {2, 4, 8, 10}) {
-    const double x = stdLengthLimit(q, 1.0);
-    EXPECT_NEAR(slopeError(q, x), target, 1e-7) << "degree " << q;
-    EXPECT_LT(slopeError(q, 0.99 * x), target) << "degree " << q;
-    EXPECT_GT(x, stdLengthLimit(q / 2, 1.0)) << "degree " << q;
-  }
-  EXPECT_NEAR(stdLengthLimit(10, 1.0) * 6000.0, stdLengthLimit(10, 6000.0), 1e-9 * 6000.0);
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     double sum = 0;
     for (const auto& l : res) {
       const std::vector<double> v = numbers(l);
-      ASSERT_EQ(8u, v.size()) << l;
+      ASSERT_EQ(9u, v.size()) << l;  // the satellite's number last
       sum += v[2] * v[2] + v[3] * v[3] + v[4] * v[4];
     }
     const double rms = std::sqrt(sum / res.size());

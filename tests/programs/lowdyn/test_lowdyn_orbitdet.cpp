@@ -321,10 +321,10 @@ TEST_F(LowdynOrbitDetermination, PositionDifferencesFitBack) {
     const auto l = linesOf(path(name));
     for (std::size_t k = 0; k < l.size(); ++k) {
       const std::string& line = l[k];
-      EXPECT_EQ(130u, line.size()) << line;  // (F20.7,F9.4,3F16.4,5X,3F16.4)
+      EXPECT_EQ(135u, line.size()) << line;  // (F20.7,F9.4,3F16.4,5X,3F16.4,I5)
       EXPECT_EQ(std::string(5, ' '), line.substr(77, 5)) << line;
       const std::vector<double> v = numbers(line);
-      if (v.size() != 8) {
+      if (v.size() != 9) {
         ADD_FAILURE() << line;
         continue;
       }
@@ -671,7 +671,7 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   writeObservations(sats, 240, 60.0);
   fitKeywords(1.0 / 6.0, 2);
   keys["NEW_ARC_AFTER"] = {"120"};
-  orbitFiles(true, 600, 8, 1800);
+  orbitFiles(true, 600, 16, 1800);
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   const std::string all = listing();
   EXPECT_NE(std::string::npos, all.find(" ORBIT DETERMINATION USING *.SP3-FILES FOR   2 SATELLITE(S)")) << all;
@@ -765,7 +765,7 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   std::size_t first = 1;
   for (int arc = 1; arc <= 2; ++arc) {
     SCOPED_TRACE(arc);
-    const double worstArc = standardOrbitArc(rec, first, sats, 4, 8, 1800.0);
+    const double worstArc = standardOrbitArc(rec, first, sats, 4, 16, 1800.0);
     std::printf("two satellites: standard orbit of arc %d, largest difference %.4f m\n", arc, worstArc);
     EXPECT_LT(worstArc, 0.05);
   }

@@ -17,15 +17,18 @@
 // at degree 12 with Sun, Moon, tides and relativity, the radiation model ROCKIV with
 // the shipped satellite file GEN/GNSS2018.SAT and the empirical D/Y/X set (constant
 // D, Y, X and once-per-revolution X): below 0.1 m 3-D.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "lowdyn.h"
 #include "lowdynrun.h"
+#include "orbitout.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -270,5 +273,106 @@ TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
 
 INSTANTIATE_TEST_SUITE_P(Satellites, LowdynGnss, ::testing::ValuesIn(GNSS_ARCS),
                          [](const ::testing::TestParamInfo<GnssArc>& i) { return std::string(i.param.name); });
+
+// Several satellites at once (SATNUM -99) on four hours cut from the multi-GNSS orbit:
+// G05, R01, E01 and last G12 with its first 16 epochs only (too few for an arc).
+class LowdynGnssSeveral : public LowdynGnss {
+ protected:
+  // The cut as CUT.SP3; false (with a failure) when the satellites are not found.
+  bool cut(const std::string& sp3) {
+    tl::PreciseOrbitHeader hdr;
+    std::vector<tl::PreciseOrbitEpoch> epochs;
+    if (!ldytest::readPrecise(sp3, hdr, epochs)) return false;
+    const int sats[4] = {5, 101, 201, 12};
+    int slot[4];
+    for (int k = 0; k < 4; ++k) {
+      const auto it = std::find(hdr.satnum.begin(), hdr.satnum.end(), sats[k]);
+      EXPECT_NE(hdr.satnum.end(), it) << sats[k];
+      if (it == hdr.satnum.end()) return false;
+      slot[k] = static_cast<int>(it - hdr.satnum.begin());
+    }
+    fresh();
+    return run([&] {
+             tl::PreciseOrbitCollector c;
+             for (std::size_t e = 0; e < 49 && e < epochs.size(); ++e)
+               for (int k = 0; k < 4; ++k) {
+                 if (sats[k] == 12 && e >= 16) continue;
+                 const auto& r = epochs[e].pos[static_cast<std::size_t>(slot[k])];
+                 c.add(sats[k], epochs[e].epoch, r.data());
+               }
+             const std::string title[4] = {"FOUR HOURS OF FOUR SATELLITES", "", "", ""};
+             c.write(path("CUT.SP3"), 994, 300.0, title, "TEST");
+           }) == 0;
+  }
+  std::string listing() const { return tltest::readFile(path("LOWDYN.OUT")); }
+};
+
+TEST_F(LowdynGnssSeveral, ShortAndMissingSatellitesNamedRowsBySatellite) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "the real-data fits are left to the normal build";
+#endif
+  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
+                          path("EGM2008_12.POT") + " 12 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  ASSERT_TRUE(cut(sp3)) << out();
+  const GnssArc all{"all", "-99", 0.0};
+  keywords(path("CUT.SP3"), all);
+
+  // E01 has no record in the GPS/GLONASS satellite-information file: with ROCKIV the
+  // run ends before anything is computed, naming the satellite, the arc and the file.
+  ASSERT_EQ(1, run(LOWDYN));
+  std::string text = listing();
+  EXPECT_NE(std::string::npos, text.find(" *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE "
+                                         "(KEYWORD SATELL) OVER ITS ARC")) << text;
+  EXPECT_NE(std::string::npos, text.find("SATELLITE: E01 (201), ARC 1")) << text;
+  EXPECT_NE(std::string::npos, text.find("GNSS2018.SAT")) << text;
+  EXPECT_EQ(std::string::npos, text.find(" SATELLITE   5    ARC")) << text;
+  EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
+
+  // The direct radiation pressure with the D, Y, X accelerations and the once-per-
+  // revolution term, C(2,0) estimated and stacked: G12 is left out and named, the
+  // stacked coefficient is listed though the satellite left out came last, and every
+  // row of RESIDU ends with its satellite's number.
+  keys["ROCKIV"] = {"0"};
+  keys["RPR0"] = {"1"};
+  keys["POT_EST"] = {"1"};
+  keys["POT_LIM"] = {"1"};
+  keys["POT_LIM_N"] = {"2"};
+  keys["POT_LIM_M"] = {"0"};
+  keys["POT_IND"] = {"0"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << listing();
+  text = listing();
+  EXPECT_NE(std::string::npos, text.find("FILES FOR   3 SATELLITE(S)")) << text;
+  EXPECT_NE(std::string::npos, text.find(" SATELLITES LEFT OUT: G12 (12): NO ARC WITH MORE THAN 21 OBSERVATIONS "
+                                         "(16 OBSERVATIONS)")) << text;
+  EXPECT_NE(std::string::npos, text.find(" ### PGM LOWDYN: SATELLITE G12 (12) LEFT OUT: NO ARC WITH MORE THAN 21"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find(" STACKED GEOPOTENTIAL COEFFICIENTS")) << text;
+  std::map<int, int> rows;
+  for (const std::string& line : linesOf(path("RESIDU.RES"))) {
+    const std::vector<double> v = numbers(line);
+    ASSERT_EQ(9u, v.size()) << line;
+    ++rows[static_cast<int>(v[8])];
+  }
+  EXPECT_EQ((std::map<int, int>{{5, 49}, {101, 49}, {201, 49}}), rows);
+
+  // Options the mode does not read: a second SATNUM value, SCREEN_OBS.
+  keys["SATNUM"] = {"5", "1"};
+  keys["SCREEN_OBS"] = {"1"};
+  keys["POT_EST"] = {"0"};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << listing();
+  text = listing();
+  EXPECT_NE(std::string::npos, text.find(" ### PGM LOWDYN: SATNUM HOLDS 2 VALUES: ONLY THE FIRST (5) IS READ AND "
+                                         "FITTED;")) << text;
+  EXPECT_NE(std::string::npos, text.find(" ### PGM LOWDYN: SCREEN_OBS 1 IGNORED:")) << text;
+  EXPECT_NE(std::string::npos, text.find("FILES FOR   1 SATELLITE(S)")) << text;
+}
 
 }  // namespace

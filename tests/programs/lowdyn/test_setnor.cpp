@@ -329,7 +329,7 @@ TEST_F(SetnorTest, DenseLsq) {
   int records = 0;
   while (std::getline(f, line)) {
     ++records;
-    EXPECT_EQ(line.size(), 20u + 12 + 45);
+    EXPECT_EQ(line.size(), 20u + 12 + 45 + 5);  // ... ,I5 the satellite
   }
   EXPECT_EQ(records, 4);
 }
@@ -664,13 +664,14 @@ TEST_F(SetnorTest, PositionDifferencesAndResidualFiles) {
   compare(s.solution(), x, cov);
   tl::closeUnit(tl::UNITNR.LUWORK);
   tl::closeUnit(tl::UNITNR.LUWORK + 1);
-  // One row per observation in the file of its type: (F20.7,F9.4,3F16.4,5X,3F16.4).
+  // One row per observation in the file of its type: (F20.7,F9.4,3F16.4,5X,3F16.4,I5),
+  // the satellite last.
   for (const char* name : {"RESIDU", "RESPPD"}) {
     std::ifstream f(dir / name);
     std::string line;
     int rows = 0;
     while (std::getline(f, line)) {
-      EXPECT_EQ(line.size(), 20u + 9 + 48 + 5 + 48) << name;
+      EXPECT_EQ(line.size(), 20u + 9 + 48 + 5 + 48 + 5) << name;
       if (rows == 0 && std::string(name) == "RESIDU") {
         // First observation of the run: minute 0, the argument of latitude, the residual.
         EXPECT_EQ(line.substr(0, 29), tl::fmt::write("(F20.7,F9.4)", {0.0, 12.5}));

@@ -48,9 +48,10 @@ class Wtstdo : public LowdynFileTest {
   }
 };
 
-// Two satellites on Kepler orbits, two intervals of 15 minutes, degree 10: the
-// polynomials reproduce the orbit between the samples to a few centimetres (the
-// monomial basis of the file), the elements of interval 1 are those of the orbits.
+// Two satellites on Kepler orbits, two intervals of 15 minutes, degree 10, positions at
+// the nodes STDNOD: the polynomials (powers of the file, formed in the Chebyshev basis)
+// reproduce the orbit between the samples to a micrometre, the elements of interval 1
+// are those of the orbits.
 TEST_F(Wtstdo, TwoSatellitesTwoIntervals) {
   const std::string name = (dir / "STD.ORB").string();
   keys = {{"STDORB", {name}}};
@@ -67,9 +68,10 @@ TEST_F(Wtstdo, TwoSatellitesTwoIntervals) {
     for (int intv = 1; intv <= 2; ++intv)
       for (int i = 1; i <= 2; ++i) {
         double tepo[q + 1], pos[3 * (q + 1)];
+        const std::vector<double> tau = STDNOD(q);
         for (int m = 0; m <= q; ++m) {
-          tepo[m] = bounds[intv - 1] + m * len / q / 86400.0;
-          orbit(i, (tepo[m] - t0) * 86400.0, pos + 3 * m);
+          tepo[m] = bounds[intv - 1] + tau[m] * len / 86400.0;
+          orbit(i, (intv - 1) * len + tau[m] * len, pos + 3 * m);  // seconds exact, not from MJD
         }
         WTSTDO(2, sat, 1, 1, 2, bounds, i, intv, tepo, pos, q, len);
       }
@@ -103,7 +105,7 @@ TEST_F(Wtstdo, TwoSatellitesTwoIntervals) {
     for (double tau = 0; tau <= 1.0; tau += 0.05)
       for (int i = 0; i < 2; ++i) {
         double ref[3];
-        orbit(i + 1, (bounds[intv] - t0) * 86400 + tau * len, ref);
+        orbit(i + 1, intv * len + tau * len, ref);
         for (int c = 0; c < 3; ++c) {
           double p = 0;
           for (int k = q; k >= 0; --k) p = p * tau + dbl(r[base + 1 + k], 3 * i + c);
@@ -112,7 +114,55 @@ TEST_F(Wtstdo, TwoSatellitesTwoIntervals) {
       }
   }
   std::printf("standard orbit, degree 10 over 15 minutes: largest error %.3g m\n", worst);
-  EXPECT_LT(worst, 0.05);
+  EXPECT_LT(worst, 1e-6);
+}
+
+// High degrees stay well conditioned: the polynomials of degree 15 and 20 over a sixth
+// of a revolution of a low orbit, and over 0.6 and 0.9 revolutions, give the Kepler orbit between their
+// samples to 0.1 mm (interpolation with powers of equidistant samples was off by
+// hundreds of metres at degree 15 and thousands of kilometres at 20).
+TEST_F(Wtstdo, HighDegreesStayConditioned) {
+  auto orbit = [](double tsec, double r[3]) {
+    double v[3];
+    ELEXYZ(3.986004418e14, 7.18e6, 0.0015, 1.72, 0.3, 0.4, -500.0, tsec, r, v);
+  };
+  for (const int q : {15, 20})
+    for (const double len : {900.0, q == 15 ? 3600.0 : 5400.0}) {
+      SCOPED_TRACE(std::to_string(q) + " " + std::to_string(len));
+      const std::string name = (dir / ("STD" + std::to_string(q) + "_" + std::to_string(int(len)))).string();
+      keys = {{"STDORB", {name}}};
+      writeInput();
+      wtstdoState().reset();
+      const int sat = 974;
+      const double t0 = 58477.0, bounds[2] = {t0, t0 + len / 86400.0};
+      ASSERT_EQ(0, run([&] {
+        const std::vector<double> tau = STDNOD(q);
+        std::vector<double> tepo(q + 1), pos(3 * (q + 1));
+        for (int m = 0; m <= q; ++m) {
+          tepo[m] = t0 + tau[m] * len / 86400.0;
+          orbit(tau[m] * len, &pos[3 * m]);
+        }
+        WTSTDO(1, &sat, 1, 1, 1, bounds, 1, 1, tepo.data(), pos.data(), q, len);
+        closeUnit(993);
+      })) << out();
+      const auto r = records(name);
+      ASSERT_EQ(1u + 4u + 1u + 1u + static_cast<std::size_t>(q) + 1u, r.size());
+      double worst = 0, largest = 0;
+      for (double tau = 0; tau <= 1.0; tau += 0.01) {
+        double ref[3];
+        orbit(tau * len, ref);
+        for (int c = 0; c < 3; ++c) {
+          double p = 0;
+          for (int k = q; k >= 0; --k) {
+            p = p * tau + dbl(r[6 + 1 + k], c);
+            largest = std::max(largest, std::fabs(dbl(r[6 + 1 + k], c)));
+          }
+          worst = std::max(worst, std::fabs(p - ref[c]));
+        }
+      }
+      EXPECT_LT(worst, 1e-4);
+      EXPECT_LT(largest, 1e9);  // no cancelling giants
+    }
 }
 
 // One interval of degree 0 of satellite 5, CALLS times.
