@@ -51,7 +51,7 @@ class LowdynEstimation : public LowdynRunTest {
   // The RMS of the arc's line " SAT ... RMS=" (NaN when missing).
   double listedRms() const {
     const auto at = listing.rfind(" RMS=");
-    return at == std::string::npos ? std::nan("") : std::atof(listing.substr(at + 5, 7).c_str());
+    return at == std::string::npos ? std::nan("") : std::atof(listing.c_str() + at + 5);
   }
   // Observations the screening rejected in the last iteration (-1: no screening line).
   int rejected() const {
@@ -106,8 +106,8 @@ void PrintTo(const BadEpoch& b, std::ostream* os) {
 std::vector<BadEpoch> badEpochs() {
   std::vector<BadEpoch> v;
 #ifdef TL_SANITIZED_BUILD
-  // Under the sanitizers: the middle at two sizes and the mislabelled epoch.
-  v = {{"middle", 144, 10.0}, {"middle", 144, 1e5}, {"middle", 144, 0.0}};
+  // Under the sanitizers a day at degree 70 takes minutes: one case.
+  v = {{"middle", 144, 1e5}};
 #else
   // The first two positions, through which the first iteration's orbit starts, are
   // checked before it with the start of the arc; the screening acts inside the
@@ -154,6 +154,9 @@ class LowdynBadEpoch : public LowdynEstimation, public ::testing::WithParamInter
 // orbit the bad position has pulled away: the screened runs take six iterations, so
 // that four are free of it (with two, see below).
 TEST_P(LowdynBadEpoch, GoesAloneWithScreening) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
+#endif
   const BadEpoch& b = GetParam();
   writeBadFile(b);
   if (HasFatalFailure()) return;
@@ -218,6 +221,9 @@ TEST_F(LowdynBadEpoch, TwoIterationsAfterTheScreeningSayTheyHaveNotConverged) {
 
 // The example as shipped with screening: nothing rejected, the example's fit.
 TEST_F(LowdynEstimation, ScreeningKeepsTheExampleDay) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
+#endif
   const int rc = runExample({{"SCREEN_OBS 1  \"0\"", "SCREEN_OBS 1  \"1\""}});
   if (rc == -1) GTEST_SKIP() << "no pole or DE200 file";
   ASSERT_EQ(0, rc) << messages;
@@ -256,6 +262,9 @@ TEST_F(LowdynEstimation, CoefficientFreeInTheLastIterationIsNoNonConvergence) {
 // be told apart), and a file with its header and no record: the parameters dropped are
 // named with the reason, never listed with a sigma of 0.
 TEST_F(LowdynEstimation, DroppedAccelerometerParametersAreNamed) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
+#endif
   const std::string acc = tltest::readFile(tltest::sourceDir() + "/examples/root/GEN/S3A.ACC");
   std::string header;
   {
@@ -388,7 +397,7 @@ TEST_F(LowdynEccentric, ConvergenceStatementIsTrue) {
     }
     const auto at = listing.find("THE LAST CORRECTION MOVES THE ORBIT BY");
     stated = at == std::string::npos ? 0.0 : std::atof(listing.substr(at + 38, 16).c_str());
-    rms = std::atof(listing.substr(listing.rfind(" RMS=") + 5, 7).c_str());
+    rms = std::atof(listing.c_str() + listing.rfind(" RMS=") + 5);
     before = now;
   }
 }
