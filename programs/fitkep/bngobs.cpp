@@ -45,9 +45,9 @@ namespace {
 
 void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
 
-// An unreadable record REC (observation number I) of the file on UNIT: skipped with a
-// message showing its first WIDTH columns, unless there were too many of them already.
-void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79) {
+// One more record of the file on UNIT skipped: more than BNGOBS_MAXUNREAD of them
+// make no observation file, and the run ends naming the file and the line.
+void countSkipped(int unit) {
   BngobsState& st = bngobsState();
   if (++st.unreadable > BNGOBS_MAXUNREAD) {
     const std::string indent(16, ' ');
@@ -60,6 +60,12 @@ void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79)
     writeLine(lu, "");
     EXITRC(2);
   }
+}
+
+// An unreadable record REC (observation number I) of the file on UNIT: skipped with a
+// message showing its first WIDTH columns, unless there were too many of them already.
+void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79) {
+  countSkipped(unit);
   writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
   writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, width));
 }
@@ -187,6 +193,33 @@ void checkEpochInTables(int unit, const std::string& rec, double ut) {
   EXITRC(2);
 }
 
+// A satellite epoch (MJD) outside the records of the pole file (keyword POLE; served
+// to one minute after its last record) ends the run naming the observation file, the
+// line and the record, and the pole file with its first and last epoch: the station
+// cannot be placed without the Earth's orientation.  A pole file without records is
+// left to the pole routines.
+void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
+  BngobsState& st = bngobsState();
+  if (!st.poleSpanRead) {
+    st.poleSpanRead = true;
+    int irc = 0, cpo = 1;
+    GTFLNA(1, "POLE", st.poleName, irc);
+    st.poleSpan = POLSPN(st.poleName, st.poleFirst, st.poleLast, cpo);
+  }
+  if (!st.poleSpan || (mjd >= st.poleFirst && mjd <= st.poleLast + 1.0 / 1440.0)) return;
+  const std::string b16(16, ' ');
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)");
+  writeLine(UNITNR.LUERR, b16 + "EPOCH     : MJD" + fmt::write("(F16.6)", {mjd}));
+  writeLine(UNITNR.LUERR, b16 + "POLE FILE : MJD" + fmt::write("(F10.3,' TO',F10.3)", {st.poleFirst, st.poleLast}) +
+                              ", FILE " + trimRight(st.poleName));
+  writeLine(UNITNR.LUERR, b16 + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)));
+  writeLine(UNITNR.LUERR, b16 + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
+  writeLine(UNITNR.LUERR, b16 + "RECORD    : " + trimRight(rec).substr(0, 120));
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
 // One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
 // angles and station code.
 void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
@@ -219,6 +252,27 @@ void refuseCutRecord(int unit, const std::string& rec, std::size_t width, const 
   EXITRC(2);
 }
 
+// A record shorter than the last column WIDTH of its layout (cut in the file, or a
+// field lost): its last fields would be read as blanks, so zeros or no station.  It
+// is skipped with a warning naming the file, the line and the record, on LUERR, the
+// program output and the console.  True when REC was such a record.
+bool skipShortRecord(int unit, const std::string& rec, std::size_t width, const char* caller) {
+  const std::string text = trimRight(rec);
+  if (text.empty() || text.size() >= width) return false;
+  countSkipped(unit);
+  const std::string indent(16, ' ');
+  const std::vector<std::string> lines = {
+      "",
+      std::string(" ### SR ") + caller + ": RECORD SHORTER THAN ITS " + std::to_string(width) +
+          " COLUMNS (" + std::to_string(text.size()) + "), OBSERVATION SKIPPED",
+      indent + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)),
+      indent + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)),
+      indent + "RECORD    : " + text.substr(0, 120)};
+  for (int u : fitkepMessageUnits())
+    for (const std::string& l : lines) writeLine(u, l);
+  return true;
+}
+
 }  // namespace
 
 void RDMPC(int unit, int I, RawObservation& o, int& status) {
@@ -230,6 +284,7 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       return;
     }
     refuseCutRecord(unit, rec, 80, "RDMPC");
+    if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;
     const char note2 = rec.size() > 14 ? rec[14] : ' ';
     if (note2 == 's' || note2 == 'r' || note2 == 'v') {
       writeLine(UNITNR.LUERR, " ### SR RDMPC: SECOND LINE OF A TWO-LINE RECORD SKIPPED (OBSERVER POSITION "
@@ -273,6 +328,7 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
       status = 1;
       return;
     }
+    if (skipShortRecord(unit, rec, 117, "RDNEO")) continue;
     std::string obj, note, sign, band, code;
     int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
     double day = 0, rs = 0, ds = 0, mag = 0;
@@ -572,6 +628,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     }
   } else {
     ISYS = 0;
+    std::vector<std::string> stationNames;  // of the observations stored
     std::string rec;
     int year = 0, month = 0, hh = 0, mm = 0;
     double day = 0, ss = 0;
@@ -585,6 +642,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       }
       if (trimRight(rec).empty()) continue;  // a blank line is no observation
       refuseCutRecord(lu, rec, 96, "BNGOBS");
+      if (skipShortRecord(lu, rec, 96, "BNGOBS")) continue;
       std::string station, object;
       double mjd = 0, raField = 0, deField = 0;
       // A record without a station (cut after its first columns) is unreadable too.
@@ -594,6 +652,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         continue;
       }
       checkSatelliteFields(lu, rec, raField, deField);
+      checkEpochInPoleFile(lu, rec, mjd);
       double xsta[3] = {0, 0, 0};
       int number = 0;
       if (CCD_MODE == 1) {
@@ -608,9 +667,18 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
                     "'      RA(H)        DE(DEG) '/)");
       }
-      MJDDAT(mjd, year, month, day);
-      char sign = ' ';
-      RADGMS(3, day - std::floor(day), sign, hh, mm, ss);
+      // The epoch listed to the millisecond of its seconds field: rounded as a whole,
+      // so that 59.9996 s shows as the next minute, never as 60.000.
+      {
+        const double whole = std::floor(mjd);
+        long long ms = std::llround((mjd - whole) * 86400000.0);
+        double dayStart = whole;
+        if (ms >= 86400000LL) ms -= 86400000LL, dayStart += 1.0;
+        MJDDAT(dayStart, year, month, day);
+        hh = static_cast<int>(ms / 3600000LL);
+        mm = static_cast<int>(ms / 60000LL % 60LL);
+        ss = static_cast<double>(ms % 60000LL) / 1000.0;
+      }
       const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
       auto sexa = [](double v) {
         double H, M, S;
@@ -641,8 +709,24 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       MATTV3(b, N, a);
       MATTV3(a, P, b);
       checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
+      // A record repeating the station and epoch of an earlier one is the same
+      // observation twice (or two that contradict each other): both are used, with a
+      // warning naming them, so that one can be marked.
+      for (int k = 0; k < OBS.NOBS; ++k) {
+        if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
+        const std::vector<std::string> lines = {
+            "", " ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) + " REPEATS THE STATION AND EPOCH OF "
+                "OBSERVATION " + std::to_string(k + 1) + "; BOTH ARE USED (MARK ONE)",
+            std::string(16, ' ') + "FILE NAME : " + trimRight(name),
+            std::string(16, ' ') + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(lu)),
+            std::string(16, ' ') + "RECORD    : " + trimRight(rec).substr(0, 120)};
+        for (int u : fitkepMessageUnits())
+          for (const std::string& l : lines) writeLine(u, l);
+        break;
+      }
       OBS.push(mjd, ra, de, b, station);
       OBS.TMJD.push_back(mjd);
+      stationNames.push_back(trimRight(station));
     }
   }
   closeUnit(lu);

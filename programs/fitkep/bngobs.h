@@ -74,6 +74,10 @@ struct BngobsState {
   std::vector<int> years;       // year of each record (for the messages)
   int lastMessage = 0;          // 0 none, 1 "EARLIER", 2 "LATER"
   int unreadable = 0;           // observation records skipped as unreadable
+  bool poleSpanRead = false;    // satellites: the span of the pole file, read once
+  bool poleSpan = false;        // the pole file holds records
+  double poleFirst = 0, poleLast = 0;
+  std::string poleName;
   void reset() { *this = BngobsState(); }
 };
 BngobsState& bngobsState();

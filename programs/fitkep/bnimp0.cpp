@@ -58,7 +58,16 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     st.fixAnswer = answer;
     FIX[1] = FIX[4] = 1;
     fixed = answer == 'y' || answer == 'Y';
-    if (fixed) NITER = 1;
+  }
+  // Held: the circular orbit (e = 0, per = 0, TPER the passage through the node)
+  // is iterated to convergence with e and per kept out of the fit, so that the orbit
+  // listed is the least-squares circular orbit whose residuals are listed.
+  if (fixed && E != 0.0 && E < 1.0) {
+    TPER -= PER / std::sqrt(GM / (A * A * A));
+    E = 0.0, PER = 0.0;
+  } else if (fixed && E == 0.0 && PER != 0.0) {
+    TPER -= PER / std::sqrt(GM / (A * A * A));
+    PER = 0.0;
   }
 
   // Fewer angles than free parameters: no improvement, no file (IRC 3).
@@ -73,16 +82,12 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   double b[6], S[6], dE[6] = {0, 0, 0, 0, 0, 0}, ele6[6] = {0, 0, 0, 0, 0, 0};
   int npar = 6, nused = 0, iter = 1;
   std::vector<int> regularised;  // parameters (1-based) SYMIN8 dropped in the last iteration
+  bool held[6] = {false, false, false, false, false, false};  // parameters kept out of the fit
   bool converged = false;
-  for (iter = 1; iter <= NITER; ++iter) {
-    npar = E == 1.0 ? 5 : 6;
-    const int s = npar == 5 ? 1 : 0;
-    std::fill(N.begin(), N.end(), 0.0);
-    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
-    double p = E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A);
-    const double std6[6] = {A, E, XI, XNODE, PER, TPER};
-    int rc = 0;
-    ODETRF(1, 6, std6, ele6, rc);
+  // Residuals, design rows and distances of every observation for the elements as they
+  // stand (P the semi-latus rectum); the scale sums S of the unmarked observations.
+  auto evaluate = [&](double p) {
+    for (int j = 0; j < 6; ++j) S[j] = 0.0;
     for (int i = 0; i < nobs; ++i) {
       Row& r = rows[i];
       double X[3], V[3], DX[6][3], DV[6][3];
@@ -124,22 +129,48 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       if (OBS.MARK[i] == ' ')
         for (int j = 0; j < npar; ++j) S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
     }
+  };
+  for (iter = 1; iter <= NITER; ++iter) {
+    npar = E == 1.0 ? 5 : 6;
+    const int s = npar == 5 ? 1 : 0;
+    // Held elements (e and per after a circular first orbit) are no parameters of the
+    // fit: their rows and columns stay out of the normal equations.
+    for (int j = 0; j < 6; ++j) held[j] = fixed && npar == 6 && FIX[j] == 1;
+    std::fill(N.begin(), N.end(), 0.0);
+    for (int j = 0; j < 6; ++j) b[j] = 0.0;
+    double p = E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A);
+    const double std6[6] = {A, E, XI, XNODE, PER, TPER};
+    int rc = 0;
+    ODETRF(1, 6, std6, ele6, rc);
+    evaluate(p);
     for (int j = 0; j < npar; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
     for (int i = 0; i < nobs; ++i) {
       if (OBS.MARK[i] != ' ') continue;
       const Row& r = rows[i];
       for (int j = 0; j < npar; ++j) {
+        if (held[j]) continue;
         b[j] += (r.a[0][j] * r.res[0] + r.a[1][j] * r.res[1]) / S[j];
-        for (int k = 0; k <= j; ++k) {
-          N[PCKIDX(j + 1, k + 1) - 1] += (r.a[0][j] * r.a[0][k] + r.a[1][j] * r.a[1][k]) / (S[j] * S[k]);
-          if (fixed && k == j && FIX[j] == 1) N[PCKIDX(j + 1, j + 1) - 1] = 0.0;
-        }
+        for (int k = 0; k <= j; ++k)
+          if (!held[k])
+            N[PCKIDX(j + 1, k + 1) - 1] += (r.a[0][j] * r.a[0][k] + r.a[1][j] * r.a[1][k]) / (S[j] * S[k]);
       }
     }
-    Q = N;
-    std::vector<double> nq(Q.begin(), Q.begin() + npar * (npar + 1) / 2);
-    SYMIN8(npar, nq, regularised);
-    std::copy(nq.begin(), nq.end(), Q.begin());
+    // The free parameters' matrix is inverted alone; a held parameter's row and column
+    // of the inverse are 0 (no correction, no deviation).
+    std::vector<int> freeIdx;
+    for (int j = 0; j < npar; ++j)
+      if (!held[j]) freeIdx.push_back(j);
+    const int nf = static_cast<int>(freeIdx.size());
+    std::vector<double> nq(nf * (nf + 1) / 2);
+    for (int u = 0; u < nf; ++u)
+      for (int v = 0; v <= u; ++v) nq[PCKIDX(u + 1, v + 1) - 1] = N[PCKIDX(freeIdx[u] + 1, freeIdx[v] + 1) - 1];
+    std::vector<int> regFree;
+    SYMIN8(nf, nq, regFree);
+    regularised.clear();
+    for (int u : regFree) regularised.push_back(freeIdx[u - 1] + 1);
+    std::fill(Q.begin(), Q.end(), 0.0);
+    for (int u = 0; u < nf; ++u)
+      for (int v = 0; v <= u; ++v) Q[PCKIDX(freeIdx[u] + 1, freeIdx[v] + 1) - 1] = nq[PCKIDX(u + 1, v + 1) - 1];
     for (int j = 0; j < npar; ++j) {
       double sum = 0.0;
       for (int k = 0; k < npar; ++k) sum += Q[PCKIDX(j + 1, k + 1) - 1] * b[k];
@@ -168,11 +199,10 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       return;
     }
     p = pNew;
-    if (fixed) E = 0.0;
-    else if (npar == 6) E += dE[1];
+    if (!held[1] && npar == 6) E += dE[1];
     XI += dE[2 - s];
     XNODE += dE[3 - s];
-    PER = fixed ? 0.0 : PER + dE[4 - s];
+    if (!held[4]) PER += dE[4 - s];
     TPER += dE[5 - s];
     if (E < 1.0) A = p / (1.0 - E * E);
     else if (E > 1.0) A = p / (E * E - 1.0);
@@ -190,7 +220,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       if (std::fabs(dE[j]) > tol * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
     if (converged) break;
   }
-  const int shown = fixed ? iter - 1 : iter;
+  const int shown = iter;
   if (shown == NITER + 1) {
     if (E == 1.0) {
       fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
@@ -227,6 +257,27 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     const double halfPeriod = kTwoPi / 2 * std::sqrt(A * A * A / GM);
     tperShift = TPER > 0.0 ? -halfPeriod : halfPeriod;  // the passage nearer to TREF
     TPER += tperShift;
+  }
+  // The residuals listed and their RMS are those of the orbit returned and listed:
+  // computed afresh from its elements (the linear prediction of the last iteration
+  // is that orbit's only at convergence).
+  {
+    double Sfit[6];
+    std::copy(S, S + 6, Sfit);
+    evaluate(E < 1.0 ? (1.0 - E * E) * A : (E > 1.0 ? (E * E - 1.0) * A : A));
+    std::copy(Sfit, Sfit + 6, S);
+    int nfree = 0;
+    for (int j = 0; j < npar; ++j)
+      if (!held[j]) ++nfree;
+    double sum2 = 0.0;
+    nused = 0;
+    for (int i = 0; i < nobs; ++i)
+      for (int c = 0; c < 2; ++c) {
+        rows[i].post[c] = rows[i].res[c] * kArcsec;
+        if (OBS.MARK[i] == ' ') ++nused, sum2 += rows[i].post[c] * rows[i].post[c];
+      }
+    if (nused > nfree) RMS = std::sqrt(sum2 / (nused - nfree));
+    else RMS = fixed ? 0.0 : 1.0;
   }
   if (IPRINT == 0) return;
 
@@ -287,10 +338,6 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
       "(' P    =',F20.6,' +/-',F20.6,1X,A4/' A    =',F20.6,1X,A4/' E    =',F20.10,' +/-',F20.10/"
       "' I    =',F20.7,' +/-',F20.7,' (DEG)'/' NODE =',F20.7,' +/-',F20.7,' (DEG)'/"
       "' PER  =',F20.7,' +/-',F20.7,' (DEG)'/' TPER =',F20.7,' +/-',F20.7,1X,A4)";
-  const std::string fx =
-      "(' P    =',F20.6,' +/-',F20.6,1X,A4/' A    =',F20.6,1X,A4/' E    =',F20.10,' +/-        0.0000000000'/"
-      "' I    =',F20.7,' +/-',F20.7,' (DEG)'/' NODE =',F20.7,' +/-',F20.7,' (DEG)'/"
-      "' PER  =',F20.7,' +/-           0.0000000 (DEG)'/' TPER =',F20.7,' +/-',F20.7,1X,A4)";
   const std::string fd =
       "(' P    =',D20.10,' +/-',D20.10,1X,A4/' I    =',F20.7,' +/-',F20.7,' (DEG)'/"
       "' NODE =',F20.7,' +/-',F20.7,' (DEG)'/' PER  =',F20.7,' +/-',F20.7,' (DEG)'/"
@@ -300,15 +347,20 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                        XI * deg,   sd[2],      XNODE * deg, sd[3],     PER * deg,  sd[4],  tp,
                        sd[5],      timeWord};
   };
-  const fmt::Values fixedValues{p, sd[0], lenWord, A, lenWord, E, XI * deg, sd[2], XNODE * deg, sd[3], PER * deg,
-                                tp, sd[5], timeWord};
+  // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
+  const double aList = E > 1.0 ? -A : A;
+  // Held elements carry no deviation; every listed deviation assumes them, and the
+  // parameters not determined, at the values listed.
+  const std::vector<std::string> heldLabels =
+      fixed ? std::vector<std::string>{"E", "PER"}
+            : (E == 1.0 ? std::vector<std::string>{"E"} : std::vector<std::string>{});
   const fmt::Values parabola{p, sd[0], lenWord, XI * deg, sd[2], XNODE * deg, sd[3], PER * deg, sd[4], tp, sd[5],
                              timeWord};
   if (E == 1.0) fitkepWriteElements(lu, fd, parabola, withoutDeviation);
-  else if (A < 200.0) fitkepWriteElements(lu, f10, full(A, E, sd[1]), withoutDeviation);
-  else if (!fixed) {
-    fitkepWriteElements(lu, f6, full(A, E, sd[1]), withoutDeviation);
-    if (NSELE == 1) {
+  else if (A < 200.0) fitkepWriteElements(lu, f10, full(aList, E, sd[1]), withoutDeviation, heldLabels);
+  else {
+    fitkepWriteElements(lu, f6, full(aList, E, sd[1]), withoutDeviation, heldLabels);
+    if (NSELE == 1 && !fixed) {
       // Deviations of h, k, P, Q by linear propagation of the covariance of e, i, node, per.
       double hsd[4];
       fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return qq(1 + j, 1 + k); }, RMS / kArcsec, hsd);
@@ -317,9 +369,8 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                           "' K2   =',F20.7,' +/-',F20.7/)",
                           {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]}, withoutDeviation);
     }
-  } else {
-    fitkepWriteElements(lu, fx, fixedValues, withoutDeviation);
   }
+  fitkepConditionalNote(lu, heldLabels, notDetermined);
   if (!notDetermined.empty()) fitkepUndeterminedReport("BNIMP0", notDetermined, withoutDeviation);
   if (tperShift != 0.0) {
     const std::vector<std::string> note = fmt::writeRecords(
@@ -350,19 +401,19 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const std::string epochLine = "(' REFERENCE EPOCH (MJD):',F20.9/)";
   const std::string rmsLine = "(/A7,F10.2)";
   if (E == 1.0) {
-    if (p < 200.0) fitkepWriteElements(lf, f10, full(0.0, 1.0, 0.0), withoutDeviation);
+    if (p < 200.0) fitkepWriteElements(lf, f10, full(0.0, 1.0, 0.0), withoutDeviation, heldLabels);
     else {
       fitkepWrite(lf, epochLine, {T0});
-      fitkepWriteElements(lf, f6, full(0.0, 1.0, 0.0), withoutDeviation);
+      fitkepWriteElements(lf, f6, full(0.0, 1.0, 0.0), withoutDeviation, heldLabels);
     }
   } else if (A < 200.0) {
-    fitkepWriteElements(lf, f10, full(A, E, sd[1]), withoutDeviation);
+    fitkepWriteElements(lf, f10, full(aList, E, sd[1]), withoutDeviation, heldLabels);
   } else {
     fitkepWrite(lf, epochLine, {T0});
-    if (fixed) fitkepWriteElements(lf, fx, fixedValues, withoutDeviation);
-    else fitkepWriteElements(lf, f6, full(A, E, sd[1]), withoutDeviation);
-    fitkepWrite(lf, rmsLine, {" RMS  =", RMS});
+    fitkepWriteElements(lf, f6, full(aList, E, sd[1]), withoutDeviation, heldLabels);
   }
+  fitkepConditionalNote(lf, heldLabels, notDetermined);
+  if (E != 1.0 && A >= 200.0) fitkepWrite(lf, rmsLine, {" RMS  =", RMS});
   closeUnit(lf);
 }
 

@@ -11,7 +11,7 @@ namespace tl {
 // Observations whose mark is not blank get residuals but do not enter the fit.
 //   IPRINT   1: list the result on LUOUT and write RESIDU and ELEFIL; 0: iterate only
 //   SIGCAP   upper bound of the RMS in the convergence test (arcseconds)
-//   NITER    largest number of iterations; set to 1 when e and per are fixed
+//   NITER    largest number of iterations
 //   ISYS     frame of the elements (2 ecliptic J2000.0, other values the equator)
 //   TREF     origin of TPER and of the epochs handed to the orbit; T0 the same epoch as MJD
 //   NSELE    1: the listing adds the non-singular elements H1, K1, H2, K2

@@ -194,9 +194,10 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   int nused = 0, iter = 1;
   std::vector<int> regularised;  // state components (1-based) SYMIN8 dropped in the last iteration
   const ErrPrc errprc = st.error.procedure();
-  for (iter = 1; iter <= NITER; ++iter) {
-    std::fill(N.begin(), N.end(), 0.0);
-    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
+  // One pass along the orbit of the state R0, V0 at TREF: residuals, design rows and
+  // distances of every observation, the scale sums S of the unmarked ones.
+  auto integratePass = [&]() {
+    for (int j = 0; j < 6; ++j) S[j] = 0.0;
     double H = h0;
     for (int d : {+1, -1}) {
       H = d * std::fabs(H);
@@ -254,6 +255,11 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
         }
       }
     }
+  };
+  for (iter = 1; iter <= NITER; ++iter) {
+    std::fill(N.begin(), N.end(), 0.0);
+    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
+    integratePass();
     for (int j = 0; j < 6; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
     for (int i = 0; i < nobs; ++i) {
       if (OBS.MARK[i] != ' ') continue;
@@ -308,6 +314,24 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     for (int j = 0; j < 6; ++j)
       if (std::fabs(dE[j]) * S[j] > tolc * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
     if (converged) break;
+  }
+
+  // The residuals listed and their RMS are those of the final state, whose elements
+  // are listed: one more pass along its orbit (the linear prediction of the last
+  // iteration is that orbit's only at convergence, and not after a damped step).
+  {
+    double Sfit[6];
+    std::copy(S, S + 6, Sfit);
+    integratePass();
+    std::copy(Sfit, Sfit + 6, S);
+    double sum2 = 0.0;
+    nused = 0;
+    for (int i = 0; i < nobs; ++i)
+      for (int c = 0; c < 2; ++c) {
+        rows[i].post[c] = rows[i].res[c] * kArcsec;
+        if (OBS.MARK[i] == ' ') ++nused, sum2 += rows[i].post[c] * rows[i].post[c];
+      }
+    RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
   }
 
   // Elements of the final state.
@@ -371,6 +395,8 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
            "' TPER =',F20.7,' +/-',F20.7,1X,A4)";
   };
   const std::string pf10 = block("F20.10"), pf6 = block("F20.6");
+  // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
+  const double aList = E > 1.0 ? -a : a;
   auto values = [&](double aShown) {
     return fmt::Values{p,           sd[0], lenWord,   aShown,    sda,   lenWord, E,         sd[1],    XI * deg,
                        sd[2],       XNODE * deg, sd[3], PER * deg, sd[4], TPER + TREF, sd[5], timeWord};
@@ -385,9 +411,9 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     if (a >= 200.0 && NSELE == 1) withoutDeviation.insert(withoutDeviation.end(), {"H1", "K1", "H2", "K2"});
   }
   if (a < 200.0) {
-    fitkepWriteElements(lu, pf10, values(a), withoutDeviation);
+    fitkepWriteElements(lu, pf10, values(aList), withoutDeviation);
   } else {
-    fitkepWriteElements(lu, pf6, values(a), withoutDeviation);
+    fitkepWriteElements(lu, pf6, values(aList), withoutDeviation);
     if (NSELE == 1) {
       double hsd[4];
       fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
@@ -413,7 +439,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   // Element listing.
   const int lf = fitkepOpenResult("ELEFIL", "BNIMPP");
   fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
-  const double aListed = E == 1.0 ? 0.0 : a;
+  const double aListed = E == 1.0 ? 0.0 : aList;
   if (a >= 200.0) {
     fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {T0});
     fitkepWriteElements(lf, pf6, values(aListed), withoutDeviation);

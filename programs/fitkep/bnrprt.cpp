@@ -21,6 +21,8 @@ void BNRPRT(const std::string& TITLE, const FitkepObservations& OBS, int ISYS, d
     if (E == 1.0) label = 'P';
     else AQ = std::fabs(1.0 - E) * A;
   }
+  // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
+  if (label == 'A' && E >= 1.01) AQ = -A;
   if (XI < 0.0) XI += twoPi;
   if (XNODE < 0.0) XNODE += twoPi;
   if (PER < 0.0) PER += twoPi;
@@ -49,7 +51,7 @@ void BNRPRT(const std::string& TITLE, const FitkepObservations& OBS, int ISYS, d
     fmt::Values v{i + 1, dra * 206264.8 * std::cos(de), dde * 206264.8, std::string(1, OBS.MARK[i])};
     switch (i + 1) {
       case 1:
-        tail = AQ < 200.0 ? ",A1,'    = ',F12.6)" : ",A1,'    = ',F12.1)";
+        tail = std::fabs(AQ) < 200.0 ? ",A1,'    = ',F12.6)" : ",A1,'    = ',F12.1)";
         v.add(std::string(1, label));
         v.add(AQ);
         break;
@@ -58,7 +60,7 @@ void BNRPRT(const std::string& TITLE, const FitkepObservations& OBS, int ISYS, d
       case 4: tail = ",'NODE = ',F12.6)", v.add(XNODE * deg); break;
       case 5: tail = ",'PER  = ',F12.6)", v.add(PER * deg); break;
       case 6:
-        tail = AQ < 200.0 ? ",'TPER = ',F12.6)" : ",'TPER = ',F12.3)";
+        tail = std::fabs(AQ) < 200.0 ? ",'TPER = ',F12.6)" : ",'TPER = ',F12.3)";
         v.add(TPER + TREF);
         break;
       default: break;

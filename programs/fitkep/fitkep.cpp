@@ -32,10 +32,17 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
   IRC = 0;
   CH = ' ';
   std::string buf;
+  const int unit = UNITS == 0 ? UNITNR.LUINP : UNITS;
+  bool tooLong = false;
   if (UNITS < 0) {
     buf = LINE;
-  } else if (!readLine(UNITS == 0 ? UNITNR.LUINP : UNITS, buf)) {
+  } else if (unit == 5 ? !FileUnits::instance().readAnswerLine(buf, tooLong) : !readLine(unit, buf)) {
     IRC = 1;
+    return 0;
+  }
+  // A typed line beyond the longest record is no list of numbers.
+  if (tooLong) {
+    IRC = 2;
     return 0;
   }
   buf.resize(256, ' ');
@@ -169,7 +176,9 @@ void windowOptions(const FitkepOptions& opt, int NOBS) {
   if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
-// The number-line question: false for the stop answer; marks NUMS with SETTO.
+// The number-line question: false for the stop answer; marks NUMS with SETTO.  An
+// answer that is refused (not a list of numbers, a number outside the file, a range
+// given backwards) changes no mark: it is said why and the question is asked again.
 bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS, char setTo) {
   for (;;) {
     writeLine(6, prompt);
@@ -180,26 +189,38 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     // The end of the input decodes no number: the stop answer, like an empty line
     // (the orbit has been improved; the dialogue simply ends).
     if (irc == 1) return false;
-    // A line that is not a list of numbers (abc, 1 x, 2.5) is asked again: neither
-    // a stop nor the numbers before the fault.
+    // A line that is not a list of numbers (abc, 1 x, 2.5, a line beyond the longest
+    // record) is asked again: neither a stop nor the numbers before the fault.
     if (irc == 2) {
       fitkepFree(6, "ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP");
       continue;
     }
     if (NUMS[0] == 0) return false;
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
+    const std::string outside = "ANSWER REFUSED, NOTHING CHANGED: THE OBSERVATIONS ARE NUMBERED 1 TO " +
+                                std::to_string(OBS.NOBS);
     if (NUMS[1] == 0 && NUMS[2] != 0) {
+      if (!inside(NUMS[0]) || !inside(NUMS[2])) {
+        fitkepFree(6, outside);
+        continue;
+      }
       // A range given backwards (FROM above TO) would mark nothing: asked again.
-      if (!inside(NUMS[0]) || !inside(NUMS[2]) || NUMS[0] > NUMS[2]) continue;
+      if (NUMS[0] > NUMS[2]) {
+        fitkepFree(6, "ANSWER REFUSED, NOTHING CHANGED: A RANGE IS GIVEN AS FROM 0 TO, FROM NOT ABOVE TO");
+        continue;
+      }
       for (int k = NUMS[0]; k <= NUMS[2]; ++k) OBS.MARK[k - 1] = setTo;
       return true;
     }
-    bool again = false;
-    for (int j = 0; j < count && !again; ++j) {
-      if (!inside(NUMS[j])) again = true;
-      else OBS.MARK[NUMS[j] - 1] = setTo;
+    // The whole list is checked before any mark changes.
+    bool refused = false;
+    for (int j = 0; j < count && !refused; ++j) refused = !inside(NUMS[j]);
+    if (refused) {
+      fitkepFree(6, outside);
+      continue;
     }
-    if (!again) return true;
+    for (int j = 0; j < count; ++j) OBS.MARK[NUMS[j] - 1] = setTo;
+    return true;
   }
 }
 

@@ -86,16 +86,34 @@ void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const s
 }
 
 void fitkepWriteElements(int unit, std::string_view layout, const fmt::Values& values,
-                         const std::vector<std::string>& undetermined) {
+                         const std::vector<std::string>& undetermined, const std::vector<std::string>& held) {
   for (std::string line : fmt::writeRecords(layout, values)) {
     const std::size_t eq = line.find('='), pm = line.find(" +/-");
     if (eq != std::string::npos && pm != std::string::npos && line.size() >= pm + 24) {
       const std::string label = trimRight(line.substr(1, eq - 1));
       for (const std::string& u : undetermined)
         if (u == label) line.replace(pm + 4, 20, "      NOT DETERMINED");
+      for (const std::string& h : held)
+        if (h == label) line.replace(pm, 24, "                    HELD");
     }
     writeLine(unit, line);
   }
+}
+
+void fitkepConditionalNote(int unit, const std::vector<std::string>& held,
+                           const std::vector<std::string>& undetermined) {
+  if (held.empty() && undetermined.empty()) return;
+  std::string text = " STANDARD DEVIATIONS CONDITIONAL ON";
+  if (!held.empty()) {
+    for (const std::string& h : held) text += " " + h;
+    text += " HELD";
+  }
+  if (!undetermined.empty()) {
+    if (!held.empty()) text += " AND ON";
+    for (const std::string& u : undetermined) text += " " + u;
+    text += " (NOT DETERMINED) HELD AT THE VALUES LISTED";
+  }
+  writeLine(unit, text);
 }
 
 void fitkepUndeterminedReport(const std::string& routine, const std::vector<std::string>& names,
@@ -115,9 +133,14 @@ void fitkepUndeterminedReport(const std::string& routine, const std::vector<std:
 }
 
 double fitkepTimeSpan(const FitkepObservations& OBS) {
-  if (OBS.NOBS == 0) return 0.0;
-  double lo = OBS.T[0], hi = OBS.T[0];
-  for (int i = 1; i < OBS.NOBS; ++i) lo = std::fmin(lo, OBS.T[i]), hi = std::fmax(hi, OBS.T[i]);
+  bool any = false;
+  double lo = 0.0, hi = 0.0;
+  for (int i = 0; i < OBS.NOBS; ++i) {
+    if (OBS.MARK[i] != ' ') continue;
+    lo = any ? std::fmin(lo, OBS.T[i]) : OBS.T[i];
+    hi = any ? std::fmax(hi, OBS.T[i]) : OBS.T[i];
+    any = true;
+  }
   return hi - lo;
 }
 

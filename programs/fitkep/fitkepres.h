@@ -47,8 +47,16 @@ void fitkepHkpqDeviations(double E, double XI, double XNODE, double PER, const s
 // F20 field after " +/-") of every element whose label (the text before "=", as
 // "E" or "NODE") is in UNDETERMINED is written as "NOT DETERMINED" in its 20
 // columns: the observations gave no deviation for it, and a 0 would read as exact.
+// An element whose label is in HELD was kept at its value, out of the fit: its
+// " +/-" and deviation give way to "HELD".
 void fitkepWriteElements(int unit, std::string_view layout, const fmt::Values& values,
-                         const std::vector<std::string>& undetermined);
+                         const std::vector<std::string>& undetermined, const std::vector<std::string>& held = {});
+
+// The line that says what the listed deviations assume: the elements HELD and the
+// parameters UNDETERMINED (labels) kept at their values, " STANDARD DEVIATIONS
+// CONDITIONAL ON E PER HELD" or "... CONDITIONAL ON PER (NOT DETERMINED) HELD AT THE
+// VALUES LISTED"; nothing when both lists are empty.
+void fitkepConditionalNote(int unit, const std::vector<std::string>& held, const std::vector<std::string>& undetermined);
 
 // The warning that the normal matrix of ROUTINE was regularised: the parameters
 // NAMES were not determined by the observations (their corrections are 0, their
@@ -57,8 +65,8 @@ void fitkepWriteElements(int unit, std::string_view layout, const fmt::Values& v
 void fitkepUndeterminedReport(const std::string& routine, const std::vector<std::string>& names,
                               const std::vector<std::string>& elements);
 
-// The time interval of the observations: the latest epoch less the earliest (the
-// last less the first for a file in time order).
+// The time interval of the observations used (blank mark): the latest epoch less
+// the earliest; 0 when none is used.
 double fitkepTimeSpan(const FitkepObservations& OBS);
 
 // Observations for an improvement of NFREE parameters: false (and, with REPORT, the

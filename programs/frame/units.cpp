@@ -389,6 +389,22 @@ bool FileUnits::readLine(int unit, std::string& record) {
   return true;
 }
 
+bool FileUnits::readAnswerLine(std::string& record, bool& tooLong) {
+  tooLong = false;
+  if (find(5)) return readLine(5, record);
+  const int rc = readBounded(*in_, record);
+  if (rc == 1) return false;
+  ++consoleLines_;
+  if (rc == 2) {
+    // The rest of the typed line is passed over: the question asks again.
+    in_->clear();
+    in_->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    record.clear();
+    tooLong = true;
+  }
+  return true;
+}
+
 bool FileUnits::lastRecordUnended(int unit) const {
   auto it = units_.find(unit);
   return it != units_.end() && it->second->lastUnended;

@@ -89,6 +89,11 @@ class FileUnits {
   // Next text record (a trailing '\r' removed); false at end of file or on error.  A
   // record longer than MAX_RECORD_LENGTH ends the run (see there).
   bool readLine(int unit, std::string& record);
+  // One answer line from the keyboard (unit 5 not connected to a file): a line
+  // longer than MAX_RECORD_LENGTH is passed over whole and comes back empty with
+  // TOOLONG set, so that the question can say so and ask again instead of ending the
+  // run.  Unit 5 connected to a file: readLine.
+  bool readAnswerLine(std::string& record, bool& tooLong);
   // Records read from UNIT since its file was opened or rewound (the console: from the
   // start of the run); the line number of the last record read.
   long lineNumber(int unit) const;

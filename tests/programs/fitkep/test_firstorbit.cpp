@@ -214,8 +214,8 @@ TEST_F(FirstOrbit, TypedTablesOfTheCircularOrbit) {
   EXPECT_NEAR(r.radius, asc.radius, 1e-6);
 }
 
-// Fixed e and per after a circular orbit: one iteration, e = per = 0, the fixed
-// texts in the block, no convergence question.
+// Fixed e and per after a circular orbit: iterated to convergence with e = per = 0,
+// both listed as held, no convergence question.
 TEST_F(FirstOrbit, FixedEccentricityAndPerihelion) {
   tl::FitkepObservations obs;
   if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
@@ -239,11 +239,13 @@ TEST_F(FirstOrbit, FixedEccentricityAndPerihelion) {
   tl::BNIMP0(1, obs.TITLE, sigcap, niter, 2, obs, tref, tref, gm, kC, 0, 1, 1, autov, a, e, xi, node, per, tper, rms,
              irc);
   EXPECT_EQ(irc, 0);
-  EXPECT_EQ(niter, 1);
   EXPECT_EQ(e, 0.0);
   EXPECT_EQ(per, 0.0);
   EXPECT_EQ(console().find("UNSATISFACTORY CONVERGENCE"), std::string::npos);
-  EXPECT_NE(console().find(" # ITERATIONS  =   "), std::string::npos);
+  // Iterated to convergence with e and per held; both listed as held.
+  EXPECT_LE(niter, 20);
+  EXPECT_NE(console().find(" E    =        0.0000000000                    HELD"), std::string::npos);
+  EXPECT_NE(console().find(" STANDARD DEVIATIONS CONDITIONAL ON E PER HELD"), std::string::npos);
 }
 
 TEST_F(FirstOrbit, ReportLayoutsOfTheDistanceElement) {

@@ -322,7 +322,8 @@ TEST_F(FitkepRun, ReversedFileWarnedAndFitInTimeOrder) {
 // marks ask again for a line they cannot read, never taking a number before the fault
 // or an empty line for an answer; an empty line is "no" to the improvement with
 // perturbations; the end of the input at the root and at "FIX e AND per?" is a read
-// error.
+// error; a mark answer refused for one number outside the file marks none of its
+// numbers.
 TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
   struct Case {
     const char* what;
@@ -331,7 +332,11 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
     int status;
     std::vector<const char*> texts;  // in this order on the console
     const char* absent;              // nowhere on the console ("" none)
+    std::string marks = std::string(30, ' ');  // of observations 1 to 30 in the residual file
   };
+  // An answer of 100,000 characters, beyond the longest record: the mark question's
+  // own message, not the end of the run.
+  const std::string longAnswer = "1 30\n1 30\nn\n1\nn\n" + std::string(100000, '1') + "\n0\n0\n";
   const char* notRoot = " ANSWER NOT READ: ONE WHOLE NUMBER FROM 1 TO ";
   const char* notList = " ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP";
   const char* without = " ORBIT DETERMINATION WITHOUT PERTURBATIONS";
@@ -349,6 +354,12 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
       {"marks: 1 x, abc, 2.5", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\nn\n1 x\nabc\n2.5\n0\n0\n", 0,
        {without, notList, notList, notList, "UN-MARK OBSERVATION NUMBER", " Program FITKEP terminated"},
        "Error from subroutine"},
+      {"marks: 3 999 refused whole, then 5", "BOUNDARY_VALUE", "1 30\n1 30\nn\n1\nn\n3 999\n5\n0\n0\n", 0,
+       {without, " ANSWER REFUSED, NOTHING CHANGED: THE OBSERVATIONS ARE NUMBERED 1 TO 47",
+        "UN-MARK OBSERVATION NUMBER", without, " Program FITKEP terminated"},
+       "Error from subroutine", "    *" + std::string(25, ' ')},
+      {"marks: 100,000 characters", "BOUNDARY_VALUE", longAnswer.c_str(), 0,
+       {without, notList, " Program FITKEP terminated"}, "RDREC"},
   };
   for (const Case& k : cases) {
     fresh();
@@ -366,9 +377,9 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
     if (*k.absent) {
       EXPECT_EQ(c.find(k.absent), std::string::npos) << k.what;
     }
-    // Nothing was marked from a line that could not be read.
+    // The marks the answers left: none from a line that could not be read or was refused.
     if (k.status == 0) {
-      EXPECT_EQ(marks().substr(0, 30), std::string(30, ' ')) << k.what;
+      EXPECT_EQ(marks().substr(0, 30), k.marks) << k.what;
     }
   }
 }

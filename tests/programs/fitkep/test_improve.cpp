@@ -84,7 +84,8 @@ TEST_F(Improve, ConvergesToTheTrueElements) {
       std::ifstream in(path("elefil.dat"));
       std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       EXPECT_NE(all.find(" A    =        0.0000000000 AU"), std::string::npos) << all;
-      EXPECT_NE(all.find(" E    =        1.0000000000 +/-        0.0000000000"), std::string::npos) << all;
+      EXPECT_NE(all.find(" E    =        1.0000000000                    HELD"), std::string::npos) << all;
+      EXPECT_NE(all.find(" STANDARD DEVIATIONS CONDITIONAL ON E HELD"), std::string::npos) << all;
     }
     out_.str("");
   }
@@ -181,14 +182,14 @@ TEST_F(Improve, MarkedObservationsAndSmallCounts) {
   tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, two, 0.0, 50000.0, fktest::kGaussGM, kC, 0, 1, 1, fix, a, e, xi, node,
              per, tper, rms, irc);
   EXPECT_EQ(rms, 0.0);
-  EXPECT_EQ(niter, 1);
   EXPECT_EQ(e, 0.0);
   // The last answer is kept: AUTO_CIRC 2 leaves "fixed" in force.
   const int keep[5] = {0, 0, 0, 0, 2};
   niter = 20;
   tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, two, 0.0, 50000.0, fktest::kGaussGM, kC, 0, 1, 1, keep, a, e, xi, node,
              per, tper, rms, irc);
-  EXPECT_EQ(niter, 1);
+  EXPECT_EQ(e, 0.0);
+  EXPECT_EQ(per, 0.0);
 }
 
 TEST_F(Improve, NoConvergenceAsksAndRefusalFails) {

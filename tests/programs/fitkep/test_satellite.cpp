@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "bnbndv.h"
@@ -142,9 +143,110 @@ TEST_F(SatelliteRun, DirectionFieldsCheckedWhenRead) {
   }
 }
 
-// The minor-planet example read in satellite mode: every record is reported as a
-// reading error with the whole record (its observatory code in columns 78-80 shown),
-// and a file without a satellite observation ends the run.
+// Records changed as real files are damaged: cut short (outside and inside the window
+// of the first orbit), repeated, or with an epoch outside the pole file.  A short
+// record is skipped with a warning naming the file, the line and the record, and the
+// orbit is that of the other 71 (the simulated a = 26,560 km, RMS about 0.5"); a repeat
+// is warned of; an epoch outside the pole file ends the run naming the observation file
+// and the record, without a field of asterisks.
+TEST_F(SatelliteRun, RecordsReadByTheirColumns) {
+  if (!ready()) GTEST_SKIP() << "pole file not made";
+  std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("SATOBS.DAT")));
+  while (!records.empty() && records.back().empty()) records.pop_back();
+  ASSERT_EQ(records.size(), 72u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    int status, observations;
+    std::vector<std::string> texts;  // on the console, in this order
+  };
+  const std::string file = path("satobs.dat");
+  auto where = [&](int line, const std::string& rec) {
+    return "                FILE NAME : " + file + "\n                LINE      : " + std::to_string(line) +
+           "\n                RECORD    : " + rec + "\n";
+  };
+  const std::string cut86 = records[49].substr(0, 86), cut92 = records[49].substr(0, 92);
+  const std::string cut10 = records[9].substr(0, 86);
+  auto epoch = [&](const char* field) {
+    std::string r = records[2];
+    r.replace(53, 17, field);
+    return r;
+  };
+  const Case cases[] = {
+      {"record 50 cut at column 86", [&](auto& r) { r[49] = cut86; }, 0, 71,
+       {" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (86), OBSERVATION SKIPPED\n" + where(50, cut86)}},
+      {"record 50 cut at column 92", [&](auto& r) { r[49] = cut92; }, 0, 71,
+       {" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (92), OBSERVATION SKIPPED\n" + where(50, cut92)}},
+      {"record 10 cut, inside the window", [&](auto& r) { r[9] = cut10; }, 0, 71,
+       {" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (86), OBSERVATION SKIPPED\n" + where(10, cut10)}},
+      {"record 30 repeated", [&](auto& r) { r.insert(r.begin() + 30, r[29]); }, 0, 73,
+       {" ### SR BNGOBS: OBSERVATION 31 REPEATS THE STATION AND EPOCH OF OBSERVATION 30; BOTH ARE USED (MARK ONE)\n" +
+        where(31, records[29])}},
+      {"epoch MJD -1", [&](auto& r) { r[2] = epoch("     -1.000000000"); }, 1, 0,
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("     -1.000000000"))}},
+      {"epoch MJD 0", [&](auto& r) { r[2] = epoch("      0.000000000"); }, 1, 0,
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("      0.000000000"))}},
+      {"epoch MJD 15020", [&](auto& r) { r[2] = epoch("  15020.000000000"); }, 1, 0,
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)",
+        where(3, epoch("  15020.000000000"))}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+#ifdef TL_SANITIZED_BUILD
+    // Under the sanitizers: one cut record, the repeat and one epoch outside the pole file.
+    if (&k != &cases[0] && &k != &cases[3] && &k != &cases[4]) continue;
+#endif
+    std::vector<std::string> changed = records;
+    k.change(changed);
+    std::string text;
+    for (const std::string& r : changed) text += r + "\n";
+    writeFile("satobs.dat", text);
+    const int status = run(20, file);
+    const std::string c = console();
+    ASSERT_EQ(status, k.status) << c.substr(c.size() > 3000 ? c.size() - 3000 : 0);
+    std::size_t at = 0;
+    for (const std::string& t : k.texts) {
+      at = c.find(t, at);
+      ASSERT_NE(at, std::string::npos) << t << c.substr(0, 4000);
+    }
+    EXPECT_EQ(c.find("****"), std::string::npos);
+    if (k.status != 0) continue;
+    EXPECT_NE(c.find(" # OBS         =  " + std::to_string(k.observations)), std::string::npos);
+    EXPECT_NEAR(value(" A    ="), kTrueA, 200.0);
+    EXPECT_LT(value(" RMS           ="), 0.7);
+  }
+}
+
+// The listed epochs of the example: hours, minutes and seconds of the record's MJD
+// rounded to the millisecond as a whole (whole milliseconds counted here), so that no
+// time shows 60 seconds; the TIME INTERVAL of the observations used.
+TEST_F(SatelliteRun, ListedEpochsAndTimeInterval) {
+  if (!ready()) GTEST_SKIP() << "pole file not made";
+  ASSERT_EQ(run(20), 0);
+  std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("SATOBS.DAT")));
+  const std::string c = console();
+  int rows = 0;
+  for (const std::string& l : tltest::splitLines(c)) {
+    if (l.size() < 50 || l.compare(15, 8, "SYNTHETI") != 0) continue;
+    const int n = std::stoi(l.substr(0, 4));
+    ASSERT_LE(n, static_cast<int>(records.size()));
+    const double mjd = std::stod(records[n - 1].substr(53, 17));
+    const long long ms = std::llround((mjd - std::floor(mjd)) * 86400000.0) % 86400000LL;
+    const int hh = std::stoi(l.substr(36, 4)), mm = std::stoi(l.substr(40, 3));
+    const double ss = std::stod(l.substr(43, 7));
+    EXPECT_LT(ss, 60.0) << l;
+    EXPECT_EQ(std::llround(((hh * 60.0 + mm) * 60.0 + ss) * 1000.0), ms) << l;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 72);
+  // The marks reset before the improvement: the interval of the 72 observations used.
+  const double t1 = std::stod(records[0].substr(53, 17)), t72 = std::stod(records[71].substr(53, 17));
+  EXPECT_NEAR(value(" TIME INTERVAL ="), (t72 - t1) * 86400.0, 0.002);
+}
+
+// The minor-planet example read in satellite mode: every record is reported as shorter
+// than the satellite layout, with the whole record (its observatory code in columns
+// 78-80 shown), and a file without a satellite observation ends the run.
 TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   if (!ready()) GTEST_SKIP() << "pole file not made";
   fresh();
@@ -160,7 +262,10 @@ TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   const std::string c = console();
   std::vector<std::string> records = tltest::splitLines(tltest::readHead(gen("11234.MPC")));
   ASSERT_FALSE(records.empty());
-  EXPECT_NE(c.find(" 1: READING ERROR, OBSERVATION SKIPPED\n      " + records[0] + "\n"), std::string::npos) << c;
+  // An MPC record (80 columns) is shorter than the satellite layout's 96: skipped as such.
+  EXPECT_NE(c.find(" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (80), OBSERVATION SKIPPED"),
+            std::string::npos) << c;
+  EXPECT_NE(c.find("RECORD    : " + records[0] + "\n"), std::string::npos) << c;
   EXPECT_NE(c.find(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE"), std::string::npos);
 }
 
