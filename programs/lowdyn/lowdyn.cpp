@@ -339,43 +339,38 @@ void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double t
   if (finite) XYZELE(gm, 0.0, target, target + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
 }
 
-// A fit that has not converged: the last iteration's correction of the elements (ELE
-// before, SOL.elenew after) moves the orbit, at the arc's start, middle or end (arc
-// of DAYS), by more than twice the largest of the RMS of the fit, RESOLUTION (m), the
-// last digit of the observed coordinates, and the integration's own noise, MAXVEL
-// (m/s, the velocity tolerance of the integrator) times the arc's length: a correction
+// A fit that has not converged: what the last iteration's correction changes at the
+// data epochs (the RMS over the observed values of the change of their computed
+// values, every parameter counted: one set free in the last iteration only, a gravity
+// coefficient or a pulse, changes the fit by what it takes up, not by its share of the
+// elements) exceeds twice the largest of the RMS of the fit, RESOLUTION (m), the last
+// digit of the observed coordinates, and the integration's own noise, MAXVEL (m/s, the
+// velocity tolerance of the integrator) times the arc's length (DAYS): a correction
 // within the noise of the fit, below what the data resolve or within the integrator's
-// tolerance is no sign of an unfinished fit, a correction of twice that is.  The residuals of RESIDU and RESPPD are those before this correction,
-// so they do not agree with the printed RMS.  The warning names the correction, the
-// RMS and the resolution (angle observations: the correction seen from the Earth's
-// centre).
-void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, const double ele[6],
-                        double days, double resolution, double maxvel) {
-  const double gm = CONSTS.GM;
-  const double* e1 = sol.elenew;
-  double moved = 0, radius = 0;
-  for (double t : {0.0, days * 43200.0, days * 86400.0}) {
-    double x0[3], v0[3], x1[3], v1[3];
-    ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], t, x0, v0);
-    ELEXYZ(gm, e1[0], e1[1], e1[2], e1[3], e1[4], e1[5], t, x1, v1);
-    const double d = std::sqrt((x1[0] - x0[0]) * (x1[0] - x0[0]) + (x1[1] - x0[1]) * (x1[1] - x0[1]) +
-                               (x1[2] - x0[2]) * (x1[2] - x0[2]));
-    if (!(d <= moved)) moved = d;
-    radius = std::sqrt(x0[0] * x0[0] + x0[1] * x0[1] + x0[2] * x0[2]);
-  }
-  const double accuracy = std::max({mode == 3 ? sol.rms * radius : sol.rms, resolution, maxvel * days * 86400.0});
-  if (moved <= 2.0 * accuracy) return;
+// tolerance is no sign of an unfinished fit, a correction of twice that is.  The
+// residuals of RESIDU and RESPPD are those before this correction, so they do not
+// agree with the printed RMS.  Angles: the change of the directions (arcseconds).
+void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
+                        double resolution, double maxvel) {
+  const double moved = sol.changeRms();
+  // The RMS of the fit in the units of the observed values (an observation of the
+  // mean weight).
+  const double fit = sol.weights > 0 ? sol.rms * std::sqrt(sol.nobsObserved / sol.weights) : sol.rms;
+  const double integration = maxvel * days * 86400.0;
+  const double accuracy = mode == 3 ? fit : std::max({fit, resolution, integration});
+  if (!(moved > 2.0 * accuracy)) return;
   const int lu = UNITNR.LUERR;
   put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
       {iarc, svn, niter});
   if (mode == 3)
-    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F14.3,' M (',F9.2,'\" AS SEEN FROM THE ',"
-            "'EARTH''S CENTRE; RMS',F9.2,'\")')",
-        {moved, moved / radius * 206264.8, sol.rms * 206264.8});
+    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F12.3,'\" IN THE OBSERVED DIRECTIONS ',"
+            "'(RMS OVER THE OBSERVATIONS; RMS OF THE FIT',F12.3,'\")')",
+        {moved * 206264.8, fit * 206264.8});
   else
-    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M (RMS',F14.6,' M, LAST DIGIT OF THE ',"
-            "'DATA',F12.6,' M, INTEGRATION',F12.6,' M)')",
-        {moved, sol.rms, resolution, maxvel * days * 86400.0});
+    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M AT THE DATA EPOCHS (RMS OVER THE ',"
+            "'OBSERVATIONS)'/17X,'RMS OF THE FIT',F14.6,' M, LAST DIGIT OF THE DATA',F12.6,' M, INTEGRATION',F12.6,"
+            "' M')",
+        {moved, fit, resolution, integration});
   put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
           "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
       {});
@@ -396,6 +391,30 @@ double orbitShift(const double e0[6], const double e1[6], double days) {
     if (!(d <= moved)) moved = d;
   }
   return moved;
+}
+
+// The screening of the last iteration of an arc (SCREEN_OBS 1): how many observations
+// it rejected, in the listing and, when any, on LUERR; more than MAXSHARE of them is
+// a warning naming the share.
+constexpr double MAXSHARE = 0.05;
+void screeningReport(int svn, int iarc, const SetnorSolution& s) {
+  if (s.screened <= 0) return;
+  const double share = static_cast<double>(s.rejected) / s.screened;
+  put(UNITNR.LUOUT, "(9X,'SCREENING (SCREEN_OBS 1):',I6,' OF',I6,' OBSERVATIONS REJECTED (',F5.1,' %)')",
+      {s.rejected, s.screened, share * 100.0});
+  if (s.rejected == 0) return;
+  const bool many = share > MAXSHARE;
+  for (const int lu : {UNITNR.LUERR, UNITNR.LUOUT}) {
+    if (lu == UNITNR.LUOUT && !many) continue;
+    put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,': THE SCREENING REJECTED',I6,' OF',I6,"
+            "' OBSERVATIONS (',F5.1,' %)')",
+        {iarc, svn, s.rejected, s.screened, share * 100.0});
+    if (many)
+      put(lu, "(17X,'MORE THAN',F4.0,' % OF THE OBSERVATIONS: THE DATA OR THE A-PRIORI ORBIT ARE AT FAULT'/"
+              "17X,'(THE REJECTED ONES ARE LISTED IN THE PROGRAM OUTPUT, ''obstyp,t,res,rms='')')",
+          {MAXSHARE * 100.0});
+    writeLine(lu, "");
+  }
 }
 
 // One row of the run summary.
@@ -508,7 +527,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
                               int iarc, int iter, int niter, const ArcOrbit& orbit,
                               const std::vector<DynParameter>& dyn, const double ele[6], std::vector<double>& pulval,
                               std::vector<double>& pularg, const SunSource& sun, int& ipotco, bool lastArc,
-                              bool holdDynamics = false) {
+                              double resolution, bool holdDynamics = false) {
   const ForceOptions& f = fm.options();
   const int mode = o.ephorb;
   const int ndyn = static_cast<int>(dyn.size());
@@ -545,6 +564,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
   sa.iter = iter;
   sa.forces = &fm.values;
   sa.field = &fm.field;
+  sa.resolution = resolution;
 
   // Variational equations of the dynamical parameters over sub-intervals of STEP_VAR hours.
   const int nq = f.integrationOrderVar;
@@ -564,14 +584,15 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
   if (ndyn > 0) varqua(6 * ndyn, nq, deqvar.integrand(), ta, tb, z0.data(), zint.data(), tmid, hh, cq.data(), ier);
 
   std::vector<double> y(42), y2(42);
-  SetnorSolution sol;
-  for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
+  // The observation IOBS against the orbit: state Y (Y2 at the second epoch of a
+  // position difference), the residual or computed position; false when its epoch
+  // lies in no integration interval.
+  const auto prepare = [&](int iobs, SetnorObs& ob) {
     const double tobs = so.epoch[iobs - 1];
     const double tsec = arcSeconds(tobs, start);
     const int i = orbit.find(tsec);
-    if (i < 0) continue;
+    if (i < 0) return false;
     orbit.evaluate(i, tsec, y.data());
-    SetnorObs ob;
     ob.icall = iobs == arc.first ? 1 : iobs == arc.last ? 2 : 0;
     ob.tsec = tsec;
     ob.tobs = tobs;
@@ -612,6 +633,25 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
     double u = 0;
     ARGLAT(x6, u);
     ob.uarg = u * DEG < 0 ? u * DEG + 360.0 : u * DEG;
+    return true;
+  };
+  // Screening: its scale comes from the residuals of this iteration's orbit, all of
+  // them, before any is judged (a scale from the previous adjustment is the one an
+  // outlier inflated, and a scale of an orbit that is still moving is not the data's).
+  if (o.est.screenObs != 0) {
+    std::vector<double> norms;
+    for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
+      SetnorObs ob;
+      norms.push_back(prepare(iobs, ob) ? setnor().residualNorm(sa, ob) : std::nan(""));
+    }
+    setnor().screeningScale(sa, arc.first, norms);
+  }
+  SetnorSolution sol;
+  for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
+    SetnorObs ob;
+    if (!prepare(iobs, ob)) continue;
+    const double tobs = ob.tobs;
+    const int type = so.type[iobs - 1];
     if (ndyn > 0) {
       for (int k = 0; k < 100000 && tobs > tb; ++k) {
         arcsav()(ndyn, iarc, tb, ta, tb, nq, hh, tmid, cq.data(), nshad, shad.data(), arc.pardsc, z0.data());
@@ -1394,7 +1434,8 @@ void orbitDetermination(LowdynOptions& o) {
                                            so.svn, iarcNow, 1, true, {});
           int ipot = ipotco;
           const SetnorSolution s1 = estimationPass(o, fm, so, arc, iarcNow, 1, std::max(niter, 2), o1, dyn, ele,
-                                                   pulval, pularg, sunSource, ipot, false, true);
+                                                   pulval, pularg, sunSource, ipot, false, obsFiles.resolution,
+                                                   true);
           moved = orbitShift(ele, s1.elenew, days);
           if (k == 1 && moved <= APPROACH) {
             // Near the data: the a-priori orbit stays as it was.
@@ -1539,13 +1580,13 @@ void orbitDetermination(LowdynOptions& o) {
         const bool lastArc = isat + 1 == sats.size() && iarc == narc;
         if (iter == niter) openResults();
         last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
-                              lastArc);
-        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, ele, days, obsFiles.resolution,
-                                              f.maxvel);
+                              lastArc, obsFiles.resolution);
+        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, days, obsFiles.resolution, f.maxvel);
         std::copy(last.elenew, last.elenew + 6, ele);
         startState(CONSTS.GM, ele, y0.data());
         if (iter == niter) {
           arcListing(mode, so.svn, last, beta, orbit);
+          screeningReport(so.svn, iarc, last);
           if (ipotco == 2) stackedListing(arc, fm.field);
         }
       }

@@ -1,6 +1,7 @@
 // LOWDYN's normal equations and their solution SETNOR: see setnor.h.
 #include "setnor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -89,6 +90,12 @@ double SetnorSolution::sigma(int i) const {
 
 bool SetnorSolution::determined(int i) const { return P(anor, i, i) > 0; }
 
+const char* SetnorSolution::notDetermined(int i) const {
+  const bool unobserved = static_cast<std::size_t>(i) <= diagonal.size() && !(diagonal[static_cast<std::size_t>(i - 1)] > 0);
+  return unobserved ? "NO OBSERVATION DEPENDS ON IT (MATRIX REGULARIZED)"
+                    : "NOT SEPARABLE FROM THE OTHER PARAMETERS (MATRIX REGULARIZED)";
+}
+
 bool Setnor::geoDetermined(std::size_t k) const {
   const int i = static_cast<int>(k) + 1;
   return stack_.exists && k < geosol_.size() && i <= stack_.ngeo && P(stack_.inverse, i, i) > 0;
@@ -157,6 +164,8 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
   nobs_ = 0;
   nobsPulses_ = nobsConstraints_ = 0;
   rms_ = 0;
+  weights_ = 0;
+  screened_ = rejected_ = 0;
   // 3.
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
   if (npar00 > MAXPR0) {
@@ -214,20 +223,9 @@ void Setnor::initialise(const SetnorArc& arc, const SetnorObs& obs) {
 
 // --- one observation --------------------------------------------------------------
 
-void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
-  const std::vector<ParDesc>& pd = *arc.pardsc;
-  const int npar = static_cast<int>(pd.size());
-  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.iter == arc.niter;
-  const int iobs = obs.iobs;
-  const double sig = arc.sigobs[iobs - 1];
-  const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
-
-  // 1. Angles: residuals and the partials with respect to the satellite position.
-  double res[3] = {obs.resvec[0], obs.resvec[1], obs.resvec[2]};
-  double pa[2][3] = {};
-  double norm = 0;
+double Setnor::residualOf(const SetnorArc& arc, const SetnorObs& obs, double res[3], double pa[2][3]) const {
   if (arc.ephorb == 3) {
+    // Angles: residuals in right ascension (times cos delta) and declination.
     const double d[3] = {obs.resvec[0] - obs.xsta[0], obs.resvec[1] - obs.xsta[1], obs.resvec[2] - obs.xsta[2]};
     const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const double alpha = std::atan2(d[1], d[0]), delta = std::asin(d[2] / rho);
@@ -240,57 +238,115 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     const double cd = std::cos(delta);
     res[0] = reduce(obs.radec[0] - alpha) * cd;
     res[1] = reduce(obs.radec[1] - delta);
-    norm = std::sqrt(res[0] * res[0] + res[1] * res[1]);
-    if (last) {
-      const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
-      if (mode3Header_) {
-        mode3Header_ = false;
-        put(UNITNR.LUOUT,
-            "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
-            "'   Time (MJD)   RA*cos(DE)     DE')");
-      }
-      ++mode3Row_;
-      if (unitOpen(UNITNR.LUWORK)) {
-        ++residuRows_;
-        put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)",
-            {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
-      }
-      put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
-    }
+    res[2] = 0;
     const double q = d[0] * d[0] + d[1] * d[1], sq = std::sqrt(q), r2 = rho * rho;
     pa[0][0] = -d[1] / q * cd;
     pa[0][1] = d[0] / q * cd;
+    pa[0][2] = 0;
     pa[1][0] = -d[0] * d[2] / (r2 * sq);
     pa[1][1] = -d[1] * d[2] / (r2 * sq);
     pa[1][2] = sq / r2;
+    return std::sqrt(res[0] * res[0] + res[1] * res[1]);
   }
-  // 2. Offsets known so far are removed from the residual.
-  for (int p = npar00 + 1; p <= npar0; ++p) {
+  // Positions: the offsets known so far are removed from the residual.
+  for (int c = 0; c < 3; ++c) res[c] = obs.resvec[c];
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar0 = static_cast<int>(pd.size()) - arc.npulse, npar00 = arc.ndyn + 6;
+  // The offsets belong to the arc that set them (a new arc starts them at 0).
+  const bool known = arc.iarc == initArc_ && arcSatellite(pd) == initSat_;
+  for (int p = npar00 + 1; p <= npar0 && known; ++p) {
     const ParDesc& d = pd[static_cast<std::size_t>(p - 1)];
-    if (d[0] == 4 && d[3] <= iobs && iobs <= d[4]) obs.resvec[d[2] - 1] -= offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1];
+    if (d[0] == 4 && d[3] <= obs.iobs && obs.iobs <= d[4] && d[6] >= 1 &&
+        d[6] <= static_cast<int>(offsets_.size()))
+      res[d[2] - 1] -= offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1];
   }
-  if (arc.ephorb != 3) {
-    for (int c = 0; c < 3; ++c) res[c] = obs.resvec[c];
-    // 3.
-    norm = std::sqrt(res[0] * res[0] + res[1] * res[1] + res[2] * res[2]);
-    // 4. Residual rows of the last iteration.
-    if (last && (type == 1 || type == 2)) {
-      double s = sig;
-      if (s == 0) s = type == 1 ? arc.rmsApriori : arc.rmsApriori / 100.0;
-      const double minutes = (obs.tobs - t0r_) * 1440.0;
-      if (arc.screenObs == 0 || norm < 3.2 * sigscr_ * s) {
-        const double* y = obs.ysat;
-        double rsw[3] = {0, 0, 0};
-        if (y) VECFRM(res, y, y + arc.neq, rsw);
-        const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
-        if (unitOpen(unit)) {
-          ++(type == 1 ? residuRows_ : resppdRows_);
-          put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4,I5)",
-              {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2], arcSatellite(arc)});
-        }
-      } else {
-        put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
+  return std::sqrt(res[0] * res[0] + res[1] * res[1] + res[2] * res[2]);
+}
+
+double Setnor::residualNorm(const SetnorArc& arc, const SetnorObs& obs) const {
+  double res[3], pa[2][3];
+  return residualOf(arc, obs, res, pa);
+}
+
+void Setnor::screeningScale(const SetnorArc& arc, int first, const std::vector<double>& norms) {
+  std::vector<double> scaled;
+  scaled.reserve(norms.size());
+  for (std::size_t k = 0; k < norms.size(); ++k) {
+    const double sig = arc.sigobs[static_cast<std::size_t>(first) - 1 + k];
+    if (sig > 0 && std::isfinite(norms[k])) scaled.push_back(norms[k] / sig);
+  }
+  if (scaled.empty()) return;
+  const std::size_t mid = scaled.size() / 2;
+  std::nth_element(scaled.begin(), scaled.begin() + static_cast<std::ptrdiff_t>(mid), scaled.end());
+  double median = scaled[mid];
+  if (scaled.size() % 2 == 0) {
+    const double below = *std::max_element(scaled.begin(), scaled.begin() + static_cast<std::ptrdiff_t>(mid));
+    median = 0.5 * (median + below);
+  }
+  // The RMS per coordinate of the residuals within 5 times their median: an outlier,
+  // of any size, lies beyond that and does not enter it; normal errors do (their
+  // median is 1.54 sigmas in three coordinates, 1.18 in two).
+  const bool angles = arc.ephorb == 3;
+  const double dim = angles ? 2.0 : 3.0;
+  double sum = 0;
+  std::size_t kept = 0;
+  for (double x : scaled)
+    if (x <= 5.0 * median) {
+      sum += x * x;
+      ++kept;
+    }
+  double sigma = kept > 0 ? std::sqrt(sum / (dim * static_cast<double>(kept))) : 0.0;
+  if (!angles) sigma = std::max(sigma, arc.resolution);
+  sigscr_ = std::sqrt(dim) * sigma;
+}
+
+
+void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
+  const bool last = arc.iter == arc.niter;
+  const int iobs = obs.iobs;
+  const double sig = arc.sigobs[iobs - 1];
+  const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
+
+  // 1.-3. Residuals, their norm and, for angles, the partials with respect to the
+  // satellite position.
+  double res[3] = {0, 0, 0};
+  double pa[2][3] = {};
+  const double norm = residualOf(arc, obs, res, pa);
+  if (arc.ephorb == 3 && last) {
+    const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
+    if (mode3Header_) {
+      mode3Header_ = false;
+      put(UNITNR.LUOUT,
+          "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
+          "'   Time (MJD)   RA*cos(DE)     DE')");
+    }
+    ++mode3Row_;
+    if (unitOpen(UNITNR.LUWORK)) {
+      ++residuRows_;
+      put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)", {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+    }
+    put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+  }
+  // 4. Residual rows of the last iteration.
+  if (arc.ephorb != 3 && last && (type == 1 || type == 2)) {
+    double s = sig;
+    if (s == 0) s = type == 1 ? arc.rmsApriori : arc.rmsApriori / 100.0;
+    const double minutes = (obs.tobs - t0r_) * 1440.0;
+    if (arc.screenObs == 0 || norm < 3.2 * sigscr_ * s) {
+      const double* y = obs.ysat;
+      double rsw[3] = {0, 0, 0};
+      if (y) VECFRM(res, y, y + arc.neq, rsw);
+      const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
+      if (unitOpen(unit)) {
+        ++(type == 1 ? residuRows_ : resppdRows_);
+        put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4,I5)",
+            {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2], arcSatellite(arc)});
       }
+    } else {
+      put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
     }
   }
   // 5. Interval of the epoch.
@@ -334,7 +390,13 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     for (int e = 1; e <= 6; ++e) A(c, e) = ppd ? b[c - 1][e - 1] - a[c - 1][e - 1] : a[c - 1][e - 1];
   }
   // 8. Acceptance.
-  if (arc.screenObs != 0 && arc.iter > arc.screenObsAfter && norm >= 3.5 * sigscr_ * sig) return;
+  if (arc.screenObs != 0 && arc.iter > arc.screenObsAfter) {
+    ++screened_;
+    if (norm >= 3.5 * sigscr_ * sig) {
+      ++rejected_;
+      return;
+    }
+  }
   // 9. Offsets of the observation join the interval's parameters.
   Interval& iv = intervals_[static_cast<std::size_t>(curInterval_ - 1)];
   for (int p = npar00 + 1; p <= npar0; ++p) {
@@ -378,6 +440,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
   for (int c = 1; c <= ncomp; ++c) {
     ++nobs_;
     rms_ += w[c - 1] * res[c - 1] * res[c - 1];
+    weights_ += w[c - 1];
     if (w[c - 1] == 0) continue;
     nz.clear();
     for (int p = 1; p <= nk; ++p)
@@ -492,7 +555,9 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   assemble(arc);
   std::vector<double>& an = sol_.anor;
   std::vector<double>& bn = sol_.bnor;
-  // 2. Constraints.
+  // 2. Constraints (their weights kept: what the solution changes at the data epochs
+  // leaves them out).
+  std::vector<double> constraint(static_cast<std::size_t>(npar), 0.0);
   for (int i = 1; i <= npar; ++i) {
     const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
     if (d[0] != 3) continue;
@@ -501,12 +566,14 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       const double wgt = (arc.iter <= 3 || s <= 0) ? 1e10 : std::pow(arc.rmsApriori / (s / 1000.0), 2);
       const double v = arc.pulval[d[4] - 1];
       P(an, i, i) += wgt;
+      constraint[static_cast<std::size_t>(i - 1)] = wgt;
       bn[static_cast<std::size_t>(i - 1)] -= wgt * v;
       rms_ += wgt * v * v;  // the pseudo-observation's own residual
       ++nobs_;
       ++nobsPulses_;
     } else if ((isCoefficient(d) && !last) || (arc.holdDynamics && i > 6 && i <= npar00)) {
       P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
+      constraint[static_cast<std::size_t>(i - 1)] = std::pow(arc.rmsApriori / 1e-12, 2);
       ++nobs_;
       ++nobsConstraints_;
     }
@@ -529,6 +596,8 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     redpot(pd, npar, arc.iarc, rn.data(), rb.data(), rv, ngeo);
   }
   // 4. Scaling.
+  sol_.diagonal.assign(static_cast<std::size_t>(npar), 0.0);
+  for (int i = 1; i <= npar; ++i) sol_.diagonal[static_cast<std::size_t>(i - 1)] = P(an, i, i) - constraint[static_cast<std::size_t>(i - 1)];
   sol_.scale = scaleNormal(npar, an, bn, nullptr);
   // 5. Inversion and solution.
   SYMIN8(npar, an);
@@ -547,6 +616,17 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   double vtpv = rms_;
   for (int i = 0; i < npar; ++i) vtpv -= bn[static_cast<std::size_t>(i)] * sol_.xsol[static_cast<std::size_t>(i)];
   sol_.vtpv = vtpv;
+  // What the solution changes at the data epochs: dx' N dx = b' x (scaled) for the
+  // whole system, less the constraints' share.
+  double change = rms_ - vtpv;
+  for (int i = 1; i <= npar; ++i) {
+    const double dx = sol_.improvement(i);
+    change -= constraint[static_cast<std::size_t>(i - 1)] * dx * dx;
+  }
+  sol_.change = std::max(change, 0.0);
+  sol_.weights = weights_;
+  sol_.screened = screened_;
+  sol_.rejected = rejected_;
   sol_.rms = (vtpv > 0 && nobs_ > npar) ? std::sqrt(vtpv / (nobs_ - npar)) : 1.0;
   sol_.nobs = nobs_;
   sol_.nobsPulses = nobsPulses_;
@@ -690,6 +770,7 @@ void Setnor::listings(const SetnorArc& arc) {
   const int npar = sol_.npar, npar00 = sol_.npar00;
   const int lu = UNITNR.LUOUT;
   const double deg = 180.0 / PI;
+  const auto notEstimated = [this](int i) { return std::string("   NOT ESTIMATED: ") + sol_.notDetermined(i); };
   // Orbit.
   const double a = sol_.elenew[0];
   put(lu,
@@ -715,30 +796,44 @@ void Setnor::listings(const SetnorArc& arc) {
           const int t = pd[static_cast<std::size_t>(i - 1)][3];
           if (t < 7 || t > 15 || t - 3 * ((t - 1) / 3) != comp || (t - 7) / 3 + 1 != kind) continue;
           const double value = f ? f->empacc[comp - 1][kind - 1] : sol_.improvement(i);
-          put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' +-',D12.6,' M/S**2')",
-              {labels[decomposition == 1 ? 0 : 1][(kind - 1) * 3 + comp - 1], value, sol_.sigma(i)});
+          const std::string label = labels[decomposition == 1 ? 0 : 1][(kind - 1) * 3 + comp - 1];
+          if (sol_.determined(i))
+            put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' +-',D12.6,' M/S**2')", {label, value, sol_.sigma(i)});
+          else
+            put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' M/S**2',A)", {label, value, notEstimated(i)});
         }
     put(lu, star);
   }
   for (int i = 7; i <= npar00; ++i) {
     const int t = pd[static_cast<std::size_t>(i - 1)][3];
-    const double s = sol_.sigma(i);
+    // The name in the layout's 16 columns after " PARAMETER = ", and the value.
+    std::string name;
+    double value = 0;
     if (t == 19) {
-      put(lu, "(' PARAMETER = DRP  VALUE =',D12.6,' +-',D12.6)", {f ? f->scldrp : sol_.improvement(i), s});
-      put(lu, star);
+      name = "DRP ";
+      value = f ? f->scldrp : sol_.improvement(i);
     } else if (t == 27) {
-      put(lu, "(' PARAMETER = EA  VALUE =',D12.6,' +-',D12.6)", {f ? f->sclalb : sol_.improvement(i), s});
-      put(lu, star);
+      name = "EA ";
+      value = f ? f->sclalb : sol_.improvement(i);
     } else if (t == 20) {
-      put(lu, "(' PARAMETER = AD  VALUE =',D12.6,' +-',D12.6)", {f ? f->scldrg : sol_.improvement(i), s});
-      put(lu, star);
+      name = "AD ";
+      value = f ? f->scldrg : sol_.improvement(i);
     } else if (t >= 21 && t <= 23) {
-      put(lu, "(' PARAMETER = AO',I2,'  VALUE =',D12.6,' +-',D12.6)", {t - 20, f ? f->accoff[t - 21] : 0.0, s});
-      put(lu, star);
+      name = fmt::write("('AO',I2,' ')", {t - 20});
+      value = f ? f->accoff[t - 21] : 0.0;
     } else if (t >= 24 && t <= 26) {
-      put(lu, "(' PARAMETER = AC',I2,'  VALUE =',D12.6,' +-',D12.6)", {t - 23, f ? f->accscl[t - 24] : 0.0, s});
-      if (t == 26) put(lu, star);
+      name = fmt::write("('AC',I2,' ')", {t - 23});
+      value = f ? f->accscl[t - 24] : 0.0;
+    } else {
+      continue;
     }
+    // A parameter the normal equations did not determine keeps its value and is named
+    // as not estimated, with the reason, instead of a standard deviation of 0.
+    if (sol_.determined(i))
+      put(lu, "(' PARAMETER = ',A,' VALUE =',D12.6,' +-',D12.6)", {name, value, sol_.sigma(i)});
+    else
+      put(lu, "(' PARAMETER = ',A,' VALUE =',D12.6,A)", {name, value, notEstimated(i)});
+    if (t < 24 || t == 26) put(lu, star);
   }
   // Geopotential coefficients: listed, not changed.
   if (arc.ipotco != 0) {

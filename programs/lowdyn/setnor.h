@@ -17,6 +17,7 @@
 // (element (i,k), i <= k, at i + k(k-1)/2 counted from 1).
 #pragma once
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct SetnorArc {
   bool holdDynamics = false;
   ForceValues* forces = nullptr;   // improved dynamical parameters go here (may be null)
   const GravityField* field = nullptr;  // a-priori coefficients for the listing (may be null)
+  // The last digit of the observed values (m; 0 unknown): the screening scale is
+  // never taken below it.
+  double resolution = 0;
 };
 
 // One observation.
@@ -95,6 +99,18 @@ struct SetnorSolution {
   double rmsxxx = 0;          // RMS before the adjustment
   double vtpv = 0;
   double u0 = 0;              // argument of latitude at TOSC (rad)
+  // What the solution changes at the data epochs: the weighted square sum of the
+  // changes of the computed observations, sum w |A dx|**2 over the accepted observed
+  // components (every parameter counted, also one held in earlier iterations), and
+  // the sum of those weights.  sqrt(change/weights) is the RMS change (m; radians
+  // for angles).
+  double change = 0, weights = 0;
+  double changeRms() const { return weights > 0 && change > 0 ? std::sqrt(change / weights) : 0.0; }
+  // Screening of this iteration: observations offered to it and rejected by it.
+  int screened = 0, rejected = 0;
+  // Diagonal of the normal matrix before scaling: 0 when no observation depends on
+  // the parameter.
+  std::vector<double> diagonal;
   double elenew[6] = {};
   // Improvement dx_i = xsol_i s_i and standard deviation sqrt(anor_ii) rms s_i.
   double improvement(int i) const { return xsol[i - 1] * scale[i - 1]; }
@@ -102,6 +118,9 @@ struct SetnorSolution {
   // False for a parameter the normal equations did not determine (regularised when
   // inverted: its row of the inverse is 0).
   bool determined(int i) const;
+  // Why parameter I was not determined: no observation depends on it, or it cannot be
+  // told apart from the others.
+  const char* notDetermined(int i) const;
 };
 
 // The stacked geopotential solution (value improvement, standard deviation).
@@ -132,6 +151,17 @@ class Setnor {
   bool geoDetermined(std::size_t k) const;
   double sigscr() const { return sigscr_; }
   void setSigscr(double s) { sigscr_ = s; }
+  // The norm of the residual of OBS as the screening compares it (positions: the 3-D
+  // distance after the known offsets are removed; angles: the angle), without writing
+  // anything.
+  double residualNorm(const SetnorArc& arc, const SetnorObs& obs) const;
+  // The screening scale SIGSCR of this iteration from the residuals of all its
+  // observations, NORMS (residualNorm of each, by observation index of the arc from
+  // FIRST): sqrt(3) (angles sqrt(2)) times the RMS per coordinate of norm/sigma over
+  // the observations within 5 times the median of norm/sigma, at least the last
+  // digit of the data.  One observation far from the rest, however far, does not
+  // change it.
+  void screeningScale(const SetnorArc& arc, int first, const std::vector<double>& norms);
   const std::vector<double>& boundaries() const { return bounds_; }
   const std::array<double, 3>& offset(int number) const { return offsets_.at(number - 1); }
   int nobs() const { return nobs_; }
@@ -152,6 +182,9 @@ class Setnor {
   };
   void initialise(const SetnorArc& arc, const SetnorObs& obs);
   void observation(const SetnorArc& arc, SetnorObs& obs);
+  // Residual RES (positions less the known offsets; angles) and its norm; PA the
+  // partials of the two angles with respect to the satellite position.
+  double residualOf(const SetnorArc& arc, const SetnorObs& obs, double res[3], double pa[2][3]) const;
   void solve(const SetnorArc& arc, const SetnorObs& obs);
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
@@ -176,6 +209,8 @@ class Setnor {
   double u0_ = 0;
   int nobs_ = 0;
   int nobsPulses_ = 0, nobsConstraints_ = 0;  // parts of nobs_ (the rest observed)
+  double weights_ = 0;  // sum of the weights of the accepted observed components
+  int screened_ = 0, rejected_ = 0;
   double rms_ = 0;  // weighted square sum during accumulation
   SetnorSolution sol_;
   GeoStack stack_;
