@@ -1451,10 +1451,9 @@ void orbitDetermination(LowdynOptions& o) {
           fm.values = values;
           pulval = pulvalApriori;
           pularg = pulargApriori;
-          FileUnits::instance().consoleOut()
-              << fmt::write("(' A-PRIORI ORBIT APPROACHED WITH THE ELEMENTS ALONE, STEP',I3,': MOVED BY',F14.3,' M')",
-                            {k, moved})
-              << '\n';
+          FileUnits::instance().writeLine(
+              6, fmt::write("(' A-PRIORI ORBIT APPROACHED WITH THE ELEMENTS ALONE, STEP',I3,': MOVED BY',F14.3,' M')",
+                            {k, moved}));
           if (moved <= APPROACH) return;
         }
         const int lu = UNITNR.LUERR;
