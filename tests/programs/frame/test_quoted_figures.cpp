@@ -128,6 +128,16 @@ double residuRms(const Ran& r) {
   return n ? std::sqrt(sum / n) : std::nan("");
 }
 
+// The pulses of STOCHP: one row a pulse, its value in the column of its direction (R,
+// S, W after the epoch and the argument of latitude; the satellite follows).
+std::vector<double> pulses(const Ran& ran) {
+  std::vector<double> v;
+  for (const auto& row : table(ran.file("OUT/LOWDYN.STO")))
+    for (std::size_t k = 2; k < 5 && k < row.size(); ++k)
+      if (!std::isnan(row[k])) v.push_back(row[k]);
+  return v;
+}
+
 // A value times 10^-EXP as the help pages write it: "&minus;1.003&middot;10<sup>&minus;6</sup>".
 std::string html(double value, int exp, int decimals) {
   const double m = value * std::pow(10.0, exp);
@@ -226,14 +236,6 @@ TEST_F(QuotedFigures, LowdynAccelerometerAndManoeuvre) {
                        html(parameter(l, "AO 1").value, 6, 3) + ", AO 2 = " + html(parameter(l, "AO 2").value, 6, 3) +
                        " and AO 3 = " + html(parameter(l, "AO 3").value, 6, 3) + " m/s<sup>2</sup>"));
   EXPECT_TRUE(pageQuotes(LOWDYN_HELP, quote("unestimated (RMS %.0f m)", listedRms(r[1]))));
-  // STOCHP: one row a pulse, its value in the column of its direction.
-  auto pulses = [](const Ran& ran) {
-    std::vector<double> v;
-    for (const auto& row : table(ran.file("OUT/LOWDYN.STO")))
-      for (std::size_t k = 2; k < row.size(); ++k)
-        if (!std::isnan(row[k])) v.push_back(row[k]);
-    return v;
-  };
   const std::vector<double> p4 = pulses(r[2]), p6 = pulses(r[3]);
   ASSERT_EQ(3u, p4.size()) << r[2].file("OUT/LOWDYN.STO");
   ASSERT_EQ(3u, p6.size()) << r[3].file("OUT/LOWDYN.STO");
@@ -266,9 +268,7 @@ TEST_F(QuotedFigures, LowdynPulses) {
                                             residuRms(r[1]), residuRms(r[2]))));
   EXPECT_EQ(quote("%.3f", residuRms(r[2])), quote("%.3f", residuRms(r[3])));
   double largest = 0;
-  for (const auto& row : table(r[4].file("OUT/LOWDYN.STO")))
-    for (std::size_t k = 2; k < row.size(); ++k)
-      if (!std::isnan(row[k])) largest = std::max(largest, std::fabs(row[k]));
+  for (double v : pulses(r[4])) largest = std::max(largest, std::fabs(v));
   EXPECT_TRUE(pageQuotes(LOWDYN_HELP,
                          quote("they come out up to %.1f&middot;10<sup>-6</sup> m/s and move the drag scale from %.3f "
                                "to %.3f",
