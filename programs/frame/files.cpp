@@ -12,6 +12,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -347,15 +348,8 @@ void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std
   writeLine(lu, indent + "IOSTAT    : " + formatI(rest, 6));
   writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
   // The keyword that named the file, and why the system refused it.
-  std::string work = trimRight(name);
-  LFTADJ(work);
-  work = trimRight(work);
-  const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
-  for (auto u = used.rbegin(); u != used.rend(); ++u) {
-    if (u->name != work) continue;
-    writeLine(lu, indent + "KEYWORD   : " + u->keyword);
-    break;
-  }
+  const std::string keyword = keywordOfFile(name);
+  if (!keyword.empty()) writeLine(lu, indent + "KEYWORD   : " + keyword);
   if (iostat == IOS_LOCKED) {
     writeLine(lu, indent + "REASON    : FILE IN USE BY ANOTHER RUN");
   } else {

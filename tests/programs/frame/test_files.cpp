@@ -6,6 +6,7 @@
 #include "framefixture.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 using namespace tl;
 using Strings = std::vector<std::string>;
@@ -395,4 +396,39 @@ TEST_F(InqFile, ByUnitAndByName) {
     EXPECT_EQ(f, u.name);
     EXPECT_FALSE(inqFile(41).open);
   }));
+}
+
+// The place of a fault in a file, in the one layout of every reader: the keyword that
+// named the file (found by the name GTFLNA gave), the file, the line, the field and
+// the line's text; parts not known are left out.
+using WhereBlock = FrameTest;
+
+TEST_F(WhereBlock, OneLayoutKeywordFoundByTheFileName) {
+  input("ORBIT 1 \"" + (dir / "ORBIT.TAB").string() + "\"\n");
+  std::string name;
+  int irc = 1;
+  ASSERT_EQ(0, run([&] { GTFLNA(1, "ORBIT", name, irc); }));
+  FilePlace p;
+  p.file = name;
+  p.line = 12;
+  p.field = "MINUTE = 61, RANGE 0 TO BELOW 60";
+  p.text = "*  2016  3  1  0 61  0.00000000   ";
+  const std::string b(16, ' ');
+  EXPECT_EQ((Strings{b + "KEYWORD   : ORBIT", b + "FILE NAME : " + name, b + "LINE      : 12",
+                     b + "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60",
+                     b + "LINE TEXT : *  2016  3  1  0 61  0.00000000"}),
+            whereLines(p));
+  // A file no keyword gave, without line and text: the file alone.
+  FilePlace q;
+  q.file = (dir / "OTHER").string();
+  EXPECT_EQ((Strings{b + "FILE NAME : " + q.file}), whereLines(q));
+  // An empty line shown as such when asked for.
+  q.withText = true;
+  EXPECT_EQ((Strings{b + "FILE NAME : " + q.file, b + "LINE TEXT : "}), whereLines(q));
+  clearOut();
+  ASSERT_EQ(0, run([&] { fileFault(" *** SR TEST: BAD FIELD", p, {"BEFORE    : 1"}, {"AFTER     : 2"}); }));
+  EXPECT_EQ("\n *** SR TEST: BAD FIELD\n" + b + "BEFORE    : 1\n" + b + "KEYWORD   : ORBIT\n" + b + "FILE NAME : " +
+                name + "\n" + b + "LINE      : 12\n" + b + "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60\n" + b +
+                "LINE TEXT : *  2016  3  1  0 61  0.00000000\n" + b + "AFTER     : 2\n\n",
+            out());
 }

@@ -133,8 +133,8 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
          writeInput();
        },
        1,
-       {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", "FIELD       : MINUTE = 61", "RANGE       : 0 TO 59",
-        "KEYWORD     : PREFIL", "S3A.SP3", "LINE NUMBER : "},
+       {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60",
+        "KEYWORD   : PREFIL", "S3A.SP3", "LINE      : ", "LINE TEXT : *  20"},
        0, {"SUMMARY OF RUN"}},
       {"first epoch block repeated",
        [&]() {
@@ -146,7 +146,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
            l[0].replace(32, 7, "    182");
          });
        },
-       0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD:     PREFIL", "LINE NUMBER: 25", "2016-03-01 00:00:00"},
+       0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD   : PREFIL", "LINE      : 25", "FIELD     : EPOCH 2016-03-01 00:00:00"},
        0.005, {"NOT FINITE"}},
       {"PPD file of positions and differences in turn",
        [&]() {
