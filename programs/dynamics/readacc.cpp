@@ -124,9 +124,50 @@ bool AccelerometerData::span(double& first, double& last) {
   return true;
 }
 
+std::vector<std::pair<double, double>> AccelerometerData::gaps(double start, double end) {
+  if (!loaded_) load();
+  std::vector<std::pair<double, double>> out;
+  const std::size_t n = time_.size();
+  if (n < 3) return out;
+  std::vector<double> d(n - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i) d[i] = time_[i + 1] - time_[i];
+  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+  const double usual = d[d.size() / 2];
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double a = tref_ + time_[i], b = tref_ + time_[i + 1];
+    if (time_[i + 1] - time_[i] > 2.0 * usual && b > start && a < end) out.push_back({a, b});
+  }
+  return out;
+}
+
+namespace {
+
+// The gaps inside the accelerometer records over [START, END]: one warning naming
+// them (the first 20 and their count).
+void warnInnerGaps(AccelerometerData& acc, double start, double end, const std::string& what) {
+  const std::vector<std::pair<double, double>> g = acc.gaps(start, end);
+  if (g.empty()) return;
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  auto mjd = [](double t) { return fmt::write("(F13.6)", {t}); };
+  writeLine(lu, "");
+  writeLine(lu, " ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN " + what);
+  writeLine(lu, b17 + "FILE:    " + acc.fileName());
+  writeLine(lu, b17 + "GAPS:    " + std::to_string(g.size()) +
+                    " (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS");
+  for (std::size_t k = 0; k < g.size() && k < 20; ++k)
+    writeLine(lu, b17 + "FROM MJD" + mjd(g[k].first) + " TO" + mjd(g[k].second) + "  (" +
+                      fmt::write("(F10.1)", {(g[k].second - g[k].first) * 86400.0}) + " S)");
+  if (g.size() > 20) writeLine(lu, b17 + "AND " + std::to_string(g.size() - 20) + " MORE");
+  writeLine(lu, "");
+}
+
+}  // namespace
+
 int ACCCOV(AccelerometerData& acc, double start, double end, const std::string& what) {
   double first = 0, last = 0;
   const bool records = acc.span(first, last);
+  warnInnerGaps(acc, start, end, what);
   // The spans without data: the whole span when no record interval reaches into it.
   std::vector<std::pair<double, double>> gaps;
   if (!records || last <= start || first >= end) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tl {
@@ -44,6 +45,11 @@ class AccelerometerData {
   // by READACC's first call all the same.
   bool span(double& first, double& last);
 
+  // The gaps between records within [START, END] (MJD): intervals of two neighbouring
+  // records longer than twice the file's usual spacing (the median of its intervals),
+  // as (from, to) in MJD.  READACC interpolates across them.
+  std::vector<std::pair<double, double>> gaps(double start, double end);
+
  private:
   void load();
 
@@ -65,7 +71,11 @@ class AccelerometerData {
 // file, its records and each span the models stand in for:
 //   " ### SR ACCCOV: NO ACCELEROMETER DATA FOR " WHAT  (none in the span), or
 //   " ### SR ACCCOV: ACCELEROMETER DATA COVER ONLY PART OF " WHAT
-// Returns the number of uncovered spans (0: no message).
+// Gaps inside the records that reach into the span (gaps()) are warned of as well,
+// each named: " ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN " WHAT, with the file,
+// its usual spacing and "INTERPOLATED ACROSS" (READACC draws a straight line between
+// the records at a gap's ends).
+// Returns the number of uncovered spans (0: no message), gaps inside not counted.
 int ACCCOV(AccelerometerData& acc, double start, double end, const std::string& what);
 
 // Days from 1950 January 1, 0 h, to the start of the mission the built-in bias of

@@ -476,10 +476,31 @@ void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
   int irc = 0, named = 0;
   if (KEYEXI(keyword)) READKEYS(keyword, v, irc);
   for (const std::string& x : v) named += x.find_first_not_of(' ') != std::string::npos;
-  observationError("NO OBSERVATIONS IN THE FILES OF KEYWORD " + keyword,
-                   {"FILES NAMED: " + std::to_string(named) +
-                    (o.ephorb == 2 ? "  (TABSP3 " + firstKeyValue("TABSP3") + ", SATTYP " + firstKeyValue("SATTYP") + ")"
-                                   : std::string())});
+  std::vector<std::string> lines = {
+      "FILES NAMED: " + std::to_string(named) +
+      (o.ephorb == 2 ? "  (TABSP3 " + firstKeyValue("TABSP3") + ", SATTYP " + firstKeyValue("SATTYP") + ")"
+                     : std::string())};
+  // Tabular orbits: SATTYP chooses the list (TABFILL for a low satellite, TABFIL for
+  // any other).  Files named under the list the run does not read are named: they
+  // are where the user put the orbits.
+  if (o.ephorb == 2 && o.est.tabsp3 == 2) {
+    const std::string other = keyword == "TABFILL" ? "TABFIL" : "TABFILL";
+    std::vector<std::string> w;
+    int otherNamed = 0;
+    std::string firstName;
+    if (KEYEXI(other)) READKEYS(other, w, irc);
+    for (const std::string& x : w)
+      if (x.find_first_not_of(' ') != std::string::npos && otherNamed++ == 0) firstName = trimRight(x);
+    if (otherNamed > 0) {
+      observationError("NO OBSERVATIONS FOR THIS RUN: THE FILES OF KEYWORD " + other + " ARE NOT READ WITH SATTYP " +
+                           firstKeyValue("SATTYP"),
+                       {"FILES NAMED UNDER " + other + ": " + std::to_string(otherNamed) + "  (FIRST: " + firstName + ")",
+                        "FILES NAMED UNDER " + keyword + ": " + std::to_string(named),
+                        "SATTYP LEO READS THE TABULAR ORBITS OF TABFILL, ANY OTHER SATTYP THOSE OF TABFIL:",
+                        "NAME THE FILES UNDER " + keyword + " OR CHOOSE THE SATTYP OF " + other});
+    }
+  }
+  observationError("NO OBSERVATIONS IN THE FILES OF KEYWORD " + keyword, lines);
 }
 
 }  // namespace tl

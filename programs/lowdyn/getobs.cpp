@@ -2,7 +2,9 @@
 #include "getobs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -106,6 +108,8 @@ int satelliteIndex(PseudoObservations& obs, int svn, bool append) {
   obs.length.emplace_back();
   obs.type.emplace_back();
   obs.source.emplace_back();
+  obs.fileEpoch.emplace_back();
+  obs.line.emplace_back();
   return obs.nsat() - 1;
 }
 
@@ -121,6 +125,8 @@ void addObservation(PseudoObservations& obs, int k, int src, double t, const dou
   obs.length[ks].push_back(length);
   obs.type[ks].push_back(type);
   obs.source[ks].push_back(src);
+  obs.fileEpoch[ks].push_back(t);
+  obs.line[ks].push_back(0);
 }
 
 // A record of an orbit file that cannot be what it claims: the keyword, the file, the
@@ -138,14 +144,27 @@ void addObservation(PseudoObservations& obs, int k, int src, double t, const dou
   EXITRC(2);
 }
 
-// A record that repeats an earlier one of its epoch: skipped, with a warning.
-void repeatedEpoch(const std::string& keyword, const std::string& file, long line, double epoch) {
+// A record that repeats an earlier one of its epoch: skipped, with a warning.  DIFF
+// (m) the largest difference of its positions from those of the first record of the
+// epoch, of satellite SVN; a difference above the last digit of the file, RESOLUTION
+// (m), is named as such: the first record is the one used.
+void repeatedEpoch(const std::string& keyword, const std::string& file, long line, double epoch, double diff = 0.0,
+                   int svn = 0, double resolution = 0.0) {
+  const bool differs = diff > resolution;
   FilePlace p;
   p.keyword = keyword;
   p.file = file;
   p.line = line;
   p.field = "EPOCH " + epochText(epoch);
-  fileFault(" ### SR GETOBS: REPEATED EPOCH SKIPPED", p);
+  std::vector<std::string> after;
+  if (differs) {
+    after.push_back("SATELLITE : " + precSatelliteText(svn) + "  POSITION DIFFERS BY" +
+                    fmt::write("(F16.3)", {diff}) + " M FROM THE EPOCH'S FIRST RECORD");
+    after.push_back("THE FIRST RECORD OF THE EPOCH IS USED; CORRECT OR REMOVE THE OTHER");
+  }
+  fileFault(differs ? " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED"
+                    : " ### SR GETOBS: REPEATED EPOCH SKIPPED",
+            p, {}, after);
 }
 
 // File list of KEYWORD with COLUMNS columns; more than MAXFIL files end the run
@@ -160,34 +179,37 @@ int fileList(const std::string& keyword, int columns, std::vector<std::string>& 
   return nfil;
 }
 
-// A precise orbit file that ends before the epochs its header announces (a file cut
-// off while it was copied or written), or an SP3 file whose epochs are not followed
-// by its EOF line, is used as far as it goes, with a warning naming the file and
-// the counts.
-void cutFileWarning(const std::string& what, const std::string& name, const PreciseOrbitHeader& h, int nread) {
+// How a precise orbit file ended, after its data were read to their end: the number
+// of distinct epochs READ (and the repeats skipped, REPEATS) against the count of the
+// header H (either count may be the file's: a header that counts its repeated blocks
+// too agrees), an epoch cut off inside its records (CUT, its epoch line CUTLINE: not
+// used), and, for SP3 files whose data are complete, an "EOF" line that does not
+// follow them (EOFLINE false).  One warning naming the file and the counts.
+void endOfFileWarning(const std::string& name, const PreciseOrbitHeader& h, int read, int repeats, bool cut,
+                      long cutLine, bool eofLine) {
+  const bool countDiffers = h.nepo != read && h.nepo != read + repeats;
+  std::string what;
+  if (countDiffers && read < h.nepo)
+    what = "PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER";
+  else if (countDiffers)
+    what = "PRECISE ORBIT FILE HOLDS MORE EPOCHS THAN ITS HEADER COUNTS (ALL ARE USED)";
+  else if (cut)
+    what = "PRECISE ORBIT FILE ENDS INSIDE THE RECORDS OF AN EPOCH";
+  else if (h.ifrmat >= 2 && !eofLine)  // the system's older layouts have no EOF line
+    what = "NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE";
+  else
+    return;
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");
   writeLine(lu, " ### SR GETOBS: " + what);
   writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
   writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
-  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(nread));
+  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(read) +
+                    (repeats > 0 ? "  (AND " + std::to_string(repeats) + " REPEATED, SKIPPED)" : std::string()));
+  if (cut)
+    writeLine(lu, B16 + "THE EPOCH OF LINE " + std::to_string(cutLine) +
+                      " IS CUT OFF INSIDE ITS RECORDS BY THE FILE'S END AND NOT USED");
   writeLine(lu, "");
-}
-
-void checkComplete(int lfn, const std::string& name, const PreciseOrbitHeader& h, int nread) {
-  if (nread < h.nepo) {
-    cutFileWarning("PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER", name, h, nread);
-    return;
-  }
-  if (h.ifrmat < 2) return;  // the system's older layouts have no EOF line
-  std::string line;
-  bool eofLine = false;
-  while (readLine(lfn, line)) {
-    if (trimRight(line).empty()) continue;
-    eofLine = line.rfind("EOF", 0) == 0;
-    break;
-  }
-  if (!eofLine) cutFileWarning("NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE'S HEADER", name, h, nread);
 }
 
 // All satellites of the precise files FILES (SATNUM -99 takes every one with a
@@ -239,6 +261,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   const int lfn = UNITNR.LUWORK;
   obs.keyword = "PREFIL";
   for (int f = 0; f < nfil; ++f) obs.files.push_back(trimRight(names[static_cast<std::size_t>(2 * f)]));
+  obs.timeSystems.assign(obs.files.size(), std::string());
   if (o.satnum == -99) tooManySatellites(obs.files);
   obs.resolution = 0.0;
   for (int f = 0; f < nfil; ++f) {
@@ -276,29 +299,63 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
     }
     bool warned = false;
-    int nread = 0;
+    int nread = 0, nrepeat = 0;
     // Coordinates in km with six decimals (SP3), five in the compact layouts.
-    obs.resolution = std::max(obs.resolution, h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3);
+    const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
+    obs.resolution = std::max(obs.resolution, resolution);
     double previous = 0.0;
-    for (int e = 0; e < h.nepo; ++e) {
+    std::vector<std::array<double, 3>> previousPos;
+    bool eofLine = false, cut = false;
+    long cutLine = 0;
+    // The epochs up to the end of the data, whatever the header counts: a repeated
+    // epoch must not take the place of a real one.  Every pass reads a line at least.
+    for (long e = 0; e < std::numeric_limits<long>::max(); ++e) {
       PreciseOrbitEpoch ep;
       int eof = 0;
       RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
-      if (eof) break;
-      ++nread;
+      if (eof) {
+        eofLine = ep.eofLine;
+        cut = ep.cut;
+        cutLine = ep.line;
+        break;
+      }
       // Epochs in the order of time: a repeated one is skipped, one before the last
       // refused (the arcs and the start of the orbit rely on the order).
-      if (nread > 1 && std::fabs(ep.epoch - previous) < kSameEpoch) {
-        repeatedEpoch("PREFIL", name, ep.line, ep.epoch);
+      if (nread > 0 && std::fabs(ep.epoch - previous) < kSameEpoch) {
+        ++nrepeat;
+        double diff = 0.0;
+        int svn = 0;
+        for (std::size_t k = 0; k < ep.pos.size() && k < previousPos.size(); ++k) {
+          const auto& a = ep.pos[k];
+          const auto& b = previousPos[k];
+          // All three zero: no position of the satellite in one of the two records.
+          if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
+          const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                     (a[2] - b[2]) * (a[2] - b[2]));
+          if (d > diff) {
+            diff = d;
+            svn = h.satnum[k];
+          }
+        }
+        repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
         continue;
       }
+      ++nread;
       if (nread > 1 && ep.epoch < previous)
         refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
                      "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previous)});
       previous = ep.epoch;
+      previousPos = ep.pos;
       double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
       bool known = true;
       double t = ep.epoch;
+      // A pole file that does not reach this epoch is told of it as the file gives it.
+      const std::string ts = trimRight(h.timeSystem);
+      obs.timeSystems[static_cast<std::size_t>(f)] = ts;
+      poleRequestNote() = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) +
+                               "  (AS THE FILE GIVES IT)",
+                           "KEYWORD:   PREFIL", "FILE NAME: " + trimRight(name),
+                           "LINE NUMBER: " + std::to_string(ep.line)};
       if (trimRight(h.timeSystem) == "UTC") {
         POLVL1(pole, t, 0, xp, yp, ut1utc, gpsutc);
         t = precEpochToGps(t, h.timeSystem, gpsutc, known);
@@ -316,6 +373,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       }
       xp = yp = ut1utc = gpsutc = 0.0;
       if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
+      poleRequestNote().clear();
       double m[3][3];
       earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
       for (std::size_t k = 0; k < obs.svn.size(); ++k) {
@@ -327,9 +385,11 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         double ri[3];
         MATV3(r.data(), m, ri);
         addObservation(obs, static_cast<int>(k), f, t, ri);
+        obs.fileEpoch[k].back() = ep.epoch;
+        obs.line[k].back() = ep.line;
       }
     }
-    checkComplete(lfn, name, h, nread);
+    endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
     closeUnit(lfn);
   }
   // A selected satellite that none of the files holds (or holds only without
@@ -595,6 +655,8 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
     permute(obs.length[k]);
     permute(obs.type[k]);
     permute(obs.source[k]);
+    permute(obs.fileEpoch[k]);
+    permute(obs.line[k]);
     // An epoch of two files (daily files that both hold midnight) is taken once: the
     // first file's.
     std::size_t kept = 0, dropped = 0;
@@ -610,6 +672,8 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
       obs.length[k][kept] = obs.length[k][i];
       obs.type[k][kept] = obs.type[k][i];
       obs.source[k][kept] = obs.source[k][i];
+      obs.fileEpoch[k][kept] = obs.fileEpoch[k][i];
+      obs.line[k][kept] = obs.line[k][i];
       ++kept;
     }
     obs.epoch[k].resize(kept);
@@ -618,6 +682,8 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
     obs.length[k].resize(kept);
     obs.type[k].resize(kept);
     obs.source[k].resize(kept);
+    obs.fileEpoch[k].resize(kept);
+    obs.line[k].resize(kept);
     if (dropped > 0) {
       const int lu = UNITNR.LUERR;
       writeLine(lu, "");

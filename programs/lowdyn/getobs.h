@@ -37,7 +37,11 @@ struct PseudoObservations {
   std::vector<std::vector<double>> length;
   std::vector<std::vector<int>> type;
   std::vector<std::vector<int>> source;                  // per observation: index of its file in FILES
+  std::vector<std::vector<double>> fileEpoch;            // per observation: its epoch as the file gives it
+                                                         // (MJD in the file's time system)
+  std::vector<std::vector<long>> line;                   // per observation: its line in the file (0: not kept)
   std::vector<std::string> files;                        // the files read, in list order
+  std::vector<std::string> timeSystems;                  // per file: its time system ("" when it declares none)
   std::string keyword;                                   // the keyword of the files
   std::string text;                                      // PPD header text (16 characters)
   double spacing = 0;                                    // smallest nonzero spacing (s)

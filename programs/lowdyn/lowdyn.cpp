@@ -172,10 +172,7 @@ void ephemerisMode(LowdynOptions& o) {
   fm.arc.svn = 1;
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
-  if (f.eopPa == 1) {
-    double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
-    MOSUPN(0.0, -1, start, end + 0.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
-  }
+  if (f.eopPa == 1) buildArcTables(start, end, 0.3, 0.5);
   f.neq = 3;
   const int neq = 3;
   int q = f.integrationOrder;
@@ -202,17 +199,22 @@ void ephemerisMode(LowdynOptions& o) {
   limitStep(1, gm, ele[0], h);
   limitTolerance(1, y0 + 3, f.maxvel);
 
-  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval, the
-  // span of the last interval beyond the arc end included.
-  const double tabStep = o.tabInt / 1440.0;
+  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval, from the
+  // arc's start to its end (INT_LENGTH), the end included: the last interval reaches
+  // past the end by up to a step (hours for a high orbit), whose epochs are not asked for.
+  const double tabEnd = end + 1e-6 / 86400.0;
   const int sampTab = std::max(o.sampTab, 1);
   double ttab = start;
+  long long ntab = 0;
   int counter = 0;
   PreciseOrbitCollector prec;
   auto tabulate = [&](const ArcOrbit& orbit, int i) {
     const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
     const double* coef = orbit.coef[i].data();
-    for (int k = 0; k < MAXTAB && ttab < t1 + len / 86400.0; ++k) {
+    // The interval that reaches the arc's end holds the end epoch also when it ends
+    // exactly there.
+    const bool last = t1 + len / 86400.0 >= end - 1e-6 / 86400.0;
+    for (int k = 0; k < MAXTAB && (ttab < t1 + len / 86400.0 || last) && ttab <= tabEnd; ++k) {
       double state[9];
       const double tarc = arcSeconds(ttab, start);
       POLEVA(3, orbit.q, neq, tarc - orbit.t[i], orbit.h[i], coef, state);
@@ -229,7 +231,11 @@ void ephemerisMode(LowdynOptions& o) {
         counter = 0;
       }
       ++counter;
-      ttab = start + std::round((ttab - start + tabStep) * 86400.0 * 1e6) / (86400.0 * 1e6);
+      // The next epoch from the start and its number (whole microseconds), not from the
+      // previous epoch: the steps of an MJD of a far year (40 microseconds in 9999)
+      // would add up along the arc.
+      ++ntab;
+      ttab = start + std::round(static_cast<double>(ntab) * o.tabInt * 60.0 * 1e6) / (86400.0 * 1e6);
     }
   };
   // The precise orbit of the tabulated positions, when EPHFILE names a file; also
@@ -388,6 +394,8 @@ struct SatObservations {
   std::vector<double> sigma, dtppd;
   std::vector<int> type;
   std::vector<int> source;  // mode 2: the file of each observation (index into FILES)
+  std::vector<double> fileEpoch;  // mode 2: the epoch of each observation as its file gives it
+  std::vector<long> line;         // mode 2: the line of each observation in its file (0: not kept)
   std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
 };
 
@@ -395,10 +403,12 @@ struct SatObservations {
 // on its first evaluation.  One evaluation by a model of its own, at the first
 // observation epoch of SATS on a circular orbit 10% above the Earth's radius, reads
 // them before any result is opened, so that a faulty file ends the run with the
-// earlier results intact.  The run's own model FM is left untouched (it loads the
-// field at its arc's start, which matters for a field with rates), and so are GM and
-// the Earth's radius, which the field sets.
-void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sats) {
+// earlier results intact.  The tables of the first arc (FIRSTEND its end) are built as
+// the arc builds them, so that the pole file is asked for over the arc only.  The
+// run's own model FM is left untouched (it loads the field at its arc's start, which
+// matters for a field with rates), and so are GM and the Earth's radius, which the
+// field sets.
+void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sats, double firstEnd) {
   if (sats.empty() || sats[0].epoch.empty()) return;
   ForceOptions f = fm.options();
   const double t0 = sats[0].epoch[0];
@@ -406,13 +416,10 @@ void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sat
   ForceModel probe(f);
   probe.values = fm.values;
   probe.arc.start = t0;
-  probe.arc.end = t0 + 1.0;
+  probe.arc.end = std::max(firstEnd, t0);
   probe.arc.svn = sats[0].svn;
   const double gm = CONSTS.GM, ae = CONSTS.AE;
-  if (f.eopPa == 1) {
-    double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
-    MOSUPN(0.0, -1, t0, t0 + 1.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
-  }
+  if (f.eopPa == 1) buildArcTables(t0, std::max(firstEnd, t0), 0.3, 0.5);
   // The field read without the run's message on a field of lower degree than UPPER_N,
   // which the run's model writes when it loads the field.
   if (f.upperN > 0) probe.field.load(f.upperN, t0);
@@ -430,6 +437,7 @@ struct ObservationFiles {
   std::string keyword;
   std::vector<std::string> names;
   double resolution = 0;  // m
+  std::vector<std::string> timeSystems;  // per file: its declared time system (precise files)
   std::string name(const SatObservations& so, std::size_t i) const {
     const int f = i < so.source.size() ? so.source[i] : -1;
     return f >= 0 && f < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(f)] : std::string();
@@ -610,16 +618,25 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatO
   return sol;
 }
 
+// V in the field (FW.D) of a listing, widened to the digits V needs when it does not
+// fit (an RMS of a fit far off its data is still read, not a field of asterisks).
+std::string fixedField(double v, int w, int d) {
+  std::string text = fmt::write("(F" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+  for (int wide = w + 1; text.find('*') != std::string::npos && wide <= 40; ++wide)
+    text = fmt::write("(F" + std::to_string(wide) + "." + std::to_string(d) + ")", {v});
+  return text;
+}
+
 // Listing of an arc after its last iteration: RMS, observations, parameters, beta
 // angle and the shadow passes.
 void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const ArcOrbit& orbit) {
   const int lu = UNITNR.LUOUT;
   if (mode == 3)
-    put(lu, "(/' SAT ',I3,' :',' RMS=',F7.2,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, s.rms * 206264.8, s.nobs, s.npar, beta});
+    put(lu, "(/' SAT ',I3,' :',' RMS=',A,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
+        {svn, fixedField(s.rms * 206264.8, 7, 2), s.nobs, s.npar, beta});
   else
-    put(lu, "(/' SAT ',I3,' :',' RMS=',F7.2,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, s.rms, s.nobs, s.npar, beta});
+    put(lu, "(/' SAT ',I3,' :',' RMS=',A,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
+        {svn, fixedField(s.rms, 7, 2), s.nobs, s.npar, beta});
   // What the RMS counts: the adjustment's RMS of unit weight over the observed values
   // and the pseudo-observations together; the residual file RESIDU holds the
   // observations' residuals before that adjustment.
@@ -734,8 +751,21 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
                                        : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET") +
                         " (KEYWORD " + files.keyword + ")");
       writeLine(lu, b17 + "FILE NAME: " + files.name(so, i));
+      if (i < so.line.size() && so.line[i] > 0) writeLine(lu, b17 + "LINE NUMBER: " + std::to_string(so.line[i]));
       writeLine(lu, b17 + "SATELLITE: " + std::to_string(so.svn));
-      writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + "  (MJD " + fmt::write("(F15.8)", {so.epoch[i]}) + ")");
+      // The epoch as the file gives it (its time system), then in the GPS time of the orbit.
+      const int src = i < so.source.size() ? so.source[i] : -1;
+      const std::string ts = src >= 0 && src < static_cast<int>(files.timeSystems.size())
+                                 ? files.timeSystems[static_cast<std::size_t>(src)]
+                                 : std::string();
+      if (i < so.fileEpoch.size() && std::fabs(so.fileEpoch[i] - so.epoch[i]) > 1e-9) {
+        const double ef[1] = {so.fileEpoch[i]};
+        writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) +
+                          "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")");
+      } else {
+        writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " +
+                          fmt::write("(F15.8)", {so.epoch[i]}) + ")");
+      }
       writeLine(lu, b17 + "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
                         " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM");
       if (!screen)
@@ -755,6 +785,8 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
       so.dtppd[kept] = so.dtppd[i];
       so.type[kept] = so.type[i];
       if (i < so.source.size()) so.source[kept] = so.source[i];
+      if (i < so.fileEpoch.size()) so.fileEpoch[kept] = so.fileEpoch[i];
+      if (i < so.line.size()) so.line[kept] = so.line[i];
       ++kept;
     }
     so.epoch.resize(kept);
@@ -763,6 +795,8 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
     so.dtppd.resize(kept);
     so.type.resize(kept);
     if (so.source.size() > kept) so.source.resize(kept);
+    if (so.fileEpoch.size() > kept) so.fileEpoch.resize(kept);
+    if (so.line.size() > kept) so.line.resize(kept);
   }
 }
 
@@ -925,6 +959,7 @@ void orbitDetermination(LowdynOptions& o) {
     obsFiles.keyword = p.keyword;
     obsFiles.names = p.files;
     obsFiles.resolution = p.resolution;
+    obsFiles.timeSystems = p.timeSystems;
     kind = o.est.tabsp3 == 1 ? 1 : o.est.tabsp3 == 2 ? 2 : 4;
     for (int s = 0; s < p.nsat(); ++s) {
       SatObservations so;
@@ -935,6 +970,8 @@ void orbitDetermination(LowdynOptions& o) {
       so.dtppd = p.length[s];
       so.type = p.type[s];
       so.source = p.source[s];
+      so.fileEpoch = p.fileEpoch[s];
+      so.line = p.line[s];
       if (kind == 4) so.sensor = p.text;
       if (kind != 4) {
         std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
@@ -977,7 +1014,11 @@ void orbitDetermination(LowdynOptions& o) {
   ForceModel fm(f);
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
-  readForceModelFiles(fm, sats);
+  if (!sats.empty() && !sats[0].epoch.empty()) {
+    const std::vector<LcqArc> arcs0 =
+        cutArcs(lcqOptions(o), static_cast<int>(sats[0].epoch.size()), sats[0].epoch.data());
+    readForceModelFiles(fm, sats, arcs0.empty() ? sats[0].epoch.front() : arcs0.front().end);
+  }
   // A missing RESIDU or RESPPD name ends the run here, before anything is computed;
   // the files themselves are opened later (below).
   std::string name;
@@ -1067,10 +1108,7 @@ void orbitDetermination(LowdynOptions& o) {
       put(luout, "(//' SATELLITE ',I3,'    ARC          =',I10/17X,' FROM (MJD)   =',F10.3/17X,' TO (MJD)     =',"
                  "F10.3/17X,' # OBS-EPOCHS =',I10/17X,' # ITERATIONS =',I10/' ',41('-'))",
           {so.svn, iarc, start, end, arc.nobs, niter});
-      if (f.eopPa == 1) {
-        double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
-        MOSUPN(0.0, -1, start, end + 0.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
-      }
+      if (f.eopPa == 1) buildArcTables(start, end, 0.3, 0.5);
       const int npar = arc.npar();
       const int npulse = static_cast<int>(arc.pulseEpochs.size());
       const int ndyn = npar - 3 * arc.noffsets - npulse - 6;
@@ -1238,8 +1276,8 @@ void orbitDetermination(LowdynOptions& o) {
   if (mode == 2) {
     put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
     for (const SummaryRow& r : summary)
-      put(luout, "(2I6,2I7,1X,F9.1,2F8.1,6X,A1)",
-          {r.svn, r.arc, r.nobs, r.npar, r.rms * 100.0, r.beta, r.node, r.shadow ? "*" : " "});
+      put(luout, "(2I6,2I7,1X,A,2F8.1,6X,A1)",
+          {r.svn, r.arc, r.nobs, r.npar, fixedField(r.rms * 100.0, 9, 1), r.beta, r.node, r.shadow ? "*" : " "});
   }
   EXITRC(0);
 }

@@ -758,7 +758,8 @@ int coefficientDegree(const LowdynOptions& o) {
 
 // The tables of the ephemeris mode that end somewhere: the JPL ephemeris (JPLEPH, the
 // Sun and the Moon on a grid of a day around every epoch) and the pole file (POLE)
-// when the run reads its values (EOP_PA CORRECT: tables to 0.3 days past the arc) or
+// when the run reads its values (EOP_PA CORRECT: over the arc, which the tables hold at
+// its end's values for the 0.3 days they reach past it) or
 // its observed celestial-pole offsets (every nutation matrix).  The analytical series
 // of the Sun and the Moon, precession and nutation hold for every year.
 void checkEpochTables(const LowdynOptions& o) {
@@ -781,7 +782,30 @@ void checkEpochTables(const LowdynOptions& o) {
       if (!any) first = last = 0.0;
       checkEpochInSpan(o, o.frc.eopPa == 1 ? "THE POLE FILE (KEYWORD POLE, EOP_PA CORRECT)"
                                            : "THE OBSERVED CELESTIAL-POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)",
-                       name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.3 : 0.1);
+                       name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.0 : 0.1);
+    }
+  }
+  name.clear();
+  // The SP3 file of the ephemeris (EPHFILE): its header gives the first epoch as a GPS
+  // week (I4, weeks 0 to 9999 from 1980-01-06) and an MJD (I5, at most 99999, in
+  // 2132): an arc that starts outside both fields is refused, naming the file.
+  GTFLNA(0, "EPHFILE", name, irc);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
+    constexpr double kFirstWeek = 44244.0, kLastMjd = 100000.0;
+    const double lastStart = std::min(kLastMjd, kFirstWeek + 7.0 * 10000.0) - 1.0 / 86400.0;
+    if (!(o.epoch >= kFirstWeek && o.epoch < lastStart)) {
+      int y1 = 0, y2 = 0, m = 0;
+      double d = 0;
+      MJDDAT(kFirstWeek, y1, m, d);
+      MJDDAT(lastStart, y2, m, d);
+      table().reportRule(
+          "YEAR", first("YEAR"),
+          "A YEAR FROM " + std::to_string(y1) + " TO " + std::to_string(y2) + " WITH EPHFILE (INITIAL EPOCHS " +
+              m2::epochText(kFirstWeek) + " TO " + m2::epochText(lastStart) + "); ANY YEAR WITHOUT EPHFILE",
+          {"THE SP3 FILE OF KEYWORD EPHFILE CANNOT HOLD THE INITIAL EPOCH " + m2::epochText(o.epoch),
+           "FILE: " + trimRight(name),
+           "ITS HEADER HOLDS THE FIRST EPOCH AS A GPS WEEK (I4, FROM 1980-01-06) AND AN MJD (I5)"});
+      EXITRC(2);
     }
   }
 }

@@ -276,9 +276,21 @@ struct EpochReader {
     message(l);
     EXITRC(2);
   }
-  [[noreturn]] void pvError() const {
-    message({" *** SR RDPREI : PROBLEM WITH P-V FORMAT", B17 + "FILE NAME : " + name,
-             B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
+  // A velocity record missing or of another satellite; with the caller's keyword the
+  // file, the line and its text, the epoch and what the line must be.
+  [[noreturn]] void pvError(const std::string& line, const std::string& expected) const {
+    if (keyword.empty()) {
+      message({" *** SR RDPREI : PROBLEM WITH P-V FORMAT", B17 + "FILE NAME : " + name,
+               B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
+      EXITRC(2);
+    }
+    std::vector<std::string> l = {" *** SR RDPREI : PROBLEM WITH P-V FORMAT"};
+    for (const std::string& w : where(line)) l.push_back(w);
+    l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}));
+    l.push_back(B17 + "EXPECTED    : " + expected);
+    l.push_back(B17 + "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION");
+    l.push_back(B17 + "RECORD (P) MUST BE FOLLOWED BY THE VELOCITY RECORD (V) OF ITS SATELLITE");
+    message(l);
     EXITRC(2);
   }
   void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) const {
@@ -322,6 +334,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
   r.name = trimRight(r.name);
   if (!KEYWORD.empty()) r.name = trimRight(FileUnits::instance().fileName(LFN));
   IEOF = 0;
+  e.eofLine = e.cut = false;
   if (IFRMAT < 0 || IFRMAT > 5) {
     message({" *** SR RDPREI : FORMAT IFRMAT=" + fmt::write("(I4)", {IFRMAT}) + " IS NOT SUPPORTED",
              B17 + "FILE NAME : " + r.name, B17 + "FILE UNIT : " + fmt::write("(I6)", {LFN})});
@@ -333,6 +346,11 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
   do {
     if (!r.next(line)) {
       IEOF = 1;
+      return;
+    }
+    if (IFRMAT >= 2 && startsWith(line, "EOF")) {
+      IEOF = 1;
+      e.eofLine = true;
       return;
     }
   } while (!(startsWith(line, "* ") || startsWith(line, " *")));
@@ -365,6 +383,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
     double clock = PREC_NOCLOCK, rate = PREC_NOCLOCK;
     if (!r.next(line)) {
       IEOF = 1;
+      e.cut = true;
       return;
     }
     if (IFRMAT == 0) {
@@ -376,6 +395,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       if (startsWith(line, "EP") || startsWith(line, "EV")) {
         if (!r.next(line)) {
           IEOF = 1;
+          e.cut = true;
           return;
         }
       }
@@ -394,6 +414,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
         if (ICORR == 1) {
           if (!r.next(line)) {
             IEOF = 1;
+            e.cut = true;
             return;
           }
           if (startsWith(line, "EP")) {
@@ -407,16 +428,20 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       if (withVel) {
         if (!r.next(line)) {
           IEOF = 1;
+          e.cut = true;
           return;
         }
         if (startsWith(line, "EP") && !r.next(line)) {
           IEOF = 1;
+          e.cut = true;
           return;
         }
-        if (!startsWith(line, "V")) r.pvError();
+        const std::string pid = std::string(1, sys == ' ' ? 'G' : sys) + fmt::write("(I2.2)", {p.number});
+        if (!startsWith(line, "V")) r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid);
         Sp3Record v;
         decodeRecord(r, line, v);
-        if (v.number != p.number || ch(v.sys) != sys) r.pvError();
+        if (v.number != p.number || ch(v.sys) != sys)
+          r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid + ", NOT OF ANOTHER SATELLITE");
         for (int j = 0; j < 3; ++j) e.vel[i][j] = v.v[j];
         rate = v.clock;
         if (IFRMAT == 5) {
@@ -424,6 +449,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
           if (ICORR == 1) {
             if (!r.next(line)) {
               IEOF = 1;
+              e.cut = true;
               return;
             }
             if (startsWith(line, "EV")) {
@@ -449,8 +475,19 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
     const int svn = precSatelliteNumber(sys, number);
     if (svn != SATNUM[i]) {
       const std::string text = svn >= 0 ? fmt::write("(I3)", {svn}) : precSatelliteText(svn);
-      message({" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION",
-               B17 + "FILE NAME : " + r.name});
+      std::vector<std::string> l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION",
+                                     B17 + "FILE NAME : " + r.name};
+      // With the caller's keyword: the line, the epoch and the satellite the header's
+      // order puts there.
+      if (!KEYWORD.empty()) {
+        l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION"};
+        for (const std::string& w : r.where(line)) l.push_back(w);
+        l.push_back(B17 + "EPOCH       :" +
+                    fmt::write("(I5,4I3,F6.2)", {r.year, r.month, r.day, r.hour, r.minute, r.second}));
+        l.push_back(B17 + "EXPECTED    : SATELLITE " + precSatelliteText(SATNUM[i]) + " (NUMBER " +
+                    std::to_string(i + 1) + " OF THE HEADER'S LIST, WHOSE ORDER EVERY EPOCH KEEPS)");
+      }
+      message(l);
       EXITRC(2);
     }
   }

@@ -83,6 +83,8 @@ constexpr double PREC_MAXCOORD = 1.0e9;
 struct PreciseOrbitEpoch {
   double epoch = 0;                               // MJD
   long line = 0;                                  // line number of the epoch line
+  bool eofLine = false;                           // IEOF 1: the data ended at an "EOF" line
+  bool cut = false;                               // IEOF 1: the file ended inside this epoch's records
   std::vector<std::array<double, 3>> pos;         // m (0 when not given)
   std::vector<std::array<double, 3>> vel;         // m/s (0 when not given)
   std::vector<double> clock;                      // s, PREC_NOCLOCK when not given
@@ -100,7 +102,9 @@ struct PreciseOrbitEpoch {
 // RDPREI: reads the next epoch of the file open on LFN (layout IFRMAT, NSAT
 // satellites SATNUM of its header).  ICORR 1 decodes the SP3-c correlation
 // records, otherwise they are skipped.  IEOF := 1 when the file ends during the
-// call (the epoch's outputs are then not valid), else 0.
+// call (the epoch's outputs are then not valid), else 0; a line beginning "EOF" before
+// the next epoch line ends the data as well (E.eofLine), and E.cut tells a file that
+// ended after an epoch line, inside that epoch's records.
 // Errors (LUERR, EXITRC 2): layout above 5, more satellites than the layout's
 // header slots, a record of another satellite than the next of the header
 // ("SATELLITE nnn AT WRONG POSITION"), a missing or wrong velocity record ("PROBLEM WITH P-V FORMAT"), a

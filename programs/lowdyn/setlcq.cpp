@@ -289,7 +289,7 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
     OPNERR(lu, lfn, iostat, file, "READMAN");
     auto fail = [&](const char* what, const std::string& line) {
       FilePlace p = placeOnUnit(lfn);
-      p.keyword = "MISCFIL";
+      p.keyword = "MISCFIL (THIRD FILE OF ITS FIRST ENTRY)";
       p.file = file;
       p.text = line;
       p.withText = true;
@@ -305,7 +305,10 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
     };
     std::string line = RDLINE(lfn, 0);
     if (line != "EOF") refuseCut(line);
-    if (line == "EOF" || fmt::read("(F7.0)", line, {&list.mjd0}) != 0) bad(line);
+    if (line == "EOF")
+      fail("THE MANOEUVRE FILE HOLDS NO REFERENCE EPOCH (ITS FIRST LINE, MJD F7.0)",
+           "(THE FILE ENDS BEFORE IT: NO LINE BUT BLANK, COMMENT OR EOF LINES)");
+    if (fmt::read("(F7.0)", line, {&list.mjd0}) != 0) bad(line);
     for (line = RDLINE(lfn, 0); line != "EOF"; line = RDLINE(lfn, 0)) {
       ManoeuvreList::Entry m;
       std::vector<fmt::Target> tg = {&m.t, &m.value};

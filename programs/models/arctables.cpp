@@ -80,11 +80,18 @@ void build(double start, double end, double step) {
       }
     SUNPOS(refsys, 0.5, tt, &s.sun[4 * i]);
     MOONPOS(refsys, 0.5, tt, &s.moon[4 * i]);
-    POLVAL(t, 1, s.xp[i], s.yp[i], s.ut1[i], s.gps[i]);
+    POLVAL(t < s.poleUntil ? t : s.poleUntil, 1, s.xp[i], s.yp[i], s.ut1[i], s.gps[i]);
   }
 }
 
 }  // namespace
+
+void buildArcTables(double start, double end, double pad, double step) {
+  ArcTableState& s = arcTableState();
+  s.poleUntil = end;
+  build(start, end + pad, step);
+  s.poleUntil = 1e300;
+}
 
 void MOSUPN(double epoch, int selection, double start, double end, double step, double& xpole,
             double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],

@@ -19,6 +19,14 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
             double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],
             double sun[4], double moon[4]);
 
+// The table of an arc [START, END] (MJD, GPS time) with a grid of STEP hours: MOSUPN's
+// build over [START, END + PAD] (PAD days: the integration's last step reaches past
+// the arc's end), with the Earth-orientation values of the pole file asked for over
+// the arc only: the grid points after END take the values at END.  A pole file that
+// ends with the arc serves it; over the pad the pole moves by a few milliarcseconds
+// and UT1-UTC by a few milliseconds at most.
+void buildArcTables(double start, double end, double pad, double step);
+
 // Number of grid points of the table MOSUPN builds over [START, END] (MJD) with a
 // grid of STEP hours and the end TOLERANCE (days) of the table: at most
 // ArcTableState::kMaxPoints can be built.
@@ -33,6 +41,7 @@ struct ArcTableState {
   int count = 0;
   double origin = 0.0, end = 0.0, h = 0.0;
   double tolerance = 1.0 / 1440.0;
+  double poleUntil = 1e300;  // last epoch of the build whose pole values are read (buildArcTables)
   std::vector<double> epoch, pre, nut, sun, moon, xp, yp, ut1, gps;
   void reset() { *this = ArcTableState(); }
 };

@@ -14,6 +14,13 @@ void message(std::initializer_list<std::string> lines) {
   writeLine(lu, "");
 }
 
+void message(const std::vector<std::string>& lines) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  for (const auto& l : lines) writeLine(lu, l);
+  writeLine(lu, "");
+}
+
 // WINTXT leaves the epoch 0.0 blank (no epoch); here it is a date like any other.
 std::string epochText(double t) {
   const double e[1] = {t == 0.0 ? 1.0e-12 : t};

@@ -3,11 +3,13 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tl::m2 {
 
 // Writes one message block on LUERR: an empty line, the lines, an empty line.
 void message(std::initializer_list<std::string> lines);
+void message(const std::vector<std::string>& lines);
 
 // Detail-line indentation of the messages (16 blanks).
 inline const std::string& indent16() {

@@ -75,7 +75,7 @@ void nextRecord(int unit, PoleRecord& rec) {
   } while (rec.end == 0 && rec.layout == 0);
 }
 
-[[noreturn]] void fail(std::initializer_list<std::string> lines) {
+[[noreturn]] void fail(const std::vector<std::string>& lines) {
   m2::message(lines);
   EXITRC(2);
 }
@@ -488,6 +488,11 @@ void GETPOL(double t, double tpol[2], double x[2], double y[2], double ut1[2], d
   checkPair("GETPOL", tpol, ut1, gps);
 }
 
+std::vector<std::string>& poleRequestNote() {
+  static std::vector<std::string> note;
+  return note;
+}
+
 void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], double y[2],
             double ut1[2], double gps[2], int* models) {
   openPoleFile(filnam, "GETPL1");
@@ -503,8 +508,11 @@ void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], do
   const bool found = end == 0 && searchPair(lu, t, false, p);
   closeUnit(lu);
   if (!found) {
-    fail({" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", m2::indent16() + "EPOCH: " + m2::epochText(t),
-          m2::indent16() + "POLE FILE: " + trimRight(filnam)});
+    std::vector<std::string> l = {" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE"};
+    if (poleRequestNote().empty()) l.push_back(m2::indent16() + "EPOCH: " + m2::epochText(t));
+    for (const std::string& n : poleRequestNote()) l.push_back(m2::indent16() + n);
+    l.push_back(m2::indent16() + "POLE FILE: " + trimRight(filnam));
+    fail(l);
   }
   for (int k = 0; k < 2; ++k) {
     tpol[k] = p.t[k];

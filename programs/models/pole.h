@@ -12,6 +12,7 @@
 // warnings write their message and go on.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tl {
 
@@ -81,6 +82,12 @@ bool POLSPN(const std::string& filnam, double& first, double& last, int& cpoMode
 // POLVAL: x, y (radians), UT1-UTC and GPS-UTC (days) at T from the pole file of
 // keyword POLE; ISUB 1 adds the subdaily pole model named in the file.
 void POLVAL(double t, int isub, double& x, double& y, double& ut1utc, double& gpsutc);
+
+// Lines a reader gives the "NO SUITABLE EPOCHS" message of GETPL1 while it asks the
+// pole file for the epochs of its records: the epoch as the reader's file gives it
+// (its time scale, not GPS time) and where the record stands (keyword, file, line).
+// They replace the message's epoch line; empty (the default): the epoch asked for.
+std::vector<std::string>& poleRequestNote();
 
 // POLVL1: the same from the file FILNAM (up to 255 characters).
 void POLVL1(const std::string& filnam, double t, int isub, double& x, double& y, double& ut1utc,

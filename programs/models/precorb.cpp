@@ -20,7 +20,7 @@ namespace tl {
 PrecEpoch precEpoch(double epoch) {
   PrecEpoch e;
   const double t = epoch + 1.0e-10;
-  double mjd = std::trunc(t);
+  double mjd = std::floor(t);  // the day of the epoch also before MJD 0
   double frac = std::round((t - mjd) * 864.0e6) / 864.0e6;
   // A fraction that rounds to a whole day is midnight of the next day.
   if (frac >= 1.0) {

@@ -191,10 +191,16 @@ TEST(AccelerometerBias, CalibratedAccelerationInRadialAlongAndCrossTrack) {
 }
 
 // The span of an arc against the records: where READACC finds none the models stand
-// in, and each such span is named with the file and its records.
+// in, and each such span is named with the file and its records; gaps inside the
+// records (interpolated across) are named like the missing ends.
 TEST_F(AccelerometerFile, SpansWithoutRecordsAreNamed) {
   const std::string name = file("ACC.TXT", THREE_RECORDS);  // records 52000.0 to 52001.0
   const std::string one = file("ONE.TXT", "RSW\n52000.\n" + record(0.0, 1, 2, 3, 4, 5, 6));
+  // Records 0.1 day apart from 52000.0 to 52001.3 but for two gaps: 52000.2 to 52000.6
+  // and 52000.8 to 52001.1 (four and three times the spacing).
+  std::string gapped = "RSW\n52000.\n";
+  for (double t : {0.0, 0.1, 0.2, 0.6, 0.7, 0.8, 1.1, 1.2, 1.3}) gapped += record(t, 1, 2, 3, 4, 5, 6);
+  const std::string holes = file("GAPS.TXT", gapped);
   struct Case {
     const char* what;
     std::string file;
@@ -217,6 +223,12 @@ TEST_F(AccelerometerFile, SpansWithoutRecordsAreNamed) {
        {" ### SR ACCCOV: NO ACCELEROMETER DATA FOR ARC 1", b17 + "FROM MJD 51923.000000 TO 51924.000000"}},
       {"one record", one, 52000.0, 52001.0, 1,
        {"NO ACCELEROMETER DATA FOR ARC 1", b17 + "RECORDS: 1 (AT LEAST 2 ARE INTERPOLATED)"}},
+      {"gaps inside the records", holes, 52000.05, 52001.05, 0,
+       {" ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN ARC 1", b17 + "FILE:    " + holes,
+        b17 + "GAPS:    2 (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS",
+        b17 + "FROM MJD 52000.200000 TO 52000.600000  (   34560.0 S)\n" + b17 +
+            "FROM MJD 52000.800000 TO 52001.100000  (   25920.0 S)\n\n"}},
+      {"a gap outside the span", holes, 52000.65, 52000.8, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -137,12 +137,11 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
   ldytest::expectRtklibReadsTheSame(path("LOWDYN.SP3"), hdr, epochs, 1456790400, 600);  // 2016-03-01 00:00:00
 }
 
-// The tables hold every tabulation epoch inside the usable span of every interval,
-// the span of the last interval past the arc end included: over 0.1 days every
-// minute, every third epoch in TABPOS, the element rows reach the end of the last
-// interval of the arc (integrated here once more as the program integrates it), a few
-// minutes past the 145 epochs of the arc itself.
-TEST_F(LowdynEphemeris, TablesReachTheEndOfTheLastInterval) {
+// The tables hold the tabulation epochs from the arc's start to its end, both
+// included, though the last interval of the arc (integrated here once more as the
+// program integrates it) reaches minutes past the end: over 0.1 days every minute,
+// 145 element rows, every third epoch in TABPOS.
+TEST_F(LowdynEphemeris, TablesEndAtTheEndOfTheArc) {
   centralField(0.1);
   keys["TAB_INT"] = {"1"};
   keys["SAMP_TAB"] = {"3"};
@@ -175,8 +174,7 @@ TEST_F(LowdynEphemeris, TablesReachTheEndOfTheLastInterval) {
   std::printf("last interval ends %.3f s after the arc end: %d element rows, %d TABPOS rows\n", tend - 8640.0, rows,
               static_cast<int>(tab.size()) - 4);
   ASSERT_GT(tend, 8640.0 + 60.0);
-  EXPECT_EQ(static_cast<int>(std::ceil(tend / 60.0 - 1e-6)), rows);
-  EXPECT_GT(rows, 145);
+  EXPECT_EQ(145, rows);
   EXPECT_EQ(static_cast<std::size_t>(4 + (rows + 2) / 3), tab.size());
   for (int k = 0; k < rows; ++k) EXPECT_NEAR(57448.0 + k / 1440.0, numbers(ele[4 + k])[0], 2e-7) << k;
 }
@@ -681,7 +679,8 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
     std::map<std::string, std::string> changes;
   };
   const Row rows[] = {
-      {"year 1958", {{"YEAR", "1958"}}},
+      // Without the SP3 file, whose header holds the years 1980 to 2132.
+      {"year 1958", {{"YEAR", "1958"}, {"EPHFILE", ""}}},
       {"year 2061", {{"YEAR", "2061"}}},
       {"a = 240000 km, e = 0.5, step 100000 s",
        {{"SEMI_MAJOR", "240000"}, {"ECCENTRICITY", "0.5"}, {"INITIAL_STEP", "100000"}, {"INT_LENGTH", "2"}}},

@@ -12,6 +12,7 @@
 //  - the messages of too many satellites, of epochs outside the JPL ephemeris and
 //    outside the pole file.
 // Simulated orbits are Kepler orbits in the central field of the fixture.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -61,9 +62,21 @@ double after(const std::string& text, const std::string& label) {
   return k == std::string::npos ? 0.0 : std::atof(text.c_str() + k + label.size());
 }
 
+struct Case {
+  const char* name;
+  std::function<void()> setUp;  // files and keywords; the input written
+  int status;
+  std::vector<std::string> messages;  // texts of the messages and listing
+  double rmsLimit;                    // exit 0: the listed RMS (m) at most this (< 0: no fit)
+  std::vector<std::string> absent;    // texts that must not appear
+  std::function<void()> check = {};   // further checks of the results, after the run
+};
+
 class LowdynRecords : public LowdynRunTest {
  protected:
   std::string listing() const { return tltest::readFile(path("LOWDYN.OUT")); }
+  // Runs the case C: its set-up, LOWDYN, and the checks of its exit status, texts and RMS.
+  void runCase(const Case& c);
 
   // A precise orbit file NAME of the Kepler orbit, NEPO epochs STEP seconds apart
   // from the MJD FROM, and the keywords of its fit over the same span.
@@ -103,15 +116,6 @@ class LowdynRecords : public LowdynRunTest {
     change(l);
     std::ofstream(path(name.c_str())) << join(l);
   }
-};
-
-struct Case {
-  const char* name;
-  std::function<void()> setUp;  // files and keywords; the input written
-  int status;
-  std::vector<std::string> messages;  // texts of the messages and listing
-  double rmsLimit;                    // exit 0: the listed RMS (m) at most this (< 0: no fit)
-  std::vector<std::string> absent;    // texts that must not appear
 };
 
 }  // namespace
@@ -218,6 +222,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
                      centralField(1.0);
                      keys["YEAR"] = {year};
                      keys["SUNGRAV"] = keys["MOONGRAV"] = {"1"};
+                     keys.erase("EPHFILE");  // the SP3 header holds 1980 to 2132 (TablesAndResults)
                      writeInput();
                    },
                    0, {" Initial Epoch   = " + std::string(5 - std::strlen(year), ' ') + year + "  3  1.00000"}, -1,
@@ -276,7 +281,11 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
                     "SATELLITES OF THE FILES (SATNUM -99): 59", "SATELLITES: E11 E12", " R23 R24\n",
                     "SATNUM SELECTS ONE OF THEM"},
                    -1, {"\"MAXSAT\""}});
-  for (const Case& c : all) {
+  for (const Case& c : all) runCase(c);
+}
+
+void LowdynRecords::runCase(const Case& c) {
+  {
     SCOPED_TRACE(*c.name ? std::string(c.name) : c.messages.front());
     resetModels();
     CONSTS.reset();
@@ -299,5 +308,225 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
       EXPECT_LE(rms, c.rmsLimit) << text;
       EXPECT_NE(std::string::npos, text.find(" SUMMARY OF RUN")) << text;
     }
+    if (c.check) c.check();
   }
+}
+
+namespace {
+
+// Lines of the file NAME that begin with PREFIX.
+std::vector<std::string> linesBeginning(const std::string& name, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines(tltest::readFile(name)))
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Data rows of a result table: lines whose first non-blank character is a digit or a
+// minus sign.
+std::vector<std::string> dataRows(const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines(tltest::readFile(name))) {
+    const std::size_t k = l.find_first_not_of(' ');
+    if (k != std::string::npos && (std::isdigit(static_cast<unsigned char>(l[k])) || l[k] == '-')) out.push_back(l);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The tables a run reads are asked for over its arcs, repeated epochs cost no real
+// one, every field of the results reads at every value the run gives, the ephemeris
+// ends where it is asked to, and the messages name where.  One table of cases, each
+// ending with exit status 0 and results that read as the help says, or exit status 1
+// and a message naming the keyword, the file and the record:
+//  - two hours of positions with a pole file that ends a day later (EOP_PA CORRECT);
+//  - an epoch repeated in the middle and at the end, with the same position and with
+//    one 10 km off, under a header that counts the real epochs;
+//  - the ephemeris mode's SP3 file in the years 1, 1800, 2100 and 9999;
+//  - an RMS above 10 km (positions with a 50 km step);
+//  - geostationary and Molniya ephemerides over 10 days, 1441 epochs each;
+//  - a velocity flag over a positions-only file; a TAI file beyond the pole file and a
+//    gross error in it (the epochs as the file gives them); a tabular orbit named under
+//    TABFIL for a low satellite.
+TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file";
+  std::vector<Case> all;
+  // The fixture's pole file (1972 on) cut after 2016-03-02 0h.
+  all.push_back({"two hours, pole file ending a day later", [&]() {
+                   sp3Fit("OBS.SP3", 121, 60.0, 2);
+                   std::string cut;
+                   for (const std::string& l : lines(tltest::readFile(path("pole.dat")))) {
+                     int y = 0, m = 0, d = 0;
+                     if (std::sscanf(l.c_str(), "%4d %2d %2d", &y, &m, &d) == 3 && y * 10000 + m * 100 + d > 20160302)
+                       break;
+                     cut += l + "\n";
+                   }
+                   std::ofstream(path("short.pol")) << cut;
+                   keys["POLE"] = {"short.pol"};
+                   keys["EOP_PA"] = {"CORRECT"};
+                   writeInput();
+                 },
+                 0, {"# OBS =  363"}, 0.005, {"NO SUITABLE EPOCHS", "OUTSIDE TABLE"}});
+  // Epoch 91 (line 203) or 181 (line 383) repeated after its record: the repeat at
+  // line 205 or 385, its X the same or 10 km off.  The header counts the 181 real epochs.
+  for (int at : {91, 181})
+    for (double dx : {0.0, 10.0}) {
+      const std::string line = std::to_string(23 + 2 * (at - 1) + 2);
+      std::vector<std::string> expected = {"KEYWORD:     PREFIL", "OBS.SP3", "LINE NUMBER: " + line, "# OBS =  543"};
+      expected.push_back(dx == 0.0 ? " ### SR GETOBS: REPEATED EPOCH SKIPPED"
+                                   : " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED");
+      if (dx != 0.0) expected.push_back("SATELLITE:   G01  POSITION DIFFERS BY       10000.000 M");
+      all.push_back({"", [&, at, dx]() {
+                       sp3Fit("OBS.SP3", 181, 60.0, 2);
+                       edit("OBS.SP3", [&](std::vector<std::string>& l) {
+                         int epochs = 0;
+                         for (std::size_t k = 0; k < l.size(); ++k)
+                           if (l[k].rfind("* ", 0) == 0 && ++epochs == at) {
+                             std::string p = l[k + 1];
+                             char x[16];
+                             std::snprintf(x, sizeof x, "%14.6f", std::atof(p.substr(4, 14).c_str()) + dx);
+                             p.replace(4, 14, x);
+                             l.insert(l.begin() + static_cast<long>(k) + 2, {l[k], p});
+                             break;
+                           }
+                       });
+                     },
+                     0, expected, 0.005,
+                     {"NO EOF LINE", "ENDS BEFORE THE EPOCHS", "MORE EPOCHS THAN", dx == 0.0 ? "DIFFERENT" : "@"}});
+    }
+  // The ephemeris mode's SP3 file (EPHFILE): a day at 10 minutes, 145 epochs.  Its header
+  // holds the first epoch as a GPS week and an MJD: 1, 1800 and 9999 are refused naming
+  // EPHFILE; 2100 runs with every epoch on the grid (the labels drifted from 2100 on).
+  for (const char* year : {"1", "1800", "9999"})
+    all.push_back({"", [&, year]() {
+                     centralField(1.0);
+                     keys["YEAR"] = {year};
+                     writeInput();
+                   },
+                   1,
+                   {"\"YEAR\"", std::string("Bad value:   \" ") + year + " \"", "EPHFILE", "LOWDYN.SP3",
+                    "A YEAR FROM 1980 TO 2132 WITH EPHFILE"},
+                   -1, {"LITPOL"}});
+  all.push_back({"YEAR 2100 with EPHFILE", [&]() {
+                   centralField(1.0);
+                   keys["YEAR"] = {"2100"};
+                   writeInput();
+                 },
+                 0, {" Initial Epoch   =  2100  3  1.00000"}, -1, {"*********"}, [&]() {
+                   const std::vector<std::string> epochs = linesBeginning(path("LOWDYN.SP3"), "* ");
+                   ASSERT_EQ(145u, epochs.size());
+                   for (std::size_t k = 0; k < epochs.size(); ++k) {
+                     char want[40];
+                     const int minutes = static_cast<int>(k) * 10;
+                     std::snprintf(want, sizeof want, "*  2100  3 %2d %2d %2d  0.00000000", 1 + minutes / 1440,
+                                   minutes % 1440 / 60, minutes % 60);
+                     EXPECT_EQ(want, epochs[k]);
+                   }
+                   const std::vector<std::string> head = linesBeginning(path("LOWDYN.SP3"), "#");
+                   ASSERT_GE(head.size(), 2u);
+                   EXPECT_NE(std::string::npos, head[0].find("2100  3  1  0  0  0.00000000     145 "));
+                   EXPECT_EQ(std::string::npos, head[1].find('*')) << head[1];
+                 }});
+  // Positions of the second half 50 km off in each coordinate: an RMS of some 20 km
+  // (a field of 7 characters holds 9999.99), listed in full.
+  all.push_back({"an RMS above 10 km", [&]() {
+                   sp3Fit("OBS.SP3", 181, 60.0, 2);
+                   edit("OBS.SP3", [](std::vector<std::string>& l) {
+                     int epochs = 0;
+                     for (std::size_t k = 0; k < l.size(); ++k)
+                       if (l[k].rfind("* ", 0) == 0 && ++epochs > 90)
+                         for (int c = 0; c < 3; ++c) {
+                           char x[16];
+                           std::snprintf(x, sizeof x, "%14.6f", std::atof(l[k + 1].substr(4 + 14 * c, 14).c_str()) + 50.0);
+                           l[k + 1].replace(4 + 14 * c, 14, x);
+                         }
+                   });
+                 },
+                 0, {" SAT   1 : RMS=", " SUMMARY OF RUN"}, -1, {"RMS=*", "      6 *"}, [&]() {
+                   const std::string text = listing();
+                   EXPECT_GT(after(text, " SAT   1 : RMS="), 10000.0) << text;
+                 }});
+  // Ephemerides of 10 days at 10 minutes: 1441 epochs from the start to the end, in
+  // TABPOS, ELEFIL and the SP3 file alike.
+  const struct {
+    const char* name;
+    const char *a, *e, *i, *w;
+  } orbits[] = {{"geostationary", "42164.2", "0.0002", "0.05", "30"}, {"Molniya", "26554", "0.72", "63.4", "270"}};
+  for (const auto& orb : orbits)
+    all.push_back({orb.name, [&, orb]() {
+                     centralField(10.0);
+                     keys["SEMI_MAJOR"] = {orb.a};
+                     keys["ECCENTRICITY"] = {orb.e};
+                     keys["INCLINATION"] = {orb.i};
+                     keys["PERIHELION"] = {orb.w};
+                     keys["TAB_INT"] = {"10"};
+                     keys["SAMP_TAB"] = {"1"};
+                     writeInput();
+                   },
+                   0, {" Interval Length =           10.0000 days"}, -1, {"*********"}, [&]() {
+                     const std::vector<std::string> tab = dataRows(path("TABPOS.TAB"));
+                     ASSERT_EQ(1441u, tab.size());
+                     EXPECT_EQ("  10.00000000", tab.back().substr(0, 13));
+                     const std::vector<std::string> ele = dataRows(path("ELEFIL.ELE"));
+                     ASSERT_EQ(1441u, ele.size());
+                     EXPECT_EQ("57458.0000000", ele.back().substr(1, 13));
+                     const std::vector<std::string> sp3 = linesBeginning(path("LOWDYN.SP3"), "* ");
+                     ASSERT_EQ(1441u, sp3.size());
+                     EXPECT_EQ("*  2016  3 11  0  0  0.00000000", sp3.back());
+                     EXPECT_NE(std::string::npos,
+                               linesBeginning(path("LOWDYN.SP3"), "#c")[0].find(" 0.00000000    1441 "));
+                   }});
+  all.push_back({"velocity flag over positions only", [&]() {
+                   sp3Fit("OBS.SP3", 31, 60.0, 1);
+                   edit("OBS.SP3", [](std::vector<std::string>& l) { l[0][2] = 'V'; });
+                 },
+                 1,
+                 {" *** SR RDPREI : PROBLEM WITH P-V FORMAT", "KEYWORD     : PREFIL", "OBS.SP3", "LINE NUMBER : 25",
+                  "EPOCH       : 2016  3  1  0  0  0.00", "EXPECTED    : THE VELOCITY RECORD (V) OF SATELLITE G01"},
+                 -1, {"FILE UNIT"}});
+  // A file in TAI: its epochs as it gives them, not in GPS time (19 s earlier).
+  auto tai = [&](std::vector<std::string>& l) {
+    for (std::string& x : l)
+      if (x.rfind("%c ", 0) == 0 && x.find(" GPS ") != std::string::npos) {
+        x.replace(x.find(" GPS "), 5, " TAI ");
+        break;
+      }
+  };
+  all.push_back({"TAI file beyond the pole file", [&]() {
+                   sp3Fit("OBS.SP3", 31, 60.0, 1, 62502.0, 2);
+                   keys["EOP_PA"] = {"CORRECT"};
+                   writeInput();
+                   edit("OBS.SP3", tai);
+                 },
+                 1,
+                 {" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", "EPOCH: 2030-01-01 00:00:00  (MJD  62502.00000000)  TAI  (AS THE FILE GIVES IT)",
+                  "KEYWORD:   PREFIL", "LINE NUMBER: 23", "pole.dat"},
+                 -1, {"23:59:41"}});
+  all.push_back({"gross error in a TAI file", [&]() {
+                   grossOutlier();
+                   edit("OBS.SP3", tai);
+                 },
+                 1,
+                 {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET (KEYWORD PREFIL)", "LINE NUMBER: 203",
+                  "EPOCH:     2016-03-01 01:30:00 TAI  (AS THE FILE GIVES IT; GPS TIME 2016-03-01 01:29:41)"},
+                 -1, {}});
+  all.push_back({"tabular orbit under TABFIL for a low satellite", [&]() {
+                   sp3Fit("OBS.SP3", 31, 60.0, 1);
+                   keys["TABSP3"] = {"TAB"};
+                   keys["TABFIL"] = {"OBS.TAB"};
+                   keys["TABFIL_EXT_COL_2"] = {"."};
+                   keys["TABFIL_PTH_COL_2"] = {"."};
+                   keys["TABFILL"] = {""};
+                   keys["TABFILL_EXT_COL_2"] = {"."};
+                   keys["TABFILL_PTH_COL_2"] = {"."};
+                   keys["TABAUX"] = {"TAB.AUX"};
+                   keys.erase("PREFIL");
+                   writeInput();
+                 },
+                 1,
+                 {" *** PGM LOWDYN: NO OBSERVATIONS FOR THIS RUN: THE FILES OF KEYWORD TABFIL ARE NOT READ WITH SATTYP LEO",
+                  "FILES NAMED UNDER TABFIL: 1  (FIRST: OBS.TAB)", "FILES NAMED UNDER TABFILL: 0"},
+                 -1, {"KEYWORD TABFILL\n"}});
+  for (const Case& c : all) runCase(c);
 }

@@ -361,6 +361,16 @@ TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
   clearOut();
   EXPECT_EQ(1, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR READMAN: ERROR READING THE MANOEUVRE FILE"));
+  // A file of comments alone: its reference epoch is missing, said with the keyword
+  // and the file (not "LINE: EOF").
+  manoeuvreList() = ManoeuvreList();
+  file("LEO.MAN", "# no manoeuvres\n");
+  clearOut();
+  EXPECT_EQ(1, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
+  for (const char* text : {" *** SR READMAN: THE MANOEUVRE FILE HOLDS NO REFERENCE EPOCH",
+                           "KEYWORD:   MISCFIL (THIRD FILE OF ITS FIRST ENTRY)", "LEO.MAN"})
+    EXPECT_NE(std::string::npos, out().find(text)) << text << "\n" << out();
+  EXPECT_EQ(std::string::npos, out().find("LINE:      EOF")) << out();
   manoeuvreList() = ManoeuvreList();
   file("LEO.MAN", "58000\n");
   EXPECT_EQ(0, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
