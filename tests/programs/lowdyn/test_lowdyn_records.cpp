@@ -373,10 +373,10 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
   for (int at : {91, 181})
     for (double dx : {0.0, 10.0}) {
       const std::string line = std::to_string(23 + 2 * (at - 1) + 2);
-      std::vector<std::string> expected = {"KEYWORD:     PREFIL", "OBS.SP3", "LINE NUMBER: " + line, "# OBS =  543"};
+      std::vector<std::string> expected = {"KEYWORD   : PREFIL", "OBS.SP3", "LINE      : " + line + "\n", "# OBS =  543"};
       expected.push_back(dx == 0.0 ? " ### SR GETOBS: REPEATED EPOCH SKIPPED"
                                    : " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED");
-      if (dx != 0.0) expected.push_back("SATELLITE:   G01  POSITION DIFFERS BY       10000.000 M");
+      if (dx != 0.0) expected.push_back("SATELLITE : G01  POSITION DIFFERS BY       10000.000 M");
       all.push_back({"", [&, at, dx]() {
                        sp3Fit("OBS.SP3", 181, 60.0, 2);
                        edit("OBS.SP3", [&](std::vector<std::string>& l) {
