@@ -11,17 +11,6 @@ namespace {
 const std::string kIndent(16, ' ');
 }
 
-std::string keywordOfFile(const std::string& name) {
-  std::string work = trimRight(name);
-  LFTADJ(work);
-  work = trimRight(work);
-  if (work.empty()) return {};
-  const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
-  for (auto u = used.rbegin(); u != used.rend(); ++u)
-    if (u->name == work) return u->keyword;
-  return {};
-}
-
 FilePlace placeOnUnit(int unit) {
   FilePlace p;
   p.file = FileUnits::instance().fileName(unit);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "units.h"
+
 namespace tl {
 
 // The place of a fault: each part is written when it is known.
@@ -19,9 +21,7 @@ struct FilePlace {
 // the line number.
 FilePlace placeOnUnit(int unit);
 
-// The keyword whose file GTFLNA or gtfile gave last as NAME (named references
-// expanded); "" when none did.
-std::string keywordOfFile(const std::string& name);
+// (keywordOfFile: units.h.)
 
 // whereLines: the lines of PLACE, each indented by 16 blanks, in this order and layout:
 //   "KEYWORD   : " keyword      (the keyword that named the file, when known)
