@@ -181,9 +181,15 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   if (o.samp[nb] == 0) writeLine(units[nb], " NO INVARIANTS SAMPLED IN THIS RUN (SAMP_INVAR 0)");
   units[nb + 1] = UNITNR.LUPGM + nb + 1;
   openResult(units[nb + 1], "PLANET");
-  if (o.nvar != 0) {
+  bool sampled = false;
+  for (int i = 0; i < nb; ++i) sampled = sampled || counter[i] != -1;
+  if (!sampled) writeLine(units[nb + 1], " NO POSITIONS SAMPLED IN THIS RUN (SAMP_ 0 FOR EVERY BODY)");
+  // Variational equations asked for (INC_VAR 1) with no element to vary: the file
+  // says so instead of keeping an earlier run's vectors.
+  if (o.nvar != 0 || o.incvar == 1) {
     units[nb + 2] = UNITNR.LUPGM + nb + 2;
     openResult(units[nb + 2], "VAREQN");
+    if (o.nvar == 0) writeLine(units[nb + 2], " NO VARIATIONAL EQUATIONS IN THIS RUN (INC_VAR 1, VAR_A TO VAR_U ALL 0)");
   }
 }
 

@@ -172,6 +172,8 @@ void NBODIX() {
   double t = o.time[0];
   const double tstart = o.time[0];
   double ttab = o.time[0];
+  double ntab = 0.0;  // tabular epochs written
+  long ninv = 0;      // invariants records written
   const double len = std::fabs(o.time[1] - o.time[0]);
   int init = 1;
   double hmin = 1000.0, hmax = 0.0, sumh = 0.0, h0 = o.h0;
@@ -196,17 +198,31 @@ void NBODIX() {
   };
   // The test body (the last listed body) at the end of every interval, against the
   // Sun and every planet integrated.  Point masses describe the system only outside
-  // the bodies: the test body inside a body's radius, one that has passed a pericentre
-  // (radial velocity from inward to outward) of a two-body orbit about the body whose
-  // pericentre lies inside it, or one whose pericentre inside the body falls within the
-  // next step ends the run; the epoch named is the passage.  With fixed steps, a
-  // pericentre within the next step that the step cannot follow (a step longer than
-  // the pericentre distance over the speed there, the time in which the motion turns,
-  // about the Sun or within a planet's sphere of influence) is reported and the run
-  // goes on.  An orbit that stops being an ellipse (a close
-  // encounter can make it a hyperbola for a while, or for good) is reported with the
-  // epoch, and again when it is an ellipse once more; the run goes on and the element
-  // tables hold the osculating hyperbola (a < 0, e > 1).
+  // the bodies, so a passage inside a body ends the run; it is told only from a state
+  // the integration resolved about that body:
+  // - a state is resolved about a body when the step that reached it followed the
+  //   motion there: automatic steps always (their control follows it, down to the
+  //   smallest step); a fixed step when the body is the Sun or the test body lies
+  //   outside the planet's sphere of influence (Laplace: a m^(2/5); there the planet
+  //   only perturbs the motion), or when the step is no longer than the time the
+  //   motion takes to cover its distance from the body (r / v) and, had the step
+  //   passed a pericentre, than the time in which the motion turns there (pericentre
+  //   distance / speed there);
+  // - from a resolved state: the test body inside the body, a pericentre inside it
+  //   within the next step (the state's two-body orbit about the body), or a passage
+  //   of a pericentre inside it within the step that reached it, end the run; the
+  //   epoch named is the passage;
+  // - where a fixed step loses the motion about a body (the first state not resolved
+  //   after resolved ones), the last resolved state's two-body orbit tells the
+  //   passage: a pericentre inside the body ends the run as above, from that state;
+  //   any other passage is reported (the step cannot follow it) and the run goes on,
+  //   though what it writes after the passage may mean nothing.  A state not
+  //   resolved that lies inside the body ends the run for that reason (the step), not
+  //   as a passage inside the body.
+  // An orbit that stops being an ellipse (a close encounter can make it a hyperbola
+  // for a while, or for good) is reported with the epoch, and again when it is an
+  // ellipse once more; the run goes on and the element tables hold the osculating
+  // hyperbola (a < 0, e > 1).
   const bool testBody = o.list[nb - 1] == 11;
   const int isun = static_cast<int>(std::find(o.list, o.list + nb, 10) - o.list);
   // Bodies the test body is checked against: list positions (nb: the Sun at the
@@ -215,15 +231,26 @@ void NBODIX() {
   if (isun == nb) attracting.push_back(nb);
   for (int i = 0; i < nb; ++i)
     if (o.list[i] != 11) attracting.push_back(i);
-  std::vector<double> prevRv(nb + 1, 0.0), prevQ(nb + 1, HUGE_VAL);
+  // Per body: the previous state's two-body orbit, and the last resolved state (its
+  // orbit, epoch and positions) while the steps follow the motion about the body.
+  struct Watch {
+    Conic prev;
+    bool havePrev = false;
+    bool following = true;
+    Conic last;
+    double lastT = 0.0;
+    std::vector<double> lastY;
+  };
+  std::vector<Watch> watch(nb + 1);
   bool ellipse = true;
   int changes = 0, unresolved = 0;
   constexpr int kMaxChanges = 20;     // reported changes between ellipse and hyperbola
   constexpr int kMaxUnresolved = 20;  // reported passages the fixed step cannot follow
-  auto checkTestBody = [&](double te, const double* y, double hnext) {
+  auto yearsOf = [&](double te) { return o.iback == 1 ? -(te - tstart) / 365.25 : (te - tstart) / 365.25; };
+  // HUSED: the step that reached the state Y at TE (0 at the start); HNEXT: the next step.
+  auto checkTestBody = [&](double te, const double* y, double hused, double hnext) {
     const int k = 3 * (nb - 1);
-    double years = (te - tstart) / 365.25;
-    if (o.iback == 1) years = -years;
+    const double years = yearsOf(te);
     for (int b : attracting) {
       const int table = b < nb ? o.list[b] : 10;
       const bool sun = table == 10;
@@ -236,41 +263,71 @@ void NBODIX() {
       }
       const Conic c = relativeConic(NBODIX_K2 * mass, r, v);
       const std::string name = sun ? "THE SUN" : bodyName(o, b);
-      const std::string state =
-          (sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + name) + fmt::write("(D13.5)", {c.r}) +
-          " AU, ECCENTRICITY" + fmt::write("(D13.5)", {c.ecc}) + (sun ? ", PERIHELION" : ", PERICENTRE") +
-          " DISTANCE" + fmt::write("(D13.5)", {c.q}) + " AU";
+      auto stateText = [&](const Conic& x) {
+        return (sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + name) + fmt::write("(D13.5)", {x.r}) +
+               " AU, ECCENTRICITY" + fmt::write("(D13.5)", {x.ecc}) + (sun ? ", PERIHELION" : ", PERICENTRE") +
+               " DISTANCE" + fmt::write("(D13.5)", {x.q}) + " AU";
+      };
       const std::string inside = "THE TEST BODY PASSES INSIDE " + name + " (RADIUS " +
                                  OptionTable::numberText(NBODIX_BODIES[table - 1].radius) + " KM)";
-      if (!(c.r > radius) || (prevRv[b] < 0.0 && c.rv >= 0.0 && std::min(c.q, prevQ[b]) < radius))
-        endRun(o, inside, te, tstart, state, y);
-      if (c.toPericentre <= hnext) {
+      Watch& w = watch[b];
+      const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      const double sphere = sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
+      const bool passed = w.havePrev && w.prev.rv < 0.0 && c.rv >= 0.0;  // a pericentre within the step
+      double turn = c.q / c.vq;
+      if (passed) turn = std::min(turn, w.prev.q / w.prev.vq);
+      const bool resolved =
+          o.stepmode == 2 || hused == 0.0 ||
+          ((!(c.r < sphere) || hused <= c.r / speed) && !(passed && std::min(c.q, w.prev.q) < sphere && hused > turn));
+      if (resolved) {
+        if (!(c.r > radius) || (passed && w.following && std::min(c.q, w.prev.q) < radius))
+          endRun(o, inside, te, tstart, stateText(c), y);
         // Pericentre inside the body within the next step: no step can follow the orbit
         // through it.
-        if (c.q < radius)
-          endRun(o, inside, te + c.toPericentre, tstart, state + " AT MJD" + fmt::write("(F16.6)", {te}), y);
-        // A passage within the body's sphere of influence (Laplace: a m^(2/5), where its
-        // attraction rules the motion rather than the Sun's) that turns the motion in
-        // less than the step.
-        const double turn = c.q / c.vq;  // days
-        const double sphere = sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
-        if (o.stepmode == 1 && c.q < sphere && hnext > turn && ++unresolved <= kMaxUnresolved) {
-          double at = (te + c.toPericentre - tstart) / 365.25;
-          if (o.iback == 1) at = -at;
+        if (c.toPericentre <= hnext && c.q < radius)
+          endRun(o, inside, te + c.toPericentre, tstart, stateText(c) + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+        w.following = true;
+        w.last = c;
+        w.lastT = te;
+        w.lastY.assign(y, y + 3 * nb);
+      } else {
+        if (w.following) {
+          // The step has lost the motion about the body: the passage as the last
+          // resolved state's orbit gives it.
+          w.following = false;
+          const Conic& l = w.last;
+          const bool inbound = l.toPericentre < HUGE_VAL;
+          const double at = inbound ? w.lastT + l.toPericentre : te;
+          const std::string from = stateText(l) + " AT MJD" + fmt::write("(F16.6)", {w.lastT});
+          if (inbound && l.q < radius)
+            endRun(o, inside, at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", w.lastY.data());
+          if (++unresolved <= kMaxUnresolved)
+            write(UNITNR.LUERR,
+                  "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
+                  "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
+                  "16X,'THE MOTION TURNS WITHIN',D12.4,' DAYS (PERICENTRE DISTANCE / SPEED THERE);',"
+                  "' THE STEP IS',D12.4,' DAYS'/"
+                  "16X,'THE RESULTS AFTER THE PASSAGE MAY MEAN NOTHING: USE A SHORTER INITIAL_STEP OR',"
+                  "' AUTOMATIC STEPS'/16X,A/)",
+                  {name, at, yearsOf(at), from, l.q / l.vq, hused,
+                   std::string(unresolved == kMaxUnresolved ? "THE RUN GOES ON; FURTHER PASSAGES ARE NOT REPORTED"
+                                                            : "THE RUN GOES ON")});
+        }
+        // A state the step did not follow that lies inside the body means nothing: the
+        // run ends for the step, not for a passage inside the body.
+        if (!(c.r > radius)) {
           write(UNITNR.LUERR,
-                "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
-                "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A,' AT MJD',F16.6/"
-                "16X,'THE MOTION TURNS WITHIN',D12.4,' DAYS (PERICENTRE DISTANCE / SPEED THERE);',"
-                "' THE STEP IS',D12.4,' DAYS'/"
-                "16X,'THE RESULTS AFTER THE PASSAGE MAY MEAN NOTHING: USE A SHORTER INITIAL_STEP OR',"
-                "' AUTOMATIC STEPS'/16X,A/)",
-                {name, te + c.toPericentre, at, state, te, turn, hnext,
-                 std::string(unresolved == kMaxUnresolved ? "THE RUN GOES ON; FURTHER PASSAGES ARE NOT REPORTED"
-                                                          : "THE RUN GOES ON")});
+                "(/' *** SR NBODIX: THE FIXED STEP CANNOT FOLLOW THE PASSAGE OF THE TEST BODY BY ',A/"
+                "16X,'AT MJD',F16.6,' (',F14.6,' YEARS) THE STEP OF',D12.4,' DAYS HAS REACHED A STATE INSIDE IT'/"
+                "16X,'THAT MEANS NOTHING (',A,')'/"
+                "16X,'USE A SHORTER INITIAL_STEP OR AUTOMATIC STEPS'/"
+                "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
+                {name, te, years, hused, stateText(c)});
+          EXITRC(2);
         }
       }
-      prevRv[b] = c.rv;
-      prevQ[b] = c.q;
+      w.prev = c;
+      w.havePrev = true;
       if (!sun) continue;
       if (ellipse != (c.energy < 0.0)) {
         ellipse = c.energy < 0.0;
@@ -282,14 +339,14 @@ void NBODIX() {
                               "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
                 {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
                                      : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
-                 te, years, state, a, b2, d,
+                 te, years, stateText(c), a, b2, d,
                  std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
                                                     : "THE RUN GOES ON")});
         }
       }
     }
   };
-  if (testBody) checkTestBody(t, y0.data(), h0);
+  if (testBody) checkTestBody(t, y0.data(), 0.0, h0);
 
   bool ended = false;
   for (double loop = 0; loop < NBODIX_MAXSTEPS; loop += 1.0) {
@@ -327,10 +384,13 @@ void NBODIX() {
              t, tstart, "", y0.data());
     if (hused < hmin) hmin = hused;
     if (hused > hmax) hmax = hused;
-    // Tabular epochs in [ia, ib).
+    // Tabular epochs in [ia, ib): every one of them, however many the interval holds
+    // (a table interval far below the step writes thousands per interval).  The k-th
+    // epoch is TSTART + k DTAB, so no epoch is lost or repeated by sums of DTAB, and
+    // the count K ends the repetition (DTAB > 0).
     if (ia <= ttab && ttab < ib) {
       if (o.method == 1) multi.coefficients(y0.data(), coef.data());
-      for (int rep = 0; rep < 1000; ++rep) {
+      for (;;) {
         double years = (ttab - tstart) / 365.25;
         if (o.iback == 1) years = -years;
         POLEVA(2, q, neq, ttab - t, h0, coef.data(), ytab.data());
@@ -341,11 +401,15 @@ void NBODIX() {
           double ang[3], de = 0, di = 0;
           INVARI(o.ieqn, nb, o.nvar, ytab.data(), ang, de, di);
           // The first sampling epoch is the reference (no change, no record).
-          if (de != 0.0) write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
+          if (de != 0.0) {
+            write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
+            ninv += 1;
+          }
           counter[nb] = 0;
         }
         if (counter[nb] != -1) counter[nb] += 1;
-        ttab += o.dtab;
+        ntab += 1.0;
+        ttab = tstart + ntab * o.dtab;
         if (ttab > ib) break;
       }
     }
@@ -365,7 +429,7 @@ void NBODIX() {
             {t, years, hused});
       EXITRC(2);
     }
-    if (testBody) checkTestBody(t, y0.data(), h0);
+    if (testBody) checkTestBody(t, y0.data(), hused, h0);
     if (t > o.time[1]) {
       ended = true;
       break;
@@ -384,6 +448,12 @@ void NBODIX() {
   if (nbodixHooks().finished) nbodixHooks().finished(nstep + 1);
   // A span inside the first interval counts no step: the mean is the step itself.
   const double meanh = nstep > 0 ? sumh / nstep : h0;
+  // Invariants sampled at the reference epoch only (SAMP_INVAR beyond the run's
+  // epochs): the file says so, so that no file of an earlier run passes for this one.
+  if (counter[nb] != -1 && ninv == 0)
+    writeLine(units[nb], " NO INVARIANTS SAMPLED AFTER THE FIRST (REFERENCE) EPOCH IN THIS RUN: SAMP_INVAR " +
+                             std::to_string(o.samp[nb]) + ", " + std::to_string(static_cast<long long>(ntab)) +
+                             " TABULAR EPOCHS");
   for (int i = 0; i < nb + 2; ++i)
     if (units[i] != 0) closeUnit(units[i]);
 

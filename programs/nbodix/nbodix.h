@@ -43,6 +43,7 @@ struct NbodixOptions {
   double ele[6] = {};  // test body: REV_PER, e, i, node, perihelion (rad), perihelion passing
   int iref = 10;
   int nvar = 0;
+  int incvar = 0;  // INC_VAR of an integrated test body (1: VAREQN is written)
   int ivare[6] = {};
   int varsamp = 0;
   // Working values printed or checked

@@ -298,6 +298,7 @@ void RDNBDX(NbodixOptions& o) {
   // Variational equations of the test body.
   o.nvar = 0;
   const int incVar = incl[10] != 0 ? integer("INC_VAR") : 0;
+  o.incvar = incl[10] == 1 ? incVar : 0;
   if (incVar != 0) {
     o.varsamp = integer("VAR_SAMP");
     static const char* const flags[6] = {"VAR_A", "VAR_E", "VAR_I", "VAR_N", "VAR_P", "VAR_U"};

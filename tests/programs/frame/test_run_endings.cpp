@@ -156,16 +156,18 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
         " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.325",
         "DISTANCE FROM JUPITR  0.41564D-03 AU", "NEAREST BODIES: JUPITR AND TEST", ended},
        {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"BELOW THE SMALLEST STEP"}},
+      // Fixed steps tell the passage from the last state they followed (the point masses
+      // pass about 5 km apart).
       {"NBODIX", {{"PERIHELION_PASSING", "0"}}, 1,
        {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.33",
-        "DISTANCE FROM JUPITR  0.39936D-02 AU", "PERICENTRE DISTANCE  0.31381D-07 AU AT MJD    51556.100000",
-        ended},
-       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}},
+        "DISTANCE FROM JUPITR  0.12019D-01 AU", "PERICENTRE DISTANCE  0.31498D-07 AU AT MJD    51555.000000, "
+        "THE LAST STATE THE FIXED STEP FOLLOWED", ended},
+       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"CANNOT FOLLOW"}},
       {"NBODIX", {{"PERIHELION_PASSING", "0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.25"}, {"INC_VAR", "0"}},
        1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.32",
-        "PERICENTRE DISTANCE  0.25446D-07 AU AT MJD    51556.250000", ended},
-       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}},
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.33",
+        "PERICENTRE DISTANCE  0.31288D-07 AU AT MJD    51556.000000, THE LAST STATE THE FIXED STEP FOLLOWED", ended},
+       {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"CANNOT FOLLOW"}},
       // A perihelion 0.052 AU from the Sun that the fixed step of 1.1 days cannot
       // follow: the motion turns within half a day; a warning, and the run goes on.
       {"NBODIX", {{"ECCENTRICITY", "0.99"}, {"INT_LENGTH", "11.01"}, {"INC_VAR", "0"}}, 0,
