@@ -285,7 +285,7 @@ struct EpochReader {
       EXITRC(2);
     }
     std::vector<std::string> l = {" *** SR RDPREI : PROBLEM WITH P-V FORMAT"};
-    for (const std::string& w : where(line)) l.push_back(w);
+    for (const std::string& w : whereLines(place({}, line))) l.push_back(w);
     l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}));
     l.push_back(B17 + "EXPECTED    : " + expected);
     l.push_back(B17 + "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION");
@@ -481,7 +481,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       // order puts there.
       if (!KEYWORD.empty()) {
         l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION"};
-        for (const std::string& w : r.where(line)) l.push_back(w);
+        for (const std::string& w : whereLines(r.place({}, line))) l.push_back(w);
         l.push_back(B17 + "EPOCH       :" +
                     fmt::write("(I5,4I3,F6.2)", {r.year, r.month, r.day, r.hour, r.minute, r.second}));
         l.push_back(B17 + "EXPECTED    : SATELLITE " + precSatelliteText(SATNUM[i]) + " (NUMBER " +
