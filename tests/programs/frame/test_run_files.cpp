@@ -494,9 +494,11 @@ TEST_F(RunFilesTest, LinksToFilesNotYetThereAndFoldersThatTakeNoFile) {
     const std::string text = tltest::readHead(root / "INP" / c.inputFile);
     const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+      // (The files a case names as not there yet, NEW.*, stay absent.)
       const fs::path p = root / "OUT" / (*it)[1].str();
       std::error_code ec;
-      if (!fs::is_symlink(p, ec)) std::ofstream(p, std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
+      if (!fs::is_symlink(p, ec) && (*it)[1].str().rfind("NEW.", 0) != 0)
+        std::ofstream(p, std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
     }
     const auto before = inputs();
     const auto earlier = earlierResults();

@@ -477,7 +477,8 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
         const std::string text = tltest::readHead(r.root / r.input);
         const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
-          std::ofstream(r.root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
+          if ((*it)[1].str() != "NEW.LNK")  // the file not there yet
+            std::ofstream(r.root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
       }
       r.before = inputState(r.root, linked);
       r.running = tltest::startProgram(r.root, p.name, runLimits);
