@@ -213,10 +213,13 @@ std::map<std::string, std::string> inputState(const fs::path& root, bool withRes
   std::map<std::string, std::string> state;
   for (const char* dir : {"GEN", "INP", "OUT"}) {
     if (std::string(dir) == "OUT" && !withResults) continue;
+    // (The program output and message file of a run hold its messages.)
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root / dir, ec)) {
       std::error_code e2;
       const std::string key = fs::relative(e.path(), root).string();
+      const std::string ext = e.path().extension().string();
+      if (std::string(dir) == "OUT" && (ext == ".OUT" || ext == ".ERR")) continue;
       if (e.is_symlink(e2)) {
         const fs::path t = fs::read_symlink(e.path(), e2);
         if (t == "/dev/zero") continue;
@@ -477,7 +480,7 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
         const std::string text = tltest::readHead(r.root / r.input);
         const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
-          if ((*it)[1].str() != "NEW.LNK")  // the file not there yet
+          if ((*it)[1].str() != "NEW.LNK" && !fs::is_symlink(r.root / "OUT" / (*it)[1].str()))  // not there yet
             std::ofstream(r.root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
       }
       r.before = inputState(r.root, linked);
