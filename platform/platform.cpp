@@ -1,5 +1,6 @@
 // Linux implementation of the platform services (POSIX).
 #include "platform.h"
+#include "resolvedpath.h"
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,8 +364,84 @@ std::size_t longestNameIn(const std::string& dir) {
   return n > 0 ? static_cast<std::size_t>(n) : NAME_MAX;
 }
 
+namespace {
+
+// Follows the links of PATH (absolute) part by part; BUDGET: the links still allowed.
+// BROKEN is set when a part before the last does not exist: the system would refuse
+// the path there (also before a "..").
+std::string followLinks(const std::string& path, int& budget, bool& broken) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const std::size_t j = path.find('/', i);
+    const std::string part = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
+    if (!part.empty()) parts.push_back(part);
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  std::string result = "/";
+  auto join = [](const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; };
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
+    struct stat st;
+    if (k > 0 && ::stat(result.c_str(), &st) != 0) broken = true;
+    if (part == ".") continue;
+    if (part == "..") {
+      const std::size_t slash = result.find_last_of('/');
+      result = slash == 0 ? "/" : result.substr(0, slash);
+      continue;
+    }
+    const std::string next = join(result, part);
+    if (budget > 0 && ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      std::vector<char> buf(static_cast<std::size_t>(PATH_MAX) + 1);
+      const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size() - 1);
+      if (n >= 0) {
+        --budget;
+        const std::string target(buf.data(), static_cast<std::size_t>(n));
+        result = followLinks(!target.empty() && target[0] == '/' ? target : join(result, target), budget, broken);
+        continue;
+      }
+    }
+    result = next;
+  }
+  return result;
+}
+
+// True when FOLDER lies on a file system of the system's own state (/proc, /sys).
+bool systemStateFolder(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  constexpr long kProc = 0x9fa0, kSys = 0x62656572;
+  return fs.f_type == kProc || fs.f_type == kSys;
+}
+
+}  // namespace
+
+namespace {
+std::string resolved(const std::string& path, bool& broken) {
+  broken = false;
+  if (path.empty()) return path;
+  std::string absolute = path;
+  if (path[0] != '/') {
+    std::vector<char> cwd(static_cast<std::size_t>(PATH_MAX) + 1);
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) absolute = std::string(cwd.data()) + "/" + path;
+  }
+  int budget = 40;
+  return followLinks(absolute, budget, broken);
+}
+}  // namespace
+
+std::string resolvedPath(const std::string& path) {
+  bool broken = false;
+  return resolved(path, broken);
+}
+
 bool resultWritable(const std::string& path, int& errorCode) {
   errorCode = 0;
+  bool broken = false;
+  const std::string file = resolved(path, broken);
+  const std::size_t slash = file.find_last_of('/');
+  const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -371,19 +449,29 @@ bool resultWritable(const std::string& path, int& errorCode) {
       return false;
     }
     if (S_ISCHR(st.st_mode)) return true;
-    if (::access(path.c_str(), W_OK) != 0) {
+    if (systemStateFolder(dir)) {
+      errorCode = EOPNOTSUPP;
+      return false;
+    }
+    // Opened for writing without being changed (no truncation, nothing written).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
       errorCode = errno;
       return false;
     }
+    ::close(fd);
     return true;
   }
   if (errno != ENOENT) {
     errorCode = errno;
     return false;
   }
-  // A new file: its folder must exist, be a folder and take new files.
-  const std::size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  // A new file (also through links to a file not yet there): a file is made in the
+  // folder the links lead to, and removed at once.
+  if (broken) {
+    errorCode = ENOENT;
+    return false;
+  }
   struct stat ds;
   if (::stat(dir.c_str(), &ds) != 0) {
     errorCode = errno;
@@ -393,12 +481,21 @@ bool resultWritable(const std::string& path, int& errorCode) {
     errorCode = ENOTDIR;
     return false;
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+  if (systemStateFolder(dir)) {
+    errorCode = EOPNOTSUPP;
+    return false;
+  }
+  static int probes = 0;
+  const std::string probe = (dir == "/" ? std::string() : dir) + "/.tl_write_probe_" + std::to_string(::getpid()) +
+                            "_" + std::to_string(++probes);
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
     errorCode = errno;
     return false;
   }
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
-
 
 }  // namespace tl::platform

@@ -16,7 +16,7 @@
 namespace tl {
 
 const FileTable& diffeqFileTable() {
-  static const FileTable table("DIFFEQ", {resultRow("RESULT")});
+  static const FileTable table("DIFFEQ", {}, {resultRow("RESULT")});
   return table;
 }
 

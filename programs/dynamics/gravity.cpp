@@ -14,6 +14,7 @@
 #include "fmt.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -46,12 +47,10 @@ class FieldReader {
     if (fmt::read(layout, line, targets) != 0) fail("ERROR READING EARTH GRAVITY FILE");
   }
   [[noreturn]] void fail(const std::string& what) {
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, " *** SR GETPOT: " + what);
-    writeLine(lu, std::string(16, ' ') + "FILE  : " + name_);
-    writeLine(lu, std::string(16, ' ') + "LINE  : " + std::to_string(line_));
-    writeLine(lu, "");
+    FilePlace p;
+    p.file = name_;
+    p.line = line_;
+    fileFault(" *** SR GETPOT: " + what, p);
     closeUnit(unit_);
     EXITRC(2);
   }

@@ -13,6 +13,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -32,9 +33,10 @@ std::string firstWord(const std::string& line) {
 
 // The station list a message is about: its name and keyword, under the message.
 void fileLines(const std::string& name) {
-  const std::string indent(16, ' ');
-  writeLine(UNITNR.LUERR, indent + "FILE NAME : " + trimRight(name));
-  writeLine(UNITNR.LUERR, indent + "KEYWORD   : STACOO");
+  FilePlace p;
+  p.keyword = "STACOO";
+  p.file = name;
+  for (const std::string& w : whereLines(p)) writeLine(UNITNR.LUERR, w);
 }
 
 void loadStations() {

@@ -19,6 +19,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 #include "vecmat.h"
 
 namespace tl {
@@ -50,14 +51,10 @@ void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitk
 void countSkipped(int unit) {
   BngobsState& st = bngobsState();
   if (++st.unreadable > BNGOBS_MAXUNREAD) {
-    const std::string indent(16, ' ');
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, " *** SR BNGOBS: TOO MANY UNREADABLE RECORDS, NOT AN OBSERVATION FILE");
-    writeLine(lu, indent + "FILE NAME : " + FileUnits::instance().fileName(unit));
-    writeLine(lu, indent + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
-    writeLine(lu, indent + "SKIPPED   : " + std::to_string(BNGOBS_MAXUNREAD) + " RECORDS");
-    writeLine(lu, "");
+    FilePlace p = placeOnUnit(unit);
+    p.keyword = "OBSFIL";
+    fileFault(" *** SR BNGOBS: TOO MANY UNREADABLE RECORDS, NOT AN OBSERVATION FILE", p, {},
+              {"SKIPPED   : " + std::to_string(BNGOBS_MAXUNREAD) + " RECORDS"});
     EXITRC(2);
   }
 }
@@ -91,12 +88,10 @@ void satelliteStation(const std::string& name, int& number, double xsta[3]) {
 // The end of the run for the record REC of the observation file on UNIT that cannot
 // be read as its layout (WHAT says why), naming the file and showing the record.
 [[noreturn]] void recordFault(int unit, const std::string& rec, const char* what) {
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what);
-  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(UNITNR.LUERR, "                LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
-  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
-  writeLine(UNITNR.LUERR, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.text = rec.substr(0, 96);
+  fileFault(std::string(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: ") + what, p);
   EXITRC(2);
 }
 
@@ -159,16 +154,18 @@ void checkAboveHorizon(const std::string& file, int I, const std::string& rec, c
   const double s = (u[0] * xsta[0] + u[1] * xsta[1] + u[2] * xsta[2]) / d;
   const double elevation = std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
   if (!(elevation < -kMaxDepression)) return;
-  const std::string b16(16, ' ');
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)");
-  writeLine(UNITNR.LUERR, b16 + "ELEVATION : " + fmt::write("(F7.2)", {elevation}) + " DEG, BELOW " +
-                              fmt::write("(F5.1)", {-kMaxDepression}) + " DEG");
-  writeLine(UNITNR.LUERR, b16 + "STATION   : " + trimRight(station));
-  writeLine(UNITNR.LUERR, b16 + "FILE NAME : " + trimRight(file));
-  writeLine(UNITNR.LUERR, b16 + "OBSERVATION" + fmt::write("(I6)", {I}));
-  writeLine(UNITNR.LUERR, b16 + "RECORD    : " + rec.substr(0, 96));
-  writeLine(UNITNR.LUERR, "");
+  std::string e = fmt::write("(F7.2)", {elevation}), m = fmt::write("(F5.1)", {-kMaxDepression});
+  LFTADJ(e);
+  LFTADJ(m);
+  e = trimRight(e);
+  m = trimRight(m);
+  FilePlace p;
+  p.keyword = "OBSFIL";
+  p.file = file;
+  p.field = "ELEVATION " + e + " DEG, BELOW " + m + " DEG, STATION " + trimRight(station) + ", OBSERVATION " +
+            std::to_string(I);
+  p.text = rec.substr(0, 96);
+  fileFault(" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)", p);
   EXITRC(2);
 }
 
@@ -183,13 +180,12 @@ void checkEpochInTables(int unit, const std::string& rec, double ut) {
   std::string etut;
   int irc = 0;
   GTFLNA(1, "ET-UT", etut, irc);
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)");
-  writeLine(UNITNR.LUERR, "                TABLE     : " + std::to_string(st.years.front()) + " TO " +
-                              std::to_string(st.years.back()) + ", FILE " + trimRight(etut));
-  writeLine(UNITNR.LUERR, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(UNITNR.LUERR, "                RECORD    : " + rec.substr(0, 96));
-  writeLine(UNITNR.LUERR, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.text = rec.substr(0, 96);
+  fileFault(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", p,
+            {"TABLE     : " + std::to_string(st.years.front()) + " TO " + std::to_string(st.years.back()) +
+             ", FILE " + trimRight(etut)});
   EXITRC(2);
 }
 
@@ -240,14 +236,12 @@ void mpcObservation(int I, int year, int month, double day, int rh, int rm, doub
 // station code.  A whole record without a line end is read as it is.
 void refuseCutRecord(int unit, const std::string& rec, std::size_t width, const char* caller) {
   if (!FileUnits::instance().lastRecordUnended(unit) || trimRight(rec).size() >= width) return;
-  const std::string indent(16, ' ');
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, std::string(" *** SR ") + caller +
-                              ": THE OBSERVATION FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
-  writeLine(UNITNR.LUERR, indent + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)));
-  writeLine(UNITNR.LUERR, indent + "KEYWORD   : OBSFIL");
-  writeLine(UNITNR.LUERR, indent + "RECORD    : " + trimRight(rec).substr(0, 96));
-  writeLine(UNITNR.LUERR, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.text = trimRight(rec).substr(0, 96);
+  fileFault(std::string(" *** SR ") + caller +
+                ": THE OBSERVATION FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)",
+            p);
   closeUnit(unit);
   EXITRC(2);
 }

@@ -227,12 +227,13 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
 }  // namespace
 
 const FileTable& fitkepFileTable() {
-  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates and the
-  // datum of the satellite observations.
-  static const FileTable table("FITKEP", {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"),
-                                          inputRow("OBSFIL"), inputRow("STACOO"), inputRow("ET-UT"),
-                                          inputRow("COORD", {"SATELLITE"}), inputRow("DATUM", {"SATELLITE"}),
-                                          resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
+  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates, their
+  // eccentricities and the datum of the satellite observations.
+  static const FileTable table(
+      "FITKEP", {"PLANET", "SATELLITE"},
+      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"), inputRow("STACOO"),
+       inputRow("ET-UT"), inputRow("COORD", {"SATELLITE"}), inputRow("ECCENT", {"SATELLITE"}),
+       inputRow("DATUM", {"SATELLITE"}), resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
   return table;
 }
 

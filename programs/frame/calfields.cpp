@@ -1,6 +1,7 @@
 #include "calfields.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "exitrc.h"
@@ -74,6 +75,36 @@ void DMSRAD(int ityp, char sign, int ideg, int imin, double sec, double& x) {
   const double f = ityp == 0 ? 3.819718634205488 : 57.29577951308232;
   x = (ideg + imin / 60.0 + sec / 3600.0) / f;
   if (sign == '-') x = -x;
+}
+
+}  // namespace tl
+
+namespace tl {
+
+std::string calendarFieldFault(int year, int month, int day, double hour, double minute, double second) {
+  int ndays = 31;
+  if (month >= 1 && month <= 12 && year >= 1 && year <= 9999) {
+    const int next = month == 12 ? 1 : month + 1;
+    ndays = static_cast<int>(std::lround(DATMJD(month == 12 ? year + 1 : year, next, 1.0) - DATMJD(year, month, 1.0)));
+  }
+  const struct {
+    const char* name;
+    double value, lo, hi;
+    bool open;  // the upper bound excluded
+  } fields[] = {{"YEAR", static_cast<double>(year), 1, 9999, false},
+                {"MONTH", static_cast<double>(month), 1, 12, false},
+                {"DAY", static_cast<double>(day), 1, static_cast<double>(ndays), false},
+                {"HOUR", hour, 0, 24, true},
+                {"MINUTE", minute, 0, 60, true},
+                {"SECOND", second, 0, 60, true}};
+  for (const auto& f : fields) {
+    if (f.value >= f.lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
+    char v[40];
+    std::snprintf(v, sizeof v, "%.10g", f.value);
+    return std::string(f.name) + " = " + v + ", RANGE " + std::to_string(static_cast<int>(f.lo)) + " TO " +
+           (f.open ? "BELOW " : "") + std::to_string(static_cast<int>(f.hi));
+  }
+  return {};
 }
 
 }  // namespace tl

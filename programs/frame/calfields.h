@@ -32,3 +32,17 @@ void RADGMS(int ityp, double x, char& sign, int& ideg, int& imin, double& sec);
 void DMSRAD(int ityp, char sign, int ideg, int imin, double sec, double& x);
 
 }  // namespace tl
+
+#include <string>
+
+namespace tl {
+
+// calendarFieldFault: the first field of a calendar epoch outside its range, as
+// "MINUTE = 61, RANGE 0 TO BELOW 60"; "" when every field lies in its range.
+//   year 1 to 9999, month 1 to 12, day 1 to the length of that month (leap years
+//   counted), hour, minute and second 0 to below 24, 60 and 60.  A value that is
+//   not a number is out of range.  A minute of 61 would otherwise be taken as the
+//   next hour's first minute without a word.
+std::string calendarFieldFault(int year, int month, int day, double hour, double minute, double second);
+
+}  // namespace tl

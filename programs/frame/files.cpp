@@ -8,16 +8,18 @@
 #include "freefmt.h"
 #include "keys.h"
 #include "platform.h"
+#include "resolvedpath.h"
 #include "runfiles.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
 namespace {
 
-constexpr std::size_t kLine = 255;
+constexpr std::size_t kLine = KEY_LINE_LENGTH;
 
 
 // Status, form and action words: upper-cased, compared over 20 characters.
@@ -139,7 +141,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+  // Either not there yet: the files a write would make, links followed.
+  return platform::resolvedPath(a) == platform::resolvedPath(b);
 }
 
 EnvironmentTable& environmentTable() {
@@ -155,7 +158,7 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
   LFTADJ(expanded);
   expanded = trimRight(expanded);
   if (!expanded.empty()) RPLENVAR(0, expanded);
-  const std::size_t longest = longestFileName(trimRight(keyword));
+  const std::size_t longest = longestFileName();
   if (!cutOnItsLine && expanded.size() <= longest) return;
   const int lu = UNITNR.LUERR;
   const std::string indent(16, ' ');
@@ -164,17 +167,13 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
   writeLine(lu, indent + "Keyword:  " + trimRight(keyword));
   writeLine(lu, indent + "File name: " + (cutOnItsLine ? trimRight(value) + "..." : expanded));
   if (cutOnItsLine)
-    writeLine(lu, indent + "Maximum:  what its line of the input file holds: 255 characters, keyword and quotes included");
+    writeLine(lu, indent + "Maximum:  what its line of the input file holds: " + std::to_string(kLine) +
+                          " characters, keyword and quotes included");
   else
     writeLine(lu, indent + "Maximum:  " + std::to_string(longest) + " characters, named references expanded (" +
                       std::to_string(expanded.size()) + " given)");
   writeLine(lu, "");
   EXITRC(2);
-}
-
-std::vector<FileKeywordUse>& fileKeywordsUsed() {
-  static std::vector<FileKeywordUse> used;
-  return used;
 }
 
 namespace {
@@ -208,6 +207,7 @@ void recordFileKeyword(const std::string& keyword, const std::string& name) {
 
 void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc) {
   if (trimRight(keyword) == "DEFNAM") return;
+  checkFileRow(keyword, "GTFLNA");
   name.clear();
   if (flag == 1 || KEYEXI(keyword)) {
     std::vector<std::string> values;
@@ -324,6 +324,9 @@ void OPNFIL(int unit, const std::string& name, const std::string& status, const 
   LFTADJ(work);
   work = trimRight(work);
   RPLENVAR(2, work);
+  // A name a keyword gave is opened only through that keyword's row.
+  const std::string keyword = keywordOfFile(work);
+  if (!keyword.empty()) checkFileRow(keyword, "OPNFIL");
   openWork(unit, work, status, form, action, iostat);
 }
 
@@ -347,15 +350,8 @@ void OPNERR(int lfnerr, int unit, int iostat, const std::string& name, const std
   writeLine(lu, indent + "IOSTAT    : " + formatI(rest, 6));
   writeLine(lu, indent + "FILE UNIT : " + formatI(unit, 6));
   // The keyword that named the file, and why the system refused it.
-  std::string work = trimRight(name);
-  LFTADJ(work);
-  work = trimRight(work);
-  const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
-  for (auto u = used.rbegin(); u != used.rend(); ++u) {
-    if (u->name != work) continue;
-    writeLine(lu, indent + "KEYWORD   : " + u->keyword);
-    break;
-  }
+  const std::string keyword = keywordOfFile(name);
+  if (!keyword.empty()) writeLine(lu, indent + "KEYWORD   : " + keyword);
   if (iostat == IOS_LOCKED) {
     writeLine(lu, indent + "REASON    : FILE IN USE BY ANOTHER RUN");
   } else {

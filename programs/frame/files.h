@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "units.h"
+
 namespace tl {
 
 // GTFLNA: NAME := first value of KEYWORD, its named references expanded (an unresolved
@@ -14,9 +16,8 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc);
 
 // The one rule for the length of a file name, of every file keyword: VALUE (a value
 // of KEYWORD as READKEYS gives it) must be whole on its line of the input file
-// (CUTONITSLINE false) and, its named references expanded, no longer than the
-// longest name of KEYWORD's row of the table in use (longestFileName() without a
-// row).  Otherwise " *** SR ROUTINE: File name too long" with the keyword, the name
+// (CUTONITSLINE false) and, its named references expanded, no longer than
+// longestFileName() (runfiles.h).  Otherwise " *** SR ROUTINE: File name too long" with the keyword, the name
 // and the maximum on LUERR, and EXITRC(2).
 void checkFileNameFits(const std::string& keyword, const std::string& value, bool cutOnItsLine,
                        const std::string& routine);
@@ -25,11 +26,7 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
 // with the name (named references expanded), in the order of the first request.  With
 // the environment variable TL_FILE_KEYWORDS set to a file name, the list is written
 // there when the process ends, one "keyword  name" a line.
-struct FileKeywordUse {
-  std::string keyword;
-  std::string name;
-};
-std::vector<FileKeywordUse>& fileKeywordsUsed();
+// (FileKeywordUse and fileKeywordsUsed: units.h.)
 void recordFileKeyword(const std::string& keyword, const std::string& name);
 
 // RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.

@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "keys.h"
+#include "runfiles.h"
 #include "unitnr.h"
 #include "units.h"
 #include "writekey.h"
@@ -14,6 +15,8 @@ void resetFrameState() {
   resetEnvironmentTable();
   fillUnitNumbers();
   resetWriteBack();
+  useFileTable(nullptr);
+  fileKeywordsUsed().clear();
 }
 
 }  // namespace tl

@@ -8,6 +8,7 @@
 #include "exitrc.h"
 #include "freefmt.h"
 #include "keys.h"
+#include "runfiles.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -87,6 +88,7 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
     EXITRC(2);
   }
   const std::string base = trimRight(keyword);
+  checkFileRow(base, "GTFILE");
   const std::vector<std::vector<std::string>> rows = listRows(keyword, columnCount, false);
   fileCount = static_cast<int>(rows.size());
   if (fileCount > maxFiles) {

@@ -18,7 +18,7 @@ namespace tl {
 
 namespace {
 
-constexpr std::size_t kLine = 255;  // lines and values
+constexpr std::size_t kLine = KEY_LINE_LENGTH;  // lines and values
 constexpr std::size_t kName = 32;   // keyword names
 // Larger value counts are taken as a list that cannot be created (a count of
 // a billion would exhaust the memory long before the file could hold its values).

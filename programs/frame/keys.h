@@ -4,10 +4,15 @@
 // without their trailing blanks, cut to the length the routine gives (names 32,
 // lines and values 255); "a blank value" is the empty string.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace tl {
+
+// The longest line of the input file the keyword reader takes, and so the longest
+// value (a file name included) and the longest text a named reference expands to.
+constexpr std::size_t KEY_LINE_LENGTH = 255;
 
 // One keyword as the programs hold it: name (at most 32 characters) and values
 // (at most 255 characters each), in file order.

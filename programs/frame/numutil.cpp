@@ -5,6 +5,7 @@
 #include "files.h"
 #include "fmt.h"
 #include "keys.h"
+#include "runfiles.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -143,7 +144,8 @@ std::vector<int> IDXSRT(const std::vector<double>& numbers) {
 int linCount(const std::string& fileOrKeyword, int skip) {
   std::string name;
   int irc = 1;
-  GTFLNA(0, fileOrKeyword, name, irc);
+  // A file keyword of the program: its file; anything else is taken as a file name.
+  if (hasFileRow(fileOrKeyword)) GTFLNA(0, fileOrKeyword, name, irc);
   if (irc != 0) {
     if (!inqFile(fileOrKeyword).exists) return 0;
     name = fileOrKeyword;

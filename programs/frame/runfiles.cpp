@@ -10,6 +10,7 @@
 #include "gtfile.h"
 #include "keys.h"
 #include "platform.h"
+#include "resolvedpath.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -46,6 +47,23 @@ const FileTable*& tableInUse() {
   static const FileTable* table = nullptr;
   return table;
 }
+std::set<std::string>& runTags() {
+  static std::set<std::string> tags;
+  return tags;
+}
+bool& runTagsSet() {
+  static bool set = false;
+  return set;
+}
+
+// A fault of the program itself, not of its input: the message and the end of the run.
+[[noreturn]] void internalError(const std::string& headline, const std::vector<std::string>& lines) {
+  std::vector<std::string> text = {"", headline};
+  for (const std::string& l : lines) text.push_back(std::string(16, ' ') + l);
+  text.push_back("");
+  writeMessage(text);
+  EXITRC(2);
+}
 
 [[noreturn]] void refuse(const std::string& fault, const RunFile& result, const std::vector<std::string>& lines) {
   const std::string indent(16, ' ');
@@ -58,12 +76,8 @@ const FileTable*& tableInUse() {
 
 // A result that cannot be written (a folder, no folder, no right to write, a name
 // longer than fits) is refused before any file is emptied.
+// (The length of the whole name was held to the one rule as the lists were made.)
 void checkWritable(const RunFile& r) {
-  const std::size_t longest = longestFileName(r.keyword);
-  if (r.name.size() > longest)
-    refuse("A RESULT FILE NAME IS TOO LONG", r,
-           {"REASON    : " + std::to_string(r.name.size()) + " characters (named references expanded)",
-            "FITS      : at most " + std::to_string(longest) + " characters"});
   const std::filesystem::path p(r.name);
   const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
   const std::size_t part = platform::longestNameIn(dir);
@@ -80,12 +94,6 @@ void checkWritable(const RunFile& r) {
 }  // namespace
 
 std::size_t longestFileName() { return platform::longestPath(); }
-
-std::size_t longestFileName(const std::string& keyword) {
-  const FileTable* table = currentFileTable();
-  const FileRow* row = table ? table->find(keyword) : nullptr;
-  return row ? row->longest : longestFileName();
-}
 
 FileRow inputRow(const std::string& keyword, std::vector<std::string> when, int columns,
                  std::vector<std::string> writtenBy) {
@@ -106,9 +114,49 @@ FileRow resultRow(const std::string& keyword, std::vector<std::string> when) {
   return r;
 }
 
-FileTable::FileTable(std::string program, std::vector<FileRow> rows) : program_(std::move(program)) {
+FileTable::FileTable(std::string program, std::vector<std::string> tags, std::vector<FileRow> rows)
+    : program_(std::move(program)), tags_(std::move(tags)) {
   rows_ = systemRows();
   rows_.insert(rows_.end(), rows.begin(), rows.end());
+  for (const FileRow& r : rows_) checkTags(std::set<std::string>(r.when.begin(), r.when.end()));
+}
+
+void FileTable::checkTags(const std::set<std::string>& tags) const {
+  for (const std::string& t : tags) {
+    if (std::find(tags_.begin(), tags_.end(), t) != tags_.end()) continue;
+    internalError(" *** SR FILETABLE: INTERNAL ERROR: A TAG THAT THE PROGRAM DOES NOT STATE",
+                  {"TAG       : " + t, "PROGRAM   : " + program_});
+  }
+}
+
+void useRunTags(const std::set<std::string>& tags) {
+  if (currentFileTable()) currentFileTable()->checkTags(tags);
+  runTags() = tags;
+  runTagsSet() = true;
+}
+
+bool hasFileRow(const std::string& keyword) {
+  const FileTable* table = currentFileTable();
+  return !table || table->find(keyword) != nullptr;
+}
+
+void checkFileRow(const std::string& keyword, const std::string& routine) {
+  const FileTable* table = currentFileTable();
+  if (!table) return;
+  const std::string k = trimRight(keyword);
+  const FileRow* row = table->find(k);
+  std::string reason;
+  if (!row) {
+    reason = "NO ROW IN THE PROGRAM'S FILE TABLE";
+  } else if (runTagsSet() && !FileTable::active(*row, runTags())) {
+    std::string tags;
+    for (const std::string& t : runTags()) tags += (tags.empty() ? "" : " ") + t;
+    reason = "ROW NOT ACTIVE IN THIS RUN (TAGS " + (tags.empty() ? std::string("NONE") : tags) + ")";
+  } else {
+    return;
+  }
+  internalError(" *** SR " + routine + ": INTERNAL ERROR: A FILE OPENED THROUGH A KEYWORD WITHOUT AN ACTIVE ROW",
+                {"KEYWORD   : " + k, "PROGRAM   : " + table->program(), "REASON    : " + reason});
 }
 
 const FileRow* FileTable::find(const std::string& keyword) const {
@@ -125,7 +173,11 @@ bool FileTable::active(const FileRow& row, const std::set<std::string>& tags) {
   return false;
 }
 
-void useFileTable(const FileTable* table) { tableInUse() = table; }
+void useFileTable(const FileTable* table) {
+  tableInUse() = table;
+  runTags().clear();
+  runTagsSet() = false;
+}
 const FileTable* currentFileTable() { return tableInUse(); }
 
 void RunFiles::keywordFile() {
@@ -165,7 +217,8 @@ void RunFiles::input(const FileRow& row, bool read, bool fits) {
   for (const std::vector<std::string>& r : gtfileRows(row.keyword, row.columns)) {
     for (std::size_t n = 1; n < r.size(); ++n) {
       const std::string name = expandedName(r[n]);
-      if (!name.empty()) inputs_.push_back({row.keyword + " COLUMN " + std::to_string(n + 1), name, writers, read});
+      // A companion file of another layout: no result of another mode writes it.
+      if (!name.empty()) inputs_.push_back({row.keyword + " COLUMN " + std::to_string(n + 1), name, {}, read});
     }
   }
 }
@@ -187,7 +240,8 @@ void RunFiles::systemResults(std::vector<RunFile>& to) {
   result("SYSERR", to);
 }
 
-RunFiles::RunFiles(const FileTable& table, const std::set<std::string>& tags) {
+RunFiles::RunFiles(const FileTable& table, const std::set<std::string>& tags) : tags_(tags) {
+  table.checkTags(tags);
   keywordFile();
   systemResults(results_);
   for (const FileRow& row : table.rows()) {
@@ -217,12 +271,9 @@ bool sameRunFile(const std::string& a, const std::string& b) {
   platform::FileId ia, ib;
   const bool ea = platform::fileIdOf(a, ia), eb = platform::fileIdOf(b, ib);
   if (ea && eb) return ia == ib;
-  // A result that does not exist yet (or an input that is missing): the paths
-  // with their links and "." and ".." resolved as far as they exist.
-  std::error_code ec1, ec2;
-  const fs::path ca = fs::weakly_canonical(a, ec1), cb = fs::weakly_canonical(b, ec2);
-  if (ec1 || ec2) return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-  return ca == cb;
+  // A result that does not exist yet (or an input that is missing): the paths of the
+  // files a write would make, their links followed also to files not yet there.
+  return platform::resolvedPath(a) == platform::resolvedPath(b);
 }
 
 void CKRUNF(const RunFiles& files) {
@@ -246,6 +297,7 @@ void CKRUNF(const RunFiles& files) {
 
 void checkRunFiles(const RunFiles& files) {
   CKRUNF(files);
+  useRunTags(files.tags());
   std::string path;
   if (!platform::environmentValue("TL_RUN_FILES", path) || path.empty()) return;
   std::ofstream list(path, std::ios::binary);
@@ -256,6 +308,12 @@ void checkRunFiles(const RunFiles& files) {
   }
   for (const RunFile& f : files.results()) list << "RESULT " << f.keyword << "  " << f.name << "\n";
   list.close();
+  // Never a silent run: the program output and the message file say why nothing
+  // was computed.
+  const std::string said = " ### SR CKRUNF: THE RUN ENDS AFTER THE CHECK OF ITS FILES (TL_RUN_FILES IS SET): "
+                           "NOTHING COMPUTED, THE FILES ARE LISTED IN " + path;
+  writeLine(UNITNR.LUOUT, said);
+  if (UNITNR.LUERR != UNITNR.LUOUT) writeLine(UNITNR.LUERR, said);
   EXITRC(0);
 }
 

@@ -28,8 +28,6 @@ struct FileRow {
   // with that many columns (the files of the list, one a value, and their companions
   // KEYWORD_EXT_COL_n / KEYWORD_PTH_COL_n).
   int columns = 0;
-  // The longest name the keyword takes, its named references expanded.
-  std::size_t longest = longestFileName();
   // An input: the results of another mode that may write its file (the orbit one mode
   // computes is the observation of the next).  A run that does not read it may write
   // its file under these keywords; under any other result the file is refused.
@@ -45,26 +43,43 @@ FileRow resultRow(const std::string& keyword, std::vector<std::string> when = {}
 // SYSERR (results) are rows of every table.
 class FileTable {
  public:
-  FileTable(std::string program, std::vector<FileRow> rows);
+  // TAGS: every tag of the program, each stated once.  A row whose tags are not all
+  // among them ends the program at once (an internal error naming the row and the
+  // tag): a misspelt tag would silently turn its row off.
+  FileTable(std::string program, std::vector<std::string> tags, std::vector<FileRow> rows);
   const std::string& program() const { return program_; }
+  const std::vector<std::string>& tags() const { return tags_; }
   const std::vector<FileRow>& rows() const { return rows_; }
   // The row of KEYWORD; nullptr when there is none.
   const FileRow* find(const std::string& keyword) const;
   // True when ROW is read or written by a run with TAGS.
   static bool active(const FileRow& row, const std::set<std::string>& tags);
+  // Ends the program (an internal error) when a tag of TAGS is not one of the table's.
+  void checkTags(const std::set<std::string>& tags) const;
 
  private:
   std::string program_;
+  std::vector<std::string> tags_;
   std::vector<FileRow> rows_;
 };
 
-// The table whose names GTFLNA and gtfile hold to their rows (set by each program's
-// main routine; none: the common limit of longestFileName()).
+// The table through which every file of the run is opened by its keyword (set by each
+// program's main routine), and the run's tags (set by checkRunFiles once the options
+// are read; until then every row of the table counts as active).  No table: nothing
+// is checked (the routines' own tests).
 void useFileTable(const FileTable* table);
 const FileTable* currentFileTable();
-// The longest name KEYWORD takes: its row's in the current table, longestFileName()
-// without a table or a row.
-std::size_t longestFileName(const std::string& keyword);
+void useRunTags(const std::set<std::string>& tags);
+
+// checkFileRow: GTFLNA, gtfile and OPNFIL open a file by its keyword only through the
+// keyword's row of the table in use.  A keyword without a row, or with a row that is
+// not active under the run's tags, ends the run (exit status 1):
+//   " *** SR ROUTINE: INTERNAL ERROR: A FILE OPENED THROUGH A KEYWORD WITHOUT AN ACTIVE ROW",
+//   then 16 blanks and "KEYWORD   : " keyword, "PROGRAM   : " program, "REASON    : "
+//   "NO ROW IN THE PROGRAM'S FILE TABLE" or "ROW NOT ACTIVE IN THIS RUN (TAGS ...)".
+void checkFileRow(const std::string& keyword, const std::string& routine);
+// True when the table in use has a row for KEYWORD (always without a table).
+bool hasFileRow(const std::string& keyword);
 
 // One file of the run: the keyword that names it ("INPUT FILE" for the keyword file
 // itself) and its name with its named references expanded.
@@ -83,6 +98,8 @@ class RunFiles {
   // names for reading, save as FileRow::writtenBy allows), and the files of every
   // result row active under TAGS (the system files as OPNSYS opens them).
   RunFiles(const FileTable& table, const std::set<std::string>& tags);
+  // The tags of the run (empty before the options are read).
+  const std::set<std::string>& tags() const { return tags_; }
   // The check before OPNSYS empties the program output and message file, when the
   // options are not read yet: every input of every mode against the system results,
   // and the results of every mode against them.
@@ -104,6 +121,7 @@ class RunFiles {
   std::vector<RunFile> inputs_;
   std::vector<RunFile> results_;
   std::vector<RunFile> others_;
+  std::set<std::string> tags_;
 };
 
 // sameRunFile: A and B (expanded names) are one file: the same device and inode
@@ -130,8 +148,8 @@ void CKRUNF(const RunFiles& files);
 // environment variable TL_RUN_FILES set to a file name, the run's files are written
 // there (lines "INPUT  keyword  name", with "  NOT READ" for an input of another mode
 // and "  MAY BE WRITTEN BY result" where that result may take its file, and
-// "RESULT keyword  name") and the run ends
-// with return code 0 before anything is computed.
+// "RESULT keyword  name") and the run ends with return code 0 before anything is
+// computed, saying so in the program output and the message file.
 void checkRunFiles(const RunFiles& files);
 
 }  // namespace tl

@@ -511,13 +511,33 @@ void writeMessage(const std::vector<std::string>& lines, int skipUnit) {
   std::cerr.flush();
 }
 
+std::vector<FileKeywordUse>& fileKeywordsUsed() {
+  static std::vector<FileKeywordUse> used;
+  return used;
+}
+
+std::string keywordOfFile(const std::string& name) {
+  std::string work = trimRight(name);
+  LFTADJ(work);
+  work = trimRight(work);
+  if (work.empty()) return {};
+  const std::vector<FileKeywordUse>& used = fileKeywordsUsed();
+  for (auto u = used.rbegin(); u != used.rend(); ++u)
+    if (u->name == work) return u->keyword;
+  return {};
+}
+
 void WRTERR(int unit, const std::string& name, const std::string& action, int err) {
   const std::string indent(16, ' ');
   const std::string file =
       !name.empty() ? name : (unit == 5 || unit == 6) ? std::string("STANDARD OUTPUT") : std::string();
-  writeMessage({"", " *** SR WRTERR: " + action + " FAILED", indent + "FILE NAME : " + file,
-                indent + "FILE UNIT : " + formatI(unit, 6), indent + "REASON    : " + failureReason(err), ""},
-               unit);
+  std::vector<std::string> lines = {"", " *** SR WRTERR: " + action + " FAILED", indent + "FILE NAME : " + file};
+  const std::string keyword = keywordOfFile(file);
+  if (!keyword.empty()) lines.push_back(indent + "KEYWORD   : " + keyword);
+  lines.push_back(indent + "FILE UNIT : " + formatI(unit, 6));
+  lines.push_back(indent + "REASON    : " + failureReason(err));
+  lines.push_back("");
+  writeMessage(lines, unit);
 }
 
 }  // namespace tl

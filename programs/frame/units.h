@@ -147,9 +147,23 @@ class FileUnits {
   ~FileUnits();
 };
 
+// The file keywords whose names GTFLNA and gtfile have given in this process, each
+// with the name (named references expanded), in the order of the first request
+// (recordFileKeyword, files.h, fills the list).
+struct FileKeywordUse {
+  std::string keyword;
+  std::string name;
+};
+std::vector<FileKeywordUse>& fileKeywordsUsed();
+
+// The keyword whose file GTFLNA or gtfile gave last as NAME (named references
+// expanded); "" when none did.
+std::string keywordOfFile(const std::string& name);
+
 // WRTERR: the report of a failed write or close of UNIT (file NAME, system error
 // number ERR) on the message unit, in the layout of the open-error report:
-//   " *** SR WRTERR: " ACTION " FAILED", then "FILE NAME : ", "FILE UNIT : " and
+//   " *** SR WRTERR: " ACTION " FAILED", then "FILE NAME : ", "KEYWORD   : " (the
+//   keyword that named the file, when one did), "FILE UNIT : " and
 //   "REASON    : " ("DISK FULL", "FILE TOO LARGE", "PERMISSION DENIED", ...).
 // Does not end the run.
 void WRTERR(int unit, const std::string& name, const std::string& action, int err);

@@ -28,6 +28,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -83,15 +84,13 @@ constexpr double kMinOrbitRadius = 6.0e6;  // m
 void checkAboveEarth(const char* keyword, const std::string& file, double epoch, int svn, const double* r) {
   const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   if (d >= kMinOrbitRadius) return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD " + std::string(keyword) + ")");
-  writeLine(lu, B16 + "DISTANCE FROM THE GEOCENTRE: " + fmt::write("(F12.3)", {d / 1000.0}) +
-                    " KM, BELOW " + fmt::write("(F7.1)", {kMinOrbitRadius / 1000.0}) + " KM");
-  writeLine(lu, B16 + "SATELLITE: " + formatI(svn, 4));
-  writeLine(lu, B16 + "EPOCH:     " + fmt::write("(F15.6)", {epoch}));
-  if (!file.empty()) writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = keyword;
+  p.file = file;
+  fileFault(" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD " + std::string(keyword) + ")", p,
+            {}, {"DISTANCE FROM THE GEOCENTRE: " + fmt::write("(F12.3)", {d / 1000.0}) + " KM, BELOW " +
+                     fmt::write("(F7.1)", {kMinOrbitRadius / 1000.0}) + " KM",
+                 "SATELLITE : " + formatI(svn, 4), "EPOCH     : " + fmt::write("(F15.6)", {epoch})});
   EXITRC(2);
 }
 
@@ -131,17 +130,17 @@ void addObservation(PseudoObservations& obs, int k, int src, double t, const dou
 }
 
 // A record of an orbit file that cannot be what it claims: the keyword, the file, the
-// line, the field and what it must be.  The run ends.
+// line, the field and what it must be (AFTER), the line's text.  The run ends.
 [[noreturn]] void refuseRecord(const std::string& what, const std::string& keyword, const std::string& file,
-                               long line, const std::vector<std::string>& details) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETOBS: " + what);
-  writeLine(lu, B16 + "KEYWORD:     " + keyword);
-  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-  writeLine(lu, B16 + "LINE NUMBER: " + std::to_string(line));
-  for (const std::string& d : details) writeLine(lu, B16 + d);
-  writeLine(lu, "");
+                               long line, const std::string& field, const std::vector<std::string>& after = {},
+                               const std::string& text = {}) {
+  FilePlace p;
+  p.keyword = keyword;
+  p.file = file;
+  p.line = line;
+  p.field = field;
+  p.text = text;
+  fileFault(" *** SR GETOBS: " + what, p, {}, after);
   EXITRC(2);
 }
 
@@ -151,21 +150,21 @@ void addObservation(PseudoObservations& obs, int k, int src, double t, const dou
 // (m), is named as such: the first record is the one used.
 void repeatedEpoch(const std::string& keyword, const std::string& file, long line, double epoch, double diff = 0.0,
                    int svn = 0, double resolution = 0.0) {
-  const int lu = UNITNR.LUERR;
   const bool differs = diff > resolution;
-  writeLine(lu, "");
-  writeLine(lu, differs ? " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED"
-                        : " ### SR GETOBS: REPEATED EPOCH SKIPPED");
-  writeLine(lu, B16 + "KEYWORD:     " + keyword);
-  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-  writeLine(lu, B16 + "LINE NUMBER: " + std::to_string(line));
-  writeLine(lu, B16 + "EPOCH:       " + epochText(epoch));
+  FilePlace p;
+  p.keyword = keyword;
+  p.file = file;
+  p.line = line;
+  p.field = "EPOCH " + epochText(epoch);
+  std::vector<std::string> after;
   if (differs) {
-    writeLine(lu, B16 + "SATELLITE:   " + precSatelliteText(svn) + "  POSITION DIFFERS BY" +
-                      fmt::write("(F16.3)", {diff}) + " M FROM THE EPOCH'S FIRST RECORD");
-    writeLine(lu, B16 + "THE FIRST RECORD OF THE EPOCH IS USED; CORRECT OR REMOVE THE OTHER");
+    after.push_back("SATELLITE : " + precSatelliteText(svn) + "  POSITION DIFFERS BY" +
+                    fmt::write("(F16.3)", {diff}) + " M FROM THE EPOCH'S FIRST RECORD");
+    after.push_back("THE FIRST RECORD OF THE EPOCH IS USED; CORRECT OR REMOVE THE OTHER");
   }
-  writeLine(lu, "");
+  fileFault(differs ? " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED"
+                    : " ### SR GETOBS: REPEATED EPOCH SKIPPED",
+            p, {}, after);
 }
 
 // File list of KEYWORD with COLUMNS columns; more than MAXFIL files end the run
@@ -349,8 +348,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       ++nread;
       if (nread > 1 && ep.epoch < previous)
         refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
-                     {"FIELD:       EPOCH " + epochText(ep.epoch),
-                      "PREVIOUS:    EPOCH " + epochText(previous)});
+                     "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previous)});
       previous = ep.epoch;
       previousPos = ep.pos;
       double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
@@ -449,13 +447,12 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
     if (!std::isfinite(rec.epoch) || !(std::fabs(rec.xyz[0]) <= PREC_MAXCOORD) ||
         !(std::fabs(rec.xyz[1]) <= PREC_MAXCOORD) || !(std::fabs(rec.xyz[2]) <= PREC_MAXCOORD)) {
       // A position that is not a number or lies beyond any Earth orbit: unreadable.
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND 1.0E9 M");
-      writeLine(lu, B16 + "KEYWORD:   " + std::string(o.sattyp == 2 ? "TABFILL" : "TABFIL"));
-      writeLine(lu, B16 + "SATELLITE: " + formatI(rec.svn, 4));
-      writeLine(lu, B16 + "EPOCH:     " + fmt::write("(F15.6)", {rec.epoch + RdtfilState::instance().refEpoch}));
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = o.sattyp == 2 ? "TABFILL" : "TABFIL";
+      if (rec.fileIndex >= 1 && rec.fileIndex <= nfil) p.file = files[static_cast<std::size_t>(rec.fileIndex - 1)];
+      fileFault(" *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND 1.0E9 M", p, {},
+                {"SATELLITE : " + formatI(rec.svn, 4),
+                 "EPOCH     : " + fmt::write("(F15.6)", {rec.epoch + RdtfilState::instance().refEpoch})});
       EXITRC(2);
     }
     checkAboveEarth(o.sattyp == 2 ? "TABFILL" : "TABFIL", rec.fileIndex >= 1 && rec.fileIndex <= nfil ? files[static_cast<std::size_t>(rec.fileIndex - 1)] : std::string(),
@@ -479,12 +476,13 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
   const int lu = UNITNR.LUERR;
   int lineNumber = 0;
   auto bad = [&](const std::string& line) {
-    writeLine(lu, "");
-    writeLine(lu, " *** SR GETOBS: ERROR READING THE PPD FILE");
-    writeLine(lu, B16 + "FILE NAME:   " + trimRight(name));
-    writeLine(lu, B16 + "LINE NUMBER: " + formatI(lineNumber, 8));
-    writeLine(lu, B16 + "LINE:        " + line);
-    writeLine(lu, "");
+    FilePlace p;
+    p.keyword = "PPDFIL";
+    p.file = name;
+    p.line = lineNumber;
+    p.text = line;
+    p.withText = true;
+    fileFault(" *** SR GETOBS: ERROR READING THE PPD FILE", p);
     EXITRC(2);
   };
   int svn = 0;
@@ -523,14 +521,13 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
     // that repeats one of its start time is skipped.
     if (!atEpoch.empty() && t1 < atEpoch.front()[1] - kSameEpoch)
       refuseRecord("RECORD BEFORE THE PREVIOUS RECORD OF THE PPD FILE", "PPDFIL", name, lineNumber,
-                   {"FIELD:       START TIME T1 = " + fmt::write("(F17.12)", {t1}) + " DAYS",
-                    "PREVIOUS:    START TIME T1 = " + fmt::write("(F17.12)", {atEpoch.front()[1]}) + " DAYS",
-                    "LINE:        " + trimRight(line)});
+                   "START TIME T1 = " + fmt::write("(F17.12)", {t1}) + " DAYS",
+                   {"PREVIOUS  : START TIME T1 = " + fmt::write("(F17.12)", {atEpoch.front()[1]}) + " DAYS"}, line);
     if (type == 2 && t2 < t1)
       refuseRecord("POSITION DIFFERENCE ENDING BEFORE ITS START IN THE PPD FILE", "PPDFIL", name, lineNumber,
-                   {"FIELD:       END TIME T2 = " + fmt::write("(F17.12)", {t2}) + " DAYS, BEFORE T1 = " +
-                        fmt::write("(F17.12)", {t1}),
-                    "LINE:        " + trimRight(line)});
+                   "END TIME T2 = " + fmt::write("(F17.12)", {t2}) + " DAYS, BEFORE T1 = " +
+                       fmt::write("(F17.12)", {t1}),
+                   {}, line);
     if (!atEpoch.empty() && std::fabs(t1 - atEpoch.front()[1]) >= kSameEpoch) atEpoch.clear();
     bool repeated = false;
     for (const auto& a : atEpoch)

@@ -1312,8 +1312,11 @@ void orbitDetermination(LowdynOptions& o) {
   int irc = 0;
   GTFLNA(1, "RESIDU", name, irc);
   GTFLNA(1, "RESPPD", name, irc);
-  GTFLNA(0, "TABOUT", name, irc);
-  const bool tabout = o.createTabout == 1 && irc == 0 && name.find_first_not_of(' ') != std::string::npos;
+  bool tabout = false;
+  if (o.createTabout == 1) {
+    GTFLNA(0, "TABOUT", name, irc);
+    tabout = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
+  }
   // RESIDU, RESPPD and TABOUT are opened, and so emptied, when the first arc's last
   // iteration is about to write its residuals (at the end of a run without one): a
   // run that ends before, on an orbit that decays or an integration that fails, leaves
@@ -1810,22 +1813,27 @@ void resetLowdynRun() {
 
 const FileTable& lowdynFileTable() {
   // Tags: EPHEMERIS (EPHORB EPHEMERIS), ORBIT (an orbit determination), PRECISE,
-  // TABULAR, TABULAR_GLONASS and PPD (its observations, by TABSP3 and SATTYP),
+  // TABULAR (SATTYP GPS/GLONASS), TABULAR_LEO (SATTYP LEO) and PPD (its observations,
+  // by TABSP3 and SATTYP),
   // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
   // set to 1 in an orbit determination.  The pulse file STOCHP is written at the
   // first arc with pulses, of any kind: it is a result of every orbit determination.
   static const FileTable table(
       "LOWDYN",
+      {"EPHEMERIS", "ORBIT", "PRECISE", "TABULAR", "TABULAR_LEO", "PPD", "ANGLES", "CREATE_STD", "CREATE_TABOUT",
+       "CREATE_EPHFILE"},
       {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
        inputRow("SATELL"), inputRow("OTIDES"), inputRow("ECCENT"), inputRow("ATTIT"),
        // The accelerometer and manoeuvre files: columns 2 and 3 of the list.
        inputRow("MISCFIL", {}, 3),
-       // The orbits of an orbit determination: the ephemeris mode writes them.
-       inputRow("PREFIL", {"PRECISE"}, 2, {"EPHFILE"}), inputRow("TABFIL", {"TABULAR"}, 2, {"TABPOS"}),
-       inputRow("TABFILL", {"TABULAR_GLONASS"}, 2, {"TABPOS"}), inputRow("PPDFIL", {"PPD"}, 1),
+       // The orbits of an orbit determination, where another run writes that orbit in
+       // the list's own layout: the precise orbit of EPHFILE (the first column of
+       // PREFIL) and the tabular orbit of TABOUT.  TABPOS is a table of another layout.
+       inputRow("PREFIL", {"PRECISE"}, 2, {"EPHFILE"}), inputRow("TABFIL", {"TABULAR"}, 2, {"TABOUT"}),
+       inputRow("TABFILL", {"TABULAR_LEO"}, 2, {"TABOUT"}), inputRow("PPDFIL", {"PPD"}, 1),
        inputRow("OBSFIL", {"ANGLES"}), inputRow("ELEAPR", {"ANGLES"}), inputRow("COORD", {"ANGLES"}),
        resultRow("TABPOS", {"EPHEMERIS"}), resultRow("ELEFIL", {"EPHEMERIS"}),
-       resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_GLONASS"}),
+       resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_LEO"}),
        resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"ORBIT"}),
        resultRow("STDORB", {"CREATE_STD"}), resultRow("TABOUT", {"CREATE_TABOUT"})});
   return table;
@@ -1836,7 +1844,7 @@ std::set<std::string> lowdynFileTags(const LowdynOptions& o) {
   std::set<std::string> tags = {"ORBIT"};
   if (o.ephorb == 3) tags.insert("ANGLES");
   else if (o.est.tabsp3 == 1) tags.insert("PRECISE");
-  else if (o.est.tabsp3 == 2) tags.insert(o.frc.sattyp == 2 ? "TABULAR_GLONASS" : "TABULAR");
+  else if (o.est.tabsp3 == 2) tags.insert(o.frc.sattyp == 2 ? "TABULAR_LEO" : "TABULAR");
   else tags.insert("PPD");
   if (o.createStd == 1) tags.insert("CREATE_STD");
   if (o.createTabout == 1) tags.insert("CREATE_TABOUT");

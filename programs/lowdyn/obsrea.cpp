@@ -20,6 +20,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -28,13 +29,12 @@ namespace {
 const std::string B16(16, ' ');
 
 [[noreturn]] void readError(const char* routine, const std::string& file, int line, const std::string& text) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, std::string(" *** SR ") + routine + ": ERROR READING FILE");
-  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-  writeLine(lu, B16 + "LINE NUMBER: " + formatI(line, 8));
-  writeLine(lu, B16 + "LINE:        " + text);
-  writeLine(lu, "");
+  FilePlace p;
+  p.file = file;
+  p.line = line;
+  p.text = text;
+  p.withText = true;
+  fileFault(std::string(" *** SR ") + routine + ": ERROR READING FILE", p);
   EXITRC(2);
 }
 
@@ -134,16 +134,18 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     const double u[3] = {std::cos(alpha) * std::cos(delta), std::sin(alpha) * std::cos(delta), std::sin(delta)};
     const double elevation = elevationDegrees(u, r);
     if (elevation < -kMaxDepression) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)");
-      writeLine(lu, B16 + "ELEVATION:   " + fmt::write("(F7.2)", {elevation}) + " DEG, BELOW " +
-                        fmt::write("(F5.1)", {-kMaxDepression}) + " DEG");
-      writeLine(lu, B16 + "STATION:     " + trimRight(station));
-      writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-      writeLine(lu, B16 + "LINE NUMBER: " + formatI(n + 1, 8));
-      writeLine(lu, B16 + "LINE:        " + line);
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = "OBSFIL";
+      p.file = file;
+      p.line = static_cast<long>(n + 1);
+      std::string e = fmt::write("(F7.2)", {elevation}), m = fmt::write("(F5.1)", {-kMaxDepression});
+      LFTADJ(e);
+      LFTADJ(m);
+      e = trimRight(e);
+      m = trimRight(m);
+      p.field = "ELEVATION " + e + " DEG, BELOW " + m + " DEG, STATION " + trimRight(station);
+      p.text = line;
+      fileFault(" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)", p);
       EXITRC(2);
     }
     obs.station.push_back({r[0], r[1], r[2]});

@@ -15,6 +15,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -230,46 +231,23 @@ struct EpochReader {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   double second = 0;
 
-  // The keyword's line of the messages, when the caller named it.
-  std::vector<std::string> where(const std::string& line) const {
-    std::vector<std::string> l;
-    if (!keyword.empty()) l.push_back(B17 + "KEYWORD     : " + keyword);
-    l.push_back(B17 + "FILE NAME   : " + name);
-    l.push_back(B17 + "LINE NUMBER : " + std::to_string(FileUnits::instance().lineNumber(lfn)));
-    l.push_back(B17 + "LINE        : " + trimRight(line));
-    return l;
+  // Where the line being read lies: the keyword, the file, the line, the field and
+  // the line's text.
+  FilePlace place(const std::string& field = {}, const std::string& line = {}) const {
+    FilePlace p;
+    p.keyword = keyword;
+    p.file = name;
+    p.line = FileUnits::instance().lineNumber(lfn);
+    p.field = field;
+    p.text = line;
+    return p;
   }
-  // An epoch line whose date or time field lies outside its range: minute 61 would
-  // be taken as the next hour's first minute without a word.
+  // An epoch line whose date or time field lies outside its range.
   void checkFields(const std::string& line) const {
-    struct Field {
-      const char* name;
-      double value, lo, hi;
-      bool open;  // the upper bound excluded
-    };
-    int ndays = 31;
-    if (month >= 1 && month <= 12) {
-      const int next = month == 12 ? 1 : month + 1;
-      ndays = static_cast<int>(std::lround(DATMJD(month == 12 ? year + 1 : year, next, 1.0) - DATMJD(year, month, 1.0)));
-    }
-    const Field fields[] = {{"YEAR", static_cast<double>(year), 1, 9999, false},
-                            {"MONTH", static_cast<double>(month), 1, 12, false},
-                            {"DAY", static_cast<double>(day), 1, static_cast<double>(ndays), false},
-                            {"HOUR", static_cast<double>(hour), 0, 23, false},
-                            {"MINUTE", static_cast<double>(minute), 0, 59, false},
-                            {"SECOND", second, 0, 60, true}};
-    for (const Field& f : fields) {
-      if (f.value >= f.lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
-      std::vector<std::string> l = {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE",
-                                     B17 + "FIELD       : " + f.name + " = " +
-                                         (std::string(f.name) == "SECOND" ? fmt::write("(F11.8)", {f.value})
-                                                                          : std::to_string(static_cast<int>(f.value))),
-                                     B17 + "RANGE       : " + std::to_string(static_cast<int>(f.lo)) + " TO " +
-                                         (f.open ? "BELOW " : "") + std::to_string(static_cast<int>(f.hi))};
-      for (const std::string& w : where(line)) l.push_back(w);
-      message(l);
-      EXITRC(2);
-    }
+    const std::string fault = calendarFieldFault(year, month, day, hour, minute, second);
+    if (fault.empty()) return;
+    fileFault(" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", place(fault, line));
+    EXITRC(2);
   }
 
   bool next(std::string& line) { return readLine(lfn, line); }
@@ -278,8 +256,9 @@ struct EpochReader {
   // The keyword and the line number after the file name, when the caller named the keyword.
   void context(std::vector<std::string>& l) const {
     if (keyword.empty()) return;
-    l.push_back(B17 + "KEYWORD: " + keyword);
-    l.push_back(B17 + "LINE NUMBER: " + std::to_string(FileUnits::instance().lineNumber(lfn)));
+    FilePlace p = place();
+    p.file.clear();
+    for (const std::string& w : whereLines(p)) l.push_back(w);
   }
   [[noreturn]] void readingError() const {
     std::vector<std::string> l = {" *** SR RDPREI : READING ERROR",
@@ -306,7 +285,7 @@ struct EpochReader {
       EXITRC(2);
     }
     std::vector<std::string> l = {" *** SR RDPREI : PROBLEM WITH P-V FORMAT"};
-    for (const std::string& w : where(line)) l.push_back(w);
+    for (const std::string& w : whereLines(place({}, line))) l.push_back(w);
     l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}));
     l.push_back(B17 + "EXPECTED    : " + expected);
     l.push_back(B17 + "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION");
@@ -502,7 +481,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
       // order puts there.
       if (!KEYWORD.empty()) {
         l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION"};
-        for (const std::string& w : r.where(line)) l.push_back(w);
+        for (const std::string& w : whereLines(r.place({}, line))) l.push_back(w);
         l.push_back(B17 + "EPOCH       :" +
                     fmt::write("(I5,4I3,F6.2)", {r.year, r.month, r.day, r.hour, r.minute, r.second}));
         l.push_back(B17 + "EXPECTED    : SATELLITE " + precSatelliteText(SATNUM[i]) + " (NUMBER " +

@@ -15,6 +15,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -287,12 +288,12 @@ void READMAN(double start, double end, std::vector<double>& epochs, std::vector<
     OPNFIL(lfn, file, "OLD", "FORMATTED", "READONLY", "", iostat);
     OPNERR(lu, lfn, iostat, file, "READMAN");
     auto fail = [&](const char* what, const std::string& line) {
-      writeLine(lu, "");
-      writeLine(lu, std::string(" *** SR READMAN: ") + what);
-      writeLine(lu, B16 + "KEYWORD:   MISCFIL (THIRD FILE OF ITS FIRST ENTRY)");
-      writeLine(lu, B16 + "FILE NAME: " + trimRight(file));
-      writeLine(lu, B16 + "LINE:      " + line);
-      writeLine(lu, "");
+      FilePlace p = placeOnUnit(lfn);
+      p.keyword = "MISCFIL (THIRD FILE OF ITS FIRST ENTRY)";
+      p.file = file;
+      p.text = line;
+      p.withText = true;
+      fileFault(std::string(" *** SR READMAN: ") + what, p);
       EXITRC(2);
     };
     auto bad = [&](const std::string& line) { fail("ERROR READING THE MANOEUVRE FILE", line); };

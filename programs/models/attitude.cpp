@@ -16,6 +16,7 @@
 #include "sunmoon.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 #include "vecmat.h"
 
 namespace tl {
@@ -35,12 +36,11 @@ namespace {
 std::string f15(double x) { return fmt::write("(F15.7)", {x}); }
 
 [[noreturn]] void readFailure(int unit, const std::string& line) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** I/O ERROR: BAD RECORD");
-  writeLine(lu, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(lu, "                RECORD    : " + line);
-  writeLine(lu, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "ATTIT";
+  p.text = line;
+  p.withText = true;
+  fileFault(" *** I/O ERROR: BAD RECORD", p);
   closeUnit(unit);
   EXITRC(2);
 }

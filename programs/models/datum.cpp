@@ -10,6 +10,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -48,12 +49,11 @@ void GETDAT(const std::string& DATUM, double& SEMAJ, double& SEMIN, double SHIFT
         "(A16,7X,F12.3,7X,F12.4,7X,F10.4/23X,F12.7,7X,F12.4,7X,F10.4/23X,D12.4,7X,F12.4,7X,F10.4)", block,
         {&name, &a, &shift[0], &rot[0], &rf, &shift[1], &rot[1], &scale, &shift[2], &rot[2]});
     if (ios != 0) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR GETDAT: ERROR READING THE DATUM FILE");
-      writeLine(lu, std::string(16, ' ') + "FILE NAME  : " + trimRight(filnam));
-      writeLine(lu, std::string(16, ' ') + "LINE NUMBER: " + models::intField(first, 6));
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = "DATUM";
+      p.file = filnam;
+      p.line = first;
+      fileFault(" *** SR GETDAT: ERROR READING THE DATUM FILE", p);
       EXITRC(2);
     }
     if (padTo(name, 16) != wanted) continue;
@@ -72,8 +72,10 @@ void GETDAT(const std::string& DATUM, double& SEMAJ, double& SEMIN, double SHIFT
   writeLine(lu, "");
   writeLine(lu, " *** SR GETDAT: LOCAL GEODETIC DATUM NOT FOUND");
   writeLine(lu, std::string(16, ' ') + "DATUM: " + padTo(DATUM, 16));
-  writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
-  writeLine(lu, std::string(16, ' ') + "KEYWORD   : DATUM");
+  FilePlace p;
+  p.keyword = "DATUM";
+  p.file = filnam;
+  for (const std::string& w : whereLines(p)) writeLine(lu, w);
   writeLine(lu, "");
   EXITRC(2);
 }

@@ -12,6 +12,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -55,12 +56,10 @@ void DEFCON() {
   // A file that ends inside a record (no line end after its last one) was cut: its
   // last value may have lost digits (a GM of 3.9 for 3.986004418D14).
   if (cut) {
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, " *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
-    writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
-    writeLine(lu, std::string(16, ' ') + "KEYWORD   : CONST");
-    writeLine(lu, "");
+    FilePlace p;
+    p.keyword = "CONST";
+    p.file = filnam;
+    fileFault(" *** SR DEFCON: THE CONSTANTS FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)", p);
     EXITRC(2);
   }
 }

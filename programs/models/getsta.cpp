@@ -12,6 +12,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -21,12 +22,11 @@ const std::string B16(16, ' ');
 constexpr int MAXREC = 100000;  // records read from the coordinate file at most
 
 [[noreturn]] void recordError(const std::string& file, int line) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETSTA: ERROR READING COORDINATE FILE");
-  writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-  writeLine(lu, B16 + "LINE NUMBER: " + formatI(line, 6));
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = "COORD";
+  p.file = file;
+  p.line = line;
+  fileFault(" *** SR GETSTA: ERROR READING COORDINATE FILE", p);
   EXITRC(2);
 }
 
@@ -143,13 +143,12 @@ void GETSTA(StationCoordinates& st, int maxsta) {
     // lost digits.  A blank last line ends the list as before.
     if (FileUnits::instance().lastRecordUnended(lfn) && !trimRight(line).empty() &&
         trimRight(line).size() < (cartesian ? 66u : 67u)) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR GETSTA: THE COORDINATE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)");
-      writeLine(lu, B16 + "FILE NAME:   " + trimRight(file));
-      writeLine(lu, B16 + "LINE NUMBER: " + formatI(lineNumber, 6));
-      writeLine(lu, B16 + "KEYWORD:     COORD");
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = "COORD";
+      p.file = file;
+      p.line = lineNumber;
+      p.text = line;
+      fileFault(" *** SR GETSTA: THE COORDINATE FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE)", p);
       EXITRC(2);
     }
     int number = 0;

@@ -89,7 +89,7 @@ void POLVAL(double t, int isub, double& x, double& y, double& ut1utc, double& gp
 // They replace the message's epoch line; empty (the default): the epoch asked for.
 std::vector<std::string>& poleRequestNote();
 
-// POLVL1: the same from the file FILNAM (up to 255 characters).
+// POLVL1: the same from the file FILNAM (its whole name, named references expanded).
 void POLVL1(const std::string& filnam, double t, int isub, double& x, double& y, double& ut1utc,
             double& gpsutc);
 

@@ -19,6 +19,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -52,11 +53,10 @@ namespace {
 const std::string kBlank16(16, ' ');
 
 [[noreturn]] void readFailure(int unit, const std::string& what) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** I/O ERROR: " + what);
-  writeLine(lu, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = RdtfilState::instance().keyword;
+  p.file = FileUnits::instance().fileName(unit);
+  fileFault(" *** I/O ERROR: " + what, p);
   EXITRC(2);
 }
 
@@ -132,23 +132,13 @@ class TabReader {
 // A record that cannot be what it claims: the keyword (when the caller named it), the
 // file, the line and the field.  The run ends.
 [[noreturn]] void badRecord(int unit, long line, const std::string& what, const std::string& field) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDTFIL: " + what);
-  const std::string& kw = RdtfilState::instance().keyword;
-  if (!kw.empty()) writeLine(lu, kBlank16 + "KEYWORD    : " + kw);
-  writeLine(lu, kBlank16 + "FILE NAME  : " + FileUnits::instance().fileName(unit));
-  writeLine(lu, kBlank16 + "LINE NUMBER: " + std::to_string(line));
-  writeLine(lu, kBlank16 + "FIELD      : " + field);
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = RdtfilState::instance().keyword;
+  p.file = FileUnits::instance().fileName(unit);
+  p.line = line;
+  p.field = field;
+  fileFault(" *** SR RDTFIL: " + what, p);
   EXITRC(2);
-}
-
-// A field's value for a message: as short as it reads (integers without decimals).
-std::string numberText(double v) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.10g", v);
-  return b;
 }
 
 // Epoch of a header line: month, day, year, hour, minute, second, each in its range
@@ -160,25 +150,9 @@ double headerEpoch(TabReader& rd) {
   const int day = rd.integer(it[1]);
   const int year = rd.integer(it[2]);
   const double hour = rd.real(it[3]), minute = rd.real(it[4]), second = rd.real(it[5]);
-  int ndays = 31;
-  if (month >= 1 && month <= 12)
-    ndays = static_cast<int>(std::lround(DATMJD(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1.0) -
-                                         DATMJD(year, month, 1.0)));
-  const struct {
-    const char* name;
-    double value, hi;
-    bool open;
-  } fields[] = {{"YEAR", static_cast<double>(year), 9999, false},  {"MONTH", static_cast<double>(month), 12, false},
-                {"DAY", static_cast<double>(day), static_cast<double>(ndays), false},
-                {"HOUR", hour, 24, true}, {"MINUTE", minute, 60, true}, {"SECOND", second, 60, true}};
-  for (const auto& f : fields) {
-    const double lo = std::string(f.name) == "YEAR" || std::string(f.name) == "MONTH" || std::string(f.name) == "DAY" ? 1 : 0;
-    if (f.value >= lo && (f.open ? f.value < f.hi : f.value <= f.hi)) continue;
-    badRecord(rd.unit(), rd.count(), "EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE",
-              std::string(f.name) + " = " + numberText(f.value) + ", RANGE " +
-                  std::to_string(static_cast<int>(lo)) + " TO " + (f.open ? "BELOW " : "") +
-                  std::to_string(static_cast<int>(f.hi)));
-  }
+  const std::string fault = calendarFieldFault(year, month, day, hour, minute, second);
+  if (!fault.empty())
+    badRecord(rd.unit(), rd.count(), "EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE", fault);
   return DATMJD(year, month, day) + hour / 24.0 + minute / 1440.0 + second / 86400.0;
 }
 
@@ -359,13 +333,12 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
     // Record numbers in the order of the file's epochs: a repeated one is skipped, one
     // below its predecessor refused (it would go to an earlier epoch).
     if (m >= 1 && m == previous) {
-      writeLine(lu, "");
-      writeLine(lu, " ### SR RDTFIL: REPEATED RECORD SKIPPED");
-      if (!st.keyword.empty()) writeLine(lu, kBlank16 + "KEYWORD      : " + st.keyword);
-      writeLine(lu, kBlank16 + "FILE NAME    : " + FileUnits::instance().fileName(UNIT));
-      writeLine(lu, kBlank16 + "LINE NUMBER  : " + std::to_string(rd.count()));
-      writeLine(lu, kBlank16 + "RECORD NUMBER: " + std::to_string(m));
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = st.keyword;
+      p.file = FileUnits::instance().fileName(UNIT);
+      p.line = rd.count();
+      p.field = "RECORD NUMBER = " + std::to_string(m);
+      fileFault(" ### SR RDTFIL: REPEATED RECORD SKIPPED", p);
       continue;
     }
     if (m >= 1 && m < previous)

@@ -129,7 +129,7 @@ const FileTable& nbodixFileTable() {
   for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST",
                          "INVARP", "PLANET", "VAREQN", "HISTOG"})
     rows.push_back(resultRow(kw));
-  static const FileTable table("NBODIX", rows);
+  static const FileTable table("NBODIX", {}, rows);
   return table;
 }
 

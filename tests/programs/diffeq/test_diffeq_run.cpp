@@ -516,6 +516,7 @@ TEST_F(Run, FailedWritesAreFailures) {
     const std::string where = r.onStderr ? contents(path("stderr.txt")) : contents(path("DIFFEQ.OUT"));
     EXPECT_NE(std::string::npos, where.find("\n *** SR WRTERR: WRITE FAILED\n"
                                             "                FILE NAME : " + r.value + "\n"
+                                            "                KEYWORD   : " + r.keyword + "\n"
                                             "                FILE UNIT : " + r.unit + "\n"
                                             "                REASON    : " + r.reason + "\n\n"))
         << r.keyword << " " << r.value << "\n" << where;

@@ -135,8 +135,8 @@ TEST_F(SatelliteRun, DirectionFieldsCheckedWhenRead) {
     EXPECT_NE(c.find(" *** SR BNGOBS: OBSERVATION RECORD THAT CANNOT BE READ AS ITS LAYOUT: " + std::string(k.fault)),
               std::string::npos)
         << k.field << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
-    EXPECT_NE(c.find("                FILE NAME : " + file + "\n                LINE      : 3\n"
-                     "                RECORD    : " + changed[2] + "\n"),
+    EXPECT_NE(c.find("                KEYWORD   : OBSFIL\n                FILE NAME : " + file +
+                     "\n                LINE      : 3\n                LINE TEXT : " + changed[2] + "\n"),
               std::string::npos)
         << k.field;
     EXPECT_EQ(c.find("TABLE START"), std::string::npos) << k.field;

@@ -148,8 +148,8 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
   EXPECT_NE(console().find("*** SR BEOSTA: TYPE OF STACOO FILE UNKNOWN:\n"
                            "TABLE HEADER REQUIRED TO START WITH \"Cod\" FOR MPC FILES\n"
                            "OR \"NUM\" FOR OLD-STYLE FILES.\n"
-                           "                FILE NAME : " + path("nohead.dat") + "\n"
-                           "                KEYWORD   : STACOO\n"),
+                           "                KEYWORD   : STACOO\n"
+                           "                FILE NAME : " + path("nohead.dat") + "\n"),
             std::string::npos)
       << console();
 
@@ -157,7 +157,7 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
   writeFile("blank.dat", "Code\n000   0.0000 0.62411 0.77873\n\n001   0.1542 0.62992 0.77411\n");
   setKeys({{"STACOO", "${D}/blank.dat"}, {"POLE", "${D}/pole.dat"}});
   EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
-  EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT.\n"
+  EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT.\n                KEYWORD   : STACOO\n"
                            "                FILE NAME : " + path("blank.dat") + "\n"),
             std::string::npos)
       << console();

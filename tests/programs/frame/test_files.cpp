@@ -2,10 +2,12 @@
 #include <vector>
 
 #include "files.h"
+#include "gtfile.h"
 #include "runfiles.h"
 #include "framefixture.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 using namespace tl;
 using Strings = std::vector<std::string>;
@@ -395,4 +397,93 @@ TEST_F(InqFile, ByUnitAndByName) {
     EXPECT_EQ(f, u.name);
     EXPECT_FALSE(inqFile(41).open);
   }));
+}
+
+// The place of a fault in a file, in the one layout of every reader: the keyword that
+// named the file (found by the name GTFLNA gave), the file, the line, the field and
+// the line's text; parts not known are left out.
+using WhereBlock = FrameTest;
+
+TEST_F(WhereBlock, OneLayoutKeywordFoundByTheFileName) {
+  input("ORBIT 1 \"" + (dir / "ORBIT.TAB").string() + "\"\n");
+  std::string name;
+  int irc = 1;
+  ASSERT_EQ(0, run([&] { GTFLNA(1, "ORBIT", name, irc); }));
+  FilePlace p;
+  p.file = name;
+  p.line = 12;
+  p.field = "MINUTE = 61, RANGE 0 TO BELOW 60";
+  p.text = "*  2016  3  1  0 61  0.00000000   ";
+  const std::string b(16, ' ');
+  EXPECT_EQ((Strings{b + "KEYWORD   : ORBIT", b + "FILE NAME : " + name, b + "LINE      : 12",
+                     b + "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60",
+                     b + "LINE TEXT : *  2016  3  1  0 61  0.00000000"}),
+            whereLines(p));
+  // A file no keyword gave, without line and text: the file alone.
+  FilePlace q;
+  q.file = (dir / "OTHER").string();
+  EXPECT_EQ((Strings{b + "FILE NAME : " + q.file}), whereLines(q));
+  // An empty line shown as such when asked for.
+  q.withText = true;
+  EXPECT_EQ((Strings{b + "FILE NAME : " + q.file, b + "LINE TEXT : "}), whereLines(q));
+  clearOut();
+  ASSERT_EQ(0, run([&] { fileFault(" *** SR TEST: BAD FIELD", p, {"BEFORE    : 1"}, {"AFTER     : 2"}); }));
+  EXPECT_EQ("\n *** SR TEST: BAD FIELD\n" + b + "BEFORE    : 1\n" + b + "KEYWORD   : ORBIT\n" + b + "FILE NAME : " +
+                name + "\n" + b + "LINE      : 12\n" + b + "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60\n" + b +
+                "LINE TEXT : *  2016  3  1  0 61  0.00000000\n" + b + "AFTER     : 2\n\n",
+            out());
+}
+
+// A file is opened by its keyword only through the keyword's row of the program's
+// table: a keyword without a row, or with a row that the run's tags leave inactive,
+// ends the run (status 1) with an internal error naming the keyword, in GTFLNA,
+// gtfile and OPNFIL alike; a tag the program does not state ends it when the table
+// is made.
+using FileRows = FrameTest;
+
+TEST_F(FileRows, AFileIsOpenedOnlyThroughAnActiveRow) {
+  const std::string data = file("DATA.TXT", "1\n");
+  input("DATA 1 \"" + data + "\"\nOTHER 1 \"" + data + "\"\nLIST 1 \"" + data + "\"\n");
+  static const FileTable table("TEST", {"MODE_A", "MODE_B"},
+                               {inputRow("DATA", {"MODE_A"}), inputRow("LIST", {"MODE_A"}, 1)});
+  std::string name;
+  int irc = 1;
+  // Before the run's tags are known every row counts; a keyword without one never.
+  ASSERT_EQ(0, run([&] {
+    useFileTable(&table);
+    GTFLNA(1, "DATA", name, irc);
+  }));
+  clearOut();
+  EXPECT_EQ(1, run([&] { GTFLNA(0, "OTHER", name, irc); }));
+  EXPECT_NE(std::string::npos,
+            out().find(" *** SR GTFLNA: INTERNAL ERROR: A FILE OPENED THROUGH A KEYWORD WITHOUT AN ACTIVE ROW\n"
+                       "                KEYWORD   : OTHER\n                PROGRAM   : TEST\n"
+                       "                REASON    : NO ROW IN THE PROGRAM'S FILE TABLE\n"))
+      << out();
+  // Under tags that leave the row inactive: GTFLNA, gtfile and OPNFIL refuse.
+  useRunTags({"MODE_B"});
+  clearOut();
+  EXPECT_EQ(1, run([&] { GTFLNA(1, "DATA", name, irc); }));
+  EXPECT_NE(std::string::npos, out().find("REASON    : ROW NOT ACTIVE IN THIS RUN (TAGS MODE_B)")) << out();
+  clearOut();
+  EXPECT_EQ(1, run([&] {
+    int count = 0;
+    std::vector<std::string> names;
+    gtfile("LIST", 1, 10, count, names);
+  }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GTFILE: INTERNAL ERROR")) << out();
+  clearOut();
+  EXPECT_EQ(1, run([&] {
+    int ios = 0;
+    OPNFIL(20, name, "OLD", "FORMATTED", "READONLY", "", ios);
+  }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR OPNFIL: INTERNAL ERROR")) << out();
+  // A misspelt tag, in a row or in the run's tags, ends the program at once.
+  clearOut();
+  EXPECT_EQ(1, run([&] { FileTable bad("TEST", {"MODE_A"}, {inputRow("DATA", {"MODE_AA"})}); }));
+  EXPECT_NE(std::string::npos, out().find("TAG       : MODE_AA")) << out();
+  clearOut();
+  EXPECT_EQ(1, run([&] { useRunTags({"MODE_C"}); }));
+  EXPECT_NE(std::string::npos, out().find("TAG       : MODE_C")) << out();
+  useFileTable(nullptr);
 }

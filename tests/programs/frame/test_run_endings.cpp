@@ -223,7 +223,7 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
   const std::vector<Ending> cases = {
       // FITKEP: a right ascension of 24 h or more, a declination beyond 90 degrees, month 13.
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(32, "25 70 99.99")}}, 1,
-       {badRecord + "RIGHT ASCENSION NOT BELOW 24 H", "GEN/11234.MPC", "RECORD    : 11234         C2012 02 20.39239 25 70 99.99"},
+       {badRecord + "RIGHT ASCENSION NOT BELOW 24 H", "GEN/11234.MPC", "LINE TEXT : 11234         C2012 02 20.39239 25 70 99.99"},
        {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(32, "24 00 00.00")}}, 1, {badRecord + "RIGHT ASCENSION"}, {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(44, "+95")}}, 1,
@@ -232,7 +232,7 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
       // Years outside the ET-UT table (1873 to 3000 in the example).
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "0001")}}, 1,
        {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1873 TO 3000",
-        "GEN/ET-UT.DAT", "GEN/11234.MPC", "RECORD    : 11234         C0001 02 20.39239"},
+        "GEN/ET-UT.DAT", "GEN/11234.MPC", "LINE TEXT : 11234         C0001 02 20.39239"},
        {}, {"LITPOL"}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "9999")}}, 1,
        {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "C9999 02 20.39239"}, {},
@@ -241,13 +241,13 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
       // collocation failure of its arc.
       {"LOWDYN", {{"@GEN/S3A.SP3", sp3}}, 1,
        {" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD PREFIL)",
-        "DISTANCE FROM THE GEOCENTRE:     5094.993 KM, BELOW  6000.0 KM", "SATELLITE:  974",
-        "EPOCH:        58477.000000", "GEN/S3A.SP3"},
+        "DISTANCE FROM THE GEOCENTRE:     5094.993 KM, BELOW  6000.0 KM", "SATELLITE :  974",
+        "EPOCH     :    58477.000000", "KEYWORD   : PREFIL", "GEN/S3A.SP3"},
        {}, {"COLLOR", "NOT FINITE"}},
       // A satellite direction below the station's horizon.
       {"FITKEP", {{"@INP/FITKEP.INP", satInput}, {"@GEN/SATOBS.DAT", satObs}}, 1,
        {" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)",
-        "ELEVATION :  -20.93 DEG, BELOW  -5.0 DEG", "STATION   : WETTZELL", "GEN/SATOBS.DAT", "OBSERVATION     2"},
+        "FIELD     : ELEVATION -20.93 DEG, BELOW -5.0 DEG, STATION WETTZELL, OBSERVATION 2", "KEYWORD   : OBSFIL", "GEN/SATOBS.DAT"},
        {}},
       // DE200 start values without the ephemeris: no keyword value, no file, an empty file.
       {"NBODIX", {{"JPLEPH", ""}}, 1, {" *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS", "UNTICK INI_DE_200"},

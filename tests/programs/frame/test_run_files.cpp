@@ -419,3 +419,119 @@ TEST_F(RunFilesTest, AnInputCutInsideItsLastRecordEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// An eccentricity file of one station that none of the example's observations uses.
+const char* const kEccentricities =
+    "STATION ECCENTRICITIES FOR THE FILE TESTS\n"
+    "--------------------------------------------------------------------------------\n"
+    "LOCAL GEODETIC DATUM: WGS - 84             CENTER:L\n"
+    "\n"
+    "NUM  STATION NAME      CENTER NAME            DX         DY         DZ\n"
+    "\n"
+    "  1  NOWHERE 1         NOWHERE              1.0000     2.0000     3.0000\n";
+
+}  // namespace
+
+// Results through links to files that are not there yet are the files the links will
+// make (however many links deep); a result whose links lead into a missing folder, or
+// into /proc or /sys, cannot be written; the eccentricity file of FITKEP's satellite
+// mode is an input of either mode.  Each case ends with status 1 before anything is
+// computed, naming both keywords or the reason, and leaves every input and every
+// result of an earlier run byte for byte.
+TEST_F(RunFilesTest, LinksToFilesNotYetThereAndFoldersThatTakeNoFile) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  struct Case {
+    const char* program;
+    const char* inputFile;  // below INP
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::pair<std::string, std::string>> links;  // below the root: link, target as written
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"FITKEP", "FITKEP.INP", {{"RESIDU", "${TL}/OUT/NEW.RES"}, {"ELEFIL", "${TL}/OUT/DANG"}}, {{"OUT/DANG", "NEW.RES"}},
+       {"TWO RESULTS NAME ONE FILE", "RESULT    : RESIDU", "RESULT    : ELEFIL"}},
+      {"NBODIX", "NBODIX.INP", {{"INVARP", "${TL}/OUT/NEW.INV"}, {"HISTOG", "${TL}/OUT/DANG"}}, {{"OUT/DANG", "NEW.INV"}},
+       {"TWO RESULTS NAME ONE FILE", "RESULT    : INVARP", "RESULT    : HISTOG"}},
+      // Two links deep, one of them absolute.
+      {"NBODIX", "NBODIX.INP", {{"EARTH", "${TL}/OUT/NEW.E"}, {"MARS", "${TL}/OUT/DANG2"}},
+       {{"OUT/DANG", "NEW.E"}, {"OUT/DANG2", "@OUT/DANG"}},
+       {"TWO RESULTS NAME ONE FILE", "RESULT    : EARTH", "RESULT    : MARS"}},
+      {"LOWDYN", "LOWDYN.INP", {{"RESIDU", "${TL}/OUT/NEW.RES"}, {"RESPPD", "${TL}/OUT/DANG"}}, {{"OUT/DANG", "NEW.RES"}},
+       {"TWO RESULTS NAME ONE FILE", "RESULT    : RESIDU", "RESULT    : RESPPD"}},
+      // A link through a folder that does not exist, its ".." after it.
+      {"LOWDYN", "LOWDYN.INP", {{"EPHORB", "EPHEMERIS"}, {"TABPOS", "${TL}/OUT/DANG"}}, {{"OUT/DANG", "../GEN/X/../NEW"}},
+       {"A RESULT FILE CANNOT BE WRITTEN", "RESULT    : TABPOS", "REASON    : No such file or directory"}},
+      // A link into a folder that does not exist.
+      {"LOWDYN", "LOWDYN.INP", {{"RESIDU", "${TL}/OUT/DANGM"}}, {{"OUT/DANGM", "../NOPE/X.RES"}},
+       {"A RESULT FILE CANNOT BE WRITTEN", "RESULT    : RESIDU", "REASON    : No such file or directory"}},
+      {"NBODIX", "NBODIX.INP", {{"INVARP", "${TL}/OUT/DANGM"}}, {{"OUT/DANGM", "../NOPE/X.INV"}},
+       {"A RESULT FILE CANNOT BE WRITTEN", "RESULT    : INVARP", "REASON    : No such file or directory"}},
+      // The system's own state is no place for a result, whatever the rights.
+      {"LOWDYN", "LOWDYN.INP", {{"RESIDU", "/proc/X.RES"}}, {},
+       {"A RESULT FILE CANNOT BE WRITTEN", "RESULT    : RESIDU", "/proc/X.RES"}},
+      {"NBODIX", "NBODIX.INP", {{"INVARP", "${TL}/OUT/PROC"}}, {{"OUT/PROC", "/sys/X.INV"}},
+       {"A RESULT FILE CANNOT BE WRITTEN", "RESULT    : INVARP"}},
+      // The eccentricities are read in the satellite mode and protected in both.
+      {"FITKEP", "FITKEP.INP_SA", {{"ECCENT", "${TL}/GEN/FK.ECC"}, {"RESIDU", "${TL}/GEN/FK.ECC"}}, {},
+       {"A RESULT FILE IS A FILE THAT THE RUN READS", "RESULT    : RESIDU", "INPUT     : ECCENT"}},
+      {"FITKEP", "FITKEP.INP_SA", {{"ECCENT", "${TL}/GEN/FK.ECC"}, {"SYSOUT", "${TL}/GEN/FK.ECC"}}, {},
+       {"A RESULT FILE IS A FILE THAT THE RUN READS", "RESULT    : SYSOUT", "INPUT     : ECCENT"}},
+      {"FITKEP", "FITKEP.INP", {{"ECCENT", "${TL}/GEN/FK.ECC"}, {"ELEFIL", "${TL}/OUT/ECC"}}, {{"OUT/ECC", "../GEN/FK.ECC"}},
+       {"A RESULT FILE IS A FILE THAT THE RUN READS", "RESULT    : ELEFIL", "INPUT     : ECCENT"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = std::string(c.program) + " " + c.inputFile;
+    for (const auto& [k, v] : c.keys) label += " " + k + "=" + v;
+    prepare(c.program, {});
+    std::ofstream(root / "GEN" / "FK.ECC", std::ios::binary) << kEccentricities;
+    for (const auto& [k, v] : c.keys) setLine(c.inputFile, k, v);
+    for (const auto& [link, target] : c.links) {
+      if (target.empty()) continue;
+      fs::create_symlink(target[0] == '@' ? (root / target.substr(1)).string() : target, root / link);
+    }
+    const std::string text = tltest::readHead(root / "INP" / c.inputFile);
+    const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+      // (The files a case names as not there yet, NEW.*, stay absent.)
+      const fs::path p = root / "OUT" / (*it)[1].str();
+      std::error_code ec;
+      if (!fs::is_symlink(p, ec) && (*it)[1].str().rfind("NEW.", 0) != 0)
+        std::ofstream(p, std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
+    }
+    const auto before = inputs();
+    const auto earlier = earlierResults();
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    limits.inputFile = std::string("INP/") + c.inputFile;
+    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
+    EXPECT_NE(o.text.find("CKRUNF"), std::string::npos) << label << "\n" << o.text.substr(0, 3000);
+    for (const std::string& m : c.messages)
+      EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m << "\n" << o.text.substr(0, 3000);
+    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
+    EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
+    EXPECT_FALSE(fs::exists(root / "NOPE")) << label;
+    for (const char* made : {"OUT/NEW.RES", "OUT/NEW.INV", "OUT/NEW.E", "GEN/NEW"})
+      EXPECT_FALSE(fs::exists(root / made)) << label << ": " << made << " was made";
+  }
+}
+
+// The eccentricity file of the satellite mode is read through its row of FITKEP's
+// file table: a run with ECCENT set ends normally (a file opened through a keyword
+// without an active row would end it with an internal error).
+TEST_F(RunFilesTest, EveryFileIsReadThroughItsRow) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("FITKEP", {});
+  std::ofstream(root / "GEN" / "FK.ECC", std::ios::binary) << kEccentricities;
+  setLine("FITKEP.INP_SA", "ECCENT", "${TL}/GEN/FK.ECC");
+  tltest::RunLimits limits;
+  limits.wallSeconds = kWatchdog;
+  limits.inputFile = "INP/FITKEP.INP_SA";
+  const tltest::RunOutcome o = tltest::runProgram(root, "FITKEP", limits);
+  EXPECT_EQ(o.status, 0) << o.text.substr(0, 3000);
+  EXPECT_EQ(o.text.find("INTERNAL ERROR"), std::string::npos) << o.text.substr(0, 3000);
+  EXPECT_EQ(tltest::readHead(root / "GEN" / "FK.ECC"), kEccentricities);
+}

@@ -510,8 +510,9 @@ TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
     EXPECT_NE(std::string::npos, out().find(" *** ")) << out();
     if (v != "NaN") {  // (a text that does not convert is the reader's own read error)
       EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND "
-                                              "1.0E9 M\n                KEYWORD:   TABFILL\n"
-                                              "                SATELLITE:    7"))
+                                              "1.0E9 M\n                KEYWORD   : TABFILL\n"))
+          << out();
+      EXPECT_NE(std::string::npos, out().find("                SATELLITE :    7\n"))
           << out();
     }
     RdtfilState::instance().reset();
@@ -534,7 +535,7 @@ TEST_F(Getobs, AbsurdPositionsAreUnreadable) {
     clearOut();
     EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
     EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: ERROR READING THE PPD FILE")) << out();
-    EXPECT_NE(std::string::npos, out().find("LINE NUMBER:       11")) << out();
+    EXPECT_NE(std::string::npos, out().find("                LINE      : 11\n")) << out();
   }
 }
 
@@ -554,7 +555,7 @@ TEST_F(Getobs, TabularPositionInsideTheEarthIsRefused) {
       EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: POSITION INSIDE THE EARTH IN AN ORBIT FILE (KEYWORD "
                                               "TABFILL)"))
           << out();
-      EXPECT_NE(std::string::npos, out().find("SATELLITE:    7")) << out();
+      EXPECT_NE(std::string::npos, out().find("SATELLITE :    7")) << out();
       EXPECT_NE(std::string::npos, out().find("A.TAB")) << out();
     }
     RdtfilState::instance().reset();

@@ -137,8 +137,8 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
          writeInput();
        },
        1,
-       {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", "FIELD       : MINUTE = 61", "RANGE       : 0 TO 59",
-        "KEYWORD     : PREFIL", "S3A.SP3", "LINE NUMBER : "},
+       {" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60",
+        "KEYWORD   : PREFIL", "S3A.SP3", "LINE      : ", "LINE TEXT : *  20"},
        0, {"SUMMARY OF RUN"}},
       {"first epoch block repeated",
        [&]() {
@@ -150,7 +150,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
            l[0].replace(32, 7, "    182");
          });
        },
-       0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD:     PREFIL", "LINE NUMBER: 25", "2016-03-01 00:00:00"},
+       0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD   : PREFIL", "LINE      : 25", "FIELD     : EPOCH 2016-03-01 00:00:00"},
        0.005, {"NOT FINITE"}},
       {"PPD file of positions and differences in turn",
        [&]() {
@@ -373,10 +373,10 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
   for (int at : {91, 181})
     for (double dx : {0.0, 10.0}) {
       const std::string line = std::to_string(23 + 2 * (at - 1) + 2);
-      std::vector<std::string> expected = {"KEYWORD:     PREFIL", "OBS.SP3", "LINE NUMBER: " + line, "# OBS =  543"};
+      std::vector<std::string> expected = {"KEYWORD   : PREFIL", "OBS.SP3", "LINE      : " + line + "\n", "# OBS =  543"};
       expected.push_back(dx == 0.0 ? " ### SR GETOBS: REPEATED EPOCH SKIPPED"
                                    : " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED");
-      if (dx != 0.0) expected.push_back("SATELLITE:   G01  POSITION DIFFERS BY       10000.000 M");
+      if (dx != 0.0) expected.push_back("SATELLITE : G01  POSITION DIFFERS BY       10000.000 M");
       all.push_back({"", [&, at, dx]() {
                        sp3Fit("OBS.SP3", 181, 60.0, 2);
                        edit("OBS.SP3", [&](std::vector<std::string>& l) {
@@ -482,7 +482,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                    edit("OBS.SP3", [](std::vector<std::string>& l) { l[0][2] = 'V'; });
                  },
                  1,
-                 {" *** SR RDPREI : PROBLEM WITH P-V FORMAT", "KEYWORD     : PREFIL", "OBS.SP3", "LINE NUMBER : 25",
+                 {" *** SR RDPREI : PROBLEM WITH P-V FORMAT", "KEYWORD   : PREFIL", "OBS.SP3", "LINE      : 25\n",
                   "EPOCH       : 2016  3  1  0  0  0.00", "EXPECTED    : THE VELOCITY RECORD (V) OF SATELLITE G01"},
                  -1, {"FILE UNIT"}});
   // A file in TAI: its epochs as it gives them, not in GPS time (19 s earlier).

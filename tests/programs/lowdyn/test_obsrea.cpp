@@ -176,7 +176,7 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
     clearOut();
     inputs(" ZIMMERWALD       X                                  " + std::string(epoch) + " 12.301500000  -5.30450000\n");
     EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << epoch;
-    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                FILE NAME:"))
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
         << epoch << out();
   }
 
@@ -191,7 +191,7 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
     std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13s%13s\n", "ZIMMERWALD", "X", 58910.5, a[0], a[1]);
     inputs(l);
     EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << l;
-    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                FILE NAME:"))
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
         << l << out();
   }
 
@@ -202,10 +202,11 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
   EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
   EXPECT_NE(std::string::npos,
             out().find(" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)\n"
-                       "                ELEVATION:    -78.93 DEG, BELOW  -5.0 DEG\n"
-                       "                STATION:     ZIMMERWALD\n"
-                       "                FILE NAME:   " + keys["OBSFIL"][0] + "\n"
-                       "                LINE NUMBER:        2\n"))
+                       "                KEYWORD   : OBSFIL\n"
+                       "                FILE NAME : " + keys["OBSFIL"][0] + "\n"
+                       "                LINE      : 2\n"
+                       "                FIELD     : ELEVATION -78.93 DEG, BELOW -5.0 DEG, STATION ZIMMERWALD\n"
+                       "                LINE TEXT : "))
       << out();
 
   clearOut();

@@ -368,7 +368,7 @@ TEST_F(Setlcq, PulsesAtManoeuvresFromTheManoeuvreFile) {
   clearOut();
   EXPECT_EQ(1, run([&] { READMAN(0, 1, epochs, values, nman, norec); }));
   for (const char* text : {" *** SR READMAN: THE MANOEUVRE FILE HOLDS NO REFERENCE EPOCH",
-                           "KEYWORD:   MISCFIL (THIRD FILE OF ITS FIRST ENTRY)", "LEO.MAN"})
+                           "KEYWORD   : MISCFIL (THIRD FILE OF ITS FIRST ENTRY)", "LEO.MAN"})
     EXPECT_NE(std::string::npos, out().find(text)) << text << "\n" << out();
   EXPECT_EQ(std::string::npos, out().find("LINE:      EOF")) << out();
   manoeuvreList() = ManoeuvreList();

@@ -168,3 +168,41 @@ TEST(Calendar, RadgmsIllegalTypeEndsTheRun) {
   EXPECT_EQ("\n *** SR RADGMS: ILLEGAL TRANSFORMATION TYPE\n                TRANS. TYPE: 4\n\n", out.str());
   FileUnits::instance().reset();
 }
+
+// The range check of the calendar fields of an epoch in a file: each bound, and the
+// text that names the field.
+TEST(Calendar, FieldFaultNamesTheFirstFieldOutOfRange) {
+  const struct {
+    int y, m, d;
+    double h, mi, s;
+    const char* fault;
+  } cases[] = {
+      {2016, 3, 1, 0, 0, 0, ""},
+      {2016, 2, 29, 23, 59, 59.999999, ""},
+      {2015, 2, 29, 0, 0, 0, "DAY = 29, RANGE 1 TO 28"},
+      {2016, 4, 31, 0, 0, 0, "DAY = 31, RANGE 1 TO 30"},
+      {2016, 1, 0, 0, 0, 0, "DAY = 0, RANGE 1 TO 31"},
+      {2016, 13, 1, 0, 0, 0, "MONTH = 13, RANGE 1 TO 12"},
+      {0, 1, 1, 0, 0, 0, "YEAR = 0, RANGE 1 TO 9999"},
+      {2016, 3, 1, 24, 0, 0, "HOUR = 24, RANGE 0 TO BELOW 24"},
+      {2016, 3, 1, 0, 61, 0, "MINUTE = 61, RANGE 0 TO BELOW 60"},
+      {2016, 3, 1, 0, 0, 60, "SECOND = 60, RANGE 0 TO BELOW 60"},
+      {2016, 3, 1, 0, -1, 0, "MINUTE = -1, RANGE 0 TO BELOW 60"},
+      {2016, 3, 1, 0, 0, std::nan(""), "SECOND = nan, RANGE 0 TO BELOW 60"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.fault, calendarFieldFault(c.y, c.m, c.d, c.h, c.mi, c.s)) << c.fault;
+}
+
+#ifdef TL_HAVE_ERFA
+// The day and month bounds agree with ERFA's Gregorian calendar over leap and common
+// years, century years included.
+TEST(Calendar, FieldFaultAgreesWithErfaOnDaysAndMonths) {
+  for (int y : {1, 1600, 1700, 1900, 1999, 2000, 2016, 2100, 2400, 9999})
+    for (int m = 0; m <= 13; ++m)
+      for (int d = 0; d <= 32; ++d) {
+        double djm0 = 0, djm = 0;
+        const bool erfaValid = eraCal2jd(y, m, d, &djm0, &djm) == 0;
+        EXPECT_EQ(erfaValid, calendarFieldFault(y, m, d, 0, 0, 0).empty()) << y << " " << m << " " << d;
+      }
+}
+#endif

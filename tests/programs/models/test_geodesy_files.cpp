@@ -65,7 +65,7 @@ TEST_F(DatumFile, NamesCompareOverSixteenCharactersWithCaseAndBlanks) {
     char expect[200];
     std::snprintf(expect, sizeof expect,
                   "\n *** SR GETDAT: LOCAL GEODETIC DATUM NOT FOUND\n                DATUM: %-16s\n", name);
-    EXPECT_EQ(expect + ("                FILE NAME : " + path + "\n                KEYWORD   : DATUM\n\n"), out());
+    EXPECT_EQ(expect + ("                KEYWORD   : DATUM\n                FILE NAME : " + path + "\n\n"), out());
   }
 }
 
@@ -76,8 +76,8 @@ TEST_F(DatumFile, MalformedFileStopsWithAMessage) {
   keyword("DATUM", path);
   double a, b, shift[3], rot[3], scale;
   EXPECT_EQ(1, run([&] { GETDAT("ED50", a, b, shift, rot, scale); }));
-  EXPECT_EQ("\n *** SR GETDAT: ERROR READING THE DATUM FILE\n                FILE NAME  : " + path +
-                "\n                LINE NUMBER:      5\n\n",
+  EXPECT_EQ("\n *** SR GETDAT: ERROR READING THE DATUM FILE\n                KEYWORD   : DATUM\n"
+            "                FILE NAME : " + path + "\n                LINE      : 5\n\n",
             out());
   // Only the header: the datum is not found.
   keyword("DATUM", file("DATUM2", HEADER));

@@ -198,7 +198,7 @@ TEST_F(Getsta, MissingOrBadCoordinateFile) {
   clearOut();
   EXPECT_EQ(1, run([&] { GETSTA(st); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: ERROR READING COORDINATE FILE")) << out();
-  EXPECT_NE(std::string::npos, out().find("LINE NUMBER:      8")) << out();
+  EXPECT_NE(std::string::npos, out().find("                LINE      : 8\n")) << out();
 }
 
 // The file's last record without a line end, short of its last number, was cut: the
@@ -230,7 +230,7 @@ TEST_F(Getsta, ALastRecordCutShortIsRefused) {
     EXPECT_EQ(c.cut ? 1 : 0, run([&] { GETSTA(st); })) << c.what << "\n" << out();
     if (c.cut) {
       EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: THE COORDINATE FILE ENDS INSIDE A RECORD")) << out();
-      EXPECT_NE(std::string::npos, out().find("LINE NUMBER:      8")) << out();
+      EXPECT_NE(std::string::npos, out().find("                LINE      : 8\n")) << out();
     } else {
       EXPECT_NEAR(WETZ, st.xyz[1][2], 1e-4) << c.what;
     }

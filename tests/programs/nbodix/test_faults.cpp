@@ -66,6 +66,10 @@ TEST_F(NbodixFaults, FailedWritesEndTheRun) {
     const std::string where = r.onStderr ? contents(path("run.stderr")) : output();
     const std::string head = "\n *** SR WRTERR: WRITE FAILED\n                FILE NAME : " + r.file;
     EXPECT_NE(std::string::npos, where.find(head)) << r.what << "\n" << where;
+    // The keyword that named the file.
+    if (!r.keyword.empty())
+      EXPECT_NE(std::string::npos, where.find(head + "\n                KEYWORD   : " + r.keyword + "\n"))
+          << r.what << "\n" << where;
     EXPECT_NE(std::string::npos, where.find("                REASON    : " + r.reason + "\n")) << r.what << "\n"
                                                                                            << where;
     // No earlier result survives beside the new program output.

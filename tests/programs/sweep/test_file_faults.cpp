@@ -11,6 +11,15 @@
 // and changes nothing.  These runs go only as far as that check (TL_RUN_FILES); the
 // result keywords are those the program lists for the run there.
 //
+// Every file keyword of the program's panels (examples/root/PAN) is given a value where
+// the shipped input leaves it empty (ECCENT, TABFIL, ...): a file made for the test
+// under an input keyword, a new name under a result keyword.  And every result is
+// named through links to files that are not there yet: each pair of results one file
+// through a link (refused naming both), each result through a link into a folder that
+// does not exist, and under /proc: all refused before anything is emptied, every
+// earlier file byte for byte (these runs go as far as they get, not only to the
+// check).
+//
 // One test per program; its runs go TL_SWEEP_JOBS at a time (default the number of
 // processors, at most 4; CTest reserves 4 processors for each test).
 #include <gtest/gtest.h>
@@ -123,6 +132,24 @@ std::vector<DataFile> namedFiles(const fs::path& root, const std::string& input)
   return files;
 }
 
+// The file keywords of PROGRAM's panels: keyword and whether it names a result (a
+// folder of results, DIR_OUT) or an input (PTH_...).
+std::vector<std::pair<std::string, bool>> panelFileKeywords(const std::string& program) {
+  std::vector<std::pair<std::string, bool>> keywords;
+  std::istringstream in(tltest::readHead(tltest::sourceDir() + "/examples/root/PAN/" + program + ".INP"));
+  const std::regex head("^([A-Za-z][A-Za-z0-9_\\-]*) +-?[0-9]+.*$"), path("^ *## .*path *= *([A-Z_]+)");
+  std::string keyword;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, head)) keyword = m[1].str();
+    if (!keyword.empty() && std::regex_search(line, m, path)) {
+      keywords.emplace_back(keyword, m[1].str() == "DIR_OUT");
+      keyword.clear();
+    }
+  }
+  return keywords;
+}
+
 // Sets KEYWORD of the input file INPUT below ROOT to the single value VALUE (its line
 // replaced, whatever its count, or added at the end).
 void setValue(const fs::path& root, const std::string& input, const std::string& keyword, const std::string& value) {
@@ -133,7 +160,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 // The faults of one run: a faulty file, a file named also by a result keyword, or two
 // result keywords naming one file.
-enum class Fault { Empty, Cut, LongLine, DevZero, Directory, NamedByResult, TwoResults };
+enum class Fault { Empty, Cut, LongLine, DevZero, Directory, NamedByResult, TwoResults, LinkNotThere, LinkNoFolder, Proc };
 const char* faultName(Fault f) {
   switch (f) {
     case Fault::Empty: return "empty";
@@ -143,6 +170,9 @@ const char* faultName(Fault f) {
     case Fault::Directory: return "a directory";
     case Fault::NamedByResult: return "named also by the result";
     case Fault::TwoResults: return "named also by the result";
+    case Fault::LinkNotThere: return "named through a link to a file not there yet by the result";
+    case Fault::LinkNoFolder: return "through a link into a missing folder";
+    case Fault::Proc: return "under /proc";
   }
   return "";
 }
@@ -179,16 +209,24 @@ void shortenLowdynBase(const fs::path& root) {
 
 // Identity of every input of ROOT: the content of each regular file of GEN and INP, and
 // for a link its target's size and modification time (the DE200 of the model tests).
-std::map<std::string, std::string> inputState(const fs::path& root) {
+std::map<std::string, std::string> inputState(const fs::path& root, bool withResults = false) {
   std::map<std::string, std::string> state;
-  for (const char* dir : {"GEN", "INP"}) {
+  for (const char* dir : {"GEN", "INP", "OUT"}) {
+    if (std::string(dir) == "OUT" && !withResults) continue;
+    // (The program output and message file of a run hold its messages.)
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root / dir, ec)) {
       std::error_code e2;
       const std::string key = fs::relative(e.path(), root).string();
+      const std::string ext = e.path().extension().string();
+      if (std::string(dir) == "OUT" && (ext == ".OUT" || ext == ".ERR")) continue;
       if (e.is_symlink(e2)) {
         const fs::path t = fs::read_symlink(e.path(), e2);
         if (t == "/dev/zero") continue;
+        if (!fs::exists(e.path(), e2)) {
+          state[key] = "link to " + t.string();
+          continue;
+        }
         state[key] = std::to_string(fs::file_size(t, e2)) + "@" +
                      std::to_string(fs::last_write_time(t, e2).time_since_epoch().count());
       } else if (e.is_regular_file(e2)) {
@@ -308,8 +346,33 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
   };
   std::deque<Run> pending;
   int checks = 0;
+  const std::vector<std::pair<std::string, bool>> panelKeywords = panelFileKeywords(p.name);
+  int linkRuns = 0;
   for (const std::string& input : shippedInputs(p.name)) {
     for (const auto& [k, v] : p.base) setValue(base, input, k, v);
+    // The file keywords the input leaves empty get a value: a file made for the test
+    // (an input) or a new name (a result).
+    std::set<std::string> madeForTest;
+    {
+      std::set<std::string> present;
+      for (const auto& [k, v] : keywordValues(tltest::readHead(base / input)))
+        if (v.find_first_not_of(" \"") != std::string::npos) present.insert(k);
+      for (const auto& [k, result] : panelKeywords) {
+        if (present.count(k) != 0) continue;
+        const std::string rel = (result ? "OUT/" : "GEN/") + k + ".SET";
+        if (!result) {
+          // An eccentricity file that FITKEP's satellite mode reads: one station of none
+          // of the observations.  The files of other modes are never read.
+          std::ofstream(base / rel, std::ios::binary)
+              << (k == "ECCENT" ? "STATION ECCENTRICITIES FOR THE FILE TESTS\n\n"
+                                  "LOCAL GEODETIC DATUM: WGS - 84             CENTER:L\n\n\n\n"
+                                  "  1  NOWHERE 1         NOWHERE              1.0000     2.0000     3.0000\n"
+                                : "made for the file tests: " + k + "\n");
+          madeForTest.insert(rel);
+        }
+        setValue(base, input, k, "${TL}/" + rel);
+      }
+    }
     std::vector<DataFile> files = {{input, "INPUT FILE", "${TL}/" + input}};
     for (const DataFile& f : namedFiles(base, input)) files.push_back(f);
     const RunPlan plan = runPlan(base, p.name, input);
@@ -336,9 +399,25 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       fs::remove_all(copy);
       fs::remove(used);
     }
-    for (const DataFile& f : files)
+    for (const DataFile& f : files) {
+      if (madeForTest.count(f.path) != 0) continue;  // protected only: the runs below
       for (Fault fault : {Fault::Empty, Fault::Cut, Fault::LongLine, Fault::DevZero, Fault::Directory})
         pending.push_back({input, f, fault, "", "", false, {}, {}, {}});
+    }
+    // Results through links: a pair of results on one file not there yet, a folder that
+    // does not exist, /proc.
+    for (std::size_t i = 0; i < plan.results.size(); ++i) {
+      const auto& a = plan.results[i];
+      pending.push_back({input, {"", a.first, a.second}, Fault::LinkNoFolder, a.first, "", true, {}, {}, {}});
+      pending.push_back({input, {"", a.first, a.second}, Fault::Proc, a.first, "", true, {}, {}, {}});
+      linkRuns += 2;
+      for (std::size_t j = i + 1; j < plan.results.size(); ++j) {
+        const auto& b = plan.results[j];
+        if (std::set<std::string>{a.first, b.first} == std::set<std::string>{"SYSOUT", "SYSERR"}) continue;
+        pending.push_back({input, {"", a.first, a.second}, Fault::LinkNotThere, b.first, a.first, true, {}, {}, {}});
+        ++linkRuns;
+      }
+    }
     for (const DataFile& f : files)
       for (const auto& r : plan.results) {
         if (r.first == f.keyword) continue;
@@ -367,6 +446,7 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
   std::vector<std::string> failures;
   std::vector<Run> active;
   int counter = 0, refused = 0, computed = 0;
+  double slowestRefusal = 0.0;
   while (!pending.empty() || !active.empty()) {
     while (!pending.empty() && static_cast<int>(active.size()) < jobs) {
       Run r = pending.front();
@@ -379,10 +459,31 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
         // Only as far as the check of the run's files.
         setValue(r.root, r.input, r.result, r.file.value);
         runLimits.environment = {{"TL_RUN_FILES", (r.root / "plan.txt").string()}};
+      } else if (r.fault == Fault::LinkNotThere) {
+        // OTHER on a new file, RESULT through a link to it; the results of an earlier
+        // run in place.
+        setValue(r.root, r.input, r.other, "${TL}/OUT/NEW.LNK");
+        fs::create_symlink("NEW.LNK", r.root / "OUT" / "DANG1");
+        fs::create_symlink(r.root / "OUT" / "DANG1", r.root / "OUT" / "DANG2");
+        setValue(r.root, r.input, r.result, "${TL}/OUT/DANG2");
+      } else if (r.fault == Fault::LinkNoFolder) {
+        fs::create_symlink("../NOPE/X.RES", r.root / "OUT" / "DANGM");
+        setValue(r.root, r.input, r.result, "${TL}/OUT/DANGM");
+      } else if (r.fault == Fault::Proc) {
+        setValue(r.root, r.input, r.result, "/proc/TL_" + r.result + ".RES");
       } else {
         applyFault(r.root, r.file, r.fault);
       }
-      r.before = inputState(r.root);
+      const bool linked = r.fault == Fault::LinkNotThere || r.fault == Fault::LinkNoFolder || r.fault == Fault::Proc;
+      if (linked) {
+        // Every result file the input names holds an earlier run's text.
+        const std::string text = tltest::readHead(r.root / r.input);
+        const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
+          if ((*it)[1].str() != "NEW.LNK" && !fs::is_symlink(r.root / "OUT" / (*it)[1].str()))  // not there yet
+            std::ofstream(r.root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
+      }
+      r.before = inputState(r.root, linked);
       r.running = tltest::startProgram(r.root, p.name, runLimits);
       active.push_back(std::move(r));
     }
@@ -395,7 +496,8 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       }
       progressed = true;
       const Run& r = active[i];
-      const bool named = r.fault == Fault::NamedByResult || r.fault == Fault::TwoResults;
+      const bool linked = r.fault == Fault::LinkNotThere || r.fault == Fault::LinkNoFolder || r.fault == Fault::Proc;
+      const bool named = r.fault == Fault::NamedByResult || r.fault == Fault::TwoResults || linked;
       const std::string label = r.input + ": " + r.file.path + " (" + r.file.keyword + ") " + faultName(r.fault) +
                                 (named ? " " + r.result : std::string());
       const std::string name = fs::path(r.file.path).filename().string();
@@ -409,10 +511,14 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
       else if (named && r.refused &&
                (o.status != 1 || o.text.find("CKRUNF") == std::string::npos ||
                 o.text.find(": " + r.result + "  ") == std::string::npos ||
-                o.text.find(": " + r.file.keyword + "  ") == std::string::npos))
+                (r.fault != Fault::LinkNoFolder && r.fault != Fault::Proc &&
+                 o.text.find(": " + r.file.keyword + "  ") == std::string::npos)))
         why = "not refused naming " + r.result + " and " + r.file.keyword;
+      else if (linked && fs::exists(r.root / "OUT" / "NEW.LNK"))
+        why = "the file through the links was made";
       else if (named && !r.refused && o.status != 0) why = "refused, though the run does not read the file";
-      else if (inputState(r.root) != r.before) why = "an input file changed";
+      else if (inputState(r.root, linked) != r.before) why = "an input file or an earlier result changed";
+      if (linked) slowestRefusal = std::max(slowestRefusal, o.wall);
       if (o.status == 1) ++refused;
       if (o.status == 0) ++computed;
       if (!why.empty()) {
@@ -427,7 +533,8 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
   }
   RecordProperty("runs", static_cast<int>(total));
   std::cout << p.name << ": " << total << " runs (" << checks << " of them only as far as the check of the run's files), "
-            << refused << " refused with a message, " << computed << " ended normally\n";
+            << refused << " refused with a message, " << computed << " ended normally; " << linkRuns
+            << " of them results through links or under /proc, the slowest refused in " << slowestRefusal << " s\n";
   std::string report;
   for (const std::string& f : failures) report += "\n---- " + f;
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << total << " runs failed:" << report;
