@@ -26,6 +26,7 @@
 #include <map>
 #include <sstream>
 
+#include "quoted.h"
 #include "lowdyn.h"
 #include "lowdynrun.h"
 #include "orbitout.h"
@@ -199,6 +200,7 @@ const GnssArc GNSS_ARCS[] = {
     {"G05", "5", 0.1},    // GPS IIR-M
     {"G01", "1", 0.1},    // GPS IIF (the IIR model with the IIF's mass)
     {"R01", "101", 0.1},  // GLONASS-M (code 8 with its a-priori pressure)
+    {"G12", "12", 0.1},   // GPS IIR-M
 };
 
 class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<GnssArc> {
@@ -269,6 +271,17 @@ TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
   EXPECT_EQ(11, static_cast<int>(fit[3]));
   EXPECT_LT(rms, arc.limit);
   EXPECT_EQ(std::string::npos, console.find("SR ROCKMD")) << console;  // the shipped file's models act
+  // The figures the LOWDYN help and the README quote of these fits.
+  const std::string name = arc.name;
+  const char* const help = "examples/root/HLP/LOWDYN.HLP";
+  if (name == "G05") {
+    EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("ROCKIV, RSW_DYX DYX, R_D, S_Y, W_X and W_X_SINCOS 11 %.3f %.3f",
+                                                       rms / std::sqrt(3.0), rms)));
+  } else {
+    const char* label = name == "G12" ? "G12 (IIR-M) fits to" : name == "G01" ? "G01 (IIF) to" : "R01 (GLONASS-M, SATNUM 101) to";
+    EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("%s %.3f m", label, rms)));
+  }
+  if (name != "G12") EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("%s %.3f m", arc.name, rms)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Satellites, LowdynGnss, ::testing::ValuesIn(GNSS_ARCS),
