@@ -959,7 +959,12 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         si.q = fo.integrationOrder;
         si.iterStep = fo.iterStep;
         si.maxvel = fo.maxvel;
-        si.h = h;
+        // The orbits start with the iterations' first step: INITIAL_STEP held between a
+        // thousandth and a tenth of the period, as the iterations hold it.
+        double hs = h;
+        const auto& x1 = so.value[pos[0] - 1];
+        limitStep(1, CONSTS.GM, std::sqrt(x1[0] * x1[0] + x1[1] * x1[1] + x1[2] * x1[2]), hs, false);
+        si.h = hs;
         si.svn = so.svn;
         si.iarc = static_cast<int>(iarc) + 1;
         si.sun = [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); };
