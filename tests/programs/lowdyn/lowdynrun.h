@@ -11,6 +11,8 @@
 #include "constants.h"
 #include "elements.h"
 #include "jplephem.h"
+#include "keys.h"
+#include "lowdyn.h"
 #include "lowdynfixture.h"
 #include "orbitfiles.h"
 #include "orbitout.h"
@@ -38,6 +40,10 @@ inline std::string ppdRecord(int type, double t1, double t2, const double x[3], 
 
 class LowdynRunTest : public LowdynFileTest {
  protected:
+  // The stations of threeStations(): names and Earth-fixed coordinates (m).
+  static constexpr const char* kStationNames[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
+  static constexpr double kStationXyz[3][3] = {
+      {4331297.048, 567555.64, 4633133.728}, {5084625.0, 2670366.0, -2768494.0}, {4194426.0, 1162694.0, 4647246.0}};
   void SetUp() override {
     LowdynFileTest::SetUp();
     resetModels();
@@ -75,6 +81,41 @@ class LowdynRunTest : public LowdynFileTest {
     for (std::size_t at; (at = base.find("\"${TL}/OUT/")) != std::string::npos;) base.replace(at, 11, "\"OUT/");
     std::filesystem::create_directories(dir / "OUT");
     return base;
+  }
+  // The example input with CHANGES (keyword line as shipped, keyword line wanted),
+  // run; returns the exit status (-1: no pole or DE200 file, or a change not found).
+  // The listing and the messages are kept in `listing` and `messages`.
+  int runExample(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = exampleInputInPlace();
+    if (text.empty()) return -1;
+    for (const auto& [from, to] : changes) {
+      replaceOnce(text, from, to);
+      if (HasFatalFailure()) return -1;
+    }
+    fresh();
+    tl::setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+    const int rc = run(tl::LOWDYN);
+    listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
+    messages = tltest::readFile(path("OUT/LOWDYN.ERR"));
+    return rc;
+  }
+  // Three stations (Zimmerwald, Hartebeesthoek, Graz) in WGS-84 without eccentricities:
+  // the DATUM, COORD and ECCENT keywords of an angle run.
+  void threeStations() {
+    const auto& names = kStationNames;
+    const auto& xyz = kStationXyz;
+    std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+    for (int s = 0; s < 3; ++s) {
+      char l[160];
+      std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
+      crd += l;
+    }
+    keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
+                                    "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
+                                    "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
+                                    "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
+    keys["COORD"] = {file("STA.CRD", crd)};
+    keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
   }
   // Keywords of a mode-1 run in the central field, outputs in the test folder.
   void centralField(double days) {
@@ -156,4 +197,5 @@ class LowdynRunTest : public LowdynFileTest {
     keys["SPAC_SP3_TAB"] = {"60"};
   }
   std::filesystem::path home;
+  std::string listing, messages;
 };

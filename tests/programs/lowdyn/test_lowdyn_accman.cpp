@@ -22,22 +22,6 @@ const std::string TOOL = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/syn
 
 class LowdynAccman : public LowdynRunTest {
  protected:
-  // The example input with CHANGES (keyword line as shipped, keyword line wanted),
-  // run; returns the exit status.  Listing and messages in listing, messages.
-  int runExample(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string text = exampleInputInPlace();
-    if (text.empty()) return -1;
-    for (const auto& [from, to] : changes) {
-      replaceOnce(text, from, to);
-      if (HasFatalFailure()) return -1;
-    }
-    fresh();
-    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
-    const int rc = run(LOWDYN);
-    listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
-    messages = tltest::readFile(path("OUT/LOWDYN.ERR"));
-    return rc;
-  }
   // The value printed after "PARAMETER = NAME  VALUE =" (NaN when missing).
   double parameter(const std::string& name) const {
     const std::string key = " PARAMETER = " + name + "  VALUE =";
@@ -53,7 +37,6 @@ class LowdynAccman : public LowdynRunTest {
   static std::vector<std::pair<std::string, std::string>> accelerometerOn() {
     return {{"NGR_ACC 1  \"0\"", "NGR_ACC 1  \"1\""}, {"OFF_ACC 1  \"0\"", "OFF_ACC 1  \"1\""}};
   }
-  std::string listing, messages;
 };
 
 // The shipped files are those the tool writes with its defaults.

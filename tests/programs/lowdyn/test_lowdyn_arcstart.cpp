@@ -349,22 +349,9 @@ class LowdynAnglesFarApriori : public LowdynArcStart {
     centralField(1.0);
     const double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 58477.0;  // 2018-12-25, GPS-UTC 18 s
     const double truth[6] = {7192500.0, 0.0011, 98.62 * deg, 3.5 * deg, 90.0 * deg, 0.0};
-    const char* names[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
-    const double xyz[3][3] = {{4331297.048, 567555.64, 4633133.728},
-                              {5084625.0, 2670366.0, -2768494.0},
-                              {4194426.0, 1162694.0, 4647246.0}};
-    std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
-    for (int s = 0; s < 3; ++s) {
-      char l[160];
-      std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", s + 1, names[s], xyz[s][0], xyz[s][1], xyz[s][2]);
-      crd += l;
-    }
-    keys["DATUM"] = {file("DATUM.", "GEODETIC DATUMS\n\nNAME                   PARAMETERS\n========\n"
-                                    "WGS - 84         A   =  6378137.000 DX  =       0.0000 RX  =     0.0000\n"
-                                    "                 1/F =  298.2572236 DY  =       0.0000 RY  =     0.0000\n"
-                                    "                 SC-1=   0.0000D+00 DZ  =       0.0000 RZ  =     0.0000\n")};
-    keys["COORD"] = {file("STA.CRD", crd)};
-    keys["ECCENT"] = {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")};
+    threeStations();
+    const auto& names = kStationNames;
+    const auto& xyz = kStationXyz;
     std::string ele = "A PRIORI ELEMENTS\n\n\n";
     char l[200];
     std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0 - aprioriShift / 86400.0);

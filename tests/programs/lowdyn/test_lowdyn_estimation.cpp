@@ -34,22 +34,6 @@ using ldytest::numbers;
 
 class LowdynEstimation : public LowdynRunTest {
  protected:
-  // The example input with CHANGES (keyword line as shipped, keyword line wanted),
-  // run; returns the exit status (-1: no pole or DE200 file).
-  int runExample(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string text = exampleInputInPlace();
-    if (text.empty()) return -1;
-    for (const auto& [from, to] : changes) {
-      replaceOnce(text, from, to);
-      if (HasFatalFailure()) return -1;
-    }
-    fresh();
-    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
-    const int rc = run(LOWDYN);
-    listing = tltest::readFile(path("OUT/LOWDYN.OUT"));
-    messages = tltest::readFile(path("OUT/LOWDYN.ERR"));
-    return rc;
-  }
   // The RMS of the arc's line " SAT ... RMS=" (NaN when missing).
   double listedRms() const {
     const auto at = listing.rfind(" RMS=");
@@ -90,7 +74,6 @@ class LowdynEstimation : public LowdynRunTest {
           << line;
     }
   }
-  std::string listing, messages;
 };
 
 // --- one bad position --------------------------------------------------------------

@@ -281,7 +281,9 @@ TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
     const char* label = name == "G12" ? "G12 (IIR-M) fits to" : name == "G01" ? "G01 (IIF) to" : "R01 (GLONASS-M, SATNUM 101) to";
     EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("%s %.3f m", label, rms)));
   }
-  if (name != "G12") EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("%s %.3f m", arc.name, rms)));
+  if (name != "G12") {
+    EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("%s %.3f m", arc.name, rms)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Satellites, LowdynGnss, ::testing::ValuesIn(GNSS_ARCS),
