@@ -227,6 +227,20 @@ class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<Gn
             {"STOPUL", {"0"}}};
     writeInput();
   }
+  // The day of the multi-GNSS final (its path in SP3), with the pole file under a short
+  // name and EGM2008 to degree 12 as EGM2008_12.POT in the test folder; the test is
+  // skipped when a file is absent.
+  void multiGnssDay(std::string& sp3) {
+    TL_SHARED_FILE_OR_SKIP(file, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
+    TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+    if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+      GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+    std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+    const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
+                            path("EGM2008_12.POT") + " 12 2>/dev/null";
+    ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+    sp3 = file;
+  }
   double rms3d(int& epochs) const {
     double sum = 0;
     epochs = 0;
@@ -245,14 +259,9 @@ TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
   GTEST_SKIP() << "the day-long fits are left to the normal build";
 #endif
   const GnssArc& arc = GetParam();
-  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
-  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
-  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
-    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
-  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
-  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
-                          path("EGM2008_12.POT") + " 12 2>/dev/null";
-  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  std::string sp3;
+  ASSERT_NO_FATAL_FAILURE(multiGnssDay(sp3));
+  if (IsSkipped()) return;
   keywords(sp3, arc);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
@@ -328,14 +337,9 @@ TEST_F(LowdynGnssFigures, RadiationModelsPulsesAndOtherSatellites) {
 #ifdef TL_SANITIZED_BUILD
   GTEST_SKIP() << "the day-long fits are left to the normal build";
 #endif
-  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
-  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
-  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
-    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
-  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
-  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
-                          path("EGM2008_12.POT") + " 12 2>/dev/null";
-  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  std::string sp3;
+  ASSERT_NO_FATAL_FAILURE(multiGnssDay(sp3));
+  if (IsSkipped()) return;
   const GnssArc g05 = GNSS_ARCS[0], g01 = GNSS_ARCS[1], r01 = GNSS_ARCS[2];
   const std::map<std::string, std::string> bare = {{"ROCKIV", "0"}, {"R_D", "0"}, {"S_Y", "0"}, {"W_X", "0"},
                                                     {"W_X_SINCOS", "0"}};
@@ -427,14 +431,9 @@ TEST_F(LowdynGnssSeveral, ShortAndMissingSatellitesNamedRowsBySatellite) {
 #ifdef TL_SANITIZED_BUILD
   GTEST_SKIP() << "the real-data fits are left to the normal build";
 #endif
-  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
-  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
-  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
-    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
-  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
-  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
-                          path("EGM2008_12.POT") + " 12 2>/dev/null";
-  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  std::string sp3;
+  ASSERT_NO_FATAL_FAILURE(multiGnssDay(sp3));
+  if (IsSkipped()) return;
   ASSERT_TRUE(cut(sp3)) << out();
   const GnssArc all{"all", "-99", 0.0};
   keywords(path("CUT.SP3"), all);
