@@ -112,6 +112,35 @@ class LowdynRecords : public LowdynRunTest {
         if (l[k].rfind("* ", 0) == 0 && ++epochs == 91) l[k + 1].replace(4, 14, "  99999.000000");
     });
   }
+  // A PPD file OBS.PPD of 120 positions and 120 differences in turn, a minute apart from
+  // the MJD REF (the position first at even epochs, the difference first at odd ones),
+  // with its keywords; the position of pair REPEAT (from 1; 0 none) repeated after its
+  // pair, DX km off in X.
+  void writePpd(const char* title, double ref, int repeat = 0, double dx = 0.0) {
+    sp3Fit("OBS.SP3", 3, 60.0, 2);
+    std::string ppd = ppdHeader(title, 1, "", ref);
+    for (int k = 0; k < 120; ++k) {
+      const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
+      double r1[3], r2[3];
+      kepler(T0 + t1, r1);
+      kepler(T0 + t2, r2);
+      const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+      const std::string p = ppdRecord(1, t1, t1, r1, 0.001), d = ppdRecord(2, t1, t2, diff, 0.001);
+      ppd += k % 2 == 0 ? p + d : d + p;
+      if (k + 1 == repeat) {
+        const double moved[3] = {r1[0] + dx * 1000.0, r1[1], r1[2]};
+        ppd += ppdRecord(1, t1, t1, moved, 0.001);
+      }
+    }
+    std::ofstream(path("OBS.PPD")) << ppd;
+    keys["TABSP3"] = {"PPD"};
+    keys["PPDFIL"] = {"OBS.PPD"};
+    keys["INITIAL_STEP"] = {"600"};
+    for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+    for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+    keys.erase("PREFIL");
+    writeInput();
+  }
   // Replaces the lines of the file NAME through EDIT.
   void edit(const std::string& name, const std::function<void(std::vector<std::string>&)>& change) {
     std::vector<std::string> l = lines(tltest::readFile(path(name.c_str())));
@@ -155,28 +184,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
        0, {" ### SR GETOBS: REPEATED EPOCH SKIPPED", "KEYWORD   : PREFIL", "LINE      : 25", "FIELD     : EPOCH 2016-03-01 00:00:00"},
        0.005, {"NOT FINITE"}},
       {"PPD file of positions and differences in turn",
-       [&]() {
-         sp3Fit("OBS.SP3", 3, 60.0, 2);
-         std::string ppd = ppdHeader("PPD OF POSITIONS AND DIFFERENCES", 1, "", T0);
-         for (int k = 0; k < 120; ++k) {
-           const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
-           double r1[3], r2[3];
-           kepler(T0 + t1, r1);
-           kepler(T0 + t2, r2);
-           const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
-           const std::string p = ppdRecord(1, t1, t1, r1, 0.001), d = ppdRecord(2, t1, t2, diff, 0.001);
-           // The position first at even epochs, the difference first at odd ones.
-           ppd += k % 2 == 0 ? p + d : d + p;
-         }
-         std::ofstream(path("OBS.PPD")) << ppd;
-         keys["TABSP3"] = {"PPD"};
-         keys["PPDFIL"] = {"OBS.PPD"};
-         keys["INITIAL_STEP"] = {"600"};
-         for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
-         for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
-         keys.erase("PREFIL");
-         writeInput();
-       },
+       [&]() { writePpd("PPD OF POSITIONS AND DIFFERENCES", T0); },
        0, {"ORBIT DETERMINATION USING *.PPD-FILES"}, 2.0, {"NOT FINITE"}},
       // Positions in the first hour, positions and differences of sigma 0 (left out of
       // the fit) after a gap of 4 minutes, an offset segment after each gap of more than
@@ -464,34 +472,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                      0, expected, 0.005,
                      {"NO EOF LINE", "ENDS BEFORE THE EPOCHS", "MORE EPOCHS THAN", dx == 0.0 ? "DIFFERENT" : "@"}});
     }
-  // A PPD file OBS.PPD of 120 positions and 120 differences in turn, a minute apart from
-  // the MJD REF, with its keywords; the position of pair REPEAT (from 1; 0 none)
-  // repeated after its pair, DX km off in X.
-  const auto writePpd = [&](double ref, int repeat, double dx) {
-    sp3Fit("OBS.SP3", 3, 60.0, 2);
-    std::string ppd = ppdHeader("PPD WITH A REPEATED RECORD", 1, "", ref);
-    for (int k = 0; k < 120; ++k) {
-      const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
-      double r1[3], r2[3];
-      kepler(T0 + t1, r1);
-      kepler(T0 + t2, r2);
-      const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
-      const std::string p = ppdRecord(1, t1, t1, r1, 0.001), d = ppdRecord(2, t1, t2, diff, 0.001);
-      ppd += k % 2 == 0 ? p + d : d + p;
-      if (k + 1 == repeat) {
-        const double moved[3] = {r1[0] + dx * 1000.0, r1[1], r1[2]};
-        ppd += ppdRecord(1, t1, t1, moved, 0.001);
-      }
-    }
-    std::ofstream(path("OBS.PPD")) << ppd;
-    keys["TABSP3"] = {"PPD"};
-    keys["PPDFIL"] = {"OBS.PPD"};
-    keys["INITIAL_STEP"] = {"600"};
-    for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
-    for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
-    keys.erase("PREFIL");
-    writeInput();
-  };
+
   // The position of pair 60 (the middle) or 120 (the last record) repeated after its
   // pair, the same or 10 km off in X; every real record kept (the count of the file
   // without the repeat).
@@ -505,7 +486,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
       const std::string head = ppdHeader("PPD WITH A REPEATED RECORD", 1, "", T0);
       const long line = static_cast<long>(std::count(head.begin(), head.end(), '\n')) + 2 * at + 1;
       expected.push_back("LINE      : " + std::to_string(line) + "\n");
-      all.push_back({"", [&, at, dx]() { writePpd(T0, at, dx); }, 0, expected, 2.0,
+      all.push_back({"", [&, at, dx]() { writePpd("PPD WITH A REPEATED RECORD", T0, at, dx); }, 0, expected, 2.0,
                      {"NOT FINITE", dx == 0.0 ? "DIFFERENT" : "@"}});
     }
   // The SP3 file of an orbit determination (CREATE_EPHFILE 1) from a PPD file of the
@@ -515,7 +496,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
     char start[40];
     std::snprintf(start, sizeof start, "START %04d-06-01 00:00:00", year);
     all.push_back({"", [&, year]() {
-                     writePpd(DATMJD(year, 6, 1.0), 0, 0.0);
+                     writePpd("PPD WITH A REPEATED RECORD", DATMJD(year, 6, 1.0));
                      keys["CREATE_EPHFILE"] = {"1"};
                      keys["EPHFILE"] = {"OD.SP3"};
                      keys["SPAC_SP3_TAB"] = {"60"};
