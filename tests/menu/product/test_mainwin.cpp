@@ -60,6 +60,40 @@ protected:
     QDir(root).mkpath("PGM");
   }
 
+  static QString exampleRoot() { return QString::fromStdString(tltest::sourceDir()) + "/examples/root"; }
+  static QString binDir() { return QString::fromStdString(tltest::binDir()); }
+  // Copies the example root into this test's root, with the data files the project's tools
+  // made put in place of the example's (`data`: "DE200.EPH", "POLE.DAT"). Returns why the
+  // test cannot run, "" when it can: the example's `input` file or the built `program` is
+  // missing, or a data file was not made.
+  std::string copyExampleRoot(const QString& input, const QString& program, const QStringList& data = {}) {
+    if (!QFileInfo::exists(exampleRoot() + "/" + input)) return "example root incomplete";
+    if (!QFileInfo::exists(binDir() + "/" + program)) return program.toStdString() + " not built";
+    for (const QString& f : data)
+      if (!QFileInfo::exists(binDir() + "/../data/" + f.toLower())) return f.toStdString() + " not made";
+    if (QProcess::execute("cp", {"-r", exampleRoot() + "/.", root}) != 0) {
+      ADD_FAILURE() << "cannot copy the example root";
+      return "example root not copied";
+    }
+    for (const QString& f : data) {
+      QFile::remove(path("GEN/" + f));
+      if (!QFile::copy(binDir() + "/../data/" + f.toLower(), path("GEN/" + f))) ADD_FAILURE() << "cannot copy " << f.toStdString();
+    }
+    return "";
+  }
+  // The menu finds the built programs (TL_BIN) and reads the copied root's menu file.
+  void readExampleMenu() {
+    qputenv("TL_BIN", binDir().toLocal8Bit());
+    ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  }
+  // Opens a program's input file through its menu entry and runs it.
+  void openAndRun(tl_mainwin& w, int entry) {
+    w.menuAction(entry)->trigger();
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    ui.clear();
+    w.slotRun();
+  }
+
   // Menu-bar entries in order: captions, "|" for a separator.
   static QStringList barCaptions(QMenuBar* bar) {
     QStringList out;
@@ -454,20 +488,13 @@ TEST_F(MainWin, StartUpRootDirectory) {
 // The example root: DIFFEQ's input file is opened, saved and run, and its RESULT plotted; a
 // program whose input file is missing is reported.
 TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  if (!QFileInfo::exists(example + "/INP/TL_MENU.INP") || !QFileInfo::exists(example + "/INP/DIFFEQ.INP"))
-    GTEST_SKIP() << "example root incomplete";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
+  const QString bin = binDir();
   // Work on a copy: the menu writes into its root.
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  const std::string why = copyExampleRoot("INP/DIFFEQ.INP", "DIFFEQ");
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
-  w.menuAction(128)->trigger();
-  ASSERT_NE(w.inpFile, nullptr);
-  ui.clear();
-  w.slotRun();
+  ASSERT_NO_FATAL_FAILURE(openAndRun(w, 128));
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
   EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
   w.canvas->clearPanel();
@@ -495,19 +522,12 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
 // names the missing output with the root written out.
 TEST_F(MainWin, ExampleRootWithoutItsOutputFolderShowsTheProgramsReason) {
   if (isatty(0)) GTEST_SKIP() << "the program would share the terminal";
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  if (!QFileInfo::exists(example + "/INP/DIFFEQ.INP")) GTEST_SKIP() << "example root incomplete";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  const std::string why = copyExampleRoot("INP/DIFFEQ.INP", "DIFFEQ");
+  if (!why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(QDir(root).rename("OUT", "OUT.away"));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
-  w.menuAction(128)->trigger();
-  ASSERT_NE(w.inpFile, nullptr);
-  ui.clear();
-  w.slotRun();
+  ASSERT_NO_FATAL_FAILURE(openAndRun(w, 128));
   ASSERT_EQ(ui.warnings.size(), 1) << ui.messages.join("|").toStdString();
   const QString& warning = ui.warnings.first();
   EXPECT_TRUE(warning.startsWith("DIFFEQ ended with exit status ")) << warning.toStdString();
@@ -529,24 +549,13 @@ TEST_F(MainWin, ExampleRootWithoutItsOutputFolderShowsTheProgramsReason) {
 // The example root: NBODIX's input file is opened, saved and run on the DE200 file the
 // project's tool makes, and its invariants, variational equations and elements plotted.
 TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  const QString de200 = bin + "/../data/de200.eph";
-  if (!QFileInfo::exists(example + "/INP/NBODIX.INP")) GTEST_SKIP() << "example root incomplete";
-  if (!QFileInfo::exists(bin + "/NBODIX")) GTEST_SKIP() << "NBODIX not built";
-  if (!QFileInfo::exists(de200)) GTEST_SKIP() << "DE200 file not made";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
   // Results and the ephemeris of an earlier run of the example root are not taken over.
-  QFile::remove(path("GEN/DE200.EPH"));
+  const std::string why = copyExampleRoot("INP/NBODIX.INP", "NBODIX", {"DE200.EPH"});
+  if (!why.empty()) GTEST_SKIP() << why;
   QFile::remove(path("OUT/NBODIX.INV"));
-  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
-  w.menuAction(123)->trigger();
-  ASSERT_NE(w.inpFile, nullptr);
-  ui.clear();
-  w.slotRun();
+  ASSERT_NO_FATAL_FAILURE(openAndRun(w, 123));
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
   w.canvas->clearPanel();
   ASSERT_TRUE(QFileInfo::exists(path("OUT/NBODIX.INV"))) << ui.messages.join("|").toStdString();
@@ -571,21 +580,11 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
 // tools make, and its residuals plotted with the LOWDYN plot dialog; switched in the menu
 // to the ephemeris mode and run again, its element file is plotted too.
 TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
-  if (!QFileInfo::exists(example + "/INP/LOWDYN.INP")) GTEST_SKIP() << "example root incomplete";
-  if (!QFileInfo::exists(bin + "/LOWDYN")) GTEST_SKIP() << "LOWDYN not built";
-  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
-  QFile::remove(path("GEN/DE200.EPH"));
-  QFile::remove(path("GEN/POLE.DAT"));
+  const std::string why = copyExampleRoot("INP/LOWDYN.INP", "LOWDYN", {"DE200.EPH", "POLE.DAT"});
+  if (!why.empty()) GTEST_SKIP() << why;
   QFile::remove(path("OUT/LOWDYN.ELE"));
   QFile::remove(path("OUT/LOWDYN.RES"));
-  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
-  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
   w.menuAction(137)->trigger();
   ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
@@ -644,8 +643,7 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
 // argument, saves DIFFEQ.INP with the root's bytes unchanged in ENVIRONMENT, runs DIFFEQ,
 // which finds every file, and shows a help page whose folder a menu file names by its bytes.
 TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
+  const QString example = exampleRoot(), bin = binDir();
   if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
   qputenv("TL_BIN", bin.toLocal8Bit());
   for (const QByteArray folder : {QByteArray("w\xc3\xbcr"), QByteArray("w\xfcr")}) {
@@ -719,8 +717,7 @@ TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
 // "&Quit" while the date dialog and a help viewer (windows without parent) are open: the
 // event loop ends, and the two windows close with the main window.
 TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  ASSERT_EQ(QProcess::execute("cp", {"-r", exampleRoot() + "/.", root}), 0);
   menuConf().reset();
   menuConf().setConsoleMode(false);
   int helpWindows = 0;
@@ -763,23 +760,12 @@ TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
 // empty standard input) on the DE200 and pole files the project's tools make, and its
 // residuals and B-values plotted.
 TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
-  if (!QFileInfo::exists(example + "/INP/FITKEP.INP")) GTEST_SKIP() << "example root incomplete";
-  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
-  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
-  for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT", "OUT/FITKEP.RES", "OUT/FITKEP.TAB"}) QFile::remove(path(f));
-  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
-  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  const std::string why = copyExampleRoot("INP/FITKEP.INP", "FITKEP", {"DE200.EPH", "POLE.DAT"});
+  if (!why.empty()) GTEST_SKIP() << why;
+  for (const char* f : {"OUT/FITKEP.RES", "OUT/FITKEP.TAB"}) QFile::remove(path(f));
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
-  w.menuAction(134)->trigger();
-  ASSERT_NE(w.inpFile, nullptr);
-  ui.clear();
-  w.slotRun();
+  ASSERT_NO_FATAL_FAILURE(openAndRun(w, 134));
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
   w.canvas->clearPanel();
   ASSERT_TRUE(QFileInfo::exists(path("OUT/FITKEP.RES"))) << ui.messages.join("|").toStdString();
@@ -803,17 +789,10 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsFitkep) {
 // opens INP/FITKEP.INP_SA (the input file's name with "_" and the job identifier) and runs
 // FITKEP in satellite mode on GEN/SATOBS.DAT; its 72 residuals are plotted.
 TEST_F(MainWin, ExampleRootRunsFitkepSatelliteWithJobId) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  const QString pole = bin + "/../data/pole.dat";
-  if (!QFileInfo::exists(example + "/INP/FITKEP.INP_SA")) GTEST_SKIP() << "example root incomplete";
-  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
-  if (!QFileInfo::exists(pole)) GTEST_SKIP() << "pole file not made";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
-  QFile::remove(path("GEN/POLE.DAT"));
-  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  const QString example = exampleRoot();
+  const std::string why = copyExampleRoot("INP/FITKEP.INP_SA", "FITKEP", {"POLE.DAT"});
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   menuConf().setValue(QStringLiteral("JOB_ID"), QStringLiteral("SA"));
   tl_mainwin w;
   w.menuAction(134)->trigger();
@@ -855,22 +834,13 @@ TEST_F(MainWin, ExampleRootRunsFitkepSatelliteWithJobId) {
 // writes why into its program output only and ends with exit status 1. The menu says so on
 // the canvas and in a message, and shows that output.
 TEST_F(MainWin, ExampleRootFitkepWithAnIllegalWindowSaysItFailed) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  if (!QFileInfo::exists(example + "/INP/FITKEP.INP")) GTEST_SKIP() << "example root incomplete";
-  const QString de200 = bin + "/../data/de200.eph", pole = bin + "/../data/pole.dat";
-  if (!QFileInfo::exists(bin + "/FITKEP")) GTEST_SKIP() << "FITKEP not built";
-  if (!QFileInfo::exists(de200) || !QFileInfo::exists(pole)) GTEST_SKIP() << "DE200 or pole file not made";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
-  for (const char* f : {"GEN/DE200.EPH", "GEN/POLE.DAT"}) QFile::remove(path(f));
-  ASSERT_TRUE(QFile::copy(de200, path("GEN/DE200.EPH")));
-  ASSERT_TRUE(QFile::copy(pole, path("GEN/POLE.DAT")));
+  const std::string why = copyExampleRoot("INP/FITKEP.INP", "FITKEP", {"DE200.EPH", "POLE.DAT"});
+  if (!why.empty()) GTEST_SKIP() << why;
   QByteArray input = readBytes(path("INP/FITKEP.INP"));
   ASSERT_TRUE(input.contains("AUTO_FOBS 1  \"1\"\n"));
   input.replace("AUTO_FOBS 1  \"1\"\n", "AUTO_FOBS 1  \"40\"\n");
   put("INP/FITKEP.INP", QString::fromLatin1(input));
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
   w.menuAction(134)->trigger();
   ASSERT_NE(w.inpFile, nullptr);
@@ -911,19 +881,15 @@ TEST_F(MainWin, TheConsoleFileLiesInTheProgramsOutputFolder) {
 // file of the run at its end.
 TEST_F(MainWin, ExampleRootLowdynWithOutputInAMissingFolderShowsItsConsole) {
   if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  const QString bin = QString::fromStdString(tltest::binDir());
-  if (!QFileInfo::exists(example + "/INP/LOWDYN.INP")) GTEST_SKIP() << "example root incomplete";
-  if (!QFileInfo::exists(bin + "/LOWDYN")) GTEST_SKIP() << "LOWDYN not built";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  const std::string why = copyExampleRoot("INP/LOWDYN.INP", "LOWDYN");
+  if (!why.empty()) GTEST_SKIP() << why;
   // The folder of program output and message files (DIR_OUT) does not exist.
   QByteArray menu = readBytes(path("INP/MENU_CMP.INP"));
   ASSERT_TRUE(menu.contains("DIR_OUT 1  \"OUT\"\n"));
   menu.replace("DIR_OUT 1  \"OUT\"\n", "DIR_OUT 1  \"NOWHERE\"\n");
   put("INP/MENU_CMP.INP", QString::fromLatin1(menu));
   put("OUT/LOWDYN.CON", "the console of an earlier run\n");
-  qputenv("TL_BIN", bin.toLocal8Bit());
-  ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0);
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
   w.menuAction(137)->trigger();
   ASSERT_NE(w.inpFile, nullptr);

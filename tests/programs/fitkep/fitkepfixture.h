@@ -16,6 +16,11 @@
 
 #include "arctables.h"
 #include "beosta.h"
+#include "bnbndv.h"
+#include "bnbvp.h"
+#include "bncord.h"
+#include "bnimp0.h"
+#include "bnimpp.h"
 #include "bngobs.h"
 #include "constants.h"
 #include "exitrc.h"
@@ -61,6 +66,11 @@ class Fixture : public ::testing::Test {
     tl::bngobsState().reset();
     tl::rvparpState().reset();
     tl::fitkepPlanets().reset();
+    tl::bnbvpState().reset();
+    tl::bnbndvState().reset();
+    tl::bnimppState().reset();
+    tl::bncordState().reset();
+    tl::bnimp0State().reset();
     tl::CONSTS.reset();
     tl::CONSTS.PI = 3.141592653589793;
     tl::CONSTS.AE = 6378137.0;
@@ -68,6 +78,14 @@ class Fixture : public ::testing::Test {
     tl::CONSTS.C = 299792458.0;
     tl::CONSTS.DATE = "14-DEC-26";
     tl::CONSTS.TIME = "18:00";
+  }
+
+  // Every saved state back to the start of a run, and an empty console: what a new
+  // process of FITKEP starts from.
+  void fresh() {
+    resetAll();
+    out_.str("");
+    tl::FileUnits::instance().setConsole(&in_, &out_);
   }
 
   std::string writeFile(const std::string& name, const std::string& text) {

@@ -26,17 +26,6 @@ class FitkepRun : public fktest::Fixture {
     Fixture::SetUp();
     fresh();
   }
-  // Every saved state back to the start of a run, and an empty console.
-  void fresh() {
-    resetAll();
-    out_.str("");
-    tl::FileUnits::instance().setConsole(&in_, &out_);
-    tl::bnbvpState().reset();
-    tl::bnbndvState().reset();
-    tl::bnimppState().reset();
-    tl::bncordState().reset();
-    tl::bnimp0State().reset();
-  }
   // Options of the (11234) run: boundary-value method, all planets, automatic
   // mode with the window 1-30; OVERRIDE replaces or adds keywords.
   bool run(const std::vector<std::pair<std::string, std::string>>& override, const std::string& answers, int& status) {

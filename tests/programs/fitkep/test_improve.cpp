@@ -18,8 +18,6 @@ class Improve : public fktest::Fixture {
  protected:
   void SetUp() override {
     fktest::Fixture::SetUp();
-    tl::bnimp0State().reset();
-    tl::bncordState().reset();
     setKeys({{"RESIDU", "${D}/residu.dat"}, {"ELEFIL", "${D}/elefil.dat"}});
   }
   // Observations of the orbit (A, E, ...) from an observer on a circle of radius 1

@@ -65,16 +65,6 @@ void conicPosition(const Listed& L, double gm, double eps, double t, double x[3]
 
 class ListedOrbit : public fktest::Fixture {
  protected:
-  void fresh() {
-    resetAll();
-    out_.str("");
-    tl::FileUnits::instance().setConsole(&in_, &out_);
-    tl::bnbvpState().reset();
-    tl::bnbndvState().reset();
-    tl::bnimppState().reset();
-    tl::bncordState().reset();
-    tl::bnimp0State().reset();
-  }
   std::vector<std::pair<std::string, std::string>> keys(
       const std::vector<std::pair<std::string, std::string>>& override) const {
     std::vector<std::pair<std::string, std::string>> k = {

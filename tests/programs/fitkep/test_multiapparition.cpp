@@ -21,13 +21,6 @@ constexpr double kC = 173.14463;
 
 class MultiApparition : public fktest::Fixture {
  protected:
-  void SetUp() override {
-    Fixture::SetUp();
-    tl::bnbvpState().reset();
-    tl::bnbndvState().reset();
-    tl::bnimppState().reset();
-    tl::bnimp0State().reset();
-  }
   // Post-fit residuals of the last improvement (arcseconds), from RESIDU.
   std::vector<std::array<double, 2>> residuals(int nobs) const {
     std::vector<std::array<double, 2>> v(nobs, {0.0, 0.0});

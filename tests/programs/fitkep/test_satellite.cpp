@@ -24,15 +24,6 @@ constexpr double kTrueA = 26560000.0;  // semi-major axis of the simulated orbit
 
 class SatelliteRun : public fktest::Fixture {
  protected:
-  void fresh() {
-    resetAll();
-    out_.str("");
-    tl::FileUnits::instance().setConsole(&in_, &out_);
-    tl::bnbvpState().reset();
-    tl::bnbndvState().reset();
-    tl::bnimppState().reset();
-    tl::bnimp0State().reset();
-  }
   static std::string pole() { return std::string(TL_MODELS_DATA_DIR) + "/pole.dat"; }
   static std::string gen(const std::string& f) { return tltest::sourceDir() + "/examples/root/GEN/" + f; }
   // Automatic run on the window 1 .. LAST; the improvement with the perturbations off
