@@ -19,6 +19,7 @@
 #endif
 
 #include "diffeqfixture.h"
+#include "quoted.h"
 
 namespace {
 
@@ -168,63 +169,126 @@ TEST_F(Accuracy, ExpIntervalEndsWhereItsSolutionLeavesTheResultFormat) {
   EXPECT_EQ(lines(result()), l);
 }
 
-// The error levels the help page gives for TRIGHT 10 and Chebyshev epochs: upper bounds
-// of the largest |error| of 1001 comparison points, falling with the degree except
-// where the help names the limit (EXP(COS) converges slowly; LEGENDRE's powers).
+// A largest error as the help page writes it: two digits, "3.1e-5" below 0.1, "0.44" or
+// "162" above.
+std::string helpFigure(double v) {
+  if (v >= 100) return tltest::quote("%.0f", v);
+  if (v >= 0.1) return tltest::quote("%.2g", v);
+  std::string s = tltest::quote("%.1e", v);  // "3.1e-05"
+  const std::size_t e = s.find('e');
+  std::size_t digits = e + 2;
+  while (digits + 1 < s.size() && s[digits] == '0') ++digits;
+  return s.substr(0, e + 2) + s.substr(digits);
+}
+
+// The error levels and figures the help page gives: the table for TRIGHT 10 and
+// Chebyshev epochs (degrees 10, 20, 30 and 39), checked against upper bounds that fall
+// with the degree except where the help names the limit (EXP(COS) converges slowly;
+// LEGENDRE's powers), and the figures of its list of the method's limits.  In the
+// normal build the page must state each figure as the runs give it, to its two digits
+// (the sanitized build's rounding of the last digits of 1e-16 may differ).
 TEST_F(Accuracy, ErrorLevelsOfTheHelpPage) {
+  const char* const help = "examples/root/HLP/DIFFEQ.HLP";
+  auto largest = [&](std::map<std::string, std::string> changes) {
+    auto opts = keys();
+    opts["POINTS_TABULAR"] = "1001";
+    for (const auto& [k, v] : changes) opts[k] = v;
+    EXPECT_EQ(run(opts), 0) << out();
+    return maxError();
+  };
+  auto quoted = [&](const std::string& text) {
+#ifndef TL_SANITIZED_BUILD
+    EXPECT_TRUE(tltest::pageQuotes(help, text));
+#else
+    (void)help, (void)text;
+#endif
+  };
   struct Case {
     const char* type;
+    const char* row;                       // the table's name of the problem
     double degree10, degree20, degree30;  // upper bounds of the largest |error|
   };
   const Case cases[] = {
-      {"EXP", 1e-4, 1e-12, 1e-14},
-      {"COS", 1e-2, 1e-10, 1e-13},
-      {"BESSEL", 1e-2, 1e-10, 1e-13},
-      {"EXP(COS)", 1.0, 1e-2, 1e-4},
-      {"LEGENDRE", 1e-11, 1e-8, 1e-5},  // the polynomial P_n itself: the powers' rounding
-      {"BESSEL(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
-      {"COS(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
-      {"PLEMO_EXAMPLE", 1e-7, 1e-14, 1e-14},
-      {"dY/dt=cos(t)", 1e-3, 1e-10, 1e-13},
+      {"EXP", "EXP", 1e-4, 1e-12, 1e-14},
+      {"COS", "COS", 1e-2, 1e-10, 1e-13},
+      {"BESSEL", "BESSEL (n = 0)", 1e-2, 1e-10, 1e-13},
+      {"EXP(COS)", "EXP(COS)", 1.0, 1e-2, 1e-4},
+      {"LEGENDRE", "LEGENDRE (n = degree, [-1, 1])", 1e-11, 1e-8, 1e-5},  // P_n itself: the powers' rounding
+      {"BESSEL(1ST_ORDER)", "BESSEL(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
+      {"COS(1ST_ORDER)", "COS(1ST_ORDER)", 1e-2, 1e-10, 1e-13},
+      {"PLEMO_EXAMPLE", "PLEMO_EXAMPLE ([-1, 0])", 1e-7, 1e-14, 1e-14},
+      {"dY/dt=cos(t)", "dY/dt=cos(t)", 1e-3, 1e-10, 1e-13},
   };
   for (const Case& c : cases) {
     const double bounds[] = {c.degree10, c.degree20, c.degree30};
-    for (int k = 0; k < 3; ++k) {
-      const int degree = 10 * (k + 1);
-      auto opts = keys();
-      opts["PROBLEM_TYP"] = c.type;
-      opts["INTEGRATION_ORDER"] = std::to_string(degree);
-      opts["LEGENDRE_DEGREE"] = std::to_string(degree);
-      opts["COLLOC_EPOCH"] = "CHEBYSHEV";
-      opts["POINTS_TABULAR"] = "1001";
-      ASSERT_EQ(run(opts), 0) << c.type << " " << degree << "\n" << out();
-      EXPECT_LT(maxError(), bounds[k]) << c.type << " degree " << degree;
+    const bool legendre = std::string(c.type) == "LEGENDRE";
+    std::string row = std::string("<tr><td>") + c.row + "</td>";
+    for (int degree : {10, 20, 30, 39}) {
+      if (legendre && degree == 39) {  // at most 30 Legendre epochs: degree 31 at most
+        row += "<td></td>";
+        continue;
+      }
+      const double e = largest({{"PROBLEM_TYP", c.type},
+                                {"INTEGRATION_ORDER", std::to_string(degree)},
+                                {"LEGENDRE_DEGREE", std::to_string(degree)}});
+      if (degree < 39) {
+        EXPECT_LT(e, bounds[degree / 10 - 1]) << c.type << " degree " << degree;
+      }
+      row += "<td>" + helpFigure(e) + "</td>";
     }
+    quoted(row + "</tr>");
   }
-  // BESSEL of orders above 0 on [0, 10]: the levels the help gives.
+  auto figure = [&](const std::map<std::string, std::string>& changes) { return helpFigure(largest(changes)); };
+  // EXP(COS) on a shorter interval; LEGENDRE of degree 25 and up to 12.
+  EXPECT_LT(largest({{"PROBLEM_TYP", "EXP(COS)"}, {"TRIGHT", "3.0"}, {"INTEGRATION_ORDER", "24"}}), 1e-12);
+  quoted("Shorter intervals converge faster: over [0, 3] degree 24 gives less than 1e-12.");
+  double legendre12 = 0;
+  for (int n = 1; n <= 12; ++n)
+    legendre12 = std::max(legendre12, largest({{"PROBLEM_TYP", "LEGENDRE"}, {"INTEGRATION_ORDER", std::to_string(n)},
+                                                {"LEGENDRE_DEGREE", std::to_string(n)}}));
+  EXPECT_LT(legendre12, 1e-12);
+  auto legendre = [&](int n) {
+    return figure({{"PROBLEM_TYP", "LEGENDRE"}, {"INTEGRATION_ORDER", std::to_string(n)},
+                   {"LEGENDRE_DEGREE", std::to_string(n)}});
+  };
+  quoted("the program lists " + legendre(20) + ", " + legendre(25) + " and " + legendre(30) +
+         ". Degrees up to 12 stay below 1e-12.");
+  // BESSEL of orders above 0 on [0, 10] and [0, 30].
   for (const auto& [order, degree, bound] :
        {std::tuple<int, int, double>{3, 30, 1e-8}, {5, 25, 1e-7}, {5, 39, 1e-4}}) {
-    auto opts = keys();
-    opts["PROBLEM_TYP"] = "BESSEL";
-    opts["BESSEL_POINTER"] = std::to_string(order);
-    opts["INTEGRATION_ORDER"] = std::to_string(degree);
-    opts["POINTS_TABULAR"] = "1001";
-    ASSERT_EQ(run(opts), 0) << out();
-    EXPECT_LT(maxError(), bound) << "n " << order << " degree " << degree;
+    EXPECT_LT(largest({{"PROBLEM_TYP", "BESSEL"}, {"BESSEL_POINTER", std::to_string(order)},
+                       {"INTEGRATION_ORDER", std::to_string(degree)}}),
+              bound)
+        << "n " << order << " degree " << degree;
   }
-  // Equidistant epochs: the error the help gives for dY/dt=cos(t), either direction.
+  auto bessel = [&](int n, int degree, const char* tright) {
+    return figure({{"PROBLEM_TYP", "BESSEL"}, {"BESSEL_POINTER", std::to_string(n)},
+                   {"INTEGRATION_ORDER", std::to_string(degree)}, {"TRIGHT", tright}});
+  };
+  quoted("n = 3 gives " + bessel(3, 30, "10.0") + " at degree 30 (4.5e-15); n = 5 gives " + bessel(5, 30, "10.0") +
+         " at degree 30 (1.3e-11) and " + bessel(5, 39, "10.0") + " at 39 (1.6e-11); n = 10 gives " +
+         bessel(10, 30, "10.0") + " at degree 30 (1.2e-5). On [0, 30], n = 5 gives " + bessel(5, 39, "30.0") +
+         " at degree 39");
+  // Long intervals of BESSEL and BESSEL(1ST_ORDER).
+  quoted("BESSEL (n = 0) on [0, 30] needs degree 39 for " + bessel(0, 39, "30.0") + "; BESSEL(1ST_ORDER) on [0, 40] gives " +
+         figure({{"PROBLEM_TYP", "BESSEL(1ST_ORDER)"}, {"TRIGHT", "40.0"}, {"INTEGRATION_ORDER", "39"}}) +
+         " at degree 39");
+  // Equidistant epochs: dY/dt=cos(t), the same figures in either direction.
+  std::map<std::string, std::string> equidistant[2];
   for (const char* tright : {"10.0", "-10.0"}) {
-    for (const auto& [degree, bound] : {std::pair<const char*, double>{"30", 1e-10}, {"39", 1e-7}}) {
-      auto opts = keys();
-      opts["PROBLEM_TYP"] = "dY/dt=cos(t)";
-      opts["TRIGHT"] = tright;
-      opts["INTEGRATION_ORDER"] = degree;
-      opts["COLLOC_EPOCH"] = "EQUIDISTANT";
-      opts["POINTS_TABULAR"] = "1001";
-      ASSERT_EQ(run(opts), 0) << out();
-      EXPECT_LT(maxError(), bound) << tright << " degree " << degree;
+    std::string text;
+    for (const char* degree : {"20", "25", "30", "39"}) {
+      const double e = largest({{"PROBLEM_TYP", "dY/dt=cos(t)"}, {"TRIGHT", tright}, {"INTEGRATION_ORDER", degree},
+                                {"COLLOC_EPOCH", "EQUIDISTANT"}});
+      const double bound = std::string(degree) == "30" ? 1e-10 : std::string(degree) == "39" ? 1e-7 : 1.0;
+      EXPECT_LT(e, bound) << tright << " degree " << degree;
+      equidistant[tright[0] == '-'][degree] = helpFigure(e);
     }
   }
+  EXPECT_EQ(equidistant[0], equidistant[1]);
+  auto& eq = equidistant[0];
+  quoted("dY/dt=cos(t) on [0, 10] (or [-10, 0]) gives " + eq["20"] + " at degree 20, " + eq["25"] + " at 25, " +
+         eq["30"] + " at 30 and " + eq["39"] + " at 39.");
 }
 
 }  // namespace

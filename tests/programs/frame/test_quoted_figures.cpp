@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -39,7 +40,10 @@ const char* const DIFFEQ_HELP = "examples/root/HLP/DIFFEQ.HLP";
 struct Case {
   std::string program;
   Changes changes;
-  std::string input;
+  std::string input{};
+  // Called with the copy of the example root before the run (files the run reads);
+  // false fails the test.
+  std::function<bool(const fs::path&)> prepare{};
 };
 
 // The files of a finished run.
@@ -174,6 +178,9 @@ class QuotedFigures : public ::testing::Test {
         fs::copy_file(root / "INP" / c.input, root / "INP" / (c.program + ".INP"), fs::copy_options::overwrite_existing);
       for (const auto& [k, v] : c.changes)
         EXPECT_TRUE(tltest::setKeyword(root, c.program, k, v)) << c.program << " " << k;
+      if (c.prepare) {
+        EXPECT_TRUE(c.prepare(root)) << c.program << ": the files of the run not made";
+      }
       tltest::RunLimits limits;
       limits.wallSeconds = 900;
       running.push_back(tltest::startProgram(root, c.program, limits));
@@ -197,9 +204,22 @@ class QuotedFigures : public ::testing::Test {
 // The example as shipped, and with the radiation-pressure scale estimated with and
 // without the radial once-per-revolution terms.
 TEST_F(QuotedFigures, LowdynExampleFit) {
-  const auto r = run({{"LOWDYN", {}},
-                      {"LOWDYN", {{"SC_DIRRAD", "1"}, {"R_D_SINCOS", "0"}}},
-                      {"LOWDYN", {{"SC_DIRRAD", "1"}}}});
+  std::vector<Case> cases = {{"LOWDYN", {}},
+                             {"LOWDYN", {{"SC_DIRRAD", "1"}, {"R_D_SINCOS", "0"}}},
+                             {"LOWDYN", {{"SC_DIRRAD", "1"}}}};
+  // EGM2008 to degree 90 instead of 70, where the public data hold the field.
+  const std::string egm90 = tltest::sharedDataFile("gravity/EGM2008_90.gfc");
+  if (!egm90.empty())
+    cases.push_back({"LOWDYN",
+                     {{"POTCOE", "${TL}/GEN/EGM2008_90.POT"}, {"UPPER_N", "90"}, {"UPPER_M", "90"}},
+                     "",
+                     [&egm90](const fs::path& root) {
+                       const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " +
+                                               egm90 + " " + (root / "GEN/EGM2008_90.POT").string() +
+                                               " 90 >/dev/null 2>&1";
+                       return std::system(cmd.c_str()) == 0;
+                     }});
+  const auto r = run(cases);
   const std::string l = r[0].listing();
   const Parameter drag = parameter(l, "AD");
   double empirical = 0;
@@ -221,6 +241,11 @@ TEST_F(QuotedFigures, LowdynExampleFit) {
                                             "RMS stays at %.1f cm",
                                             drp.value, drp.sigma, drpAll.value, drpAll.sigma, summaryRms(r[1]))));
   EXPECT_EQ(summaryRms(r[0]), summaryRms(r[1]));
+  if (r.size() > 3) {
+    EXPECT_TRUE(pageQuotes(README, quote("EGM2008 to degree 90 instead of 70 gives %.1f cm (RESIDU %.1f cm) and a drag "
+                                         "scale of %.2f",
+                                         summaryRms(r[3]), 100 * residuRms(r[3]), parameter(r[3].listing(), "AD").value)));
+  }
 }
 
 // Accelerometer offsets, the accelerometer alone, and pulses at the manoeuvre (after 4
@@ -318,9 +343,17 @@ TEST_F(QuotedFigures, FitkepExamples) {
   EXPECT_EQ(number(l, "\n A += +([0-9.]+)"), number(r[1].listing(), "\n A += +([0-9.]+)"));
   const std::string sa = r[2].file("OUT/FITKEPSA.OUT");
   const double root = number(sa, "ROOT # 1 TOP\\. DIST\\. 1,2 +([0-9.]+)");
-  EXPECT_TRUE(pageQuotes(README, quote("root at %d,%03d km, a within about 100 m, RMS %.2f\"",
+  // The simulated orbit's a is 26560 km: "within about 100 m" is the listed a's distance
+  // from it to the hundred metres.
+  const double da = std::fabs(number(sa, "\n A += +([0-9.]+)") - 26560000.0);
+  EXPECT_LT(da, 150.0) << sa;
+  const double saRms = number(sa, "\n RMS += +([0-9.]+) \"");
+  EXPECT_TRUE(pageQuotes(README, quote("root at %d,%03d km, a within about %.0f m, RMS %.2f\"",
                                        static_cast<int>(std::lround(root)) / 1000,
-                                       static_cast<int>(std::lround(root)) % 1000, number(sa, "\n RMS += +([0-9.]+) \""))));
+                                       static_cast<int>(std::lround(root)) % 1000, 100 * std::round(da / 100), saRms)));
+  EXPECT_TRUE(pageQuotes(FITKEP_HLP, quote("The window 1-20 gives the root at %ld km and a within about %.0f m (RMS "
+                                           "%.2f\").",
+                                           std::lround(root), 100 * std::round(da / 100), saRms)));
 }
 
 // Mercury's perihelion over 40 years with and without relativity (multistep, 0.25 day).

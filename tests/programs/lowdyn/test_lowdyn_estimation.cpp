@@ -2,7 +2,8 @@
 // 5 minutes apart) as users change it: one bad position of 10 m to 300 km at the
 // start, in the middle and at the end, or the 12:00 position labelled 12:01, with
 // and without screening; the convergence statement with a gravity coefficient set
-// free in the last iteration only and on a 10-day orbit of e = 0.96; and parameters
+// free in the last iteration only and on eccentric orbits (e = 0.96, Molniya) written
+// by the ephemeris mode and fitted to themselves at the data's level; and parameters
 // that the normal equations do not determine (accelerometer offsets and scale
 // factors together, an accelerometer file without records, a drag scale beside
 // pulses every 10 minutes), which are named, never listed with a sigma of 0.
@@ -21,6 +22,7 @@
 
 #include "lowdyn.h"
 #include "lowdynrun.h"
+#include "quoted.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -327,14 +329,32 @@ TEST_F(LowdynEstimation, DragScaleBesidePulsesIsNeverZeroSigma) {
 
 namespace {
 
-// A 10-day orbit of a = 200,000 km and e = 0.96 (perigee 1,600 km above the Earth)
-// written by the ephemeris mode every 30 minutes in the central field and fitted to
-// itself in N and in N + 1 iterations: what the N-th iteration's correction changed at
-// the data epochs is the difference of the two RESIDU files (the residuals before the
-// N-th and before the (N+1)-th correction).  The warning, when given, states it; no
+// Eccentric orbits written by the ephemeris mode in the central field and fitted to
+// themselves in 1 to 4 iterations: 10 days of a = 200,000 km, e = 0.96 every 30 minutes
+// (perigee 1,600 km above the Earth, passed within minutes between two positions, the
+// arc starting at apogee) and 2 days of a Molniya orbit (a = 26,560 km, e = 0.74,
+// perigee 530 km high) every 15 minutes from its perigee.  The ephemeris is written with
+// EOP_PA CORRECT, in the Earth-fixed frame of the pole file, in which orbit
+// determination reads every precise orbit file (with EOP_PA NONE it lacks the pole,
+// 0.35" in March 2016, and the fit of the first orbit stays at 250 m whatever the
+// iterations).  From the second iteration on the fit is at the level of the file's
+// last digit (1 mm).  What the N-th iteration's correction changed at the data epochs
+// is the difference of the RESIDU files of N and N + 1 iterations (the residuals before
+// the N-th and before the (N+1)-th correction): the warning, when given, states it; no
 // warning means it is within twice the larger of the fit's RMS and the data's last
 // digit.
-class LowdynEccentric : public LowdynRunTest {
+struct EccentricOrbit {
+  const char* name;
+  const char* semiMajorKm;
+  const char* eccentricity;
+  const char* perigee;         // argument of perigee (degrees)
+  const char* perigeePassing;  // time of perigee passage minus the start (s)
+  double days, minutes;        // the arc and the spacing of its positions
+  const char* help;            // how the LOWDYN help names the orbit
+};
+void PrintTo(const EccentricOrbit& o, std::ostream* os) { *os << o.name; }
+
+class LowdynEccentric : public LowdynRunTest, public ::testing::WithParamInterface<EccentricOrbit> {
  protected:
   std::vector<std::vector<double>> residuals() const {
     std::vector<std::vector<double>> rows;
@@ -344,31 +364,47 @@ class LowdynEccentric : public LowdynRunTest {
     }
     return rows;
   }
+  // RMS per coordinate of ROWS (m).
+  static double rmsOf(const std::vector<std::vector<double>>& rows) {
+    double sum = 0;
+    for (const auto& r : rows) sum += r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+    return rows.empty() ? std::nan("") : std::sqrt(sum / (3.0 * rows.size()));
+  }
 };
+INSTANTIATE_TEST_SUITE_P(
+    Orbits, LowdynEccentric,
+    ::testing::Values(EccentricOrbit{"a 200000 km, e 0.96", "200000", "0.96", "30", "-445000", 10.0, 30.0,
+                                     "10 days of a = 200000 km, e = 0.96 every 30 minutes"},
+                      EccentricOrbit{"Molniya", "26560", "0.74", "270", "100", 2.0, 15.0,
+                                     "2 days of a Molniya orbit (a = 26560 km, e = 0.74) every 15 minutes"}));
 
-TEST_F(LowdynEccentric, ConvergenceStatementIsTrue) {
-  constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 57448.0, step = 1800.0;
-  centralField(10.0);
+TEST_P(LowdynEccentric, FitsItselfAndStatesConvergenceTruly) {
+  const EccentricOrbit& orbit = GetParam();
+  centralField(orbit.days);
   if (IsSkipped()) return;
-  tl::CONSTS.PI = M_PI;
-  ASSERT_EQ(0, run([&] {
-    tl::PreciseOrbitCollector c;
-    for (int k = 0; k <= 480; ++k) {
-      const double t = t0 + k * step / 86400.0;
-      double r[3], v[3], rf[3];
-      // Apogee at the start, perigee after 5.15 days.
-      tl::ELEXYZ(gm, 2e8, 0.96, 63.4 * deg, 40 * deg, 30 * deg, -445000.0, (t - t0) * 86400.0, r, v);
-      tl::inertialToEarthFixed(1, t, r, rf);
-      c.add(1, t, rf);
-    }
-    const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
-    c.write(path("OBS.SP3"), 994, step, title, "TEST");
-  })) << out();
-  std::vector<std::vector<double>> before;
-  double stated = 0, rms = 0;
-  for (const int niter : {1, 2, 3, 4}) {
-    SCOPED_TRACE(niter);
-    fitCentralField(10.0, niter);
+  for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+           {"SEMI_MAJOR", orbit.semiMajorKm}, {"ECCENTRICITY", orbit.eccentricity}, {"INCLINATION", "63.4"},
+           {"PERIHELION", orbit.perigee}, {"PERIHELION_PASSING", orbit.perigeePassing}, {"EOP_PA", "CORRECT"},
+           {"TAB_INT", std::to_string(orbit.minutes)}, {"SAMP_TAB", "1"}, {"EPHFILE", "OBS.SP3"},
+           {"SATTYP", "GPS/GLONASS"}, {"INITIAL_STEP", "300"}})
+    keys[k] = {v};
+  keys.erase("TABPOS");
+  keys.erase("ELEFIL");
+  // The ephemeris keywords; OBS.SP3 written with the EOP_PA code EOP.
+  const auto ephemeris = keys;
+  auto writeEphemeris = [&](const char* eop) {
+    resetModels();
+    CONSTS.reset();
+    keys = ephemeris;
+    keys["EOP_PA"] = {eop};
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+  };
+  // The fit in NITER iterations; the listing.
+  auto fitItself = [&](int niter, std::string& listing) {
+    resetModels();
+    CONSTS.reset();
+    fitCentralField(orbit.days, niter);
     keys["SATTYP"] = {"GPS/GLONASS"};
     keys["INITIAL_STEP"] = {"300"};
     keys.erase("TABPOS");
@@ -376,9 +412,20 @@ TEST_F(LowdynEccentric, ConvergenceStatementIsTrue) {
     keys.erase("EPHFILE");
     writeInput();
     const int rc = run(LOWDYN);
-    const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+    listing = tltest::readFile(path("LOWDYN.OUT"));
     ASSERT_EQ(0, rc) << listing;
+  };
+  writeEphemeris("CORRECT");
+  if (HasFatalFailure()) return;
+  std::vector<std::vector<double>> before;
+  double stated = 0, rms = 0, level = 0;
+  for (const int niter : {1, 2, 3, 4}) {
+    SCOPED_TRACE(niter);
+    std::string listing;
+    fitItself(niter, listing);
+    if (HasFatalFailure()) return;
     const std::vector<std::vector<double>> now = residuals();
+    ASSERT_EQ(static_cast<std::size_t>(std::lround(orbit.days * 1440.0 / orbit.minutes)) + 1, now.size());
     if (!before.empty()) {
       // What the previous run's last correction changed.
       ASSERT_EQ(before.size(), now.size());
@@ -386,8 +433,8 @@ TEST_F(LowdynEccentric, ConvergenceStatementIsTrue) {
       for (std::size_t k = 0; k < now.size(); ++k)
         for (int c = 0; c < 3; ++c) sum += (now[k][c] - before[k][c]) * (now[k][c] - before[k][c]);
       const double moved = std::sqrt(sum / (3.0 * now.size()));
-      std::printf("%d iterations: RMS %.4f m, stated change %.6f m, change at the data epochs %.6f m\n", niter - 1,
-                  rms, stated, moved);
+      std::printf("%s, %d iterations: RMS %.4f m, stated change %.6f m, change at the data epochs %.6f m\n",
+                  orbit.name, niter - 1, rms, stated, moved);
       if (stated > 0) {
         EXPECT_GT(stated, 0.5 * moved - 1e-3);
         EXPECT_LT(stated, 2.0 * moved + 1e-3);
@@ -398,8 +445,34 @@ TEST_F(LowdynEccentric, ConvergenceStatementIsTrue) {
     const auto at = listing.find("THE LAST CORRECTION MOVES THE ORBIT BY");
     stated = at == std::string::npos ? 0.0 : std::atof(listing.substr(at + 38, 16).c_str());
     rms = std::atof(listing.c_str() + listing.rfind(" RMS=") + 5);
+    // The residuals before the last correction: from the second iteration on, those
+    // of the data's last digit.
+    level = rmsOf(now);
+    std::printf("%s, %d iterations: RESIDU %.5f m per coordinate over %zu positions\n", orbit.name, niter, level,
+                now.size());
+    if (niter >= 2) {
+      EXPECT_LE(level, 0.001) << listing;
+      EXPECT_LE(rms, 0.001) << listing;
+    }
     before = now;
   }
+  // The same ephemeris written with EOP_PA NONE: the file says that its frame lacks the
+  // pole, and the fit keeps what the pole moves.
+  writeEphemeris("NONE");
+  if (HasFatalFailure()) return;
+  EXPECT_NE(std::string::npos, tltest::readFile(path("OBS.SP3")).find("\n/* EOP_PA NONE: NO POLE, UT1-UTC OR GPS-UTC"));
+  std::string listing;
+  fitItself(4, listing);
+  if (HasFatalFailure()) return;
+  const double none = rmsOf(residuals());
+  std::printf("%s, written with EOP_PA NONE, 4 iterations: RESIDU %.3f m per coordinate\n", orbit.name, none);
+  EXPECT_GT(none, 1000 * level);
+#ifndef TL_SANITIZED_BUILD
+  EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/LOWDYN.HLP",
+                                 tltest::quote("%s fit themselves within %.1f mm per coordinate written with CORRECT, "
+                                               "%.1f m with NONE",
+                                               orbit.help, level * 1e3, none)));
+#endif
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<Gn
             {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"STOCHP", {"STOCHP.STO"}},
             {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"ORBIT_DET(PSEUDO_OBS)"}},
             {"TABSP3", {"SP3"}}, {"PREFIL", {sp3}}, {"PREFIL_EXT_COL_2", {"."}}, {"PREFIL_PTH_COL_2", {"."}},
-            {"SATNUM", {arc.satnum}}, {"UPPER_N", {"12"}}, {"UPPER_M", {"12"}}, {"POT_EST", {"0"}},
+            {"SATNUM", {arc.satnum}}, {"EOP_PA", {"CORRECT"}}, {"UPPER_N", {"12"}}, {"UPPER_M", {"12"}}, {"POT_EST", {"0"}},
             {"SUNGRAV", {"1"}}, {"MOONGRAV", {"1"}}, {"TIDES", {"1"}}, {"GENREL", {"1"}}, {"NGR_ACC", {"0"}},
             {"RPR0", {"0"}}, {"ROCKIV", {"1"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}},
             {"DRAG_AM_RATIO", {"0"}}, {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}},
@@ -286,6 +286,104 @@ TEST_P(LowdynGnss, FitsOneDayOfAMultiGnssOrbit) {
 
 INSTANTIATE_TEST_SUITE_P(Satellites, LowdynGnss, ::testing::ValuesIn(GNSS_ARCS),
                          [](const ::testing::TestParamInfo<GnssArc>& i) { return std::string(i.param.name); });
+
+// The figures the LOWDYN help quotes around its table of radiation models, on the same
+// day: G05 with each model of the table, G05 with pulses every 20 minutes after 4 and
+// 6 iterations, G01 and R01 with ROCKIV alone, and R01 without radiation pressure.
+class LowdynGnssFigures : public LowdynGnss {
+ protected:
+  struct Fit {
+    double rms3d = 0, listed = 0;  // m: 3-D RMS of RESIDU, the listed RMS
+    int epochs = 0, nobs = 0, npar = 0;
+  };
+  // One fit of ARC: the keywords of LowdynGnss with CHANGES; each fit starts with the
+  // models reset, as a process does.
+  Fit fit(const std::string& sp3, const GnssArc& arc, const std::map<std::string, std::string>& changes) {
+    resetModels();
+    tl::CONSTS.reset();
+    keywords(sp3, arc);
+    for (const auto& [k, v] : changes) keys[k] = {v};
+    writeInput();
+    Fit f;
+    EXPECT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+    const std::string console = out();
+    const std::size_t at = console.rfind("RMS,RMSXXX,NOBS,NPAR=");
+    EXPECT_NE(std::string::npos, at) << console;
+    if (at == std::string::npos) return f;
+    const std::vector<double> v = numbers(console.substr(at + 21, console.find('\n', at) - at - 21));
+    EXPECT_EQ(4u, v.size());
+    if (v.size() < 4) return f;
+    f.listed = v[0];
+    f.nobs = static_cast<int>(std::lround(v[2]));
+    f.npar = static_cast<int>(std::lround(v[3]));
+    f.rms3d = rms3d(f.epochs);
+    EXPECT_EQ(289, f.epochs);
+    return f;
+  }
+};
+
+TEST_F(LowdynGnssFigures, RadiationModelsPulsesAndOtherSatellites) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "the day-long fits are left to the normal build";
+#endif
+  TL_SHARED_FILE_OR_SKIP(sp3, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
+                          path("EGM2008_12.POT") + " 12 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  const GnssArc g05 = GNSS_ARCS[0], g01 = GNSS_ARCS[1], r01 = GNSS_ARCS[2];
+  const std::map<std::string, std::string> bare = {{"ROCKIV", "0"}, {"R_D", "0"}, {"S_Y", "0"}, {"W_X", "0"},
+                                                    {"W_X_SINCOS", "0"}};
+  auto with = [&](std::map<std::string, std::string> m, const std::map<std::string, std::string>& more) {
+    for (const auto& [k, v] : more) m[k] = v;
+    return m;
+  };
+  const std::map<std::string, std::string> rockiv = with(bare, {{"ROCKIV", "1"}});
+  const std::map<std::string, std::string> pulses = {{"STOPUL", "1"}, {"STOCH_MAN", "0"}, {"GAP_STOCH_R", "20"},
+                                                     {"GAP_STOCH_S", "20"},   {"GAP_STOCH_W", "20"},
+                                                     {"RMS_STOCH_R", "1.0D-3"}, {"RMS_STOCH_S", "1.0D-3"},
+                                                     {"RMS_STOCH_W", "1.0D-3"}};
+  struct Row {
+    const char* label;
+    std::map<std::string, std::string> changes;
+  };
+  const Row rows[] = {{"none", bare},
+                      {"RPR0, RPR_AM_RATIO 0.02, RPR_COEFF_C 1.3", with(bare, {{"RPR0", "1"}})},
+                      {"RPR0 and SC_DIRRAD", with(bare, {{"RPR0", "1"}, {"SC_DIRRAD", "1"}})},
+                      {"ROCKIV with GEN/GNSS2018.SAT", rockiv}};
+  // The table's rows: parameters, RMS per coordinate and 3-D RMS of RESIDU.
+  const char* const help = "examples/root/HLP/LOWDYN.HLP";
+  for (const Row& row : rows) {
+    const Fit f = fit(sp3, g05, row.changes);
+    EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("%s %d %.2f %.2f", row.label, f.npar, f.rms3d / std::sqrt(3.0),
+                                                       f.rms3d)));
+  }
+  // The last set with pulses every 20 minutes: the listed RMS counts the pulses'
+  // pseudo-observations, RESIDU holds the residuals before the last adjustment.
+  Fit withPulses[2];
+  for (int k = 0; k < 2; ++k) {
+    auto m = pulses;
+    m["NUM_ITER_ODET"] = k == 0 ? "4" : "6";
+    withPulses[k] = fit(sp3, g05, m);
+  }
+  const Fit& p4 = withPulses[0];
+  EXPECT_EQ(tltest::quote("%.3f", p4.listed), tltest::quote("%.3f", withPulses[1].listed));
+  EXPECT_TRUE(tltest::pageQuotes(
+      help, tltest::quote("(G05 above with pulses every 20 minutes, RMS_STOCH 1 mm/s: the listing gives %.3f m over %d "
+                          "coordinates and %d pulse pseudo-observations, RESIDU %.3f m per coordinate after 4 iterations "
+                          "and %.4f m after 6).",
+                          p4.listed, 3 * p4.epochs, p4.nobs - 3 * p4.epochs, p4.rms3d / std::sqrt(3.0),
+                          withPulses[1].rms3d / std::sqrt(3.0))));
+  // ROCKIV alone for G01 and R01, and R01 without any radiation model or empirical term.
+  const Fit g01Rockiv = fit(sp3, g01, rockiv), r01Rockiv = fit(sp3, r01, rockiv), r01Bare = fit(sp3, r01, bare);
+  EXPECT_EQ(tltest::quote("%.0f", g01Rockiv.rms3d), tltest::quote("%.0f", r01Rockiv.rms3d));
+  EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("ROCKIV alone leaves G01 and R01 at %.0f m 3-D, and R01 without "
+                                                     "radiation pressure at %.1f m.",
+                                                     g01Rockiv.rms3d, r01Bare.rms3d)));
+}
 
 // Several satellites at once (SATNUM -99) on four hours cut from the multi-GNSS orbit:
 // G05, R01, E01 and last G12 with its first 16 epochs only (too few for an arc).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "m2_fixture.h"
+#include "quoted.h"
 #include "sunmoon.h"
 #include "vecmat.h"
 
@@ -210,6 +211,11 @@ TEST_F(SunMoon, AnalyticalSeriesAgainstDe200) {
   EXPECT_LT(moonB50, 35 * kArcsec);
   EXPECT_LT(moonDist, 60000.0);
   EXPECT_LT(sunDist, 3.5e5);
+  // The figures the README gives for the series (J2000.0).
+  EXPECT_TRUE(tltest::pageQuotes(
+      "README.md", tltest::quote("it agrees with DE200 to %.0f\". Newcomb's Sun carries all its perturbation rows and "
+                                 "agrees with DE200 to %.1f\" (J2000.0)",
+                                 moonAng / kArcsec, sunAng / kArcsec)));
 }
 
 TEST_F(SunMoon, QitpolExactAtEpochsAndMessages) {

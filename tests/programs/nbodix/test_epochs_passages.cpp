@@ -4,7 +4,9 @@
 // of the same start (GSL's Runge-Kutta-Prince-Dormand 8(9) with tight tolerances);
 // every result file asked for holds this run's results.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
 
 #ifdef TL_HAVE_GSL
@@ -13,6 +15,7 @@
 #endif
 
 #include "nbodixfixture.h"
+#include "quoted.h"
 
 namespace {
 
@@ -138,6 +141,14 @@ TEST_F(NbodixExample, EveryTabularEpochIsWritten) {
       EXPECT_EQ(inSpan, c.asked - f.first) << c.what << " " << f.name;
       EXPECT_LT((expected - 1) * dtab, span + c.stepAfter) << c.what << " " << f.name;
     }
+#ifndef TL_SANITIZED_BUILD
+    if (&c == &cases[0]) {  // the case the help page gives
+      EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/NBODIX.HLP",
+                                     tltest::quote("(TAB_INT_OUT 0.001 over 0.1 year with 1.1-day steps: %ld epochs up "
+                                                   "to the end of the span",
+                                                   c.asked)));
+    }
+#endif
     // PLANET: the test body at every epoch, Jupiter at every tenth.  The positions and
     // the invariants reach the last epoch as well (an invariants
     // record is left out where the energy has not changed in its last digit).
@@ -327,8 +338,8 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
   const KV collocation = {{"FIXED_AUTO", "FIXED"}, {"COLLOC_MULTI", "COLLOCATION"}, {"INITIAL_STEP", "1.1"}};
   const KV multistep = {{"FIXED_AUTO", "FIXED"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.25"}};
   const KV automatic = {{"FIXED_AUTO", "AUTOMATIC"}, {"MAXVEL", "1.0D-12"}, {"INITIAL_STEP", "1.1"}};
-  const KV jupiter151800 = {{"INCLINATION", "5"}, {"PERIHELION_PASSING", "0"}};
-  const KV earth12480 = {{"REF_PLANET", "EARTH"}, {"REV_PER", "0.98"}, {"PERIHELION_PASSING", "0.0055"},
+  const KV jupiter151500 = {{"INCLINATION", "5"}, {"PERIHELION_PASSING", "0"}};
+  const KV earth13500 = {{"REF_PLANET", "EARTH"}, {"REV_PER", "0.98"}, {"PERIHELION_PASSING", "0.0055"},
                          {"INCLINATION", "0.02"}};
   const KV sun779000 = {{"ECCENTRICITY", "0.999"}};
   const KV jupiterInside = {{"PERIHELION_PASSING", "0"}};
@@ -344,14 +355,14 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
   };
   const double radiusJupiter = 71492.0;
   const std::vector<Case> cases = {
-      {"Jupiter at 151800 km, 1.1-day collocation", jupiter151800, collocation, "JUPITR", 4, 0.8, 140000, 160000,
+      {"Jupiter at 151500 km, 1.1-day collocation", jupiter151500, collocation, "JUPITR", 4, 0.8, 140000, 160000,
        false, true},
-      {"Jupiter at 151800 km, 0.25-day multistep", jupiter151800, multistep, "JUPITR", 4, 0.8, 140000, 160000, false,
+      {"Jupiter at 151500 km, 0.25-day multistep", jupiter151500, multistep, "JUPITR", 4, 0.8, 140000, 160000, false,
        true},
-      {"Jupiter at 151800 km, automatic steps", jupiter151800, automatic, "JUPITR", 4, 0.8, 140000, 160000, false,
+      {"Jupiter at 151500 km, automatic steps", jupiter151500, automatic, "JUPITR", 4, 0.8, 140000, 160000, false,
        false},
-      {"Earth at 12480 km, 0.25-day multistep", earth12480, multistep, "EARTH", 2, 1.0, 12000, 14500, false, true},
-      {"Earth at 12480 km, 1.1-day collocation", earth12480, collocation, "EARTH", 2, 1.0, 12000, 14500, false, true},
+      {"Earth at 13500 km, 0.25-day multistep", earth13500, multistep, "EARTH", 2, 1.0, 12000, 14500, false, true},
+      {"Earth at 13500 km, 1.1-day collocation", earth13500, collocation, "EARTH", 2, 1.0, 12000, 14500, false, true},
       {"the Sun at 779000 km, 1.1-day collocation", sun779000, collocation, "", -1, 11.8, 760000, 800000, false, true},
       {"the Sun at 779000 km, 0.25-day multistep", sun779000, multistep, "", -1, 11.8, 760000, 800000, false, true},
       {"the Sun at 779000 km, automatic steps", sun779000, automatic, "", -1, 11.8, 760000, 800000, false, false},
@@ -359,6 +370,7 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
       {"inside Jupiter, 0.25-day multistep", jupiterInside, multistep, "JUPITR", 4, 0.1, 0, 1000, true, false},
       {"inside Jupiter, automatic steps", jupiterInside, automatic, "JUPITR", 4, 0.1, 0, 1000, true, false},
   };
+  std::map<std::string, double> closest;  // km, the reference's closest approach of each case
   for (const Case& c : cases) {
 #ifdef TL_SANITIZED_BUILD
     if (c.years > 1.0) continue;  // the Sun's passage comes after 11 years
@@ -383,6 +395,7 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
     const Approach ref = closestApproach(sys, start, c.list, c.years * 365.25, radius);
     const double km = ref.distance * tl::NBODIX_AU_KM;
     std::printf("%-45s reference closest approach %10.0f km at day %8.3f; exit %d\n", c.what, km, ref.days, status);
+    closest[c.what] = km;
     EXPECT_GT(km, c.lowKm) << c.what;
     EXPECT_LT(km, c.highKm) << c.what;
     const std::string name = c.body[0] ? c.body : "THE SUN";
@@ -405,6 +418,18 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
       EXPECT_EQ(out.find(" *** "), std::string::npos) << c.what << "\n" << out;
     }
   }
+#ifndef TL_SANITIZED_BUILD
+  // The closest approaches the help page gives: to the hundred km near Jupiter, the
+  // thousand near the Sun, and the near-collision inside Jupiter to the km.
+  const char* const help = "examples/root/HLP/NBODIX.HLP";
+  EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("(the point masses pass about %.0f km apart)",
+                                                     closest["inside Jupiter, 0.25-day multistep"])));
+  EXPECT_TRUE(tltest::pageQuotes(
+      help, tltest::quote("with INCLINATION 5 and PERIHELION_PASSING 0 (%.0f km from Jupiter), or with ECCENTRICITY "
+                          "0.999 (%.0f km from the Sun)",
+                          100 * std::round(closest["Jupiter at 151500 km, automatic steps"] / 100),
+                          1000 * std::round(closest["the Sun at 779000 km, automatic steps"] / 1000))));
+#endif
 }
 #endif
 
