@@ -240,20 +240,42 @@ TEST_P(LowdynBadStart, NamedOrLeftOut) {
 
 // --- orbits of every height, written by the ephemeris mode -------------------------------
 
-class LowdynOwnOrbit : public LowdynArcStart, public ::testing::WithParamInterface<const char*> {};
-INSTANTIATE_TEST_SUITE_P(SemiMajorKm, LowdynOwnOrbit, ::testing::Values("6578", "6628", "26560", "42164", "60000"));
+// An orbit of the ephemeris mode: the semi-major axis (km) and, for an eccentric one,
+// the eccentricity, inclination and argument of perigee (the example's otherwise).
+struct OwnOrbit {
+  const char* a;
+  const char* e = nullptr;
+  const char* i = nullptr;
+  const char* perigee = nullptr;
+};
+void PrintTo(const OwnOrbit& o, std::ostream* os) {
+  *os << "a = " << o.a << " km" << (o.e ? ", e = " : "") << (o.e ? o.e : "");
+}
+
+class LowdynOwnOrbit : public LowdynArcStart, public ::testing::WithParamInterface<OwnOrbit> {};
+INSTANTIATE_TEST_SUITE_P(SemiMajorKm, LowdynOwnOrbit,
+                         ::testing::Values(OwnOrbit{"6578"}, OwnOrbit{"6628"}, OwnOrbit{"26560"}, OwnOrbit{"42164"},
+                                           OwnOrbit{"60000"}, OwnOrbit{"26560", "0.74", "63.4", "270.0"}));
 
 // A day of the example's force model (drag as in the example) written every 5 minutes by
 // the ephemeris mode from 200 km height (a = 6578 km) to beyond the geostationary height,
-// fitted to itself with the example's parameters: the fit is at the last digit of the
-// file (1 mm).
+// and a Molniya orbit (e = 0.74, perigee 530 km high at the start), fitted to itself with
+// the example's parameters: the fit is at the last digit of the file (1 mm).
 TEST_P(LowdynOwnOrbit, FitsItself) {
 #ifdef TL_SANITIZED_BUILD
   GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
 #endif
-  const std::string a = GetParam();
-  std::string eph = input("x", {{"EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\""},
-                                {"SEMI_MAJOR 1  \"7192.5\"", "SEMI_MAJOR 1  \"" + a + "\""}});
+  const OwnOrbit& o = GetParam();
+  const std::string a = o.a;
+  std::vector<std::pair<std::string, std::string>> changes = {
+      {"EPHORB 1  \"ORBIT_DET(PSEUDO_OBS)\"", "EPHORB 1  \"EPHEMERIS\""},
+      {"SEMI_MAJOR 1  \"7192.5\"", "SEMI_MAJOR 1  \"" + a + "\""}};
+  if (o.e) {
+    changes.push_back({"ECCENTRICITY 1  \"0.0011\"", "ECCENTRICITY 1  \"" + std::string(o.e) + "\""});
+    changes.push_back({"INCLINATION 1  \"98.62\"", "INCLINATION 1  \"" + std::string(o.i) + "\""});
+    changes.push_back({"PERIHELION 1  \"90.0\"", "PERIHELION 1  \"" + std::string(o.perigee) + "\""});
+  }
+  std::string eph = input("x", changes);
   if (eph.empty()) GTEST_SKIP() << "no pole or DE200 file";
   if (HasFatalFailure()) return;
   const Fit e = fit(eph);
@@ -261,8 +283,8 @@ TEST_P(LowdynOwnOrbit, FitsItself) {
   std::filesystem::copy_file(dir / "OUT/LOWDYN.SP3", dir / "OWN.SP3");
   const Fit r = fit(input(path("OWN.SP3")));
   ASSERT_EQ(0, r.status) << r.listing;
-  std::printf("a = %s km: RMS %.5f m, RESIDU %.5f m per coordinate over %d positions\n", a.c_str(), r.rms, r.res,
-              r.rows);
+  std::printf("a = %s km%s%s: RMS %.5f m, RESIDU %.5f m per coordinate over %d positions\n", a.c_str(),
+              o.e ? ", e = " : "", o.e ? o.e : "", r.rms, r.res, r.rows);
   EXPECT_GE(r.rows, 289);
   EXPECT_LE(r.res, 0.002) << r.listing;
 }

@@ -24,16 +24,17 @@ struct Worst {
 
 class De200Run : public NbodixTest {
  protected:
-  // Runs the equations EQ; returns per planet the largest direction difference.
-  Worst compare(const std::string& eq) {
+  // Runs the equations EQ with steps of STEP days, the invariants every SAMP_INVAR-th
+  // tabular epoch; returns per planet the largest direction difference.
+  Worst compare(const std::string& eq, const std::string& step = "0.25", const std::string& sampInvar = "73") {
     auto k = keys();
     bodies(k, {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"}, -1);
     k["INI_DE_200"] = "1";
     k["NEWTON_RELATIV"] = eq;
     k["INT_LENGTH"] = std::to_string(kYears);
     k["TAB_INT_OUT"] = "5.0";
-    k["INITIAL_STEP"] = "0.25";
-    k["SAMP_INVAR"] = "73";
+    k["INITIAL_STEP"] = step;
+    k["SAMP_INVAR"] = sampInvar;
     Worst w;
     const bool bary = eq == "RELATIVISTIC";
     std::vector<std::vector<double>> states;
@@ -74,7 +75,7 @@ class De200Run : public NbodixTest {
 
 TEST_F(De200Run, RelativisticEquations) {
   if (nbxtest::de200File().empty()) GTEST_SKIP() << "DE200 file not made";
-  const Worst w = compare("RELATIVISTIC");
+  const Worst w = compare("RELATIVISTIC", "0.25", "1");
   const double limit[9] = {0.05, 0.01, 0.5, 0.025, 0.01, 0.01, 0.01, 0.01, 0.01};
   for (int p = 0; p < 9; ++p) {
     std::printf("EIH, %.0f years: planet %d largest difference to DE200 %.4f\"\n", kYears, p + 1, w.arcsec[p]);
@@ -95,10 +96,32 @@ TEST_F(De200Run, RelativisticEquations) {
                     "%.3f\" (Jupiter to Pluto) of DE200; the Earth-Moon barycentre, a point mass here, drifts by "
                     "about %.2f\" a year",
                     w.arcsec[0], w.arcsec[1], w.arcsec[3], outer, emb)));
+  // The energy of the relativistic run swings with Jupiter's period: its relative change
+  // (INVARP, times 10^9) over the first 24 years.
+  double low = 0, high = 0;
+  for (const std::string& l : lines(contents(path("INVARP")))) {
+    std::string t = l;
+    std::replace(t.begin(), t.end(), 'D', 'E');
+    double y, a1, a2, a3, de;
+    if (std::sscanf(t.c_str(), "%lf %lf %lf %lf %lf", &y, &a1, &a2, &a3, &de) != 5 || y > 24.0) continue;
+    low = std::min(low, de);
+    high = std::max(high, de);
+  }
+  EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/NBODIX.HLP",
+                                 tltest::quote("(with RELATIVISTIC from the example's start, between %.1f and %+.1f "
+                                               "(10<sup>-9</sup>) over 24 years)",
+                                               low, high)));
 #endif
   double e, l;
   invariants(e, l);
   std::printf("EIH: Newtonian energy changes by %.2e, angular momentum by %.2e (relative)\n", e, l);
+#ifndef TL_SANITIZED_BUILD
+  // A step of 0.75 day, three times the one above, still within the multistep method's
+  // stability bound: Mercury's largest difference to DE200.
+  const Worst coarse = compare("RELATIVISTIC", "0.75");
+  EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/NBODIX.HLP",
+                                 tltest::quote("(0.75 day loses %.1f\" of Mercury in 40 years)", coarse.arcsec[0])));
+#endif
 }
 
 TEST_F(De200Run, NewtonEulerWithTheSunsTerm) {
