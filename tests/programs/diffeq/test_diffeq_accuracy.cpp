@@ -251,6 +251,18 @@ TEST_F(Accuracy, ErrorLevelsOfTheHelpPage) {
     return figure({{"PROBLEM_TYP", "LEGENDRE"}, {"INTEGRATION_ORDER", std::to_string(n)},
                    {"LEGENDRE_DEGREE", std::to_string(n)}});
   };
+  // The largest coefficient of P_30 in powers of t (the closed form, exact in long
+  // double to far below the two digits quoted): the cause of LEGENDRE's rounding.
+  double largestCoefficient = 0;
+  for (int m = 0, n = 30; 2 * m <= n; ++m) {
+    long double v = 1.0L;
+    for (int k = n - 2 * m + 1; k <= 2 * n - 2 * m; ++k) v *= k;  // (2n-2m)! / (n-2m)!
+    for (int k = 1; k <= m; ++k) v /= k;
+    for (int k = 1; k <= n - m; ++k) v /= k;
+    largestCoefficient = std::max(largestCoefficient, static_cast<double>(std::ldexp(v, -n)));
+  }
+  quoted("have large coefficients of alternating sign (up to " +
+         tltest::quote("%.1fe%d", largestCoefficient / 1e9, 9) + " for n = 30)");
   quoted("the program lists " + legendre(20) + ", " + legendre(25) + " and " + legendre(30) +
          ". Degrees up to 12 stay below 1e-12.");
   // BESSEL of orders above 0 on [0, 10] and [0, 30].
