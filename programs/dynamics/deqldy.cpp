@@ -70,7 +70,7 @@ void ForceModel::orient(double epoch) {
   const ForceOptions& o = options_;
   mjd = epoch;
   if (o.eopPa == 1) {
-    MOSUPN(mjd, -1, arc.start, arc.end + 0.3, 0.5, xp, yp, ut1utc, gpsutc, prec, nut, sun, moon);
+    MOSUPN(mjd, -1, arc.start, arc.end, 0.5, xp, yp, ut1utc, gpsutc, prec, nut, sun, moon);
   } else {
     const double tt = mjd + 51.184 / 86400.0;
     PRECMT(REFSYS, 24.0, tt, prec);

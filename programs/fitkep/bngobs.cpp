@@ -559,7 +559,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       if (eof || !readLine(lu, skip)) {
         go = false;
       } else {
-        ETUTF(47161.0);
+        loadEtut();  // the table read once; nothing is asked of it outside the observations
         if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
       }
     }

@@ -511,8 +511,8 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
   writeLine(6, " SATNUM,TIMREF= " + std::to_string(svn) + " " + fmt::write("(F10.1)", {timref}));
   const int k = satelliteIndex(obs, svn, true);
   std::string line;
-  // The records of the current start time t1 (type, t1, t2) for the repetition test.
-  std::vector<std::array<double, 3>> atEpoch;
+  // The records of the current start time t1 (type, t1, t2, x, y, z) for the repetition test.
+  std::vector<std::array<double, 6>> atEpoch;
   for (long n = 0; n < 10000000L && readLine(lfn, line); ++n) {
     ++lineNumber;
     int type = 0;
@@ -535,14 +535,18 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
                        fmt::write("(F17.12)", {t1}),
                    {}, line);
     if (!atEpoch.empty() && std::fabs(t1 - atEpoch.front()[1]) >= kSameEpoch) atEpoch.clear();
-    bool repeated = false;
+    // A repeat whose position (or difference) differs from the first record's by more
+    // than the file's last digit is named as such.
+    const std::array<double, 6>* first = nullptr;
     for (const auto& a : atEpoch)
-      repeated = repeated || (a[0] == type && std::fabs(a[2] - t2) < kSameEpoch);
-    if (repeated) {
-      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref);
+      if (!first && a[0] == type && std::fabs(a[2] - t2) < kSameEpoch) first = &a;
+    if (first) {
+      const double d[3] = {r[0] - (*first)[3], r[1] - (*first)[4], r[2] - (*first)[5]};
+      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), svn,
+                    0.5 * obs.resolution);
       continue;
     }
-    atEpoch.push_back({static_cast<double>(type), t1, t2});
+    atEpoch.push_back({static_cast<double>(type), t1, t2, r[0], r[1], r[2]});
     double sigma = s;
     const double q1 = o.rmsRatio[0], q2 = o.rmsRatio[1];
     if (q1 != 0.0 || q2 != 0.0) {

@@ -6,8 +6,10 @@
 
 namespace tl::ldyrefusal {
 
-// Grid of the Sun/Moon table of an arc (hours) and the days it reaches beyond the
-// arc's end, as the main program builds it.
+// Grid of the Sun/Moon table of an arc (hours), and the days kept in reserve past
+// the arc's end in the table's size: the standard orbit's last interval may reach
+// past the arc's end (by half an interval, less than 0.14 days), and the table then
+// spans it.
 constexpr double TABLE_STEP = 0.5;
 constexpr double TABLE_EXTRA = 0.3;
 

@@ -41,6 +41,7 @@
 #include "poleva.h"
 #include "precnut.h"
 #include "orbitout.h"
+#include "m2util.h"
 #include "precorb.h"
 #include "radpress.h"
 #include "rdpre.h"
@@ -178,7 +179,7 @@ void ephemerisMode(LowdynOptions& o) {
   fm.arc.svn = 1;
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
-  if (f.eopPa == 1) buildArcTables(start, end, 0.3, 0.5);
+  if (f.eopPa == 1) buildArcTables(start, end, 0.5);
   f.neq = 3;
   const int neq = 3;
   int q = f.integrationOrder;
@@ -461,7 +462,7 @@ void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sat
   probe.arc.end = std::max(firstEnd, t0);
   probe.arc.svn = sats[0].svn;
   const double gm = CONSTS.GM, ae = CONSTS.AE;
-  if (f.eopPa == 1) buildArcTables(t0, std::max(firstEnd, t0), 0.3, 0.5);
+  if (f.eopPa == 1) buildArcTables(t0, std::max(firstEnd, t0), 0.5);
   // The field read without the run's message on a field of lower degree than UPPER_N,
   // which the run's model writes when it loads the field.
   if (f.upperN > 0) probe.field.load(f.upperN, t0);
@@ -953,10 +954,7 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         probe.arc.start = arc.start;
         probe.arc.end = arc.end;
         probe.arc.svn = so.svn;
-        if (fo.eopPa == 1) {
-          double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
-          MOSUPN(0.0, -1, arc.start, arc.end + 0.3, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
-        }
+        if (fo.eopPa == 1) buildArcTables(arc.start, arc.end, 0.5);
         probe.loadFieldAt(arc.start);
         StartIntegration si;
         si.q = fo.integrationOrder;
@@ -1041,6 +1039,51 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
   EXITRC(2);
 }
 
+// The epoch of the observation I of SO as its file gives it, with the file's time
+// system (mode 2), else in GPS time.
+std::string fileEpochText(const ObservationFiles* files, const SatObservations& so, std::size_t i) {
+  const double e[1] = {i < so.fileEpoch.size() ? so.fileEpoch[i] : so.epoch[i]};
+  const int src = i < so.source.size() ? so.source[i] : -1;
+  std::string ts = files && src >= 0 && src < static_cast<int>(files->timeSystems.size())
+                       ? files->timeSystems[static_cast<std::size_t>(src)]
+                       : std::string();
+  if (!files) ts = "GPS";
+  return WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts);
+}
+
+// The short arc A of SO, which keeps the arcs KEPT, named on LUERR; returns its line
+// of the listing.
+std::string shortArcLeftOut(const LowdynOptions& o, const ObservationFiles* files, const SatObservations& so,
+                            const LcqArc& a, const std::vector<LcqArc>& kept) {
+  const int lu = UNITNR.LUERR;
+  const std::string b17(17, ' ');
+  const std::string name = o.ephorb == 3 ? std::to_string(so.svn) : precSatelliteText(so.svn) + " (" + std::to_string(so.svn) + ")";
+  const std::string most = o.ephorb == 3 ? "4" : "21";
+  int before = 0;
+  for (const LcqArc& k : kept)
+    if (k.last < a.first) ++before;
+  const std::string place = before == 0 ? "BEFORE ITS ARC 1" : "AFTER ITS ARC " + std::to_string(before);
+  const std::size_t i1 = static_cast<std::size_t>(a.first - 1), i2 = static_cast<std::size_t>(a.last - 1);
+  const std::string from = fileEpochText(files, so, i1), to = fileEpochText(files, so, i2);
+  writeLine(lu, "");
+  writeLine(lu, " ### PGM LOWDYN: AN ARC OF SATELLITE " + name + " LEFT OUT: NOT MORE THAN " + most + " OBSERVATIONS");
+  writeLine(lu, b17 + "ARC:          OBSERVATIONS " + std::to_string(a.first) + " TO " + std::to_string(a.last) +
+                    " OF THE SATELLITE, " + place);
+  writeLine(lu, b17 + "OBSERVATIONS: " + std::to_string(a.nobs));
+  writeLine(lu, b17 + "FROM:         " + from + (files ? "  (AS THE FILE GIVES IT)" : ""));
+  writeLine(lu, b17 + "TO:           " + to);
+  if (files && i1 < so.line.size() && so.line[i1] > 0)
+    writeLine(lu, b17 + "FILE NAME:    " + files->name(so, i1) + ", LINES " + std::to_string(so.line[i1]) + " TO " +
+                      std::to_string(so.line[i2]));
+  if (o.ephorb == 2) {
+    writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
+    writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+  }
+  writeLine(lu, "");
+  return name + ", " + place + ": " + from + " TO " + to + ", " + std::to_string(a.nobs) +
+         " OBSERVATIONS (NOT MORE THAN " + most + ")";
+}
+
 // The limits of the options that depend on the arcs, checked on every satellite's
 // arcs (cut as SETLCQ cuts them) before anything is computed or written: the run
 // has an arc; an arc has at most LOWDYN_MAXSTDINT standard-orbit intervals and, with
@@ -1052,8 +1095,12 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
 // of the a-priori elements of the angle mode (0 in the mode of positions, whose
 // positions give the smallest radius).  Returns the number of spans of the arcs
 // without accelerometer data (0 without NGR_ACC).
+// A satellite that keeps arcs while another of its arcs is too short loses that arc,
+// named in SYSERR and in ARCSLEFTOUT (a line of the listing each): the satellite, the
+// observations and epochs of the arc as its file gives them (FILES, mode 2), the reason.
 int checkArcs(const LowdynOptions& o, std::vector<SatObservations>& sats, double perigee,
-              std::vector<std::string>& leftOut) {
+              std::vector<std::string>& leftOut, const ObservationFiles* files,
+              std::vector<std::string>& arcsLeftOut) {
   const LcqOptions lcq = lcqOptions(o);
   const bool dyn = dynamicalParameters(o);
   double first = 0, last = 0, longest = 0;
@@ -1092,8 +1139,11 @@ int checkArcs(const LowdynOptions& o, std::vector<SatObservations>& sats, double
   for (std::size_t isat = 0; isat < sats.size(); ++isat) {
     const SatObservations& so = sats[isat];
     nobs += so.epoch.size();
-    const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
+    std::vector<LcqArc> dropped;
+    const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data(), &dropped);
     if (arcs.empty()) withoutArc.push_back(isat);
+    for (std::size_t d = 0; d < dropped.size() && !arcs.empty(); ++d)
+      arcsLeftOut.push_back(shortArcLeftOut(o, files, so, dropped[d], arcs));
     checkArcParameters(o, so.svn, arcs, static_cast<int>(so.epoch.size()), so.epoch.data());
     // The sigmas of a PPD file are its observations' weights (the other files' are reset).
     const bool ppd = o.est.tabsp3 != 1 && o.est.tabsp3 != 2 && so.sigma.size() == so.epoch.size();
@@ -1190,6 +1240,21 @@ int checkArcs(const LowdynOptions& o, std::vector<SatObservations>& sats, double
     const double epochs = (last - first) * 86400.0 / o.spacSp3Tab + 1.0;
     if (epochs > LOWDYN_MAXSP3EPO + 1e-6)
       arcLimit("SPAC_SP3_TAB", "EPOCHS OF EPHFILE (FROM THE FIRST ARC'S START)", epochs, LOWDYN_MAXSP3EPO);
+    // The SP3 header holds the first epoch as a GPS week and an MJD: arcs of far
+    // years (a PPD or tabular file of 1800 or 2200) cannot be written readably.
+    if (!(first >= SP3_FIRST_START && first < SP3_LAST_START)) {
+      std::string name;
+      int irc = 0;
+      GTFLNA(0, "EPHFILE", name, irc);
+      lowdynOptionTable().reportRule(
+          "CREATE_EPHFILE", "1",
+          "1 FOR A FIRST ARC THAT STARTS FROM " + m2::epochText(SP3_FIRST_START) + " TO " +
+              m2::epochText(SP3_LAST_START) + "; 0 (NO SP3 FILE) OTHERWISE",
+          {"THE SP3 FILE OF KEYWORD EPHFILE CANNOT HOLD THE FIRST ARC'S START " + m2::epochText(first),
+           "FILE: " + trimRight(name),
+           "ITS HEADER HOLDS THE FIRST EPOCH AS A GPS WEEK (I4, FROM 1980-01-06) AND AN MJD (I5)"});
+      EXITRC(2);
+    }
   }
   // Coefficients beyond the degree of the field file have no a-priori value and no
   // place in the field the orbit is integrated with.
@@ -1286,8 +1351,9 @@ void orbitDetermination(LowdynOptions& o) {
     sats.push_back(std::move(so));
   }
   if (mode == 2) checkReach(o, obsFiles, sats);
-  std::vector<std::string> leftOut;
-  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0, leftOut);
+  std::vector<std::string> leftOut, arcsLeftOut;
+  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0, leftOut,
+                                  mode == 2 ? &obsFiles : nullptr, arcsLeftOut);
   // Accelerometer data over every arc leave no air drag to scale.
   if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
     const int lu = UNITNR.LUERR;
@@ -1302,6 +1368,8 @@ void orbitDetermination(LowdynOptions& o) {
       {kindText[kind], static_cast<int>(sats.size())});
   for (std::size_t k = 0; k < leftOut.size(); ++k)
     writeLine(luout, std::string(k == 0 ? " SATELLITES LEFT OUT: " : "                      ") + leftOut[k]);
+  for (std::size_t k = 0; k < arcsLeftOut.size(); ++k)
+    writeLine(luout, std::string(k == 0 ? " ARCS LEFT OUT: " : "                ") + arcsLeftOut[k]);
   ForceModel fm(f);
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
@@ -1388,6 +1456,12 @@ void orbitDetermination(LowdynOptions& o) {
       fm.values.resetArc();
       fm.values.decomposition = fpar.decomposition;
       const double start = arc.start, end = arc.end, days = end - start;
+      // The orbit is integrated to the arc's last epoch, and to the second epoch of a
+      // position difference where that lies later (a PPD file's last record).
+      double reach = days;
+      for (int k = arc.first; k <= arc.last; ++k)
+        if (so.type[k - 1] == 2 && k - 1 < static_cast<int>(so.dtppd.size()))
+          reach = std::max(reach, so.epoch[k - 1] + so.dtppd[k - 1] / 86400.0 - start);
       fm.arc.start = start;
       fm.arc.end = end;
       fm.arc.svn = so.svn;
@@ -1406,7 +1480,10 @@ void orbitDetermination(LowdynOptions& o) {
       put(luout, "(//' SATELLITE ',I3,'    ARC          =',I10/17X,' FROM (MJD)   =',F10.3/17X,' TO (MJD)     =',"
                  "F10.3/17X,' # OBS-EPOCHS =',I10/17X,' # ITERATIONS =',I10/' ',41('-'))",
           {so.svn, iarc, start, end, arc.nobs, niter});
-      if (f.eopPa == 1) buildArcTables(start, end, 0.3, 0.5);
+      // The table spans the standard orbit's last interval where it reaches past the end.
+      if (f.eopPa == 1)
+        buildArcTables(start, o.createStd == 1 && stdBounds.size() > 1 ? std::max(start + reach, stdBounds.back())
+                                                                       : start + reach, 0.5);
       const int npar = arc.npar();
       const int npulse = static_cast<int>(arc.pulseEpochs.size());
       const int ndyn = npar - 3 * arc.noffsets - npulse - 6;
@@ -1441,7 +1518,7 @@ void orbitDetermination(LowdynOptions& o) {
           sunAt(f.eopPa, start, sun0);
           limitStep(1, CONSTS.GM, ele[0], hk, false);
           limitTolerance(1, y0.data() + 21, f.maxvel);
-          const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, y0.data(), start, days, ele[0], ishad0,
+          const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, y0.data(), start, reach, ele[0], ishad0,
                                            so.svn, iarcNow, 1, true, {});
           int ipot = ipotco;
           const SetnorSolution s1 = estimationPass(o, fm, so, arc, iarcNow, 1, std::max(niter, 2), o1, dyn, ele,
@@ -1585,7 +1662,7 @@ void orbitDetermination(LowdynOptions& o) {
         beta = 90.0 - std::acos(std::max(-1.0, std::min(1.0, dot / (an * bn)))) * DEG;
         limitStep(iter, gm, ele[0], h);
         limitTolerance(iter, y0.data() + 21, f.maxvel);
-        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, days, ele[0], ishad0, so.svn, iarc,
+        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, reach, ele[0], ishad0, so.svn, iarc,
                              iter, true, {});
         const bool lastArc = isat + 1 == sats.size() && iarc == narc;
         if (iter == niter) openResults();
@@ -1611,7 +1688,7 @@ void orbitDetermination(LowdynOptions& o) {
         // The last standard interval may reach beyond the arc's end (the arc holds the
         // nearest whole number of them): the orbit is carried on to its end.
         const double fileDays =
-            o.createStd == 1 && stdBounds.size() > 1 ? std::max(days, stdBounds.back() - start) : days;
+            o.createStd == 1 && stdBounds.size() > 1 ? std::max(reach, stdBounds.back() - start) : reach;
         orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, fileDays, ele[0], ishad0, so.svn,
                              iarc, niter, true, {});
         const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
@@ -1701,23 +1778,20 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   Error1 err;
   err.NV = neq / 3 - 1;
   const DeqRhs rhs = fm.rhs();
-  // With EOP_PA CORRECT the force model is evaluated only inside the Sun/Moon table built
-  // for the arc, which reaches 0.3 days past the arc's end.  The step a long period
-  // proposes (0.02 of a period of weeks) can reach beyond it, and the run would end in
-  // MOSUPN.  So every try of a step ends at the table's last grid point at the latest:
-  // the integrator then proposes the shorter step itself.  ROOM: seconds from the
-  // arc's start to that point.
-  const ArcTableState& table = arcTableState();
-  const bool tabled = fm.options().eopPa == 1 && table.count > 1;
-  const double room = tabled ? (table.origin + (table.count - 1) * table.h - start) * 86400.0 : 0.0;
+  // Every try of a step ends at the arc's end at the latest: the force model is
+  // evaluated over the arc only, so that the tables it reads (the Sun/Moon table of
+  // EOP_PA CORRECT, which ends at the arc's end, the pole file, the JPL ephemeris)
+  // are asked for over the arc only.  The integrator proposes the shorter last step
+  // itself.  ROOM: seconds from the arc's start to a millisecond past its end, so
+  // that an epoch of the arc rounded to the microsecond lies inside the last interval.
+  const double room = days * 86400.0 + 1e-3;
   double T = 0.0;
   const ErrPrc error1 = err.procedure();
-  const ErrPrc errprc = !tabled ? error1
-                                : ErrPrc([&](int q1, int n1, int neq1, double tol, const double* y, const double* c,
-                                             double h1, double errcon, double& hn, double* d) {
-                                    error1(q1, n1, neq1, tol, y, c, h1, errcon, hn, d);
-                                    if (std::isfinite(hn) && hn > room - T) hn = room - T;
-                                  });
+  const ErrPrc errprc = ErrPrc([&](int q1, int n1, int neq1, double tol, const double* y, const double* c, double h1,
+                                   double errcon, double& hn, double* d) {
+    error1(q1, n1, neq1, tol, y, c, h1, errcon, hn, d);
+    if (std::isfinite(hn) && hn > room - T) hn = room - T;
+  });
   std::vector<double> y0(y0in, y0in + 2 * neq), derr(2 * neq);
   std::vector<double> coef(static_cast<std::size_t>(neq) * (std::max(q, 2) + 16), 0.0);
   int incr = 1;
@@ -1734,7 +1808,7 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
                                                     {sat, arc, iter, p / 100.0, h / 60.0}));
     double hnew = 0;
     int ier = 0;
-    if (tabled && h > room - T) h = room - T;
+    if (h > room - T) h = room - T;
     integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
                  derr.data(), ier);
     orbit.q = q;

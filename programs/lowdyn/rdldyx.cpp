@@ -18,6 +18,7 @@
 #include "gravity.h"
 #include "jplephem.h"
 #include "pole.h"
+#include "precorb.h"
 #include "m2util.h"
 #include "keys.h"
 #include "opttable.h"
@@ -767,8 +768,7 @@ int coefficientDegree(const LowdynOptions& o) {
 
 // The tables of the ephemeris mode that end somewhere: the JPL ephemeris (JPLEPH, the
 // Sun and the Moon on a grid of a day around every epoch) and the pole file (POLE)
-// when the run reads its values (EOP_PA CORRECT: over the arc, which the tables hold at
-// its end's values for the 0.3 days they reach past it) or
+// when the run reads its values (EOP_PA CORRECT: over the arc) or
 // its observed celestial-pole offsets (every nutation matrix).  The analytical series
 // of the Sun and the Moon, precession and nutation hold for every year.
 void checkEpochTables(const LowdynOptions& o) {
@@ -800,8 +800,7 @@ void checkEpochTables(const LowdynOptions& o) {
   // 2132): an arc that starts outside both fields is refused, naming the file.
   GTFLNA(0, "EPHFILE", name, irc);
   if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) {
-    constexpr double kFirstWeek = 44244.0, kLastMjd = 100000.0;
-    const double lastStart = std::min(kLastMjd, kFirstWeek + 7.0 * 10000.0) - 1.0 / 86400.0;
+    constexpr double kFirstWeek = SP3_FIRST_START, lastStart = SP3_LAST_START;
     if (!(o.epoch >= kFirstWeek && o.epoch < lastStart)) {
       int y1 = 0, y2 = 0, m = 0;
       double d = 0;

@@ -126,7 +126,7 @@ void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potfl
 
 }  // namespace
 
-std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t) {
+std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t, std::vector<LcqArc>* dropped) {
   const EstimationOptions& e = o.est;
   // Arcs at data gaps and at the arc-length limit (options in minutes); a step of
   // exactly the limit is not more than the limit.
@@ -191,6 +191,7 @@ std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t) {
   std::vector<LcqArc> arcs;
   for (const LcqArc& a : cut)
     if (a.last - a.first > minSpan) arcs.push_back(a);
+    else if (dropped && a.nobs > 0) dropped->push_back(a);
   return arcs;
 }
 

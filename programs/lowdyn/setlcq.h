@@ -51,8 +51,9 @@ LcqOptions lcqOptions(const LowdynOptions& o);
 
 // The arcs of a satellite's NEPO epochs T (MJD, ascending), as SETLCQ cuts them:
 // at data gaps and the arc-length limit, on the standard-orbit grid when
-// CREATE_STD is 1, short arcs dropped; no parameters.
-std::vector<LcqArc> cutArcs(const LcqOptions& opt, int nepo, const double* t);
+// CREATE_STD is 1, short arcs dropped (added to DROPPED when given, those that hold
+// observations); no parameters.
+std::vector<LcqArc> cutArcs(const LcqOptions& opt, int nepo, const double* t, std::vector<LcqArc>* dropped = nullptr);
 
 // SETLCQ: arcs and parameters of satellite SVN from its NEPO epochs T (MJD,
 // ascending).  FORCES: decomposition code set to RSW_DYX per arc, then the

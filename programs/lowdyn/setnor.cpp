@@ -864,17 +864,27 @@ void Setnor::listings(const SetnorArc& arc) {
           "(//' OFFSET PARAMETERS'/' *****************'/'   NR   EPOCH       COORX (m) RMS','    COORY (m) RMS    "
           "COORZ (m) RMS   #EPOCHS'/)");
     double val[3] = {0, 0, 0}, sg[3] = {0, 0, 0};
-    int lastObs = 0, count = 0;
+    int lastObs = 0, count = 0, index[3] = {0, 0, 0};
     for (int i = 1; i <= npar; ++i) {
       const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
       if (d[0] != 4 || d[6] != k) continue;
       val[d[2] - 1] = offsets_[static_cast<std::size_t>(k - 1)][d[2] - 1];
       sg[d[2] - 1] = sol_.sigma(i);
+      index[d[2] - 1] = i;
       lastObs = d[4];
       count = d[4] - d[3] + 1;
     }
-    put(lu, "(I5,F14.6,3(F9.3,F8.3),I6)",
-        {k, lastObs > 0 ? arc.tobsa[lastObs - 1] : 0.0, val[0], sg[0], val[1], sg[1], val[2], sg[2], count});
+    // An offset the normal equations did not determine (a segment of position
+    // differences only, which no offset changes) keeps its value; its RMS column reads
+    // "---" and a line below names it as not estimated, with the reason.
+    std::string row = fmt::write("(I5,F14.6)", {k, lastObs > 0 ? arc.tobsa[lastObs - 1] : 0.0});
+    for (int c = 0; c < 3; ++c)
+      row += fmt::write("(F9.3)", {val[c]}) +
+             (index[c] == 0 || sol_.determined(index[c]) ? fmt::write("(F8.3)", {sg[c]}) : std::string("     ---"));
+    put(lu, "(A,I6)", {row, count});
+    for (int c = 0; c < 3; ++c)
+      if (index[c] > 0 && !sol_.determined(index[c]))
+        put(lu, "(19X,A,A)", {std::string(c == 0 ? "COORX" : c == 1 ? "COORY" : "COORZ"), notEstimated(index[c])});
   }
   // Pulses.
   if (arc.npulse > 0) {
@@ -885,9 +895,13 @@ void Setnor::listings(const SetnorArc& arc) {
     for (int i = 1; i <= npar; ++i) {
       const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
       if (!isPulse(d)) continue;
-      put(lu, "(F13.6,2X,A1,4X,3D12.5)",
-          {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], sol_.sigma(i),
-           pulseDx_[static_cast<std::size_t>(i - 1)]});
+      if (sol_.determined(i))
+        put(lu, "(F13.6,2X,A1,4X,3D12.5)",
+            {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], sol_.sigma(i),
+             pulseDx_[static_cast<std::size_t>(i - 1)]});
+      else
+        put(lu, "(F13.6,2X,A1,4X,D12.5,A)",
+            {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], notEstimated(i)});
     }
     writePulses(arc, pulseDx_);
     writeLine(lu, "");

@@ -86,10 +86,10 @@ void build(double start, double end, double step) {
 
 }  // namespace
 
-void buildArcTables(double start, double end, double pad, double step) {
+void buildArcTables(double start, double end, double step) {
   ArcTableState& s = arcTableState();
   s.poleUntil = end;
-  build(start, end + pad, step);
+  build(start, end, step);
   s.poleUntil = 1e300;
 }
 

@@ -20,12 +20,13 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
             double sun[4], double moon[4]);
 
 // The table of an arc [START, END] (MJD, GPS time) with a grid of STEP hours: MOSUPN's
-// build over [START, END + PAD] (PAD days: the integration's last step reaches past
-// the arc's end), with the Earth-orientation values of the pole file asked for over
-// the arc only: the grid points after END take the values at END.  A pole file that
-// ends with the arc serves it; over the pad the pole moves by a few milliarcseconds
-// and UT1-UTC by a few milliseconds at most.
-void buildArcTables(double start, double end, double pad, double step);
+// build over [START, END], whose last grid point lies at END or less than a step past
+// it (what the interpolation at END needs).  The integration of an arc ends its last
+// step at the arc's end, so no epoch past the grid is asked for.  The pole file is
+// asked for over the arc only: a grid point after END takes the values at END (over
+// less than a step the pole moves by a fraction of a milliarcsecond); the JPL
+// ephemeris, when used, is read at the grid points.
+void buildArcTables(double start, double end, double step);
 
 // Number of grid points of the table MOSUPN builds over [START, END] (MJD) with a
 // grid of STEP hours and the end TOLERANCE (days) of the table: at most

@@ -13,6 +13,13 @@ namespace tl {
 constexpr int PREC_MAXSAT = 48;
 constexpr int PREC_SLOTS = 85;
 
+// First epochs (MJD) an SP3 header holds: it gives the first epoch as a GPS week (I4,
+// weeks 0 to 9999 from 1980-01-06, MJD 44244) and an MJD (I5, below 100000, in 2132).
+// A file whose first epoch lies outside [SP3_FIRST_START, SP3_LAST_START] cannot be
+// written readably.
+constexpr double SP3_FIRST_START = 44244.0;
+constexpr double SP3_LAST_START = (100000.0 < 44244.0 + 70000.0 ? 100000.0 : 44244.0 + 70000.0) - 1.0 / 86400.0;
+
 // Epoch as the precise-orbit files write it: the epoch plus 1e-10 days split
 // into an integer MJD and a day fraction rounded to 0.1 ms; a fraction that
 // rounds up to a whole day moves to 00:00:00 of the next day.

@@ -700,6 +700,20 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
     const double h = step / 24.0;
     double n = std::trunc(std::fabs(t - tb.origin) / h);
     if (t < tb.origin) n = -n - 1.0;
+    // The three epochs reach up to two steps past T (two days with a step of 24 h).
+    // Where they pass an end of the JPL ephemeris while T lies inside it (a file that
+    // ends soon after the run's last epoch), the file, itself a set of Chebyshev
+    // series, is evaluated at T: it is asked for at the epochs the run uses only.
+    if (st.ephemeris && isys != 1) {
+      double first = 0, last = 0;
+      JPLSPN(first, last);
+      const double jd0 = tb.origin + step * n / 24.0 + 2400000.5, jd2 = tb.origin + step * (n + 2.0) / 24.0 + 2400000.5;
+      if (jd0 < first || jd2 > last) {
+        fillValue(body, isys, true, step, t, x);
+        ++st.fills;
+        return;
+      }
+    }
     for (int i = 0; i < 3; ++i) {
       tb.t[i] = tb.origin + step * (n + i) / 24.0;
       fillValue(body, isys, st.ephemeris, step, tb.t[i], tb.v[i]);

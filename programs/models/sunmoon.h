@@ -52,7 +52,8 @@ int moonParallaxTerms();
 // SUNPOS / MOONPOS: geocentric Sun / Moon (x, y, z, distance; metres) at T in
 // system ISYS, interpolated quadratically in a table of three epochs STEP hours
 // apart.  J2000.0 values come from the JPL ephemeris when keyword JPLEPH names
-// one, else from the analytical series; B1950.0 values always from the series.
+// one (evaluated at T itself where the three epochs would pass an end of the file),
+// else from the analytical series; B1950.0 values always from the series.
 void SUNPOS(int isys, double step, double t, double x[4]);
 void MOONPOS(int isys, double step, double t, double x[4]);
 

@@ -327,18 +327,35 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
 
   // Data lines.
   int previous = 0;
+  double previousXyz[3] = {0, 0, 0};
   for (long line = 0; line < RdtfilState::MAXLIN; ++line) {
     if (!rd.items(4, it, false)) break;
     const int m = rd.integer(it[0]);
-    // Record numbers in the order of the file's epochs: a repeated one is skipped, one
-    // below its predecessor refused (it would go to an earlier epoch).
+    // Record numbers in the order of the file's epochs: a repeated one is skipped (the
+    // first line of the record is used; one whose position differs by more than the
+    // file's last digit is named as such), one below its predecessor refused (it
+    // would go to an earlier epoch).
     if (m >= 1 && m == previous) {
       FilePlace p;
       p.keyword = st.keyword;
       p.file = FileUnits::instance().fileName(UNIT);
       p.line = rd.count();
       p.field = "RECORD NUMBER = " + std::to_string(m);
-      fileFault(" ### SR RDTFIL: REPEATED RECORD SKIPPED", p);
+      double diff = 0;
+      for (int i = 0; i < 3; ++i) {
+        const double x = rd.real(it[1 + i]) * 1000.0 - previousXyz[i];
+        diff += x * x;
+      }
+      diff = std::sqrt(diff);
+      const bool differs = !(diff <= 0.5 * st.resolution);
+      std::vector<std::string> after;
+      if (differs) {
+        after.push_back("POSITION DIFFERS BY" + fmt::write("(F16.3)", {diff}) + " M FROM THE RECORD'S FIRST LINE");
+        after.push_back("THE FIRST LINE OF THE RECORD IS USED; CORRECT OR REMOVE THE OTHER");
+      }
+      fileFault(differs ? " ### SR RDTFIL: REPEATED RECORD WITH A DIFFERENT POSITION SKIPPED"
+                        : " ### SR RDTFIL: REPEATED RECORD SKIPPED",
+                p, {}, after);
       continue;
     }
     if (m >= 1 && m < previous)
@@ -349,7 +366,7 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
       if (!it[1 + i].null && !it[1 + i].text.empty())
         st.resolution = std::max(st.resolution, lastDigit(it[1 + i].text));
     double xyz[3];
-    for (int i = 0; i < 3; ++i) xyz[i] = rd.real(it[1 + i]) * 1000.0;
+    for (int i = 0; i < 3; ++i) xyz[i] = previousXyz[i] = rd.real(it[1 + i]) * 1000.0;
     if (nsat <= 0) {
       writeLine(lu, "");
       writeLine(lu, " *** SR RDTFIL: DATA LINES IN A TAB. ORBIT FILE WITHOUT SATELLITES");

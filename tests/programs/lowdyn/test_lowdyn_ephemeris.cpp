@@ -138,9 +138,10 @@ TEST_F(LowdynEphemeris, CentralFieldKeepsKeplerOrbit) {
 }
 
 // The tables hold the tabulation epochs from the arc's start to its end, both
-// included, though the last interval of the arc (integrated here once more as the
-// program integrates it) reaches minutes past the end: over 0.1 days every minute,
-// 145 element rows, every third epoch in TABPOS.
+// included, and the last interval of the arc (integrated here once more as the
+// program integrates it) ends there, within a millisecond, so that no force (nor
+// table) is asked for past the arc: over 0.1 days every minute, 145 element rows,
+// every third epoch in TABPOS.
 TEST_F(LowdynEphemeris, TablesEndAtTheEndOfTheArc) {
   centralField(0.1);
   keys["TAB_INT"] = {"1"};
@@ -173,7 +174,8 @@ TEST_F(LowdynEphemeris, TablesEndAtTheEndOfTheArc) {
   })) << out();
   std::printf("last interval ends %.3f s after the arc end: %d element rows, %d TABPOS rows\n", tend - 8640.0, rows,
               static_cast<int>(tab.size()) - 4);
-  ASSERT_GT(tend, 8640.0 + 60.0);
+  EXPECT_GE(tend, 8640.0);
+  EXPECT_LE(tend, 8640.0 + 1e-3);
   EXPECT_EQ(145, rows);
   EXPECT_EQ(static_cast<std::size_t>(4 + (rows + 2) / 3), tab.size());
   for (int k = 0; k < rows; ++k) EXPECT_NEAR(57448.0 + k / 1440.0, numbers(ele[4 + k])[0], 2e-7) << k;

@@ -386,7 +386,9 @@ TEST_F(LowdynGnssFigures, RadiationModelsPulsesAndOtherSatellites) {
 }
 
 // Several satellites at once (SATNUM -99) on four hours cut from the multi-GNSS orbit:
-// G05, R01, E01 and last G12 with its first 16 epochs only (too few for an arc).
+// G05 without its epochs 31 to 43 (a gap of 70 minutes, so that its last 6 epochs
+// make an arc too short to keep), R01, E01 and last G12 with its first 16 epochs only
+// (too few for an arc).
 class LowdynGnssSeveral : public LowdynGnss {
  protected:
   // The cut as CUT.SP3; false (with a failure) when the satellites are not found.
@@ -408,6 +410,7 @@ class LowdynGnssSeveral : public LowdynGnss {
              for (std::size_t e = 0; e < 49 && e < epochs.size(); ++e)
                for (int k = 0; k < 4; ++k) {
                  if (sats[k] == 12 && e >= 16) continue;
+                 if (sats[k] == 5 && e >= 30 && e < 43) continue;
                  const auto& r = epochs[e].pos[static_cast<std::size_t>(slot[k])];
                  c.add(sats[k], epochs[e].epoch, r.data());
                }
@@ -465,13 +468,21 @@ TEST_F(LowdynGnssSeveral, ShortAndMissingSatellitesNamedRowsBySatellite) {
   EXPECT_NE(std::string::npos, text.find(" ### PGM LOWDYN: SATELLITE G12 (12) LEFT OUT: NO ARC WITH MORE THAN 21"))
       << text;
   EXPECT_NE(std::string::npos, text.find(" STACKED GEOPOTENTIAL COEFFICIENTS")) << text;
+  // G05 keeps its first arc and loses its last, named with its epochs as the file gives them.
+  for (const char* m : {" ### PGM LOWDYN: AN ARC OF SATELLITE G05 (5) LEFT OUT: NOT MORE THAN 21 OBSERVATIONS",
+                        "ARC:          OBSERVATIONS 31 TO 36 OF THE SATELLITE, AFTER ITS ARC 1",
+                        "FROM:         2018-05-06 03:35:00 GPS  (AS THE FILE GIVES IT)",
+                        "TO:           2018-05-06 04:00:00 GPS",
+                        " ARCS LEFT OUT: G05 (5), AFTER ITS ARC 1: 2018-05-06 03:35:00 GPS TO 2018-05-06 04:00:00 GPS, "
+                        "6 OBSERVATIONS (NOT MORE THAN 21)"})
+    EXPECT_NE(std::string::npos, text.find(m)) << m << "\n" << text;
   std::map<int, int> rows;
   for (const std::string& line : linesOf(path("RESIDU.RES"))) {
     const std::vector<double> v = numbers(line);
     ASSERT_EQ(9u, v.size()) << line;
     ++rows[static_cast<int>(v[8])];
   }
-  EXPECT_EQ((std::map<int, int>{{5, 49}, {101, 49}, {201, 49}}), rows);
+  EXPECT_EQ((std::map<int, int>{{5, 30}, {101, 49}, {201, 49}}), rows);
 
   // Options the mode does not read: a second SATNUM value, SCREEN_OBS.
   keys["SATNUM"] = {"5", "1"};

@@ -12,6 +12,7 @@
 //  - the messages of too many satellites, of epochs outside the JPL ephemeris and
 //    outside the pole file.
 // Simulated orbits are Kepler orbits in the central field of the fixture.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar.h"
 #include "constants.h"
 #include "elements.h"
 #include "lowdyn.h"
@@ -176,6 +178,49 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
          writeInput();
        },
        0, {"ORBIT DETERMINATION USING *.PPD-FILES"}, 2.0, {"NOT FINITE"}},
+      // Positions in the first hour, positions and differences of sigma 0 (left out of
+      // the fit) after a gap of 4 minutes, an offset segment after each gap of more than
+      // 2 minutes: no observation of weight depends on the second segment's offsets,
+      // which are named as not estimated instead of listed with an RMS of 0.
+      {"PPD offsets of a segment without weight",
+       [&]() {
+         sp3Fit("OBS.SP3", 3, 60.0, 2);
+         std::string ppd = ppdHeader("PPD OFFSETS WITHOUT WEIGHT", 1, "", T0);
+         for (int k = 0; k < 120; ++k) {
+           if (k >= 60 && k < 63) continue;
+           const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
+           double r1[3], r2[3];
+           kepler(T0 + t1, r1);
+           kepler(T0 + t2, r2);
+           const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+           ppd += k < 60 ? ppdRecord(1, t1, t1, r1, 0.001) : ppdRecord(1, t1, t1, r1, 0.0) + ppdRecord(2, t1, t2, diff, 0.0);
+         }
+         std::ofstream(path("OBS.PPD")) << ppd;
+         keys["TABSP3"] = {"PPD"};
+         keys["PPDFIL"] = {"OBS.PPD"};
+         keys["INITIAL_STEP"] = {"600"};
+         for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+         for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+         keys["OFFSET_ESTIMATE"] = {"1"};
+         keys["NEW_OFFSET_GAP"] = {"120"};
+         keys.erase("PREFIL");
+         writeInput();
+       },
+       0,
+       {" OFFSET PARAMETERS", "COORX   NOT ESTIMATED: NO OBSERVATION DEPENDS ON IT (MATRIX REGULARIZED)",
+        "COORY   NOT ESTIMATED: ", "COORZ   NOT ESTIMATED: "},
+       2.0, {"NOT FINITE", "+-0.000000D+00"},
+       [&]() {
+         // The second segment's row: its three RMS columns read "---".
+         for (const std::string& l : lines(listing()))
+           if (l.rfind("    2 ", 0) == 0 && l.find("---") != std::string::npos) {
+             int dashes = 0;
+             for (std::size_t at = l.find("     ---"); at != std::string::npos; at = l.find("     ---", at + 8)) ++dashes;
+             EXPECT_EQ(3, dashes) << l;
+             return;
+           }
+         ADD_FAILURE() << listing();
+       }},
       {"one gross outlier, no screening",
        [&]() {
          grossOutlier();
@@ -368,6 +413,30 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                    writeInput();
                  },
                  0, {"# OBS =  363"}, 0.005, {"NO SUITABLE EPOCHS", "OUTSIDE TABLE"}});
+  // Two hours of positions (2000-01-01 0h to 2h) with the Sun's and the Moon's
+  // attraction from a JPL ephemeris whose last date is set to 3h (the publisher's
+  // file of 2000-2001, its header's last Julian date edited): asked for over the
+  // arc only, with and without the table of EOP_PA CORRECT (which reached 0.3 days,
+  // and the Sun of EOP_PA NONE two days, past the arc).
+  const std::string jpl2000cut = tltest::sharedDataFile("jpl/lnxp2000p2001.200");
+  if (std::filesystem::exists(jpl2000cut))
+    for (const char* eop : {"CORRECT", "NONE"})
+      all.push_back({std::strcmp(eop, "NONE") == 0 ? "two hours, JPL file ending an hour later, EOP_PA NONE"
+                                                   : "two hours, JPL file ending an hour later, EOP_PA CORRECT",
+                     [&, eop]() {
+                       sp3Fit("OBS.SP3", 121, 60.0, 2, 51544.0, std::strcmp(eop, "NONE") == 0 ? 2 : 1);
+                       std::string jpl = tltest::readFile(jpl2000cut);
+                       const double last = 2451544.5 + 3.0 / 24.0;
+                       ASSERT_GT(jpl.size(), 2676u);
+                       std::memcpy(&jpl[2652 + 8], &last, sizeof last);
+                       std::ofstream(path("cut.200"), std::ios::binary) << jpl;
+                       keys["JPLEPH"] = {"cut.200"};
+                       keys["SUNGRAV"] = keys["MOONGRAV"] = {"1"};
+                       keys["EOP_PA"] = {eop};
+                       writeInput();
+                     },
+                     0, {"# OBS =  363"}, 2.0,
+                     {"EPOCH OUT OF RANGE", "OUTSIDE TABLE"}});
   // Epoch 91 (line 203) or 181 (line 383) repeated after its record: the repeat at
   // line 205 or 385, its X the same or 10 km off.  The header counts the 181 real epochs.
   for (int at : {91, 181})
@@ -395,6 +464,69 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                      0, expected, 0.005,
                      {"NO EOF LINE", "ENDS BEFORE THE EPOCHS", "MORE EPOCHS THAN", dx == 0.0 ? "DIFFERENT" : "@"}});
     }
+  // A PPD file OBS.PPD of 120 positions and 120 differences in turn, a minute apart from
+  // the MJD REF, with its keywords; the position of pair REPEAT (from 1; 0 none)
+  // repeated after its pair, DX km off in X.
+  const auto writePpd = [&](double ref, int repeat, double dx) {
+    sp3Fit("OBS.SP3", 3, 60.0, 2);
+    std::string ppd = ppdHeader("PPD WITH A REPEATED RECORD", 1, "", ref);
+    for (int k = 0; k < 120; ++k) {
+      const double t1 = k * 60.0 / 86400.0, t2 = (k + 1) * 60.0 / 86400.0;
+      double r1[3], r2[3];
+      kepler(T0 + t1, r1);
+      kepler(T0 + t2, r2);
+      const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+      const std::string p = ppdRecord(1, t1, t1, r1, 0.001), d = ppdRecord(2, t1, t2, diff, 0.001);
+      ppd += k % 2 == 0 ? p + d : d + p;
+      if (k + 1 == repeat) {
+        const double moved[3] = {r1[0] + dx * 1000.0, r1[1], r1[2]};
+        ppd += ppdRecord(1, t1, t1, moved, 0.001);
+      }
+    }
+    std::ofstream(path("OBS.PPD")) << ppd;
+    keys["TABSP3"] = {"PPD"};
+    keys["PPDFIL"] = {"OBS.PPD"};
+    keys["INITIAL_STEP"] = {"600"};
+    for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+    for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+    keys.erase("PREFIL");
+    writeInput();
+  };
+  // The position of pair 60 (the middle) or 120 (the last record) repeated after its
+  // pair, the same or 10 km off in X; every real record kept (the count of the file
+  // without the repeat).
+  for (int at : {60, 120})
+    for (double dx : {0.0, 10.0}) {
+      std::vector<std::string> expected = {"KEYWORD   : PPDFIL", "OBS.PPD", "# OBS =  720"};
+      expected.push_back(dx == 0.0 ? " ### SR GETOBS: REPEATED EPOCH SKIPPED"
+                                   : " ### SR GETOBS: REPEATED EPOCH WITH A DIFFERENT POSITION SKIPPED");
+      if (dx != 0.0) expected.push_back("SATELLITE : G01  POSITION DIFFERS BY       10000.000 M");
+      // The line of the repeat: after the header and AT pairs.
+      const std::string head = ppdHeader("PPD WITH A REPEATED RECORD", 1, "", T0);
+      const long line = static_cast<long>(std::count(head.begin(), head.end(), '\n')) + 2 * at + 1;
+      expected.push_back("LINE      : " + std::to_string(line) + "\n");
+      all.push_back({"", [&, at, dx]() { writePpd(T0, at, dx); }, 0, expected, 2.0,
+                     {"NOT FINITE", dx == 0.0 ? "DIFFERENT" : "@"}});
+    }
+  // The SP3 file of an orbit determination (CREATE_EPHFILE 1) from a PPD file of the
+  // years 1, 1800, 2200 and 9999 (its header holds 1980 to 2132): refused naming
+  // CREATE_EPHFILE, EPHFILE and the first arc's start, before anything is computed.
+  for (int year : {1, 1800, 2200, 9999}) {
+    char start[40];
+    std::snprintf(start, sizeof start, "START %04d-06-01 00:00:00", year);
+    all.push_back({"", [&, year]() {
+                     writePpd(DATMJD(year, 6, 1.0), 0, 0.0);
+                     keys["CREATE_EPHFILE"] = {"1"};
+                     keys["EPHFILE"] = {"OD.SP3"};
+                     keys["SPAC_SP3_TAB"] = {"60"};
+                     writeInput();
+                   },
+                   1,
+                   {"\"CREATE_EPHFILE\"", "FILE: OD.SP3",
+                    std::string("THE SP3 FILE OF KEYWORD EPHFILE CANNOT HOLD THE FIRST ARC'S ") + start,
+                    "1 FOR A FIRST ARC THAT STARTS FROM 1980-01-06 00:00:00 TO 2132-08-31 23:59:59"},
+                   -1, {" SATELLITE   1    ARC"}, [&]() { EXPECT_FALSE(std::filesystem::exists(path("OD.SP3"))); }});
+  }
   // The ephemeris mode's SP3 file (EPHFILE): a day at 10 minutes, 145 epochs.  Its header
   // holds the first epoch as a GPS week and an MJD: 1, 1800 and 9999 are refused naming
   // EPHFILE; 2100 runs with every epoch on the grid (the labels drifted from 2100 on).

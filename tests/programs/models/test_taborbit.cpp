@@ -179,6 +179,46 @@ TEST_F(TabOrbit, RecordsBelongToEpochAndSatelliteByNumber) {
   EXPECT_EQ(r.records[5].svn, 7);
 }
 
+// A record repeated in the middle (m = 3) or at the end (m = 6), with the same
+// position or one 10 km off: the repeat is skipped with a warning naming the line
+// (one whose position differs named as such), and every real record is kept.
+TEST_F(TabOrbit, RepeatedRecordsWarnedAndNoRealOneLost) {
+  const struct {
+    int m;
+    double dxKm;
+  } cases[] = {{3, 0.0}, {3, 10.0}, {6, 0.0}, {6, 10.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("record " + std::to_string(c.m) + ", " + std::to_string(c.dxKm) + " km");
+    TabFile f = sixLines();
+    std::vector<double> again = f.data[static_cast<std::size_t>(c.m - 1)];
+    again[1] += c.dxKm;
+    f.data.insert(f.data.begin() + c.m, again);
+    std::vector<int> svns;
+    Result r = read(f.text(), MJD0 - 1, MJD0 + 1, svns);
+    ASSERT_EQ(r.run.status, 0) << r.run.messages;
+    EXPECT_EQ(r.nrec, 6);
+    ASSERT_EQ(r.records.size(), 6u);
+    // The first line of the record is the one used.
+    EXPECT_DOUBLE_EQ(r.records[static_cast<std::size_t>(c.m - 1)].xyz[0], (7000.0 + c.m) * 1000.0);
+    // Lines: 11 of header and satellites (4 for the two satellites), the repeat after record m.
+    const std::string line = "LINE      : " + std::to_string(14 + c.m + 1) + "\n";
+    EXPECT_NE(r.run.messages.find(line), std::string::npos) << r.run.messages;
+    EXPECT_NE(r.run.messages.find("FIELD     : RECORD NUMBER = " + std::to_string(c.m)), std::string::npos)
+        << r.run.messages;
+    if (c.dxKm == 0.0) {
+      EXPECT_NE(r.run.messages.find(" ### SR RDTFIL: REPEATED RECORD SKIPPED"), std::string::npos) << r.run.messages;
+      EXPECT_EQ(r.run.messages.find("DIFFERENT"), std::string::npos) << r.run.messages;
+    } else {
+      EXPECT_NE(r.run.messages.find(" ### SR RDTFIL: REPEATED RECORD WITH A DIFFERENT POSITION SKIPPED"),
+                std::string::npos)
+          << r.run.messages;
+      EXPECT_NE(r.run.messages.find("POSITION DIFFERS BY       10000.000 M FROM THE RECORD'S FIRST LINE"),
+                std::string::npos)
+          << r.run.messages;
+    }
+  }
+}
+
 TEST_F(TabOrbit, MissingPositionsAndWindowLimits) {
   TabFile f = sixLines();
   f.data[0][1] = f.data[0][2] = f.data[0][3] = 0.0;  // missing value
