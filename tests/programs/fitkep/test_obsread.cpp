@@ -212,6 +212,26 @@ TEST_F(ObsRead, OldLayout) {
   EXPECT_NEAR(obs.RADE[2][0] - obs.RADE[0][0], 50 * 3.022 * M_PI / 43200.0, 2e-4);
 }
 
+// An ET-UT table of 2011 to 2013 serves observations of 2012 in the old layout: the
+// table is asked for at the observations' epochs only (no epoch of 1988 it does not
+// hold, which drew the untrue "ET EXTRAPOLATED").
+TEST_F(ObsRead, ShortEtUtTableAskedForAtTheObservationsOnly) {
+  if (!setUpRun("${D}/old.obs")) GTEST_SKIP() << "reference data absent";
+  writeFile("etut.dat", " 2011.0   66.32  0\n 2012.0   66.60  0\n 2013.0   66.91  0\n");
+  char b[2][128];
+  for (int k = 0; k < 2; ++k)
+    std::snprintf(b[k], sizeof b[k], " 2012  2 %-8s  %-8s  %c %-12s  %-12s    704   ", k == 0 ? "15.5" : "16.5",
+                  "12 00 00", '2', "14 10 20.730", "+04 12 22.20");
+  writeFile("old.obs", std::string("         CERES           \n") + " JJJJ MM DD ...\n" + "----\n" + b[0] + "\n" +
+                           b[1] + "\n");
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
+  ASSERT_EQ(obs.NOBS, 2) << console();
+  EXPECT_EQ(console().find("EXTRAPOLATED"), std::string::npos) << console();
+  EXPECT_NEAR((obs.T[0] - tl::DATMJD(2012, 2, 15.5)) * 86400.0, 66.60 + 0.31 * 45.5 / 366.0, 1e-5);
+}
+
 TEST_F(ObsRead, EtUtTableInterpolatesAndExtrapolatesOnce) {
   writeFile("etut.dat", " 2000.0   63.83  0\n 2001.0   64.09  0\n 2002.0   64.30  0\n");
   setKeys({{"ET-UT", "${D}/etut.dat"}});
