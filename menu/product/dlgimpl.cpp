@@ -23,6 +23,14 @@
 
 namespace {
 
+// The kind of file (extension keyword) each row of a plot dialog draws: its file filter,
+// and the result keywords of the program's input file whose files it starts with.
+const char* const kNbodixElements = "EXT_ELE";
+const char* const kFitkepResiduals = "EXT_RES";
+const char* const kFitkepBValues = "EXT_TAB";
+const char* const kLowdynResiduals = "EXT_RES";
+const char* const kLowdynElements = "EXT_ELE";
+
 // Start directory of a file choice: the directory of a PTH_ keyword with named references
 // expanded (ends with the separator).
 QString startDir(const char* pathKeyword) {
@@ -31,19 +39,23 @@ QString startDir(const char* pathKeyword) {
 
 t_keyword* remembered(const char* name) { return menuConf().findKeyword(QString::fromLatin1(name)); }
 
-// The result files that the last run of the current job named: those that the job's input
+// The result files of one kind that the last run of the current job named: the job's input
 // file (INPUT in the root's INP directory, with the job identifier appended as Run Program
-// edits and runs it) names under KEYWORDS, expanded, in the order of KEYWORDS. FRESH holds the
-// files written since the input file was last saved (the menu saves it at the start of every
-// run), OLDER those left by an earlier run (the residuals of an orbit determination after an
-// ephemeris run, which writes none). Files that do not exist are left out; the input file is
-// only read.
+// edits and runs it) describes each result keyword by its field (path DIR_OUT, the output
+// folder) and the kind of its files (ext, the extension keyword such as EXT_ELE); the files
+// of every result keyword of the kind EXTENSION are taken, expanded, in the order of the
+// file. So a row of a plot dialog states its kind once, for its file filter and for these
+// files, and a result keyword added to a program's input file is found without a list here.
+// FRESH holds the files written since the input file was last saved (the menu saves it at
+// the start of every run), OLDER those left by an earlier run (the residuals of an orbit
+// determination after an ephemeris run, which writes none). Files that do not exist are left
+// out; the input file is only read.
 struct t_runFiles {
   QStringList fresh;
   QStringList older;
 };
 
-t_runFiles programFiles(const char* input, std::initializer_list<const char*> keywords) {
+t_runFiles programFiles(const char* input, const char* extension) {
   const QChar sep = dirSeparator();
   const QString path =
       menuConf().jobFileName(rootDir + sep + QStringLiteral("INP") + sep + QString::fromLatin1(input));
@@ -51,9 +63,9 @@ t_runFiles programFiles(const char* input, std::initializer_list<const char*> ke
   if (rootDir.isEmpty() || !QFileInfo(path).isFile()) return files;
   const QDateTime saved = QFileInfo(path).lastModified();
   t_inpfile file(path, -1);
-  for (const char* name : keywords) {
-    t_keyword* key = file.findKeyword(QString::fromLatin1(name));
-    if (!key) continue;
+  for (t_keyword* key : file.keywords()) {
+    const t_keydescr& d = key->description();
+    if (d.path() != QLatin1String("DIR_OUT") || d.ext() != QLatin1String(extension)) continue;
     key->evalValues();
     if (key->values().isEmpty()) continue;
     const QString f = expandEnvVars(key->value());
@@ -160,12 +172,10 @@ t_dlgNbodixImpl::t_dlgNbodixImpl(QWidget* parent, const char* name, bool modal, 
   elementSel->addItems(plotquantities::nbodixItems());
   dir_ = startDir("PTH_NBODIX_ORB");
   oldPlotFile_ = remembered("NBODIX_OLDPLOTFILE");
-  restore(lineEdit, dir_, oldPlotFile_,
-          programFiles("NBODIX.INP", {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN",
-                                      "PLUTO", "TEST"}));
+  restore(lineEdit, dir_, oldPlotFile_, programFiles("NBODIX.INP", kNbodixElements));
 }
 
-void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filterFor("EXT_ELE")); }
+void t_dlgNbodixImpl::slotSelectFile() { chooseFile(this, lineEdit, dir_, filterFor(kNbodixElements)); }
 
 void t_dlgNbodixImpl::slotPlotFile() {
   const QString file = lineEdit->text();
@@ -255,9 +265,9 @@ t_dlgFitkepImpl::t_dlgFitkepImpl(QWidget* parent, const char* name, bool modal, 
   bValComboBox->addItems(plotquantities::fitkepBValueItems());
   dir_ = startDir("PTH_FITKEP_ORB");
   oldResFile_ = remembered("FITKEP_OLDPLOTFILE_RES");
-  const bool res = restore(resLineEdit, dir_, oldResFile_, programFiles("FITKEP.INP", {"RESIDU"}));
+  const bool res = restore(resLineEdit, dir_, oldResFile_, programFiles("FITKEP.INP", kFitkepResiduals));
   oldBValFile_ = remembered("FITKEP_OLDPLOTFILE_BVAL");
-  const bool bval = restore(bValLineEdit, dir_, oldBValFile_, programFiles("FITKEP.INP", {"B_FUNC"}));
+  const bool bval = restore(bValLineEdit, dir_, oldBValFile_, programFiles("FITKEP.INP", kFitkepBValues));
   selectRunRow(res, bval, bValRadioButton);
   slotEnableFields();
 }
@@ -268,8 +278,8 @@ void t_dlgFitkepImpl::slotEnableFields() {
   enableRow(!first, {bValLineEdit, bValSelectButton, bValComboBox});
 }
 
-void t_dlgFitkepImpl::slotSelectResFile() { chooseFile(this, resLineEdit, dir_, filterFor("EXT_RES")); }
-void t_dlgFitkepImpl::slotSelectBValFile() { chooseFile(this, bValLineEdit, dir_, filterFor("EXT_TAB")); }
+void t_dlgFitkepImpl::slotSelectResFile() { chooseFile(this, resLineEdit, dir_, filterFor(kFitkepResiduals)); }
+void t_dlgFitkepImpl::slotSelectBValFile() { chooseFile(this, bValLineEdit, dir_, filterFor(kFitkepBValues)); }
 
 void t_dlgFitkepImpl::slotPlotFile() {
   if (resRadioButton->isChecked()) {
@@ -290,10 +300,10 @@ t_dlgLowdynImpl::t_dlgLowdynImpl(QWidget* parent, const char* name, bool modal, 
   eleComboBox->addItems(plotquantities::lowdynElementItems());
   resDir_ = startDir("PTH_LOWDYN_OUT");
   oldResFile_ = remembered("LOWDYN_OLDPLOTFILE_RES");
-  const bool res = restore(resLineEdit, resDir_, oldResFile_, programFiles("LOWDYN.INP", {"RESIDU"}));
+  const bool res = restore(resLineEdit, resDir_, oldResFile_, programFiles("LOWDYN.INP", kLowdynResiduals));
   eleDir_ = startDir("PTH_LOWDYN_ORB");
   oldEleFile_ = remembered("LOWDYN_OLDPLOTFILE_ELE");
-  const bool ele = restore(eleLineEdit, eleDir_, oldEleFile_, programFiles("LOWDYN.INP", {"ELEFIL"}));
+  const bool ele = restore(eleLineEdit, eleDir_, oldEleFile_, programFiles("LOWDYN.INP", kLowdynElements));
   selectRunRow(res, ele, eleRadioButton);
   slotEnableFields();
 }
@@ -304,8 +314,8 @@ void t_dlgLowdynImpl::slotEnableFields() {
   enableRow(!first, {eleLineEdit, eleSelectButton, eleComboBox});
 }
 
-void t_dlgLowdynImpl::slotSelectResFile() { chooseFile(this, resLineEdit, resDir_, filterFor("EXT_RES")); }
-void t_dlgLowdynImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir_, filterFor("EXT_ELE")); }
+void t_dlgLowdynImpl::slotSelectResFile() { chooseFile(this, resLineEdit, resDir_, filterFor(kLowdynResiduals)); }
+void t_dlgLowdynImpl::slotSelectEleFile() { chooseFile(this, eleLineEdit, eleDir_, filterFor(kLowdynElements)); }
 
 void t_dlgLowdynImpl::slotPlotFile() {
   if (!resRadioButton->isChecked()) {

@@ -15,6 +15,7 @@
 #include "files.h"
 #include "keys.h"
 #include "ldyrefusal.h"
+#include "lowdyn.h"
 #include "rdldyx.h"
 #include "setnor.h"
 #include "textutil.h"
@@ -311,12 +312,7 @@ namespace {
 
 // The file-list keyword of the observations of the run.
 std::string observationKeyword(const LowdynOptions& o) {
-  if (o.ephorb != 2) return "OBSFIL";
-  switch (o.est.tabsp3) {
-    case 1: return "PREFIL";
-    case 2: return o.frc.sattyp == 2 ? "TABFILL" : "TABFIL";
-    default: return "PPDFIL";
-  }
+  return lowdynObservationKeyword(o.ephorb, o.est.tabsp3, o.frc.sattyp);
 }
 
 [[noreturn]] void observationError(const std::string& headline, const std::vector<std::string>& lines) {
@@ -525,7 +521,8 @@ void checkObservationsFound(const LowdynOptions& o, std::size_t nobs) {
   // any other).  Files named under the list the run does not read are named: they
   // are where the user put the orbits.
   if (o.ephorb == 2 && o.est.tabsp3 == 2) {
-    const std::string other = keyword == "TABFILL" ? "TABFIL" : "TABFILL";
+    // The list of the other SATTYP (1 GPS/GLONASS, 2 LEO).
+    const std::string other = lowdynObservationKeyword(o.ephorb, o.est.tabsp3, o.frc.sattyp == 2 ? 1 : 2);
     std::vector<std::string> w;
     int otherNamed = 0;
     std::string firstName;

@@ -12,6 +12,7 @@
 #include "gtfile.h"
 #include "keys.h"
 #include "ldyrefusal.h"
+#include "lowdyn.h"
 #include "opttable.h"
 #include "rdldyx.h"
 #include "textutil.h"
@@ -150,9 +151,9 @@ void checkCombinations(const LowdynOptions& o) {
   // mode the switches are not read, and the user is told so.
   if (!(o.ephorb == 2 && f.sattyp == 2)) {
     std::vector<std::string> set;
-    for (const char* key : {"CREATE_STD", "CREATE_EPHFILE", "CREATE_TABOUT"}) {
-      const std::string v = firstKeyValue(key);
-      if (!v.empty() && v != "0") set.push_back(key);
+    for (const OrbitFileSwitch& s : orbitFileSwitches()) {
+      const std::string v = firstKeyValue(s.keyword);
+      if (!v.empty() && v != "0") set.push_back(s.keyword);
     }
     if (!set.empty()) {
       std::string list;
@@ -166,23 +167,15 @@ void checkCombinations(const LowdynOptions& o) {
   // An orbit file asked for needs a name: without one the run would fit the orbit
   // (and, for the standard orbit, align its arcs to the standard grid) and end
   // without the file.
-  struct Requested {
-    int on;
-    const char* key;
-    const char* file;
-    const char* what;
-  };
-  const Requested requested[] = {{o.createStd, "CREATE_STD", "STDORB", "THE STANDARD ORBIT"},
-                                 {o.createTabout, "CREATE_TABOUT", "TABOUT", "THE TABULAR ORBIT"},
-                                 {o.createEphfile, "CREATE_EPHFILE", "EPHFILE", "THE PRECISE ORBIT FILE"}};
-  for (const Requested& r : requested) {
-    if (r.on != 1) continue;
+  for (const OrbitFileSwitch& s : orbitFileSwitches()) {
+    if (o.*s.on != 1) continue;
+    const std::string file = orbitFileOfSwitch(s.keyword);
     std::string name;
     int irc = 1;
-    if (KEYEXI(r.file)) GTFLNA(0, r.file, name, irc);
+    if (KEYEXI(file)) GTFLNA(0, file, name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
-    refuse(r.key, {std::string(r.what) + " IS ASKED FOR, BUT KEYWORD " + r.file + " NAMES NO FILE"}, "ALLOWED: ",
-           std::string("0, OR A FILE NAME FOR KEYWORD ") + r.file);
+    refuse(s.keyword, {std::string(s.what) + " IS ASKED FOR, BUT KEYWORD " + file + " NAMES NO FILE"}, "ALLOWED: ",
+           "0, OR A FILE NAME FOR KEYWORD " + file);
   }
 }
 }  // namespace tl

@@ -18,6 +18,7 @@
 #include "freefmt.h"
 #include "gtfile.h"
 #include "keys.h"
+#include "lowdyn.h"
 #include "numutil.h"
 #include "pole.h"
 #include "precnut.h"
@@ -199,17 +200,17 @@ void endOfFileWarning(const std::string& name, const PreciseOrbitHeader& h, int 
     what = "NO EOF LINE AFTER THE EPOCHS OF A PRECISE ORBIT FILE";
   else
     return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " ### SR GETOBS: " + what);
-  writeLine(lu, B16 + "FILE NAME:            " + trimRight(name));
-  writeLine(lu, B16 + "EPOCHS IN THE HEADER: " + std::to_string(h.nepo));
-  writeLine(lu, B16 + "EPOCHS READ:          " + std::to_string(read) +
-                    (repeats > 0 ? "  (AND " + std::to_string(repeats) + " REPEATED, SKIPPED)" : std::string()));
+  FilePlace p;
+  p.keyword = "PREFIL";
+  p.file = name;
+  std::vector<std::string> after = {
+      "EPOCHS IN THE HEADER: " + std::to_string(h.nepo),
+      "EPOCHS READ:          " + std::to_string(read) +
+          (repeats > 0 ? "  (AND " + std::to_string(repeats) + " REPEATED, SKIPPED)" : std::string())};
   if (cut)
-    writeLine(lu, B16 + "THE EPOCH OF LINE " + std::to_string(cutLine) +
-                      " IS CUT OFF INSIDE ITS RECORDS BY THE FILE'S END AND NOT USED");
-  writeLine(lu, "");
+    after.push_back("THE EPOCH OF LINE " + std::to_string(cutLine) +
+                    " IS CUT OFF INSIDE ITS RECORDS BY THE FILE'S END AND NOT USED");
+  fileFault(" ### SR GETOBS: " + what, p, {}, after);
 }
 
 // All satellites of the precise files FILES (SATNUM -99 takes every one with a
@@ -283,13 +284,11 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         satelliteIndex(obs, s, true);
       }
       if (foreign > 0) {
-        const int lu = UNITNR.LUERR;
-        writeLine(lu, "");
-        writeLine(lu, " ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT");
-        writeLine(lu, B16 + "SATELLITES LEFT OUT: " + std::to_string(foreign));
-        writeLine(lu, B16 + "SATELLITES:          " + names);
-        writeLine(lu, B16 + "FILE NAME:           " + trimRight(name));
-        writeLine(lu, "");
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p,
+                  {"SATELLITES LEFT OUT: " + std::to_string(foreign), "SATELLITES:          " + names});
       }
     } else {
       if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) {
@@ -357,10 +356,16 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       // A pole file that does not reach this epoch is told of it as the file gives it.
       const std::string ts = trimRight(h.timeSystem);
       obs.timeSystems[static_cast<std::size_t>(f)] = ts;
-      poleRequestNote() = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) +
-                               "  (AS THE FILE GIVES IT)",
-                           "KEYWORD:   PREFIL", "FILE NAME: " + trimRight(name),
-                           "LINE NUMBER: " + std::to_string(ep.line)};
+      {
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        p.line = ep.line;
+        std::vector<std::string>& note = poleRequestNote();
+        note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
+        // The pole routine indents the note's lines itself.
+        for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
+      }
       if (trimRight(h.timeSystem) == "UTC") {
         POLVL1(pole, t, 0, xp, yp, ut1utc, gpsutc);
         t = precEpochToGps(t, h.timeSystem, gpsutc, known);
@@ -368,12 +373,11 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         t = precEpochToGps(t, h.timeSystem, 0.0, known);
       }
       if (!known && !warned) {
-        const int lu = UNITNR.LUERR;
-        writeLine(lu, "");
-        writeLine(lu, " ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE");
-        writeLine(lu, B16 + "TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)");
-        writeLine(lu, B16 + "FILE NAME:   " + trimRight(name));
-        writeLine(lu, "");
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
+                  {"TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)"});
         warned = true;
       }
       xp = yp = ut1utc = gpsutc = 0.0;
@@ -414,11 +418,13 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
 }
 
 void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
+  // The list of SATTYP: TABFILL for a low satellite, TABFIL for any other.
+  const std::string keyword = lowdynObservationKeyword(2, 2, o.sattyp);
   std::vector<std::string> names;
-  const int nfil = fileList(o.sattyp == 2 ? "TABFILL" : "TABFIL", 2, names);
+  const int nfil = fileList(keyword, 2, names);
   std::vector<std::string> files;
   for (int f = 0; f < nfil; ++f) files.push_back(names[static_cast<std::size_t>(2 * f)]);
-  obs.keyword = o.sattyp == 2 ? "TABFILL" : "TABFIL";
+  obs.keyword = keyword;
   for (const std::string& f : files) obs.files.push_back(trimRight(f));
   RdtfilState::instance().keyword = obs.keyword;
   std::vector<int> svns;
@@ -448,14 +454,14 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
         !(std::fabs(rec.xyz[1]) <= PREC_MAXCOORD) || !(std::fabs(rec.xyz[2]) <= PREC_MAXCOORD)) {
       // A position that is not a number or lies beyond any Earth orbit: unreadable.
       FilePlace p;
-      p.keyword = o.sattyp == 2 ? "TABFILL" : "TABFIL";
+      p.keyword = keyword;
       if (rec.fileIndex >= 1 && rec.fileIndex <= nfil) p.file = files[static_cast<std::size_t>(rec.fileIndex - 1)];
       fileFault(" *** SR GETOBS: POSITION OF A TABULAR ORBIT FILE NOT FINITE OR BEYOND 1.0E9 M", p, {},
                 {"SATELLITE : " + formatI(rec.svn, 4),
                  "EPOCH     : " + fmt::write("(F15.6)", {rec.epoch + RdtfilState::instance().refEpoch})});
       EXITRC(2);
     }
-    checkAboveEarth(o.sattyp == 2 ? "TABFILL" : "TABFIL", rec.fileIndex >= 1 && rec.fileIndex <= nfil ? files[static_cast<std::size_t>(rec.fileIndex - 1)] : std::string(),
+    checkAboveEarth(keyword.c_str(), rec.fileIndex >= 1 && rec.fileIndex <= nfil ? files[static_cast<std::size_t>(rec.fileIndex - 1)] : std::string(),
                     rec.epoch + RdtfilState::instance().refEpoch, rec.svn, rec.xyz);
     addObservation(obs, k, rec.fileIndex - 1, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
     last = k + 1;
@@ -599,10 +605,11 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
     ok = ok && integer(items[0], mo) && integer(items[1], d) && integer(items[2], y) && real(items[3], h) &&
          real(items[4], mi) && real(items[5], s);
     if (!ok) {
-      writeLine(lu, "");
-      writeLine(lu, " *** SR SETXYZ: ERROR READING THE FIRST EPOCH OF A TABULAR ORBIT FILE");
-      writeLine(lu, B16 + "FILE NAME: " + trimRight(files[f]));
-      writeLine(lu, "");
+      // The list of the run that named the file.
+      FilePlace p;
+      p.keyword = RdtfilState::instance().keyword;
+      p.file = files[f];
+      fileFault(" *** SR SETXYZ: ERROR READING THE FIRST EPOCH OF A TABULAR ORBIT FILE", p);
       EXITRC(2);
     }
     first[f] = DATMJD(static_cast<int>(y), static_cast<int>(mo), static_cast<double>(d)) + h / 24.0 +
@@ -694,12 +701,10 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
     obs.fileEpoch[k].resize(kept);
     obs.line[k].resize(kept);
     if (dropped > 0) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " ### SR GETOBS: EPOCHS HELD BY MORE THAN ONE FILE TAKEN ONCE (KEYWORD " + obs.keyword + ")");
-      writeLine(lu, B16 + "SATELLITE:      " + precSatelliteText(obs.svn[k]));
-      writeLine(lu, B16 + "EPOCHS DROPPED: " + std::to_string(dropped));
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = obs.keyword;
+      fileFault(" ### SR GETOBS: EPOCHS HELD BY MORE THAN ONE FILE TAKEN ONCE (KEYWORD " + obs.keyword + ")", p, {},
+                {"SATELLITE:      " + precSatelliteText(obs.svn[k]), "EPOCHS DROPPED: " + std::to_string(dropped)});
     }
   }
 

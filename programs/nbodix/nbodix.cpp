@@ -126,9 +126,11 @@ NbodixHooks& nbodixHooks() {
 
 const FileTable& nbodixFileTable() {
   std::vector<FileRow> rows = {inputRow("CONST"), inputRow("JPLEPH")};
-  for (const char* kw : {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST",
-                         "INVARP", "PLANET", "VAREQN", "HISTOG"})
-    rows.push_back(resultRow(kw));
+  // The element file of every body of the body table but the Sun (the one body
+  // without INC_/NREV_/SAMP_ keywords), under the body's table name.
+  for (const NbodixBody& b : NBODIX_BODIES)
+    if (*b.suffix != '\0') rows.push_back(resultRow(b.name));
+  for (const char* kw : {"INVARP", "PLANET", "VAREQN", "HISTOG"}) rows.push_back(resultRow(kw));
   static const FileTable table("NBODIX", {}, rows);
   return table;
 }

@@ -62,6 +62,15 @@ constexpr double kMaxTestAxis = 230000.0;
 // The Sun's radius, 696000 km: 0.00465 AU.
 constexpr double kSunRadius = 0.00465;
 
+// The table names of the planets (the bodies of the body table with a mean distance
+// from the Sun), in the table's order: the choices of REF_PLANET.
+std::vector<std::string> planetNames() {
+  std::vector<std::string> names;
+  for (const NbodixBody& b : NBODIX_BODIES)
+    if (b.a > 0.0) names.push_back(b.name);
+  return names;
+}
+
 const OptionTable& table() {
   static const OptionTable t(
       "RDNBDX",
@@ -118,8 +127,7 @@ const OptionTable& table() {
           intRow("SAMP_NEPTUN", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
           intRow("SAMP_PLUTO", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
           intRow("SAMP_MINOR", "Sampling of the positions", 0, B::Meaning, kIntMax, B::Field),
-          choiceRow("REF_PLANET", "Reference planet",
-                    {"MERCUR", "VENUS", "EARTH", "MARS", "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO"}),
+          choiceRow("REF_PLANET", "Reference planet", planetNames()),
           // The test body's orbit (checked when it is integrated): a bound ellipse about
           // the Sun; its period relative to the reference planet's is positive and its
           // semi-major axis within the Sun's Hill sphere against the Galaxy (checked

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -243,6 +244,42 @@ inline RunOutcome runProgram(const std::filesystem::path& root, const std::strin
   if (r.pid < 0) return out;
   pollProgram(r, out, true);
   return out;
+}
+
+// What a run of PROGRAM in ROOT with LIMITS will read and write, as the program lists it
+// after the check of its files (TL_RUN_FILES: the run ends there, computing nothing, with
+// its program output and message file saying so): its result keywords with their names
+// (the results the run asks for, from the program's file table and the run's options),
+// and the pairs "input keyword, result keyword" where the run does not read the input and
+// the result may write its file (the orbit of one mode is the observation of the next).
+struct RunPlan {
+  std::vector<std::pair<std::string, std::string>> results;
+  std::set<std::pair<std::string, std::string>> mayWrite;
+  std::string text;  // the list and the run's console and files
+  RunOutcome outcome;
+  bool hasResult(const std::string& keyword) const {
+    for (const auto& r : results)
+      if (r.first == keyword) return true;
+    return false;
+  }
+};
+inline RunPlan runPlan(const std::filesystem::path& root, const std::string& program, RunLimits limits) {
+  const std::filesystem::path list = root / "plan.txt";
+  limits.environment.push_back({"TL_RUN_FILES", list.string()});
+  RunPlan plan;
+  plan.outcome = runProgram(root, program, limits);
+  const std::string listed = readHead(list);
+  plan.text = listed + plan.outcome.text;
+  std::istringstream in(listed);
+  const std::regex result("^RESULT ([^ ]+)  (.*)$"), written("^INPUT  (.+?)  .*  MAY BE WRITTEN BY (.+)$");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, result)) plan.results.emplace_back(m[1].str(), m[2].str());
+    if (std::regex_match(line, m, written)) plan.mayWrite.insert({m[1].str(), m[2].str()});
+  }
+  std::error_code ec;
+  std::filesystem::remove(list, ec);
+  return plan;
 }
 
 // Runs PROGRAM in ROOT (runProgram) with TL_KEYS_ASKED set and returns the keywords the

@@ -2,9 +2,9 @@
 // status 0, also when it has nothing to record: no file of an earlier run may pass
 // for this run's.  Each input file of the example root that belongs to a program (and
 // each variant of it) is run on a copy of the root whose result files hold a marker;
-// the result keywords are those whose panel widget lies in the output folder, and a
-// run's own list of the keywords it read, less those that LOWDYN's help gives to the
-// mode or switch not chosen, tells which of them it asked for.
+// the result keywords are those whose panel widget lies in the output folder, and the
+// run's own list of its results after the check of its files (the program's file table
+// under the run's options, TL_RUN_FILES) tells which of them it asks for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,28 +40,6 @@ std::vector<ResultKeyword> resultKeywords(const std::string& text) {
   const std::regex block("(^|\n)([A-Z][A-Z0-9_-]*) +1 +\"([^\"\n]+)\"[^\n]*\n *## *widget[^\n]*path *= *DIR_OUT\\b");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it)
     out.push_back({(*it)[2].str(), (*it)[3].str()});
-  return out;
-}
-
-// The one value of KEYWORD in TEXT ("" when it has none).
-std::string valueOf(const std::string& text, const std::string& keyword) {
-  std::smatch m;
-  const std::regex line("(^|\n)" + keyword + " +1 +\"([^\"\n]*)\"");
-  return std::regex_search(text, m, line) ? m[2].str() : std::string();
-}
-
-// The results that LOWDYN's help gives to the other mode, or to a switch that is off:
-// ELEFIL, TABPOS and EPHFILE belong to the ephemeris mode (EPHFILE also to an orbit
-// determination with CREATE_EPHFILE), the others to the orbit determination, STDORB and
-// TABOUT only with CREATE_STD and CREATE_TABOUT.  A run reads their names all the same
-// (to check them), so that what it reads cannot tell.
-std::vector<std::string> notAskedFor(const std::string& program, const std::string& text) {
-  if (program != "LOWDYN") return {};
-  if (valueOf(text, "EPHORB") == "EPHEMERIS") return {"RESIDU", "RESPPD", "STOCHP", "STDORB", "TABOUT", "TABAUX"};
-  std::vector<std::string> out = {"ELEFIL", "TABPOS"};
-  if (valueOf(text, "CREATE_EPHFILE") != "1") out.push_back("EPHFILE");
-  if (valueOf(text, "CREATE_STD") != "1") out.push_back("STDORB");
-  if (valueOf(text, "CREATE_TABOUT") != "1") out.push_back("TABOUT");
   return out;
 }
 
@@ -119,28 +97,26 @@ class ResultsWritten : public ::testing::Test {
       EXPECT_TRUE(tltest::setKeyword(root, v.program, key, value)) << label << " " << key;
     const std::string text = tltest::readHead(root / "INP" / (v.program + ".INP"));
     const std::vector<ResultKeyword> results = resultKeywords(text);
-    const std::vector<std::string> other = notAskedFor(v.program, text);
     EXPECT_FALSE(results.empty()) << label;
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    // The results this run asks for, as the program lists them before it computes.
+    const tltest::RunPlan plan = tltest::runPlan(root, v.program, limits);
+    EXPECT_EQ(0, plan.outcome.status) << label << ": no list of the run's files\n" << plan.text.substr(0, 3000);
     for (const ResultKeyword& r : results) {
       const fs::path p = resolve(root, r.value);
       fs::create_directories(p.parent_path());
       std::ofstream(p, std::ios::binary) << kMarker;
     }
-    tltest::RunLimits limits;
-    limits.wallSeconds = kWatchdog;
     if (!answers.empty()) {
       std::ofstream(root / "answers.txt") << answers;
       limits.input = "answers.txt";
     }
-    tltest::RunOutcome o;
-    const std::vector<std::string> asked = tltest::runCollectingAsked(root, v.program, limits, o);
+    const tltest::RunOutcome o = tltest::runProgram(root, v.program, limits);
     EXPECT_EQ(0, o.status) << label << "\n" << o.text.substr(0, 3000);
-    EXPECT_FALSE(asked.empty()) << label << ": no list of the keywords read";
     int checked = 0;
     for (const ResultKeyword& r : results) {
-      if (std::find(asked.begin(), asked.end(), r.keyword) == asked.end() ||
-          std::find(other.begin(), other.end(), r.keyword) != other.end())
-        continue;
+      if (!plan.hasResult(r.keyword)) continue;
       ++checked;
       const std::string head = tltest::readHead(resolve(root, r.value), kMarker.size());
       EXPECT_NE(kMarker, head) << label << ": " << r.keyword << " " << r.value << " is the file of an earlier run";

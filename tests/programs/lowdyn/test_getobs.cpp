@@ -224,7 +224,8 @@ TEST_F(Getobs, MultiSystemFilesAndTheSelectedSatellite) {
        "\n ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT\n"
        "                SATELLITES LEFT OUT: 1\n"
        "                SATELLITES:          C02\n"
-       "                FILE NAME:           " + m + "\n\n"},
+       "                KEYWORD   : PREFIL\n"
+       "                FILE NAME : " + m + "\n\n"},
       {101, 0, {101}, ""},
       {1, 0, {1}, ""},
       {5, 1, {},

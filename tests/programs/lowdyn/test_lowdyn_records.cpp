@@ -614,7 +614,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                  },
                  1,
                  {" *** SR GETPL1: NO SUITABLE EPOCHS IN POLE FILE", "EPOCH: 2030-01-01 00:00:00  (MJD  62502.00000000)  TAI  (AS THE FILE GIVES IT)",
-                  "KEYWORD:   PREFIL", "LINE NUMBER: 23", "pole.dat"},
+                  "KEYWORD   : PREFIL", "LINE      : 23", "pole.dat"},
                  -1, {"23:59:41"}});
   all.push_back({"gross error in a TAI file", [&]() {
                    grossOutlier();

@@ -77,13 +77,12 @@ TEST_F(NbodixTest, SummaryFilesAndInvariantsEveryEpoch) {
 
 // Every option keyword NBODIX reads has a row of its option table, and every row is
 // read in some run: fixed steps with the test body and its variational equations,
-// automatic steps, and the planets alone.  The other keywords are the files and the
-// program's own (output, messages, environment).
+// automatic steps, and the planets alone.  The other keywords are the rows of the
+// program's file table and the few it asks for that are no option (the environment,
+// the output switches, the Sun's and the keyword reader's own).
 TEST_F(NbodixTest, EveryKeywordReadHasARow) {
-  const std::set<std::string> files = {"ENVIRONMENT", "CONST", "JPLEPH", "MERCUR", "VENUS", "EARTH", "MARS",
-                                       "JUPITR", "SATURN", "URANUS", "NEPTUN", "PLUTO", "TEST", "INVARP",
-                                       "PLANET", "VAREQN", "HISTOG", "SYSODEF", "SYSOUT", "ERRMRG", "SYSERR",
-                                       "SUN", "SYSINP", "DUMMY_KEY"};
+  std::set<std::string> files = {"ENVIRONMENT", "SYSODEF", "ERRMRG", "SUN", "DUMMY_KEY"};
+  for (const tl::FileRow& row : tl::nbodixFileTable().rows()) files.insert(row.keyword);
   const tl::OptionTable& table = tl::nbodixOptionTable();
   std::set<std::string> read;
   std::vector<std::map<std::string, std::string>> runs(3, keys());

@@ -268,33 +268,13 @@ void applyFault(const fs::path& root, const DataFile& f, Fault fault) {
   }
 }
 
-// What a run of the input file INPUT below ROOT will read and write, as the program
-// lists it after the check of its files (TL_RUN_FILES): its result keywords with their
-// names, and the pairs "input keyword, result keyword" where the run does not read
-// the input and the result may write its file (the orbit of one mode is the
-// observation of the next).
-struct RunPlan {
-  std::vector<std::pair<std::string, std::string>> results;
-  std::set<std::pair<std::string, std::string>> mayWrite;
-  std::string text;
-};
+// What a run of the input file INPUT below ROOT will read and write (tltest::runPlan).
+using tltest::RunPlan;
 RunPlan runPlan(const fs::path& root, const std::string& program, const std::string& input) {
   tltest::RunLimits limits;
   limits.wallSeconds = kWallLimit;
   limits.inputFile = input;
-  limits.environment = {{"TL_RUN_FILES", (root / "plan.txt").string()}};
-  const tltest::RunOutcome o = tltest::runProgram(root, program, limits);
-  RunPlan plan;
-  plan.text = tltest::readHead(root / "plan.txt") + o.text;
-  std::istringstream in(tltest::readHead(root / "plan.txt"));
-  const std::regex result("^RESULT ([^ ]+)  (.*)$"), written("^INPUT  (.+?)  .*  MAY BE WRITTEN BY (.+)$");
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, result)) plan.results.emplace_back(m[1].str(), m[2].str());
-    if (std::regex_match(line, m, written)) plan.mayWrite.insert({m[1].str(), m[2].str()});
-  }
-  fs::remove(root / "plan.txt");
-  return plan;
+  return tltest::runPlan(root, program, limits);
 }
 
 // Whether the run named NAME or KEYWORD on its console or in any file of OUT (read

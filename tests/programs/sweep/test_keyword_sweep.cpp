@@ -501,21 +501,23 @@ const ExpectedEnd kNoResults[] = {
     {"DIFFEQ", "POINTS_TABULAR", "0", ""},
 };
 
-// Result files that a value of a switch asks not to write: the switch at 0.
-struct FileSwitch {
-  const char* program;
-  const char* keyword;
-  const char* file;
-};
-const FileSwitch kFileSwitches[] = {
-    {"LOWDYN", "CREATE_STD", "LOWDYN.STD"},
-    {"LOWDYN", "CREATE_TABOUT", "LOWDYN.TOU"},
-    {"LOWDYN", "CREATE_EPHFILE", "LOWDYN.SP3"},
-};
-bool switchedOff(const Mode& mode, const std::string& keyword, const std::string& value, const std::string& file) {
-  for (const FileSwitch& s : kFileSwitches)
-    if (mode.program == s.program && keyword == s.keyword && file == s.file && value == "0") return true;
-  return false;
+// The files of FILES (names in OUT) that a run in ROOT does not ask for (a switch set to
+// 0, such as CREATE_TABOUT): those its own list of results leaves out, as the program
+// makes it from its file table and the run's options (the run again, up to the check
+// of its files; none when that run fails).
+std::vector<std::string> notAskedFor(const Mode& mode, const fs::path& root, const std::vector<std::string>& files) {
+  tltest::RunLimits limits;
+  limits.wallSeconds = kWallLimit;
+  const tltest::RunPlan plan = tltest::runPlan(root, mode.program, limits);
+  std::vector<std::string> out;
+  // Without the list every file counts as asked for.
+  if (plan.outcome.status != 0) return out;
+  for (const std::string& f : files) {
+    bool listed = false;
+    for (const auto& r : plan.results) listed = listed || fs::path(r.second).filename() == f;
+    if (!listed) out.push_back(f);
+  }
+  return out;
 }
 
 // "" when run O of keyword KEYWORD is sound, else what is wrong.
@@ -529,11 +531,15 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
   if (o.bytes >= kMaxBytes) return "size " + std::to_string(o.bytes >> 20) + " MB";
   if (o.status == 0) {
     if (errorMessage(o.text)) return "status 0 with error message";
-    std::string missing;
+    std::vector<std::string> empty;
     for (const std::string& f : mode.results) {
       std::error_code ec;
-      if ((fs::file_size(root / "OUT" / f, ec) == 0 || ec) && !switchedOff(mode, keyword, value, f)) missing += " " + f;
+      if (fs::file_size(root / "OUT" / f, ec) == 0 || ec) empty.push_back(f);
     }
+    const std::vector<std::string> other = empty.empty() ? empty : notAskedFor(mode, root, empty);
+    std::string missing;
+    for (const std::string& f : empty)
+      if (std::find(other.begin(), other.end(), f) == other.end()) missing += " " + f;
     for (const ExpectedEnd& e : kNoResults)
       if (mode.program == e.program && keyword == e.keyword && value == e.value) missing.clear();
     if (!missing.empty()) return "status 0 without results:" + missing;
