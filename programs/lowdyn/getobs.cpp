@@ -479,7 +479,6 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
   int iostat = 0;
   OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
   OPNERR(UNITNR.LUERR, lfn, iostat, name, "GETOBS");
-  const int lu = UNITNR.LUERR;
   int lineNumber = 0;
   auto bad = [&](const std::string& line) {
     FilePlace p;

@@ -3,8 +3,8 @@
 // Every such pair of LOWDYN's file table (a result, the input whose file it may write)
 // is run as a user runs it: one input file names the same file under both keywords; a
 // run that writes the result (the input not read) and then a run that reads the file
-// as that input.  The second run reads every epoch of it; the orbit an orbit
-// determination wrote is fitted back to the file's last digit.
+// as that input.  The second run reads every epoch of it and fits it back to the
+// file's last digit.
 // A result of another layout (TABPOS, the ephemeris mode's table) is refused under an
 // input's name before anything is written.
 #include <filesystem>
@@ -26,22 +26,22 @@ using Keys = std::map<std::string, std::vector<std::string>>;
 
 // How a run writes a result that may take an input's file: the mode and switches
 // (the orbit-determination runs fit the simulated observations, OBS.SP3 or a tabular
-// orbit T.TAB made from them), and whether its orbit is the fitted Kepler orbit, to be
-// fitted back to the file's last digit.
+// orbit T.TAB made from them).
 struct Writer {
   std::string result;
   std::string how;
   Keys keys;
   bool fromTabular;  // reads T.TAB (made first) instead of OBS.SP3
-  bool exact;
 };
 const std::vector<Writer>& writers() {
   static const std::vector<Writer> w = {
-      {"EPHFILE", "an orbit determination", {{"CREATE_EPHFILE", {"1"}}, {"SPAC_SP3_TAB", {"60"}}}, true, true},
-      // The ephemeris mode's orbit every two minutes: its own dynamics, read whole.
-      {"EPHFILE", "the ephemeris mode", {{"EPHORB", {"EPHEMERIS"}}, {"TAB_INT", {"2"}}, {"SAMP_TAB", {"1"}}}, false,
-       false},
-      {"TABOUT", "an orbit determination", {{"CREATE_TABOUT", {"1"}}, {"SPAC_SP3_TAB", {"60"}}}, false, true},
+      {"EPHFILE", "an orbit determination", {{"CREATE_EPHFILE", {"1"}}, {"SPAC_SP3_TAB", {"60"}}}, true},
+      // The ephemeris mode's orbit every two minutes, in the frame an orbit determination
+      // reads SP3 files in (EOP_PA CORRECT: with NONE the file lacks the pole, about a
+      // metre at this height).
+      {"EPHFILE", "the ephemeris mode",
+       {{"EPHORB", {"EPHEMERIS"}}, {"TAB_INT", {"2"}}, {"SAMP_TAB", {"1"}}, {"EOP_PA", {"CORRECT"}}}, false},
+      {"TABOUT", "an orbit determination", {{"CREATE_TABOUT", {"1"}}, {"SPAC_SP3_TAB", {"60"}}}, false},
   };
   return w;
 }
@@ -158,7 +158,7 @@ TEST_F(LowdynReadBack, EveryExceptionPairWritesItsInputsOwnLayout) {
       // Every epoch read (NOBS counts coordinates); the fitted orbit to the files' last
       // digits (millimetres in SP3, tenths of a millimetre in a tabular orbit).
       EXPECT_EQ(static_cast<long>(3 * n), nobs);
-      if (w.exact) EXPECT_LT(rms, 0.1);
+      EXPECT_LT(rms, 0.1);
     }
     EXPECT_GT(written, 0) << "no run here writes " << result;
   }
