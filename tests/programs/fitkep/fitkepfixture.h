@@ -88,6 +88,24 @@ class Fixture : public ::testing::Test {
     tl::FileUnits::instance().setConsole(&in_, &out_);
   }
 
+  // Options of an automatic minor-planet run by the boundary-value method on the
+  // observations 1 to LOBS (0: all), with the improvement IMPRV ("0" or "1") and every
+  // planet's perturbation switched PLANETS ("0" or "1"); OVERRIDE follows (a later
+  // value replaces an earlier one).
+  static std::vector<std::pair<std::string, std::string>> automaticRunKeys(
+      const char* lobs, const char* imprv, const char* planets,
+      const std::vector<std::pair<std::string, std::string>>& override) {
+    std::vector<std::pair<std::string, std::string>> k = {
+        {"CONST", "${T}/examples/root/GEN/CONST."}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
+        {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"},
+        {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", lobs}, {"AUTO_IMPRV", imprv}, {"AUTO_MARKS", "1"},
+        {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
+    for (const char* p : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"})
+      k.push_back({std::string("INC_") + p, planets});
+    k.insert(k.end(), override.begin(), override.end());
+    return k;
+  }
+
   std::string writeFile(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;

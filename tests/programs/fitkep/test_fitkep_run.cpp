@@ -29,14 +29,7 @@ class FitkepRun : public fktest::Fixture {
   // Options of the (11234) run: boundary-value method, all planets, automatic
   // mode with the window 1-30; OVERRIDE replaces or adds keywords.
   bool run(const std::vector<std::pair<std::string, std::string>>& override, const std::string& answers, int& status) {
-    std::vector<std::pair<std::string, std::string>> keys = {
-        {"CONST", "${T}/examples/root/GEN/CONST."}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
-        {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"},
-        {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "30"}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"},
-        {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
-    for (const char* p : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"})
-      keys.push_back({std::string("INC_") + p, "1"});
-    keys.insert(keys.end(), override.begin(), override.end());  // later values replace earlier ones
+    const auto keys = automaticRunKeys("30", "1", "1", override);
     if (!setUp11234(keys)) return false;
     feed(answers);
     status = tl::runProgram([] { tl::FITKEP(); });

@@ -102,7 +102,7 @@ TEST_F(Improve, NegativeEccentricityWrittenAsTheSameOrbit) {
     double e, per, tper;  // start values of the three elements that differ
     std::string elefil, listing;
     double out[6];
-  } fits[2] = {{el[1] + 0.001, el[4], el[5]}, {-el[1] - 0.001, el[4] + M_PI, el[5] - halfPeriod}};
+  } fits[2] = {{el[1] + 0.001, el[4], el[5], {}, {}, {}}, {-el[1] - 0.001, el[4] + M_PI, el[5] - halfPeriod, {}, {}, {}}};
   for (Fit& f : fits) {
     out_.str("");
     double a = el[0] * 1.0001, xi = el[2], node = el[3], sigcap = 1.0, rms = 0;

@@ -67,15 +67,7 @@ class ListedOrbit : public fktest::Fixture {
  protected:
   std::vector<std::pair<std::string, std::string>> keys(
       const std::vector<std::pair<std::string, std::string>>& override) const {
-    std::vector<std::pair<std::string, std::string>> k = {
-        {"CONST", "${T}/examples/root/GEN/CONST."}, {"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"},
-        {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"},
-        {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "0"}, {"AUTO_MARKS", "1"},
-        {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
-    for (const char* p : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"})
-      k.push_back({std::string("INC_") + p, "0"});
-    k.insert(k.end(), override.begin(), override.end());
-    return k;
+    return automaticRunKeys("0", "0", "0", override);
   }
   std::string file(const std::string& name) const {
     std::ifstream f(path(name));

@@ -116,7 +116,9 @@ TEST_F(MultiApparition, Fit8467) {
   double ae, ee, ie, ne, pe, te;
   tl::RVKEP(fktest::kGaussGM, 2, r0, v0, 0.0, ae, ee, ie, ne, pe, te);
   std::printf("(8467) final: a %.6f AU e %.6f i %.5f deg, RMS %.3f\"\n", ae, ee, ie * 180 / M_PI, rms);
-  if (!spans.empty()) EXPECT_LT(rms, 1.5);  // photographic positions of 1978-2000 and mean-element planets
+  if (!spans.empty()) {
+    EXPECT_LT(rms, 1.5);  // photographic positions of 1978-2000 and mean-element planets
+  }
 }
 
 }  // namespace
