@@ -396,7 +396,8 @@ std::vector<std::string> dataRows(const std::string& name) {
 //  - two hours of positions with a pole file that ends a day later (EOP_PA CORRECT);
 //  - an epoch repeated in the middle and at the end, with the same position and with
 //    one 10 km off, under a header that counts the real epochs;
-//  - the ephemeris mode's SP3 file in the years 1, 1800, 2100 and 9999;
+//  - the ephemeris mode's SP3 file in the years 1, 1800, 2100 and 9999, and an orbit
+//    determination's in 1, 1800, 2100, 2200 and 9999;
 //  - an RMS above 10 km (positions with a 50 km step);
 //  - geostationary and Molniya ephemerides over 10 days, 1441 epochs each;
 //  - a velocity flag over a positions-only file; a TAI file beyond the pole file and a
@@ -508,6 +509,34 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                     "1 FOR A FIRST ARC THAT STARTS FROM 1980-01-06 00:00:00 TO 2132-08-31 23:59:59"},
                    -1, {" SATELLITE   1    ARC"}, [&]() { EXPECT_FALSE(std::filesystem::exists(path("OD.SP3"))); }});
   }
+  // The same SP3 file in 2100, which its header holds: every epoch of the two hours on the
+  // one-minute grid.  The pole file is one of 2100 (a zero pole, GPS-UTC 18 s), since an
+  // orbit determination always reads it.
+  all.push_back({"orbit determination's SP3 file in 2100", [&]() {
+                   writePpd("PPD OF 2100", DATMJD(2100, 6, 1.0));
+                   std::string pole = tltest::readFile(path("pole.dat"));
+                   std::size_t head = 0;
+                   for (int k = 0; k < 6; ++k) head = pole.find('\n', head) + 1;
+                   pole.resize(head);
+                   for (int day = 29; day <= 34; ++day)
+                     pole += std::string(day <= 30 ? "2100  5 " : "2100  6 ") + (day <= 30 ? std::to_string(day) : " " + std::to_string(day - 30)) +
+                             "  0  0  0.00000  0.00000  0.000000  18. C04  0.01500 0.01500 0.001900\n";
+                   std::ofstream(path("pole.dat")) << pole;
+                   keys["CREATE_EPHFILE"] = {"1"};
+                   keys["EPHFILE"] = {"OD.SP3"};
+                   keys["SPAC_SP3_TAB"] = {"60"};
+                   writeInput();
+                 },
+                 0, {" SATELLITE   1    ARC"}, -1, {"NOT FINITE", "CANNOT HOLD"}, [&]() {
+                   const std::vector<std::string> epochs = linesBeginning(path("OD.SP3"), "* ");
+                   ASSERT_GE(epochs.size(), 100u) << tltest::readFile(path("OD.SP3")).substr(0, 2000);
+                   for (std::size_t k = 0; k < epochs.size(); ++k) {
+                     char want[40];
+                     const int minutes = static_cast<int>(k);
+                     std::snprintf(want, sizeof want, "*  2100  6  1 %2d %2d  0.00000000", minutes / 60, minutes % 60);
+                     EXPECT_EQ(want, epochs[k]);
+                   }
+                 }});
   // The ephemeris mode's SP3 file (EPHFILE): a day at 10 minutes, 145 epochs.  Its header
   // holds the first epoch as a GPS week and an MJD: 1, 1800 and 9999 are refused naming
   // EPHFILE; 2100 runs with every epoch on the grid (the labels drifted from 2100 on).
