@@ -6,7 +6,8 @@
 //  - a precise orbit file whose first epoch block is repeated;
 //  - a PPD file of positions and position differences in turn;
 //  - a precise orbit file with one gross outlier, without and with screening;
-//  - LOWDYN's own tabular orbit fitted back in 10 iterations (no warning);
+//  - LOWDYN's own tabular orbit fitted back in 10 iterations (no warning), and with
+//    a record repeated in the middle or at the end, the same or 10 km off;
 //  - the ephemeris mode in the years 1, 1850, 5000 and 9999 (the analytical Sun and
 //    Moon), and with a JPL ephemeris that does not cover the year;
 //  - the messages of too many satellites, of epochs outside the JPL ephemeris and
@@ -270,6 +271,35 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
   // The ephemeris mode over a day in the years the help allows, with the analytical
   // Sun and Moon and no pole values: every one runs.
   std::vector<Case> all = cases;
+  // LOWDYN's tabular orbit (181 records after 12 header lines) with record 91 or the
+  // last repeated after itself, the same or 10 km off in X: the repeat is named, every
+  // real record is fitted.
+  for (int at : {91, 181})
+    for (double dx : {0.0, 10.0}) {
+      std::vector<std::string> expected = {dx == 0.0 ? " ### SR RDTFIL: REPEATED RECORD SKIPPED"
+                                                     : " ### SR RDTFIL: REPEATED RECORD WITH A DIFFERENT POSITION SKIPPED",
+                                           "KEYWORD   : TABFILL", "LINE      : " + std::to_string(13 + at) + "\n",
+                                           "# OBS =  543"};
+      all.push_back({"", [&, at, dx]() {
+                       cases.back().setUp();  // writes TABOUT.TAB and the keywords that read it
+                       if (HasFatalFailure()) return;
+                       edit("TABOUT.TAB", [at, dx](std::vector<std::string>& l) {
+                         std::string copy = l[static_cast<std::size_t>(11 + at)];
+                         if (dx != 0.0) {  // X (km) in columns 6 to 30
+                           std::string x = copy.substr(5, 25);
+                           std::replace(x.begin(), x.end(), 'D', 'E');
+                           char moved[40];
+                           std::snprintf(moved, sizeof moved, "%25.15E", std::stod(x) + dx);
+                           copy.replace(5, 25, moved);
+                         }
+                         l.insert(l.begin() + 12 + at, copy);
+                       });
+                       keys["NUM_ITER_ODET"] = {"3"};
+                       writeInput();
+                     },
+                     0, expected, 0.001, {"NOT FINITE"}});
+    }
+
   for (const char* year : {"1", "1850", "5000", "9999"}) {
     all.push_back({"", [&, year]() {
                      centralField(1.0);
