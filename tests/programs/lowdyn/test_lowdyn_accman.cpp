@@ -122,3 +122,34 @@ TEST_F(LowdynAccman, AccelerometerFilesThatDoNotCoverTheArcAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manoeuvre at the day's last epoch (23:55): no observation sees its three pulses
+// (a pulse changes the velocity, the position only later).  They are not dropped: each
+// keeps its a-priori weight and is listed with the sigma that weight gives, as the help
+// says, and nothing is named "NOT ESTIMATED".
+TEST_F(LowdynAccman, PulsesNoObservationSeesKeepTheirWeight) {
+  std::ofstream(path("S3A.MAN")) << "# SENTINEL-3A: a manoeuvre at the day's last epoch\n"
+                                    "# days since the reference epoch, velocity change (mm/s, not used), 14 flags\n"
+                                    " 58477.\n"
+                                    "  0.99652777777778       1.500 00000000000000\n";
+  const int rc = runExample({{"STOPUL 1  \"0\"", "STOPUL 1  \"1\""},
+                             {"STOCH_MAN 1  \"0\"", "STOCH_MAN 1  \"1\""},
+                             {"MISCFIL_PTH_COL_3 1  \".\"", "MISCFIL_PTH_COL_3 1  \"./\""}});
+  if (rc == -1) GTEST_SKIP() << "no pole or DE200 file";
+  ASSERT_EQ(0, rc) << messages;
+  EXPECT_EQ(std::string::npos, listing.find("NOT ESTIMATED")) << listing;
+  int pulses = 0;
+  std::istringstream in(listing.substr(listing.find(" NUMBER OF STOCHASTIC PULSES:")));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" 58477.996528  ", 0) != 0) continue;
+    ++pulses;
+    const std::vector<double> v = ldytest::numbers(line.substr(17));  // size, RMS, ...
+    ASSERT_GE(v.size(), 2u) << line;
+    EXPECT_GT(v[1], 1e-7) << line;  // the weight's sigma, not 0
+  }
+  EXPECT_EQ(3, pulses) << listing;
+}
+
+}  // namespace
