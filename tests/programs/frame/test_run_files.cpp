@@ -62,6 +62,25 @@ class RunFilesTest : public ::testing::Test {
   }
   // Content of every file of OUT but the program output and message file (*.OUT,
   // *.ERR), which hold the messages of the run.
+  // Runs PROGRAM on INP/INPUT as a user would; the run must end with status 1 and every
+  // text of MESSAGES, and leave the input files and the earlier results (LABEL names
+  // the case) byte for byte as they were.
+  tltest::RunOutcome runRefused(const char* program, const std::string& input,
+                                const std::vector<std::string>& messages, const std::string& label) {
+    const auto before = inputs();
+    const auto earlier = earlierResults();
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    limits.inputFile = "INP/" + input;
+    const tltest::RunOutcome o = tltest::runProgram(root, program, limits);
+    EXPECT_TRUE(o.ended) << label;
+    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
+    for (const std::string& m : messages)
+      EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m << "\n" << o.text.substr(0, 3000);
+    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
+    EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
+    return o;
+  }
   std::vector<std::pair<std::string, std::string>> earlierResults() const {
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& e : fs::directory_iterator(root / "OUT")) {
@@ -220,18 +239,7 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
     const std::regex named("\\$\\{TL\\}/OUT/([A-Za-z0-9_.]+)\"");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
       std::ofstream(root / "OUT" / (*it)[1].str(), std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
-    const auto before = inputs();
-    const auto earlier = earlierResults();
-    tltest::RunLimits limits;
-    limits.wallSeconds = kWatchdog;
-    limits.inputFile = std::string("INP/") + c.inputFile;
-    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
-    EXPECT_TRUE(o.ended) << label;
-    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
-    for (const std::string& m : c.messages)
-      EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m << "\n" << o.text.substr(0, 3000);
-    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
-    EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
+    runRefused(c.program, c.inputFile, c.messages, label);
   }
 }
 
@@ -500,19 +508,9 @@ TEST_F(RunFilesTest, LinksToFilesNotYetThereAndFoldersThatTakeNoFile) {
       if (!fs::is_symlink(p, ec) && (*it)[1].str().rfind("NEW.", 0) != 0)
         std::ofstream(p, std::ios::binary) << "earlier run: " << (*it)[1].str() << "\n";
     }
-    const auto before = inputs();
-    const auto earlier = earlierResults();
-    tltest::RunLimits limits;
-    limits.wallSeconds = kWatchdog;
-    limits.inputFile = std::string("INP/") + c.inputFile;
-    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
-    EXPECT_TRUE(o.ended) << label;
-    EXPECT_EQ(o.status, 1) << label << "\n" << o.text.substr(0, 3000);
-    EXPECT_NE(o.text.find("CKRUNF"), std::string::npos) << label << "\n" << o.text.substr(0, 3000);
-    for (const std::string& m : c.messages)
-      EXPECT_NE(o.text.find(m), std::string::npos) << label << ": " << m << "\n" << o.text.substr(0, 3000);
-    EXPECT_EQ(inputs(), before) << label << ": an input file changed";
-    EXPECT_EQ(earlierResults(), earlier) << label << ": a result of the earlier run changed";
+    std::vector<std::string> messages = c.messages;
+    messages.push_back("CKRUNF");
+    runRefused(c.program, c.inputFile, messages, label);
     EXPECT_FALSE(fs::exists(root / "NOPE")) << label;
     for (const char* made : {"OUT/NEW.RES", "OUT/NEW.INV", "OUT/NEW.E", "GEN/NEW"})
       EXPECT_FALSE(fs::exists(root / made)) << label << ": " << made << " was made";
