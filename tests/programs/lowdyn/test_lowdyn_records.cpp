@@ -133,6 +133,11 @@ class LowdynRecords : public LowdynRunTest {
         ppd += ppdRecord(1, t1, t1, moved, 0.001);
       }
     }
+    ppdKeys(ppd);
+    writeInput();
+  }
+  // Writes PPD as OBS.PPD and sets the keywords of its fit (instead of PREFIL's).
+  void ppdKeys(const std::string& ppd) {
     std::ofstream(path("OBS.PPD")) << ppd;
     keys["TABSP3"] = {"PPD"};
     keys["PPDFIL"] = {"OBS.PPD"};
@@ -140,7 +145,6 @@ class LowdynRecords : public LowdynRunTest {
     for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
     for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
     keys.erase("PREFIL");
-    writeInput();
   }
   // Replaces the lines of the file NAME through EDIT.
   void edit(const std::string& name, const std::function<void(std::vector<std::string>&)>& change) {
@@ -204,15 +208,9 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
            const double diff[3] = {r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
            ppd += k < 60 ? ppdRecord(1, t1, t1, r1, 0.001) : ppdRecord(1, t1, t1, r1, 0.0) + ppdRecord(2, t1, t2, diff, 0.0);
          }
-         std::ofstream(path("OBS.PPD")) << ppd;
-         keys["TABSP3"] = {"PPD"};
-         keys["PPDFIL"] = {"OBS.PPD"};
-         keys["INITIAL_STEP"] = {"600"};
-         for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
-         for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+         ppdKeys(ppd);
          keys["OFFSET_ESTIMATE"] = {"1"};
          keys["NEW_OFFSET_GAP"] = {"120"};
-         keys.erase("PREFIL");
          writeInput();
        },
        0,
