@@ -48,6 +48,34 @@ void ephemerisState(double mjd, int body, int centre, const double rot[3][3], do
 
 }  // namespace
 
+void INICHK(const NbodixOptions& o) {
+  if (o.ide200 == 1) {
+    std::string name;
+    int irc = 0;
+    GTFLNA(0, "JPLEPH", name, irc);
+    // Start values from the ephemeris are asked for: without it the run would go on
+    // from mean elements under the heading of the ephemeris.
+    std::error_code ec;
+    const bool named = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
+    if (!named || !std::filesystem::is_regular_file(name, ec) || std::filesystem::file_size(name, ec) == 0 || ec) {
+      writeLine(UNITNR.LUERR, "");
+      writeLine(UNITNR.LUERR, named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
+                                    : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS");
+      if (named) writeLine(UNITNR.LUERR, "                FILE NAME : " + name);
+      writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
+      writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
+      writeLine(UNITNR.LUERR, "");
+      EXITRC(2);
+    }
+  }
+  if (o.ieqn == 2 && o.ide200 != 1) {
+    writeLine(UNITNR.LUERR, "");
+    writeLine(UNITNR.LUERR, " *** SR INISYS: THE RELATIVISTIC EQUATIONS NEED THE JPL EPHEMERIS (KEYWORD JPLEPH)");
+    writeLine(UNITNR.LUERR, "");
+    EXITRC(2);
+  }
+}
+
 void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
   NbodixState& s = nbodixState();
   const double pi = 4.0 * std::atan(1.0);
@@ -67,32 +95,10 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   double rot[3][3];
   ROTAXS(1, 0.13021822824074075 * pi, rot);
 
+  INICHK(o);
   if (o.ide200 == 1) {
-    std::string name;
-    int irc = 0;
-    GTFLNA(0, "JPLEPH", name, irc);
-    // Start values from the ephemeris are asked for: without it the run would go on
-    // from mean elements under the heading of the ephemeris.
-    std::error_code ec;
-    const bool named = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
-    if (!named || !std::filesystem::is_regular_file(name, ec) || std::filesystem::file_size(name, ec) == 0 || ec) {
-      writeLine(UNITNR.LUERR, "");
-      writeLine(UNITNR.LUERR, named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
-                                    : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS");
-      if (named) writeLine(UNITNR.LUERR, "                FILE NAME : " + name);
-      writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
-      writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
-      writeLine(UNITNR.LUERR, "");
-      EXITRC(2);
-    }
     jplState().ctrl.ncomp = 2;
     jplState().ctrl.km = false;
-  }
-  if (o.ieqn == 2 && o.ide200 != 1) {
-    writeLine(UNITNR.LUERR, "");
-    writeLine(UNITNR.LUERR, " *** SR INISYS: THE RELATIVISTIC EQUATIONS NEED THE JPL EPHEMERIS (KEYWORD JPLEPH)");
-    writeLine(UNITNR.LUERR, "");
-    EXITRC(2);
   }
   const int centre = o.ieqn == 2 ? 12 : 11;
   const double t0 = o.time[0];
