@@ -726,3 +726,77 @@ TEST_F(ParentMenuTest, FileListsOfCpuAndOptionFiles) {
   EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("OPT/A/ONE.INP")));
   EXPECT_EQ(win->menuId, 100);
 }
+
+// A reset writes job count 0 into every entry on disk in each form a CPU file comes in: rows
+// without a field, one quoted value per entry, and a table (uniline) shown in a panel, which
+// the menu also edits. A list shown in another kind of field is not written at all.
+TEST_F(ParentMenuTest, CpuFileResetWritesZeroJobsInEveryForm) {
+  const QString panel = QStringLiteral(
+      "\n# BEGIN_PANEL NO_CONDITION #####\n# CPUs\n#   > %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% < # LIST_OF_CPUS\n"
+      "# END_PANEL\n");
+  const QString alpha = QStringLiteral("\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"5\"");
+  const QString beta = QStringLiteral("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"3\" \"7\"");
+  const QString alpha0 = QStringLiteral("\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"0\" \"0\"");
+  const QString beta0 = QStringLiteral("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"0\" \"7\"");
+  // The writer's form: one row stands on the name line, more on lines of their own.
+  const auto rows = [](const QStringList& lines, const QString& extra) {
+    QString s = QStringLiteral("\nLIST_OF_CPUS %1").arg(lines.size());
+    if (lines.size() == 1) return s + QStringLiteral("  ") + lines.first() + QLatin1Char('\n') + extra;
+    s += QLatin1Char('\n');
+    for (const QString& l : lines) s += QStringLiteral("  ") + l + QLatin1Char('\n');
+    return s + extra;
+  };
+  const struct {
+    const char* form;
+    QString before;
+    QString after;  // empty: the file is kept as it was
+    bool editable;
+  } cases[] = {
+      {"rows, no field", rows({alpha, beta}, QString()), rows({alpha0, beta0}, QString()), false},
+      {"one quoted value per entry", block("LIST_OF_CPUS", {alpha, beta}), rows({alpha0, beta0}, QString()), false},
+      {"table in a panel", rows({alpha, beta}, "  ## widget = uniline\n") + panel,
+       rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel, true},
+      {"one-row table in a panel", rows({alpha}, "  ## widget = uniline\n") + panel,
+       rows({alpha0}, "  ## widget = uniline\n\n") + panel, true},
+      {"one-line field in a panel", rows({alpha, beta}, "  ## widget = lineedit\n") + panel, QString(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    put(QStringLiteral("CPU/HOSTS.CPU"), c.before);
+    ui.clear();
+    {
+      t_cpufile cpu(QStringLiteral("${TL}/CPU/HOSTS.CPU"), true);
+      EXPECT_EQ(cpu.isWritten(), !c.after.isEmpty());
+    }
+    EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), c.after.isEmpty() ? c.before : c.after);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+    if (c.after.isEmpty()) {
+      ASSERT_EQ(ui.messages.size(), 1);
+      EXPECT_TRUE(ui.messages.first().contains(QLatin1String("The file is not written")));
+    } else {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    }
+    if (!c.editable) continue;
+    // The same file opens in the editor.
+    ui.clear();
+    win->inpFileList = QStringList{path(QStringLiteral("CPU/HOSTS.CPU"))};
+    win->editInpFiles(false);
+    EXPECT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+    ui.answers << t_userInterface::No;
+    EXPECT_TRUE(win->checkSaved());
+  }
+
+  // The menu's reset of the table form says so, and the bytes agree.
+  put(QStringLiteral("CPU/HOSTS.CPU"), rows({alpha, beta}, "  ## widget = uniline\n") + panel);
+  ui.clear();
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(QStringLiteral("CPU/HOSTS.CPU")));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(98);
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
+                                      QStringLiteral(" has been reset")}));
+  EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel);
+}
