@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -263,7 +265,11 @@ TEST_F(ParentMenuTest, StaleLockIsReportedAndRemovedOnlyWhenTheUserAgrees) {
   put(QStringLiteral("CPU/HOSTS.CPU_lk"), QString::fromStdString(tl::platform::lockFileContent(2147483000)));
   menuConf().setConsoleMode(false);
   ui.answers << t_userInterface::No;
-  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+  // Asked before any wait: the CPU file's 1000 attempts 10 ms apart are not waited through.
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 1000, 0.01));
+  EXPECT_LT(clock.elapsed(), 1000);
   ASSERT_EQ(ui.questions.size(), 1);
   EXPECT_TRUE(ui.questions.first().contains(QLatin1String("is stale: process 2147483000 no longer exists")));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
@@ -799,4 +805,81 @@ TEST_F(ParentMenuTest, CpuFileResetWritesZeroJobsInEveryForm) {
   EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
                                       QStringLiteral(" has been reset")}));
   EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel);
+}
+
+// A lock held by a live process: the window goes on handling events while the menu waits,
+// a box names the file and the holder and lets the user give up, and the reset then says in
+// the window, at once, that the file could not be locked and by whom.
+TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsTheLock) {
+  const QString cpu = path(QStringLiteral("CPU/HOSTS.CPU"));
+  const QString before = block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND> <ARGV>\" \"x\" \"2\" \"5\""});
+  put(QStringLiteral("CPU/HOSTS.CPU"), before);
+  // Process 1 of this computer runs as long as the computer does.
+  const QString holder = QString::fromStdString(tl::platform::lockFileContent(1));
+  put(QStringLiteral("CPU/HOSTS.CPU_lk"), holder);
+  const QString host = QString::fromStdString(tl::platform::hostTag());
+  const QString named = host.isEmpty() ? QStringLiteral("process 1") : QStringLiteral("process 1 on computer ") + host;
+  EXPECT_EQ(lockHolder(cpu), named);
+
+  t_widgetUi widgets;
+  setUserInterface(&widgets);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(20);
+
+  // Locking with a few attempts: events keep coming during the 0.6 s wait, and the box shows.
+  QString waitText;
+  QString failure;
+  whenShown<QProgressDialog>([&](QProgressDialog* d) { waitText = d->labelText(); });
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    failure = box->text();
+    box->accept();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(lockFile(cpu, 30, 0.02));
+  EXPECT_GE(clock.elapsed(), 550);
+  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked"));
+  EXPECT_GE(ticks, 10);  // about 30 at 20 ms; a frozen window handles none
+  EXPECT_EQ(waitText, QStringLiteral("Waiting for the lock of\n") + cpu + QStringLiteral("\nheld by ") + named);
+
+  // The reset gives up when the user cancels the wait and says so in the window.
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(cpu);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  qint64 cancelled = -1;
+  qint64 told = -1;
+  QString message;
+  whenShown<QProgressDialog>([&](QProgressDialog* d) {
+    cancelled = clock.elapsed();
+    d->cancel();
+  });
+  // A message box on the way that is not the reset's own is closed and fails the test below.
+  std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+    if (!box->text().startsWith(QLatin1String("CPU File "))) {
+      message += box->text() + QLatin1Char('|');
+      box->accept();
+      whenShown<QMessageBox>(answer);
+      return;
+    }
+    told = clock.elapsed();
+    message += box->text();
+    box->accept();
+  };
+  whenShown<QMessageBox>(answer);
+  clock.restart();
+  win->slotMenu(98);
+  setUserInterface(&ui);
+  ASSERT_GE(cancelled, 0);
+  ASSERT_GE(told, 0) << message.toStdString();
+  EXPECT_LT(told - cancelled, 1000);
+  EXPECT_LT(told, 5000);  // not the full 10-s wait
+  EXPECT_EQ(message, QStringLiteral("CPU File ") + cpu + QStringLiteral(" cannot be locked:\nit is locked by ") + named);
+  EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), before);
+  EXPECT_EQ(tltest::readBytes(path(QStringLiteral("CPU/HOSTS.CPU_lk"))), holder.toLatin1());
+  EXPECT_FALSE(QApplication::activeModalWidget());
 }
