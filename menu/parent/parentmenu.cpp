@@ -204,7 +204,8 @@ void t_mainwin::createMenus() {
   QMenu* conversion = bar->addMenu(QStringLiteral("Con&version"));
   addPrograms(conversion, idRange(81, 92));
 
-  QMenu* rpe = bar->addMenu(QStringLiteral("   &RPE    "));
+  // Alt+R opens RINEX: the engine's popup has a letter of its own.
+  QMenu* rpe = bar->addMenu(QStringLiteral("   RP&E    "));
   add(rpe, QStringLiteral("Edit &process control file (PCF)"), 96);
   add(rpe, QStringLiteral("Edit PCF program &input files"), 99);
   add(rpe, QStringLiteral("Edit single &menu/program input file"), 100);
@@ -458,6 +459,7 @@ void t_mainwin::slotRun() {
   const QString name = inpFile->name();
   if (!slotSavePanels()) return;
   t_userInterface* ui = userInterface();
+  bool started = false;  // a program was started that writes the output file
   switch (menuId) {
     case 10:
       createCampaign(name);
@@ -476,6 +478,7 @@ void t_mainwin::slotRun() {
       break;
     default:
       runPgm(name, messageFile, canvas, true, menuId >= 109 && menuId <= 118);
+      started = true;
       if (!nextFile.isEmpty()) {
         inpFileList.clear();
         inpFileList << nextFile;
@@ -483,7 +486,9 @@ void t_mainwin::slotRun() {
       }
       break;
   }
-  toolButton(Output)->setEnabled(!outputFile.isEmpty());
+  // The actions run here (a new campaign, the engine's request) write no output of their own
+  // except the panel tools' reports: Output only offers a file that is there.
+  toolButton(Output)->setEnabled(!outputFile.isEmpty() && (started || QFileInfo::exists(expandEnvVars(outputFile))));
   toolButton(Rerun)->setEnabled(menuId != -1);
 }
 

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,7 +98,15 @@ protected:
 TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
   EXPECT_EQ(win->windowTitle(), QStringLiteral("Vantrel Version 5.0"));
   EXPECT_EQ(popupTitles(), QStringList({"Con&figure ", " &Campaign ", "  &RINEX   ", "&Orbits/EOP", "&Processing",
-                                        " &Service  ", "Con&version", "   &RPE    ", "   &User   ", "   &Help   "}));
+                                        " &Service  ", "Con&version", "   RP&E    ", "   &User   ", "   &Help   "}));
+  // Every popup opens with its own Alt+letter in one key press.
+  QSet<QChar> mnemonics;
+  for (const QString& title : popupTitles()) {
+    const int at = title.indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << title.toStdString();
+    EXPECT_TRUE(!mnemonics.contains(title.at(at + 1).toLower())) << title.toStdString();
+    mnemonics.insert(title.at(at + 1).toLower());
+  }
   const struct {
     int id;
     const char* caption;
@@ -183,24 +192,65 @@ TEST_F(ParentMenuTest, UserProgramsRunShownOthersHiddenAndRerunSurvivesCampaignS
   EXPECT_TRUE(text(QStringLiteral("INP/TL_MENU.INP")).contains(QLatin1String("ACTIVE_CAMPAIGN 1  \"${TL}/CAMPB\"")));
 }
 
-TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesAndAsksBeforeOverwriting) {
+TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesSaysWhatAndOverwritesOnlyOnYes) {
+  addMenuKeys(block("NEWCAMP_INP", {"${TL}/INP/NEWCAMP.INP"}));
   menuConf().setActiveCampaign(QStringLiteral("${TL}/NEWCAMP"));
   put(QStringLiteral("SKEL/SESSIONS.SES"), QStringLiteral("new table\n"));
-  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"STA\""}) +
-                                             block("LIST_FILES", {"\"STA/SESSIONS.SES\""}) +
-                                             block("SOURCE_DIR", {"${TL}/SKEL"}));
-  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  put(QStringLiteral("INP/NEWCAMP.INP"),
+      block("SYSOUT", {""}, "  ## widget = lineedit; path = DIR_OUT; ext = EXT_OUT; emptyallowed = true\n  # NEWCAMP\n") +
+          block("LIST_SUBDIRS", {"\"ORB\"", "\"STA\"", "\"OUT\""}) + block("LIST_FILES", {"\"STA/SESSIONS.SES\""}) +
+          block("SOURCE_DIR", {"${TL}/SKEL"}) +
+          QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# Output > %%%%%%%% < # SYSOUT\n# END_PANEL\n"));
+  const QString campaign = path(QStringLiteral("NEWCAMP"));
+  const QString sessions = path(QStringLiteral("NEWCAMP/STA/SESSIONS.SES"));
+  win->slotMenu(10);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  win->slotRun();
   EXPECT_TRUE(QFileInfo(path(QStringLiteral("NEWCAMP/ORB"))).isDir());
   EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("new table\n"));
   EXPECT_TRUE(ui.questions.isEmpty());
+  // The user is told what was made; no program ran, so there is no output to offer.
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("Campaign ") + campaign + QStringLiteral(" created:\n") + campaign +
+                                      QStringLiteral("/ORB/\n") + campaign + QStringLiteral("/STA/\n") + campaign +
+                                      QStringLiteral("/OUT/\n") + sessions}));
+  EXPECT_FALSE(win->toolButton(t_mainwin::Output)->isEnabled());
+  EXPECT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
 
-  // Again over the user's edited file: No keeps it.
+  // Again over the user's edited file: No keeps it, and No is the question's default.
   put(QStringLiteral("NEWCAMP/STA/SESSIONS.SES"), QStringLiteral("edited\n"));
+  ui.clear();
   ui.answers << t_userInterface::No;
   win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
   ASSERT_EQ(ui.questions.size(), 1);
-  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("Overwrite these files?")));
+  EXPECT_TRUE(ui.questions.first().endsWith(QLatin1String("Overwrite these files?")));
+  EXPECT_EQ(ui.noDefaults, QList<bool>({true}));
   EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("edited\n"));
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("Campaign ") + campaign +
+                                      QStringLiteral(": nothing created\nKept as they were:\n") + sessions}));
+
+  // In the shown box Return answers No and keeps the file; Yes replaces it.
+  t_widgetUi widgets;
+  setUserInterface(&widgets);
+  for (const bool yes : {false, true}) {
+    bool noIsDefault = false;
+    QString report;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      if (yes)
+        box->button(QMessageBox::Yes)->click();
+      else
+        QTest::keyClick(box, Qt::Key_Return);
+      whenShown<QMessageBox>([&](QMessageBox* told) {
+        report = told->text();
+        told->accept();
+      });
+    });
+    win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), yes ? QStringLiteral("new table\n") : QStringLiteral("edited\n"));
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Campaign ") + campaign)) << report.toStdString();
+  }
+  setUserInterface(&ui);
 }
 
 TEST_F(ParentMenuTest, CpuFileReadResetAndInvalidEntry) {
@@ -433,6 +483,16 @@ TEST_F(ParentMenuTest, PanelUpdateKeepsEveryBackupAndRefusesAnUnknownMode) {
     EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), own) << mode;
     EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP_77")), job) << mode;
   }
+  // COPY replaces the panels only after Yes; No is the question's default.
+  put(QStringLiteral("INP/GORLAN.INP"), options("COPY"));
+  ui.clear();
+  ui.answers << t_userInterface::No;
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("Options stored in your panels will be overwritten.")));
+  EXPECT_EQ(ui.noDefaults, QList<bool>({true}));
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), own);
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP_77")), job);
   // The master's namesake and its job copy each keep their own backup of the removed keyword.
   put(QStringLiteral("INP/GORLAN.INP"), options("UPDATE"));
   ui.clear();
