@@ -59,7 +59,17 @@ void inertialToEarthFixed(int eoppa, double t, const double r[3], double rf[3]) 
   for (int i = 0; i < 3; ++i) rf[i] = m[0][i] * r[0] + m[1][i] * r[1] + m[2][i] * r[2];
 }
 
-double arcSeconds(double t, double start) { return std::round((t - start) * 86400.0e6) / 1.0e6; }
+double arcSeconds(double t, double start) {
+  // Each epoch to its whole microsecond first: the difference of two MJDs, each
+  // a fraction of a microsecond off, may be more than half a microsecond off.
+  const auto micro = [](double mjd, double& day) {
+    day = std::floor(mjd);
+    return std::llround((mjd - day) * 86400.0e6);
+  };
+  double dt = 0, ds = 0;
+  const long long ut = micro(t, dt), us = micro(start, ds);
+  return static_cast<double>(static_cast<long long>(dt - ds) * 86400000000LL + (ut - us)) / 1.0e6;
+}
 
 bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]) {
   const int n = static_cast<int>(orbit.t.size());

@@ -20,8 +20,9 @@ using PulseCorrection = std::function<void(double mjd, double dr[3])>;
 
 // Seconds since the arc start START of the epoch T (both MJD), to the microsecond:
 // an MJD in double precision resolves only about 0.6 microseconds (4 mm along the
-// track of a low satellite), so epochs that are whole microseconds are recovered
-// exactly.
+// track of a low satellite), so each epoch is taken to its nearest whole
+// microsecond before the difference is formed; epochs that are whole microseconds
+// (any spacing or start of whole microseconds) are recovered exactly.
 double arcSeconds(double t, double start);
 
 // State of the orbit at TSEC (s since the arc start): position (m) of the interval

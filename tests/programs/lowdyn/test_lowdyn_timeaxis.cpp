@@ -1,0 +1,113 @@
+// LOWDYN over the time axis of what users bring: orbits written at any spacing and
+// start fitted back at the files' last digit, the options that write an orbit file
+// refused where the file cannot hold what they ask for, naming what fits.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "elements.h"
+#include "lowdynrun.h"
+
+using namespace tl;
+
+namespace {
+
+using ldytest::linesOf;
+using ldytest::numbers;
+
+class LowdynTimeAxis : public LowdynRunTest {
+ protected:
+  // OBS.SP3: the Kepler orbit of keplerObservationFit (a = 7180 km, e = 0.01,
+  // i = 98.6 deg), NEPO epochs STEP seconds apart from MJD 57448 + OFFSET seconds.
+  // The orbit is taken at the exact seconds of each epoch, not at its MJD.
+  void keplerFile(int nepo, double step, double offset) {
+    constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 57448.0;
+    centralField(0.125);  // the pole file the rotation to the Earth-fixed frame reads
+    if (IsSkipped()) return;
+    tl::CONSTS.PI = M_PI;
+    ASSERT_EQ(0, run([&] {
+      tl::PreciseOrbitCollector c;
+      for (int k = 0; k < nepo; ++k) {
+        const double s = offset + k * step;
+        const double t = t0 + s / 86400.0;
+        double r[3], v[3], rf[3];
+        tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, s, r, v);
+        tl::inertialToEarthFixed(1, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+      c.write(path("OBS.SP3"), 994, step, title, "TEST");
+    })) << out();
+  }
+  // Keywords of a three-hour fit of PREFIL in the central field, no orbit file asked for.
+  void fitKeys(const std::string& prefil) {
+    fitCentralField(0.125, 3);
+    keys["PREFIL"] = {prefil};
+    keys["TABOUT"] = {"TABOUT.TAB"};
+    keys["EPHFILE"] = {"FIT.SP3"};
+    keys["STDORB"] = {"STD.ORB"};
+    keys["TABAUX"] = {"TABAUX.TMP"};
+  }
+  // RMS and largest absolute value (m) of the radial, along-track and out-of-plane
+  // residuals of RESIDU.RES; the number of rows in N.
+  void residuals(double rms[3], double most[3], std::size_t& n) const {
+    double s[3] = {0, 0, 0};
+    n = 0;
+    for (int k = 0; k < 3; ++k) most[k] = 0;
+    for (const std::string& l : linesOf(path("RESIDU.RES"))) {
+      const std::vector<double> v = numbers(l);
+      if (v.size() < 8) continue;
+      ++n;
+      for (int k = 0; k < 3; ++k) {
+        s[k] += v[5 + k] * v[5 + k];
+        most[k] = std::max(most[k], std::fabs(v[5 + k]));
+      }
+    }
+    for (int k = 0; k < 3; ++k) rms[k] = n ? std::sqrt(s[k] / n) : 0.0;
+  }
+};
+
+// An orbit written at an odd spacing or from an odd second fits back at the rounding
+// of the SP3 file (1 mm per coordinate: 0.29 mm RMS), as one written at whole minutes:
+// the epochs are kept to the microsecond, whatever the MJD in double precision holds.
+TEST_F(LowdynTimeAxis, AnOrbitWrittenAtAnySpacingFitsBackAtTheFilesRounding) {
+  struct Case {
+    const char* what;
+    double step, offset, spacing;  // observations: step and first second; SPAC_SP3_TAB
+  };
+  const Case cases[] = {{"60-s file from 00:00:00, written every 12.345 s", 60.0, 0.0, 12.345},
+                        {"60-s file from 00:00:17, written every 60 s", 60.0, 17.0, 60.0},
+                        {"30-s file from 00:00:17, written every 7.5 s", 30.0, 17.0, 7.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keplerFile(static_cast<int>(10800 / c.step) + 1, c.step, c.offset);
+    if (HasFatalFailure() || IsSkipped()) return;
+    // The orbit of the observations, written at the spacing.
+    fitKeys("OBS.SP3");
+    if (HasFatalFailure()) return;
+    keys["CREATE_EPHFILE"] = {"1"};
+    keys["SPAC_SP3_TAB"] = {std::to_string(c.spacing)};
+    resetModels();
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    std::filesystem::rename(path("FIT.SP3"), path("WRITTEN.SP3"));
+    // Fitted back.
+    fitKeys("WRITTEN.SP3");
+    resetModels();
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    double rms[3], most[3];
+    std::size_t n = 0;
+    residuals(rms, most, n);
+    std::printf("%s: %zu epochs, RMS R/S/W %.3f %.3f %.3f mm, largest %.3f %.3f %.3f mm\n", c.what, n,
+                rms[0] * 1e3, rms[1] * 1e3, rms[2] * 1e3, most[0] * 1e3, most[1] * 1e3, most[2] * 1e3);
+    EXPECT_GT(n, static_cast<std::size_t>(10800 / c.spacing) - 2);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LT(rms[k], 0.45e-3) << "component " << k;
+      EXPECT_LT(most[k], 1.2e-3) << "component " << k;
+    }
+  }
+}
+
+}  // namespace
