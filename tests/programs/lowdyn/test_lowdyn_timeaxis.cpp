@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "elements.h"
+#include "rdpre.h"
 #include "lowdynrun.h"
 
 using namespace tl;
@@ -108,6 +109,76 @@ TEST_F(LowdynTimeAxis, AnOrbitWrittenAtAnySpacingFitsBackAtTheFilesRounding) {
       EXPECT_LT(most[k], 1.2e-3) << "component " << k;
     }
   }
+}
+
+// The ephemeris mode's orbit file EPHFILE (SP3, coordinates in km in F14.6) holds
+// every orbit the options accept, or the orbit is refused when they are read, naming
+// SEMI_MAJOR and the largest axis that fits; nothing is written then.
+TEST_F(LowdynTimeAxis, TheEphemerisModesSp3FileHoldsTheOrbitOrItIsRefused) {
+  struct Case {
+    const char* semiMajor;
+    const char* eccentricity;
+    const char* most;  // the largest semi-major axis named; empty: the run writes the file
+  };
+  const Case cases[] = {{"1500000", "0", "999999.999"},
+                        {"700000", "0.5", "666666.666"},
+                        {"999000", "0", ""},
+                        {"7180", "0.01", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("SEMI_MAJOR ") + c.semiMajor + " ECCENTRICITY " + c.eccentricity);
+    centralField(0.125);
+    if (IsSkipped()) return;
+    keys["SEMI_MAJOR"] = {c.semiMajor};
+    keys["ECCENTRICITY"] = {c.eccentricity};
+    keys["TAB_INT"] = {"15"};
+    keys["SAMP_TAB"] = {"1"};
+    std::filesystem::remove(path("LOWDYN.SP3"));
+    resetModels();
+    writeInput();
+    clearOut();
+    const int rc = run(LOWDYN);
+    const std::string text = out() + tltest::readFile(path("LOWDYN.OUT"));
+    if (*c.most) {
+      EXPECT_EQ(1, rc) << text;
+      EXPECT_NE(std::string::npos, text.find("SEMI_MAJOR")) << text;
+      EXPECT_NE(std::string::npos, text.find(std::string("A SEMI-MAJOR AXIS OF AT MOST ") + c.most + " KM")) << text;
+      EXPECT_FALSE(std::filesystem::exists(path("LOWDYN.SP3")));
+      continue;
+    }
+    ASSERT_EQ(0, rc) << text;
+    tl::PreciseOrbitHeader hdr;
+    std::vector<tl::PreciseOrbitEpoch> epochs;
+    ASSERT_TRUE(ldytest::readPrecise(path("LOWDYN.SP3"), hdr, epochs)) << out();
+    // 0.125 days every 15 minutes, both ends included.
+    EXPECT_EQ(13u, epochs.size());
+    const double a = std::stod(c.semiMajor) * 1000.0;
+    for (const auto& e : epochs) {
+      const auto& r = e.pos[0];
+      EXPECT_NEAR(a, std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]), 0.02 * a);
+    }
+  }
+}
+
+// CREATE_STD and CREATE_TABOUT ticked in the ephemeris mode are named in a warning
+// that says what the mode writes; no standard or tabular orbit is written.
+TEST_F(LowdynTimeAxis, OrbitDeterminationSwitchesInTheEphemerisModeAreNamed) {
+  centralField(0.125);
+  if (IsSkipped()) return;
+  keys["CREATE_STD"] = keys["CREATE_TABOUT"] = keys["CREATE_EPHFILE"] = {"1"};
+  keys["STDORB"] = {"STD.ORB"};
+  keys["TABOUT"] = {"TABOUT.TAB"};
+  resetModels();
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const std::string text = out() + tltest::readFile(path("LOWDYN.OUT"));
+  EXPECT_NE(std::string::npos,
+            text.find(" ### SR LDYWRN: CREATE_STD, CREATE_TABOUT NOT USED IN THE EPHEMERIS MODE (EPHORB EPHEMERIS)"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("WRITES ELEFIL, TABPOS AND THE SP3 ORBIT EPHFILE (KEYWORD EPHFILE NAMES A FILE)"))
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(path("STD.ORB")));
+  EXPECT_FALSE(std::filesystem::exists(path("TABOUT.TAB")));
+  EXPECT_TRUE(std::filesystem::exists(path("LOWDYN.SP3")));
 }
 
 }  // namespace
