@@ -3,6 +3,7 @@
 // refused where the file cannot hold what they ask for, naming what fits.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,56 @@ TEST_F(LowdynTimeAxis, OrbitDeterminationSwitchesInTheEphemerisModeAreNamed) {
   EXPECT_FALSE(std::filesystem::exists(path("STD.ORB")));
   EXPECT_FALSE(std::filesystem::exists(path("TABOUT.TAB")));
   EXPECT_TRUE(std::filesystem::exists(path("LOWDYN.SP3")));
+}
+
+// Screening counts and lists the observations with weight only: positions every 10
+// minutes over a day, 21 of 145 with sigma 0 (no weight), one of them 50 m off, and one
+// weighted position 50 m off.  The weighted outlier is the one rejection, counted of the
+// 124 weighted positions and listed once; the sigma-0 records are neither.
+TEST_F(LowdynTimeAxis, ScreeningJudgesObservationsWithWeightOnly) {
+  constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 57448.0;
+  fitCentralField(1.0, 4);
+  if (IsSkipped()) return;
+  std::string ppd = ppdHeader("POSITIONS EVERY 10 MINUTES, SOME WITHOUT WEIGHT", 1, "", t0);
+  int unweighted = 0;
+  for (int k = 0; k < 145; ++k) {
+    double r[3], v[3];
+    tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, k * 600.0, r, v);
+    const bool none = k % 7 == 3;  // 21 records
+    unweighted += none;
+    if (k == 73 || k == 81) r[0] += 50.0;  // 73 has no weight, 81 has
+    ppd += ppdRecord(1, k * 600.0 / 86400.0, k * 600.0 / 86400.0, r, none ? 0.0 : 0.01);
+  }
+  ASSERT_EQ(21, unweighted);
+  std::ofstream(path("OBS.PPD")) << ppd;
+  keys["TABSP3"] = {"PPD"};
+  keys["PPDFIL"] = {"OBS.PPD"};
+  keys.erase("PREFIL");
+  keys["INITIAL_STEP"] = {"600"};
+  for (const char* k : {"RMS_RATIO_1", "RMS_RATIO_2"}) keys[k] = {"0"};
+  for (const char* k : {"RMS_MIN_POS", "RMS_MIN_PPD"}) keys[k] = {"0.001"};
+  keys["SCREEN_OBS"] = {"1"};
+  keys["SCREEN_OBS_AFTER"] = {"1"};
+  resetModels();
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out();
+  const std::string listing = tltest::readFile(path("LOWDYN.OUT"));
+  EXPECT_NE(std::string::npos, listing.find("SCREENING (SCREEN_OBS 1):     1 OF   124 OBSERVATIONS REJECTED (  0.8 %)"))
+      << listing;
+  std::size_t listed = 0;
+  for (std::size_t at = 0; (at = listing.find("obstyp,t,res,rms=", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(1u, listed) << listing;
+  EXPECT_EQ(std::string::npos, listing.find("AT FAULT")) << listing;
+  // Every other record has its row, the sigma-0 one 50 m off among them.
+  std::size_t rows = 0, far = 0;
+  for (const std::string& l : linesOf(path("RESIDU.RES"))) {
+    const std::vector<double> v = numbers(l);
+    if (v.size() < 8) continue;
+    ++rows;
+    far += std::fabs(v[2]) > 40.0;
+  }
+  EXPECT_EQ(144u, rows);
+  EXPECT_EQ(1u, far);
 }
 
 }  // namespace
