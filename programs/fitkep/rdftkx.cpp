@@ -156,11 +156,9 @@ void RDFTKX(FitkepOptions& o) {
       ++errors;
     }
   }
-  // The one option FITKEP may do without: absent, it is 0.
-  keywordsMayBeAbsent({"CCD_MODE"});
-  int irc = 0;
-  const int ccd = integerOption("CCD_MODE", errors, &irc);
-  o.CCD_MODE = irc != 0 ? 0 : ccd;
+  // The one option FITKEP may do without: absent, it is 0 (no message: the run
+  // computes what it is asked for).
+  o.CCD_MODE = KEYEXI("CCD_MODE") ? integerOption("CCD_MODE", errors) : 0;
   // Every bad value has been reported: nothing is computed or written with them.
   if (errors != 0) EXITRC(2);
   if (o.CCD_MODE == 1) writeLine(UNITNR.LUOUT, " Running in CCD-Software controlled mode.");
