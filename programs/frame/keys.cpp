@@ -385,11 +385,6 @@ void noteMissingKeyword(const std::string& keyword) {
   if (std::find(missing.begin(), missing.end(), key) == missing.end()) missing.push_back(key);
 }
 
-void keywordsMayBeAbsent(const std::vector<std::string>& keywords) {
-  for (const std::string& k : keywords)
-    if (!mayBeAbsent(trimRight(k))) keyReaderState().mayBeAbsent.push_back(trimRight(k));
-}
-
 void refuseMissingKeywordsAtOnce() { keyReaderState().strict = true; }
 
 void CKKEYS() {

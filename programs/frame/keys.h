@@ -35,7 +35,7 @@ struct KeyReaderState {
   // Keywords READKEYS reported missing (and file keywords a run needs that the input
   // file does not hold, noteMissingKeyword), in the order of the first report.
   std::vector<std::string> missing;
-  // Keywords a run may do without (optional by design): never refused by CKKEYS.
+  // Keywords every run may do without (optional by design): never refused by CKKEYS.
   std::vector<std::string> mayBeAbsent = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
                                           "DUMMY_KEY"};
   // Set once the run's results are claimed: from then on a missing keyword ends the
@@ -88,10 +88,8 @@ std::string firstKeyValue(const std::string& keyword, int& irc);
 //   results are claimed: "THE RUN ENDS; ITS RESULT FILES HOLD NOTHING OF AN EARLIER RUN").
 // The option checks of each program call it once the options are read, and the claim
 // of the results (claimResults, runfiles.h) once more.  Keywords optional by design
-// (the system files, ENVIRONMENT, those of keywordsMayBeAbsent) are never refused.
+// (the system files and ENVIRONMENT) are never refused.
 void CKKEYS();
-// Declares KEYWORDS optional by design for this run: their absence is no refusal.
-void keywordsMayBeAbsent(const std::vector<std::string>& keywords);
 // Notes KEYWORD as missing (a file keyword the run needs that the file does not hold),
 // without a message of its own: CKKEYS names it.
 void noteMissingKeyword(const std::string& keyword);

@@ -114,6 +114,11 @@ FileRow resultRow(const std::string& keyword, std::vector<std::string> when) {
   return r;
 }
 
+FileRow mayBeAbsent(FileRow row) {
+  row.keywordMayBeAbsent = true;
+  return row;
+}
+
 FileTable::FileTable(std::string program, std::vector<std::string> tags, std::vector<FileRow> rows)
     : program_(std::move(program)), tags_(std::move(tags)) {
   rows_ = systemRows();
@@ -323,7 +328,9 @@ void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWr
   if (const FileTable* table = currentFileTable()) {
     for (const FileRow& row : table->rows()) {
       if (row.keyword == "SYSINP" || row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
-      if (!FileTable::active(row, files.tags()) || notWritten.count(row.keyword) != 0) continue;
+      if (row.use == FileUse::Result || row.keywordMayBeAbsent || !FileTable::active(row, files.tags()) ||
+          notWritten.count(row.keyword) != 0)
+        continue;
       if (!KEYEXI(row.keyword)) noteMissingKeyword(row.keyword);
     }
   }

@@ -32,12 +32,18 @@ struct FileRow {
   // computes is the observation of the next).  A run that does not read it may write
   // its file under these keywords; under any other result the file is refused.
   std::vector<std::string> writtenBy;
+  // The keyword is not demanded before the run reads the file: the reader asks for it
+  // where the options need the file (a required file then ends the run naming the
+  // keyword), or takes no file (a file the panels do not offer).
+  bool keywordMayBeAbsent = false;
 };
 
 // Row builders.
 FileRow inputRow(const std::string& keyword, std::vector<std::string> when = {}, int columns = 0,
                  std::vector<std::string> writtenBy = {});
 FileRow resultRow(const std::string& keyword, std::vector<std::string> when = {});
+// ROW, whose keyword is asked for by its reader only (keywordMayBeAbsent).
+FileRow mayBeAbsent(FileRow row);
 
 // The file keywords of one program.  The system files SYSINP (input), SYSOUT and
 // SYSERR (results) are rows of every table.
@@ -154,8 +160,9 @@ void CKRUNF(const RunFiles& files);
 // keys.h).
 void checkRunFiles(const RunFiles& files);
 
-// checkFileKeywords: the keyword of every input the run reads (FILES: under its tags)
-// and of every result it writes (but those of NOTWRITTEN) must be in the input file,
+// checkFileKeywords: the keyword of every input the run reads (FILES: under its tags;
+// results are asked for by their writers, a required one through GTFLNA with flag 1)
+// must be in the input file,
 // and so must every keyword READKEYS reported missing: else CKKEYS ends the run.  A
 // keyword that names no file (a blank value) is present.
 void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten = {});

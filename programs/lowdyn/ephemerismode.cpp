@@ -13,6 +13,7 @@
 #include "ephout.h"
 #include "exitrc.h"
 #include "files.h"
+#include "lowdynfiles.h"
 #include "lowdynput.h"
 #include "orbitout.h"
 #include "poleva.h"
@@ -20,6 +21,7 @@
 #include "readacc.h"
 #include "refsys.h"
 #include "resultfiles.h"
+#include "runfiles.h"
 #include "shadow.h"
 #include "sunmoon.h"
 #include "unitnr.h"
@@ -89,7 +91,9 @@ void ephemerisMode(LowdynOptions& o) {
   ELEXYZ(CONSTS.GM, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
   fm.DEQLDY(0.0, y0, acc0);
   // That evaluation has read every file of the force model (gravity field, ocean tides,
-  // datum, JPL ephemeris): a faulty one has ended the run before a result is opened.
+  // datum, JPL ephemeris): a faulty one has ended the run before a result is claimed.
+  // Every result of the mode is locked and emptied now, and held until the run ends.
+  claimResults(RunFiles(lowdynFileTable(), lowdynFileTags(o)));
   const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
   const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
   const double gm = CONSTS.GM;

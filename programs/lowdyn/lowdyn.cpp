@@ -21,6 +21,7 @@
 #include "exitrc.h"
 #include "getobs.h"
 #include "ldywrn.h"
+#include "lowdynfiles.h"
 #include "lowdynput.h"
 #include "obschecks.h"
 #include "observation.h"
@@ -29,6 +30,7 @@
 #include "pole.h"
 #include "refsys.h"
 #include "resultfiles.h"
+#include "runfiles.h"
 #include "satinfo.h"
 #include "setlcq.h"
 #include "setnor.h"
@@ -368,7 +370,7 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
 }
 
 // Modes 2 and 3: the observations read and checked, the title, the force model's files
-// read and the positions that start the arcs checked, the result names claimed; then
+// read and the positions that start the arcs checked, the results claimed; then
 // per satellite its arcs (SETLCQ) and per arc its iterations and orbit files; at the
 // end the result files completed and, in mode 2, the run summary.  Ends through EXITRC.
 [[noreturn]] void orbitDetermination(LowdynOptions& o) {
@@ -393,6 +395,9 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
     checkStartPositions(o, obs.files, sats, fm);
   }
   OrbitResults results(o);
+  // The observations are read and checked: every result of the run is locked and
+  // emptied now, and held until the run ends.
+  claimResults(RunFiles(lowdynFileTable(), lowdynFileTags(o)));
   OrbitRun run{o, fm, obs, results};
   const LcqOptions lcq = lcqOptions(o);
   std::vector<int> satnums;
@@ -452,7 +457,11 @@ void LOWDYN() {
   checkEpochTables(o);
   // Every result of this mode against every file it reads and every other result,
   // before any is opened.
-  checkRunFiles(RunFiles(lowdynFileTable(), lowdynFileTags(o)));
+  const RunFiles files(lowdynFileTable(), lowdynFileTags(o));
+  checkRunFiles(files);
+  // The keywords of the files of this mode, also the optional ones (JPLEPH, OTIDES,
+  // ...), before any of them is read.
+  checkFileKeywords(files);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

@@ -17,10 +17,14 @@ const FileTable& lowdynFileTable() {
       "LOWDYN",
       {"EPHEMERIS", "ORBIT", "PRECISE", "TABULAR", "TABULAR_LEO", "PPD", "ANGLES", "CREATE_STD", "CREATE_TABOUT",
        "CREATE_EPHFILE"},
-      {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
-       inputRow("SATELL"), inputRow("OTIDES"), inputRow("ECCENT"), inputRow("ATTIT"),
+      // The gravity field, the datum, the satellite file, the station eccentricities and
+      // the accelerometer and manoeuvre files are asked for where the options need them;
+      // ATTIT, which the panels do not offer, may be left out.
+      {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), mayBeAbsent(inputRow("POTCOE")),
+       mayBeAbsent(inputRow("DATUM")), mayBeAbsent(inputRow("SATELL")), inputRow("OTIDES"),
+       mayBeAbsent(inputRow("ECCENT")), mayBeAbsent(inputRow("ATTIT")),
        // The accelerometer and manoeuvre files: columns 2 and 3 of the list.
-       inputRow("MISCFIL", {}, 3),
+       mayBeAbsent(inputRow("MISCFIL", {}, 3)),
        // The orbits of an orbit determination, where another run writes that orbit in
        // the list's own layout: the precise orbit of EPHFILE (the first column of
        // PREFIL) and the tabular orbit of TABOUT.  TABPOS is a table of another layout.

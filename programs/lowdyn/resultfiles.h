@@ -1,8 +1,9 @@
-// The result files of LOWDYN: where each is opened and written.  The ephemeris mode
-// opens its tables before it integrates; an orbit determination claims the names of its
-// results before it computes, opens RESIDU, RESPPD and TABOUT when the first arc's
-// last iteration is about to write its residuals, writes the orbit files of every arc
-// from its final orbit and the files without rows at the end of the run.
+// The result files of LOWDYN: where each is opened and written.  Both modes claim
+// (lock and empty) every result once the options and observations are read and checked
+// (claimResults); the ephemeris mode opens its tables before it integrates; an orbit
+// determination opens RESIDU, RESPPD and TABOUT when the first arc's last iteration is
+// about to write its residuals, writes the orbit files of every arc from its final
+// orbit and the files without rows at the end of the run.
 #pragma once
 #include <string>
 #include <vector>
@@ -32,10 +33,10 @@ class OrbitResults {
   // ends the run; CREATE_TABOUT or CREATE_EPHFILE without a name is told on LUERR and
   // that file is not written.
   explicit OrbitResults(const LowdynOptions& o);
-  // RESIDU (LUWORK), RESPPD (LUWORK + 1) and TABOUT (LU992) opened, and so emptied,
-  // once: when the first arc's last iteration is about to write its residuals, or at
-  // the end of a run without one.  A run that ends before leaves the results of an
-  // earlier run as they were.
+  // RESIDU (LUWORK), RESPPD (LUWORK + 1) and TABOUT (LU992) opened once: when the first
+  // arc's last iteration is about to write its residuals, or at the end of a run without
+  // one.  They were claimed (emptied) before the first arc: a run that ends before
+  // leaves them empty, never with an earlier run's results.
   void open();
   // Whether the final orbit of an arc is wanted: a standard orbit, TABOUT or EPHFILE.
   bool orbitFilesWanted() const;

@@ -136,7 +136,7 @@ void writeEarlierResults(const fs::path& root, const std::map<std::string, std::
 
 // The keywords of each example input that a run must have: every one its example run
 // reads, but those the programs may do without by design.
-const std::set<std::string> kOptional = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
+const std::set<std::string> kOptional = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT", "ATTIT",
                                          "CCD_MODE"};
 
 struct Refusal {
@@ -204,6 +204,7 @@ std::set<std::string> inputsNotRead(const tltest::RunPlan& plan) {
 TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
   if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
   const std::map<std::string, std::set<std::string>> named = {
+      {"LOWDYN", {"UPPER_M", "RSW_DYX", "OTIDES", "JPLEPH"}},
       {"FITKEP", {"INC_JUPITER", "JPLEPH"}},
       {"NBODIX", {"NEWTON_RELATIV"}},
       {"DIFFEQ", {"TRIGHT"}}};
@@ -294,7 +295,7 @@ TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
   const struct {
     const char* program;
     const char* keyword;
-  } cases[] = {{"FITKEP", "INC_JUPITER"}, {"NBODIX", "NEWTON_RELATIV"},
+  } cases[] = {{"LOWDYN", "UPPER_M"}, {"FITKEP", "INC_JUPITER"}, {"NBODIX", "NEWTON_RELATIV"},
                {"DIFFEQ", "POINTS_TABULAR"}};
   for (const auto& c : cases) {
     const fs::path root = copyRoot(c.program);
@@ -344,6 +345,7 @@ TEST_F(WholeInput, ASecondRunNamingAResultTheFirstHoldsIsRefused) {
     std::string answers;  // FITKEP's dialogue: the answers on standard input
   };
   const std::vector<Case> cases = {
+      {"LOWDYN", "RESIDU", {}, ""},
       {"FITKEP", "RESIDU", {{"AUTO_MODE", "0"}}, "1 30\n1 30\nn\n1\ny\ny\n0\n"},
       {"NBODIX", "PLANET", {{"INT_LENGTH", "40"}}, ""}};
   const auto start = std::chrono::steady_clock::now();

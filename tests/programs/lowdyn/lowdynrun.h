@@ -148,7 +148,7 @@ class LowdynRunTest : public LowdynFileTest {
             {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
             {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
             {"STOPUL", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"CREATE_TABOUT", {"0"}},
-            {"POLE", {"pole.dat"}}};
+            {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}}, {"POT_IND", {"0"}}};
     writeInput();
   }
   // Keywords of an orbit determination (mode 2) from the precise orbit file OBS.SP3
