@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "nbodixfixture.h"
+#include "quoted.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ TEST_F(NbodixTest, InvariantsRecordedAtEverySampledEpoch) {
     // (Collocation at 1.1 days keeps the energy to the last bit at some of them.)
     if (std::string(samp) == "1") {
       EXPECT_GT(unchanged, 0);
+      EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/NBODIX.HLP",
+                                     tltest::quote("20 years at 10 days with SAMP_INVAR 1 give %zu records", rec.size())));
     }
   }
 }
