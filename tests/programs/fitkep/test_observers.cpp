@@ -386,8 +386,8 @@ TEST_F(Observers, EtUtOfTheExampleTable) {
   setKeys({{"ET-UT", "${T}/examples/root/GEN/ET-UT.DAT"}});
   const double etut = tl::ETUTF(60500.0) * 86400.0;
   EXPECT_NEAR(etut, 69.2, 0.5);
-#ifdef TL_HAVE_ERFA
   const std::string finals = tltest::sharedDataFile("eop/finals.all.iau2000.txt");
+#ifdef TL_HAVE_ERFA
   if (!finals.empty()) {
     std::ifstream in(finals);
     double ut1utc = NAN;
@@ -400,6 +400,33 @@ TEST_F(Observers, EtUtOfTheExampleTable) {
     EXPECT_NEAR(etut, independent, 0.05);
   }
 #endif
+  // The project's tool makes the example's table from the Almanac's table and the
+  // IERS finals, byte for byte.
+  const std::string almanac = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
+  if (!almanac.empty() && !finals.empty()) {
+    const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/fitkep_tables.py etut-iers " +
+                            almanac + " " + path("made.dat") + " --finals " + finals + " > /dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+      std::ifstream shipped(tltest::sourceDir() + "/examples/root/GEN/ET-UT.DAT");
+      std::stringstream s;
+      s << shipped.rdbuf();
+      EXPECT_EQ(file("made.dat"), s.str());
+    }
+  }
+  // A table longer than the 132000 records the epoch field can hold: refused, naming
+  // the limit, the keyword and the file.
+  {
+    fresh();
+    std::string big;
+    for (int k = 0; k <= tl::ETUTF_MAXREC; ++k) big += " 2000.0   63.83  0\n";
+    writeFile("big.dat", big);
+    setKeys({{"ET-UT", "${D}/big.dat"}});
+    EXPECT_EQ(exitCode([] { tl::ETUTF(51544.0); }), 2);
+    EXPECT_NE(console().find(" *** SR ETUTF: MORE THAN 132000 RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT; "
+                             "KEYWORD ET-UT)"),
+              std::string::npos);
+    EXPECT_NE(console().find(path("big.dat")), std::string::npos);
+  }
   if (full().empty() || tltest::sharedDataFile("jpl/lnxp1990p2040.200").empty() || !stationLists())
     GTEST_SKIP() << "reference data absent";
   writeFile("etut692.dat", " 2020.0   69.20  0\n 2030.0   69.20  0\n");
