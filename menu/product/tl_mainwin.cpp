@@ -209,8 +209,11 @@ void tl_mainwin::slotMenu(int id) {
     case 147: {
       const char* input = id == 130 ? "DIFFEQ.INP" : id == 147 ? "DIFTRK.INP" : "NBODIX.INP";
       const char* keyword = id == 125 ? "INVARP" : id == 127 ? "VAREQN" : id == 130 ? "RESULT" : "OUTPUT";
-      // Read only: no job suffix, never written.
-      const std::unique_ptr<t_inpfile> file(new t_inpfile(inpFilePath(QString::fromLatin1(input)), -1));
+      // The input file that Run Program edits and runs: with the job identifier appended when
+      // one is set, so that the plot shows the current job's results (a job that has no input
+      // file of its own is reported by the read). Read only, never written.
+      const QString name = menuConf().jobFileName(inpFilePath(QString::fromLatin1(input)));
+      const std::unique_ptr<t_inpfile> file(new t_inpfile(name, -1));
       t_keyword* key = file->findKeyword(QString::fromLatin1(keyword));
       if (!key) return;
       key->evalValues();
