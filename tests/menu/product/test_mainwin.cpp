@@ -339,6 +339,41 @@ TEST_F(MainWin, DirectPlotsFollowTheJob) {
   EXPECT_EQ(watch.shown[0].points, 2);
 }
 
+// The programs of the wider package (STEPRA, PNTPOS, DIFTRK, SPINAX, SPEKTRO) are said not to
+// be part of this installation when neither their input file nor a master copy is there;
+// one installed with its input file opens like any other.
+TEST_F(MainWin, WiderPackageProgramsWithoutInputFileAreSaidToBeMissing) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  tl_mainwin w;
+  const struct {
+    int id;
+    const char* program;
+  } cases[] = {{140, "STEPRA"}, {143, "PNTPOS"}, {145, "DIFTRK"}, {148, "SPINAX"}, {131, "SPEKTRO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    ui.clear();
+    w.menuAction(c.id)->trigger();
+    EXPECT_EQ(w.inpFile, nullptr);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QString(c.program) + " is not part of this installation"))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].endsWith(path(QString("INP/") + c.program + ".INP"))) << ui.messages[0].toStdString();
+  }
+  // Installed with its input file: opened for editing and running.
+  put("INP/STEPRA.INP", inputFile());
+  ui.clear();
+  w.menuAction(140)->trigger();
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  // A program of this installation whose input file is missing keeps the file's message.
+  ui.clear();
+  ui.answers << t_userInterface::No;
+  w.menuAction(128)->trigger();
+  ASSERT_FALSE(ui.messages.isEmpty());
+  EXPECT_FALSE(ui.messages.join("|").contains("not part of this installation"));
+}
+
 TEST_F(MainWin, PlotDialogOpensAndCloses) {
   ASSERT_EQ(readMenu(menu(block("PTH_LOWDYN_ORB", {"${TL}/OUT"}) + block("LOWDYN_OLDPLOTFILE_RES", {"X.RES"}) +
                           block("LOWDYN_OLDPLOTFILE_ELE", {""}))),
