@@ -67,6 +67,22 @@ void LDYWRN(const LowdynOptions& o) {
       warn("SATNUM NOT USED WITH SATTYP LEO", d);
     }
   }
+  // The ephemeris mode writes ELEFIL, TABPOS and the SP3 orbit EPHFILE (whenever
+  // EPHFILE names a file); the switches of the orbit determination's files are not
+  // read there, and a user who ticked them is told what is written instead.
+  if (o.ephorb == 1) {
+    std::string ticked;
+    for (const char* k : {"CREATE_STD", "CREATE_TABOUT"})
+      if (isOne(panelValue(k))) ticked += (ticked.empty() ? "" : ", ") + std::string(k);
+    const bool ephfile = !panelValue("EPHFILE").empty();
+    if (isOne(panelValue("CREATE_EPHFILE")) && !ephfile)
+      ticked += (ticked.empty() ? "" : ", ") + std::string("CREATE_EPHFILE");
+    if (!ticked.empty())
+      warn(ticked + " NOT USED IN THE EPHEMERIS MODE (EPHORB EPHEMERIS)",
+           {"NO STANDARD ORBIT (STDORB) OR TABULAR ORBIT (TABOUT) IS WRITTEN: THE EPHEMERIS MODE",
+            std::string("WRITES ELEFIL, TABPOS AND THE SP3 ORBIT EPHFILE ") +
+                (ephfile ? "(KEYWORD EPHFILE NAMES A FILE)" : "WHEN KEYWORD EPHFILE NAMES A FILE (IT NAMES NONE)")});
+  }
   // The pulses are held by the weight 1e10 in iterations 1 to 3 and free from the
   // fourth: a run of fewer iterations never estimates them.
   if (o.ephorb != 1 && o.est.stopul == 1 && o.est.numIterOdet < 4)

@@ -59,7 +59,17 @@ void inertialToEarthFixed(int eoppa, double t, const double r[3], double rf[3]) 
   for (int i = 0; i < 3; ++i) rf[i] = m[0][i] * r[0] + m[1][i] * r[1] + m[2][i] * r[2];
 }
 
-double arcSeconds(double t, double start) { return std::round((t - start) * 86400.0e6) / 1.0e6; }
+double arcSeconds(double t, double start) {
+  // Each epoch to its whole microsecond first: the difference of two MJDs, each
+  // a fraction of a microsecond off, may be more than half a microsecond off.
+  const auto micro = [](double mjd, double& day) {
+    day = std::floor(mjd);
+    return std::llround((mjd - day) * 86400.0e6);
+  };
+  double dt = 0, ds = 0;
+  const long long ut = micro(t, dt), us = micro(start, ds);
+  return static_cast<double>(static_cast<long long>(dt - ds) * 86400000000LL + (ut - us)) / 1.0e6;
+}
 
 bool arcPosition(const ArcOrbit& orbit, double tsec, int& hint, const PulseCorrection& pulses, double r[3]) {
   const int n = static_cast<int>(orbit.t.size());
@@ -117,21 +127,34 @@ void PreciseOrbitCollector::write(const std::string& name, int unit, double spac
 void OrbitFiles::writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing,
                                    double tLastObs) {
   unit_ = unit;
+  svn_ = svn;
   t0_ = std::floor(firstStart + 1e-9);
-  put(unit, "(A43,A10,A9,A7)", {"TABULAR EPHEMERIS DERIVED USING LOWDYN     ", "          ", "  SYSTEM ", "J2000.0"});
-  put(unit, "(10X)", {});
-  calendarLine(unit, t0_, true);
-  calendarLine(unit, lastEnd, false);
-  // The number of records: whole spacings from the first arc's start (not from the
-  // day's start, whose grid points before the arc are skipped) to the last epoch (an
-  // epoch on the grid may lie a fraction of a microsecond short of it in MJD).
-  const int nepo = static_cast<int>((lastEnd - firstStart) * 86400.0 / spacing + 1e-6) + 1;
-  put(unit, "(D19.12,I5)", {spacing, nepo});
+  lastEnd_ = lastEnd;
+  spacing_ = spacing;
   double xp = 0, yp = 0, ut1 = 0, gps = 0;
   POLVAL(tLastObs, 0, xp, yp, ut1, gps);
-  put(unit, "(D24.12,1X,D24.12,1X,D24.12)", {ut1 * 86400.0, xp * 206264.8, yp * 206264.8});
-  put(unit, "(10X/10X/10X)", {});
-  put(unit, "(I5/'SVN',I8/10X)", {1, svn});
+  eop_[0] = ut1 * 86400.0;
+  eop_[1] = xp * 206264.8;
+  eop_[2] = yp * 206264.8;
+  header_ = true;
+  rewrite();
+}
+
+void OrbitFiles::rewrite() {
+  if (!header_) return;
+  // The file again from its start (the unit is emptied behind what is written): the
+  // header counts the records written so far and names the last one's epoch, which
+  // are known only as the arcs are tabulated.
+  FileUnits::instance().rewind(unit_);
+  put(unit_, "(A43,A10,A9,A7)", {"TABULAR EPHEMERIS DERIVED USING LOWDYN     ", "          ", "  SYSTEM ", "J2000.0"});
+  put(unit_, "(10X)", {});
+  calendarLine(unit_, t0_, true);
+  calendarLine(unit_, records_.empty() ? lastEnd_ : lastRecord_, false);
+  put(unit_, "(D19.12,I5)", {spacing_, static_cast<int>(records_.size())});
+  put(unit_, "(D24.12,1X,D24.12,1X,D24.12)", {eop_[0], eop_[1], eop_[2]});
+  put(unit_, "(10X/10X/10X)", {});
+  put(unit_, "(I5/'SVN',I8/10X)", {1, svn_});
+  for (const std::string& r : records_) writeLine(unit_, r);
 }
 
 void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, double end, double spacing, int eoppa,
@@ -142,6 +165,7 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
   const double delta = spacing / 86400.0;
   const long long m0 = static_cast<long long>(std::floor((start - d) / delta));
   int hint = 0;
+  bool added = false;
   for (long long m = m0;; ++m) {
     const double t = d + m * delta;
     if (t > end + 1e-9) break;
@@ -156,9 +180,13 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
       // The epochs lie on the grid: the nearest whole number of spacings (a guard of
       // 1e-9 s would be below the rounding of an MJD epoch).
       const int n = static_cast<int>(std::lround((t - t0_) * 86400.0 / spacing)) + 1;
-      put(unit_, "(I5,3D25.15)", {n, r[0] / 1000.0, r[1] / 1000.0, r[2] / 1000.0});
+      const std::vector<std::string> rec = fmt::writeRecords("(I5,3D25.15)", {n, r[0] / 1000.0, r[1] / 1000.0, r[2] / 1000.0});
+      records_.insert(records_.end(), rec.begin(), rec.end());
+      lastRecord_ = t0_ + (n - 1) * spacing / 86400.0;
+      added = true;
     }
   }
+  if (added) rewrite();
 }
 
 void standardOrbitSamples(const ArcOrbit& orbit, const std::vector<double>& bounds, int k, int order, double length,

@@ -20,8 +20,9 @@ using PulseCorrection = std::function<void(double mjd, double dr[3])>;
 
 // Seconds since the arc start START of the epoch T (both MJD), to the microsecond:
 // an MJD in double precision resolves only about 0.6 microseconds (4 mm along the
-// track of a low satellite), so epochs that are whole microseconds are recovered
-// exactly.
+// track of a low satellite), so each epoch is taken to its nearest whole
+// microsecond before the difference is formed; epochs that are whole microseconds
+// (any spacing or start of whole microseconds) are recovered exactly.
 double arcSeconds(double t, double start);
 
 // State of the orbit at TSEC (s since the arc start): position (m) of the interval
@@ -62,9 +63,10 @@ class PreciseOrbitCollector {
 class OrbitFiles {
  public:
   // TABOUT header (once per run): satellite SVN, first epoch: the whole day of
-  // FIRSTSTART, last epoch LASTEND, SPACING (s), the number of epochs (whole
-  // spacings from FIRSTSTART to LASTEND, plus 1), UT1-UTC and the pole (POLVAL at
-  // TLASTOBS).  Unit 992 must be open.
+  // FIRSTSTART, the epoch of the last record (LASTEND before any record), SPACING
+  // (s), the number of records, UT1-UTC and the pole (POLVAL at TLASTOBS).  Unit 992
+  // must be open.  The file is written again from its start whenever an arc adds
+  // records, so that its header always counts them and names the last one's epoch.
   void writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing, double tLastObs);
   // Tabulation of one arc [START, END] (MJD) at the grid of SPACING seconds from the
   // day of START: TABOUT records (epoch number, inertial position in km) when
@@ -75,8 +77,14 @@ class OrbitFiles {
   double t0() const { return t0_; }
 
  private:
+  void rewrite();
   int unit_ = 992;
+  int svn_ = 0;
   double t0_ = 0;
+  double lastEnd_ = 0, spacing_ = 0, lastRecord_ = 0;
+  double eop_[3] = {0, 0, 0};
+  bool header_ = false;
+  std::vector<std::string> records_;
 };
 
 // Sample epochs TEPO (ORDER + 1, MJD) and positions POS (3 (ORDER + 1), m) of the

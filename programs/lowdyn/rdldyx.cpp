@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "jplephem.h"
 #include "pole.h"
 #include "precorb.h"
+#include "rdpre.h"
 #include "m2util.h"
 #include "keys.h"
 #include "opttable.h"
@@ -793,6 +795,28 @@ void checkEpochTables(const LowdynOptions& o) {
                                            : "THE OBSERVED CELESTIAL-POLE OFFSETS OF THE POLE FILE (KEYWORD POLE)",
                        name, first, last + 1.0 / 1440.0, 0.0, o.frc.eopPa == 1 ? 0.0 : 0.1);
     }
+  }
+  name.clear();
+  // The SP3 file of the ephemeris (EPHFILE) writes each Earth-fixed coordinate in km in
+  // F14.6: an orbit whose apocentre a(1+e) lies beyond 999999.999999 km would be
+  // written as stars, which no reader reads back.
+  GTFLNA(0, "EPHFILE", name, irc);
+  if (irc == 0 && name.find_first_not_of(' ') != std::string::npos &&
+      !(o.ele[0] * (1.0 + o.ele[1]) <= PREC_MAXSP3KM * 1000.0)) {
+    const std::string key = o.useRev ? "REV_PER" : "SEMI_MAJOR";
+    const double mostKm = std::floor(PREC_MAXSP3KM / (1.0 + o.ele[1]) * 1000.0) / 1000.0;
+    char apo[40], most[40];
+    std::snprintf(apo, sizeof apo, "%.3f", o.ele[0] * (1.0 + o.ele[1]) / 1000.0);
+    std::snprintf(most, sizeof most, "%.3f", mostKm);
+    std::string expected = std::string("A SEMI-MAJOR AXIS OF AT MOST ") + most + " KM WITH ECCENTRICITY " +
+                           first("ECCENTRICITY") + " AND EPHFILE (APOCENTRE SEMI_MAJOR*(1+ECCENTRICITY) AT MOST " +
+                           "999999.999 KM); ANY WITHOUT EPHFILE";
+    table().reportRule(key, first(key), expected,
+                       {std::string("THE SP3 FILE OF KEYWORD EPHFILE CANNOT HOLD THE ORBIT: ITS APOCENTRE IS ") + apo +
+                            " KM",
+                        "FILE: " + trimRight(name),
+                        "ITS RECORDS HOLD EACH EARTH-FIXED COORDINATE IN KM IN F14.6 (AT MOST 999999.999999)"});
+    EXITRC(2);
   }
   name.clear();
   // The SP3 file of the ephemeris (EPHFILE): its header gives the first epoch as a GPS

@@ -78,6 +78,8 @@ constexpr double PREC_NOCLOCK = 999999.999999;
 // Largest coordinate (m) of an observed position: beyond any Earth orbit (the Moon
 // is at 4e8 m).  A record with a larger or non-finite value is unreadable.
 constexpr double PREC_MAXCOORD = 1.0e9;
+// The largest coordinate (km) of an SP3 position record (F14.6).
+constexpr double PREC_MAXSP3KM = 999999.999999;
 
 // One epoch of a precise orbit file; per satellite in header order.
 struct PreciseOrbitEpoch {

@@ -305,7 +305,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
   const std::vector<ParDesc>& pd = *arc.pardsc;
   const int npar = static_cast<int>(pd.size());
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.iter == arc.niter;
+  const bool last = arc.lastIteration;
   const int iobs = obs.iobs;
   const double sig = arc.sigobs[iobs - 1];
   const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
@@ -315,6 +315,12 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
   double res[3] = {0, 0, 0};
   double pa[2][3] = {};
   const double norm = residualOf(arc, obs, res, pa);
+  // Screening judges observations with weight only (a position of sigma 0, a
+  // difference of sigma 0, has none and is neither counted nor rejected); one
+  // threshold decides the rejection, its count and the listing.
+  const bool weighted = arc.ephorb == 3 || !(type == 1 ? sig <= 0 : sig == 0);
+  const bool screened = arc.screenObs != 0 && arc.iter > arc.screenObsAfter && weighted;
+  const bool rejected = screened && norm >= 3.5 * sigscr_ * std::fabs(sig);
   if (arc.ephorb == 3 && last) {
     const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
     if (mode3Header_) {
@@ -332,10 +338,8 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
   }
   // 4. Residual rows of the last iteration.
   if (arc.ephorb != 3 && last && (type == 1 || type == 2)) {
-    double s = sig;
-    if (s == 0) s = type == 1 ? arc.rmsApriori : arc.rmsApriori / 100.0;
     const double minutes = (obs.tobs - t0r_) * 1440.0;
-    if (arc.screenObs == 0 || norm < 3.2 * sigscr_ * s) {
+    if (!rejected) {
       const double* y = obs.ysat;
       double rsw[3] = {0, 0, 0};
       if (y) VECFRM(res, y, y + arc.neq, rsw);
@@ -390,9 +394,9 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     for (int e = 1; e <= 6; ++e) A(c, e) = ppd ? b[c - 1][e - 1] - a[c - 1][e - 1] : a[c - 1][e - 1];
   }
   // 8. Acceptance.
-  if (arc.screenObs != 0 && arc.iter > arc.screenObsAfter) {
+  if (screened) {
     ++screened_;
-    if (norm >= 3.5 * sigscr_ * sig) {
+    if (rejected) {
       ++rejected_;
       return;
     }
@@ -546,7 +550,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   const std::vector<ParDesc>& pd = *arc.pardsc;
   const int npar = static_cast<int>(pd.size());
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.iter == arc.niter;
+  const bool last = arc.lastIteration;
   sol_.npar = npar;
   sol_.npar0 = npar0;
   sol_.npar00 = npar00;

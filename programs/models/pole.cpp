@@ -90,8 +90,9 @@ void checkPair(const char* routine, double tpol[2], double ut1[2], double gps[2]
           m2::indent16() + "EPOCHS IN POLE FILE: " + m2::epochText(tpol[0], tpol[1])});
   }
   if (std::fabs(dd) == 1.0) {
-    m2::message({" ###" + sr + "LEAP SECOND DETECTED",
-                 m2::indent16() + "EPOCHS IN POLE FILE: " + m2::epochText(tpol[0], tpol[1])});
+    if (poleState().leapsTold.insert(std::llround(tpol[1] * 1440.0)).second)
+      m2::message({" ###" + sr + "LEAP SECOND DETECTED",
+                   m2::indent16() + "EPOCHS IN POLE FILE: " + m2::epochText(tpol[0], tpol[1])});
     gps[1] -= dd / 86400.0;
     ut1[1] -= dd / 86400.0;
   }

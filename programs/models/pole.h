@@ -11,6 +11,7 @@
 // Errors write their message on LUERR and end the run through EXITRC(2);
 // warnings write their message and go on.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ struct PoleState {
     int models[2] = {1, 1};
     std::string file;  // POLVL1: name of the file that filled the buffer
   } polval, polvl1;
+  // Leap seconds already announced in this run (the second epoch of their pair, in
+  // minutes): each is told once, whichever routine meets it and however often.
+  std::set<long long> leapsTold;
   void reset() { *this = PoleState(); }
 };
 PoleState& poleState();

@@ -23,6 +23,7 @@
 #include "wtstdo.h"
 
 using namespace tl;
+using ldytest::numbers;
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   const auto l = linesOf(name);
   ASSERT_GE(l.size(), 13u);
   EXPECT_EQ("TABULAR EPHEMERIS DERIVED USING LOWDYN" + std::string(15, ' ') + "  SYSTEM J2000.0", l[0]);
-  // 2003-12-27, the day of the arc start, and the arc end 09:36.
+  // 2003-12-27, the day of the arc start, and the last record's epoch 09:30.
   EXPECT_EQ("  12   27 2003  0.000000000000D+00  0.000000000000D+00  0.000000000000D+00", l[2]);
-  EXPECT_EQ(0u, l[3].find("  12   27 2003  0.900000000000D+01  0.360000000000D+02"));
+  EXPECT_EQ("  12   27 2003  0.900000000000D+01  0.300000000000D+02  0.000000000000D+00", l[3]);
   EXPECT_EQ(" 0.900000000000D+03   10", l[4]);  // the number of records
   EXPECT_EQ("    1", l[9]);
   EXPECT_EQ("SVN     901", l[10]);
@@ -116,28 +117,44 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   EXPECT_LT(worst, 0.01);
 }
 
-// The number of epochs of the TABOUT header counts the records: whole spacings from
-// the arc start (not from the day's start) to the arc end, plus 1.
+// The TABOUT header counts the records and names the last record's epoch, read back
+// against the records: one arc from an odd start, and two arcs with a gap between them
+// (whose grid points in the gap have no record).
 TEST_F(OrbitOut, TabularOrbitHeaderCountsTheRecords) {
   struct Case {
-    double start, end, spacing;
+    std::vector<std::pair<double, double>> arcs;
+    double spacing;
     int records;
-  } cases[] = {{53000.3, 53000.4, 900.0, 10}, {58476.98958, 58478.0, 300.0, 292}, {57448.0, 57448.125, 300.0, 37}};
+  } cases[] = {{{{53000.3, 53000.4}}, 900.0, 10},
+               {{{58476.98958, 58478.0}}, 300.0, 292},
+               {{{57448.0, 57448.125}}, 300.0, 37},
+               {{{57448.0, 57448.25}, {57448.5, 57448.75}}, 60.0, 722}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
-    const ArcOrbit orbit = kepler(c.start, c.end - c.start, 0.3);
+    SCOPED_TRACE(c.arcs.front().first);
     const std::string name = (dir / "TABOUT.TAB").string();
+    std::vector<ArcOrbit> orbits;
+    for (const auto& [start, end] : c.arcs) orbits.push_back(kepler(start, end - start, 0.3));
     OrbitFiles files;
     ASSERT_EQ(0, run([&] {
       FileUnits::instance().open(992, name, OpenSpec{});
-      files.writeTaboutHeader(992, 901, c.start, c.end, c.spacing, c.start);
-      files.tabulateArc(orbit, 901, c.start, c.end, c.spacing, 1, true, nullptr, {});
+      files.writeTaboutHeader(992, 901, c.arcs.front().first, c.arcs.back().second, c.spacing, c.arcs.front().first);
+      for (std::size_t k = 0; k < c.arcs.size(); ++k)
+        files.tabulateArc(orbits[k], 901, c.arcs[k].first, c.arcs[k].second, c.spacing, 1, true, nullptr, {});
       closeUnit(992);
     })) << out();
     const auto l = linesOf(name);
-    ASSERT_GE(l.size(), 12u);
+    ASSERT_GE(l.size(), 13u);
     EXPECT_EQ(c.records, static_cast<int>(l.size()) - 12);
     EXPECT_EQ(c.records, std::stoi(l[4].substr(19))) << l[4];
+    // Line 4 (month, day, year, hours, minutes, seconds) is the epoch of the last
+    // record, the first epoch of line 3 plus its number less one times the spacing.
+    const auto epoch = [](const std::string& line) {
+      const std::vector<double> v = numbers(line);
+      return DATMJD(static_cast<int>(v[2]), static_cast<int>(v[0]), v[1]) + v[3] / 24.0 + v[4] / 1440.0 +
+             v[5] / 86400.0;
+    };
+    const int last = std::stoi(l.back().substr(0, 5));
+    EXPECT_NEAR(epoch(l[2]) + (last - 1) * c.spacing / 86400.0, epoch(l[3]), 1e-6 / 86400.0) << l[3];
   }
 }
 

@@ -313,6 +313,15 @@ TEST_F(Pole, Getpl1EndsAndLeapSecond) {
   EXPECT_NEAR(g[1] * 86400.0, 12.0, 1e-9);
   EXPECT_EQ(messages(), "\n ### SR GETPL1: LEAP SECOND DETECTED\n"
                         "                EPOCHS IN POLE FILE: 1998-12-31 00:00:00  1999-01-01 00:00:00\n\n");
+  // The same leap second met again, by either routine, is not told again in the run.
+  clearMessages();
+  tl::GETPL1(path, 51178.25, tpol, x, y, u, g);
+  tl::GETPL1(path, 51178.75, tpol, x, y, u, g);
+  EXPECT_NEAR(g[1] * 86400.0, 12.0, 1e-9);
+  setKeys({{"POLE", path}});
+  tl::POLVAL(51178.5, 0, X, Y, U, G);
+  EXPECT_NEAR(G * 86400.0, 12.0, 1e-9);
+  EXPECT_EQ(messages(), "");
   std::remove(path.c_str());
 }
 
