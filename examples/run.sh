@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # run.sh BINDIR: runs the computation programs present in BINDIR on the example root's
-# input files and shows the start of each program output.
+# input files and shows the start of each program output; exit status 1 when a program ended
+# with another status than 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:?usage: run.sh BINDIR}" && pwd)
 root="$here/root"
 ran=0
+failed=""
 # NBODIX's, LOWDYN's and FITKEP's examples read DE200 from GEN/DE200.EPH, made by the
 # project's own tool from Debian's casacore-data-jpl-de200 (1990-2050; not kept in the repository).
 if { [ -x "$bin/NBODIX" ] || [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ ! -s "$root/GEN/DE200.EPH" ]; then
@@ -25,6 +27,7 @@ for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do
     status=0
     (cd "$root" && TL="$root" "$bin/$pgm" "$root/INP/$pgm.INP" < /dev/null) || status=$?
     echo "--- exit status $status; outputs in $root/OUT:"
+    [ "$status" -eq 0 ] || failed="$failed $pgm"
     ls -l "$root/OUT" | grep -i "$pgm" || true
     out="$root/OUT/$pgm.OUT"
     [ -f "$out" ] && { echo "--- first lines of $out"; head -n 40 "$out"; }
@@ -37,3 +40,8 @@ for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do
   fi
 done
 echo "programs run: $ran"
+# A program that ended with another status than 0 makes the whole run fail.
+if [ -n "$failed" ]; then
+  echo "run.sh: ended with a status other than 0:$failed"
+  exit 1
+fi

@@ -17,13 +17,36 @@
       INPUT: Delta T = ET - UT at 0h UT of given dates, lines "day month year
       seconds" (the Astronomical Almanac table).
       OUTPUT: FITKEP's ET-UT table, records (1X,F6.1,F8.2,2X,I1): the epoch as a
-      year with the fraction (month - 1)/12, ET-UT in seconds, a flag 0.  FITKEP
-      reads at most 150 records: the last N (default 150) are written.
+      year with the fraction (month - 1)/12, ET-UT in seconds, a flag 0.  With
+      --last N only the last N records are written (default: all; FITKEP reads the
+      whole table).
+
+  fitkep_tables.py etut-iers ALMANAC OUTPUT [--finals FILE] [--c04 FILE] [--leap FILE]
+      The ET-UT table that follows the measured values to the present: from the
+      first to the last epoch that the IERS data measured, records on 1 January and
+      1 July (0h UTC) with ET-UT = TT - UT1 = 32.184 s + (TAI-UTC) - (UT1-UTC); the
+      ALMANAC table (layout of "etut") before the first of them and, as published
+      predictions, after the last.
+      --finals FILE  IERS finals layout (MJD in columns 8-15, flag of UT1-UTC in
+                     column 58: 'I' measured, 'P' predicted, UT1-UTC in 59-68);
+                     only the 'I' values are taken.
+      --c04 FILE     IERS EOP C04 series (the layouts make_pole.py reads); default
+                     the copy that Debian's python3-astropy ships, used when no
+                     --finals is given.
+      --leap FILE    leap-second table (lines "MJD day month year TAI-UTC");
+                     default astropy's copy.
+      The epochs of the measured records must lie on or after 1972-01-01, when
+      TAI-UTC became a whole number of seconds.
 """
 import argparse
+import datetime
 import html
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_pole  # noqa: E402  (the project's readers of the IERS data of the pole file)
 
 
 def fixed(value, width, decimals):
@@ -66,7 +89,7 @@ def stations(src, dst):
     return len(out) - 1
 
 
-def etut(src, dst, last):
+def read_almanac(src):
     rows = []
     with open(src) as f:
         for line in f:
@@ -79,11 +102,76 @@ def etut(src, dst, last):
             except ValueError:
                 continue
             rows.append((year + (month - 1) / 12.0, seconds))
-    rows = rows[-last:]
+    return rows
+
+
+def write_etut(dst, rows):
     with open(dst, "w") as f:
         for epoch, seconds in rows:
             f.write(" %s%s  0\n" % (fixed(epoch, 6, 1), fixed(seconds, 8, 2)))
     return len(rows)
+
+
+def etut(src, dst, last):
+    rows = read_almanac(src)
+    if last:
+        rows = rows[-last:]
+    return write_etut(dst, rows)
+
+
+MJD_1972 = 41317.0  # 1972-01-01: TAI-UTC a whole number of seconds from here on
+
+
+def read_finals(path):
+    """UT1-UTC (s) by MJD of the measured ('I') records of an IERS finals file."""
+    values = {}
+    with open(path) as f:
+        for line in f:
+            if len(line) < 68 or line[57] != "I":
+                continue
+            try:
+                values[float(line[7:15])] = float(line[58:68])
+            except ValueError:
+                continue
+    if not values:
+        sys.exit("fitkep_tables: no measured UT1-UTC in %s" % path)
+    return values
+
+
+def mjd_of(year, month):
+    return float((datetime.date(year, month, 1) - datetime.date(1858, 11, 17)).days)
+
+
+def etut_iers(almanac, dst, finals, c04, leap):
+    if finals:
+        ut1 = read_finals(finals)
+    else:
+        c04 = c04 or make_pole.find_default("eopc04*")
+        if not c04:
+            sys.exit("fitkep_tables: no EOP C04 series found; give --finals or --c04")
+        ut1 = {row[0]: row[7] for row in make_pole.read_c04(c04) if row[4] == 0}
+    leap = leap or make_pole.find_default("Leap_Second.dat")
+    if not leap:
+        sys.exit("fitkep_tables: no leap-second table found; give --leap")
+    leaps = make_pole.read_leap(leap)
+    first, last = min(ut1), max(ut1)
+    measured = []
+    for year in range(datetime.date.fromordinal(int(first) + 678576).year, 10000):
+        for month in (1, 7):
+            mjd = mjd_of(year, month)
+            if mjd < max(first, MJD_1972) or mjd > last:
+                continue
+            if mjd not in ut1:
+                sys.exit("fitkep_tables: no UT1-UTC at MJD %.0f" % mjd)
+            measured.append((year + (month - 1) / 12.0, 32.184 + make_pole.tai_utc(leaps, mjd) - ut1[mjd]))
+        if mjd_of(year, 1) > last:
+            break
+    if not measured:
+        sys.exit("fitkep_tables: the IERS data hold no 1 January or 1 July after 1972")
+    published = read_almanac(almanac)
+    rows = [r for r in published if r[0] < measured[0][0]] + measured + \
+           [r for r in published if r[0] > measured[-1][0]]
+    return write_etut(dst, rows), measured[0][0], measured[-1][0]
 
 
 def main():
@@ -95,9 +183,18 @@ def main():
     b = sub.add_parser("etut")
     b.add_argument("input")
     b.add_argument("output")
-    b.add_argument("--last", type=int, default=150)
+    b.add_argument("--last", type=int, default=0)
+    c = sub.add_parser("etut-iers")
+    c.add_argument("almanac")
+    c.add_argument("output")
+    c.add_argument("--finals")
+    c.add_argument("--c04")
+    c.add_argument("--leap")
     args = ap.parse_args()
-    if args.what == "stations":
+    if args.what == "etut-iers":
+        n, a, b = etut_iers(args.almanac, args.output, args.finals, args.c04, args.leap)
+        print("fitkep_tables: %d ET-UT records written to %s (measured %.1f to %.1f)" % (n, args.output, a, b))
+    elif args.what == "stations":
         n = stations(args.input, args.output)
         print("fitkep_tables: %d stations written to %s" % (n, args.output))
     else:

@@ -25,6 +25,30 @@ bool ownLock(const QString& path, int pid) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   return f.read(1024).toStdString() == tl::platform::lockFileContent(pid);
 }
+// The user interface's wait for a lock held by another process, from the first failed
+// attempt to the end of the attempts (or the user's cancel).
+class t_lockWait {
+public:
+  t_lockWait() = default;
+  t_lockWait(const t_lockWait&) = delete;
+  t_lockWait& operator=(const t_lockWait&) = delete;
+  ~t_lockWait() { end(); }
+  bool started() const { return ui_ != nullptr; }
+  void start(t_userInterface* ui, const QString& name, int attempts, double pause) {
+    ui_ = ui;
+    const QString holder = lockHolder(name);
+    ui_->beginWait(QStringLiteral("Waiting for the lock of\n") + name +
+                       (holder.isEmpty() ? QString() : QStringLiteral("\nheld by ") + holder),
+                   static_cast<int>(attempts * pause * 1000));
+  }
+  void end() {
+    if (ui_) ui_->endWait();
+    ui_ = nullptr;
+  }
+
+private:
+  t_userInterface* ui_ = nullptr;
+};
 }  // namespace
 
 bool lockFile(const QString& name, int attempts, double pause, bool takeOverStale) {
@@ -36,14 +60,19 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
   // another computer is waited for: its process cannot be seen from here); the bound keeps
   // processes that keep taking over each other's stale locks from going round for ever.
   int takeovers = 0;
+  const int pauseMs = static_cast<int>(pause * 1000);
+  t_userInterface* ui = userInterface();
+  t_lockWait wait;
   for (int i = 0; i < attempts;) {
     int error = 0;
     const tl::platform::LockCreate created = tl::platform::createLockFile(native, pid, error);
     if (created == tl::platform::LockCreate::Created && ownLock(path, pid)) {
+      wait.end();
       lockList() << absolute(path);
       return true;
     }
     if (created == tl::platform::LockCreate::Failed) {
+      wait.end();
       // No lock can be made here (missing or read-only folder, full disk): waiting cannot help.
       showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
       return false;
@@ -55,13 +84,21 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
         continue;
       }
       if (stale == tl::platform::StaleLock::Failed) {
+        wait.end();
         showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
         return false;
       }
     }
     ++i;
-    tl::platform::sleepMilliseconds(static_cast<int>(pause * 1000));
+    // The window keeps painting while it waits, and the user may give up the wait.
+    if (!wait.started() && ui) wait.start(ui, name, attempts, pause);
+    if (!ui) {
+      tl::platform::sleepMilliseconds(pauseMs);
+    } else if (!ui->waitFor(pauseMs)) {
+      break;  // the user gave up waiting
+    }
   }
+  wait.end();
   showMessage(failure);
   return false;
 }
@@ -76,6 +113,18 @@ bool unlockFile(const QString& name) {
   }
   lockList().removeAll(absolute(path));
   return true;
+}
+
+QString lockHolder(const QString& name) {
+  QFile f(lockPath(name));
+  if (!f.open(QIODevice::ReadOnly)) return QString();
+  const QStringList lines = QString::fromLatin1(f.read(1024)).split(QLatin1Char('\n'));
+  bool ok = false;
+  const int pid = lines.value(0).trimmed().toInt(&ok);
+  if (!ok || pid <= 0) return QString();
+  const QString host = lines.value(1).trimmed();
+  return QStringLiteral("process ") + QString::number(pid) +
+         (host.isEmpty() ? QString() : QStringLiteral(" on computer ") + host);
 }
 
 bool holdsLock(const QString& name) { return lockList().contains(absolute(lockPath(name))); }

@@ -22,6 +22,11 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
 // another process (also one of the same id on another computer) or cannot be removed.
 bool unlockFile(const QString& name);
 
+// Who holds the lock on NAME, as its lock file records it: "process PID on computer HOST",
+// "process PID" when the file names no computer, empty when there is no lock file or it
+// names no process.
+QString lockHolder(const QString& name);
+
 // Whether this process holds the lock on NAME (its lock file is on the held-lock list).
 bool holdsLock(const QString& name);
 

@@ -1,6 +1,7 @@
 #include "message.h"
 
 #include "menuconf.h"
+#include "platform.h"
 
 #include <cstdio>
 
@@ -10,6 +11,12 @@ t_userInterface* theUi = nullptr;
 
 t_userInterface::~t_userInterface() = default;
 void t_userInterface::setBusy(bool) {}
+void t_userInterface::beginWait(const QString&, int) {}
+bool t_userInterface::waitFor(int ms) {
+  tl::platform::sleepMilliseconds(ms);
+  return true;
+}
+void t_userInterface::endWait() {}
 void t_userInterface::warningBox(const QString& text) { messageBox(text, false); }
 
 t_userInterface::answer t_userInterface::confirm(const QString& caption, const QString& text) {

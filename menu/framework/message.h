@@ -42,6 +42,14 @@ public:
 
   // Busy (wait) cursor on or off around slow operations; calls nest.
   virtual void setBusy(bool on);
+
+  // A wait for something another process holds (a lock file), of at most TOTALMS
+  // milliseconds, described by TEXT: beginWait starts it, waitFor waits MS milliseconds of it
+  // and returns false once the user has cancelled the wait, endWait ends it. Without an
+  // override waitFor sleeps and the wait cannot be cancelled.
+  virtual void beginWait(const QString& text, int totalMs);
+  virtual bool waitFor(int ms);
+  virtual void endWait();
 };
 
 // The interface in use (not owned); null until the widget layer or a test installs one.

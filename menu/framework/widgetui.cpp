@@ -3,6 +3,9 @@
 #include "menufonts.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -85,6 +88,49 @@ void t_widgetUi::setBusy(bool on) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
+}
+
+// A wait shows its box only when it lasts: most locks are taken at the second attempt.
+constexpr int kWaitBoxDelayMs = 400;
+
+void t_widgetUi::beginWait(const QString& text, int totalMs) {
+  // A wait that starts while another one waits (an event handled meanwhile) shares its box.
+  if (waitDepth_++ > 0 && wait_) {
+    wait_->setLabelText(text);
+    return;
+  }
+  wait_ = new QProgressDialog(text, QStringLiteral("Cancel"), 0, qMax(1, totalMs));
+  wait_->setObjectName(QStringLiteral("lockWait"));
+  wait_->setWindowTitle(QStringLiteral("Waiting"));
+  wait_->setWindowModality(Qt::ApplicationModal);
+  wait_->setAutoClose(false);
+  wait_->setAutoReset(false);
+  wait_->setMinimumDuration(1 << 30);  // shown by waitFor, not by the box itself
+  wait_->hide();
+  waited_.start();
+}
+
+bool t_widgetUi::waitFor(int ms) {
+  if (!wait_) return t_userInterface::waitFor(ms);
+  if (!wait_->isVisible() && waited_.elapsed() >= kWaitBoxDelayMs) wait_->show();
+  // Before the box shows, the window paints but takes no input; with the box shown, the modal
+  // box takes it all.
+  const QEventLoop::ProcessEventsFlags flags =
+      wait_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+  QEventLoop loop;
+  QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+  QObject::connect(wait_, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  if (!wait_->wasCanceled()) loop.exec(flags);
+  if (!wait_) return false;
+  // (setValue of a modal box handles events itself: only once the box holds the input.)
+  if (wait_->isVisible()) wait_->setValue(static_cast<int>(qMin<qint64>(waited_.elapsed(), wait_->maximum())));
+  return !wait_->wasCanceled();
+}
+
+void t_widgetUi::endWait() {
+  if (waitDepth_ > 0 && --waitDepth_ > 0) return;
+  delete wait_;
+  wait_ = nullptr;
 }
 
 void t_widgetUi::installDefault() {

@@ -205,7 +205,8 @@ void t_mainwin::createCampaign(const QString& inputFile) {
   const QString source = expandEnvVars(sourceValues.isEmpty() ? QString() : sourceValues.first());
   const QString sep = dirSeparator();
 
-  // The files of an existing campaign are replaced only when the user agrees.
+  // The files of an existing campaign are replaced only when the user agrees; the question's
+  // default (Return) keeps them.
   QStringList existing;
   for (const QString& entry : files)
     if (QFileInfo::exists(campaign + sep + entry)) existing << campaign + sep + entry;
@@ -214,20 +215,43 @@ void t_mainwin::createCampaign(const QString& inputFile) {
     t_userInterface* ui = userInterface();
     const QString q = QStringLiteral("The campaign ") + campaign + QStringLiteral(" already holds\n") +
                       existing.join(QLatin1Char('\n')) + QStringLiteral("\nOverwrite these files?");
-    overwrite = ui && ui->question(QStringLiteral("Question"), q, false) == t_userInterface::Yes;
+    overwrite = ui && ui->question(QStringLiteral("Question"), q, false, true) == t_userInterface::Yes;
   }
 
   if (!QDir().mkpath(campaign)) {
     showMessage(QStringLiteral("Error Creating Directory ") + campaign);
     return;
   }
+  // What was made is told at the end: a campaign is made by no program, so there is no
+  // program output to look at.
+  QStringList made;
+  QStringList kept;
   for (const QString& entry : subdirs) {
     const QString dir = campaign + sep + entry;
-    if (!QDir().mkpath(dir)) showMessage(QStringLiteral("Error Creating Directory ") + dir);
+    const bool existed = QFileInfo(dir).isDir();
+    if (!QDir().mkpath(dir))
+      showMessage(QStringLiteral("Error Creating Directory ") + dir);
+    else if (!existed)
+      made << dir + sep;
   }
+  int failed = 0;
   for (const QString& entry : files) {
     const QString target = campaign + sep + entry;
-    if (!overwrite && existing.contains(target)) continue;
-    copyFile(source + sep + stripPath(entry), target);
+    if (!overwrite && existing.contains(target)) {
+      kept << target;
+      continue;
+    }
+    if (copyFile(source + sep + stripPath(entry), target))
+      ++failed;  // reported by the copy
+    else
+      made << target;
   }
+  QString report = QStringLiteral("Campaign ") + campaign;
+  if (made.isEmpty())
+    report += QStringLiteral(": nothing created");
+  else
+    report += QStringLiteral(" created:\n") + made.join(QLatin1Char('\n'));
+  if (!kept.isEmpty()) report += QStringLiteral("\nKept as they were:\n") + kept.join(QLatin1Char('\n'));
+  if (failed > 0) report += QStringLiteral("\nFiles not copied: %1").arg(failed);
+  showMessage(report);
 }

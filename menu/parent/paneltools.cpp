@@ -142,7 +142,7 @@ void t_mainwin::updatePanels(const QString& inputFile) {
       const bool yes = ui && ui->question(QStringLiteral("Question"),
                                           QStringLiteral("Options stored in your panels will be overwritten. "
                                                          "Do you wish to continue ?"),
-                                          false) == t_userInterface::Yes;
+                                          false, true) == t_userInterface::Yes;
       if (ui) ui->setBusy(true);
       if (!yes) {
         writeToolReport(inputFile, QStringLiteral("Run canceled on user's request"));

@@ -204,7 +204,8 @@ void t_mainwin::createMenus() {
   QMenu* conversion = bar->addMenu(QStringLiteral("Con&version"));
   addPrograms(conversion, idRange(81, 92));
 
-  QMenu* rpe = bar->addMenu(QStringLiteral("   &RPE    "));
+  // Alt+R opens RINEX: the engine's popup has a letter of its own.
+  QMenu* rpe = bar->addMenu(QStringLiteral("   RP&E    "));
   add(rpe, QStringLiteral("Edit &process control file (PCF)"), 96);
   add(rpe, QStringLiteral("Edit PCF program &input files"), 99);
   add(rpe, QStringLiteral("Edit single &menu/program input file"), 100);
@@ -458,6 +459,7 @@ void t_mainwin::slotRun() {
   const QString name = inpFile->name();
   if (!slotSavePanels()) return;
   t_userInterface* ui = userInterface();
+  bool started = false;  // a program was started that writes the output file
   switch (menuId) {
     case 10:
       createCampaign(name);
@@ -476,6 +478,7 @@ void t_mainwin::slotRun() {
       break;
     default:
       runPgm(name, messageFile, canvas, true, menuId >= 109 && menuId <= 118);
+      started = true;
       if (!nextFile.isEmpty()) {
         inpFileList.clear();
         inpFileList << nextFile;
@@ -483,31 +486,48 @@ void t_mainwin::slotRun() {
       }
       break;
   }
-  toolButton(Output)->setEnabled(!outputFile.isEmpty());
+  // The actions run here (a new campaign, the engine's request) write no output of their own
+  // except the panel tools' reports: Output only offers a file that is there.
+  toolButton(Output)->setEnabled(!outputFile.isEmpty() && (started || QFileInfo::exists(expandEnvVars(outputFile))));
   toolButton(Rerun)->setEnabled(menuId != -1);
 }
 
 // --- Lock files -----------------------------------------------------------------------------
 
-bool lockWithStaleCheck(const QString& name, int attempts, double pause) {
-  if (lockFile(name, attempts, pause)) return true;
+namespace {
+
+enum class t_staleLock { None, Removed, Kept };
+
+// A lock file of NAME that names a process of this computer that no longer exists is offered
+// for removal. Only a lock of this computer can be seen to be stale: another computer's
+// process is not visible from here, whatever its id.
+t_staleLock offerStaleLockRemoval(const QString& name) {
   const QString lock = name + QStringLiteral("_lk");
   QFile f(lock);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  if (!f.open(QIODevice::ReadOnly)) return t_staleLock::None;
   const QByteArray content = f.read(1024);
   f.close();
-  // Only a lock of this computer can be seen to be stale: another computer's process is not
-  // visible from here, whatever its id.
   const int owner = leadingInt(QString::fromLatin1(content));
-  if (owner == menuConf().processId() || !tl::platform::lockOwnerEnded(content.toStdString())) return false;
+  if (owner == menuConf().processId() || !tl::platform::lockOwnerEnded(content.toStdString())) return t_staleLock::None;
   t_userInterface* ui = userInterface();
   const QString text = QStringLiteral("The lock file ") + lock + QStringLiteral(" is stale: process ") +
                        QString::number(owner) + QStringLiteral(" no longer exists.\nRemove it?");
-  if (!ui || ui->question(QStringLiteral("Question"), text, false) != t_userInterface::Yes) return false;
+  if (!ui || ui->question(QStringLiteral("Question"), text, false) != t_userInterface::Yes) return t_staleLock::Kept;
   if (!QFile::remove(lock)) {
     showMessage(QStringLiteral("Cannot remove file ") + lock);
-    return false;
+    return t_staleLock::Kept;
   }
+  return t_staleLock::Removed;
+}
+
+}  // namespace
+
+bool lockWithStaleCheck(const QString& name, int attempts, double pause) {
+  // A stale lock is asked about before any wait: waiting cannot end it.
+  if (offerStaleLockRemoval(name) == t_staleLock::Kept) return false;
+  if (lockFile(name, attempts, pause)) return true;
+  // Its holder may have ended during the wait.
+  if (offerStaleLockRemoval(name) != t_staleLock::Removed) return false;
   return lockFile(name, 1, 0);
 }
 

@@ -35,9 +35,10 @@ private:
 // Maker line N (1 or 2) of the about box: PARENT_ABOUT's values, else a plain default.
 QString parentAboutLine(int n);
 
-// lockFile(NAME, ATTEMPTS, PAUSE); when that fails and the lock file names a process of this
-// computer that no longer exists, the user is told the lock is stale and may remove it (then
-// one more try). A lock of another computer, or one without a computer's name, is not offered.
+// lockFile(NAME, ATTEMPTS, PAUSE). A lock file that names a process of this computer that no
+// longer exists is offered for removal first ("... is stale ... Remove it?"; No: false at
+// once, without waiting), and again when the attempts fail (then one more try). A lock of
+// another computer, or one without a computer's name, is not offered.
 bool lockWithStaleCheck(const QString& name, int attempts, double pause);
 
 // An editor panel SKELETON that does not exist is offered from the master directory

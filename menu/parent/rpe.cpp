@@ -98,10 +98,16 @@ t_cpufile::~t_cpufile() {
 bool t_cpufile::lockAndRead() {
   t_menuconf& conf = menuConf();
   const bool console = conf.consoleMode();
-  conf.setConsoleMode(true);  // lock messages go to standard output
+  conf.setConsoleMode(true);  // the lock's own messages go to standard output
   locked_ = lockWithStaleCheck(name_, 1000, 0.01);
   conf.setConsoleMode(console);
-  if (!locked_) return false;
+  if (!locked_) {
+    // The user of the window is told as well: which file, and who holds it.
+    const QString holder = lockHolder(name_);
+    showMessage(QStringLiteral("CPU File ") + name_ + QStringLiteral(" cannot be locked") +
+                (holder.isEmpty() ? QString() : QStringLiteral(":\nit is locked by ") + holder));
+    return false;
+  }
   return read();
 }
 
@@ -143,11 +149,31 @@ bool t_cpufile::write() {
     showMessage(QStringLiteral("LIST_OF_CPUS not found in ") + name_);
     return false;
   }
+  // A list shown in a panel is written from its field's texts, one table row per computer
+  // (uniline); any other field would write its own text instead of the rows and lose computers.
+  const QString widget = list->description().widget();
+  if (!widget.isEmpty() && widget != QLatin1String("uniline")) {
+    showMessage(QStringLiteral("LIST_OF_CPUS in ") + name_ + QStringLiteral(" is shown as a ") + widget +
+                QStringLiteral(" field, not as a table (uniline)\nThe file is not written"));
+    return false;
+  }
   QStringList lines;
   for (const t_cpuentry& e : entries_) lines << e.format();
   list->setValues(lines);
-  written_ = file_->save();
-  return written_;
+  if (!widget.isEmpty()) list->setDisplayValues(lines);
+  if (!file_->save()) return false;  // reported by the save
+  // Written only when the file on disk holds these entries.
+  t_inpfile check(name_, -1);
+  const t_keyword* back = check.name().isEmpty() ? nullptr : check.findKeyword(QStringLiteral("LIST_OF_CPUS"));
+  QStringList onDisk;
+  if (back)
+    for (const QString& line : back->values()) onDisk << t_cpuentry::parse(line).format();
+  if (onDisk != lines) {
+    showMessage(QStringLiteral("CPU File ") + name_ + QStringLiteral(" was written but does not hold the new entries"));
+    return false;
+  }
+  written_ = true;
+  return true;
 }
 
 bool t_cpufile::writeAndUnlock() {

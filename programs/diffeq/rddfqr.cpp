@@ -201,9 +201,13 @@ void RDDFQR(DiffeqOptions& o) {
   if (errors != 0) EXITRC(2);
 
   if (o.collocEpoch == 1 && (o.ityp == 3 || o.ityp == 5 || o.ityp == 6 || o.ityp == 8)) {
+    // The run is refused: " *** " and the keyword to change, with the problem it does not fit.
     writeRecords(UNITNR.LUERR,
-                 "(//' SR RDDFQR: PROCESSING TERMINATED DUE'/'            INTEGRABLE SINGULARITIES'/"
-                 "'            USE CHEBYSHEV OR LEGENDRE'//)");
+                 "(//' *** SR RDDFQR: PROCESSING TERMINATED DUE'/'                INTEGRABLE SINGULARITIES'/"
+                 "'                USE CHEBYSHEV OR LEGENDRE'/"
+                 "'                (COLLOC_EPOCH EQUIDISTANT WITH PROBLEM_TYP ',A,':'/"
+                 "'                THE EQUIDISTANT EPOCHS INCLUDE THE INTERVAL ENDS)'//)",
+                 {std::string(kTypes[o.ityp - 1])});
     EXITRC(2);
   }
 }

@@ -18,6 +18,18 @@ void writeRecords(int unit, std::string_view layout, const fmt::Values& values =
   for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
 }
 
+// The argument's field of a listing line: F12.6 holds -9999.999999 to 99999.999999; an
+// argument down to -99999.999999 (TRIGHT's range) gives up the decimals it must to
+// stay within the twelve columns.
+std::string argumentField(double t) {
+  if (t > -9999.0 && t < 99999.0) return "F12.6";
+  for (int d = 6; d >= 0; --d) {
+    const std::string f = "F12." + std::to_string(d);
+    if (fmt::write("(" + f + ")", {t}).find('*') == std::string::npos) return f;
+  }
+  return "D12.5";
+}
+
 }  // namespace
 
 void PRTCOE(int lu, int n, int d, const double* coef) {
@@ -56,8 +68,9 @@ void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, do
     writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
     // The compared first component carries its error under the heading "Error"; a second
     // component (the derivative in problems 6 and 7) is listed without one.
-    writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, 1, y[0], y[0] - yex});
-    for (int i = 2; i <= d; ++i) writeRecords(UNITNR.LUOUT, "(F12.6,I2,102D20.10)", {t, i, y[i - 1]});
+    const std::string line = "(" + argumentField(t) + ",I2,102D20.10)";
+    writeRecords(UNITNR.LUOUT, line, {t, 1, y[0], y[0] - yex});
+    for (int i = 2; i <= d; ++i) writeRecords(UNITNR.LUOUT, line, {t, i, y[i - 1]});
   }
 }
 

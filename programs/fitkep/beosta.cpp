@@ -81,9 +81,14 @@ void loadStations() {
       rc = fmt::read("(A3,30X,F10.4,1X,2F7.1)", line, {&s.code, &s.lon, &s.c1, &s.c2});
       s.c1 *= 1e-7;
       s.c2 *= 1e-7;
+      s.onGround = !trimRight(padTo(line, 58).substr(44, 14)).empty();
     } else {
       rc = fmt::read("(A3,1X,F8.4,1X,F7.5,1X,F7.5,1X)", line, {&s.code, &s.lon, &s.c1, &s.c2});
       if (trimRight(s.code).empty()) rc = 1;
+      // The published list gives space-based observers (WISE, TESS, HST ...) and the
+      // roving observer no longitude and no parallax constants: blank fields, which
+      // would read as zeros (an observer at the geocentre).
+      s.onGround = !trimRight(padTo(line, 28).substr(13, 15)).empty();
     }
     if (rc != 0) {
       closeUnit(lu);
@@ -113,8 +118,9 @@ int askForStation(std::string& code) {
   for (;;) {
     writeLine(6, " STATION-CODE  " + padTo(code, 3) + "  NOT FOUND");
     fitkepFree(6, "");
+    // The answer holds for every observation of this code.  Typed station
+    // coordinates are not available, so that choice (2) is not offered.
     fitkepFree(6, "    1: ENTER NEW STATION-CODE");
-    fitkepFree(6, "    2: ENTER STATION COORDINATES");
     writeLine(6, "     3: ENTER ZERO-VECTOR         ");
     writeLine(6, "");
     std::vector<double> answer;
@@ -133,10 +139,7 @@ int askForStation(std::string& code) {
       code = padTo(newCode, 3);
       return 1;
     }
-    if (choice == 2) {
-      fitkepFree(6, "*** NOT YET IMPLEMENTED ***");
-      continue;
-    }
+    if (choice == 2) continue;  // not offered: the dialogue again
     return 3;
   }
 }
@@ -186,6 +189,16 @@ int BEOSTA(int ISYS, std::string& CODE, double TUT, double XSTA[3], int AUTO) {
   BeostaState& st = beostaState();
   if (!st.loaded) loadStations();
   XSTA[0] = XSTA[1] = XSTA[2] = 0.0;
+  // Codes already answered in the dialogue: the answer again, without asking (a
+  // chain of new codes ends within the number of answers).
+  std::size_t hops = 0;
+  for (auto a = st.answers.find(padTo(CODE, 3)); a != st.answers.end() && hops <= st.answers.size();
+       a = st.answers.find(padTo(CODE, 3)), ++hops) {
+    if (a->second == "\n") return 2;
+    if (trimRight(a->second).empty()) return 1;
+    if (a->second == padTo(CODE, 3)) break;
+    CODE = a->second;
+  }
   for (;;) {
     const std::string code = padTo(CODE, 3);
     const BeostaState::Station* found = nullptr;
@@ -194,6 +207,7 @@ int BEOSTA(int ISYS, std::string& CODE, double TUT, double XSTA[3], int AUTO) {
         found = &s;
         break;
       }
+    if (found && !found->onGround) return 3;
     if (found) {
       double N[3][3];
       NUTTAB(TUT, N);
@@ -221,7 +235,11 @@ int BEOSTA(int ISYS, std::string& CODE, double TUT, double XSTA[3], int AUTO) {
     }
     if (AUTO == 1) return 2;
     const int answer = askForStation(CODE);
-    if (answer == 1) continue;
+    if (answer == 1) {
+      st.answers[code] = padTo(CODE, 3);
+      continue;
+    }
+    st.answers[code] = answer == 3 ? std::string(3, ' ') : std::string("\n");
     return answer == 3 ? 1 : 2;
   }
 }

@@ -2,6 +2,7 @@
 // station file of the CCD software (GSTACCD), Greenwich mean sidereal angle
 // (SIDTIM) and the IAU 1976 precession matrix (PRCMAT).
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,12 @@ constexpr int FITKEP_MAXSTA = 5000;
 // "Cod", records (A3,1X,F8.4,1X,F7.5,1X,F7.5,1X) of code, east longitude
 // (degrees), rho cos phi' and rho sin phi' (Earth radii, CONSTS.AE).
 // A code not in the list: with AUTO = 1 the routine returns 2 and leaves XSTA
-// zero (the caller skips the observation with a warning); otherwise the console
-// dialogue (new code, coordinates not available, zero vector) runs: 0 found
-// (CODE may have been replaced), 1 the zero vector was chosen, 2 the input ended.
+// zero (the caller leaves the observation out); otherwise the console dialogue
+// (new code, zero vector) runs once per code, and its answer holds for every
+// later observation of that code: 0 found (CODE may have been replaced), 1 the
+// zero vector was chosen, 2 the input ended.  A code whose entry has no parallax
+// constants (blank fields: a space-based or roving observer) returns 3 with XSTA
+// zero: its observer is not on the ground and has no position here.
 int BEOSTA(int ISYS, std::string& CODE, double TUT, double XSTA[3], int AUTO = 0);
 
 // SIDTIM: Greenwich mean sidereal angle (IAU 1982, radians in [0, 2 pi)) at the MJD T taken as UT1.
@@ -48,10 +52,14 @@ struct BeostaState {
     std::string code;
     double lon = 0.0;         // radians
     double c1 = 0.0, c2 = 0.0;  // old-style: A, B (AU); list of codes: rho cos phi', rho sin phi'
+    bool onGround = true;       // false when the entry's parallax constants are blank
   };
   bool loaded = false;
   int layout = 0;  // 1 old-style, 2 list of observatory codes
   std::vector<Station> stations;
+  // Answers of the dialogue, per code typed in the file: the new code, or blank for
+  // the zero vector, or "\n" when the input ended.
+  std::map<std::string, std::string> answers;
   void reset() { *this = BeostaState(); }
 };
 BeostaState& beostaState();

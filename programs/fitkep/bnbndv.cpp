@@ -165,8 +165,9 @@ void BNBNDV(const std::string& TITLE, double SIGCAP, int ISYS, FitkepObservation
           pass = 0;
           continue;
         }
+        // A warning: the point keeps the RMS it reached, is no root, and the scan goes on.
         if (damped) {
-          fitkepWrite(UNITNR.LUERR, "(' *** SR BNBNDV: NO SATISFACTORY',' CONVERGENCE, RMS=',F20.2)",
+          fitkepWrite(UNITNR.LUERR, "(' ### SR BNBNDV: NO SATISFACTORY',' CONVERGENCE, RMS=',F20.2)",
                       {RMS * 206264.796875});
           // The table distance the line belongs to (the table is listed on the program output).
           if (planet) fitkepWrite(UNITNR.LUERR, "(16X,'AT THE TABLE DISTANCE R=',F12.8,' AU')", {rho1});

@@ -143,6 +143,27 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
       if (AUTO == 1) {
         fitkepFree(6, "Try to shorten the observation interval");
         fitkepFree(6, "or use BOUNDARY_VALUE method");
+        // The table's span: the defaults end at 3 AU (80,000 km), and in AUTO mode
+        // only the dialogue could change them; an object beyond the span has no root.
+        const bool au = planet;
+        const double f = au ? 1.0 : 1000.0;
+        const double last = NB > 0 ? st.start + (NB - 1) * st.step : st.start;
+        const std::string span =
+            fmt::write(au ? "(' B(R) TABLE SPAN: START=',F12.6,' END=',F12.6,' AU (LAST POINT',F12.6,')')"
+                          : "(' B(R) TABLE SPAN: START=',F12.3,' END=',F12.3,' KM (LAST POINT',F12.3,')')",
+                       {st.start / f, st.end / f, last / f});
+        const std::string hint =
+            "  AN ORBIT RADIUS BEYOND THE END HAS NO ROOT HERE: RUN WITH AUTO_MODE 0 AND ENTER A TABLE"
+            " (NEW DEFAULTS) THAT COVERS IT";
+        writeLine(6, span);
+        writeLine(6, hint);
+        if (UNITNR.LUERR != 6) {
+          writeLine(UNITNR.LUERR, "");
+          writeLine(UNITNR.LUERR, " *** SR BNCORD: NO ROOT FOUND (KEYWORD CIRC_THREE CIRCULAR_ORBIT, AUTO_MODE 1)");
+          writeLine(UNITNR.LUERR, span);
+          writeLine(UNITNR.LUERR, hint);
+          writeLine(UNITNR.LUERR, "  OR SHORTEN THE OBSERVATION INTERVAL, OR USE THE BOUNDARY_VALUE METHOD");
+        }
         EXITRC(2);
       }
       fitkepFree(6, "DEFINE NEW TABLE?");

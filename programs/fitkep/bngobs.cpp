@@ -42,6 +42,15 @@ void FitkepObservations::push(double t, double ra, double de, const double obspo
 
 static void loadEtut();
 
+void BngobsState::leaveOut(const std::string& code, const std::string& reason) {
+  for (LeftOut& l : leftOut)
+    if (l.code == code && l.reason == reason) {
+      ++l.count;
+      return;
+    }
+  leftOut.push_back({code, reason, 1});
+}
+
 namespace {
 
 void listRecords(std::string_view layout, const fmt::Values& values = {}) { fitkepBoth(layout, values); }
@@ -61,10 +70,10 @@ void countSkipped(int unit) {
 
 // An unreadable record REC (observation number I) of the file on UNIT: skipped with a
 // message showing its first WIDTH columns, unless there were too many of them already.
-void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 79) {
+void skipRecord(int unit, int I, const std::string& rec, std::size_t width = 120) {
   countSkipped(unit);
   writeLine(UNITNR.LUERR, " " + std::to_string(I) + ": READING ERROR, OBSERVATION SKIPPED");
-  writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, width));
+  writeLine(UNITNR.LUERR, std::string(6, ' ') + trimRight(rec.substr(0, width)));
 }
 
 void readError(int unit, int I) {
@@ -222,8 +231,8 @@ void mpcObservation(int I, int year, int month, double day, int rh, int rm, doub
                     const std::string& sign, int dd, int dm, double ds, const std::string& code,
                     RawObservation& o) {
   const char sg = sign.empty() ? ' ' : sign[0];
-  listRecords("(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)",
-              {I, year, month, day, rh, rm, rs, 2, std::string(1, sg), dd, dm, ds, code});
+  o.rowLayout = "(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)";
+  o.rowValues = fmt::Values(I, year, month, day, rh, rm, rs, 2, std::string(1, sg), dd, dm, ds, code);
   o.flag = 2;
   o.ut = DATMJD(year, month, day);
   DMSRAD(0, ' ', rh, rm, rs, o.ra);
@@ -278,14 +287,26 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       return;
     }
     refuseCutRecord(unit, rec, 80, "RDMPC");
-    if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;
+    // Column 15: observers not on the ground and radar records are left out before
+    // any field is read (a radar delay in the columns of the right ascension is no
+    // angle); their second lines carry the observer's position or the radar
+    // uncertainties and nothing for this reader.
     const char note2 = rec.size() > 14 ? rec[14] : ' ';
-    if (note2 == 's' || note2 == 'r' || note2 == 'v') {
-      writeLine(UNITNR.LUERR, " ### SR RDMPC: SECOND LINE OF A TWO-LINE RECORD SKIPPED (OBSERVER POSITION "
-                              "NOT USED):");
-      writeLine(UNITNR.LUERR, std::string(6, ' ') + rec.substr(0, 79));
+    const std::string obsCode = trimRight(padTo(rec, 80).substr(77, 3));
+    if (note2 == 's' || note2 == 'v' || note2 == 'r') continue;
+    if (note2 == 'S') {
+      bngobsState().leaveOut(obsCode, "SPACE-BASED OBSERVER (COLUMN 15 'S')");
       continue;
     }
+    if (note2 == 'V') {
+      bngobsState().leaveOut(obsCode, "ROVING OBSERVER (COLUMN 15 'V')");
+      continue;
+    }
+    if (note2 == 'R') {
+      bngobsState().leaveOut(obsCode, "RADAR (COLUMN 15 'R', DELAY OR DOPPLER, NO ANGLES)");
+      continue;
+    }
+    if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;
     std::string name, n1, n2, mag, band, sign, code;
     int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
     double day = 0, rs = 0, ds = 0;
@@ -359,8 +380,8 @@ void RDOLD(int unit, int I, RawObservation& o, int& status) {
     }
     if (year == 0 || trimRight(raText).empty()) continue;
     if (flag == 0) flag = 1;
-    listRecords("(I4,3X,I4,1X,I2,1X,A8,2X,A8,I3,1X,A12,2X,A12,4X,A3,3X,A1)",
-                {I, year, month, dayText, timeText, flag, raText, deText, code, mark});
+    o.rowLayout = "(I4,3X,I4,1X,I2,1X,A8,2X,A8,I3,1X,A12,2X,A12,4X,A3,3X,A1)";
+    o.rowValues = fmt::Values(I, year, month, dayText, timeText, flag, raText, deText, code, mark);
     std::string d = padTo(dayText, 8), t = padTo(timeText, 8);
     for (char& c : d)
       if (c == ' ') c = '0';
@@ -422,7 +443,7 @@ static void loadEtut() {
     OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
     OPNERR(UNITNR.LUERR, lu, ios, name, "ETUTF");
     std::string rec;
-    while (static_cast<int>(st.te.size()) < 150 && readLine(lu, rec)) {
+    while (readLine(lu, rec)) {
       double epoch = 0, sec = 0;
       int flag = 0;
       // A record that cannot be read is passed over (a heading, for example).
@@ -434,6 +455,17 @@ static void loadEtut() {
         writeLine(UNITNR.LUERR, " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE");
         writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
         writeLine(UNITNR.LUERR, std::string(16, ' ') + "RECORD   : " + trimRight(rec).substr(0, 80));
+        writeLine(UNITNR.LUERR, "");
+        closeUnit(lu);
+        EXITRC(2);
+      }
+      // The whole table is read: a longer file than the table holds is refused (a
+      // table cut without a word would extrapolate where the file has values).
+      if (static_cast<int>(st.te.size()) >= ETUTF_MAXREC) {
+        writeLine(UNITNR.LUERR, "");
+        writeLine(UNITNR.LUERR, " *** SR ETUTF: MORE THAN " + std::to_string(ETUTF_MAXREC) +
+                                    " RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT)");
+        writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
         writeLine(UNITNR.LUERR, "");
         closeUnit(lu);
         EXITRC(2);
@@ -500,8 +532,30 @@ void warnTimeOrder(const FitkepObservations& OBS) {
 }
 }  // namespace
 
+namespace {
+// The observations left out of the table, in one summary on the message file, the
+// program output and the console: one line per observatory code and reason with
+// the count.
+void reportLeftOut(const std::string& file) {
+  BngobsState& st = bngobsState();
+  if (st.leftOut.empty()) return;
+  int total = 0;
+  for (const auto& l : st.leftOut) total += l.count;
+  std::vector<std::string> lines = {"", " ### SR BNGOBS: " + std::to_string(total) +
+                                            " OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED; NO OBSERVER POSITION)"};
+  for (const auto& l : st.leftOut)
+    lines.push_back(std::string(16, ' ') + "CODE " + padTo(l.code, 3) + fmt::write("(I7)", {l.count}) + "  " +
+                    l.reason);
+  lines.push_back(std::string(16, ' ') + "FILE NAME : " + trimRight(file));
+  for (int u : fitkepMessageUnits())
+    for (const std::string& l : lines) writeLine(u, l);
+  st.leftOut.clear();
+}
+}  // namespace
+
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
   STATUS = 0;
+  bngobsState().leftOut.clear();
   OBS.clear();
   OBS.TITLE = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
   const std::string head = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
@@ -606,14 +660,18 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         }
         double xsun[4], xsta[3];
         std::string code = o.code;
-        if (BEOSTA(ISYS, code, o.ut, xsta, AUTO) == 2) {
-          writeLine(UNITNR.LUERR, " ### SR BNGOBS: STATION CODE " + code +
-                                      " NOT IN THE STATION LIST, OBSERVATION SKIPPED:");
-          for (const auto& r : fmt::writeRecords("(16X,'UT EPOCH (MJD):',F16.6,'  RA:',F12.8,'  DE:',F12.8,' (RAD)')",
-                                                 {o.ut, o.ra, o.de}))
-            writeLine(UNITNR.LUERR, r);
+        const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
+        if (found == 2) {
+          bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
+                                                              : "NOT IN THE STATION LIST, NO ANSWER");
           continue;
         }
+        if (found == 3) {
+          bngobsState().leaveOut(trimRight(code), "NO PARALLAX CONSTANTS IN THE STATION LIST (NOT ON THE GROUND)");
+          continue;
+        }
+        // Used: listed with its number (the one the dialogue and AUTO_FOBS/AUTO_LOBS use).
+        if (!o.rowLayout.empty()) listRecords(o.rowLayout, o.rowValues);
         SUNPOS(2, 0.5, t, xsun);
         const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
                                -xsun[2] / 149597870000.0 - xsta[2]};
@@ -724,6 +782,7 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
     }
   }
   closeUnit(lu);
+  reportLeftOut(name);
   // Without a single observation there is nothing to choose from or to fit.
   if (OBS.NOBS == 0) {
     writeLine(UNITNR.LUERR, "");

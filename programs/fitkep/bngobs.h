@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fmt.h"
+
 namespace tl {
 
 // Largest number of observations of a run.  A minor planet's full history holds
@@ -33,13 +35,21 @@ struct RawObservation {
   int flag = 2;       // reference system: 1 B1950.0, 2 J2000.0
   double ra = 0.0, de = 0.0;  // radians
   std::string code;   // observatory code
+  // The listing row of the observation (layout and values, the number first); the
+  // caller lists it once the observation is used, so that the listing numbers only
+  // the observations used.
+  std::string rowLayout;
+  fmt::Values rowValues;
 };
 
 // Record readers: the next observation of the file on UNIT (status 0), or the end
 // of the file (status 1).  I is the number shown in the listing row and messages.
 // RDMPC reads the 80-column MPC record with every digit it carries (day to 1e-6,
-// right-ascension seconds to 0.001 s, declination seconds to 0.01"); the second
-// lines of two-line records (column 15 's', 'r' or 'v') are skipped with a warning.
+// right-ascension seconds to 0.001 s, declination seconds to 0.01").  Observers
+// not on the ground are left out, never reduced at the geocentre: records of
+// space-based (column 15 'S', second line 's') and roving observers ('V', 'v') and
+// radar records ('R', 'r'; delay and Doppler, no angles) are passed over and
+// counted for the summary of BNGOBS (bngobsState().leftOut).
 void RDMPC(int unit, int I, RawObservation& obs, int& status);
 void RDNEO(int unit, int I, RawObservation& obs, int& status);
 void RDOLD(int unit, int I, RawObservation& obs, int& status);
@@ -61,6 +71,11 @@ double ETUTF(double T);
 // more than MAXOBS observations (the first MAXOBS are kept, with a warning).
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS);
 
+// Largest number of records of the ET-UT table: the epoch field (F6.1) holds the
+// years -999.9 to 9999.9, at most one record a month over those 11,000 years.  The
+// table is read whole; a longer file is refused naming this limit.
+constexpr int ETUTF_MAXREC = 132000;
+
 // Saved state of the readers and of ETUTF (one object for the run).
 // Unreadable observation records are skipped with a message each; more than
 // BNGOBS_MAXUNREAD of them make the file no observation file (" *** SR BNGOBS: TOO
@@ -78,6 +93,14 @@ struct BngobsState {
   bool poleSpan = false;        // the pole file holds records
   double poleFirst = 0, poleLast = 0;
   std::string poleName;
+  // Observations left out of the table (never numbered), per observatory code and
+  // reason, in the order first met: listed in one summary at the end of BNGOBS.
+  struct LeftOut {
+    std::string code, reason;
+    int count = 0;
+  };
+  std::vector<LeftOut> leftOut;
+  void leaveOut(const std::string& code, const std::string& reason);
   void reset() { *this = BngobsState(); }
 };
 BngobsState& bngobsState();

@@ -388,11 +388,14 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   std::vector<std::array<double, 2>> post(nobs);
   std::vector<double> dist(nobs);
   for (int i = 0; i < nobs; ++i) post[i] = {rows[i].post[0], rows[i].post[1]}, dist[i] = rows[i].dist;
+  // The file's header labels every column of the record: the two residuals, the
+  // mark, the observed direction and the distance from the central body (the Sun or
+  // the Earth; the improvement with perturbations writes the topocentric distance).
   fitkepResidualTable("BNIMP0",
                       "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
                       "' --------------------------------------------'/"
-                      "'   #             TIME               RA        DE    MARK','   RA*COS(DE)       DE   '/"
-                      "'                                  (\")         (\")'/)",
+                      "'   #       TIME           RA*COS(DE)     DE    MARK','       RA           DE            "
+                      "Cen.Dist.'/'                            (\")          (\")',13X,'(DEG)',8X,'(DEG)'/)",
                       OBS, post, dist, RMS);
 
   // Element listing.

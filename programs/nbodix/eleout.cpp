@@ -33,6 +33,31 @@ void writeMarked(int unit, std::string_view layout, const fmt::Values& values) {
 
 double anint(double x) { return std::round(x); }
 
+// The edit descriptor of a column of WIDTH characters for X with up to DECIMALS
+// decimals: as many decimals as leave a blank before the number, so that the columns of
+// a record stay apart (the menu's plots split them at blanks).  A semi-major axis keeps
+// its 11 decimals in F15.11 below 100 AU and gives up one per digit above (a test body
+// far out, up to 230000 AU, or a hyperbola); a value no fixed-point field holds with a
+// blank is written as D with 7 digits.
+std::string fitted(double x, int width, int decimals) {
+  const std::string w = std::to_string(width);
+  // Integer digits (with the sign) that fit beside the decimals, the point and a blank.
+  const int room = width - decimals - 2;
+  const double fast = room > 1 ? std::pow(10.0, room - 1) * 0.9 : 0.0;  // below it, no rounding up reaches the room
+  if (std::fabs(x) < fast) return "F" + w + "." + std::to_string(decimals);
+  for (int d = decimals; d >= 0; --d) {
+    const std::string f = "F" + w + "." + std::to_string(d);
+    const std::string text = fmt::write("(" + f + ")", {x});
+    if (!text.empty() && text[0] == ' ') return f;
+  }
+  return "D" + w + ".7";
+}
+
+// The layout of an osculating record (NBODY > 1) with A and E fitted to their columns.
+std::string oscLayout(double a, double e) {
+  return "(F20.8," + fitted(a, 15, 11) + "," + fitted(e, 15, 11) + ",4F17.6,4D18.10)";
+}
+
 void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev, double ttab, const double* osc) {
   NbodixState& s = nbodixState();
   if (s.meaFirst) {
@@ -66,9 +91,9 @@ void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev
     }
     double m[10];
     for (int k = 0; k < 10; ++k) m[k] = w.sums[k] / w.cnt;
-    double years = (w.tsum / w.cnt - tstart) / 365.25;
-    if (o.iback == 1) years = -years;
-    write(unit, "(F20.8,2F15.9,4F15.4,4D18.10)",
+    // (A backward run subtracts the other way round: its first year is 0, not -0.)
+    const double years = (o.iback == 1 ? tstart - w.tsum / w.cnt : w.tsum / w.cnt - tstart) / 365.25;
+    write(unit, "(F20.8," + fitted(m[0], 15, 9) + "," + fitted(m[1], 15, 9) + ",4F15.4,4D18.10)",
           {years, m[0], m[1], m[2] * kDeg, m[3] * kDeg, m[4] * kDeg, m[5] * kDeg, m[6], m[7], m[8], m[9]});
     w.newwin = true;
   }
@@ -139,7 +164,9 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
   }
   if (o.iback == 1)
     for (double& x : v) x = -x;
-  const double t = ttab - tstart;
+  // The time since the start, negative in a backward run (whose internal time runs
+  // forward with reversed velocities): the perihelion time and DSIGMA refer to it.
+  const double t = o.iback == 1 ? tstart - ttab : ttab - tstart;
   double* el = &osc[6 * static_cast<std::size_t>(i)];
   const bool ellipse = stateElements(mu, t, r, v, el);
   if (s.eleFirst) {
@@ -179,8 +206,9 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
             {CONSTS.DATE, CONSTS.TIME});
     }
     const fmt::Values vals{years, el[0], el[1], el[2] * kDeg, el[3] * kDeg, el[4] * kDeg, el[5] * kDeg, hx, hy, ex, ey};
-    if (ellipse) write(units[i], "(F20.8,2F15.11,4F17.6,4D18.10)", vals);
-    else writeMarked(units[i], "(F20.8,2F15.11,4F17.6,4D18.10)", vals);
+    const std::string layout = oscLayout(el[0], el[1]);
+    if (ellipse) write(units[i], layout, vals);
+    else writeMarked(units[i], layout, vals);
   } else if (nrev == 0) {
     // One body: differences to the first epoch's orbit.
     double d[6];

@@ -38,7 +38,10 @@ void ephemerisState(double mjd, int body, int centre, const double rot[3][3], do
   if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) {
     writeLine(UNITNR.LUERR, "");
     writeLine(UNITNR.LUERR, " *** SR INISYS: INITIAL EPOCH (YEAR, MONTH, DAY) OUTSIDE THE JPL EPHEMERIS (JPLEPH);");
-    writeLine(UNITNR.LUERR, "                UNTICK INI_DE_200 FOR MEAN ELEMENTS");
+    // The relativistic equations take their initial values from the ephemeris only.
+    writeLine(UNITNR.LUERR, nbodixState().ieqn == 2
+                                ? "                CHOOSE AN EPOCH THE FILE HOLDS, OR A FILE THAT HOLDS THE EPOCH"
+                                : "                UNTICK INI_DE_200 FOR MEAN ELEMENTS");
     writeLine(UNITNR.LUERR, "");
     EXITRC(2);
   }
@@ -80,8 +83,14 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
       writeLine(UNITNR.LUERR, named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
                                     : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS");
       if (named) writeLine(UNITNR.LUERR, "                FILE NAME : " + name);
-      writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
-      writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
+      if (o.ieqn == 2) {
+        // RELATIVISTIC takes no mean elements: the file is the only way.
+        writeLine(UNITNR.LUERR, "                NEWTON_RELATIV RELATIVISTIC TAKES THE INITIAL VALUES FROM IT: NAME A");
+        writeLine(UNITNR.LUERR, "                JPL EPHEMERIS, OR CHOOSE NEWTON-EULER FOR MEAN ELEMENTS");
+      } else {
+        writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
+        writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
+      }
       writeLine(UNITNR.LUERR, "");
       EXITRC(2);
     }
@@ -100,9 +109,15 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   for (int i = 0; i < nb; ++i) {
     const int k = 3 * i;
     counter[i] = o.samp[i] != 0 ? 0 : -1;
-    if (o.nrev[i] >= 0) {
+    // Every listed body but the relativistic Sun (no keyword) has an element file; with
+    // NREV_ -1 it gets no elements and says so, so that no file of an earlier run passes
+    // for this run's.
+    if (o.nrev[i] >= 0 || o.list[i] != 10) {
       units[i] = UNITNR.LUPGM + i;
       openResult(units[i], o.names[i]);
+      if (o.nrev[i] < 0)
+        writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" + std::string(NBODIX_BODIES[o.list[i] - 1].suffix) +
+                                " -1)");
     }
     double elem[6] = {};
     const int idx = o.list[i];

@@ -38,39 +38,55 @@ std::string bodyName(const NbodixOptions& o, int i) {
 }
 
 // The test body's two-body orbit about one body of gravitational parameter MU (AU^3/day^2)
-// from its state R, V (AU, AU/day) relative to that body.
+// from its state R, V (AU, AU/day) relative to that body.  The watch computes it at every
+// step for every body, so it holds only the sums; eccentricity, pericentre distance and
+// speeds (square roots) are taken where a test needs them.
 struct Conic {
-  double r = 0, rv = 0, energy = 0, ecc = 0;
-  double q = 0;                       // pericentre distance (AU)
-  double vq = 0;                      // speed at the pericentre (AU/day)
-  double toPericentre = HUGE_VAL;     // days to the pericentre while inbound, else HUGE_VAL
+  double mu = 0;
+  double r = 0, rv = 0, v2 = 0, h2 = 0, energy = 0;
+  double ecc() const { return std::sqrt(std::max(0.0, 1.0 + 2.0 * energy * h2 / (mu * mu))); }
+  double q() const { return h2 / mu / (1.0 + ecc()); }                  // pericentre distance (AU)
+  double vq() const {                                                     // speed there (AU/day)
+    const double p = q();
+    return p > 0.0 ? std::sqrt(mu * (1.0 + ecc()) / p) : HUGE_VAL;
+  }
+  double speed() const { return std::sqrt(v2); }
+  // Whether the pericentre distance is below X (> 0), without a square root:
+  // h2/(mu (1+e)) < X  <=>  h2/(mu X) - 1 < e.
+  bool qBelow(double x) const {
+    const double lhs = h2 / (mu * x) - 1.0;
+    return lhs < 0.0 || lhs * lhs < 1.0 + 2.0 * energy * h2 / (mu * mu);
+  }
 };
 
 Conic relativeConic(double mu, const double r[3], const double v[3]) {
   Conic c;
+  c.mu = mu;
   c.r = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  c.v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   c.rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
   const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
-  const double h2 = hx * hx + hy * hy + hz * hz;
-  c.energy = 0.5 * v2 - mu / c.r;
-  c.ecc = std::sqrt(std::max(0.0, 1.0 + 2.0 * c.energy * h2 / (mu * mu)));
-  c.q = h2 / mu / (1.0 + c.ecc);
-  c.vq = c.q > 0.0 ? std::sqrt(mu * (1.0 + c.ecc) / c.q) : HUGE_VAL;
-  if (!(c.rv < 0.0) || !(c.ecc > 0.0)) return c;
+  c.h2 = hx * hx + hy * hy + hz * hz;
+  c.energy = 0.5 * c.v2 - mu / c.r;
+  return c;
+}
+
+// Days from the state of C to its pericentre while inbound, else HUGE_VAL.
+double toPericentre(const Conic& c) {
+  const double mu = c.mu, e = c.ecc();
+  if (!(c.rv < 0.0) || !(e > 0.0)) return HUGE_VAL;
   if (c.energy < 0.0) {  // ellipse: Kepler's equation
     const double a = -mu / (2.0 * c.energy);
-    const double ea = std::atan2(c.rv / std::sqrt(mu * a) / c.ecc, (1.0 - c.r / a) / c.ecc);
-    c.toPericentre = -(ea - c.ecc * std::sin(ea)) / std::sqrt(mu / (a * a * a));
-  } else if (c.energy > 0.0) {  // hyperbola: e sinh H - H = n (t - T)
-    const double a = mu / (2.0 * c.energy);
-    const double ha = std::asinh(c.rv / std::sqrt(mu * a) / c.ecc);
-    c.toPericentre = -(c.ecc * std::sinh(ha) - ha) / std::sqrt(mu / (a * a * a));
-  } else {  // parabola: Barker's equation
-    const double d = c.rv / std::sqrt(mu);
-    c.toPericentre = -(c.q * d + d * d * d / 6.0) / std::sqrt(mu);
+    const double ea = std::atan2(c.rv / std::sqrt(mu * a) / e, (1.0 - c.r / a) / e);
+    return -(ea - e * std::sin(ea)) / std::sqrt(mu / (a * a * a));
   }
-  return c;
+  if (c.energy > 0.0) {  // hyperbola: e sinh H - H = n (t - T)
+    const double a = mu / (2.0 * c.energy);
+    const double ha = std::asinh(c.rv / std::sqrt(mu * a) / e);
+    return -(e * std::sinh(ha) - ha) / std::sqrt(mu / (a * a * a));
+  }
+  const double d = c.rv / std::sqrt(mu);  // parabola: Barker's equation
+  return -(c.q() * d + d * d * d / 6.0) / std::sqrt(mu);
 }
 
 // The two bodies closest to each other in the positions Y (list order), the Sun at
@@ -103,8 +119,7 @@ void nearestPair(const NbodixOptions& o, const double* y, std::string& first, st
 // written up to there stay as they are.
 [[noreturn]] void endRun(const NbodixOptions& o, const std::string& text, double t, double tstart,
                          const std::string& detail, const double* y) {
-  double years = (t - tstart) / 365.25;
-  if (o.iback == 1) years = -years;
+  const double years = (o.iback == 1 ? tstart - t : t - tstart) / 365.25;
   std::string a, b;
   double d = 0;
   nearestPair(o, y, a, b, d);
@@ -176,6 +191,7 @@ void NBODIX() {
   double ttab = o.time[0];
   double ntab = 0.0;  // tabular epochs written
   long ninv = 0;      // invariants records written
+  bool invReference = true;  // the next invariants epoch is the reference
   const double len = std::fabs(o.time[1] - o.time[0]);
   int init = 1;
   double hmin = 1000.0, hmax = 0.0, sumh = 0.0, h0 = o.h0;
@@ -226,82 +242,107 @@ void NBODIX() {
   // hyperbola (a < 0, e > 1).
   const bool testBody = o.list[nb - 1] == 11;
   const int isun = static_cast<int>(std::find(o.list, o.list + nb, 10) - o.list);
-  // Bodies the test body is checked against: list positions (nb: the Sun at the
-  // origin of the heliocentric equations).
-  std::vector<int> attracting;
-  if (isun == nb) attracting.push_back(nb);
-  for (int i = 0; i < nb; ++i)
-    if (o.list[i] != 11) attracting.push_back(i);
-  // Per body: the previous state's two-body orbit, and the last resolved state (its
-  // orbit, epoch and positions) while the steps follow the motion about the body.
+  // Bodies the test body is checked against, with what the watch needs of each, fixed
+  // for the run (list position nb: the Sun at the origin of the heliocentric equations).
+  struct Attracting {
+    int pos = 0;          // list position
+    bool sun = false;
+    double mu = 0;        // K2 times the mass
+    double radius = 0;    // AU
+    double sphere = 0;    // sphere of influence (AU; the Sun's: everywhere)
+    double radiusKm = 0;
+  };
+  std::vector<Attracting> attracting;
+  auto addAttracting = [&](int pos) {
+    Attracting b;
+    b.pos = pos;
+    const int table = pos < nb ? o.list[pos] : 10;
+    b.sun = table == 10;
+    const double mass = pos < nb ? s.mass[pos] : 1.0;
+    b.mu = NBODIX_K2 * mass;
+    b.radiusKm = NBODIX_BODIES[table - 1].radius;
+    b.radius = b.radiusKm / NBODIX_AU_KM;
+    b.sphere = b.sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
+    attracting.push_back(b);
+  };
+  if (testBody) {
+    if (isun == nb) addAttracting(nb);
+    for (int i = 0; i < nb; ++i)
+      if (o.list[i] != 11) addAttracting(i);
+  }
+  // Per body: the previous state's two-body orbit; FOLLOWING while the steps follow the
+  // motion about the body.  The last state they followed is then the previous step's
+  // (its epoch and positions are kept once for all bodies).
   struct Watch {
     Conic prev;
     bool havePrev = false;
     bool following = true;
-    Conic last;
-    double lastT = 0.0;
-    std::vector<double> lastY;
   };
   std::vector<Watch> watch(nb + 1);
+  double prevT = t;
+  std::vector<double> prevY(3 * static_cast<std::size_t>(nb));
   bool ellipse = true;
   int changes = 0, unresolved = 0;
   constexpr int kMaxChanges = 20;     // reported changes between ellipse and hyperbola
   constexpr int kMaxUnresolved = 20;  // reported passages the fixed step cannot follow
-  auto yearsOf = [&](double te) { return o.iback == 1 ? -(te - tstart) / 365.25 : (te - tstart) / 365.25; };
+  // Years since the start, negative backwards (the start is 0, not -0).
+  auto yearsOf = [&](double te) { return (o.iback == 1 ? tstart - te : te - tstart) / 365.25; };
+  // The texts of the messages, made only when one is written.
+  auto nameOf = [&](const Attracting& b) { return b.sun ? std::string("THE SUN") : bodyName(o, b.pos); };
+  auto insideText = [&](const Attracting& b) {
+    return "THE TEST BODY PASSES INSIDE " + nameOf(b) + " (RADIUS " + OptionTable::numberText(b.radiusKm) + " KM)";
+  };
+  auto stateText = [&](const Attracting& b, const Conic& x) {
+    return (b.sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + nameOf(b)) + fmt::write("(D13.5)", {x.r}) +
+           " AU, ECCENTRICITY" + fmt::write("(D13.5)", {x.ecc()}) + (b.sun ? ", PERIHELION" : ", PERICENTRE") +
+           " DISTANCE" + fmt::write("(D13.5)", {x.q()}) + " AU";
+  };
   // HUSED: the step that reached the state Y at TE (0 at the start); HNEXT: the next step.
   auto checkTestBody = [&](double te, const double* y, double hused, double hnext) {
     const int k = 3 * (nb - 1);
-    const double years = yearsOf(te);
-    for (int b : attracting) {
-      const int table = b < nb ? o.list[b] : 10;
-      const bool sun = table == 10;
-      const double mass = b < nb ? s.mass[b] : 1.0;
-      const double radius = NBODIX_BODIES[table - 1].radius / NBODIX_AU_KM;
+    for (const Attracting& b : attracting) {
+      const double* yb = b.pos < nb ? y + 3 * b.pos : nullptr;
+      const double* vb = b.pos < nb ? y + neq + 3 * b.pos : nullptr;
       double r[3], v[3];
       for (int j = 0; j < 3; ++j) {
-        r[j] = y[k + j] - (b < nb ? y[3 * b + j] : 0.0);
-        v[j] = y[neq + k + j] - (b < nb ? y[neq + 3 * b + j] : 0.0);
+        r[j] = y[k + j] - (yb ? yb[j] : 0.0);
+        v[j] = y[neq + k + j] - (vb ? vb[j] : 0.0);
       }
-      const Conic c = relativeConic(NBODIX_K2 * mass, r, v);
-      const std::string name = sun ? "THE SUN" : bodyName(o, b);
-      auto stateText = [&](const Conic& x) {
-        return (sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + name) + fmt::write("(D13.5)", {x.r}) +
-               " AU, ECCENTRICITY" + fmt::write("(D13.5)", {x.ecc}) + (sun ? ", PERIHELION" : ", PERICENTRE") +
-               " DISTANCE" + fmt::write("(D13.5)", {x.q}) + " AU";
-      };
-      const std::string inside = "THE TEST BODY PASSES INSIDE " + name + " (RADIUS " +
-                                 OptionTable::numberText(NBODIX_BODIES[table - 1].radius) + " KM)";
-      Watch& w = watch[b];
-      const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-      const double sphere = sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
+      const Conic c = relativeConic(b.mu, r, v);
+      Watch& w = watch[b.pos];
       const bool passed = w.havePrev && w.prev.rv < 0.0 && c.rv >= 0.0;  // a pericentre within the step
-      double turn = c.q / c.vq;
-      if (passed) turn = std::min(turn, w.prev.q / w.prev.vq);
-      const bool resolved =
-          o.stepmode == 2 || hused == 0.0 ||
-          ((!(c.r < sphere) || hused <= c.r / speed) && !(passed && std::min(c.q, w.prev.q) < sphere && hused > turn));
+      bool resolved = o.stepmode == 2 || hused == 0.0;
+      if (!resolved) {
+        // (hused <= r / speed, without the square root)
+        resolved = !(c.r < b.sphere) || hused * hused * c.v2 <= c.r * c.r;
+        if (resolved && passed && (c.qBelow(b.sphere) || w.prev.qBelow(b.sphere))) {
+          const double turn = std::min(c.q() / c.vq(), w.prev.q() / w.prev.vq());
+          resolved = !(hused > turn);
+        }
+      }
       if (resolved) {
-        if (!(c.r > radius) || (passed && w.following && std::min(c.q, w.prev.q) < radius))
-          endRun(o, inside, te, tstart, stateText(c), y);
+        if (!(c.r > b.radius) || (passed && w.following && (c.qBelow(b.radius) || w.prev.qBelow(b.radius))))
+          endRun(o, insideText(b), te, tstart, stateText(b, c), y);
         // Pericentre inside the body within the next step: no step can follow the orbit
         // through it.
-        if (c.toPericentre <= hnext && c.q < radius)
-          endRun(o, inside, te + c.toPericentre, tstart, stateText(c) + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+        if (c.qBelow(b.radius)) {
+          const double tp = toPericentre(c);
+          if (tp <= hnext)
+            endRun(o, insideText(b), te + tp, tstart, stateText(b, c) + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+        }
         w.following = true;
-        w.last = c;
-        w.lastT = te;
-        w.lastY.assign(y, y + 3 * nb);
       } else {
         if (w.following) {
           // The step has lost the motion about the body: the passage as the last
-          // resolved state's orbit gives it.
+          // resolved state's orbit (the previous step's) gives it.
           w.following = false;
-          const Conic& l = w.last;
-          const bool inbound = l.toPericentre < HUGE_VAL;
-          const double at = inbound ? w.lastT + l.toPericentre : te;
-          const std::string from = stateText(l) + " AT MJD" + fmt::write("(F16.6)", {w.lastT});
-          if (inbound && l.q < radius)
-            endRun(o, inside, at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", w.lastY.data());
+          const Conic& l = w.prev;
+          const double tp = toPericentre(l);
+          const bool inbound = tp < HUGE_VAL;
+          const double at = inbound ? prevT + tp : te;
+          const std::string from = stateText(b, l) + " AT MJD" + fmt::write("(F16.6)", {prevT});
+          if (inbound && l.qBelow(b.radius))
+            endRun(o, insideText(b), at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", prevY.data());
           if (++unresolved <= kMaxUnresolved)
             write(UNITNR.LUERR,
                   "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
@@ -310,26 +351,26 @@ void NBODIX() {
                   "' THE STEP IS',D12.4,' DAYS'/"
                   "16X,'THE RESULTS AFTER THE PASSAGE MAY MEAN NOTHING: USE A SHORTER INITIAL_STEP OR',"
                   "' AUTOMATIC STEPS'/16X,A/)",
-                  {name, at, yearsOf(at), from, l.q / l.vq, hused,
+                  {nameOf(b), at, yearsOf(at), from, l.q() / l.vq(), hused,
                    std::string(unresolved == kMaxUnresolved ? "THE RUN GOES ON; FURTHER PASSAGES ARE NOT REPORTED"
                                                             : "THE RUN GOES ON")});
         }
         // A state the step did not follow that lies inside the body means nothing: the
         // run ends for the step, not for a passage inside the body.
-        if (!(c.r > radius)) {
+        if (!(c.r > b.radius)) {
           write(UNITNR.LUERR,
                 "(/' *** SR NBODIX: THE FIXED STEP CANNOT FOLLOW THE PASSAGE OF THE TEST BODY BY ',A/"
                 "16X,'AT MJD',F16.6,' (',F14.6,' YEARS) THE STEP OF',D12.4,' DAYS HAS REACHED A STATE INSIDE IT'/"
                 "16X,'THAT MEANS NOTHING (',A,')'/"
                 "16X,'USE A SHORTER INITIAL_STEP OR AUTOMATIC STEPS'/"
                 "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
-                {name, te, years, hused, stateText(c)});
+                {nameOf(b), te, yearsOf(te), hused, stateText(b, c)});
           EXITRC(2);
         }
       }
       w.prev = c;
       w.havePrev = true;
-      if (!sun) continue;
+      if (!b.sun) continue;
       if (ellipse != (c.energy < 0.0)) {
         ellipse = c.energy < 0.0;
         if (++changes <= kMaxChanges) {
@@ -340,12 +381,14 @@ void NBODIX() {
                               "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
                 {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
                                      : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
-                 te, years, stateText(c), a, b2, d,
+                 te, yearsOf(te), stateText(b, c), a, b2, d,
                  std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
                                                     : "THE RUN GOES ON")});
         }
       }
     }
+    prevT = te;
+    std::copy(y, y + 3 * nb, prevY.begin());
   };
   if (testBody) checkTestBody(t, y0.data(), 0.0, h0);
 
@@ -392,8 +435,7 @@ void NBODIX() {
     if (ia <= ttab && ttab < ib) {
       if (o.method == 1) multi.coefficients(y0.data(), coef.data());
       for (;;) {
-        double years = (ttab - tstart) / 365.25;
-        if (o.iback == 1) years = -years;
+        const double years = yearsOf(ttab);
         POLEVA(2, q, neq, ttab - t, h0, coef.data(), ytab.data());
         if (nbodixHooks().tabular) nbodixHooks().tabular(ttab, ytab.data(), neq);
         for (int i = 1; i <= nb; ++i) ELEOUT(o, ttab, tstart, years, ytab.data(), i, counter, units, osc, semi);
@@ -401,8 +443,11 @@ void NBODIX() {
         if (counter[nb] != -1 && counter[nb] % o.samp[nb] == 0) {
           double ang[3], de = 0, di = 0;
           INVARI(o.ieqn, nb, o.nvar, ytab.data(), ang, de, di);
-          // The first sampling epoch is the reference (no change, no record).
-          if (de != 0.0) {
+          // The first sampling epoch is the reference (no record); every later one is
+          // recorded, also when its energy change is exactly 0 (Newtonian planets keep
+          // it to the last bit at many epochs).
+          if (invReference) invReference = false;
+          else {
             write(units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, h0});
             ninv += 1;
           }
@@ -422,8 +467,7 @@ void NBODIX() {
     RENORM(o.method, neq, q, coef.data(), y0.data());
     if (nbodixHooks().interval) nbodixHooks().interval(t, y0.data(), neq);
     if (!finiteState()) {
-      double years = (t - tstart) / 365.25;
-      if (o.iback == 1) years = -years;
+      const double years = yearsOf(t);
       write(UNITNR.LUERR,
             "(/' *** SR NBODIX: STATE OF THE INTEGRATION NOT FINITE AT MJD',F16.6,' (',F16.6,' YEARS)'/"
             "16X,'STEP',D12.4,' DAYS: REDUCE INITIAL_STEP (OR MAXVEL WITH AUTOMATIC STEPS)'/)",

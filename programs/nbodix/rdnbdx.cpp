@@ -343,6 +343,7 @@ void RDNBDX(NbodixOptions& o) {
   // the velocities makes automatic steps that never end, one far above them steps
   // that mean nothing.
   const bool checkStep = true;
+  // (The summary prints this order: the one the integration uses.)
   const int qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
   double amin = 100000.0;
   for (int i = 0; i < o.nbody; ++i)
@@ -420,12 +421,13 @@ void RDNBDX(NbodixOptions& o) {
   if (o.ide200 == 1) write(lu, "(/' INITIAL VALUES FROM JPL DE200')");
   else write(lu, "(/' INITIAL VALUES APPROXIMATE, FROM KELVO')");
   if (o.ieqn == 1) write(lu, "(' NEWTON-EULER EQUATIONS USED'/)");
-  else write(lu, "(' RELATIVISTIC FORMULATION USED'/)");
+  else if (o.ieqn == 2) write(lu, "(' RELATIVISTIC FORMULATION USED'/)");
+  else write(lu, "(A/)", {std::string(" NEWTON-EULER EQUATIONS WITH THE SUN'S RELATIVISTIC TERM USED")});
   write(lu, "(' TABULAR INTERVAL:   ',F10.1,' DAYS'/' SAMPLING (PRINT):   ',I10/' INITIAL STEPSIZE:   ',F10.1,' DAYS'/"
             "' INTEGRATION METHOD: ',A12/' INTEGRATION STEP:   ',A12/' ORDER OF METHOD:    ',I10/"
             "' # ITERATIONS/STEP:  ',I10)",
         {o.dtab, o.samp[o.nbody], o.h0, std::string(o.method == 1 ? "MULTISTEP" : "COLLOCATION"),
-         std::string(o.stepmode == 1 ? "FIXED" : "AUTOMATIC"), o.q, o.iter});
+         std::string(o.stepmode == 1 ? "FIXED" : "AUTOMATIC"), qe, o.iter});
   if (o.stepmode == 2) write(lu, "(' MAX ERROR     :   ',D10.3,' A.U./DAY'/)", {o.tol});
   else writeLine(lu, "");
   if (o.nvar != 0 && incl[10] == 1) {

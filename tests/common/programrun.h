@@ -25,9 +25,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "checkedin.h"
 #include "testdata.h"
 
 namespace tltest {
@@ -46,18 +48,16 @@ inline std::string readHead(const std::filesystem::path& p, std::size_t limit = 
   return text;
 }
 
-// Makes ROOT a fresh copy of the example root without results of earlier runs, with
-// links to the pole file and DE200 that the model tests make (DATADIR, normally
-// TL_MODELS_DATA_DIR) where examples/run.sh would make them.
+// Makes ROOT a fresh copy of the example root as the repository holds it (no results or
+// data files of earlier runs), with links to the pole file and DE200 that the model tests
+// make (DATADIR, normally TL_MODELS_DATA_DIR) where examples/run.sh would make them.
 inline void copyExampleRoot(const std::filesystem::path& root, const std::string& dataDir) {
   namespace fs = std::filesystem;
   fs::remove_all(root);
-  fs::copy(sourceDir() + "/examples/root", root, fs::copy_options::recursive);
-  fs::remove_all(root / "OUT");
+  const std::string why = copyExampleRootAsCommitted(root);
+  if (!why.empty()) throw std::runtime_error(why);
   fs::create_directories(root / "OUT");
   std::error_code ec;
-  fs::remove(root / "GEN" / "POLE.DAT", ec);
-  fs::remove(root / "GEN" / "DE200.EPH", ec);
   fs::create_symlink(dataDir + "/pole.dat", root / "GEN" / "POLE.DAT", ec);
   fs::create_symlink(dataDir + "/de200.eph", root / "GEN" / "DE200.EPH", ec);
 }

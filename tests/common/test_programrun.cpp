@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -117,3 +118,43 @@ TEST_F(ProgramRun, SetKeywordChangesOneValue) {
 }
 
 }  // namespace
+
+// A copy of a root as the repository holds it: what the folders' .gitignore files name (the
+// results an example run leaves in OUT, the data files it makes in GEN, backups and locks)
+// stays behind; every committed file arrives byte for byte, also a name that only a
+// negated pattern takes back.
+TEST_F(ProgramRun, CopyAsCommittedLeavesOutWhatTheIgnoreFilesName) {
+  const fs::path from = dir / "example";
+  auto put = [&](const std::string& name, const std::string& text) {
+    fs::create_directories((from / name).parent_path());
+    std::ofstream(from / name, std::ios::binary) << text;
+  };
+  put("OUT/.gitignore", "*\n!.gitignore\n");
+  put("OUT/FITKEP.RES", "result of an earlier run\n");
+  put("OUT/OLD/NBODIX.INV", "a folder of results\n");
+  put("GEN/.gitignore", "# made by the tools\nDE200.EPH\nPOLE.DAT\n");
+  put("GEN/DE200.EPH", "ephemeris");
+  put("GEN/11234.MPC", "observations\n");
+  put("GEN/SUB/POLE.DAT", "a pattern without '/' holds at any depth");
+  put("INP/.gitignore", "*.bck\n*_lk\n/LOCAL/\n");
+  put("INP/FITKEP.INP", "OBSFIL 1  \"x\"\n");
+  put("INP/FITKEP.bck", "backup");
+  put("INP/FITKEP.J_lk", "123\n");
+  put("INP/LOCAL/x", "a folder anchored to INP");
+  put("INP/SUB/LOCAL/y", "not anchored here: kept");
+  const fs::path to = dir / "copy";
+  ASSERT_EQ(tltest::copyCheckedIn(from, to), "");
+  std::vector<std::string> got;
+  for (auto it = fs::recursive_directory_iterator(to); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) got.push_back(it->path().lexically_relative(to).generic_string());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"GEN/.gitignore", "GEN/11234.MPC", "INP/.gitignore", "INP/FITKEP.INP",
+                                           "INP/SUB/LOCAL/y", "OUT/.gitignore"}));
+  EXPECT_EQ(tltest::readFile((to / "INP/FITKEP.INP").string()), "OBSFIL 1  \"x\"\n");
+  // The example root itself: no results and no generated data files, the input files all there.
+  const fs::path example = dir / "root-copy";
+  ASSERT_EQ(tltest::copyExampleRootAsCommitted(example), "");
+  EXPECT_TRUE(fs::exists(example / "INP" / "FITKEP.INP_SA"));
+  EXPECT_TRUE(fs::exists(example / "OUT" / ".gitignore"));
+  for (const char* f : {"OUT/FITKEP.RES", "GEN/DE200.EPH", "GEN/POLE.DAT"}) EXPECT_FALSE(fs::exists(example / f)) << f;
+}

@@ -4,9 +4,9 @@
 
 #include "childrun.h"
 #include "platform.h"
+#include "checkedin.h"
 #include "testdata.h"
 
-#include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,8 +175,7 @@ TEST_F(ResolveTest, SavePastAFileSizeLimitFailsAndLeavesTheOldFile) {
 // A copy of the example root: the menu's save of the program input files of about 5, 15 and
 // 20 KB under ulimit -f 1 fails and leaves each file as it was.
 TEST_F(ResolveTest, ExampleInputFilesSavedUnderAFileSizeLimitStayIntact) {
-  const QString example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-  ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+  ASSERT_EQ(tltest::copyExampleRootAsCommitted(root.toStdString()), "");
   menuConf().reset();
   menuConf().setConsoleMode(false);
   ASSERT_EQ(menuConf().readMenu(path("INP/TL_MENU.INP")), 0) << ui.messages.join('|').toStdString();

@@ -1,5 +1,7 @@
 #include "widgetfixture.h"
 
+#include "checkedin.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,20 +13,6 @@ namespace tltest {
 
 QApplication& testApp() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
-bool copyTree(const QString& from, const QString& to) {
-  QDir src(from);
-  if (!QDir().mkpath(to)) return false;
-  for (const QFileInfo& fi : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-    const QString target = to + QLatin1Char('/') + fi.fileName();
-    if (fi.isDir()) {
-      if (!copyTree(fi.filePath(), target)) return false;
-    } else if (!QFile::copy(fi.filePath(), target)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void pump(int ms) {
   QElapsedTimer t;
   t.start();
@@ -35,7 +23,7 @@ void pump(int ms) {
 
 void WidgetTest::SetUp() {
   MenuTest::SetUp();
-  ASSERT_TRUE(copyTree(QStringLiteral(TL_SOURCE_DIR "/examples/root"), root));
+  ASSERT_EQ(copyExampleRootAsCommitted(root.toStdString()), "");
   pgmDir = path(QStringLiteral("PGM"));
   QDir().mkpath(pgmDir);
   qputenv("TL_BIN", pgmDir.toLocal8Bit());

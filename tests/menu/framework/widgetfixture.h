@@ -16,9 +16,6 @@ namespace tltest {
 // The one application object of a widget test program (created by the test main()).
 QApplication& testApp();
 
-// Copies the folder FROM with everything below it to TO.
-bool copyTree(const QString& from, const QString& to);
-
 // Processes events for MS milliseconds.
 void pump(int ms);
 

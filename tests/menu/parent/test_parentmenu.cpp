@@ -27,7 +27,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -95,7 +98,15 @@ protected:
 TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
   EXPECT_EQ(win->windowTitle(), QStringLiteral("Vantrel Version 5.0"));
   EXPECT_EQ(popupTitles(), QStringList({"Con&figure ", " &Campaign ", "  &RINEX   ", "&Orbits/EOP", "&Processing",
-                                        " &Service  ", "Con&version", "   &RPE    ", "   &User   ", "   &Help   "}));
+                                        " &Service  ", "Con&version", "   RP&E    ", "   &User   ", "   &Help   "}));
+  // Every popup opens with its own Alt+letter in one key press.
+  QSet<QChar> mnemonics;
+  for (const QString& title : popupTitles()) {
+    const int at = title.indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << title.toStdString();
+    EXPECT_TRUE(!mnemonics.contains(title.at(at + 1).toLower())) << title.toStdString();
+    mnemonics.insert(title.at(at + 1).toLower());
+  }
   const struct {
     int id;
     const char* caption;
@@ -181,24 +192,65 @@ TEST_F(ParentMenuTest, UserProgramsRunShownOthersHiddenAndRerunSurvivesCampaignS
   EXPECT_TRUE(text(QStringLiteral("INP/TL_MENU.INP")).contains(QLatin1String("ACTIVE_CAMPAIGN 1  \"${TL}/CAMPB\"")));
 }
 
-TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesAndAsksBeforeOverwriting) {
+TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesSaysWhatAndOverwritesOnlyOnYes) {
+  addMenuKeys(block("NEWCAMP_INP", {"${TL}/INP/NEWCAMP.INP"}));
   menuConf().setActiveCampaign(QStringLiteral("${TL}/NEWCAMP"));
   put(QStringLiteral("SKEL/SESSIONS.SES"), QStringLiteral("new table\n"));
-  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"STA\""}) +
-                                             block("LIST_FILES", {"\"STA/SESSIONS.SES\""}) +
-                                             block("SOURCE_DIR", {"${TL}/SKEL"}));
-  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  put(QStringLiteral("INP/NEWCAMP.INP"),
+      block("SYSOUT", {""}, "  ## widget = lineedit; path = DIR_OUT; ext = EXT_OUT; emptyallowed = true\n  # NEWCAMP\n") +
+          block("LIST_SUBDIRS", {"\"ORB\"", "\"STA\"", "\"OUT\""}) + block("LIST_FILES", {"\"STA/SESSIONS.SES\""}) +
+          block("SOURCE_DIR", {"${TL}/SKEL"}) +
+          QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# Output > %%%%%%%% < # SYSOUT\n# END_PANEL\n"));
+  const QString campaign = path(QStringLiteral("NEWCAMP"));
+  const QString sessions = path(QStringLiteral("NEWCAMP/STA/SESSIONS.SES"));
+  win->slotMenu(10);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  win->slotRun();
   EXPECT_TRUE(QFileInfo(path(QStringLiteral("NEWCAMP/ORB"))).isDir());
   EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("new table\n"));
   EXPECT_TRUE(ui.questions.isEmpty());
+  // The user is told what was made; no program ran, so there is no output to offer.
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("Campaign ") + campaign + QStringLiteral(" created:\n") + campaign +
+                                      QStringLiteral("/ORB/\n") + campaign + QStringLiteral("/STA/\n") + campaign +
+                                      QStringLiteral("/OUT/\n") + sessions}));
+  EXPECT_FALSE(win->toolButton(t_mainwin::Output)->isEnabled());
+  EXPECT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
 
-  // Again over the user's edited file: No keeps it.
+  // Again over the user's edited file: No keeps it, and No is the question's default.
   put(QStringLiteral("NEWCAMP/STA/SESSIONS.SES"), QStringLiteral("edited\n"));
+  ui.clear();
   ui.answers << t_userInterface::No;
   win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
   ASSERT_EQ(ui.questions.size(), 1);
-  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("Overwrite these files?")));
+  EXPECT_TRUE(ui.questions.first().endsWith(QLatin1String("Overwrite these files?")));
+  EXPECT_EQ(ui.noDefaults, QList<bool>({true}));
   EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), QStringLiteral("edited\n"));
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("Campaign ") + campaign +
+                                      QStringLiteral(": nothing created\nKept as they were:\n") + sessions}));
+
+  // In the shown box Return answers No and keeps the file; Yes replaces it.
+  t_widgetUi widgets;
+  setUserInterface(&widgets);
+  for (const bool yes : {false, true}) {
+    bool noIsDefault = false;
+    QString report;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      if (yes)
+        box->button(QMessageBox::Yes)->click();
+      else
+        QTest::keyClick(box, Qt::Key_Return);
+      whenShown<QMessageBox>([&](QMessageBox* told) {
+        report = told->text();
+        told->accept();
+      });
+    });
+    win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), yes ? QStringLiteral("new table\n") : QStringLiteral("edited\n"));
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Campaign ") + campaign)) << report.toStdString();
+  }
+  setUserInterface(&ui);
 }
 
 TEST_F(ParentMenuTest, CpuFileReadResetAndInvalidEntry) {
@@ -263,7 +315,11 @@ TEST_F(ParentMenuTest, StaleLockIsReportedAndRemovedOnlyWhenTheUserAgrees) {
   put(QStringLiteral("CPU/HOSTS.CPU_lk"), QString::fromStdString(tl::platform::lockFileContent(2147483000)));
   menuConf().setConsoleMode(false);
   ui.answers << t_userInterface::No;
-  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 2, 0.001));
+  // Asked before any wait: the CPU file's 1000 attempts 10 ms apart are not waited through.
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(lockWithStaleCheck(path(QStringLiteral("CPU/HOSTS.CPU")), 1000, 0.01));
+  EXPECT_LT(clock.elapsed(), 1000);
   ASSERT_EQ(ui.questions.size(), 1);
   EXPECT_TRUE(ui.questions.first().contains(QLatin1String("is stale: process 2147483000 no longer exists")));
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
@@ -427,6 +483,16 @@ TEST_F(ParentMenuTest, PanelUpdateKeepsEveryBackupAndRefusesAnUnknownMode) {
     EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), own) << mode;
     EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP_77")), job) << mode;
   }
+  // COPY replaces the panels only after Yes; No is the question's default.
+  put(QStringLiteral("INP/GORLAN.INP"), options("COPY"));
+  ui.clear();
+  ui.answers << t_userInterface::No;
+  win->updatePanels(path(QStringLiteral("INP/GORLAN.INP")));
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions.first().contains(QLatin1String("Options stored in your panels will be overwritten.")));
+  EXPECT_EQ(ui.noDefaults, QList<bool>({true}));
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP")), own);
+  EXPECT_EQ(text(QStringLiteral("W/D1/TOOL.INP_77")), job);
   // The master's namesake and its job copy each keep their own backup of the removed keyword.
   put(QStringLiteral("INP/GORLAN.INP"), options("UPDATE"));
   ui.clear();
@@ -725,4 +791,155 @@ TEST_F(ParentMenuTest, FileListsOfCpuAndOptionFiles) {
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("OPT/A/ONE.INP")));
   EXPECT_EQ(win->menuId, 100);
+}
+
+// A reset writes job count 0 into every entry on disk in each form a CPU file comes in: rows
+// without a field, one quoted value per entry, and a table (uniline) shown in a panel, which
+// the menu also edits. A list shown in another kind of field is not written at all.
+TEST_F(ParentMenuTest, CpuFileResetWritesZeroJobsInEveryForm) {
+  const QString panel = QStringLiteral(
+      "\n# BEGIN_PANEL NO_CONDITION #####\n# CPUs\n#   > %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% < # LIST_OF_CPUS\n"
+      "# END_PANEL\n");
+  const QString alpha = QStringLiteral("\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"5\"");
+  const QString beta = QStringLiteral("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"3\" \"7\"");
+  const QString alpha0 = QStringLiteral("\"alpha\" \"ssh alpha <COMMAND> <ARGV>\" \"x\" \"2\" \"0\" \"0\"");
+  const QString beta0 = QStringLiteral("\"beta\" \"<COMMAND> <ARGV>\" \"y\" \"1\" \"0\" \"7\"");
+  // The writer's form: one row stands on the name line, more on lines of their own.
+  const auto rows = [](const QStringList& lines, const QString& extra) {
+    QString s = QStringLiteral("\nLIST_OF_CPUS %1").arg(lines.size());
+    if (lines.size() == 1) return s + QStringLiteral("  ") + lines.first() + QLatin1Char('\n') + extra;
+    s += QLatin1Char('\n');
+    for (const QString& l : lines) s += QStringLiteral("  ") + l + QLatin1Char('\n');
+    return s + extra;
+  };
+  const struct {
+    const char* form;
+    QString before;
+    QString after;  // empty: the file is kept as it was
+    bool editable;
+  } cases[] = {
+      {"rows, no field", rows({alpha, beta}, QString()), rows({alpha0, beta0}, QString()), false},
+      {"one quoted value per entry", block("LIST_OF_CPUS", {alpha, beta}), rows({alpha0, beta0}, QString()), false},
+      {"table in a panel", rows({alpha, beta}, "  ## widget = uniline\n") + panel,
+       rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel, true},
+      {"one-row table in a panel", rows({alpha}, "  ## widget = uniline\n") + panel,
+       rows({alpha0}, "  ## widget = uniline\n\n") + panel, true},
+      {"one-line field in a panel", rows({alpha, beta}, "  ## widget = lineedit\n") + panel, QString(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    put(QStringLiteral("CPU/HOSTS.CPU"), c.before);
+    ui.clear();
+    {
+      t_cpufile cpu(QStringLiteral("${TL}/CPU/HOSTS.CPU"), true);
+      EXPECT_EQ(cpu.isWritten(), !c.after.isEmpty());
+    }
+    EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), c.after.isEmpty() ? c.before : c.after);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+    if (c.after.isEmpty()) {
+      ASSERT_EQ(ui.messages.size(), 1);
+      EXPECT_TRUE(ui.messages.first().contains(QLatin1String("The file is not written")));
+    } else {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    }
+    if (!c.editable) continue;
+    // The same file opens in the editor.
+    ui.clear();
+    win->inpFileList = QStringList{path(QStringLiteral("CPU/HOSTS.CPU"))};
+    win->editInpFiles(false);
+    EXPECT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+    ui.answers << t_userInterface::No;
+    EXPECT_TRUE(win->checkSaved());
+  }
+
+  // The menu's reset of the table form says so, and the bytes agree.
+  put(QStringLiteral("CPU/HOSTS.CPU"), rows({alpha, beta}, "  ## widget = uniline\n") + panel);
+  ui.clear();
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path(QStringLiteral("CPU/HOSTS.CPU")));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->slotMenu(98);
+  EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
+                                      QStringLiteral(" has been reset")}));
+  EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel);
+}
+
+// A lock held by a live process: the window goes on handling events while the menu waits,
+// a box names the file and the holder and lets the user give up, and the reset then says in
+// the window, at once, that the file could not be locked and by whom.
+TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsTheLock) {
+  const QString cpu = path(QStringLiteral("CPU/HOSTS.CPU"));
+  const QString before = block("LIST_OF_CPUS", {"\"alpha\" \"<COMMAND> <ARGV>\" \"x\" \"2\" \"5\""});
+  put(QStringLiteral("CPU/HOSTS.CPU"), before);
+  // Process 1 of this computer runs as long as the computer does.
+  const QString holder = QString::fromStdString(tl::platform::lockFileContent(1));
+  put(QStringLiteral("CPU/HOSTS.CPU_lk"), holder);
+  const QString host = QString::fromStdString(tl::platform::hostTag());
+  const QString named = host.isEmpty() ? QStringLiteral("process 1") : QStringLiteral("process 1 on computer ") + host;
+  EXPECT_EQ(lockHolder(cpu), named);
+
+  t_widgetUi widgets;
+  setUserInterface(&widgets);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(20);
+
+  // Locking with a few attempts: events keep coming during the 0.6 s wait, and the box shows.
+  QString waitText;
+  QString failure;
+  whenShown<QProgressDialog>([&](QProgressDialog* d) { waitText = d->labelText(); });
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    failure = box->text();
+    box->accept();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(lockFile(cpu, 30, 0.02));
+  EXPECT_GE(clock.elapsed(), 550);
+  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked"));
+  EXPECT_GE(ticks, 10);  // about 30 at 20 ms; a frozen window handles none
+  EXPECT_EQ(waitText, QStringLiteral("Waiting for the lock of\n") + cpu + QStringLiteral("\nheld by ") + named);
+
+  // The reset gives up when the user cancels the wait and says so in the window.
+  whenShown<QFileDialog>([&](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(cpu);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  qint64 cancelled = -1;
+  qint64 told = -1;
+  QString message;
+  whenShown<QProgressDialog>([&](QProgressDialog* d) {
+    cancelled = clock.elapsed();
+    d->cancel();
+  });
+  // A message box on the way that is not the reset's own is closed and fails the test below.
+  std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+    if (!box->text().startsWith(QLatin1String("CPU File "))) {
+      message += box->text() + QLatin1Char('|');
+      box->accept();
+      whenShown<QMessageBox>(answer);
+      return;
+    }
+    told = clock.elapsed();
+    message += box->text();
+    box->accept();
+  };
+  whenShown<QMessageBox>(answer);
+  clock.restart();
+  win->slotMenu(98);
+  setUserInterface(&ui);
+  ASSERT_GE(cancelled, 0);
+  ASSERT_GE(told, 0) << message.toStdString();
+  EXPECT_LT(told - cancelled, 1000);
+  EXPECT_LT(told, 5000);  // not the full 10-s wait
+  EXPECT_EQ(message, QStringLiteral("CPU File ") + cpu + QStringLiteral(" cannot be locked:\nit is locked by ") + named);
+  EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), before);
+  EXPECT_EQ(tltest::readBytes(path(QStringLiteral("CPU/HOSTS.CPU_lk"))), holder.toLatin1());
+  EXPECT_FALSE(QApplication::activeModalWidget());
 }

@@ -10,6 +10,7 @@
 #include "panel.h"
 #include "inpfile.h"
 #include "productfixture.h"
+#include "checkedin.h"
 #include "testdata.h"
 #include "textwin.h"
 #include "tl_mainwin.h"
@@ -18,7 +19,6 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolButton>
@@ -65,7 +65,7 @@ protected:
   void SetUp() override {
     ProductTest::SetUp();
     example = QString::fromStdString(tltest::sourceDir()) + "/examples/root";
-    ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", root}), 0);
+    ASSERT_EQ(tltest::copyExampleRootAsCommitted(root.toStdString()), "");
     // `tl_menu .` in the root: the root is the relative path ".".
     startDir = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root));

@@ -7,6 +7,7 @@
 #include "inpfile.h"
 #include "menuvars.h"
 #include "productfixture.h"
+#include "checkedin.h"
 #include "testdata.h"
 #include "textwin.h"
 #include "tl_mainwin.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
@@ -62,7 +62,8 @@ protected:
 
   static QString exampleRoot() { return QString::fromStdString(tltest::sourceDir()) + "/examples/root"; }
   static QString binDir() { return QString::fromStdString(tltest::binDir()); }
-  // Copies the example root into this test's root, with the data files the project's tools
+  // Copies the example root as the repository holds it (without what the example run left
+  // there) into this test's root, with the data files the project's tools
   // made put in place of the example's (`data`: "DE200.EPH", "POLE.DAT"). Returns why the
   // test cannot run, "" when it can: the example's `input` file or the built `program` is
   // missing, or a data file was not made.
@@ -71,8 +72,9 @@ protected:
     if (!QFileInfo::exists(binDir() + "/" + program)) return program.toStdString() + " not built";
     for (const QString& f : data)
       if (!QFileInfo::exists(binDir() + "/../data/" + f.toLower())) return f.toStdString() + " not made";
-    if (QProcess::execute("cp", {"-r", exampleRoot() + "/.", root}) != 0) {
-      ADD_FAILURE() << "cannot copy the example root";
+    const std::string why = tltest::copyExampleRootAsCommitted(root.toStdString());
+    if (!why.empty()) {
+      ADD_FAILURE() << why;
       return "example root not copied";
     }
     for (const QString& f : data) {
@@ -549,10 +551,9 @@ TEST_F(MainWin, ExampleRootWithoutItsOutputFolderShowsTheProgramsReason) {
 // The example root: NBODIX's input file is opened, saved and run on the DE200 file the
 // project's tool makes, and its invariants, variational equations and elements plotted.
 TEST_F(MainWin, ExampleRootRunsAndPlotsNbodix) {
-  // Results and the ephemeris of an earlier run of the example root are not taken over.
   const std::string why = copyExampleRoot("INP/NBODIX.INP", "NBODIX", {"DE200.EPH"});
   if (!why.empty()) GTEST_SKIP() << why;
-  QFile::remove(path("OUT/NBODIX.INV"));
+  ASSERT_FALSE(QFileInfo::exists(path("OUT/NBODIX.INV")));
   ASSERT_NO_FATAL_FAILURE(readExampleMenu());
   tl_mainwin w;
   ASSERT_NO_FATAL_FAILURE(openAndRun(w, 123));
@@ -643,7 +644,7 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsLowdyn) {
 // argument, saves DIFFEQ.INP with the root's bytes unchanged in ENVIRONMENT, runs DIFFEQ,
 // which finds every file, and shows a help page whose folder a menu file names by its bytes.
 TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
-  const QString example = exampleRoot(), bin = binDir();
+  const QString bin = binDir();
   if (!QFileInfo::exists(bin + "/DIFFEQ")) GTEST_SKIP() << "DIFFEQ not built";
   qputenv("TL_BIN", bin.toLocal8Bit());
   for (const QByteArray folder : {QByteArray("w\xc3\xbcr"), QByteArray("w\xfcr")}) {
@@ -652,7 +653,7 @@ TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
     ASSERT_TRUE(std::filesystem::create_directories(rootBytes.toStdString()));
     // The argument as tl_menu's main receives it.
     const QString rootArg = QString::fromLocal8Bit(rootBytes);
-    ASSERT_EQ(QProcess::execute("cp", {"-r", example + "/.", rootArg}), 0);
+    ASSERT_EQ(tltest::copyExampleRootAsCommitted(rootBytes.toStdString()), "");
     ASSERT_TRUE(std::filesystem::exists(rootBytes.toStdString() + "/INP/DIFFEQ.INP"));
     // The help folder typed into a menu file as the bytes of its path.
     const QString cmp = rootArg + "/INP/MENU_CMP.INP";
@@ -717,7 +718,7 @@ TEST_F(MainWin, RootWithUmlautRunsDiffeqFromTheMenu) {
 // "&Quit" while the date dialog and a help viewer (windows without parent) are open: the
 // event loop ends, and the two windows close with the main window.
 TEST_F(MainWin, QuitEndsTheMenuWithHelpAndDateWindowsOpen) {
-  ASSERT_EQ(QProcess::execute("cp", {"-r", exampleRoot() + "/.", root}), 0);
+  ASSERT_EQ(tltest::copyExampleRootAsCommitted(root.toStdString()), "");
   menuConf().reset();
   menuConf().setConsoleMode(false);
   int helpWindows = 0;

@@ -78,6 +78,39 @@ TEST(PlotColumns, DExponentThroughFilter) {
   EXPECT_DOUBLE_EQ(c.y[0][0], 1000.0);
 }
 
+// NBODIX's osculating element records of test bodies from 0.5 to 230000 AU, as the
+// program writes them (the one line an element file without elements holds, and a header
+// line among them): the plot of the semi-major axis and the eccentricity against the years
+// reads every column, far out too, where the semi-major axis gives up decimals for the
+// blank before it.
+TEST(PlotColumns, ElementRecordsOfEveryTestBody) {
+  const QStringList file = {
+      QStringLiteral("#           TIME             A              E                I"),
+      QStringLiteral("          0.00000000  0.50022339965  0.10000000000         2.000000        50.000000        "
+                     "-5.668060        48.701416  0.2673456552D-01 -0.2243296406D-01  0.7153032871D-01  0.6988141437D-01"),
+      QStringLiteral("          0.02737851 112.0690328920  0.09999770108         1.999997        49.998207        "
+                     "-5.580302       -75.448228  0.2673382845D-01 -0.2243377127D-01  0.7142375766D-01  0.6998704926D-01"),
+      QStringLiteral("          0.02737851 1008.325261187  0.09998093473         2.000003        49.994647        "
+                     "-5.407712       -72.339206  0.2673251194D-01 -0.2243549769D-01  0.7120503606D-01  0.7018568336D-01"),
+      QStringLiteral("          0.13689254 222662.7647034  0.10343654891         2.000347        49.569326        "
+                     "13.621428       -90.324553  0.2656979150D-01 -0.2263720389D-01  0.4665211537D-01  0.9231846934D-01"),
+      QStringLiteral(" NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)"),
+  };
+  const QStringList lines = filterLines(file, true);
+  ASSERT_EQ(lines.size(), 4);
+  const t_columns c = extractColumns(lines, 1, {2, 3}, 1.0, 0, 0);
+  ASSERT_EQ(c.count(), 4);
+  const double years[] = {0.0, 0.02737851, 0.02737851, 0.13689254};
+  const double axes[] = {0.50022339965, 112.0690328920, 1008.325261187, 222662.7647034};
+  const double ecc[] = {0.1, 0.09999770108, 0.09998093473, 0.10343654891};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(c.x[i], years[i]) << i;
+    EXPECT_DOUBLE_EQ(c.y[0][i], axes[i]) << i;
+    EXPECT_DOUBLE_EQ(c.y[1][i], ecc[i]) << i;
+    EXPECT_EQ(splitFields(lines[i]).size(), 11) << i;
+  }
+}
+
 TEST(PlotColumns, RangeScaleAndExtremes) {
   const QStringList lines = {"1 10 -5", "2 20 7", "3 30 1", "4 40 2"};
   // No range (equal limits): every point; y scale 0 counts as 1.

@@ -51,9 +51,11 @@ TEST_F(Run, AllProblemsAndEpochKinds) {
       const int status = run(opts);
       if (bounds[k] == 0) {
         EXPECT_EQ(status, 1) << c.type << " " << epochs[k];
-        EXPECT_EQ(out(), "\n\n SR RDDFQR: PROCESSING TERMINATED DUE\n"
-                         "            INTEGRABLE SINGULARITIES\n"
-                         "            USE CHEBYSHEV OR LEGENDRE\n\n\n");
+        EXPECT_EQ(out(), "\n\n *** SR RDDFQR: PROCESSING TERMINATED DUE\n"
+                         "                INTEGRABLE SINGULARITIES\n"
+                         "                USE CHEBYSHEV OR LEGENDRE\n"
+                         "                (COLLOC_EPOCH EQUIDISTANT WITH PROBLEM_TYP " + std::string(c.type) + ":\n"
+                         "                THE EQUIDISTANT EPOCHS INCLUDE THE INTERVAL ENDS)\n\n\n");
         continue;
       }
       EXPECT_EQ(status, 0) << c.type << " " << epochs[k] << "\n" << out();
@@ -350,6 +352,30 @@ TEST_F(Run, RangesOfDegreeAndInterval) {
       EXPECT_EQ(lines(result()).size(), 11u) << c.key << " " << c.value;
       EXPECT_EQ(out().find("***"), std::string::npos) << out();
     }
+  }
+}
+
+// The listing holds every argument TRIGHT's range allows: an interval [TRIGHT, 0] down to
+// -99999.999999 lists each argument in its twelve columns (fewer decimals below -9999.999999),
+// and each reads back as the RESULT record's argument.
+TEST_F(Run, ListingHoldsEveryArgument) {
+  for (const char* tright : {"-99999.999999", "-10000", "-9999.999999", "99999.999999"}) {
+    auto opts = keys();
+    opts["TRIGHT"] = tright;
+    opts["INTEGRATION_ORDER"] = "10";
+    ASSERT_EQ(run(opts), 0) << tright << "\n" << out();
+    const auto text = lines(out());
+    std::size_t k = 0;
+    while (k < text.size() && text[k].find("Argument i") == std::string::npos) ++k;
+    std::vector<double> listed;
+    for (k += 2; k < text.size() && text[k].size() > 14; ++k) listed.push_back(std::atof(text[k].substr(0, 12).c_str()));
+    const auto records = lines(result());
+    ASSERT_EQ(listed.size(), records.size()) << tright << "\n" << out();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      const double t = std::atof(records[r].substr(0, 20).c_str());
+      EXPECT_NEAR(listed[r], t, std::fabs(t) < 9999.5 ? 6e-7 : 6e-5) << tright << " record " << r;
+    }
+    EXPECT_EQ(out().find("***"), std::string::npos) << tright << "\n" << out();
   }
 }
 

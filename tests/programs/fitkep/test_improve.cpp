@@ -160,7 +160,8 @@ TEST_F(Improve, MarkedObservationsAndSmallCounts) {
     std::istringstream f(line);
     int nf = 0;
     for (std::string w; f >> w;) ++nf;
-    if (nf == 8 && line.find('*') != std::string::npos) {
+    const bool record = line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[3]));
+    if (nf == 8 && record && line.find('*') != std::string::npos) {
       ++eight;
       EXPECT_NEAR(std::stod(line.substr(26, 12)), 1e-4 * 206264.8 * std::cos(obs.RADE[3][1]), 0.5);
     }

@@ -6,6 +6,7 @@
 
 #include "calendar.h"
 #include "fitkepfixture.h"
+#include "scratch.h"
 #include "textutil.h"
 #ifdef TL_HAVE_ERFA
 #include <erfa.h>
@@ -86,8 +87,8 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
 }
 
 // The full history of (8467): 4,635 records, 887 of them second lines of satellite
-// observations (skipped with a warning); their first lines come from codes without
-// parallax constants and are skipped with a warning in automatic mode.
+// observations; their first lines (column 15 'S') and codes without parallax
+// constants or not in the list are left out and named in one summary (code and count).
 TEST_F(ObsRead, FullHistoryAboveTheOldLimitAndTwoLineRecords) {
   const std::string file = tltest::sharedDataFile("astrometry/08467_outfit_full.obs");
   if (file.empty() || !setUpRun("${A}/08467_outfit_full.obs", false)) GTEST_SKIP() << "reference data absent";
@@ -104,21 +105,21 @@ TEST_F(ObsRead, FullHistoryAboveTheOldLimitAndTwoLineRecords) {
   tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status);
   EXPECT_EQ(status, 0);
   const std::string msg = console();
-  auto count = [&](const std::string& what) {
-    int n = 0;
-    for (std::size_t p = msg.find(what); p != std::string::npos; p = msg.find(what, p + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("SECOND LINE OF A TWO-LINE RECORD SKIPPED"), second);
-  // Codes that are not in the list (space-based ones and observatories newer than the list)
-  // are skipped with a warning each: nothing is lost silently.
-  const int skipped = count("NOT IN THE STATION LIST, OBSERVATION SKIPPED");
-  EXPECT_GE(skipped, first);
+  // The summary: one line per code and reason with its count.
+  int skipped = 0, spaceBased = 0;
+  for (const std::string& l : tltest::splitLines(msg)) {
+    if (l.compare(0, 21, std::string(16, ' ') + "CODE ") != 0) continue;
+    const int n = std::stoi(l.substr(24, 7));
+    skipped += n;
+    if (l.find("SPACE-BASED OBSERVER (COLUMN 15 'S')") != std::string::npos) spaceBased += n;
+  }
+  EXPECT_EQ(spaceBased, first);
   EXPECT_EQ(obs.NOBS + skipped, records - second);
   EXPECT_GT(obs.NOBS, 2500);
-  std::printf("(8467): %d records, %d second lines, %d skipped for their codes, %d observations\n", records, second,
-              skipped, obs.NOBS);
-  EXPECT_NE(msg.find("STATION CODE C51 NOT IN THE STATION LIST, OBSERVATION SKIPPED"), std::string::npos);
+  std::printf("(8467): %d records, %d second lines, %d left out, %d observations\n", records, second, skipped,
+              obs.NOBS);
+  EXPECT_NE(msg.find("OBSERVATIONS LEFT OUT"), std::string::npos);
+  EXPECT_EQ(msg.find("SECOND LINE"), std::string::npos);
   // Every digit of the record: 2010 01 14.962245 13 21 52.318 -09 02 06.86 (C51 is skipped,
   // so the same digits are checked on a record of a ground station below).
   // A smaller limit keeps the first observations, with the dimension warning and status 2.

@@ -84,7 +84,7 @@ TEST_F(SatelliteRun, DefaultTableRecoversTheOrbit) {
     EXPECT_LT(value(" RMS           ="), 0.7);
     // A table distance whose second distance stays negative names that distance, the
     // one of the table line that follows.
-    const std::string noConv = " *** SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=";
+    const std::string noConv = " ### SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=";
     const std::string at = "                AT THE TABLE DISTANCE R=";
     for (std::size_t p = c.find(noConv); p != std::string::npos; p = c.find(noConv, p + 1)) {
       const std::size_t l2 = c.find('\n', p) + 1, row = c.find("\n R=", l2) + 4;

@@ -174,12 +174,31 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
   EXPECT_NE(console().find(" STATION-CODE  XYZ  NOT FOUND"), std::string::npos);
   tl::BEOSTA(0, code, 55977.4, first);
   EXPECT_EQ(first[0], x[0]);  // the first of two equal codes is used
-  // Answer 3: zero vector; end of input: reported as not found.
-  feed("3\n");
+  // The choice that is not available (typed coordinates) is not offered.
+  EXPECT_EQ(console().find("ENTER STATION COORDINATES"), std::string::npos) << console();
+  EXPECT_EQ(console().find("NOT YET IMPLEMENTED"), std::string::npos) << console();
+  // The dialogue is asked once per code: the next observation of XYZ takes 000 unasked.
+  out_.str("");
+  feed("");
   code = "XYZ";
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.5, x), 0);
+  EXPECT_EQ(code, "000");
+  EXPECT_EQ(console().find("NOT FOUND"), std::string::npos) << console();
+  // Answer 3: zero vector, again for the code's next observation without a question;
+  // end of input: reported as not found, for that code's later observations too.
+  feed("3\n");
+  code = "XYW";
   EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 1);
   EXPECT_EQ(x[0], 0.0);
+  out_.str("");
+  code = "XYW";
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.5, x), 1);
+  EXPECT_EQ(console().find("NOT FOUND"), std::string::npos) << console();
   feed("");
+  code = "XYV";
+  EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 2);
+  feed("1\n000\n");
+  code = "XYV";
   EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 2);
 }
 

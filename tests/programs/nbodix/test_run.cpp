@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 
 #include "fmt.h"
 #include "keys.h"
@@ -282,15 +283,17 @@ TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
     const char* method;
     const char* order;
     const char* message;  // "" : none of the integrator
+    const char* used;     // the order the summary names: the one integrated
   };
   const Row rows[] = {
-      {"COLLOCATION", "2", ""},
-      {"COLLOCATION", "1", ""},
-      {"COLLOCATION", "-3", ""},
-      {"COLLOCATION", "20", " ** SR COLLON: Q= 20 NOT ALLOWED(QMAX=15+N)"},
-      {"MULTISTEP", "20", " ** SR MULTI0: Q= 20 NOT ALLOWED(QMAX=15+N)"},
-      {"MULTISTEP", "30", " ** SR MULTI0: Q= 30 NOT ALLOWED(QMAX=15+N)"},
-      {"MULTISTEP", "2", ""},
+      {"COLLOCATION", "2", "", "2"},
+      {"COLLOCATION", "1", "", "2"},
+      {"COLLOCATION", "-3", "", "2"},
+      {"COLLOCATION", "20", " ** SR COLLON: Q= 20 NOT ALLOWED(QMAX=15+N)", "17"},
+      {"MULTISTEP", "20", " ** SR MULTI0: Q= 20 NOT ALLOWED(QMAX=15+N)", "17"},
+      {"MULTISTEP", "30", " ** SR MULTI0: Q= 30 NOT ALLOWED(QMAX=15+N)", "17"},
+      {"MULTISTEP", "2", "", "2"},
+      {"MULTISTEP", "12", "", "12"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.method) + " " + r.order);
@@ -306,6 +309,9 @@ TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
       EXPECT_NE(output().find(r.message), std::string::npos) << output();
     }
     EXPECT_EQ(output().find("RDNBDX: The value"), std::string::npos) << output();
+    EXPECT_NE(output().find(" ORDER OF METHOD:    " + std::string(10 - std::strlen(r.used), ' ') + r.used + "\n"),
+              std::string::npos)
+        << output();
   }
 }
 

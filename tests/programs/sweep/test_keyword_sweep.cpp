@@ -401,6 +401,8 @@ bool isErrorLine(const std::string& line) {
 bool isCorrection(const std::string& line) {
   static const std::regex corrections[] = {
       std::regex(R"(\*\*\* SR RDNBDX: (STEPSIZE|TOLERANCE IN V).*(INCREASED|REDUCED) TO)"),
+      // RELATIVISTIC without INI_DE_200: the initial values are taken from DE200 all the same.
+      std::regex(R"(\*\*\* SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 \(SWITCH\))"),
       std::regex(R"(\*\*\* PGM LOWDYN, ITER=.*(INITIAL STEPSIZE|TOLXV) ADJUSTED TO)"),
       std::regex(R"(\*\*\* PGM LOWDYN: STEPSIZE =.*SET TO)"),
       std::regex(R"(\*\*\* SR RDLDYX: Negative interval length set positive)"),
