@@ -158,16 +158,6 @@ double headerEpoch(TabReader& rd) {
   return DATMJD(year, month, day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
-// The epoch (MJD) SECONDS after the epoch FIRST (MJD), formed from FIRST's whole day
-// and its seconds of the day taken to the microsecond, so that the epoch is one
-// rounding of an MJD off (a third of a microsecond) whatever its distance from FIRST.
-double epochAfter(double first, double seconds) {
-  const double day = std::floor(first);
-  const double sod = std::round((first - day) * 86400.0e6) / 1.0e6 + seconds;
-  const double days = std::floor(sod / 86400.0);
-  return (day + days) + (sod - days * 86400.0) / 86400.0;
-}
-
 // Last digit (m) of a coordinate written as TEXT in km: 1000 m times ten to the power
 // of the exponent less the decimals of the mantissa.
 double lastDigit(const std::string& text) {
@@ -391,7 +381,7 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
     if (xyz[0] == 0.0 && xyz[1] == 0.0 && xyz[2] == 0.0) continue;
     const int e = (m - 1) / nsat + 1;
     const int k = m - (e - 1) * nsat;
-    double epoch = epochAfter(tfirst, (e - 1) * SPACING);
+    double epoch = MJDSEC(tfirst, (e - 1) * SPACING);
     if (epoch < TSTART || epoch > TEND) continue;
     if (ITIM == 2) {
       double xp = 0.0, yp = 0.0, ut1utc = 0.0, gpsutc = 0.0;
