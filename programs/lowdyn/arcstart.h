@@ -1,8 +1,16 @@
-// The first orbit of an arc of positions: the force-model orbit through two observed
-// positions, and the check of the positions that start an arc against their neighbours.
+// How an arc of LOWDYN starts: the state of its first iteration from its first two
+// positions (the boundary-value collocation or the force-model orbit through them,
+// carried back to the arc's start) or from the a-priori elements of the angle mode
+// (approached to the observations where they lie far off), the first step of a low
+// satellite, and the orbits that check the positions starting an arc.
 #pragma once
 #include <array>
 #include <vector>
+
+#include "estimationpass.h"
+#include "observation.h"
+#include "obsrea.h"
+#include "rdldyx.h"
 
 #include "arcorbit.h"
 #include "arctables.h"
@@ -90,5 +98,67 @@ bool collocationStartSafe(double gm, double ae, const double r1[3], double h);
 int checkPositionWindow(ForceModel& fm, const StartIntegration& si, double start, const std::vector<double>& t,
                         const std::vector<std::array<double, 3>>& x, std::vector<double>& miss,
                         std::vector<double>& distance);
+
+// The first step of an arc of positions: INITIAL_STEP, at most 120 s for a low
+// satellite (SATTYP 2) whose INITIAL_STEP exceeds 240 s.
+constexpr double LEO_MAX_STEP = 240.0, LEO_FIRST_STEP = 120.0;  // s
+double firstStep(const ForceOptions& f);
+
+// The second position of the start of an arc: among the positions (type 1) after the
+// first position I1 up to LAST (1-based indices of SO), the one whose offset from I1
+// is nearest to H (the scan stops at the first position whose distance to H does not
+// decrease); 0 when there is none.
+int secondBoundary(const SatObservations& so, int i1, int last, double h);
+
+// Partials of position and velocity with respect to the six elements ELE at time 0 of
+// the arc into the state Y0 (2*21 values) beside position and velocity.
+void startState(double gm, const double ele[6], double* y0);
+
+// The elements ELE (time of perigee counted from the arc start) of the orbit that,
+// integrated with the force model from the arc start START (MJD), passes through the
+// state YS (position, velocity) TB seconds later: the first iteration's orbit when
+// the arc begins before its first observation (an arc aligned to the standard-orbit
+// grid).  The state is carried back in steps of at most 15 minutes: for each step
+// the two-body orbit through the target state is the first guess of the step's start,
+// the force model's departure from it over the step is taken off the target and the
+// start found anew; the departure changes little with the start, so each pass gains
+// orders of magnitude, and the passes end when the start moves by less than a
+// millimetre (at most ten).  The step's start is the next step's target.  Should a
+// step not give a finite state, the two-body orbit through YS is kept.  FM
+// integrates three equations (no partials).
+void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double tb, const double ys[6], double h,
+                        int ishad, int svn, int iarc, double ele[6]);
+
+// How far the elements E1 move the orbit of the elements E0 (both with the time of
+// perigee from the arc's start): the largest distance (m) of their two-body positions
+// at the start, the middle and the end of an arc of DAYS.
+double orbitShift(const double e0[6], const double e1[6], double days);
+
+// The state an arc's iterations start from: the elements ELE (time of perigee from the
+// arc start), the state Y0 with the element partials (NEQ 21, 2*21 values) and the
+// shadow flag ISHAD at the arc start (1: in the Earth's shadow).
+struct ArcStart {
+  double ele[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<double> y0 = std::vector<double>(42, 0.0);
+  int ishad = 0;
+};
+
+// The start of the arc EA of positions (mode 2) at START (MJD), the Sun SUN there: the
+// trace line "LEOGPS,HCUR=", the first step H of a low satellite limited (firstStep,
+// with its message; INITIAL_STEP keeps the limit for the run), the second position
+// nearest to H after the first (none: message, EXITRC(2)), the state at the first
+// position from the boundary-value collocation through the two (where safe) or the
+// force-model orbit through them, carried back to the arc's start (elementsAtArcStart).
+ArcStart positionArcStart(ForceOptions& f, ForceModel& fm, const EstimationArc& ea, double start, const double sun[4],
+                          double& h);
+
+// The start of the arc EA of angles (mode 3) at START (MJD), the Sun SUN there: the
+// a-priori elements of ANGLES at their epoch taken to the arc start; with dynamical
+// parameters, the a-priori orbit approached to the observations (approachApriori).
+// REACH (days) is the integration's length, DAYS the arc's, IPOTCO the run's stacking
+// control (left as it is).
+ArcStart angleArcStart(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, const AngleData& angles,
+                       double start, double reach, double days, const double sun[4], int ipotco,
+                       std::vector<double>& pulval, std::vector<double>& pularg);
 
 }  // namespace tl

@@ -98,36 +98,35 @@ void checkAboveEarth(const char* keyword, const std::string& file, double epoch,
 // Index of SVN in the output list, appended when APPEND (dimension MAXSAT checked).
 int satelliteIndex(PseudoObservations& obs, int svn, bool append) {
   for (int k = 0; k < obs.nsat(); ++k)
-    if (obs.svn[static_cast<std::size_t>(k)] == svn) return k;
+    if (obs.sats[static_cast<std::size_t>(k)].svn == svn) return k;
   if (!append) return -1;
   int st = 0;
   DIMTST(1, 1, 2, "GETOBS", "MAXSAT", "SATELLITES", "", obs.nsat() + 1LL, GETOBS_MAXSAT, st);
-  obs.svn.push_back(svn);
-  obs.epoch.emplace_back();
-  obs.pos.emplace_back();
-  obs.sigma.emplace_back();
-  obs.length.emplace_back();
-  obs.type.emplace_back();
-  obs.source.emplace_back();
-  obs.fileEpoch.emplace_back();
-  obs.line.emplace_back();
+  obs.sats.emplace_back();
+  obs.sats.back().svn = svn;
   return obs.nsat() - 1;
 }
 
+// The observation R of satellite K (index) at the epoch T (MJD, GPS time) from the file
+// SRC: its sigma, length (s) and type, its epoch as the file gives it (FILEEPOCH; T
+// when not a number) and its LINE in the file (0: not kept).
 void addObservation(PseudoObservations& obs, int k, int src, double t, const double r[3], double sigma = 1.0,
-                    double length = 0.0, int type = 1) {
-  const auto ks = static_cast<std::size_t>(k);
+                    double length = 0.0, int type = 1, double fileEpoch = std::nan(""), long line = 0) {
+  SatObservations& so = obs.sats[static_cast<std::size_t>(k)];
   int st = 0;
-  DIMTST(1, 1, 2, "GETOBS", "MAXEPO", "OBSERVATIONS", "", static_cast<long long>(obs.epoch[ks].size()) + 1,
-         GETOBS_MAXEPO, st);
-  obs.epoch[ks].push_back(t);
-  obs.pos[ks].push_back({r[0], r[1], r[2]});
-  obs.sigma[ks].push_back(sigma);
-  obs.length[ks].push_back(length);
-  obs.type[ks].push_back(type);
-  obs.source[ks].push_back(src);
-  obs.fileEpoch[ks].push_back(t);
-  obs.line[ks].push_back(0);
+  DIMTST(1, 1, 2, "GETOBS", "MAXEPO", "OBSERVATIONS", "", static_cast<long long>(so.obs.size()) + 1, GETOBS_MAXEPO,
+         st);
+  Observation ob;
+  ob.epoch = t;
+  ob.value = {r[0], r[1], r[2]};
+  ob.sigma = sigma;
+  ob.length = length;
+  ob.type = type;
+  ob.source = src;
+  ob.fileEpoch = std::isnan(fileEpoch) ? t : fileEpoch;
+  ob.line = line;
+  ob.satellite = so.svn;
+  so.obs.push_back(ob);
 }
 
 // A record of an orbit file that cannot be what it claims: the keyword, the file, the
@@ -297,9 +296,9 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       }
       satelliteIndex(obs, o.satnum, true);
     }
-    std::vector<int> slot(obs.svn.size(), -1);
-    for (std::size_t k = 0; k < obs.svn.size(); ++k) {
-      const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.svn[k]);
+    std::vector<int> slot(obs.sats.size(), -1);
+    for (std::size_t k = 0; k < obs.sats.size(); ++k) {
+      const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.sats[k].svn);
       if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
     }
     bool warned = false;
@@ -385,17 +384,15 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
       poleRequestNote().clear();
       double m[3][3];
       earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
-      for (std::size_t k = 0; k < obs.svn.size(); ++k) {
+      for (std::size_t k = 0; k < obs.sats.size(); ++k) {
         if (slot[k] < 0) continue;
         const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
         // All three zero: the satellite has no position at this epoch.
         if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
-        checkAboveEarth("PREFIL", name, ep.epoch, obs.svn[k], r.data());
+        checkAboveEarth("PREFIL", name, ep.epoch, obs.sats[k].svn, r.data());
         double ri[3];
         MATV3(r.data(), m, ri);
-        addObservation(obs, static_cast<int>(k), f, t, ri);
-        obs.fileEpoch[k].back() = ep.epoch;
-        obs.line[k].back() = ep.line;
+        addObservation(obs, static_cast<int>(k), f, t, ri, 1.0, 0.0, 1, ep.epoch, ep.line);
       }
     }
     endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
@@ -403,7 +400,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   }
   // A selected satellite that none of the files holds (or holds only without
   // positions) would leave the run without observations: name it.
-  if (o.satnum != -99 && (obs.nsat() == 0 || obs.epoch[0].empty())) {
+  if (o.satnum != -99 && (obs.nsat() == 0 || obs.sats[0].obs.empty())) {
     const int lu = UNITNR.LUERR;
     writeLine(lu, "");
     writeLine(lu, " *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES");
@@ -466,7 +463,7 @@ void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
     addObservation(obs, k, rec.fileIndex - 1, rec.epoch + RdtfilState::instance().refEpoch, rec.xyz);
     last = k + 1;
   }
-  writeLine(6, " NEPSAT,ISAT= " + std::to_string(obs.nsat() > 0 ? obs.epoch[0].size() : 0) + " " +
+  writeLine(6, " NEPSAT,ISAT= " + std::to_string(obs.nsat() > 0 ? obs.sats[0].size() : 0) + " " +
                    std::to_string(last));
   closeUnit(lfn);
 }
@@ -563,7 +560,7 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
     if (type == 2 && std::fabs(sigma - 0.1) <= 1e-10) sigma = 0.0;
     addObservation(obs, k, 0, t1 + timref, r, sigma, (t2 - t1) * 86400.0, type);
   }
-  writeLine(6, " NEPSAT= " + std::to_string(obs.epoch[static_cast<std::size_t>(k)].size()));
+  writeLine(6, " NEPSAT= " + std::to_string(obs.sats[static_cast<std::size_t>(k)].size()));
   closeUnit(lfn);
 }
 
@@ -655,65 +652,32 @@ void GETOBS(const GetobsOptions& o, PseudoObservations& obs) {
   }
 
   // Epochs in ascending order per satellite (files may come in any order); the
-  // arcs and the spacing rely on it.
-  for (std::size_t k = 0; k < obs.svn.size(); ++k) {
-    std::vector<std::size_t> idx(obs.epoch[k].size());
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return obs.epoch[k][a] < obs.epoch[k][b]; });
-    auto permute = [&](auto& v) {
-      auto copy = v;
-      for (std::size_t i = 0; i < idx.size(); ++i) v[i] = copy[idx[i]];
-    };
-    permute(obs.epoch[k]);
-    permute(obs.pos[k]);
-    permute(obs.sigma[k]);
-    permute(obs.length[k]);
-    permute(obs.type[k]);
-    permute(obs.source[k]);
-    permute(obs.fileEpoch[k]);
-    permute(obs.line[k]);
-    // An epoch of two files (daily files that both hold midnight) is taken once: the
-    // first file's.
-    std::size_t kept = 0, dropped = 0;
-    for (std::size_t i = 0; i < obs.epoch[k].size(); ++i) {
-      if (kept > 0 && std::fabs(obs.epoch[k][i] - obs.epoch[k][kept - 1]) < kSameEpoch &&
-          obs.type[k][i] == obs.type[k][kept - 1] && obs.length[k][i] == obs.length[k][kept - 1]) {
-        ++dropped;
-        continue;
-      }
-      obs.epoch[k][kept] = obs.epoch[k][i];
-      obs.pos[k][kept] = obs.pos[k][i];
-      obs.sigma[k][kept] = obs.sigma[k][i];
-      obs.length[k][kept] = obs.length[k][i];
-      obs.type[k][kept] = obs.type[k][i];
-      obs.source[k][kept] = obs.source[k][i];
-      obs.fileEpoch[k][kept] = obs.fileEpoch[k][i];
-      obs.line[k][kept] = obs.line[k][i];
-      ++kept;
-    }
-    obs.epoch[k].resize(kept);
-    obs.pos[k].resize(kept);
-    obs.sigma[k].resize(kept);
-    obs.length[k].resize(kept);
-    obs.type[k].resize(kept);
-    obs.source[k].resize(kept);
-    obs.fileEpoch[k].resize(kept);
-    obs.line[k].resize(kept);
+  // arcs and the spacing rely on it.  An epoch of two files (daily files that both
+  // hold midnight) is taken once: the first file's.
+  for (SatObservations& so : obs.sats) {
+    sortByEpoch(so.obs);
+    const std::size_t dropped = dropRepeatedEpochs(so.obs, kSameEpoch);
     if (dropped > 0) {
       FilePlace p;
       p.keyword = obs.keyword;
       fileFault(" ### SR GETOBS: EPOCHS HELD BY MORE THAN ONE FILE TAKEN ONCE (KEYWORD " + obs.keyword + ")", p, {},
-                {"SATELLITE:      " + precSatelliteText(obs.svn[k]), "EPOCHS DROPPED: " + std::to_string(dropped)});
+                {"SATELLITE:      " + precSatelliteText(so.svn), "EPOCHS DROPPED: " + std::to_string(dropped)});
     }
   }
 
   double spacing = 9.99e33;
-  for (const auto& t : obs.epoch)
-    for (std::size_t i = 1; i < t.size(); ++i) {
-      const double d = t[i] - t[i - 1];
+  for (const SatObservations& so : obs.sats)
+    for (std::size_t i = 1; i < so.obs.size(); ++i) {
+      const double d = so.obs[i].epoch - so.obs[i - 1].epoch;
       if (d != 0.0 && d < spacing) spacing = d;
     }
   obs.spacing = spacing * 86400.0;
+}
+
+std::vector<int> PseudoObservations::svns() const {
+  std::vector<int> v;
+  for (const SatObservations& so : sats) v.push_back(so.svn);
+  return v;
 }
 
 }  // namespace tl

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "observation.h"
+
 namespace tl {
 
 constexpr int GETOBS_MAXFIL = 100;    // files per list
@@ -28,25 +30,18 @@ struct GetobsOptions {
 // inertial frame J2000.0 (m); epochs are MJD in GPS time.  Every observation has
 // a type (1 = position), a sigma relative to the a-priori sigma RMS_APRIORI and
 // an integration length (s): the PPD file gives them; positions of tabular and
-// precise files are type 1, sigma 1 and length 0.
+// precise files are type 1, sigma 1 and length 0.  Each observation names its file
+// (an index into FILES), its line there and its epoch as the file gives it.
 struct PseudoObservations {
-  std::vector<int> svn;                                  // satellite numbers
-  std::vector<std::vector<double>> epoch;                // per satellite
-  std::vector<std::vector<std::array<double, 3>>> pos;   // per satellite and epoch
-  std::vector<std::vector<double>> sigma;
-  std::vector<std::vector<double>> length;
-  std::vector<std::vector<int>> type;
-  std::vector<std::vector<int>> source;                  // per observation: index of its file in FILES
-  std::vector<std::vector<double>> fileEpoch;            // per observation: its epoch as the file gives it
-                                                         // (MJD in the file's time system)
-  std::vector<std::vector<long>> line;                   // per observation: its line in the file (0: not kept)
+  std::vector<SatObservations> sats;                     // per satellite, epochs ascending
   std::vector<std::string> files;                        // the files read, in list order
   std::vector<std::string> timeSystems;                  // per file: its time system ("" when it declares none)
   std::string keyword;                                   // the keyword of the files
   std::string text;                                      // PPD header text (16 characters)
   double spacing = 0;                                    // smallest nonzero spacing (s)
   double resolution = 0;                                 // last digit of the files' coordinates (m)
-  int nsat() const { return static_cast<int>(svn.size()); }
+  int nsat() const { return static_cast<int>(sats.size()); }
+  std::vector<int> svns() const;                         // the satellite numbers
 };
 
 // Epoch of a precise orbit file in GPS time: TIMESYSTEM "GPS", "GAL" or blank

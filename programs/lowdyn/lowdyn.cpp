@@ -1,55 +1,39 @@
 #include "lowdyn.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "adjust.h"
+#include "arcchecks.h"
+#include "arcintegration.h"
+#include "arclisting.h"
 #include "arcsav.h"
 #include "arcstart.h"
+#include "arctables.h"
 #include "attitude.h"
-#include "arclimits.h"
 #include "combos.h"
-#include "deqvar.h"
-#include "datetext.h"
+#include "constants.h"
+#include "ephemerismode.h"
+#include "ephout.h"
+#include "estimationpass.h"
+#include "exitrc.h"
 #include "getobs.h"
 #include "ldywrn.h"
+#include "lowdynput.h"
+#include "obschecks.h"
+#include "observation.h"
 #include "obsrea.h"
+#include "orbitout.h"
 #include "pole.h"
+#include "refsys.h"
+#include "resultfiles.h"
+#include "satinfo.h"
 #include "setlcq.h"
 #include "setnor.h"
-#include "stchdl.h"
-#include "varqua.h"
-#include "arctables.h"
-#include "calendar.h"
-#include "collocation.h"
-#include "constants.h"
-#include "deqldy.h"
-#include "readacc.h"
-#include "elements.h"
-#include "ephout.h"
-#include "error1.h"
-#include "exitrc.h"
-#include "files.h"
-#include "fmt.h"
-#include "gravity.h"
-#include "keys.h"
-#include "textutil.h"
-#include "poleva.h"
-#include "precnut.h"
-#include "orbitout.h"
-#include "m2util.h"
-#include "precorb.h"
-#include "radpress.h"
-#include "rdpre.h"
-#include "refsys.h"
-#include "satinfo.h"
 #include "shadow.h"
-#include "sunmoon.h"
-#include "runfiles.h"
+#include "stchdl.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -59,388 +43,69 @@ namespace tl {
 
 namespace {
 
-constexpr int MAXINT = 4000;      // intervals per arc
-constexpr int MAXSHD = 500;       // shadow entries (and exits) per arc
-constexpr int MAXTAB = 10000;     // tabulation epochs per interval
 constexpr double DEG = 180.0 / 3.14159265358979323846;
-// Agency of the precise orbit files written by this installation.
-const char* const AGENCY_CODE = "TAUR";
-const char* const AGENCY_NAME = "TAURELON ORBIT COMPUTATION";
-constexpr double TT_GPS = 51.184 / 86400.0;  // TT - GPS time (days)
 
-void put(int lu, const char* layout, const fmt::Values& values) {
-  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(lu, record);
-}
-
-// Opens the optional result file of KEYWORD on UNIT; false when no name is given.
-bool openOptional(const std::string& keyword, int unit, const std::string& form = "FORMATTED") {
-  std::string name;
-  int irc = 0, iostat = 0;
-  GTFLNA(0, keyword, name, irc);
-  if (irc != 0 || name.find_first_not_of(' ') == std::string::npos) return false;
-  OPNFIL(unit, name, "UNKNOWN", form, "", "", iostat);
-  OPNERR(UNITNR.LUERR, unit, iostat, name, "LOWDYN");
-  return true;
-}
-
-// Sun (m, distance in [3]) at the epoch T (MJD, GPS time).
-void sunAt(int eoppa, double t, double sun[4]) {
-  if (eoppa == 1) {
-    double xp, yp, ut1, gps, pre[3][3], nut[3][3], moon[4];
-    MOSUPN(t, 2, 0, 0, 0, xp, yp, ut1, gps, pre, nut, sun, moon);
-  } else {
-    SUNPOS(REFSYS, 24.0, t + TT_GPS, sun);
-  }
-}
-
-// A geographic longitude of the node at the epoch T turned into a right ascension.
-double nodeFromLongitude(int eoppa, double t, double lon) {
-  double xp = 0, yp = 0, ut1 = 0, gps = 0, pre[3][3], nut[3][3];
-  if (eoppa == 1) {
-    double sun[4], moon[4];
-    MOSUPN(t, 1, 0, 0, 0, xp, yp, ut1, gps, pre, nut, sun, moon);
-  } else {
-    PRECMT(REFSYS, 24.0, t + TT_GPS, pre);
-    NUTAMT(2, 24.0, t + TT_GPS, nut);
-  }
-  const double theta = GMSTRA(t + ut1 - gps) + nut[1][0];
-  double rot[3][3], rn[3][3], m[3][3];
-  ERTPOL(theta, xp, yp, rot);
-  MATM3(rot, nut, rn);
-  MATM3(rn, pre, m);
-  const double e[3] = {std::cos(lon), std::sin(lon), 0.0};
-  double w[3];
-  MATTV3(e, m, w);
-  return std::atan2(w[1], w[0]);
-}
-
-// Step and tolerance limits at the start of an iteration (messages on LUERR; the
-// step silently when not REPORT).
-void limitStep(int iter, double gm, double a, double& h, bool report = true) {
-  const double period = 2.0 * CONSTS.PI / std::sqrt(gm / (a * a * a));
-  const double r = h / period;
-  if (r < 0.001 || r > 0.1) {
-    h = 0.02 * period;
-    if (report)
-      put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', INITIAL STEPSIZE ADJUSTED TO',F12.2,' MIN')", {iter, h / 60.0});
-  }
-}
-void limitTolerance(int iter, const double v[3], double& maxvel) {
-  const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  const double tolmax = 1e-10 * speed, tolmin = std::pow(16.0, -13.0) * speed;
-  if (maxvel > tolmax) {
-    maxvel = tolmax;
-    put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', TOLXV ADJUSTED TO           ',D14.5,' M/S (=TOLMAX)')",
-        {iter, maxvel});
-  }
-  if (maxvel < tolmin) {
-    maxvel = tolmin;
-    put(UNITNR.LUERR, "(' *** PGM LOWDYN, ITER=',I3,', TOLXV ADJUSTED TO           ',D12.5,' M/S (=TOLMIN)')",
-        {iter, maxvel});
-  }
-}
-
-// Comment lines and agency of the precise orbit file.  The ephemeris mode with
-// EOP_PA NONE rotates its positions into the Earth-fixed frame without the pole,
-// UT1-UTC and GPS-UTC; the last comment line says so, since every reader (orbit
-// determination too) takes an SP3 file's positions in the frame of the pole values.
-const std::string* ephfileTitle(const LowdynOptions& o) {
-  static std::string title[4];
-  title[0] = o.bookVantrel == 1 ? "LEO Precise Orbit File Generated by PGM LOWDYN" : "(REDUCED) DYNAMICS ORBIT USING";
-  title[1] = AGENCY_NAME;
-  title[2] = "PROGRAM LOWDYN ";
-  title[3] = o.ephorb == 1 && o.frc.eopPa != 1 ? "EOP_PA NONE: NO POLE, UT1-UTC OR GPS-UTC APPLIED" : "";
-  return title;
-}
-std::string ephfileAgency(const LowdynOptions& o) { return o.bookVantrel == 1 ? "BOOK" : AGENCY_CODE; }
-
-// Mode 1: ephemeris of a test satellite.
-void ephemerisMode(LowdynOptions& o) {
-  ForceOptions& f = o.frc;
-  const int luout = UNITNR.LUOUT;
-  int year, month;
-  double day;
-  MJDDAT(o.epoch, year, month, day);
-  put(luout, "(' Ephemeris Computation of a Test Satellite'/41('-')/' Initial Epoch   = ',I5,I3,F9.5/"
-             "' Interval Length = ',F17.4,' days'/)",
-      {year, month, day, o.intLength});
-  put(luout, "(' A            =',F14.3,' M'/' E            =',F14.10,' --'/' INCL         =',F14.5,' DEG'/"
-             "' NODE         =',F14.5,' DEG'/' ARG OF PER   =',F14.5,' DEG'/' T0 - T(INI)  =',F14.5,' SEC'/)",
-      {o.ele[0], o.ele[1], o.ele[2] * DEG, o.ele[3] * DEG, o.ele[4] * DEG, o.ele[5]});
-  const double start = o.epoch, end = o.epoch + o.intLength;
-  // The accelerometer file is read, and its span told, before any result is opened.
-  if (f.ngrAcc == 1) {
-    AccelerometerData acc;
-    ACCCOV(acc, start, end, "THE EPHEMERIS (INT_LENGTH)");
-  }
-  ForceModel fm(f);
-  fm.arc.start = start;
-  fm.arc.end = end;
-  fm.arc.svn = 1;
-  fm.values = ForceValues();
-  fm.values.sclalb = 0.3;
-  if (f.eopPa == 1) buildArcTables(start, end, 0.5);
-  f.neq = 3;
-  const int neq = 3;
-  int q = f.integrationOrder;
-  double ele[6];
-  std::copy(o.ele, o.ele + 6, ele);
-  if (o.longNode == 2) ele[3] = nodeFromLongitude(f.eopPa, start, ele[3]);
-  // The force model loads the gravity field (and its GM) on its first evaluation:
-  // evaluate once before GM is used for the initial state.
-  double y0[6], acc0[3];
-  ELEXYZ(CONSTS.GM, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
-  fm.DEQLDY(0.0, y0, acc0);
-  // That evaluation has read every file of the force model (gravity field, ocean tides,
-  // datum, JPL ephemeris): a faulty one has ended the run before a result is opened.
-  const bool tabpos = openOptional("TABPOS", UNITNR.LU992);
-  const bool elefil = openOptional("ELEFIL", UNITNR.LU994);
-  const double gm = CONSTS.GM;
-  ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, y0, y0 + 3);
-  double sun[4];
-  sunAt(f.eopPa, start, sun);
-  int ishad = 0;
-  SHDTST(y0, sun, ishad);
-
-  double h = f.initialStep;
-  limitStep(1, gm, ele[0], h);
-  limitTolerance(1, y0 + 3, f.maxvel);
-
-  // Tabulation epochs inside the usable span [t1, t1 + L) of every interval, from the
-  // arc's start to its end (INT_LENGTH), the end included: the last interval reaches
-  // past the end by up to a step (hours for a high orbit), whose epochs are not asked for.
-  const double tabEnd = end + 1e-6 / 86400.0;
-  const int sampTab = std::max(o.sampTab, 1);
-  double ttab = start;
-  long long ntab = 0;
-  int counter = 0;
-  PreciseOrbitCollector prec;
-  auto tabulate = [&](const ArcOrbit& orbit, int i) {
-    const double t1 = start + orbit.t[i] / 86400.0, len = orbit.len[i];
-    const double* coef = orbit.coef[i].data();
-    // The interval that reaches the arc's end holds the end epoch also when it ends
-    // exactly there.
-    const bool last = t1 + len / 86400.0 >= end - 1e-6 / 86400.0;
-    for (int k = 0; k < MAXTAB && (ttab < t1 + len / 86400.0 || last) && ttab <= tabEnd; ++k) {
-      double state[9];
-      const double tarc = arcSeconds(ttab, start);
-      POLEVA(3, orbit.q, neq, tarc - orbit.t[i], orbit.h[i], coef, state);
-      double e6[6];
-      XYZELE(gm, tarc, state, state + 3, e6[0], e6[1], e6[2], e6[3], e6[4], e6[5]);
-      e6[5] = -std::sqrt(gm / (e6[0] * e6[0] * e6[0])) * e6[5];
-      ADJUST(1, 1, e6);
-      if (elefil) MEASEL(UNITNR.LU994, o.numberRev, gm, ttab, start, o.tabInt * 60.0, e6);
-      if (counter % sampTab == 0) {
-        double rf[3];
-        inertialToEarthFixed(f.eopPa, ttab, state, rf);
-        prec.add(1, ttab, rf);
-        if (tabpos) EPHOUT(UNITNR.LU992, f.eopPa, gm, tarc, ttab, state, ele);
-        counter = 0;
-      }
-      ++counter;
-      // The next epoch from the start and its number (whole microseconds), not from the
-      // previous epoch: the steps of an MJD of a far year (40 microseconds in 9999)
-      // would add up along the arc.
-      ++ntab;
-      ttab = start + std::round(static_cast<double>(ntab) * o.tabInt * 60.0 * 1e6) / (86400.0 * 1e6);
-    }
-  };
-  // The precise orbit of the tabulated positions, when EPHFILE names a file; also
-  // of those tabulated before an orbit that ends early.
-  auto writeEphfile = [&]() {
-    std::string name;
-    int irc = 0;
-    GTFLNA(0, "EPHFILE", name, irc);
-    if (irc == 0 && name.find_first_not_of(' ') != std::string::npos)
-      prec.write(name, UNITNR.LU995, o.tabInt * 60.0 * sampTab, ephfileTitle(o), ephfileAgency(o));
-  };
-  integrateArc(fm, q, f.iterStep, f.maxvel, h, y0, start, o.intLength, ele[0], ishad, 1, 1, 1, false, tabulate,
-               [&]() {
-                 if (!prec.empty()) writeEphfile();
-               });
-  writeEphfile();
-  EXITRC(0);
-}
-
-
-// --- orbit determination (modes 2 and 3) -----------------------------------------
-
-// Partials of position and velocity with respect to the six elements at time 0 of
-// the arc into the state Y0 (2*21 values) beside position and velocity.
-void startState(double gm, const double ele[6], double* y0) {
-  const int neq = 21;
-  std::fill(y0, y0 + 2 * neq, 0.0);
-  double x[3], v[3], drde[3][6], dvde[3][6];
-  ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, x, v);
-  RVPDER(0, 1, gm, 0.0, 0.0, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], drde, dvde);
-  for (int c = 0; c < 3; ++c) {
-    y0[c] = x[c];
-    y0[neq + c] = v[c];
-    for (int e = 0; e < 6; ++e) {
-      y0[3 + 3 * e + c] = drde[c][e];
-      y0[neq + 3 + 3 * e + c] = dvde[c][e];
-    }
-  }
-}
-
-// The elements ELE (time of perigee counted from the arc start) of the orbit that,
-// integrated with the force model from the arc start START (MJD), passes through the
-// state YS (position, velocity) TB seconds later: the first iteration's orbit when
-// the arc begins before its first observation (an arc aligned to the standard-orbit
-// grid).  The state is carried back in steps of at most 15 minutes: for each step
-// the two-body orbit through the target state is the first guess of the step's start,
-// the force model's departure from it over the step is taken off the target and the
-// start found anew; the departure changes little with the start, so each pass gains
-// orders of magnitude, and the passes end when the start moves by less than a
-// millimetre (at most ten).  The step's start is the next step's target.  Should a
-// step not give a finite state, the two-body orbit through YS is kept.  FM
-// integrates three equations (no partials).
-void elementsAtArcStart(ForceModel& fm, int q, double gm, double start, double tb, const double ys[6], double h,
-                        int ishad, int svn, int iarc, double ele[6]) {
-  XYZELE(gm, tb, ys, ys + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
-  if (!(tb > 1e-3)) return;
-  const ForceOptions& f = fm.options();
-  const double arcStart = fm.arc.start;
-  constexpr double STEP = 900.0;
-  double target[6], t = tb;
-  std::copy(ys, ys + 6, target);
-  bool finite = true;
-  for (int k = 0; k < 1000000 && t > 1e-3 && finite; ++k) {
-    const double t0 = std::max(0.0, t - STEP), dt = t - t0;
-    double e[6], y0[6] = {0, 0, 0, 0, 0, 0}, previous[3] = {0, 0, 0};
-    XYZELE(gm, dt, target, target + 3, e[0], e[1], e[2], e[3], e[4], e[5]);
-    fm.arc.start = start + t0 / 86400.0;
-    for (int pass = 0; pass < 10; ++pass) {
-      ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], 0.0, y0, y0 + 3);
-      // The tolerance of the iterations, without their messages.
-      const double speed = std::sqrt(y0[3] * y0[3] + y0[4] * y0[4] + y0[5] * y0[5]);
-      double maxvel = std::min(std::max(f.maxvel, std::pow(16.0, -13.0) * speed), 1e-10 * speed);
-      const ArcOrbit orbit = integrateArc(fm, q, f.iterStep, maxvel, std::min(h, dt), y0, fm.arc.start,
-                                          dt / 86400.0, e[0], ishad, svn, iarc, 1, false, {});
-      const int i = orbit.find(dt);
-      double y[6] = {0, 0, 0, 0, 0, 0}, xk[3], vk[3], aim[6];
-      if (i >= 0) orbit.evaluate(i, dt, y);
-      ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], dt, xk, vk);
-      for (int c = 0; c < 3; ++c) {
-        aim[c] = target[c] - (y[c] - xk[c]);
-        aim[3 + c] = target[3 + c] - (y[3 + c] - vk[c]);
-      }
-      for (double x : aim) finite = finite && i >= 0 && std::isfinite(x);
-      if (!finite) break;
-      XYZELE(gm, dt, aim, aim + 3, e[0], e[1], e[2], e[3], e[4], e[5]);
-      double moved = 0;
-      for (int c = 0; c < 3; ++c) {
-        moved = std::max(moved, std::fabs(y0[c] - previous[c]));
-        previous[c] = y0[c];
-      }
-      if (pass > 0 && moved < 1e-3) break;
-    }
-    if (!finite) break;
-    ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], 0.0, target, target + 3);
-    t = t0;
-  }
-  fm.arc.start = arcStart;
-  if (finite) XYZELE(gm, 0.0, target, target + 3, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
-}
-
-// A fit that has not converged: what the last iteration's correction changes at the
-// data epochs (the RMS over the observed values of the change of their computed
-// values, every parameter counted: one set free in the last iteration only, a gravity
-// coefficient or a pulse, changes the fit by what it takes up, not by its share of the
-// elements) exceeds twice the largest of the RMS of the fit, RESOLUTION (m), the last
-// digit of the observed coordinates, and the integration's own noise, MAXVEL (m/s, the
-// velocity tolerance of the integrator) times the arc's length (DAYS): a correction
-// within the noise of the fit, below what the data resolve or within the integrator's
-// tolerance is no sign of an unfinished fit, a correction of twice that is.  The
-// residuals of RESIDU and RESPPD are those before this correction, so they do not
-// agree with the printed RMS.  Angles: the change of the directions (arcseconds).
-void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
-                        double resolution, double maxvel) {
-  const double moved = sol.changeRms();
-  // The RMS of the fit in the units of the observed values (an observation of the
-  // mean weight).
-  const double fit = sol.weights > 0 ? sol.rms * std::sqrt(sol.nobsObserved / sol.weights) : sol.rms;
-  const double integration = maxvel * days * 86400.0;
-  const double accuracy = mode == 3 ? fit : std::max({fit, resolution, integration});
-  if (!(moved > 2.0 * accuracy)) return;
-  const int lu = UNITNR.LUERR;
-  put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
-      {iarc, svn, niter});
-  if (mode == 3)
-    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F12.3,'\" IN THE OBSERVED DIRECTIONS ',"
-            "'(RMS OVER THE OBSERVATIONS; RMS OF THE FIT',F12.3,'\")')",
-        {moved * 206264.8, fit * 206264.8});
-  else
-    put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M AT THE DATA EPOCHS (RMS OVER THE ',"
-            "'OBSERVATIONS)'/17X,'RMS OF THE FIT',F14.6,' M, LAST DIGIT OF THE DATA',F12.6,' M, INTEGRATION',F12.6,"
-            "' M')",
-        {moved, fit, resolution, integration});
-  put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
-          "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
-      {});
-}
-
-// How far the elements E1 move the orbit of the elements E0 (both with the time of
-// perigee from the arc's start): the largest distance (m) of their two-body positions
-// at the start, the middle and the end of an arc of DAYS.
-double orbitShift(const double e0[6], const double e1[6], double days) {
-  const double gm = CONSTS.GM;
-  double moved = 0;
-  for (double t : {0.0, days * 43200.0, days * 86400.0}) {
-    double x0[3], v0[3], x1[3], v1[3];
-    ELEXYZ(gm, e0[0], e0[1], e0[2], e0[3], e0[4], e0[5], t, x0, v0);
-    ELEXYZ(gm, e1[0], e1[1], e1[2], e1[3], e1[4], e1[5], t, x1, v1);
-    const double d = std::sqrt((x1[0] - x0[0]) * (x1[0] - x0[0]) + (x1[1] - x0[1]) * (x1[1] - x0[1]) +
-                               (x1[2] - x0[2]) * (x1[2] - x0[2]));
-    if (!(d <= moved)) moved = d;
-  }
-  return moved;
-}
-
-// The screening of the last iteration of an arc (SCREEN_OBS 1): how many observations
-// it rejected, in the listing and, when any, on LUERR; more than MAXSHARE of them is
-// a warning naming the share.
-constexpr double MAXSHARE = 0.05;
-void screeningReport(int svn, int iarc, const SetnorSolution& s) {
-  if (s.screened <= 0) return;
-  const double share = static_cast<double>(s.rejected) / s.screened;
-  put(UNITNR.LUOUT, "(9X,'SCREENING (SCREEN_OBS 1):',I6,' OF',I6,' OBSERVATIONS REJECTED (',F5.1,' %)')",
-      {s.rejected, s.screened, share * 100.0});
-  if (s.rejected == 0) return;
-  const bool many = share > MAXSHARE;
-  for (const int lu : {UNITNR.LUERR, UNITNR.LUOUT}) {
-    if (lu == UNITNR.LUOUT && !many) continue;
-    put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,': THE SCREENING REJECTED',I6,' OF',I6,"
-            "' OBSERVATIONS (',F5.1,' %)')",
-        {iarc, svn, s.rejected, s.screened, share * 100.0});
-    if (many)
-      put(lu, "(17X,'MORE THAN',F4.0,' % OF THE OBSERVATIONS: THE DATA OR THE A-PRIORI ORBIT ARE AT FAULT'/"
-              "17X,'(THE REJECTED ONES ARE LISTED IN THE PROGRAM OUTPUT, ''obstyp,t,res,rms='')')",
-          {MAXSHARE * 100.0});
-    writeLine(lu, "");
-  }
-}
-
-// One row of the run summary.
-struct SummaryRow {
-  int svn = 0, arc = 0, nobs = 0, npar = 0;
-  double rms = 0, beta = 0, node = 0;
-  bool shadow = false;
+// The observations of an orbit determination: per satellite its observations, the
+// files they come from (mode 2), the angle mode's data (a-priori orbit) and the kind of
+// file named in the title (1 SP3, 2 tabular, 3 angles, 4 PPD).
+struct RunObservations {
+  std::vector<SatObservations> sats;
+  ObservationFiles files;
+  AngleData angles;
+  int kind = 3;
 };
 
-// Observations of one satellite as the estimation pass uses them.
-struct SatObservations {
-  int svn = 1;
-  std::vector<double> epoch;                   // MJD, GPS time
-  std::vector<std::array<double, 3>> value;    // position (m) or (ra, dec, 0)
-  std::vector<std::array<double, 3>> station;  // mode 3: observer (m)
-  std::vector<double> sigma, dtppd;
-  std::vector<int> type;
-  std::vector<int> source;  // mode 2: the file of each observation (index into FILES)
-  std::vector<double> fileEpoch;  // mode 2: the epoch of each observation as its file gives it
-  std::vector<long> line;         // mode 2: the line of each observation in its file (0: not kept)
-  std::string sensor;  // PPD file: the sensor whose positions the file holds (blank: centre of mass)
-};
+// The observations of the run O: the positions of GETOBS (mode 2; sigma 1 and no span
+// but for a PPD file, whose sensor they keep) or the directions of OBSREA (mode 3,
+// station epochs taken from UTC to GPS time with the pole file's GPS-UTC).
+RunObservations readObservations(const LowdynOptions& o) {
+  RunObservations run;
+  if (o.ephorb == 2) {
+    GetobsOptions g;
+    g.satnum = o.est.satnum;
+    g.tabsp3 = o.est.tabsp3;
+    g.sattyp = o.frc.sattyp;
+    g.eopPa = o.frc.eopPa;
+    for (int k = 0; k < 2; ++k) {
+      g.rmsRatio[k] = o.rmsRatio[k];
+      g.rmsMin[k] = o.rmsMin[k];
+    }
+    PseudoObservations p;
+    GETOBS(g, p);
+    run.files.keyword = p.keyword;
+    run.files.names = p.files;
+    run.files.resolution = p.resolution;
+    run.files.timeSystems = p.timeSystems;
+    run.kind = o.est.tabsp3 == 1 ? 1 : o.est.tabsp3 == 2 ? 2 : 4;
+    for (SatObservations& so : p.sats) {
+      if (run.kind == 4) so.sensor = p.text;
+      for (Observation& ob : so.obs)
+        if (run.kind != 4) {
+          ob.sigma = 1.0;
+          ob.length = 0.0;
+        }
+      run.sats.push_back(std::move(so));
+    }
+    return run;
+  }
+  OBSREA(OBSREA_MAXEPO, run.angles);
+  SatObservations so;
+  const AngleObservations& a = run.angles.obs;
+  for (std::size_t k = 0; k < a.epoch.size(); ++k) {
+    // Station epochs are UTC; the orbit runs in GPS time.
+    double xp, yp, ut1, gps;
+    POLVAL(a.epoch[k], 0, xp, yp, ut1, gps);
+    Observation ob;
+    ob.epoch = a.epoch[k] + gps;
+    ob.fileEpoch = a.epoch[k];
+    ob.value = run.angles.values[k];
+    ob.station = a.station[k];
+    ob.satellite = so.svn;
+    so.obs.push_back(ob);
+  }
+  run.sats.push_back(std::move(so));
+  return run;
+}
 
 // The force model reads its files (gravity field, ocean tides, datum, JPL ephemeris)
 // on its first evaluation.  One evaluation by a model of its own, at the first
@@ -452,9 +117,9 @@ struct SatObservations {
 // matters for a field with rates), and so are GM and the Earth's radius, which the
 // field sets.
 void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sats, double firstEnd) {
-  if (sats.empty() || sats[0].epoch.empty()) return;
+  if (sats.empty() || sats[0].obs.empty()) return;
   ForceOptions f = fm.options();
-  const double t0 = sats[0].epoch[0];
+  const double t0 = sats[0].obs[0].epoch;
   f.neq = 3;
   ForceModel probe(f);
   probe.values = fm.values;
@@ -474,1411 +139,285 @@ void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sat
   CONSTS.AE = ae;
 }
 
-// The orbit files of the positions (mode 2): their keyword, names and the last digit
-// of their coordinates.
-struct ObservationFiles {
-  std::string keyword;
-  std::vector<std::string> names;
-  double resolution = 0;  // m
-  std::vector<std::string> timeSystems;  // per file: its declared time system (precise files)
-  std::string name(const SatObservations& so, std::size_t i) const {
-    const int f = i < so.source.size() ? so.source[i] : -1;
-    return f >= 0 && f < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(f)] : std::string();
-  }
+// Accelerometer data over every arc (UNCOVERED 0 spans without them) leave no air drag
+// to scale: ESTDRAG 1 is set aside with a warning.
+void dropDragScale(LowdynOptions& o, int uncovered) {
+  if (!(o.frc.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0)) return;
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,");
+  writeLine(lu, std::string(17, ' ') + "SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED");
+  writeLine(lu, "");
+  o.est.estDrag = 0;
+}
+
+// The title of an orbit determination: the kind of file, the number of satellites
+// NSAT and the satellites and arcs left out.
+void runTitle(int kind, int nsat, const ArcCheck& check) {
+  const int luout = UNITNR.LUOUT;
+  static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
+  put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))", {kindText[kind], nsat});
+  for (std::size_t k = 0; k < check.satellitesLeftOut.size(); ++k)
+    writeLine(luout, std::string(k == 0 ? " SATELLITES LEFT OUT: " : "                      ") +
+                         check.satellitesLeftOut[k]);
+  for (std::size_t k = 0; k < check.arcsLeftOut.size(); ++k)
+    writeLine(luout, std::string(k == 0 ? " ARCS LEFT OUT: " : "                ") + check.arcsLeftOut[k]);
+}
+
+// What an orbit determination carries from arc to arc: the stacking control IPOTCO
+// (0 none, 1 stacking, 2 solved), the standard-orbit intervals of the first satellite's
+// arcs and the rows of the run summary.
+struct OrbitRun {
+  LowdynOptions& o;
+  ForceModel& fm;
+  const RunObservations& obs;
+  OrbitResults& results;
+  int ipotco = 0;
+  std::vector<std::vector<double>> stdBoundsByArc;
+  std::vector<SummaryRow> summary;
 };
 
-// Inertial offset (m) of the sensor of the observations SO at the epoch T (MJD) for
-// the state Y (NEQ 21: position, then velocity at 21): SENOFF with the offset of the
-// satellite-information file; zero when no sensor is named.
-void sensorOffset(const SatObservations& so, double t, const double* y, double off[3]) {
-  off[0] = off[1] = off[2] = 0.0;
-  if (so.sensor.find_first_not_of(' ') == std::string::npos) return;
-  const double state[6] = {y[0], y[1], y[2], y[21], y[22], y[23]};
-  const double d[3] = {0.0, 0.0, 0.0};
-  double epoch = t;
-  SENOFF(so.sensor, epoch, d, 0, state, off);
+// One arc as its iterations see it: what the estimation pass works on, its boundaries
+// START, END (MJD), its length DAYS and the length REACH (days) its orbit is integrated
+// over, the standard-orbit intervals STDBOUNDS (MJD), NPAR parameters.
+struct ArcRun {
+  EstimationArc ea;
+  double start = 0, end = 0, days = 0, reach = 0;
+  std::vector<double> stdBounds;
+  int npar = 0;
+};
+
+// The fit of an arc: the state that starts the next iteration, the pulses, the orbit
+// of the last iteration, SETNOR's last solution and the beta angle (degrees).
+struct ArcFit {
+  ArcStart state;
+  std::vector<double> pulval, pularg;
+  ArcOrbit orbit;
+  SetnorSolution last;
+  double beta = 0;
+};
+
+// The standard-orbit intervals of arc IARC of satellite ISAT (from 0), START to END
+// (MJD): those of the first satellite's arcs (STD_LENGTH each, their nearest whole
+// number), kept in RUN; later satellites use those of the arc with the same index (or
+// of the last arc), so that every arc of the file has one set of intervals for all
+// satellites.
+std::vector<double> standardBounds(OrbitRun& run, std::size_t isat, int iarc, double start, double end) {
+  const LowdynOptions& o = run.o;
+  if (o.createStd != 1) return {};
+  if (isat == 0 && o.stdLength > 0) {
+    // At most LOWDYN_MAXSTDINT intervals (checked with the arcs), so the count fits.
+    const double count = (end - start) / (o.stdLength / 86400.0);
+    const int n = static_cast<int>(std::llround(std::min(count, static_cast<double>(LOWDYN_MAXSTDINT))));
+    std::vector<double> bounds;
+    for (int k = 0; k <= n; ++k) bounds.push_back(start + k * o.stdLength / 86400.0);
+    run.stdBoundsByArc.push_back(bounds);
+    return bounds;
+  }
+  if (iarc <= static_cast<int>(run.stdBoundsByArc.size())) return run.stdBoundsByArc[iarc - 1];
+  if (!run.stdBoundsByArc.empty()) return run.stdBoundsByArc.back();
+  return {};
 }
 
-// Sum of the position effects (m) of the estimated pulses at the epoch T, from the
-// element partials of the state Y (NEQ 21) at T.
-void pulseEffect(const PulseContext& ctx, const std::vector<ParDesc>& pardsc, const double* pulepo,
-                 const double* pulval, double* pularg, double t, const double* y, double dr[3]) {
-  dr[0] = dr[1] = dr[2] = 0;
-  double drde[3][6], dvde[3][6];
-  for (int c = 0; c < 3; ++c)
-    for (int e = 0; e < 6; ++e) {
-      drde[c][e] = y[3 + 3 * e + c];
-      dvde[c][e] = y[21 + 3 + 3 * e + c];
-    }
-  for (std::size_t i = 0; i < pardsc.size(); ++i) {
-    const ParDesc& d = pardsc[i];
-    if (d[0] != 3 || d[3] < 101 || d[3] > 103) continue;
-    double drdp[3], dvdp[3], dd[6], epoch;
-    stchdl()(ctx, static_cast<int>(i) + 1, t, drde, dvde, pulepo, drdp, dvdp, dd, epoch, pularg);
-    for (int c = 0; c < 3; ++c) dr[c] += drdp[c] * pulval[d[4] - 1];
-  }
-}
-
-
-// Estimation pass of one iteration of an arc: variational equations of the dynamical
-// parameters by quadrature, every observation of the arc to SETNOR, and in the last
-// iteration the arc's listing.  IPOTCO is the stacking control of the run: 1 turns
-// into 2 (with the console line "IPOTCO SET TO 2") at the last observation when
-// LASTARC (the last arc of the last satellite).  HOLDDYNAMICS: the dynamical
-// parameters held at their values (the elements alone adjusted).  Returns SETNOR's
-// solution.
-SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const SatObservations& so, const LcqArc& arc,
-                              int iarc, int iter, int niter, const ArcOrbit& orbit,
-                              const std::vector<DynParameter>& dyn, const double ele[6], std::vector<double>& pulval,
-                              std::vector<double>& pularg, const SunSource& sun, int& ipotco, bool lastArc,
-                              double resolution, bool holdDynamics = false) {
-  const ForceOptions& f = fm.options();
-  const int mode = o.ephorb;
-  const int ndyn = static_cast<int>(dyn.size());
-  const int npulse = static_cast<int>(pulval.size());
-  const double start = arc.start, end = arc.end;
-  const PulseContext ctx{&orbit, &arc.pardsc, iter, iarc, sun};
-  SetnorArc sa;
-  sa.ephorb = mode;
-  sa.ipotco = ipotco;
-  sa.tosc = start;
-  std::copy(ele, ele + 6, sa.ele);
-  sa.tobsa = so.epoch.data();
-  sa.obstyp = so.type.data();
-  sa.sigobs = so.sigma.data();
-  sa.dtppd = so.dtppd.data();
-  sa.pardsc = &arc.pardsc;
-  sa.iarc = iarc;
-  sa.ndyn = ndyn;
-  sa.neq = 21;
-  sa.screenObs = o.est.screenObs;
-  sa.screenObsAfter = o.est.screenObsAfter;
-  sa.holdDynamics = holdDynamics;
-  sa.npulse = npulse;
-  sa.pulepo = arc.pulseEpochs.data();
-  sa.pulval = pulval.data();
-  sa.pularg = pularg.data();
-  if (npulse > 0)
-    sa.stchdl = [&](int i, double d[6], double& e) {
-      stchdl().mapping(ctx, i, arc.pulseEpochs.data(), pularg.data(), d, e);
-    };
-  sa.rmsApriori = o.rmsApriori;
-  for (int k = 0; k < 3; ++k) sa.rmsStoch[k] = o.rmsStoch[k];
-  sa.niter = niter;
-  sa.iter = iter;
-  sa.forces = &fm.values;
-  sa.field = &fm.field;
-  sa.resolution = resolution;
-
-  // Variational equations of the dynamical parameters over sub-intervals of STEP_VAR hours.
-  const int nq = f.integrationOrderVar;
-  const double stepVar = f.stepVar / 24.0;
-  Deqvar deqvar(fm, orbit, dyn);
-  Varqua varqua;
-  std::vector<double> z0(6 * std::max(ndyn, 1), 0.0), zint(z0.size()), cq(z0.size() * (nq + 1), 0.0);
-  std::vector<double> dedp1(z0.size(), 0.0), dedp2(z0.size(), 0.0);
-  std::vector<double> shad;
-  for (std::size_t k = 0; k < orbit.shadowEntry.size(); ++k) {
-    shad.push_back(orbit.shadowEntry[k]);
-    shad.push_back(k < orbit.shadowExit.size() ? orbit.shadowExit[k] : end);
-  }
-  const int nshad = static_cast<int>(orbit.shadowEntry.size());
-  double ta = start, tb = std::min(start + stepVar, end), tmid = 0, hh = 0;
-  int ier = 0;
-  if (ndyn > 0) varqua(6 * ndyn, nq, deqvar.integrand(), ta, tb, z0.data(), zint.data(), tmid, hh, cq.data(), ier);
-
-  std::vector<double> y(42), y2(42);
-  // The observation IOBS against the orbit: state Y (Y2 at the second epoch of a
-  // position difference), the residual or computed position; false when its epoch
-  // lies in no integration interval.
-  const auto prepare = [&](int iobs, SetnorObs& ob) {
-    const double tobs = so.epoch[iobs - 1];
-    const double tsec = arcSeconds(tobs, start);
-    const int i = orbit.find(tsec);
-    if (i < 0) return false;
-    orbit.evaluate(i, tsec, y.data());
-    ob.icall = iobs == arc.first ? 1 : iobs == arc.last ? 2 : 0;
-    ob.tsec = tsec;
-    ob.tobs = tobs;
-    ob.iobs = iobs;
-    ob.ysat = y.data();
-    const int type = so.type[iobs - 1];
-    double dr[3] = {0, 0, 0}, dr2[3] = {0, 0, 0};
-    const bool pulses = iter >= 2 && npulse > 0;
-    if (pulses) pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs, y.data(), dr);
-    if (mode == 2 && type == 2) {
-      const double t2 = tsec + so.dtppd[iobs - 1];
-      const int i2 = orbit.find(t2);
-      orbit.evaluate(i2 < 0 ? i : i2, t2, y2.data());
-      ob.ysat2 = y2.data();
-      if (pulses)
-        pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), tobs + t2 / 86400.0 -
-                    tsec / 86400.0, y2.data(), dr2);
-      double off1[3], off2[3];
-      sensorOffset(so, tobs, y.data(), off1);
-      sensorOffset(so, tobs + so.dtppd[iobs - 1] / 86400.0, y2.data(), off2);
-      for (int c = 0; c < 3; ++c)
-        ob.resvec[c] = so.value[iobs - 1][c] - (y2[c] - y[c]) - (off2[c] - off1[c]) - (dr2[c] - dr[c]);
-    } else if (mode == 2) {
-      ob.ysat2 = y.data();
-      double off[3];
-      sensorOffset(so, tobs, y.data(), off);
-      for (int c = 0; c < 3; ++c) ob.resvec[c] = so.value[iobs - 1][c] - y[c] - off[c] - dr[c];
-    } else {
-      ob.ysat2 = y.data();
-      for (int c = 0; c < 3; ++c) {
-        ob.resvec[c] = y[c] + dr[c];
-        ob.xsta[c] = so.station[iobs - 1][c];
-      }
-      ob.radec[0] = so.value[iobs - 1][0];
-      ob.radec[1] = so.value[iobs - 1][1];
-    }
-    const double x6[6] = {y[0], y[1], y[2], y[21], y[22], y[23]};
-    double u = 0;
-    ARGLAT(x6, u);
-    ob.uarg = u * DEG < 0 ? u * DEG + 360.0 : u * DEG;
-    return true;
-  };
-  // Screening: its scale comes from the residuals of this iteration's orbit, all of
-  // them, before any is judged (a scale from the previous adjustment is the one an
-  // outlier inflated, and a scale of an orbit that is still moving is not the data's).
-  if (o.est.screenObs != 0) {
-    std::vector<double> norms;
-    for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
-      SetnorObs ob;
-      norms.push_back(prepare(iobs, ob) ? setnor().residualNorm(sa, ob) : std::nan(""));
-    }
-    setnor().screeningScale(sa, arc.first, norms);
-  }
-  SetnorSolution sol;
-  for (int iobs = arc.first; iobs <= arc.last; ++iobs) {
-    SetnorObs ob;
-    if (!prepare(iobs, ob)) continue;
-    const double tobs = ob.tobs;
-    const int type = so.type[iobs - 1];
-    if (ndyn > 0) {
-      for (int k = 0; k < 100000 && tobs > tb; ++k) {
-        arcsav()(ndyn, iarc, tb, ta, tb, nq, hh, tmid, cq.data(), nshad, shad.data(), arc.pardsc, z0.data());
-        ta = tb;
-        tb = std::min(tb + stepVar, end);
-        varqua(6 * ndyn, nq, deqvar.integrand(), ta, tb, z0.data(), zint.data(), tmid, hh, cq.data(), ier);
-      }
-      arcsav()(ndyn, iarc, tobs, ta, tb, nq, hh, tmid, cq.data(), nshad, shad.data(), arc.pardsc, dedp1.data());
-      if (type == 2)
-        arcsav()(ndyn, iarc, tobs + so.dtppd[iobs - 1] / 86400.0, ta, tb, nq, hh, tmid, cq.data(), nshad,
-                 shad.data(), arc.pardsc, dedp2.data());
-      ob.dedp1 = dedp1.data();
-      ob.dedp2 = dedp2.data();
-    }
-    if (iobs == arc.last && lastArc && ipotco == 1) {
-      ipotco = sa.ipotco = 2;
-      FileUnits::instance().writeLine(6, " IPOTCO SET TO 2");
-    }
-    const SetnorSolution& s = setnor()(sa, ob);
-    if (ob.icall == 2) sol = s;
-  }
-  if (!sol.solved) {
-    // The arc's last observation lies in no integration interval: SETNOR never
-    // solved, and the arc has no estimate to list or to continue with.
-    put(UNITNR.LUERR, "(/' *** PGM LOWDYN: NO SOLUTION FOR ARC',I4,' OF SATELLITE',I4/)", {iarc, so.svn});
-    EXITRC(2);
-  }
-  return sol;
-}
-
-// V in the field (FW.D) of a listing, widened to the digits V needs when it does not
-// fit (an RMS of a fit far off its data is still read, not a field of asterisks).
-std::string fixedField(double v, int w, int d) {
-  std::string text = fmt::write("(F" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
-  for (int wide = w + 1; text.find('*') != std::string::npos && wide <= 40; ++wide)
-    text = fmt::write("(F" + std::to_string(wide) + "." + std::to_string(d) + ")", {v});
-  return text;
-}
-
-// Listing of an arc after its last iteration: RMS, observations, parameters, beta
-// angle and the shadow passes.
-void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const ArcOrbit& orbit) {
-  const int lu = UNITNR.LUOUT;
-  if (mode == 3)
-    put(lu, "(/' SAT ',I3,' :',' RMS=',A,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, fixedField(s.rms * 206264.8, 7, 2), s.nobs, s.npar, beta});
-  else
-    put(lu, "(/' SAT ',I3,' :',' RMS=',A,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, fixedField(s.rms, 7, 2), s.nobs, s.npar, beta});
-  // What the RMS counts: the adjustment's RMS of unit weight over the observed values
-  // and the pseudo-observations together; the residual file RESIDU holds the
-  // observations' residuals before that adjustment.
-  put(lu, "(9X,'RMS OF UNIT WEIGHT OF THE LAST ADJUSTMENT OVER # OBS =',I6,1X,A,' +',I6,' PULSE',"
-          "' PSEUDO-OBSERVATIONS +',I6,' COEFFICIENT CONSTRAINTS')",
-      {s.nobsObserved, mode == 3 ? "ANGLES" : "COORDINATES", s.nobsPulses, s.nobsConstraints});
-  const int nent = static_cast<int>(orbit.shadowEntry.size()), next = static_cast<int>(orbit.shadowExit.size());
-  if (nent > 0) {
-    put(lu, "(//' NUMBER OF SHADOW PASSES =',I3/' ',28('-')/'       ENTRY           EXIT','        DURATION (MIN)'/)",
-        {nent});
-    for (int k = 0; k < std::min(nent, next); ++k)
-      put(lu, "(2F16.7,F14.3)",
-          {orbit.shadowEntry[k], orbit.shadowExit[k], (orbit.shadowExit[k] - orbit.shadowEntry[k]) * 1440.0});
-  }
-  if (nent != next) put(lu, "(//' *** WARNING: NSHENT NE NSHEXT:',2I3//)", {nent, next});
-}
-
-// Listing of the stacked gravity-field coefficients (IPOTCO 2, after the last arc):
-// per coefficient of the arc's parameters the a-priori value of FIELD, the
-// improvement and the standard deviation of the stack's solution, all times 1e6.
-void stackedListing(const LcqArc& arc, const GravityField& field) {
-  const int lu = UNITNR.LUOUT;
-  const std::vector<std::array<double, 2>>& geosol = setnor().geosol();
-  std::size_t k = 0;
-  for (const ParDesc& d : arc.pardsc) {
-    if (d[0] != 3 || (d[3] != 16 && d[3] != 17)) continue;
-    if (k == 0)
-      put(lu, "(//' STACKED GEOPOTENTIAL COEFFICIENTS'/33('*')/' SAT  COS/SIN  DEG  ORD   APRIORI*10^6  ',"
-              "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)",
-          {});
-    const double apriori = aprioriCoefficient(&field, d);
-    const std::array<double, 2> sol = k < geosol.size() ? geosol[k] : std::array<double, 2>{0.0, 0.0};
-    // No arc stacked (every arc's RMS above 0.1), or a coefficient the stack leaves
-    // undetermined: named, not listed as 0 +- 0.
-    const char* reason = !setnor().stack().exists ? "NO ARC STACKED (EVERY ARC RMS ABOVE 0.1)"
-                         : setnor().geoDetermined(k) ? nullptr
-                                                     : "NOT DETERMINED BY THE STACK";
-    ++k;
-    put(lu, "('  99  ',A,I3,2X,I3,A)",
-        {d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6], coefficientValues(apriori, sol[0], sol[1], reason)});
-  }
-}
-
-// Where the position I of SO stands, on LUERR: the file, its line, the satellite and
-// the epoch as the file gives it (its time system), then in the GPS time of the orbit.
-void positionWhere(const ObservationFiles& files, const SatObservations& so, std::size_t i) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  const double e[1] = {so.epoch[i]};
-  writeLine(lu, b17 + "FILE NAME: " + files.name(so, i));
-  if (i < so.line.size() && so.line[i] > 0) writeLine(lu, b17 + "LINE NUMBER: " + std::to_string(so.line[i]));
-  writeLine(lu, b17 + "SATELLITE: " + std::to_string(so.svn));
-  const int src = i < so.source.size() ? so.source[i] : -1;
-  const std::string ts = src >= 0 && src < static_cast<int>(files.timeSystems.size())
-                             ? files.timeSystems[static_cast<std::size_t>(src)]
-                             : std::string();
-  if (i < so.fileEpoch.size() && std::fabs(so.fileEpoch[i] - so.epoch[i]) > 1e-9) {
-    const double ef[1] = {so.fileEpoch[i]};
-    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) +
-                      "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")");
-  } else {
-    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " +
-                      fmt::write("(F15.8)", {so.epoch[i]}) + ")");
-  }
-}
-
-// The observations of SO whose flag in DROP is set taken out.
-void dropObservations(SatObservations& so, const std::vector<char>& drop) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < so.epoch.size(); ++i) {
-    if (drop[i]) continue;
-    so.epoch[kept] = so.epoch[i];
-    so.value[kept] = so.value[i];
-    so.sigma[kept] = so.sigma[i];
-    so.dtppd[kept] = so.dtppd[i];
-    so.type[kept] = so.type[i];
-    if (i < so.source.size()) so.source[kept] = so.source[i];
-    if (i < so.fileEpoch.size()) so.fileEpoch[kept] = so.fileEpoch[i];
-    if (i < so.line.size()) so.line[kept] = so.line[i];
-    ++kept;
-  }
-  so.epoch.resize(kept);
-  so.value.resize(kept);
-  so.sigma.resize(kept);
-  so.dtppd.resize(kept);
-  so.type.resize(kept);
-  if (so.source.size() > kept) so.source.resize(kept);
-  if (so.fileEpoch.size() > kept) so.fileEpoch.resize(kept);
-  if (so.line.size() > kept) so.line.resize(kept);
-}
-
-// Positions that no Earth orbit can meet, found before any orbit is fitted.  Between
-// two epochs the acceleration of a satellite above the Earth's surface is at most
-// GM/AE**2 (the attraction at the surface; the perturbations are a thousandth of
-// it), so a position at t lies within GM/AE**2/2*|(t - ta)*(t - tb)| of the straight
-// line through the positions at ta and tb (the error bound of linear interpolation
-// and extrapolation), plus a metre for the noise of the positions (the bound alone
-// vanishes for epochs a fraction of a second apart).  A position is tested against
-// its two predecessors, its two neighbours and its two successors, where it has them,
-// and the first and the last position also against the two positions beyond those:
-// one that misses every line it is tested against is a gross error (a neighbour of
-// it misses only the lines through it, so that a first position is not blamed for a
-// gross second one).  Such a position would carry the first
-// adjustment away from any orbit and end the run in the integrator far from its cause.
-// With SCREEN_OBS 1 it is rejected with a warning; otherwise the run ends naming the
-// keyword, the file, the satellite and the epoch.  Position differences of a PPD file
-// are not tested.
-void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats) {
-  const double amax = CONSTS.GM / (CONSTS.AE * CONSTS.AE);
-  const double noise = 1.0;  // m
-  if (!(amax > 0.0)) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  for (SatObservations& so : sats) {
-    std::vector<std::size_t> pos;
-    for (std::size_t i = 0; i < so.epoch.size(); ++i)
-      if (so.type[i] == 1) pos.push_back(i);
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pos.size());
-    std::vector<char> gross(so.epoch.size(), 0);
-    bool any = false;
-    for (std::ptrdiff_t j = 0; j < n && n >= 3; ++j) {
-      // Miss of the position j against the line through a and b (m), and its bound.
-      const auto test = [&](std::ptrdiff_t a, std::ptrdiff_t b, double& miss, double& bound) {
-        const std::size_t ia = pos[static_cast<std::size_t>(a)], ib = pos[static_cast<std::size_t>(b)],
-                          ij = pos[static_cast<std::size_t>(j)];
-        const double ta = (so.epoch[ia] - so.epoch[ij]) * 86400.0, tb = (so.epoch[ib] - so.epoch[ij]) * 86400.0;
-        if (tb == ta) return false;
-        const double q = -ta / (tb - ta);
-        double d2 = 0;
-        for (int c = 0; c < 3; ++c) {
-          const double line = so.value[ia][c] + q * (so.value[ib][c] - so.value[ia][c]);
-          d2 += (so.value[ij][c] - line) * (so.value[ij][c] - line);
-        }
-        miss = std::sqrt(d2);
-        bound = 0.5 * amax * std::fabs(ta * tb) + noise;
-        return true;
-      };
-      int tests = 0, missed = 0;
-      double worst = 0, reach = 0;
-      // The first and the last position have one of these pairs only, which a gross
-      // neighbour spoils: they are tested against the pair beyond it too.
-      const bool edge = j == 0 || j == n - 1;
-      const std::ptrdiff_t pairs[5][2] = {
-          {j - 2, j - 1}, {j - 1, j + 1}, {j + 1, j + 2}, {edge ? j + 2 : -1, j + 3}, {edge ? j - 3 : -1, j - 2}};
-      for (const auto& p : pairs) {
-        if (p[0] < 0 || p[1] >= n) continue;
-        double miss = 0, bound = 0;
-        if (!test(p[0], p[1], miss, bound)) continue;
-        ++tests;
-        if (miss > bound) {
-          ++missed;
-          if (missed == 1 || miss / bound > worst / reach) {
-            worst = miss;
-            reach = bound;
-          }
-        }
-      }
-      if (tests == 0 || missed < tests) continue;
-      const std::size_t i = pos[static_cast<std::size_t>(j)];
-      gross[i] = 1;
-      any = true;
-      const bool screen = o.est.screenObs == 1;
-      writeLine(lu, "");
-      writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
-                                       : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET") +
-                        " (KEYWORD " + files.keyword + ")");
-      positionWhere(files, so, i);
-      writeLine(lu, b17 + "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
-                        " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM");
-      if (!screen)
-        writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
-                                 ? "SCREEN_OBS 1 REJECTS SUCH A POSITION; OR CORRECT OR REMOVE THE RECORD"
-                                 : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
-      writeLine(lu, "");
-    }
-    if (!any) continue;
-    if (o.est.screenObs != 1) EXITRC(2);
-    dropObservations(so, gross);
-  }
-}
-
-// The first step of an arc of positions: INITIAL_STEP, at most 120 s for a low
-// satellite (the iterations say so when they change it).
-double firstStep(const ForceOptions& f) { return f.sattyp == 2 && f.initialStep > 240.0 ? 120.0 : f.initialStep; }
-
-// The second position of the start of an arc: among the positions (type 1) after the
-// first position I1 up to LAST (1-based indices of SO), the one whose offset from I1
-// is nearest to H (the scan stops at the first position whose distance to H does not
-// decrease); 0 when there is none.
-int secondBoundary(const SatObservations& so, int i1, int last, double h) {
-  int i2 = 0;
-  double best = 1e300;
-  for (int k = i1 + 1; k <= last && so.type[i1 - 1] == 1; ++k) {
-    if (so.type[k - 1] != 1) continue;
-    const double d = std::fabs((so.epoch[k - 1] - so.epoch[i1 - 1]) * 86400.0 - h);
-    if (d >= best) break;
-    best = d;
-    i2 = k;
-  }
-  return i2;
-}
-
-// A position that starts an arc checked against its neighbours: the first two
-// positions of every arc and the second position of its start (the one nearest to the
-// first step) are compared with the force-model orbits through two neighbouring
-// positions of a window of five (checkPositionWindow).  The positions of a window
-// agree with each other to within the noise of the data and the force model's error
-// over the window, whatever the spacing; a position of the start is bad when even the
-// orbit that meets it best misses it by more than TOLERANCE times the median of the
-// window's smallest misses, or by more than a metre when the window agrees better than
-// 5 cm (the data's level of a precise orbit: the example day agrees to millimetres).
-// Such a position would end the start, or carry the first iterations far from the
-// orbit.  With SCREEN_OBS 1 it is left out with a warning and the arc starts from the
-// next positions (checked in turn); otherwise the run ends naming the keyword, the
-// file, the satellite and the epoch.  FM is the run's model: a copy of its options
-// integrates the orbits (the run's own state is untouched).
-void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats,
-                         ForceModel& fm) {
-  constexpr double TOLERANCE = 25.0;
-  constexpr int WINDOW = 5;
-  ForceOptions fo = fm.options();
-  fo.neq = 3;
-  const LcqOptions lcq = lcqOptions(o);
-  const double h = firstStep(fo);
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  const bool screen = o.est.screenObs == 1;
-  for (SatObservations& so : sats) {
-    for (int round = 0; round < 100; ++round) {
-      const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data());
-      std::vector<std::size_t> bad;  // 0-based indices of SO
-      std::vector<double> badMiss, badScale;
-      for (std::size_t iarc = 0; iarc < arcs.size(); ++iarc) {
-        const LcqArc& arc = arcs[iarc];
-        std::vector<int> pos;  // 1-based indices of the positions of the arc
-        for (int k = arc.first; k <= arc.last; ++k)
-          if (so.type[k - 1] == 1) pos.push_back(k);
-        const int n = static_cast<int>(pos.size());
-        if (n < 4) continue;
-        const int i2 = secondBoundary(so, pos[0], arc.last, h);
-        const int k2 = static_cast<int>(std::find(pos.begin(), pos.end(), i2) - pos.begin());
-        std::vector<int> tested = {0, 1};
-        if (k2 > 1 && k2 < n) tested.push_back(k2);
-        ForceModel probe(fo);
-        probe.values = fm.values;
-        probe.values.resetArc();
-        probe.arc.start = arc.start;
-        probe.arc.end = arc.end;
-        probe.arc.svn = so.svn;
-        if (fo.eopPa == 1) buildArcTables(arc.start, arc.end, 0.5);
-        probe.loadFieldAt(arc.start);
-        StartIntegration si;
-        si.q = fo.integrationOrder;
-        si.iterStep = fo.iterStep;
-        si.maxvel = fo.maxvel;
-        // The orbits start with the iterations' first step: INITIAL_STEP held between a
-        // thousandth and a tenth of the period, as the iterations hold it.
-        double hs = h;
-        const auto& x1 = so.value[pos[0] - 1];
-        limitStep(1, CONSTS.GM, std::sqrt(x1[0] * x1[0] + x1[1] * x1[1] + x1[2] * x1[2]), hs, false);
-        si.h = hs;
-        si.svn = so.svn;
-        si.iarc = static_cast<int>(iarc) + 1;
-        si.sun = [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); };
-        // Windows of five positions: from the first, and around the second position of
-        // the start when it lies beyond that window.
-        std::vector<int> firsts = {0};
-        if (k2 >= WINDOW - 1 && k2 < n) firsts.push_back(std::max(0, std::min(k2 - 2, n - WINDOW)));
-        for (std::size_t w = 0; w < firsts.size(); ++w) {
-          const int f0 = firsts[w], f1 = std::min(n, f0 + WINDOW);
-          std::vector<double> t;
-          std::vector<std::array<double, 3>> x;
-          for (int k = f0; k < f1; ++k) {
-            t.push_back(arcSeconds(so.epoch[pos[k] - 1], arc.start));
-            x.push_back(so.value[pos[k] - 1]);
-          }
-          std::vector<double> miss, distance;
-          if (checkPositionWindow(probe, si, arc.start, t, x, miss, distance) < 2) continue;
-          std::vector<double> sorted;
-          for (double m : miss)
-            if (m < 1e300) sorted.push_back(m);
-          if (sorted.size() < 4) continue;
-          std::sort(sorted.begin(), sorted.end());
-          const std::size_t ns = sorted.size();
-          const double median = ns % 2 ? sorted[ns / 2] : 0.5 * (sorted[ns / 2 - 1] + sorted[ns / 2]);
-          const double limit = std::max(TOLERANCE * median, median < 0.05 ? 1.0 : 0.0);
-          for (int j : tested) {
-            if (j < f0 || j >= f1 || !(miss[j - f0] > limit)) continue;
-            const std::size_t i = static_cast<std::size_t>(pos[j] - 1);
-            if (std::find(bad.begin(), bad.end(), i) != bad.end()) continue;
-            bad.push_back(i);
-            badMiss.push_back(distance[j - f0]);
-            badScale.push_back(median);
-          }
-        }
-      }
-      if (bad.empty()) break;
-      for (std::size_t b = 0; b < bad.size(); ++b) {
-        const std::size_t i = bad[b];
-        writeLine(lu, "");
-        writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT "
-                                           "(SCREEN_OBS 1)"
-                                         : " *** PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS") +
-                          " (KEYWORD " + files.keyword + ")");
-        positionWhere(files, so, i);
-        writeLine(lu, b17 + "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {badMiss[b]}) +
-                          " M; THE NEIGHBOURS AGREE WITHIN" + fmt::write("(F10.3)", {badScale[b]}) + " M");
-        if (!screen)
-          writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
-                                   ? "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT; OR CORRECT OR REMOVE THE RECORD"
-                                   : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
-        writeLine(lu, "");
-      }
-      if (!screen) EXITRC(2);
-      std::vector<char> drop(so.epoch.size(), 0);
-      for (std::size_t i : bad) drop[i] = 1;
-      dropObservations(so, drop);
-    }
-  }
-}
-
-// An option whose value gives an arc or the orbit files more epochs or intervals
-// than the run can hold: the keyword, its value, the count and its limit.
-[[noreturn]] void arcLimit(const std::string& keyword, const std::string& what, double count, long maximum) {
-  std::vector<std::string> v;
-  int irc = 0;
-  READKEYS(keyword, v, irc);
-  lowdynOptionTable().reportRule(
-      keyword, v.empty() ? std::string() : trimRight(v.front()), "MAXIMUM: " + std::to_string(maximum),
-      {what + ": " + (count < 1e15 ? std::to_string(static_cast<long long>(std::ceil(count)))
-                                   : std::string("MORE THAN 10**15"))});
-  EXITRC(2);
-}
-
-// The epoch of the observation I of SO as its file gives it, with the file's time
-// system (mode 2), else in GPS time.
-std::string fileEpochText(const ObservationFiles* files, const SatObservations& so, std::size_t i) {
-  const double e[1] = {i < so.fileEpoch.size() ? so.fileEpoch[i] : so.epoch[i]};
-  const int src = i < so.source.size() ? so.source[i] : -1;
-  std::string ts = files && src >= 0 && src < static_cast<int>(files->timeSystems.size())
-                       ? files->timeSystems[static_cast<std::size_t>(src)]
-                       : std::string();
-  if (!files) ts = "GPS";
-  return WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts);
-}
-
-// The short arc A of SO, which keeps the arcs KEPT, named on LUERR; returns its line
-// of the listing.
-std::string shortArcLeftOut(const LowdynOptions& o, const ObservationFiles* files, const SatObservations& so,
-                            const LcqArc& a, const std::vector<LcqArc>& kept) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  const std::string name = o.ephorb == 3 ? std::to_string(so.svn) : precSatelliteText(so.svn) + " (" + std::to_string(so.svn) + ")";
-  const std::string most = o.ephorb == 3 ? "4" : "21";
-  int before = 0;
-  for (const LcqArc& k : kept)
-    if (k.last < a.first) ++before;
-  const std::string place = before == 0 ? "BEFORE ITS ARC 1" : "AFTER ITS ARC " + std::to_string(before);
-  const std::size_t i1 = static_cast<std::size_t>(a.first - 1), i2 = static_cast<std::size_t>(a.last - 1);
-  const std::string from = fileEpochText(files, so, i1), to = fileEpochText(files, so, i2);
-  writeLine(lu, "");
-  writeLine(lu, " ### PGM LOWDYN: AN ARC OF SATELLITE " + name + " LEFT OUT: NOT MORE THAN " + most + " OBSERVATIONS");
-  writeLine(lu, b17 + "ARC:          OBSERVATIONS " + std::to_string(a.first) + " TO " + std::to_string(a.last) +
-                    " OF THE SATELLITE, " + place);
-  writeLine(lu, b17 + "OBSERVATIONS: " + std::to_string(a.nobs));
-  writeLine(lu, b17 + "FROM:         " + from + (files ? "  (AS THE FILE GIVES IT)" : ""));
-  writeLine(lu, b17 + "TO:           " + to);
-  if (files && i1 < so.line.size() && so.line[i1] > 0)
-    writeLine(lu, b17 + "FILE NAME:    " + files->name(so, i1) + ", LINES " + std::to_string(so.line[i1]) + " TO " +
-                      std::to_string(so.line[i2]));
-  if (o.ephorb == 2) {
-    writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
-    writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
-  }
-  writeLine(lu, "");
-  return name + ", " + place + ": " + from + " TO " + to + ", " + std::to_string(a.nobs) +
-         " OBSERVATIONS (NOT MORE THAN " + most + ")";
-}
-
-// The limits of the options that depend on the arcs, checked on every satellite's
-// arcs (cut as SETLCQ cuts them) before anything is computed or written: the run
-// has an arc; an arc has at most LOWDYN_MAXSTDINT standard-orbit intervals and, with
-// dynamical parameters, at most LOWDYN_MAXVARINT variational sub-intervals; TABOUT
-// has at most LOWDYN_MAXORBEPO records (numbered from the day's start) and EPHFILE at
-// most LOWDYN_MAXSP3EPO epochs (from the first arc's start); estimated gravity-field
-// coefficients lie within the degree of the field.  With NGR_ACC 1 an arc that the
-// accelerometer file does not cover is named (ACCCOV).  PERIGEE (m) is the perigee radius
-// of the a-priori elements of the angle mode (0 in the mode of positions, whose
-// positions give the smallest radius).  Returns the number of spans of the arcs
-// without accelerometer data (0 without NGR_ACC).
-// A satellite that keeps arcs while another of its arcs is too short loses that arc,
-// named in SYSERR and in ARCSLEFTOUT (a line of the listing each): the satellite, the
-// observations and epochs of the arc as its file gives them (FILES, mode 2), the reason.
-int checkArcs(const LowdynOptions& o, std::vector<SatObservations>& sats, double perigee,
-              std::vector<std::string>& leftOut, const ObservationFiles* files,
-              std::vector<std::string>& arcsLeftOut) {
-  const LcqOptions lcq = lcqOptions(o);
-  const bool dyn = dynamicalParameters(o);
-  double first = 0, last = 0, longest = 0;
-  // The smallest radius of the orbit: the perigee of the a-priori elements, or the
-  // smallest observed position.  The standard interval is checked on it first: a long
-  // one lengthens the aligned arcs, which the arc limits would otherwise blame.
-  // Per satellite its smallest and largest observed radius: the standard orbit must
-  // follow each satellite's orbit.
-  double rmin = o.ephorb == 3 ? perigee : 0.0, span = 0;
-  std::vector<std::array<double, 2>> radii;
-  for (const SatObservations& so : sats) {
-    if (!so.epoch.empty()) span = std::max(span, so.epoch.back() - so.epoch.front());
-    std::array<double, 2> rr = {0.0, 0.0};
-    for (std::size_t i = 0; o.ephorb == 2 && i < so.epoch.size(); ++i) {
-      if (so.type[i] != 1) continue;
-      const auto& x = so.value[i];
-      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-      if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
-      if (r > 0 && (rr[0] == 0 || r < rr[0])) rr[0] = r;
-      rr[1] = std::max(rr[1], r);
-    }
-    if (rr[0] > 0) radii.push_back(rr);
-  }
-  // The longest arc: a satellite's observations, cut after NEW_ARC_AFTER minutes.
-  if (o.est.newArcAfter > 0) span = std::min(span, o.est.newArcAfter / 1440.0);
-  for (const auto& rr : radii) checkStdLength(o, rr[0], rr[1], span);
-  long narc = 0;
-  std::size_t nobs = 0;
-  struct Span {
-    int svn;
-    std::size_t arc;
-    double start, end;
-  };
-  std::vector<Span> spans;
-  std::vector<std::size_t> withoutArc;
-  for (std::size_t isat = 0; isat < sats.size(); ++isat) {
-    const SatObservations& so = sats[isat];
-    nobs += so.epoch.size();
-    std::vector<LcqArc> dropped;
-    const std::vector<LcqArc> arcs = cutArcs(lcq, static_cast<int>(so.epoch.size()), so.epoch.data(), &dropped);
-    if (arcs.empty()) withoutArc.push_back(isat);
-    for (std::size_t d = 0; d < dropped.size() && !arcs.empty(); ++d)
-      arcsLeftOut.push_back(shortArcLeftOut(o, files, so, dropped[d], arcs));
-    checkArcParameters(o, so.svn, arcs, static_cast<int>(so.epoch.size()), so.epoch.data());
-    // The sigmas of a PPD file are its observations' weights (the other files' are reset).
-    const bool ppd = o.est.tabsp3 != 1 && o.est.tabsp3 != 2 && so.sigma.size() == so.epoch.size();
-    checkArcObservations(o, so.svn, arcs, so.type.data(), so.sensor, ppd ? so.sigma.data() : nullptr);
-    for (std::size_t k = 0; k < arcs.size(); ++k) {
-      const LcqArc& a = arcs[k];
-      first = narc == 0 ? a.start : std::min(first, a.start);
-      last = narc == 0 ? a.end : std::max(last, a.end);
-      ++narc;
-      spans.push_back({so.svn, k + 1, a.start, a.end});
-      longest = std::max(longest, a.end - a.start);
-      const std::string where = " IN ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn);
-      const double seconds = (a.end - a.start) * 86400.0;
-      if (o.createStd == 1 && seconds / o.stdLength > LOWDYN_MAXSTDINT + 0.5)
-        arcLimit("STD_LENGTH", "STANDARD-ORBIT INTERVALS" + where, seconds / o.stdLength, LOWDYN_MAXSTDINT);
-      if (dyn && seconds / 3600.0 / o.frc.stepVar > LOWDYN_MAXVARINT)
-        arcLimit("STEP_VAR", "VARIATIONAL SUB-INTERVALS" + where, seconds / 3600.0 / o.frc.stepVar,
-                 LOWDYN_MAXVARINT);
-    }
-  }
-  checkObservationsFound(o, nobs);
-  // The smallest radius of the observed positions sets the fastest terms the
-  // variational equations must follow; the angle mode has no positions and takes
-  // the perigee of its a-priori orbit.
-  checkStepVar(o, rmin, longest);
-  if (narc == 0) {
-    const int lu = UNITNR.LUERR;
-    const std::string b17(17, ' ');
-    writeLine(lu, "");
-    writeLine(lu, " *** PGM LOWDYN: NO ARC WITH MORE THAN " + std::string(o.ephorb == 3 ? "4" : "21") +
-                      " OBSERVATIONS");
-    writeLine(lu, b17 + "OBSERVATIONS:        " + std::to_string(nobs));
-    if (o.ephorb == 2) {
-      writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
-      writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
-    }
-    writeLine(lu, "");
-    EXITRC(2);
-  }
-  // A satellite none of whose arcs holds enough observations is left out of the run,
-  // named with the reason (the others are computed).
-  for (auto it = withoutArc.rbegin(); it != withoutArc.rend(); ++it) {
-    const SatObservations& so = sats[*it];
-    const int lu = UNITNR.LUERR;
-    const std::string b17(17, ' ');
-    const std::string name = precSatelliteText(so.svn) + " (" + std::to_string(so.svn) + ")";
-    writeLine(lu, "");
-    writeLine(lu, " ### PGM LOWDYN: SATELLITE " + name + " LEFT OUT: NO ARC WITH MORE THAN " +
-                      std::string(o.ephorb == 3 ? "4" : "21") + " OBSERVATIONS");
-    writeLine(lu, b17 + "OBSERVATIONS:        " + std::to_string(so.epoch.size()));
-    if (o.ephorb == 2) {
-      writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
-      writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
-    }
-    writeLine(lu, "");
-    leftOut.insert(leftOut.begin(), name + ": NO ARC WITH MORE THAN " + std::string(o.ephorb == 3 ? "4" : "21") +
-                                        " OBSERVATIONS (" + std::to_string(so.epoch.size()) + " OBSERVATIONS)");
-    sats.erase(sats.begin() + static_cast<std::ptrdiff_t>(*it));
-  }
-  // ROCKIV 1: every satellite needs an entry of the satellite-information file over
-  // its arcs (ROCKMD would end the run where one is missing, after the satellites
-  // before it were fitted).
-  if (o.frc.rockiv == 1) {
-    Rockmd rockmd;
-    for (const Span& a : spans) {
-      const double t = rockmd.firstUncovered(a.svn, a.start, a.end);
-      if (t < 0) continue;
-      const int lu = UNITNR.LUERR;
-      const std::string b17(17, ' ');
-      std::string file;
-      int irc = 0;
-      GTFLNA(0, "SATELL", file, irc);
-      const double e[1] = {t};
-      writeLine(lu, "");
-      writeLine(lu, " *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE (KEYWORD SATELL) OVER ITS ARC");
-      writeLine(lu, b17 + "FILE NAME: " + trimRight(file));
-      writeLine(lu, b17 + "SATELLITE: " + precSatelliteText(a.svn) + " (" + std::to_string(a.svn) + "), ARC " +
-                        std::to_string(a.arc));
-      writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + "  (NO ENTRY HOLDS IT)");
-      writeLine(lu, b17 + "ROCKIV 1 NEEDS AN ENTRY OF EVERY SATELLITE OVER ITS ARCS; ADD ONE, OR LEAVE THE SATELLITE OUT");
-      writeLine(lu, "");
-      EXITRC(2);
-    }
-  }
-  // TABOUT numbers its records (I5) from the day's start before the first arc; the
-  // SP3 file holds the grid epochs from the first arc's start to the last arc's end,
-  // and its header counts them in seven digits.
-  if (o.createTabout == 1) {
-    const double records = (last - std::floor(first + 1e-9)) * 86400.0 / o.spacSp3Tab + 1.0;
-    if (records > LOWDYN_MAXORBEPO + 1e-6)
-      arcLimit("SPAC_SP3_TAB", "RECORD NUMBERS OF TABOUT (FROM THE DAY'S START)", records, LOWDYN_MAXORBEPO);
-  }
-  if (o.createEphfile == 1) {
-    const double epochs = (last - first) * 86400.0 / o.spacSp3Tab + 1.0;
-    if (epochs > LOWDYN_MAXSP3EPO + 1e-6)
-      arcLimit("SPAC_SP3_TAB", "EPOCHS OF EPHFILE (FROM THE FIRST ARC'S START)", epochs, LOWDYN_MAXSP3EPO);
-    // The SP3 header holds the first epoch as a GPS week and an MJD: arcs of far
-    // years (a PPD or tabular file of 1800 or 2200) cannot be written readably.
-    if (!(first >= SP3_FIRST_START && first < SP3_LAST_START)) {
-      std::string name;
-      int irc = 0;
-      GTFLNA(0, "EPHFILE", name, irc);
-      lowdynOptionTable().reportRule(
-          "CREATE_EPHFILE", "1",
-          "1 FOR A FIRST ARC THAT STARTS FROM " + m2::epochText(SP3_FIRST_START) + " TO " +
-              m2::epochText(SP3_LAST_START) + "; 0 (NO SP3 FILE) OTHERWISE",
-          {"THE SP3 FILE OF KEYWORD EPHFILE CANNOT HOLD THE FIRST ARC'S START " + m2::epochText(first),
-           "FILE: " + trimRight(name),
-           "ITS HEADER HOLDS THE FIRST EPOCH AS A GPS WEEK (I4, FROM 1980-01-06) AND AN MJD (I5)"});
-      EXITRC(2);
-    }
-  }
-  // Coefficients beyond the degree of the field file have no a-priori value and no
-  // place in the field the orbit is integrated with.
-  const int ncoe = coefficientDegree(o);
-  if (ncoe > 0) {
-    int ndeg = 0;
-    std::string title;
-    double gm = 0, ae = 0;
-    std::vector<double> c, s;
-    GETPOT(MAXDEG, first, ndeg, title, gm, ae, c, s);
-    if (ncoe > ndeg) {
-      const int lu = UNITNR.LUERR;
-      const std::string b17(17, ' ');
-      writeLine(lu, "");
-      writeLine(lu, " *** PGM LOWDYN: ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD");
-      writeLine(lu, b17 + "KEYWORD:          " + std::string(o.frc.potLim == 1 ? "POT_LIM_N" : "POT_IND_NM"));
-      writeLine(lu, b17 + "REQUESTED DEGREE: " + std::to_string(ncoe));
-      writeLine(lu, b17 + "FIELD DEGREE:     " + std::to_string(ndeg) + "  (" + title + ")");
-      writeLine(lu, "");
-      EXITRC(2);
-    }
-  }
-  // Arcs that the accelerometer file does not cover: the models stand in there,
-  // which is said (the file is read here, before any result is opened).
-  int uncovered = 0;
-  if (o.frc.ngrAcc == 1) {
-    AccelerometerData acc;
-    for (const Span& a : spans)
-      uncovered +=
-          ACCCOV(acc, a.start, a.end, "ARC " + std::to_string(a.arc) + " OF SATELLITE " + std::to_string(a.svn));
-  }
-  return uncovered;
-}
-
-void orbitDetermination(LowdynOptions& o) {
+// The iterations of the arc A: per iteration the arc's start (first iteration), the
+// beta angle, the step and tolerance limits, the orbit integrated, the estimation pass;
+// in the last iteration the results opened, the convergence warning and the arc's
+// listings.
+ArcFit iterateArc(OrbitRun& run, const ArcRun& a) {
+  LowdynOptions& o = run.o;
   ForceOptions& f = o.frc;
-  const int luout = UNITNR.LUOUT;
+  ForceModel& fm = run.fm;
+  const int niter = o.est.numIterOdet, q = f.integrationOrder, svn = a.ea.so->svn, iarc = a.ea.iarc;
+  const LcqArc& arc = *a.ea.arc;
+  ArcFit fit;
+  fit.pulval.assign(arc.pulseEpochs.size(), 0.0);
+  fit.pularg.assign(arc.pulseEpochs.size(), 0.0);
+  ArcStart& st = fit.state;
+  for (int iter = 1; iter <= niter; ++iter) {
+    double h = f.initialStep;
+    double sun[4];
+    sunAt(f.eopPa, a.start, sun);
+    if (iter == 1) {
+      // Load the gravity field (and its GM) before GM is used; no force is
+      // evaluated, since there is no state yet (angle observations are no
+      // positions at all).
+      f.neq = 3;
+      fm.loadFieldAt(a.start);
+    }
+    const double gm = CONSTS.GM;
+    if (iter == 1 && o.ephorb == 2) st = positionArcStart(f, fm, a.ea, a.start, sun, h);
+    else if (iter == 1)
+      st = angleArcStart(o, fm, a.ea, run.obs.angles, a.start, a.reach, a.days, sun, run.ipotco, fit.pulval,
+                         fit.pularg);
+    // Beta angle, step and tolerance limits.
+    double nrm[3];
+    CROSS3(st.y0.data(), st.y0.data() + 21, nrm);
+    double dot = 0, an = 0, bn = 0;
+    DOTNRM(nrm, sun, dot, an, bn);
+    fit.beta = 90.0 - std::acos(std::max(-1.0, std::min(1.0, dot / (an * bn)))) * DEG;
+    limitStep(iter, gm, st.ele[0], h);
+    limitTolerance(iter, st.y0.data() + 21, f.maxvel);
+    fit.orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, st.y0.data(), a.start, a.reach, st.ele[0], st.ishad, svn,
+                             iarc, iter, true, {});
+    const bool last = iter == niter;
+    if (last) run.results.open();
+    fit.last = estimationPass(o, fm, a.ea, last ? PassKind::LastIteration : PassKind::Iteration, iter, fit.orbit,
+                              st.ele, fit.pulval, fit.pularg, run.ipotco);
+    if (last) convergenceWarning(o.ephorb, svn, iarc, niter, fit.last, a.days, a.ea.resolution, f.maxvel);
+    std::copy(fit.last.elenew, fit.last.elenew + 6, st.ele);
+    startState(CONSTS.GM, st.ele, st.y0.data());
+    if (last) {
+      arcListing(o.ephorb, svn, fit.last, fit.beta, fit.orbit);
+      screeningReport(svn, iarc, fit.last);
+      if (run.ipotco == 2) stackedListing(arc, fm.field);
+    }
+  }
+  return fit;
+}
+
+// The orbit files of the arc A from its final solution FIT: the improved elements
+// integrated once more (to the end of the last standard interval where it reaches
+// beyond the arc), the improved pulses added.  FIT's orbit becomes that orbit.
+void finalOrbitFiles(OrbitRun& run, const ArcRun& a, std::size_t isat, double lastEnd, ArcFit& fit) {
+  LowdynOptions& o = run.o;
+  ForceOptions& f = o.frc;
+  const int niter = o.est.numIterOdet;
+  const LcqArc& arc = *a.ea.arc;
+  const SatObservations& so = *a.ea.so;
+  // The step limit of an iteration, without its message: the iterations have
+  // reported it.
+  double h = f.initialStep;
+  limitStep(niter, CONSTS.GM, fit.state.ele[0], h, false);
+  // The last standard interval may reach beyond the arc's end (the arc holds the
+  // nearest whole number of them): the orbit is carried on to its end.
+  const double fileDays =
+      o.createStd == 1 && a.stdBounds.size() > 1 ? std::max(a.reach, a.stdBounds.back() - a.start) : a.reach;
+  fit.orbit = integrateArc(run.fm, f.integrationOrder, f.iterStep, f.maxvel, h, fit.state.y0.data(), a.start,
+                           fileDays, fit.state.ele[0], fit.state.ishad, so.svn, a.ea.iarc, niter, true, {});
+  const ArcOrbit& orbit = fit.orbit;
+  const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, a.ea.iarc, a.ea.sun};
+  PulseCorrection pulses;
+  if (!arc.pulseEpochs.empty())
+    pulses = [&](double t, double dr[3]) {
+      const double ts = arcSeconds(t, a.start);
+      const int i = orbit.find(ts);
+      dr[0] = dr[1] = dr[2] = 0;
+      if (i < 0) return;
+      std::vector<double> y(42);
+      orbit.evaluate(i, ts, y.data());
+      pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), fit.pulval.data(), fit.pularg.data(), t, y.data(), dr);
+    };
+  run.results.writeArc(static_cast<int>(isat), so.svn, a.ea.iarc, orbit, a.start, a.end, a.stdBounds, pulses, lastEnd,
+                       so.obs[static_cast<std::size_t>(arc.last - 1)].epoch);
+}
+
+// Arc IARC (of NARC) of the satellite SO (index ISAT, from 0): the force-model values
+// reset, the arc's header and tables, its iterations, its orbit files and its row of
+// the run summary.
+void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, const std::vector<LcqArc>& arcs,
+                  int iarc, int decomposition) {
+  LowdynOptions& o = run.o;
+  ForceOptions& f = o.frc;
+  ForceModel& fm = run.fm;
+  const LcqArc& arc = arcs[static_cast<std::size_t>(iarc - 1)];
+  fm.values.resetArc();
+  fm.values.decomposition = decomposition;
+  ArcRun a;
+  a.start = arc.start;
+  a.end = arc.end;
+  a.days = a.end - a.start;
+  // The orbit is integrated to the arc's last epoch, and to the second epoch of a
+  // position difference where that lies later (a PPD file's last record).
+  a.reach = a.days;
+  for (int k = arc.first; k <= arc.last; ++k) {
+    const Observation& ob = so.obs[static_cast<std::size_t>(k - 1)];
+    if (ob.type == 2) a.reach = std::max(a.reach, ob.epoch + ob.length / 86400.0 - a.start);
+  }
+  fm.arc.start = a.start;
+  fm.arc.end = a.end;
+  fm.arc.svn = so.svn;
+  a.stdBounds = standardBounds(run, isat, iarc, a.start, a.end);
+  arcHeader(so.svn, iarc, a.start, a.end, arc.nobs, o.est.numIterOdet);
+  // The table spans the standard orbit's last interval where it reaches past the end.
+  if (f.eopPa == 1)
+    buildArcTables(a.start, a.stdBounds.size() > 1 ? std::max(a.start + a.reach, a.stdBounds.back()) : a.start + a.reach,
+                   0.5);
+  a.npar = arc.npar();
+  const int ndyn = a.npar - 3 * arc.noffsets - static_cast<int>(arc.pulseEpochs.size()) - 6;
+  for (int k = 0; k < ndyn; ++k) a.ea.dyn.push_back({arc.pardsc[6 + k][3], arc.pardsc[6 + k][4], arc.pardsc[6 + k][6]});
+  a.ea.so = &so;
+  a.ea.arc = &arc;
+  a.ea.iarc = iarc;
+  a.ea.sun = [&f](double t, double sun[4]) { sunAt(f.eopPa, t, sun); };
+  a.ea.resolution = run.obs.files.resolution;
+  a.ea.lastArc = isat + 1 == run.obs.sats.size() && iarc == static_cast<int>(arcs.size());
+  ArcFit fit = iterateArc(run, a);
+  if (o.est.numIterOdet < 1) return;
+  if (run.results.orbitFilesWanted()) finalOrbitFiles(run, a, isat, arcs.back().end, fit);
+  SummaryRow row;
+  row.svn = so.svn;
+  row.arc = iarc;
+  row.nobs = fit.last.nobs;
+  row.npar = a.npar;
+  row.rms = fit.last.rms;
+  row.beta = fit.beta;
+  row.node = fit.state.ele[3] * DEG;
+  if (row.node < 0) row.node += 360.0;
+  row.shadow = !fit.orbit.shadowEntry.empty();
+  run.summary.push_back(row);
+}
+
+// Modes 2 and 3: the observations read and checked, the title, the force model's files
+// read and the positions that start the arcs checked, the result names claimed; then
+// per satellite its arcs (SETLCQ) and per arc its iterations and orbit files; at the
+// end the result files completed and, in mode 2, the run summary.  Ends through EXITRC.
+[[noreturn]] void orbitDetermination(LowdynOptions& o) {
   const int mode = o.ephorb;
-  std::vector<SatObservations> sats;
-  ObservationFiles obsFiles;
-  AngleData angles;
-  int kind = 3;
-  if (mode == 2) {
-    GetobsOptions g;
-    g.satnum = o.est.satnum;
-    g.tabsp3 = o.est.tabsp3;
-    g.sattyp = f.sattyp;
-    g.eopPa = f.eopPa;
-    for (int k = 0; k < 2; ++k) {
-      g.rmsRatio[k] = o.rmsRatio[k];
-      g.rmsMin[k] = o.rmsMin[k];
-    }
-    PseudoObservations p;
-    GETOBS(g, p);
-    obsFiles.keyword = p.keyword;
-    obsFiles.names = p.files;
-    obsFiles.resolution = p.resolution;
-    obsFiles.timeSystems = p.timeSystems;
-    kind = o.est.tabsp3 == 1 ? 1 : o.est.tabsp3 == 2 ? 2 : 4;
-    for (int s = 0; s < p.nsat(); ++s) {
-      SatObservations so;
-      so.svn = p.svn[s];
-      so.epoch = p.epoch[s];
-      so.value = p.pos[s];
-      so.sigma = p.sigma[s];
-      so.dtppd = p.length[s];
-      so.type = p.type[s];
-      so.source = p.source[s];
-      so.fileEpoch = p.fileEpoch[s];
-      so.line = p.line[s];
-      if (kind == 4) so.sensor = p.text;
-      if (kind != 4) {
-        std::fill(so.sigma.begin(), so.sigma.end(), 1.0);
-        std::fill(so.dtppd.begin(), so.dtppd.end(), 0.0);
-      }
-      sats.push_back(std::move(so));
-    }
-  } else {
-    OBSREA(OBSREA_MAXEPO, angles);
-    SatObservations so;
-    const std::size_t n = angles.obs.epoch.size();
-    so.epoch.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      // Station epochs are UTC; the orbit runs in GPS time.
-      double xp, yp, ut1, gps;
-      POLVAL(angles.obs.epoch[k], 0, xp, yp, ut1, gps);
-      so.epoch[k] = angles.obs.epoch[k] + gps;
-    }
-    so.value = angles.values;
-    so.station = angles.obs.station;
-    so.sigma.assign(n, 1.0);
-    so.dtppd.assign(n, 0.0);
-    so.type.assign(n, 1);
-    sats.push_back(std::move(so));
-  }
-  if (mode == 2) checkReach(o, obsFiles, sats);
-  std::vector<std::string> leftOut, arcsLeftOut;
-  const int uncovered = checkArcs(o, sats, mode == 3 ? angles.ele[0] * (1.0 - angles.ele[1]) : 0.0, leftOut,
-                                  mode == 2 ? &obsFiles : nullptr, arcsLeftOut);
-  // Accelerometer data over every arc leave no air drag to scale.
-  if (f.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0) {
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, " ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,");
-    writeLine(lu, std::string(17, ' ') + "SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED");
-    writeLine(lu, "");
-    o.est.estDrag = 0;
-  }
-  static const char* const kindText[] = {"", "*.SP3-", "*.TAB-", "*.OBS-", "*.PPD-"};
-  put(luout, "(' ORBIT DETERMINATION USING ',A6,'FILES FOR ',I3,' SATELLITE(S)'/' ',58('*'))",
-      {kindText[kind], static_cast<int>(sats.size())});
-  for (std::size_t k = 0; k < leftOut.size(); ++k)
-    writeLine(luout, std::string(k == 0 ? " SATELLITES LEFT OUT: " : "                      ") + leftOut[k]);
-  for (std::size_t k = 0; k < arcsLeftOut.size(); ++k)
-    writeLine(luout, std::string(k == 0 ? " ARCS LEFT OUT: " : "                ") + arcsLeftOut[k]);
-  ForceModel fm(f);
+  RunObservations obs = readObservations(o);
+  std::vector<SatObservations>& sats = obs.sats;
+  if (mode == 2) checkReach(o, obs.files, sats);
+  const ArcCheck check = checkArcs(o, sats, mode == 3 ? obs.angles.ele[0] * (1.0 - obs.angles.ele[1]) : 0.0,
+                                   mode == 2 ? &obs.files : nullptr);
+  dropDragScale(o, check.uncovered);
+  runTitle(obs.kind, static_cast<int>(sats.size()), check);
+  ForceModel fm(o.frc);
   fm.values = ForceValues();
   fm.values.sclalb = 0.3;
-  if (!sats.empty() && !sats[0].epoch.empty()) {
-    const std::vector<LcqArc> arcs0 =
-        cutArcs(lcqOptions(o), static_cast<int>(sats[0].epoch.size()), sats[0].epoch.data());
-    readForceModelFiles(fm, sats, arcs0.empty() ? sats[0].epoch.front() : arcs0.front().end);
+  if (!sats.empty() && !sats[0].obs.empty()) {
+    const std::vector<double> t0 = sats[0].epochs();
+    const std::vector<LcqArc> arcs0 = cutArcs(lcqOptions(o), static_cast<int>(t0.size()), t0.data());
+    readForceModelFiles(fm, sats, arcs0.empty() ? t0.front() : arcs0.front().end);
   }
   if (mode == 2) {
     const ModelCacheGuard guard;
-    checkStartPositions(o, obsFiles, sats, fm);
+    checkStartPositions(o, obs.files, sats, fm);
   }
-  // A missing RESIDU or RESPPD name ends the run here, before anything is computed;
-  // the files themselves are opened later (below).
-  std::string name;
-  int irc = 0;
-  GTFLNA(1, "RESIDU", name, irc);
-  GTFLNA(1, "RESPPD", name, irc);
-  bool tabout = false;
-  if (o.createTabout == 1) {
-    GTFLNA(0, "TABOUT", name, irc);
-    tabout = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
-  }
-  // RESIDU, RESPPD and TABOUT are opened, and so emptied, when the first arc's last
-  // iteration is about to write its residuals (at the end of a run without one): a
-  // run that ends before, on an orbit that decays or an integration that fails, leaves
-  // the results of an earlier run as they were.
-  bool resultsOpen = false;
-  auto openResults = [&]() {
-    if (resultsOpen) return;
-    resultsOpen = true;
-    for (const auto& [kw, unit] : {std::pair<const char*, int>{"RESIDU", UNITNR.LUWORK},
-                                   std::pair<const char*, int>{"RESPPD", UNITNR.LUWORK + 1}}) {
-      std::string file;
-      int rc = 0, iostat = 0;
-      GTFLNA(1, kw, file, rc);
-      OPNFIL(unit, file, "UNKNOWN", "FORMATTED", "", "", iostat);
-      OPNERR(UNITNR.LUERR, unit, iostat, file, "LOWDYN");
-    }
-    if (tabout) openOptional("TABOUT", UNITNR.LU992);
-  };
-  if (o.createTabout == 1 && !tabout)
-    put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR TABOUT, TABULAR ORBIT NOT WRITTEN')", {});
-  std::string ephName;
-  bool ephfile = false;
-  if (o.createEphfile == 1) {
-    GTFLNA(0, "EPHFILE", ephName, irc);
-    ephfile = irc == 0 && ephName.find_first_not_of(' ') != std::string::npos;
-    if (!ephfile) put(UNITNR.LUERR, "(' *** PGM LOWDYN: NO FILE NAME FOR EPHFILE, PRECISE ORBIT NOT WRITTEN')", {});
-  }
-
+  OrbitResults results(o);
+  OrbitRun run{o, fm, obs, results};
   const LcqOptions lcq = lcqOptions(o);
-  std::vector<SummaryRow> summary;
-  OrbitFiles files;
-  PreciseOrbitCollector prec;
-  bool headerDone = false;
-  // Standard-orbit intervals of the first satellite's arcs; later satellites use
-  // those of the arc with the same index (or of the last arc), so that every arc of
-  // the file has one set of intervals for all satellites.
-  std::vector<std::vector<double>> stdBoundsByArc;
-  std::vector<double> stdBounds;
-  StandardOrbitCollector stdOrbit;
   std::vector<int> satnums;
   for (const auto& s : sats) satnums.push_back(s.svn);
-  const int niter = o.est.numIterOdet;
-  const int q = f.integrationOrder;
-  int ipotco = 0;
-
   for (std::size_t isat = 0; isat < sats.size(); ++isat) {
-    SatObservations& so = sats[isat];
-    const int nepo = static_cast<int>(so.epoch.size());
+    const SatObservations& so = sats[isat];
+    const std::vector<double> epochs = so.epochs();
     std::vector<LcqArc> arcs;
     int potflag = 0;
     ForceParameters fpar;
-    SETLCQ(so.svn, lcq, nepo, so.epoch.data(), arcs, potflag, fpar);
+    SETLCQ(so.svn, lcq, static_cast<int>(epochs.size()), epochs.data(), arcs, potflag, fpar);
     // The stacking control: 1 when coefficients are estimated (2 once the last arc
     // of the run solves the stack).
-    if (ipotco != 2) ipotco = potflag;
+    if (run.ipotco != 2) run.ipotco = potflag;
     if (mode == 3 && o.createStd == 1 && !arcs.empty())
       arcs.back().end = std::max(arcs.back().end, arcs.back().start + o.stdTotal);
-    const int narc = static_cast<int>(arcs.size());
-    for (int iarc = 1; iarc <= narc; ++iarc) {
-      LcqArc& arc = arcs[iarc - 1];
-      fm.values.resetArc();
-      fm.values.decomposition = fpar.decomposition;
-      const double start = arc.start, end = arc.end, days = end - start;
-      // The orbit is integrated to the arc's last epoch, and to the second epoch of a
-      // position difference where that lies later (a PPD file's last record).
-      double reach = days;
-      for (int k = arc.first; k <= arc.last; ++k)
-        if (so.type[k - 1] == 2 && k - 1 < static_cast<int>(so.dtppd.size()))
-          reach = std::max(reach, so.epoch[k - 1] + so.dtppd[k - 1] / 86400.0 - start);
-      fm.arc.start = start;
-      fm.arc.end = end;
-      fm.arc.svn = so.svn;
-      if (isat == 0 && o.createStd == 1 && o.stdLength > 0) {
-        // At most LOWDYN_MAXSTDINT intervals (checked with the arcs), so the count fits.
-        const double count = days / (o.stdLength / 86400.0);
-        const int n = static_cast<int>(std::llround(std::min(count, static_cast<double>(LOWDYN_MAXSTDINT))));
-        stdBounds.clear();
-        for (int k = 0; k <= n; ++k) stdBounds.push_back(start + k * o.stdLength / 86400.0);
-        stdBoundsByArc.push_back(stdBounds);
-      } else if (o.createStd == 1 && iarc <= static_cast<int>(stdBoundsByArc.size())) {
-        stdBounds = stdBoundsByArc[iarc - 1];
-      } else if (o.createStd == 1 && !stdBoundsByArc.empty()) {
-        stdBounds = stdBoundsByArc.back();
-      }
-      put(luout, "(//' SATELLITE ',I3,'    ARC          =',I10/17X,' FROM (MJD)   =',F10.3/17X,' TO (MJD)     =',"
-                 "F10.3/17X,' # OBS-EPOCHS =',I10/17X,' # ITERATIONS =',I10/' ',41('-'))",
-          {so.svn, iarc, start, end, arc.nobs, niter});
-      // The table spans the standard orbit's last interval where it reaches past the end.
-      if (f.eopPa == 1)
-        buildArcTables(start, o.createStd == 1 && stdBounds.size() > 1 ? std::max(start + reach, stdBounds.back())
-                                                                       : start + reach, 0.5);
-      const int npar = arc.npar();
-      const int npulse = static_cast<int>(arc.pulseEpochs.size());
-      const int ndyn = npar - 3 * arc.noffsets - npulse - 6;
-      std::vector<double> pulval(npulse, 0.0), pularg(npulse, 0.0);
-      std::vector<DynParameter> dyn;
-      for (int k = 0; k < ndyn; ++k) dyn.push_back({arc.pardsc[6 + k][3], arc.pardsc[6 + k][4], arc.pardsc[6 + k][6]});
-      double ele[6] = {0, 0, 0, 0, 0, 0};
-      std::vector<double> y0(42, 0.0);
-      ArcOrbit orbit;
-      SetnorSolution last;
-      double beta = 0;
-      int ishad0 = 0;
-      const SunSource sunSource = [&](double t, double sun[4]) { sunAt(f.eopPa, t, sun); };
-      // The angle mode's a-priori orbit iterated to the observations with the six
-      // elements alone (the dynamical parameters held) while one such iteration moves
-      // it by more than APPROACH (m) at the arc's start, middle or end: an a-priori orbit
-      // far from the data (an ELEAPR epoch written in UTC instead of GPS time is 18 s
-      // along the orbit) would otherwise carry the dynamical parameters of the first
-      // adjustment far beyond any physical value.  An orbit that the first such
-      // iteration moves by less is left as it was.  One that still moves by more after
-      // MAXAPPROACH iterations is named as the cause (ELEAPR), and the run ends.
-      auto approachApriori = [&](int iarcNow) {
-        constexpr double APPROACH = 1000.0;
-        constexpr int MAXAPPROACH = 20;
-        const ForceValues values = fm.values;
-        const std::vector<double> y0Apriori = y0, pulvalApriori = pulval, pulargApriori = pularg;
-        double eleApriori[6];
-        std::copy(ele, ele + 6, eleApriori);
-        double moved = 0;
-        for (int k = 1; k <= MAXAPPROACH; ++k) {
-          double hk = f.initialStep, sun0[4];
-          sunAt(f.eopPa, start, sun0);
-          limitStep(1, CONSTS.GM, ele[0], hk, false);
-          limitTolerance(1, y0.data() + 21, f.maxvel);
-          const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, y0.data(), start, reach, ele[0], ishad0,
-                                           so.svn, iarcNow, 1, true, {});
-          int ipot = ipotco;
-          const SetnorSolution s1 = estimationPass(o, fm, so, arc, iarcNow, 1, std::max(niter, 2), o1, dyn, ele,
-                                                   pulval, pularg, sunSource, ipot, false, obsFiles.resolution,
-                                                   true);
-          moved = orbitShift(ele, s1.elenew, days);
-          if (k == 1 && moved <= APPROACH) {
-            // Near the data: the a-priori orbit stays as it was.
-            std::copy(eleApriori, eleApriori + 6, ele);
-            y0 = y0Apriori;
-            fm.values = values;
-            pulval = pulvalApriori;
-            pularg = pulargApriori;
-            return;
-          }
-          std::copy(s1.elenew, s1.elenew + 6, ele);
-          startState(CONSTS.GM, ele, y0.data());
-          fm.values = values;
-          pulval = pulvalApriori;
-          pularg = pulargApriori;
-          FileUnits::instance().writeLine(
-              6, fmt::write("(' A-PRIORI ORBIT APPROACHED WITH THE ELEMENTS ALONE, STEP',I3,': MOVED BY',F14.3,' M')",
-                            {k, moved}));
-          if (moved <= APPROACH) return;
-        }
-        const int lu = UNITNR.LUERR;
-        const std::string b17(17, ' ');
-        std::string name;
-        int rc = 0;
-        GTFLNA(0, "ELEAPR", name, rc);
-        const double e[1] = {angles.refEpoch};
-        writeLine(lu, "");
-        writeLine(lu, " *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS (KEYWORD ELEAPR)");
-        writeLine(lu, b17 + "FILE NAME: " + name);
-        writeLine(lu, b17 + "REFERENCE EPOCH (RECORD 4): " + WINTXT(1, 1, e) + "  (MJD " +
-                          fmt::write("(F15.8)", {angles.refEpoch}) + ", READ AS GPS TIME)");
-        writeLine(lu, b17 + "AFTER" + std::to_string(MAXAPPROACH) +
-                          " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
-                          fmt::write("(F14.3)", {moved / 1000.0}) + " KM");
-        writeLine(lu, b17 + "THE ELEMENTS OR THEIR EPOCH ARE FAR FROM THE ORBIT OBSERVED (THE EPOCH IS GPS TIME,");
-        writeLine(lu, b17 + "THE OBSERVATIONS' UTC)");
-        writeLine(lu, "");
-        EXITRC(2);
-      };
-      for (int iter = 1; iter <= niter; ++iter) {
-        double h = f.initialStep;
-        double sun[4];
-        sunAt(f.eopPa, start, sun);
-        // The first position observation of the arc (a PPD file may begin with
-        // position differences, which are no positions).
-        int i1 = arc.first;
-        while (i1 < arc.last && so.type[i1 - 1] != 1) ++i1;
-        if (iter == 1) {
-          // Load the gravity field (and its GM) before GM is used; no force is
-          // evaluated, since there is no state yet (angle observations are no
-          // positions at all).
-          f.neq = 3;
-          fm.loadFieldAt(start);
-        }
-        const double gm = CONSTS.GM;
-        if (iter == 1 && mode == 2) {
-          SHDTST(so.value[i1 - 1].data(), sun, ishad0);
-          writeLine(UNITNR.LUERR, fmt::write("(' LEOGPS,HCUR=',I3,F10.2)", {f.sattyp, h}));
-          if (f.sattyp == 2 && f.initialStep > 240.0) {
-            put(UNITNR.LUERR, "(' *** PGM LOWDYN: STEPSIZE =',F10.2,' S UNREAONABLE FOR LEO, SET TO 120 S')",
-                {f.initialStep});
-            h = f.initialStep = 120.0;
-          }
-          // Second boundary observation: the position nearest to H after the first.
-          const int i2 = secondBoundary(so, i1, arc.last, h);
-          if (i2 == 0) {
-            put(UNITNR.LUERR, "(/' *** PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NO SECOND OBSERVATION'/)",
-                {iarc, so.svn});
-            EXITRC(2);
-          }
-          const double tb[2] = {(so.epoch[i1 - 1] - start) * 86400.0, (so.epoch[i2 - 1] - start) * 86400.0};
-          double yb[6], ys[6] = {0, 0, 0, 0, 0, 0}, hold = 0, t0 = 0, hb = 0;
-          for (int c = 0; c < 3; ++c) {
-            yb[c] = so.value[i1 - 1][c];
-            yb[3 + c] = so.value[i2 - 1][c];
-          }
-          // The state at the first position: the boundary-value collocation between the
-          // two positions where it is safe (collocationStartSafe), else, and where its
-          // solution differs from it by more than a metre over the interval, the
-          // force-model orbit through the two positions (orbitThroughPositions).
-          double hs = f.initialStep;
-          limitStep(1, gm, std::sqrt(yb[0] * yb[0] + yb[1] * yb[1] + yb[2] * yb[2]), hs, false);
-          const bool collocation = collocationStartSafe(gm, CONSTS.AE, yb, tb[1] - tb[0]);
-          if (collocation) {
-            std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
-            int qb = q, incr = 1, ier = 0;
-            CollocationIntegrator bound(2.0);
-            bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
-          }
-          StartIntegration si;
-          si.q = q;
-          si.iterStep = f.iterStep;
-          si.maxvel = f.maxvel;
-          si.h = hs;
-          si.svn = so.svn;
-          si.iarc = iarc;
-          si.sun = sunSource;
-          ArcOrbit through;
-          double yr[6];
-          bool found = false;
-          {
-            const ModelCacheGuard guard;
-            found = orbitThroughPositions(fm, si, start, tb[0], tb[1], tb[0], yb, tb[1], yb + 3, through, yr);
-          }
-          double dv = 0;
-          for (int c = 3; c < 6; ++c) dv += (yr[c] - ys[c]) * (yr[c] - ys[c]);
-          if (found && (!collocation || !(std::sqrt(dv) * (tb[1] - tb[0]) <= 1.0))) std::copy(yr, yr + 6, ys);
-          // Without an orbit through the two positions (one below the Earth's radius, as
-          // of a satellite that decays) the collocation is the start, as before.
-          if (!found && !collocation) {
-            std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
-            int qb = q, incr = 1, ier = 0;
-            CollocationIntegrator bound(2.0);
-            bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
-          }
-          elementsAtArcStart(fm, q, gm, start, tb[0], ys, hs, ishad0, so.svn, iarc, ele);
-          f.neq = 21;
-          startState(gm, ele, y0.data());
-        } else if (iter == 1) {
-          // The a-priori orbit at its epoch, taken to the arc start.
-          const double tref = (angles.refEpoch - start) * 86400.0;
-          double x[3], v[3];
-          ELEXYZ(gm, angles.ele[0], angles.ele[1], angles.ele[2], angles.ele[3], angles.ele[4],
-                 angles.ele[5] + tref, 0.0, x, v);
-          XYZELE(gm, 0.0, x, v, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5]);
-          SHDTST(x, sun, ishad0);
-          f.neq = 21;
-          startState(gm, ele, y0.data());
-          if (ndyn > 0) approachApriori(iarc);
-        }
-        // Beta angle, step and tolerance limits.
-        double nrm[3];
-        CROSS3(y0.data(), y0.data() + 21, nrm);
-        double dot = 0, an = 0, bn = 0;
-        DOTNRM(nrm, sun, dot, an, bn);
-        beta = 90.0 - std::acos(std::max(-1.0, std::min(1.0, dot / (an * bn)))) * DEG;
-        limitStep(iter, gm, ele[0], h);
-        limitTolerance(iter, y0.data() + 21, f.maxvel);
-        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, reach, ele[0], ishad0, so.svn, iarc,
-                             iter, true, {});
-        const bool lastArc = isat + 1 == sats.size() && iarc == narc;
-        if (iter == niter) openResults();
-        last = estimationPass(o, fm, so, arc, iarc, iter, niter, orbit, dyn, ele, pulval, pularg, sunSource, ipotco,
-                              lastArc, obsFiles.resolution);
-        if (iter == niter) convergenceWarning(mode, so.svn, iarc, niter, last, days, obsFiles.resolution, f.maxvel);
-        std::copy(last.elenew, last.elenew + 6, ele);
-        startState(CONSTS.GM, ele, y0.data());
-        if (iter == niter) {
-          arcListing(mode, so.svn, last, beta, orbit);
-          screeningReport(so.svn, iarc, last);
-          if (ipotco == 2) stackedListing(arc, fm.field);
-        }
-      }
-      if (niter < 1) continue;
-      // Orbit files from the final solution: the improved elements integrated once more,
-      // the improved pulses added.
-      if (o.createStd == 1 || tabout || ephfile) {
-        // The step limit of an iteration, without its message: the iterations have
-        // reported it.
-        double h = f.initialStep;
-        limitStep(niter, CONSTS.GM, ele[0], h, false);
-        // The last standard interval may reach beyond the arc's end (the arc holds the
-        // nearest whole number of them): the orbit is carried on to its end.
-        const double fileDays =
-            o.createStd == 1 && stdBounds.size() > 1 ? std::max(reach, stdBounds.back() - start) : reach;
-        orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, y0.data(), start, fileDays, ele[0], ishad0, so.svn,
-                             iarc, niter, true, {});
-        const PulseContext ctx{&orbit, &arc.pardsc, niter + 1, iarc, sunSource};
-        PulseCorrection pulses;
-        if (npulse > 0)
-          pulses = [&](double t, double dr[3]) {
-            const double ts = arcSeconds(t, start);
-            const int i = orbit.find(ts);
-            dr[0] = dr[1] = dr[2] = 0;
-            if (i < 0) return;
-            std::vector<double> y(42);
-            orbit.evaluate(i, ts, y.data());
-            pulseEffect(ctx, arc.pardsc, arc.pulseEpochs.data(), pulval.data(), pularg.data(), t, y.data(), dr);
-          };
-        if (o.createStd == 1 && stdBounds.size() > 1) {
-          const double worst =
-              stdOrbit.add(static_cast<int>(isat) + 1, iarc, orbit, stdBounds, o.stdOrder, o.stdLength, pulses);
-          put(luout, "(/' STANDARD ORBIT: LARGEST DIFFERENCE TO THE ORBIT =',F12.4,' M')", {worst});
-          if (worst > STD_ACCURACY)
-            put(UNITNR.LUERR,
-                "(/' ### PGM LOWDYN: THE STANDARD ORBIT OF SATELLITE',I4,', ARC',I3,' DIFFERS FROM THE ORBIT BY',"
-                "F12.4,' M'/17X,'THE ORBIT BENDS AT THE JOINS OF ITS INTEGRATION INTERVALS (AND AT PULSES AND',"
-                "' SHADOW'/17X,'BOUNDARIES) MORE THAN A POLYNOMIAL OF STD_ORDER OVER STD_LENGTH FOLLOWS;',"
-                "' SHORTER INTERVALS'/17X,'FOLLOW IT MORE CLOSELY')",
-                {so.svn, iarc, worst});
-        }
-        if (tabout || ephfile) {
-          if (!headerDone && tabout)
-            files.writeTaboutHeader(UNITNR.LU992, so.svn, start, arcs.back().end, o.spacSp3Tab,
-                                    so.epoch[arc.last - 1]);
-          headerDone = true;
-          files.tabulateArc(orbit, so.svn, start, end, o.spacSp3Tab, f.eopPa, tabout, ephfile ? &prec : nullptr, pulses);
-        }
-      }
-      SummaryRow row;
-      row.svn = so.svn;
-      row.arc = iarc;
-      row.nobs = last.nobs;
-      row.npar = npar;
-      row.rms = last.rms;
-      row.beta = beta;
-      row.node = ele[3] * DEG;
-      if (row.node < 0) row.node += 360.0;
-      row.shadow = !orbit.shadowEntry.empty();
-      summary.push_back(row);
-    }
+    for (int iarc = 1; iarc <= static_cast<int>(arcs.size()); ++iarc)
+      determineArc(run, so, isat, arcs, iarc, fpar.decomposition);
   }
-  openResults();
-  // A residual file without a row (no position, or no position difference, observed
-  // or kept) says so: no file of an earlier run passes for this run's.
-  if (setnor().residuRows() == 0 && unitOpen(UNITNR.LUWORK))
-    put(UNITNR.LUWORK, "(' NO RESIDUALS IN THIS RUN')", {});
-  if (setnor().resppdRows() == 0 && unitOpen(UNITNR.LUWORK + 1))
-    put(UNITNR.LUWORK + 1, "(' NO POSITION-DIFFERENCE RESIDUALS IN THIS RUN')", {});
-  if (!stdOrbit.empty()) stdOrbit.write(static_cast<int>(sats.size()), satnums.data(), o.stdOrder, o.stdLength);
-  if (ephfile) prec.write(ephName, UNITNR.LU994, o.spacSp3Tab, ephfileTitle(o), ephfileAgency(o));
-  if (tabout) closeUnit(UNITNR.LU992);
-  // A run without pulses (STOPUL 0, or no arc long enough for one) says so in the
-  // pulse file: no pulse file of an earlier run passes for this run's.
-  if (!setnor().pulseFileTried() && openOptional("STOCHP", UNITNR.LUPGM)) {
-    put(UNITNR.LUPGM, "(' NO STOCHASTIC PULSES ESTIMATED IN THIS RUN')", {});
-    closeUnit(UNITNR.LUPGM);
-  }
-  if (mode == 2) {
-    put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
-    for (const SummaryRow& r : summary)
-      put(luout, "(2I6,2I7,1X,A,2F8.1,6X,A1)",
-          {r.svn, r.arc, r.nobs, r.npar, fixedField(r.rms * 100.0, 9, 1), r.beta, r.node, r.shadow ? "*" : " "});
-  }
+  results.finish(satnums);
+  if (mode == 2) summaryListing(run.summary);
   EXITRC(0);
 }
 
 }  // namespace
-
-ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
-                      double start, double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
-                      const IntervalHook& hook, const std::function<void()>& beforeStop) {
-  const int neq = fm.options().neq;
-  int failures = 0;  // consecutive intervals whose tries all missed the tolerance
-  ArcOrbit orbit;
-  orbit.q = q;
-  orbit.neq = neq;
-  orbit.start = start;
-  if (ishad == 1) orbit.shadowEntry.push_back(start);
-  fm.arc.shadow = ishad;
-  CollocationIntegrator integ(2.0);
-  Error1 err;
-  err.NV = neq / 3 - 1;
-  const DeqRhs rhs = fm.rhs();
-  // Every try of a step ends at the arc's end at the latest: the force model is
-  // evaluated over the arc only, so that the tables it reads (the Sun/Moon table of
-  // EOP_PA CORRECT, which ends at the arc's end, the pole file, the JPL ephemeris)
-  // are asked for over the arc only.  The integrator proposes the shorter last step
-  // itself.  ROOM: seconds from the arc's start to a millisecond past its end, so
-  // that an epoch of the arc rounded to the microsecond lies inside the last interval.
-  const double room = days * 86400.0 + 1e-3;
-  double T = 0.0;
-  const ErrPrc error1 = err.procedure();
-  const ErrPrc errprc = ErrPrc([&](int q1, int n1, int neq1, double tol, const double* y, const double* c, double h1,
-                                   double errcon, double& hn, double* d) {
-    error1(q1, n1, neq1, tol, y, c, h1, errcon, hn, d);
-    if (std::isfinite(hn) && hn > room - T) hn = room - T;
-  });
-  std::vector<double> y0(y0in, y0in + 2 * neq), derr(2 * neq);
-  std::vector<double> coef(static_cast<std::size_t>(neq) * (std::max(q, 2) + 16), 0.0);
-  int incr = 1;
-  const double arcSec = days * 86400.0;
-  for (int i = 1;; ++i) {
-    // Only a kept arc stores its intervals; the ephemeris mode keeps the last one.
-    if (keepAll && i > MAXINT) {
-      put(UNITNR.LUERR, "(//' *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:',I6//)", {i});
-      EXITRC(2);
-    }
-    const long p = arcSec > 0 ? std::lround(1e4 * T / arcSec) : 0;
-    if (p % 1000 < 10)
-      FileUnits::instance().writeLine(6, fmt::write("(' sat,arc,iter=',3I5,'  % CPU=',F6.2,' HCUR=',F7.2,' MIN')",
-                                                    {sat, arc, iter, p / 100.0, h / 60.0}));
-    double hnew = 0;
-    int ier = 0;
-    if (h > room - T) h = room - T;
-    integ.COLLEC(rhs, errprc, 2, q, incr, i == 1 ? 1 : 0, iterStep, neq, h, T, y0.data(), maxvel, coef.data(), hnew,
-                 derr.data(), ier);
-    orbit.q = q;
-    // The polynomial solves the equations over the step H it was collocated on; the
-    // proposal HNEW may be up to twice as long, and continuing the polynomial that
-    // far would extrapolate it beyond its collocation points with an error MAXVEL
-    // no longer controls.  So an interval is used over the shorter of the two; the
-    // next interval starts there with the proposed step.
-    const double usable = std::min(hnew, h);
-    const double t1 = start + T / 86400.0;
-    int ishnew = ishad;
-    double tcross = 0;
-    // The Sun of the search at the dynamical time of the grid epochs, less the
-    // GPS-UTC difference of the force model's last evaluation (days; 0 without pole
-    // data), which moves the Sun's epoch by a fraction of a millisecond.
-    SHDCHG(t1, t1 + usable / 86400.0, fm.gpsutc, 400, h, q, coef.data(), neq, sma, ishad, ishnew, tcross);
-    double len = usable;
-    if (ishnew != ishad) {
-      ishad = ishnew;
-      fm.arc.shadow = ishad;
-      len = (tcross - t1) * 86400.0;
-      if (ishad == 1 && orbit.shadowEntry.size() < MAXSHD) orbit.shadowEntry.push_back(tcross);
-      if (ishad == 0 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(tcross);
-    }
-    // Only the last interval is kept unless the whole arc is asked for.
-    if (!keepAll && !orbit.coef.empty()) {
-      orbit.coef.clear();
-      orbit.h.clear();
-      orbit.t.clear();
-      orbit.len.clear();
-    }
-    orbit.coef.emplace_back(coef.begin(), coef.begin() + static_cast<std::ptrdiff_t>(neq) * (q + 1));
-    orbit.h.push_back(h);
-    orbit.t.push_back(T);
-    orbit.len.push_back(len);
-    // The orbit ends where the satellite meets the Earth, and where the step control
-    // cannot go on: the tolerance missed in consecutive intervals, or an interval that
-    // no longer moves the time.  The interval's end is tested before it is handed on,
-    // so nothing inside the Earth is tabulated.
-    std::vector<double> yend(2 * neq);
-    POLEVA(2, q, neq, len, h, coef.data(), yend.data());
-    failures = integ.lastFailed() ? failures + 1 : 0;
-    const double r = std::sqrt(yend[0] * yend[0] + yend[1] * yend[1] + yend[2] * yend[2]);
-    const char* why = nullptr;
-    if (!(r >= CONSTS.AE)) why = "THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS";
-    else if (failures >= MAXFAIL) why = "THE INTEGRATION FAILS REPEATEDLY (COLLEC)";
-    else if (!(T + len > T)) why = "THE INTEGRATION NO LONGER ADVANCES";
-    if (why) {
-      // The epoch and height where the orbit is last known above the ground: the
-      // interval's start when its end lies below.
-      const bool below = !(r >= CONSTS.AE);
-      double rs = r;
-      if (below) rs = std::sqrt(y0[0] * y0[0] + y0[1] * y0[1] + y0[2] * y0[2]);
-      put(UNITNR.LUERR,
-          "(//' *** PGM LOWDYN: ',A/18X,'SATELLITE',I5,'  ARC',I4,'  EPOCH (MJD)',F16.8/"
-          "18X,'HEIGHT ABOVE THE EARTH''S RADIUS',F14.3,' KM'/18X,'THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT'//)",
-          {std::string(why), sat, arc, start + (below ? T : T + len) / 86400.0, ((below ? rs : r) - CONSTS.AE) / 1000.0});
-      if (beforeStop) beforeStop();
-      EXITRC(2);
-    }
-    if (hook) hook(orbit, static_cast<int>(orbit.t.size()) - 1);
-    std::copy(yend.begin(), yend.end(), y0.begin());
-    h = hnew;
-    T += len;
-    orbit.intervals = i;
-    if (T >= arcSec) break;
-  }
-  if (ishad == 1 && orbit.shadowExit.size() < MAXSHD) orbit.shadowExit.push_back(start + days);
-  return orbit;
-}
 
 void resetLowdynRun() {
   adjustState().reset();
@@ -1891,74 +430,6 @@ void resetLowdynRun() {
   AttitudeState::instance().reset();
   ReadattState::instance().reset();
   satInfoCache().reset();
-}
-
-const FileTable& lowdynFileTable() {
-  // Tags: EPHEMERIS (EPHORB EPHEMERIS), ORBIT (an orbit determination), PRECISE,
-  // TABULAR (SATTYP GPS/GLONASS), TABULAR_LEO (SATTYP LEO) and PPD (its observations,
-  // by TABSP3 and SATTYP),
-  // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
-  // set to 1 in an orbit determination (the switches of orbitFileSwitches).  The pulse
-  // file STOCHP is written at the first arc with pulses, of any kind: it is a result of
-  // every orbit determination.  A mode's observation files are the first input row of
-  // its tag (lowdynObservationKeyword).
-  static const FileTable table(
-      "LOWDYN",
-      {"EPHEMERIS", "ORBIT", "PRECISE", "TABULAR", "TABULAR_LEO", "PPD", "ANGLES", "CREATE_STD", "CREATE_TABOUT",
-       "CREATE_EPHFILE"},
-      {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
-       inputRow("SATELL"), inputRow("OTIDES"), inputRow("ECCENT"), inputRow("ATTIT"),
-       // The accelerometer and manoeuvre files: columns 2 and 3 of the list.
-       inputRow("MISCFIL", {}, 3),
-       // The orbits of an orbit determination, where another run writes that orbit in
-       // the list's own layout: the precise orbit of EPHFILE (the first column of
-       // PREFIL) and the tabular orbit of TABOUT.  TABPOS is a table of another layout.
-       inputRow("PREFIL", {"PRECISE"}, 2, {"EPHFILE"}), inputRow("TABFIL", {"TABULAR"}, 2, {"TABOUT"}),
-       inputRow("TABFILL", {"TABULAR_LEO"}, 2, {"TABOUT"}), inputRow("PPDFIL", {"PPD"}, 1),
-       inputRow("OBSFIL", {"ANGLES"}), inputRow("ELEAPR", {"ANGLES"}), inputRow("COORD", {"ANGLES"}),
-       resultRow("TABPOS", {"EPHEMERIS"}), resultRow("ELEFIL", {"EPHEMERIS"}),
-       resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_LEO"}),
-       resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"ORBIT"}),
-       resultRow("STDORB", {"CREATE_STD"}), resultRow("TABOUT", {"CREATE_TABOUT"})});
-  return table;
-}
-
-std::string lowdynObservationTag(int ephorb, int tabsp3, int sattyp) {
-  if (ephorb == 1) return "";
-  if (ephorb == 3) return "ANGLES";
-  if (tabsp3 == 1) return "PRECISE";
-  if (tabsp3 == 2) return sattyp == 2 ? "TABULAR_LEO" : "TABULAR";
-  return "PPD";
-}
-
-std::string lowdynObservationKeyword(int ephorb, int tabsp3, int sattyp) {
-  const std::string tag = lowdynObservationTag(ephorb, tabsp3, sattyp);
-  for (const FileRow& row : lowdynFileTable().rows())
-    if (row.use == FileUse::Input && row.when == std::vector<std::string>{tag}) return row.keyword;
-  return "";
-}
-
-const std::vector<OrbitFileSwitch>& orbitFileSwitches() {
-  static const std::vector<OrbitFileSwitch> switches = {
-      {"CREATE_STD", &LowdynOptions::createStd, "THE STANDARD ORBIT"},
-      {"CREATE_TABOUT", &LowdynOptions::createTabout, "THE TABULAR ORBIT"},
-      {"CREATE_EPHFILE", &LowdynOptions::createEphfile, "THE PRECISE ORBIT FILE"}};
-  return switches;
-}
-
-std::string orbitFileOfSwitch(const std::string& switchKey) {
-  for (const FileRow& row : lowdynFileTable().rows())
-    if (row.use == FileUse::Result && std::find(row.when.begin(), row.when.end(), switchKey) != row.when.end())
-      return row.keyword;
-  return "";
-}
-
-std::set<std::string> lowdynFileTags(const LowdynOptions& o) {
-  if (o.ephorb == 1) return {"EPHEMERIS"};
-  std::set<std::string> tags = {"ORBIT", lowdynObservationTag(o.ephorb, o.est.tabsp3, o.frc.sattyp)};
-  for (const OrbitFileSwitch& s : orbitFileSwitches())
-    if (o.*s.on == 1) tags.insert(s.keyword);
-  return tags;
 }
 
 void LOWDYN() {

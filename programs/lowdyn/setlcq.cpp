@@ -187,7 +187,7 @@ std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t, std:
   }
 
   // Short arcs are dropped.
-  const int minSpan = o.ephorb == 3 ? 3 : 20;
+  const int minSpan = minArcObservations(o.ephorb) - 2;
   std::vector<LcqArc> arcs;
   for (const LcqArc& a : cut)
     if (a.last - a.first > minSpan) arcs.push_back(a);

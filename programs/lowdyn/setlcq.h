@@ -15,6 +15,9 @@ constexpr int MAXPAR = 1000;  // parameters per arc
 constexpr int MAXSTC = 1000;  // stochastic pulses per arc
 constexpr int MAXLCQ = 7;     // integers per parameter descriptor
 constexpr int MAXARC = 20;    // arcs per satellite
+// The fewest observations an arc holds: 5 directions (EPHORB 3) or 22 positions; an
+// arc of fewer is left out.
+constexpr int minArcObservations(int ephorb) { return ephorb == 3 ? 5 : 22; }
 
 // PARDSC: one parameter descriptor (fields 1..7 at [0..6]).
 //   class 3: {3, arc, satellite, type, degree or pulse number, NPAR of the arc, field 7}

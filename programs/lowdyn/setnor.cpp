@@ -305,7 +305,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
   const std::vector<ParDesc>& pd = *arc.pardsc;
   const int npar = static_cast<int>(pd.size());
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.iter == arc.niter;
+  const bool last = arc.lastIteration;
   const int iobs = obs.iobs;
   const double sig = arc.sigobs[iobs - 1];
   const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
@@ -550,7 +550,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   const std::vector<ParDesc>& pd = *arc.pardsc;
   const int npar = static_cast<int>(pd.size());
   const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.iter == arc.niter;
+  const bool last = arc.lastIteration;
   sol_.npar = npar;
   sol_.npar0 = npar0;
   sol_.npar00 = npar00;

@@ -53,8 +53,10 @@ struct SetnorArc {
   PulseMapping stchdl;             // required when npulse > 0
   double rmsApriori = 1.0;
   double rmsStoch[3] = {0, 0, 0};  // mm/s
-  int niter = 1;                   // number of iterations of the arc
   int iter = 1;                    // current iteration number
+  // The arc's last iteration: residual files and rejection lines written, gravity
+  // coefficients free (held before).
+  bool lastIteration = true;
   // The dynamical parameters (those after the six elements, up to the offsets) held at
   // their values, as the gravity coefficients are before the last iteration: the
   // elements alone move (the angle mode's approach of a distant a-priori orbit).

@@ -172,28 +172,29 @@ TEST_F(Getobs, PreciseFilesUnionOrderAndSelection) {
   o.satnum = -99;
   PseudoObservations obs;
   ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-  EXPECT_EQ((std::vector<int>{1, 2, 3}), obs.svn);
-  ASSERT_EQ(3u, obs.epoch[0].size());
-  ASSERT_EQ(5u, obs.epoch[1].size());  // 3 from A, 2 from B
-  EXPECT_EQ(3u, obs.epoch[2].size());
-  EXPECT_TRUE(std::is_sorted(obs.epoch[1].begin(), obs.epoch[1].end()));
-  EXPECT_NEAR(t0 - 0.01, obs.epoch[1][0], 1e-10);
-  EXPECT_NEAR(t0, obs.epoch[1][2], 1e-10);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), obs.svns());
+  ASSERT_EQ(3u, obs.sats[0].size());
+  ASSERT_EQ(5u, obs.sats[1].size());  // 3 from A, 2 from B
+  EXPECT_EQ(3u, obs.sats[2].size());
+  const std::vector<double> t1 = obs.sats[1].epochs();
+  EXPECT_TRUE(std::is_sorted(t1.begin(), t1.end()));
+  EXPECT_NEAR(t0 - 0.01, obs.sats[1].obs[0].epoch, 1e-10);
+  EXPECT_NEAR(t0, obs.sats[1].obs[2].epoch, 1e-10);
   EXPECT_NEAR(60.0, obs.spacing, 1e-4);
   for (std::size_t k = 0; k < 3; ++k) {
     const auto r = leo(0, static_cast<int>(k));
-    EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.pos[0][k][0], obs.pos[0][k][1], obs.pos[0][k][2]), 1e-4);
-    EXPECT_EQ(1, obs.type[0][k]);
-    EXPECT_EQ(1.0, obs.sigma[0][k]);
-    EXPECT_EQ(0.0, obs.length[0][k]);
+    EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.sats[0].obs[k].value[0], obs.sats[0].obs[k].value[1], obs.sats[0].obs[k].value[2]), 1e-4);
+    EXPECT_EQ(1, obs.sats[0].obs[k].type);
+    EXPECT_EQ(1.0, obs.sats[0].obs[k].sigma);
+    EXPECT_EQ(0.0, obs.sats[0].obs[k].length);
   }
   EXPECT_EQ("", out());
 
   // One satellite: a file without it is skipped silently.
   o.satnum = 3;
   ASSERT_EQ(0, run([&] { GETOBS(o, obs); }));
-  EXPECT_EQ((std::vector<int>{3}), obs.svn);
-  EXPECT_EQ(3u, obs.epoch[0].size());
+  EXPECT_EQ((std::vector<int>{3}), obs.svns());
+  EXPECT_EQ(3u, obs.sats[0].size());
   EXPECT_EQ("", out());
   o.satnum = 0;
   EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
@@ -243,8 +244,8 @@ TEST_F(Getobs, MultiSystemFilesAndTheSelectedSatellite) {
     PseudoObservations obs;
     ASSERT_EQ(c.status, run([&] { GETOBS(o, obs); })) << out();
     if (c.status == 0) {
-      EXPECT_EQ(c.svn, obs.svn);
-      for (const auto& e : obs.epoch) EXPECT_EQ(3u, e.size());
+      EXPECT_EQ(c.svn, obs.svns());
+      for (const auto& so : obs.sats) EXPECT_EQ(3u, so.size());
       EXPECT_EQ(c.message, out());
     } else if (c.message[0] == '\n') {
       EXPECT_EQ(c.message, out());
@@ -262,9 +263,9 @@ TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
   GetobsOptions o;
   PseudoObservations obs;
   ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-  ASSERT_EQ(4u, obs.epoch[0].size());
-  EXPECT_NEAR(t0, obs.epoch[0][0], 1e-10);                   // GLO: taken as GPS time
-  EXPECT_NEAR(t0 + 18.0 / 86400.0, obs.epoch[0][1], 1e-10);  // UTC + GPS-UTC
+  ASSERT_EQ(4u, obs.sats[0].size());
+  EXPECT_NEAR(t0, obs.sats[0].obs[0].epoch, 1e-10);                   // GLO: taken as GPS time
+  EXPECT_NEAR(t0 + 18.0 / 86400.0, obs.sats[0].obs[1].epoch, 1e-10);  // UTC + GPS-UTC
   EXPECT_NE(std::string::npos, out().find(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE\n"
                                           "                TIME SYSTEM: GLO  (EPOCHS TAKEN AS GPS TIME)\n"));
   EXPECT_EQ(out().find("###"), out().rfind("###"));  // once per file
@@ -281,11 +282,11 @@ TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
     const auto r = leo(0, 1);
     double ref[3];
     if (eop == 1) {
-      erfaInertial(obs.epoch[0][1], XP, YP, UT1, GPSUTC, r.data(), ref);
+      erfaInertial(obs.sats[0].obs[1].epoch, XP, YP, UT1, GPSUTC, r.data(), ref);
     } else {
-      erfaInertial(obs.epoch[0][1], 0, 0, 0, 0, r.data(), ref);
+      erfaInertial(obs.sats[0].obs[1].epoch, 0, 0, 0, 0, r.data(), ref);
     }
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.pos[0][1][j], 0.01) << j;
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.sats[0].obs[1].value[j], 0.01) << j;
   }
 #endif
 }
@@ -297,18 +298,18 @@ TEST_F(Getobs, RealLowOrbiterFileInTai) {
   PseudoObservations obs;
   ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
   EXPECT_EQ("", out());
-  ASSERT_EQ((std::vector<int>{974}), obs.svn);
-  EXPECT_EQ(13109u, obs.epoch[0].size());
+  ASSERT_EQ((std::vector<int>{974}), obs.svns());
+  EXPECT_EQ(13109u, obs.sats[0].size());
   // 2018-12-24 21:56:00 TAI is 21:55:41 GPS time.
-  EXPECT_NEAR(58476.0 + (21 * 3600 + 55 * 60 + 41) / 86400.0, obs.epoch[0][0], 1e-9);
+  EXPECT_NEAR(58476.0 + (21 * 3600 + 55 * 60 + 41) / 86400.0, obs.sats[0].obs[0].epoch, 1e-9);
   EXPECT_NEAR(60.0, obs.spacing, 1e-4);
   // The first record: -4380.408826 769.413868 -5647.173482 km.
   const double r[3] = {-4380408.826, 769413.868, -5647173.482};
-  EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.pos[0][0][0], obs.pos[0][0][1], obs.pos[0][0][2]), 1e-4);  // interpolated matrices: 0.1 mm
+  EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), std::hypot(obs.sats[0].obs[0].value[0], obs.sats[0].obs[0].value[1], obs.sats[0].obs[0].value[2]), 1e-4);  // interpolated matrices: 0.1 mm
 #ifdef TL_HAVE_ERFA
   double ref[3];
-  erfaInertial(obs.epoch[0][0], XP, YP, UT1, GPSUTC, r, ref);
-  for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.pos[0][0][j], 0.01) << j;
+  erfaInertial(obs.sats[0].obs[0].epoch, XP, YP, UT1, GPSUTC, r, ref);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(ref[j], obs.sats[0].obs[0].value[j], 0.01) << j;
 #endif
 }
 
@@ -357,14 +358,14 @@ TEST_F(Getobs, PpdFileWeights) {
     PseudoObservations obs;
     clearOut();
     ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-    ASSERT_EQ((std::vector<int>{974}), obs.svn);
+    ASSERT_EQ((std::vector<int>{974}), obs.svns());
     EXPECT_EQ("SENTINEL-3A", obs.text);
-    ASSERT_EQ(4u, obs.sigma[0].size());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.sigma[i], obs.sigma[0][i], 1e-12) << i;
-    EXPECT_EQ((std::vector<int>{1, 2, 1, 3}), obs.type[0]);
-    EXPECT_NEAR(58476.002, obs.epoch[0][2], 1e-12);
-    EXPECT_NEAR(0.05 * 86400, obs.length[0][1], 1e-6);
-    EXPECT_EQ(7000003.0, obs.pos[0][3][0]);
+    ASSERT_EQ(4u, obs.sats[0].size());
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.sigma[i], obs.sats[0].obs[i].sigma, 1e-12) << i;
+    EXPECT_EQ((std::vector<int>{1, 2, 1, 3}), obs.sats[0].types());
+    EXPECT_NEAR(58476.002, obs.sats[0].obs[2].epoch, 1e-12);
+    EXPECT_NEAR(0.05 * 86400, obs.sats[0].obs[1].length, 1e-6);
+    EXPECT_EQ(7000003.0, obs.sats[0].obs[3].value[0]);
     EXPECT_NEAR(0.001 * 86400, obs.spacing, 1e-6);
     EXPECT_EQ(" SATNUM,TIMREF= 974    58476.0\n NEPSAT= 4\n", out());
   }
@@ -422,19 +423,19 @@ TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
     o.tabsp3 = 2;
     PseudoObservations obs;
     ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-    ASSERT_EQ((std::vector<int>{5, 7}), obs.svn);
-    ASSERT_EQ(5u, obs.epoch[0].size());  // minute 2 of both files once
+    ASSERT_EQ((std::vector<int>{5, 7}), obs.svns());
+    ASSERT_EQ(5u, obs.sats[0].size());  // minute 2 of both files once
     for (int m = 0; m < 5; ++m) {
-      EXPECT_NEAR(51544.0 + m / 1440.0, obs.epoch[0][static_cast<std::size_t>(m)], 1e-9) << m;
-      EXPECT_EQ((7000.0 + m) * 1000.0, obs.pos[0][static_cast<std::size_t>(m)][0]) << m;
+      EXPECT_NEAR(51544.0 + m / 1440.0, obs.sats[0].obs[static_cast<std::size_t>(m)].epoch, 1e-9) << m;
+      EXPECT_EQ((7000.0 + m) * 1000.0, obs.sats[0].obs[static_cast<std::size_t>(m)].value[0]) << m;
     }
-    EXPECT_EQ(7100000.0, obs.pos[1][0][0]);
+    EXPECT_EQ(7100000.0, obs.sats[1].obs[0].value[0]);
     EXPECT_NEAR(60.0, obs.spacing, 1e-4);
     EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 5 2\n")) << out();
     o.satnum = 7;
     ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
-    ASSERT_EQ((std::vector<int>{7}), obs.svn);
-    EXPECT_EQ(5u, obs.epoch[0].size());
+    ASSERT_EQ((std::vector<int>{7}), obs.svns());
+    EXPECT_EQ(5u, obs.sats[0].size());
     RdtfilState::instance().reset();
   }
 }

@@ -308,8 +308,9 @@ TEST_F(LowdynArcStart, PpdPositionsTenMinutesApart) {
   GetobsOptions g;
   ASSERT_EQ(0, run([&] { GETOBS(g, p); })) << out();
   ASSERT_EQ(1, p.nsat());
-  const std::vector<double>& t = p.epoch[0];
-  const auto& x = p.pos[0];
+  const std::vector<double> t = p.sats[0].epochs();
+  std::vector<std::array<double, 3>> x;
+  for (const Observation& ob : p.sats[0].obs) x.push_back(ob.value);
   ASSERT_EQ(145u, t.size());
   const double ref = 58477.0;
   for (const bool differences : {false, true}) {

@@ -416,6 +416,102 @@ std::vector<std::string> dataRows(const std::string& name) {
 
 }  // namespace
 
+// Observations of two precise orbit files named in reverse order (the later file
+// first, in TAI; the earlier in GPS time; one epoch in both) are sorted by epoch, the
+// repeated epoch taken once, two gross positions rejected and a position that starts
+// the arc 50 m off its neighbours left out (SCREEN_OBS 1).  Each message names the
+// observation's own file, its line there and its epoch as that file gives it; the fit
+// counts the positions left.
+TEST_F(LowdynRecords, ObservationsOfTwoFilesKeepTheirFileLineAndEpoch) {
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file";
+  // Epochs 0 to 90 minutes in A (GPS time), 90 to 180 minutes in B (TAI: 19 s later).
+  const auto write = [&](const char* name, int first, double offset) {
+    PreciseOrbitCollector c;
+    for (int k = first; k <= first + 90; ++k) {
+      const double t = T0 + k / 1440.0;
+      double r[3], rf[3];
+      kepler(t, r);
+      inertialToEarthFixed(1, t, r, rf);
+      c.add(1, t + offset / 86400.0, rf);
+    }
+    const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
+    c.write(path(name), 994, 60.0, title, "TEST");
+  };
+  centralField(1.0);
+  CONSTS.PI = M_PI;
+  ASSERT_EQ(0, run([&] {
+    write("A.SP3", 0, 0.0);
+    write("B.SP3", 90, 19.0);
+  })) << out();
+  edit("B.SP3", [](std::vector<std::string>& l) {
+    for (std::string& x : l)
+      if (x.rfind("%c ", 0) == 0 && x.find(" GPS ") != std::string::npos) {
+        x.replace(x.find(" GPS "), 5, " TAI ");
+        break;
+      }
+  });
+  // The position after the epoch line WHEN of the file NAME moved in X by DX km; returns
+  // the line number of the epoch line.
+  const auto move = [&](const char* name, const std::string& when, double dx) {
+    long at = 0;
+    edit(name, [&](std::vector<std::string>& l) {
+      for (std::size_t k = 0; k + 1 < l.size(); ++k)
+        if (l[k].rfind("*  2016  3  1 " + when, 0) == 0) {
+          at = static_cast<long>(k) + 1;
+          const double x = std::atof(l[k + 1].substr(4, 14).c_str()) + dx;
+          char field[32];
+          std::snprintf(field, sizeof field, "%14.6f", x);
+          l[k + 1].replace(4, 14, field);
+        }
+    });
+    return at;
+  };
+  const long gross1 = move("A.SP3", " 0 45  0.00000000", 99999.0);
+  const long gross2 = move("B.SP3", " 2 15 19.00000000", 99999.0);
+  const long start = move("A.SP3", " 0  1  0.00000000", 0.05);
+  ASSERT_TRUE(gross1 > 0 && gross2 > 0 && start > 0);
+  fitCentralField(180.0 / 1440.0, 3);
+  keys["PREFIL"] = {"B.SP3", "A.SP3"};
+  keys["SCREEN_OBS"] = {"1"};
+  keys["SCREEN_OBS_AFTER"] = {"2"};
+  writeInput();
+  resetModels();
+  CONSTS.reset();
+  clearOut();
+  ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
+  const std::string text = out() + listing();
+  const std::string b17(17, ' ');
+  // Each message's block: its first line, then the file, line and epoch of its observation.
+  const struct {
+    const char* message;
+    const char* file;
+    long line;
+    const char* epoch;
+  } blocks[] = {
+      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1) (KEYWORD PREFIL)", "A.SP3", gross1,
+       "2016-03-01 00:45:00 GPS  (MJD  57448.03125000)"},
+      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1) (KEYWORD PREFIL)", "B.SP3", gross2,
+       "2016-03-01 02:15:19 TAI  (AS THE FILE GIVES IT; GPS TIME 2016-03-01 02:15:00)"},
+      {" ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT (SCREEN_OBS 1) (KEYWORD PREFIL)",
+       "A.SP3", start, "2016-03-01 00:01:00 GPS  (MJD  57448.00069444)"},
+  };
+  std::size_t from = 0;
+  for (const auto& b : blocks) {
+    SCOPED_TRACE(b.epoch);
+    const std::size_t at = text.find(b.message, from);
+    ASSERT_NE(std::string::npos, at) << text;
+    const std::string block = text.substr(at, text.find("\n\n", at) - at);
+    EXPECT_NE(std::string::npos, block.find(b.file + std::string("\n") + b17 + "LINE NUMBER: " +
+                                            std::to_string(b.line) + "\n" + b17 + "SATELLITE: 1\n" + b17 +
+                                            "EPOCH:     " + b.epoch + "\n"))
+        << block;
+    from = at + 1;
+  }
+  // The epoch of both files once, the three positions out of the fit: 178 of 182.
+  EXPECT_NE(std::string::npos, text.find("EPOCHS DROPPED: 1")) << text;
+  EXPECT_NE(std::string::npos, text.find("# OBS =  534")) << text;
+}
+
 // The tables a run reads are asked for over its arcs, repeated epochs cost no real
 // one, every field of the results reads at every value the run gives, the ephemeris
 // ends where it is asked to, and the messages name where.  One table of cases, each

@@ -216,7 +216,7 @@ struct Problem {
     a.rmsApriori = 1.0;
     a.rmsStoch[0] = a.rmsStoch[1] = a.rmsStoch[2] = 20.0;  // mm/s: weight 2500
     a.iter = iter;
-    a.niter = niter;
+    a.lastIteration = iter == niter;
     a.forces = &forces;
     return a;
   }
@@ -578,7 +578,8 @@ TEST_F(SetnorTest, Stacking) {
       tl::SetnorArc a = positionArc(pd, tobs, typ, sig, dt, 3);
       a.ipotco = arcNo == NARC ? 2 : 1;
       a.iarc = arcNo;
-      a.iter = a.niter = 2;
+      a.iter = 2;
+      a.lastIteration = true;
       std::vector<double> y(42, 0.0);
       y[0] = 7e6;
       y[22] = 7.5e3;

@@ -1,0 +1,75 @@
+#include "lowdynfiles.h"
+
+#include <algorithm>
+
+namespace tl {
+
+const FileTable& lowdynFileTable() {
+  // Tags: EPHEMERIS (EPHORB EPHEMERIS), ORBIT (an orbit determination), PRECISE,
+  // TABULAR (SATTYP GPS/GLONASS), TABULAR_LEO (SATTYP LEO) and PPD (its observations,
+  // by TABSP3 and SATTYP),
+  // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
+  // set to 1 in an orbit determination (the switches of orbitFileSwitches).  The pulse
+  // file STOCHP is written at the first arc with pulses, of any kind: it is a result of
+  // every orbit determination.  A mode's observation files are the first input row of
+  // its tag (lowdynObservationKeyword).
+  static const FileTable table(
+      "LOWDYN",
+      {"EPHEMERIS", "ORBIT", "PRECISE", "TABULAR", "TABULAR_LEO", "PPD", "ANGLES", "CREATE_STD", "CREATE_TABOUT",
+       "CREATE_EPHFILE"},
+      {inputRow("CONST"), inputRow("POLE"), inputRow("JPLEPH"), inputRow("POTCOE"), inputRow("DATUM"),
+       inputRow("SATELL"), inputRow("OTIDES"), inputRow("ECCENT"), inputRow("ATTIT"),
+       // The accelerometer and manoeuvre files: columns 2 and 3 of the list.
+       inputRow("MISCFIL", {}, 3),
+       // The orbits of an orbit determination, where another run writes that orbit in
+       // the list's own layout: the precise orbit of EPHFILE (the first column of
+       // PREFIL) and the tabular orbit of TABOUT.  TABPOS is a table of another layout.
+       inputRow("PREFIL", {"PRECISE"}, 2, {"EPHFILE"}), inputRow("TABFIL", {"TABULAR"}, 2, {"TABOUT"}),
+       inputRow("TABFILL", {"TABULAR_LEO"}, 2, {"TABOUT"}), inputRow("PPDFIL", {"PPD"}, 1),
+       inputRow("OBSFIL", {"ANGLES"}), inputRow("ELEAPR", {"ANGLES"}), inputRow("COORD", {"ANGLES"}),
+       resultRow("TABPOS", {"EPHEMERIS"}), resultRow("ELEFIL", {"EPHEMERIS"}),
+       resultRow("EPHFILE", {"EPHEMERIS", "CREATE_EPHFILE"}), resultRow("TABAUX", {"TABULAR", "TABULAR_LEO"}),
+       resultRow("RESIDU", {"ORBIT"}), resultRow("RESPPD", {"ORBIT"}), resultRow("STOCHP", {"ORBIT"}),
+       resultRow("STDORB", {"CREATE_STD"}), resultRow("TABOUT", {"CREATE_TABOUT"})});
+  return table;
+}
+
+std::string lowdynObservationTag(int ephorb, int tabsp3, int sattyp) {
+  if (ephorb == 1) return "";
+  if (ephorb == 3) return "ANGLES";
+  if (tabsp3 == 1) return "PRECISE";
+  if (tabsp3 == 2) return sattyp == 2 ? "TABULAR_LEO" : "TABULAR";
+  return "PPD";
+}
+
+std::string lowdynObservationKeyword(int ephorb, int tabsp3, int sattyp) {
+  const std::string tag = lowdynObservationTag(ephorb, tabsp3, sattyp);
+  for (const FileRow& row : lowdynFileTable().rows())
+    if (row.use == FileUse::Input && row.when == std::vector<std::string>{tag}) return row.keyword;
+  return "";
+}
+
+const std::vector<OrbitFileSwitch>& orbitFileSwitches() {
+  static const std::vector<OrbitFileSwitch> switches = {
+      {"CREATE_STD", &LowdynOptions::createStd, "THE STANDARD ORBIT"},
+      {"CREATE_TABOUT", &LowdynOptions::createTabout, "THE TABULAR ORBIT"},
+      {"CREATE_EPHFILE", &LowdynOptions::createEphfile, "THE PRECISE ORBIT FILE"}};
+  return switches;
+}
+
+std::string orbitFileOfSwitch(const std::string& switchKey) {
+  for (const FileRow& row : lowdynFileTable().rows())
+    if (row.use == FileUse::Result && std::find(row.when.begin(), row.when.end(), switchKey) != row.when.end())
+      return row.keyword;
+  return "";
+}
+
+std::set<std::string> lowdynFileTags(const LowdynOptions& o) {
+  if (o.ephorb == 1) return {"EPHEMERIS"};
+  std::set<std::string> tags = {"ORBIT", lowdynObservationTag(o.ephorb, o.est.tabsp3, o.frc.sattyp)};
+  for (const OrbitFileSwitch& s : orbitFileSwitches())
+    if (o.*s.on == 1) tags.insert(s.keyword);
+  return tags;
+}
+
+}  // namespace tl
