@@ -51,25 +51,7 @@ void ephemerisState(double mjd, int body, int centre, const double rot[3][3], do
 
 }  // namespace
 
-void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
-  NbodixState& s = nbodixState();
-  const double pi = 4.0 * std::atan(1.0);
-  const int nb = o.nbody;
-  const int neq = 3 * (nb + o.nvar);
-  // The pair tables of the equations hold every body of the table (nine planets, the
-  // Sun and the test body).
-  int status = 0;
-  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
-  s.central = 1.0;
-  s.nbody = nb;
-  s.nvar = o.nvar;
-  s.ieqn = o.ieqn;
-  units.assign(static_cast<std::size_t>(nb) + 3, 0);
-  counter.assign(static_cast<std::size_t>(nb) + 1, -1);
-  y0.assign(2 * static_cast<std::size_t>(neq), 0.0);
-  double rot[3][3];
-  ROTAXS(1, 0.13021822824074075 * pi, rot);
-
+void INICHK(const NbodixOptions& o) {
   if (o.ide200 == 1) {
     std::string name;
     int irc = 0;
@@ -94,14 +76,38 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
       writeLine(UNITNR.LUERR, "");
       EXITRC(2);
     }
-    jplState().ctrl.ncomp = 2;
-    jplState().ctrl.km = false;
   }
   if (o.ieqn == 2 && o.ide200 != 1) {
     writeLine(UNITNR.LUERR, "");
     writeLine(UNITNR.LUERR, " *** SR INISYS: THE RELATIVISTIC EQUATIONS NEED THE JPL EPHEMERIS (KEYWORD JPLEPH)");
     writeLine(UNITNR.LUERR, "");
     EXITRC(2);
+  }
+}
+
+void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
+  NbodixState& s = nbodixState();
+  const double pi = 4.0 * std::atan(1.0);
+  const int nb = o.nbody;
+  const int neq = 3 * (nb + o.nvar);
+  // The pair tables of the equations hold every body of the table (nine planets, the
+  // Sun and the test body).
+  int status = 0;
+  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
+  s.central = 1.0;
+  s.nbody = nb;
+  s.nvar = o.nvar;
+  s.ieqn = o.ieqn;
+  units.assign(static_cast<std::size_t>(nb) + 3, 0);
+  counter.assign(static_cast<std::size_t>(nb) + 1, -1);
+  y0.assign(2 * static_cast<std::size_t>(neq), 0.0);
+  double rot[3][3];
+  ROTAXS(1, 0.13021822824074075 * pi, rot);
+
+  INICHK(o);
+  if (o.ide200 == 1) {
+    jplState().ctrl.ncomp = 2;
+    jplState().ctrl.km = false;
   }
   const int centre = o.ieqn == 2 ? 12 : 11;
   const double t0 = o.time[0];

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "adjust.h"
@@ -16,6 +17,7 @@
 #include "exitrc.h"
 #include "fmt.h"
 #include "jplephem.h"
+#include "keys.h"
 #include "poleva.h"
 #include "runfiles.h"
 #include "sysfiles.h"
@@ -159,6 +161,20 @@ const FileTable& nbodixFileTable() {
   return table;
 }
 
+std::set<std::string> nbodixResultsNotWritten(const NbodixOptions& o) {
+  std::set<std::string> out;
+  for (const NbodixBody& b : NBODIX_BODIES)
+    if (*b.suffix != '\0') out.insert(b.name);
+  // The element file of a listed body with NREV_ not below 0 (INISYS).
+  for (int i = 0; i < o.nbody; ++i)
+    if (o.nrev[i] >= 0) out.erase(o.names[i]);
+  if (o.nvar == 0 && o.incvar != 1) out.insert("VAREQN");
+  // The histograms: with the test body and SPC_EFFECT 1 (CONJUN).
+  const bool test = std::find(o.list, o.list + o.nbody, 11) != o.list + o.nbody;
+  if (!test || !KEYEXI("SPC_EFFECT") || std::atoi(firstKeyValue("SPC_EFFECT").c_str()) != 1) out.insert("HISTOG");
+  return out;
+}
+
 void NBODIX() {
   const double pi = 4.0 * std::atan(1.0);
   fillUnitNumbers();
@@ -177,6 +193,13 @@ void NBODIX() {
 
   NbodixOptions o;
   RDNBDX(o);
+  // The options are read and checked: the results this run writes are locked and
+  // emptied now, and held until the run ends.
+  const RunFiles files(nbodixFileTable(), {});
+  const std::set<std::string> notWritten = nbodixResultsNotWritten(o);
+  checkFileKeywords(files, notWritten);
+  INICHK(o);
+  claimResults(files, notWritten);
   NbodixState& s = nbodixState();
   s.nfct = 0;
   Error1 error1;
