@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 void t_widgetUi::messageBox(const QString& text, bool useFont) {
   QMessageBox box(QMessageBox::Information, QStringLiteral("Message"), text, QMessageBox::Ok);

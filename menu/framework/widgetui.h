@@ -30,5 +30,4 @@ private:
   QProgressDialog* wait_ = nullptr;
   QElapsedTimer waited_;
   int waitDepth_ = 0;
-
 };

@@ -119,6 +119,7 @@ bool t_cpufile::read() {
   }
   delete file_;
   file_ = new t_inpfile(name_, -1);
+  file_->keepLock();  // the lock is this object's: taken by lockAndRead, given up by writeAndUnlock
   if (file_->name().isEmpty()) return false;  // reported by the read
   const t_keyword* list = file_->findKeyword(QStringLiteral("LIST_OF_CPUS"));
   if (!list) {
@@ -164,6 +165,7 @@ bool t_cpufile::write() {
   if (!file_->save()) return false;  // reported by the save
   // Written only when the file on disk holds these entries.
   t_inpfile check(name_, -1);
+  check.keepLock();  // the CPU file's lock stays until writeAndUnlock releases it
   const t_keyword* back = check.name().isEmpty() ? nullptr : check.findKeyword(QStringLiteral("LIST_OF_CPUS"));
   QStringList onDisk;
   if (back)

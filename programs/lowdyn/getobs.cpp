@@ -36,8 +36,10 @@ namespace tl {
 double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known) {
   const std::string ts = trimRight(timeSystem);
   known = true;
-  if (ts == "TAI") return epoch - 19.0 / 86400.0;
-  if (ts == "UTC") return epoch + gpsutc;
+  // Through the epoch's whole microsecond (MJDSEC): a subtraction of MJDs alone would
+  // add its rounding to the label's.
+  if (ts == "TAI") return MJDSEC(epoch, -19.0);
+  if (ts == "UTC") return MJDSEC(epoch, gpsutc * 86400.0);
   if (ts.empty() || ts == "GPS" || ts == "GAL") return epoch;
   known = false;
   return epoch;
@@ -243,169 +245,6 @@ void tooManySatellites(const std::vector<std::string>& files) {
   EXITRC(2);
 }
 
-// The satellites of the precise orbit file NAME (header H) that the run takes, added
-// to OBS: with SATNUM -99 every one with a number (those of systems without one named
-// in a warning), else the selected one.  SLOT: per satellite of OBS its place in the
-// header (-1: not in the file).  Returns false when the selected satellite is not in
-// the file (which is then not read).
-bool preciseFileSlots(const GetobsOptions& o, const std::string& name, const PreciseOrbitHeader& h,
-                      PseudoObservations& obs, std::vector<int>& slot) {
-  if (o.satnum == -99) {
-    int foreign = 0;
-    std::string names;
-    for (int s : h.satnum) {
-      if (s < 0) {
-        // Named 16 to a line.
-        names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
-                 precSatelliteText(s);
-        ++foreign;
-        continue;
-      }
-      satelliteIndex(obs, s, true);
-    }
-    if (foreign > 0) {
-      FilePlace p;
-      p.keyword = "PREFIL";
-      p.file = name;
-      fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p,
-                {"SATELLITES LEFT OUT: " + std::to_string(foreign), "SATELLITES:          " + names});
-    }
-  } else {
-    if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) return false;
-    satelliteIndex(obs, o.satnum, true);
-  }
-  slot.assign(obs.sats.size(), -1);
-  for (std::size_t k = 0; k < obs.sats.size(); ++k) {
-    const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.sats[k].svn);
-    if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
-  }
-  return true;
-}
-
-// The largest distance (m) between the positions of the record EP and of the previous
-// record PREVIOUS of the same epoch, and the satellite SVN (numbers of header H) it
-// belongs to; satellites without a position in one of them are not compared.
-double repeatedEpochDistance(const PreciseOrbitEpoch& ep, const std::vector<std::array<double, 3>>& previous,
-                             const PreciseOrbitHeader& h, int& svn) {
-  double diff = 0.0;
-  svn = 0;
-  for (std::size_t k = 0; k < ep.pos.size() && k < previous.size(); ++k) {
-    const auto& a = ep.pos[k];
-    const auto& b = previous[k];
-    // All three zero: no position of the satellite in one of the two records.
-    if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
-    const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                               (a[2] - b[2]) * (a[2] - b[2]));
-    if (d > diff) {
-      diff = d;
-      svn = h.satnum[k];
-    }
-  }
-  return diff;
-}
-
-// The epoch of the record EP of the precise orbit file NAME (header H) in GPS time
-// (MJD): its declared time system taken off (UTC with GPS-UTC of the pole file POLE),
-// with the note of the pole routine naming the record where the pole file does not
-// reach it.  An unknown time system is taken as GPS time, with a warning once per file
-// (WARNED).
-double preciseEpochInGps(const std::string& name, const PreciseOrbitHeader& h, const PreciseOrbitEpoch& ep,
-                         const std::string& pole, bool& warned) {
-  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-  bool known = true;
-  double t = ep.epoch;
-  // A pole file that does not reach this epoch is told of it as the file gives it.
-  const std::string ts = trimRight(h.timeSystem);
-  {
-    FilePlace p;
-    p.keyword = "PREFIL";
-    p.file = name;
-    p.line = ep.line;
-    std::vector<std::string>& note = poleRequestNote();
-    note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
-    // The pole routine indents the note's lines itself.
-    for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
-  }
-  if (ts == "UTC") {
-    POLVL1(pole, t, 0, xp, yp, ut1utc, gpsutc);
-    t = precEpochToGps(t, h.timeSystem, gpsutc, known);
-  } else {
-    t = precEpochToGps(t, h.timeSystem, 0.0, known);
-  }
-  if (!known && !warned) {
-    FilePlace p;
-    p.keyword = "PREFIL";
-    p.file = name;
-    fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
-              {"TIME SYSTEM: " + ts + "  (EPOCHS TAKEN AS GPS TIME)"});
-    warned = true;
-  }
-  return t;
-}
-
-// The precise orbit file F of the list (NAME, header H, open on LFN) read into OBS:
-// every record checked where it is read, a repeated epoch skipped with its warning, an
-// epoch before the previous one refused; the positions of the satellites of SLOT
-// rotated to the inertial frame at the epoch in GPS time.
-void readPreciseFile(const GetobsOptions& o, int f, const std::string& name, const PreciseOrbitHeader& h, int lfn,
-                     const std::vector<int>& slot, const std::string& pole, PseudoObservations& obs) {
-  bool warned = false;
-  int nread = 0, nrepeat = 0;
-  // Coordinates in km with six decimals (SP3), five in the compact layouts.
-  const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
-  obs.resolution = std::max(obs.resolution, resolution);
-  obs.timeSystems[static_cast<std::size_t>(f)] = trimRight(h.timeSystem);
-  double previous = 0.0;
-  std::vector<std::array<double, 3>> previousPos;
-  bool eofLine = false, cut = false;
-  long cutLine = 0;
-  // The epochs up to the end of the data, whatever the header counts: a repeated
-  // epoch must not take the place of a real one.  Every pass reads a line at least.
-  for (long e = 0; e < std::numeric_limits<long>::max(); ++e) {
-    PreciseOrbitEpoch ep;
-    int eof = 0;
-    RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
-    if (eof) {
-      eofLine = ep.eofLine;
-      cut = ep.cut;
-      cutLine = ep.line;
-      break;
-    }
-    // Epochs in the order of time: a repeated one is skipped, one before the last
-    // refused (the arcs and the start of the orbit rely on the order).
-    if (nread > 0 && std::fabs(ep.epoch - previous) < kSameEpoch) {
-      ++nrepeat;
-      int svn = 0;
-      const double diff = repeatedEpochDistance(ep, previousPos, h, svn);
-      repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
-      continue;
-    }
-    ++nread;
-    if (nread > 1 && ep.epoch < previous)
-      refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
-                   "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previous)});
-    previous = ep.epoch;
-    previousPos = ep.pos;
-    const double t = preciseEpochInGps(name, h, ep, pole, warned);
-    double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-    if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
-    poleRequestNote().clear();
-    double m[3][3];
-    earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
-    for (std::size_t k = 0; k < obs.sats.size(); ++k) {
-      if (slot[k] < 0) continue;
-      const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
-      // All three zero: the satellite has no position at this epoch.
-      if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
-      checkAboveEarth("PREFIL", name, ep.epoch, obs.sats[k].svn, r.data());
-      double ri[3];
-      MATV3(r.data(), m, ri);
-      addObservation(obs, static_cast<int>(k), f, t, ri, 1.0, 0.0, 1, ep.epoch, ep.line);
-    }
-  }
-  endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
-}
-
 void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
   if (o.satnum != -99 && o.satnum < 1) {
     const int lu = UNITNR.LUERR;
@@ -431,8 +270,153 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     const std::string& name = names[static_cast<std::size_t>(2 * f)];
     PreciseOrbitHeader h;
     RDPREH(name, lfn, h);
-    std::vector<int> slot;
-    if (preciseFileSlots(o, name, h, obs, slot)) readPreciseFile(o, f, name, h, lfn, slot, pole, obs);
+    // Position in the file's header of every output satellite (-1: not in the file).
+    if (o.satnum == -99) {
+      int foreign = 0;
+      std::string names;
+      for (int s : h.satnum) {
+        if (s < 0) {
+          // Named 16 to a line.
+          names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
+                   precSatelliteText(s);
+          ++foreign;
+          continue;
+        }
+        satelliteIndex(obs, s, true);
+      }
+      if (foreign > 0) {
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p,
+                  {"SATELLITES LEFT OUT: " + std::to_string(foreign), "SATELLITES:          " + names});
+      }
+    } else {
+      if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) {
+        closeUnit(lfn);
+        continue;
+      }
+      satelliteIndex(obs, o.satnum, true);
+    }
+    std::vector<int> slot(obs.sats.size(), -1);
+    for (std::size_t k = 0; k < obs.sats.size(); ++k) {
+      const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.sats[k].svn);
+      if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
+    }
+    bool warned = false;
+    int nread = 0, nrepeat = 0;
+    // Coordinates in km with six decimals (SP3), five in the compact layouts.
+    const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
+    obs.resolution = std::max(obs.resolution, resolution);
+    double previous = 0.0, previousLabel = 0.0;  // GPS time, and as the file gives it
+    std::vector<std::array<double, 3>> previousPos;
+    bool eofLine = false, cut = false;
+    long cutLine = 0;
+    // The epochs up to the end of the data, whatever the header counts: a repeated
+    // epoch must not take the place of a real one.  Every pass reads a line at least.
+    for (long e = 0; e < std::numeric_limits<long>::max(); ++e) {
+      PreciseOrbitEpoch ep;
+      int eof = 0;
+      RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
+      if (eof) {
+        eofLine = ep.eofLine;
+        cut = ep.cut;
+        cutLine = ep.line;
+        break;
+      }
+      // The epoch in GPS time, the run's time scale.  A pole file that does not reach
+      // it is told of it as the file gives it.
+      const std::string ts = trimRight(h.timeSystem);
+      obs.timeSystems[static_cast<std::size_t>(f)] = ts;
+      {
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        p.line = ep.line;
+        std::vector<std::string>& note = poleRequestNote();
+        note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
+        // The pole routine indents the note's lines itself.
+        for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
+      }
+      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+      bool known = true;
+      double t = ep.epoch;
+      // 23:59:60 exists only in UTC, at a leap second: the pole file's GPS-UTC grows by
+      // one second at the next midnight.  The label's MJD is that midnight; the second
+      // takes the GPS-UTC of the second before it, so that GPS time runs on.
+      bool leap = false;
+      if (ts == "UTC") {
+        POLVL1(pole, ep.secondSixty ? t - 2.0 / 86400.0 : t, 0, xp, yp, ut1utc, gpsutc);
+        if (ep.secondSixty) {
+          double after = 0;
+          POLVL1(pole, t, 0, xp, yp, ut1utc, after);
+          leap = std::llround((after - gpsutc) * 86400.0) == 1;
+        }
+        t = precEpochToGps(t, h.timeSystem, gpsutc, known);
+      } else {
+        t = precEpochToGps(t, h.timeSystem, 0.0, known);
+      }
+      if (ep.secondSixty && !leap)
+        refuseRecord("EPOCH FIELD OUT OF RANGE IN A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                     "SECOND = 60, RANGE 0 TO BELOW 60",
+                     {ts == "UTC" ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS DAY"
+                                  : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC (TIME SYSTEM " +
+                                        (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
+      // Epochs in the order of time (GPS time, which runs on across a leap second of a
+      // UTC file): a repeated one is skipped, one before the last refused (the arcs and
+      // the start of the orbit rely on the order).
+      if (nread > 0 && std::fabs(t - previous) < kSameEpoch) {
+        ++nrepeat;
+        double diff = 0.0;
+        int svn = 0;
+        for (std::size_t k = 0; k < ep.pos.size() && k < previousPos.size(); ++k) {
+          const auto& a = ep.pos[k];
+          const auto& b = previousPos[k];
+          // All three zero: no position of the satellite in one of the two records.
+          if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
+          const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                     (a[2] - b[2]) * (a[2] - b[2]));
+          if (d > diff) {
+            diff = d;
+            svn = h.satnum[k];
+          }
+        }
+        poleRequestNote().clear();
+        repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
+        continue;
+      }
+      ++nread;
+      if (nread > 1 && t < previous)
+        refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                     "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previousLabel)});
+      previous = t;
+      previousLabel = ep.epoch;
+      previousPos = ep.pos;
+      if (!known && !warned) {
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
+                  {"TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)"});
+        warned = true;
+      }
+      xp = yp = ut1utc = gpsutc = 0.0;
+      if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
+      poleRequestNote().clear();
+      double m[3][3];
+      earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
+      for (std::size_t k = 0; k < obs.sats.size(); ++k) {
+        if (slot[k] < 0) continue;
+        const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
+        // All three zero: the satellite has no position at this epoch.
+        if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
+        checkAboveEarth("PREFIL", name, ep.epoch, obs.sats[k].svn, r.data());
+        double ri[3];
+        MATV3(r.data(), m, ri);
+        addObservation(obs, static_cast<int>(k), f, t, ri, 1.0, 0.0, 1, ep.epoch, ep.line);
+      }
+    }
+    endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
     closeUnit(lfn);
   }
   // A selected satellite that none of the files holds (or holds only without
@@ -658,21 +642,30 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
   OPNFIL(UNITNR.LUWORK, aux, "UNKNOWN", "UNFORMATTED", "", "", iostat);
   OPNERR(lu, UNITNR.LUWORK, iostat, aux, "SETXYZ");
 
-  double window = tstart;
+  // Every file over the whole window: the files are merged by their records, whatever
+  // their order and the first epochs of their headers (an epoch two files hold is
+  // taken once by GETOBS, from the file sorted first).  A file that gives no position
+  // would be lost without a trace: it is refused.
   int found = 0;
   long nrec = 0;
   for (int idx : order) {
-    if (!(tend > window)) break;
     const std::string& name = files[static_cast<std::size_t>(idx - 1)];
     OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
     OPNERR(lu, lfn, iostat, name, "SETXYZ");
-    double spacing = 0.0, tlast = window;
+    double spacing = 0.0, tlast = tstart;
     std::string title;
-    RDTFIL(lfn, idx, 1, window, tend, found, spacing, svns, title, tlast, nrec);
+    const long before = nrec;
+    RDTFIL(lfn, idx, 1, tstart, tend, found, spacing, svns, title, tlast, nrec);
     closeUnit(lfn);
-    // The next file starts behind the last epoch of this one (1e-9 days later),
-    // so that an epoch of two files is taken once.
-    window = std::max(window, tlast + 1.0e-9);
+    if (nrec == before) {
+      FilePlace p;
+      p.keyword = RdtfilState::instance().keyword;
+      p.file = name;
+      fileFault(" *** SR SETXYZ: TABULAR ORBIT FILE WITHOUT A POSITION", p, {},
+                {"THE FILE HOLDS NO DATA LINE AFTER ITS HEADER, OR ONLY POSITIONS 0 0 0 (MISSING ONES)",
+                 "CORRECT THE FILE, OR REMOVE IT FROM THE LIST"});
+      EXITRC(2);
+    }
   }
   return 1.0 / 1440.0;
 }

@@ -865,6 +865,17 @@ TEST_F(ParentMenuTest, CpuFileResetWritesZeroJobsInEveryForm) {
   EXPECT_EQ(ui.messages, QStringList({QStringLiteral("CPU File ") + path(QStringLiteral("CPU/HOSTS.CPU")) +
                                       QStringLiteral(" has been reset")}));
   EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), rows({alpha0, beta0}, "  ## widget = uniline\n\n") + panel);
+
+  // Reading the written file back does not give up the lock that the writer still holds.
+  {
+    t_cpufile cpu(QStringLiteral("${TL}/CPU/HOSTS.CPU"), false);
+    ASSERT_TRUE(cpu.lockAndRead());
+    ASSERT_TRUE(cpu.write());
+    EXPECT_TRUE(holdsLock(path(QStringLiteral("CPU/HOSTS.CPU"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
+    EXPECT_TRUE(cpu.writeAndUnlock());
+  }
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("CPU/HOSTS.CPU_lk"))));
 }
 
 // A lock held by a live process: the window goes on handling events while the menu waits,
