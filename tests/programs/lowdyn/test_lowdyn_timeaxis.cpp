@@ -306,7 +306,12 @@ TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
     std::string line;
   };
   std::vector<Label> labels;
-  for (int s = 85800; s <= 87000; ++s) {
+#ifdef TL_SANITIZED_BUILD
+  const int from = 86100, to = 86700;  // ten minutes around the leap second
+#else
+  const int from = 85800, to = 87000;
+#endif
+  for (int s = from; s <= to; ++s) {
     char b[64];
     const int sod = s < 86400 ? s : s - 86400;
     std::snprintf(b, sizeof b, "*  %4d %2d %2d %2d %2d %11.8f", s < 86400 ? 2016 : 2017, s < 86400 ? 12 : 1,
@@ -324,7 +329,7 @@ TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
       for (const Label& l : labels) {
         const double t = day + l.gps / 86400.0;
         double r[3], v[3], rf[3];
-        tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, l.gps - 85800.0, r, v);
+        tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, l.gps - from, r, v);
         tl::inertialToEarthFixed(1, t, r, rf);
         c.add(1, t, rf);
       }
