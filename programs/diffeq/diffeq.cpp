@@ -32,11 +32,11 @@ void DIFFEQ() {
 
   DiffeqOptions o;
   RDDFQR(o);
+  // The options are read and checked: RESULT is locked and emptied now, and held
+  // until the run ends.
+  claimResults(RunFiles(diffeqFileTable(), {}));
 
-  // Result file (no header).  The name is taken whole (up to a value line).  It is
-  // opened, and so emptied, once the program output has taken its first lines: an
-  // output that cannot be written (a full disk) ends the run before the earlier
-  // result is lost.
+  // Result file (no header).  The name is taken whole (up to a value line).
   auto openResult = [] {
     std::string name;
     int irc = 0, iostat = 0;

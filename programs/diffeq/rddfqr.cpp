@@ -63,8 +63,8 @@ void writeRecords(int unit, std::string_view layout, const fmt::Values& values =
 }
 
 // A number of KEYWORD in free format within its row; a missing keyword (reported by
-// READKEYS) gives DEFAULTVALUE, the value the option's panel offers, and the run goes
-// on.  A value that is no number or lies outside is reported and counted in ERRORS.
+// READKEYS) gives DEFAULTVALUE, the value the option's panel offers, to read the other
+// options with: the run is refused once they are read (CKKEYS).  A value that is no number or lies outside is reported and counted in ERRORS.
 double readNumber(const std::string& keyword, double defaultValue, int& errors) {
   const OptionRow& row = table().row(keyword);
   int irc = 0;
@@ -113,10 +113,9 @@ const OptionTable& diffeqOptionTable() { return table(); }
 
 // Every option is checked before anything is computed or written: a value outside its
 // range or choices is reported, all options are read, and then the run ends with
-// return code 2 when any was refused.  A numeric keyword missing from the input file
-// takes the value that DIFFEQ's panel offers (the example input file): TRIGHT 10.0,
-// INTEGRATION_ORDER 20, POINTS_TABULAR 101, BESSEL_POINTER 0, LEGENDRE_DEGREE 7,
-// ERROR_T0 0, ERROR_Q 10.
+// return code 2 when any was refused.  A keyword missing from the input file is
+// reported by READKEYS and refuses the run once the options are read (CKKEYS, in the
+// claim of the results).
 void RDDFQR(DiffeqOptions& o) {
   int errors = 0;
   o.ityp = readChoice("PROBLEM_TYP", errors);

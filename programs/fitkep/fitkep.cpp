@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "bnbndv.h"
@@ -224,15 +226,30 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
   }
 }
 
+// True when the automatic window (AUTO_FOBS, AUTO_LOBS; 0 for AUTO_LOBS the last
+// observation) is refused by the NOBS observations read: not 1 <= first < last <= NOBS,
+// or fewer observations than the first-orbit method needs.  Both 0 end the run without
+// an orbit, which is no refusal.
+bool autoWindowRefused(const FitkepOptions& opt, int NOBS) {
+  if (opt.AUTO != 1) return false;
+  const int first = opt.AUTOV[0];
+  int last = opt.AUTOV[1];
+  if (first == 0 && last == 0) return false;
+  if (first != 0 && last == 0) last = NOBS;
+  if (last > NOBS || first <= 0 || first >= last) return true;
+  return last - first + 1 < (opt.METHOD == 1 ? 2 : 3);
+}
+
 }  // namespace
 
 const FileTable& fitkepFileTable() {
-  // Tags: PLANET (PLA_SAT M_PLANET) and SATELLITE: the station coordinates, their
+  // Tags: PLANET (PLA_SAT M_PLANET): the observatory list and the ET-UT table of the
+  // minor-planet observations; SATELLITE: the station coordinates, their
   // eccentricities and the datum of the satellite observations.
   static const FileTable table(
       "FITKEP", {"PLANET", "SATELLITE"},
-      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"), inputRow("STACOO"),
-       inputRow("ET-UT"), inputRow("COORD", {"SATELLITE"}), inputRow("ECCENT", {"SATELLITE"}),
+      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"), inputRow("STACOO", {"PLANET"}),
+       inputRow("ET-UT", {"PLANET"}), inputRow("COORD", {"SATELLITE"}), inputRow("ECCENT", {"SATELLITE"}),
        inputRow("DATUM", {"SATELLITE"}), resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
   return table;
 }
@@ -249,7 +266,8 @@ void FITKEP() {
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
-  checkRunFiles(RunFiles(fitkepFileTable(), {opt.mode == 1 ? "PLANET" : "SATELLITE"}));
+  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
+  checkRunFiles(RunFiles(fitkepFileTable(), tags));
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
   FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
@@ -273,6 +291,11 @@ void FITKEP() {
   int ISYS = 2, status = 0;
   FitkepObservations OBS;
   BNGOBS(opt.mode, FITKEP_MAXOBS, ISYS, opt.CCD_MODE, AUTO, OBS, status);
+  // Options and observations are read and checked: the results are locked and emptied
+  // now, and held until the run ends.  In automatic mode the window and the pair are
+  // options (AUTO_FOBS, AUTO_LOBS): a window the observations refuse ends the run below
+  // with the earlier results as they were.
+  if (!autoWindowRefused(opt, OBS.NOBS)) claimResults(RunFiles(fitkepFileTable(), tags));
   const int NOBS = OBS.NOBS;
   if (!planet) {
     OBS.TMJD = OBS.T;

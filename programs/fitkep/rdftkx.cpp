@@ -59,7 +59,8 @@ const OptionTable& table() {
 }
 
 // Integer option KEYWORD checked against its row of the table; a missing keyword
-// (reported by READKEYS) or an empty value gives 0.  A bad value is reported and
+// (reported by READKEYS, and refused once the options are read) or an empty value
+// gives 0.  A bad value is reported and
 // counted in ERRORS; its result is 0.
 int integerOption(const std::string& keyword, int& errors, int* keyStatus = nullptr) {
   const OptionRow& row = table().row(keyword);
@@ -88,8 +89,8 @@ int integerOption(const std::string& keyword, int& errors, int* keyStatus = null
 
 // Choice option KEYWORD: the index (0-based) of its first word among the row's words;
 // any other word selects the row's mode for it (with a warning) and gives -1, or is
-// reported and counted in ERRORS (result 0).  A missing keyword (reported by READKEYS)
-// gives -1, the alternative of the first choice.
+// reported and counted in ERRORS (result 0).  A missing keyword (reported by READKEYS,
+// and refused once the options are read) gives -1.
 int choiceOption(const std::string& keyword, int& errors) {
   std::vector<std::string> values;
   int irc = 0;
@@ -155,9 +156,9 @@ void RDFTKX(FitkepOptions& o) {
       ++errors;
     }
   }
-  int irc = 0;
-  const int ccd = integerOption("CCD_MODE", errors, &irc);
-  o.CCD_MODE = irc != 0 ? 0 : ccd;
+  // The one option FITKEP may do without: absent, it is 0 (no message: the run
+  // computes what it is asked for).
+  o.CCD_MODE = KEYEXI("CCD_MODE") ? integerOption("CCD_MODE", errors) : 0;
   // Every bad value has been reported: nothing is computed or written with them.
   if (errors != 0) EXITRC(2);
   if (o.CCD_MODE == 1) writeLine(UNITNR.LUOUT, " Running in CCD-Software controlled mode.");

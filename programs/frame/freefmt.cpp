@@ -36,6 +36,7 @@ FreeItems splitFree(std::string_view s, std::size_t maxItems) {
     FreeItem item;
     if (c == '"' || c == '\'') {
       item.quoted = true;
+      item.unclosed = true;
       ++p;
       while (p < n) {
         if (s[p] == c) {
@@ -45,6 +46,7 @@ FreeItems splitFree(std::string_view s, std::size_t maxItems) {
             continue;
           }
           ++p;
+          item.unclosed = false;
           break;
         }
         item.text += s[p++];

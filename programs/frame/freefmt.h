@@ -18,6 +18,7 @@ struct FreeItem {
   bool null = false;    // nothing given for this item
   bool quoted = false;  // the text came in quotes
   std::string text;     // item text, quotes removed
+  bool unclosed = false;  // a quoted item whose closing quote the record does not hold
 };
 
 struct FreeItems {

@@ -96,13 +96,44 @@ void countBeyondFile(const std::string& line, const std::string& previous) {
 
 bool isEof(const std::string& line) { return line.compare(0, 3, "EOF") == 0; }
 
+// The lines of a refused keyword block: the keyword, the input file, the line and its
+// number; then the run ends.
+[[noreturn]] void refuseBlock(const std::string& headline, const std::string& name, const std::string& line,
+                              long lineNumber, const std::string& detail = "") {
+  const int lu = UNITNR.LUERR;
+  const std::string indent(18, ' ');
+  writeLine(lu, "");
+  writeLine(lu, " *** SR READKEYS: " + headline);
+  writeLine(lu, indent + "keyword: " + name);
+  writeLine(lu, indent + "panel: " + trimRight(keyReaderState().inputFile));
+  writeLine(lu, indent + "line " + std::to_string(lineNumber) + ": " + trimRight(line));
+  if (!detail.empty()) writeLine(lu, indent + detail);
+  writeLine(lu, "");
+  EXITRC(2);
+}
+
+// A value whose quote the line does not close (a line cut short, a file caught while
+// an editor rewrites it) is never read as a shorter value.  WHOLE: the line uncut; a
+// line of at most two double quotes holds its value as a free-format item (the third
+// of a keyword line, the first of a value line), a table line of three or more double
+// quotes must pair them up.
+bool quoteOpen(const std::string& whole, bool keywordLine) {
+  const auto quotes = std::count(whole.begin(), whole.end(), '"');
+  if (quotes > 2) return quotes % 2 != 0;
+  const std::size_t k = keywordLine ? 2 : 0;
+  const FreeItems it = splitFree(whole, k + 1);
+  return it.items.size() > k && it.items[k].unclosed;
+}
+
 // RDLINE's work: the next significant line cut to 255 characters; WHOLE receives the
 // same line uncut (left-adjusted alike), so that a value beyond column 255 is seen.
-std::string readSignificantLine(int unit, int option, std::string& whole) {
+std::string readSignificantLine(int unit, int option, std::string& whole, bool* ended = nullptr) {
   std::string line;
+  if (ended) *ended = false;
   while (true) {
     if (!readLine(unit, line)) {
       whole = "EOF";
+      if (ended) *ended = true;
       return "EOF";
     }
     whole = line;
@@ -189,6 +220,7 @@ void readInputFile(const std::string& fileName) {
       ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     }
     key.longValue.assign(key.value.size(), 0);
+    const long keyLine = FileUnits::instance().lineNumber(lu);
     if (n == 1) {
       // A value that goes on beyond column 255 is cut; the reader notes it.
       const std::string wholeLine = whole;
@@ -201,11 +233,18 @@ void readInputFile(const std::string& fileName) {
       } else {
         key.value[0] = cut(line.substr(static_cast<std::size_t>(first) - 1), kLine);
       }
+      if (quoteOpen(wholeLine, true)) refuseBlock("Value not closed by its quote", key.name, line, keyLine);
       if (wholeLine.size() > kLine && valueOfLine(wholeLine, true) != key.value[0]) key.longValue[0] = 1;
     } else if (n >= 2) {
       for (long long i = 0; i < n; ++i) {
         std::string wholeValue;
-        std::string v = readSignificantLine(lu, 1, wholeValue);
+        bool ended = false;
+        std::string v = readSignificantLine(lu, 1, wholeValue, &ended);
+        // The file ends before the block does: the block was cut short.
+        if (ended)
+          refuseBlock("Keyword block cut short by the end of the file", key.name, line, keyLine,
+                      "values announced: " + std::to_string(n) + ", found: " + std::to_string(i));
+        const long valueLine = FileUnits::instance().lineNumber(lu);
         int first = 0;
         if (CNTCHR("\"", v, first) <= 2) {
           FreeItems it = splitFree(v, 1);
@@ -215,6 +254,7 @@ void readInputFile(const std::string& fileName) {
         } else {
           key.value[static_cast<std::size_t>(i)] = cut(v, kLine);
         }
+        if (quoteOpen(wholeValue, false)) refuseBlock("Value not closed by its quote", key.name, v, valueLine);
         if (wholeValue.size() > kLine && valueOfLine(wholeValue, false) != key.value[static_cast<std::size_t>(i)])
           key.longValue[static_cast<std::size_t>(i)] = 1;
       }
@@ -327,7 +367,48 @@ void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, in
     writeLine(lu, " *** SR READKEYS: Keyword \"" + key + "\" not found.");
     writeLine(lu, std::string(18, ' ') + "Input file name:  " + trimRight(st.inputFile));
     writeLine(lu, "");
+    noteMissingKeyword(key);
+    if (st.strict) CKKEYS();
   }
+}
+
+namespace {
+bool mayBeAbsent(const std::string& key) {
+  const auto& optional = keyReaderState().mayBeAbsent;
+  return std::find(optional.begin(), optional.end(), key) != optional.end();
+}
+}  // namespace
+
+void noteMissingKeyword(const std::string& keyword) {
+  std::vector<std::string>& missing = keyReaderState().missing;
+  const std::string key = trimRight(keyword);
+  if (std::find(missing.begin(), missing.end(), key) == missing.end()) missing.push_back(key);
+}
+
+void keywordsMayBeAbsent(const std::vector<std::string>& keywords) {
+  for (const std::string& k : keywords)
+    if (!mayBeAbsent(trimRight(k))) keyReaderState().mayBeAbsent.push_back(trimRight(k));
+}
+
+void refuseMissingKeywordsAtOnce() { keyReaderState().strict = true; }
+
+void CKKEYS() {
+  const KeyReaderState& st = keyReaderState();
+  std::vector<std::string> refused;
+  for (const std::string& k : st.missing)
+    if (!mayBeAbsent(k)) refused.push_back(k);
+  if (refused.empty()) return;
+  const std::string indent(16, ' ');
+  std::vector<std::string> text = {"", std::string(" *** SR CKKEYS: ") +
+                                           (refused.size() == 1 ? "KEYWORD MISSING IN THE INPUT FILE"
+                                                                : "KEYWORDS MISSING IN THE INPUT FILE")};
+  for (const std::string& k : refused) text.push_back(indent + "KEYWORD   : " + k);
+  text.push_back(indent + "INPUT FILE: " + trimRight(st.inputFile));
+  text.push_back(indent + (st.strict ? "THE RUN ENDS; ITS RESULT FILES HOLD NOTHING OF AN EARLIER RUN"
+                                     : "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED"));
+  text.push_back("");
+  writeMessage(text);
+  EXITRC(2);
 }
 
 bool keyValueCut(const std::string& keyword, std::size_t index) {

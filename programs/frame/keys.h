@@ -32,6 +32,15 @@ struct KeyReaderState {
   // With the environment variable TL_KEYS_ASKED set to a file name, the list is
   // written to that file when the process ends, one keyword a line.
   std::vector<std::string> asked;
+  // Keywords READKEYS reported missing (and file keywords a run needs that the input
+  // file does not hold, noteMissingKeyword), in the order of the first report.
+  std::vector<std::string> missing;
+  // Keywords a run may do without (optional by design): never refused by CKKEYS.
+  std::vector<std::string> mayBeAbsent = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
+                                          "DUMMY_KEY"};
+  // Set once the run's results are claimed: from then on a missing keyword ends the
+  // run at once.
+  bool strict = false;
 };
 KeyReaderState& keyReaderState();
 
@@ -68,6 +77,27 @@ bool KEYEXI(const std::string& keyword);
 // silently; with IRC it is READKEYS' not-found message and IRC 1 (0 when found).
 std::string firstKeyValue(const std::string& keyword);
 std::string firstKeyValue(const std::string& keyword, int& irc);
+
+// Every keyword a run reads must be in its input file: a run cannot take a value the
+// user did not give.  READKEYS notes each keyword it reports missing; CKKEYS ends the
+// run (EXITRC(2), exit status 1) when any of them is one the run needs, with one
+// report on LUERR after READKEYS' own:
+//   " *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE" (or "KEYWORDS MISSING ..."),
+//   then 16 blanks and "KEYWORD   : " with each keyword, "INPUT FILE: " with the input
+//   file, and "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED" (after the
+//   results are claimed: "THE RUN ENDS; ITS RESULT FILES HOLD NOTHING OF AN EARLIER RUN").
+// The option checks of each program call it once the options are read, and the claim
+// of the results (claimResults, runfiles.h) once more.  Keywords optional by design
+// (the system files, ENVIRONMENT, those of keywordsMayBeAbsent) are never refused.
+void CKKEYS();
+// Declares KEYWORDS optional by design for this run: their absence is no refusal.
+void keywordsMayBeAbsent(const std::vector<std::string>& keywords);
+// Notes KEYWORD as missing (a file keyword the run needs that the file does not hold),
+// without a message of its own: CKKEYS names it.
+void noteMissingKeyword(const std::string& keyword);
+// From now on (the results are claimed) a missing keyword that the run needs ends the
+// run at once, after READKEYS' message.
+void refuseMissingKeywordsAtOnce();
 
 // Forgets the cached input file (start of a new in-process run).
 void resetKeyReader();

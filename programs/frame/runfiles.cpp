@@ -296,6 +296,7 @@ void CKRUNF(const RunFiles& files) {
 }
 
 void checkRunFiles(const RunFiles& files) {
+  CKKEYS();
   CKRUNF(files);
   useRunTags(files.tags());
   std::string path;
@@ -315,6 +316,46 @@ void checkRunFiles(const RunFiles& files) {
   writeLine(UNITNR.LUOUT, said);
   if (UNITNR.LUERR != UNITNR.LUOUT) writeLine(UNITNR.LUERR, said);
   EXITRC(0);
+}
+
+void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten) {
+  // The keywords of the files the run reads and writes (a blank value names no file).
+  if (const FileTable* table = currentFileTable()) {
+    for (const FileRow& row : table->rows()) {
+      if (row.keyword == "SYSINP" || row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
+      if (!FileTable::active(row, files.tags()) || notWritten.count(row.keyword) != 0) continue;
+      if (!KEYEXI(row.keyword)) noteMissingKeyword(row.keyword);
+    }
+  }
+  CKKEYS();
+}
+
+void claimResults(const RunFiles& files, const std::set<std::string>& notWritten) {
+  checkFileKeywords(files, notWritten);
+  std::vector<const RunFile*> claim;
+  std::vector<std::string> paths;
+  for (const RunFile& r : files.results()) {
+    if (r.keyword == "SYSOUT" || r.keyword == "SYSERR" || notWritten.count(r.keyword) != 0) continue;
+    claim.push_back(&r);
+    paths.push_back(r.name);
+  }
+  int ios = 0;
+  const int k = FileUnits::instance().claimAll(paths, ios);
+  if (k >= 0) {
+    const std::string indent(16, ' ');
+    const RunFile& r = *claim[static_cast<std::size_t>(k)];
+    const bool held = ios == IOS_LOCKED;
+    writeMessage({"",
+                  std::string(" *** SR CLMRES: ") +
+                      (held ? "A RESULT FILE IS IN USE BY ANOTHER RUN" : "A RESULT FILE CANNOT BE CLAIMED"),
+                  indent + "RESULT    : " + r.keyword + "  " + r.name,
+                  indent + "REASON    : " +
+                      (held ? std::string("FILE IN USE BY ANOTHER RUN")
+                            : platform::errorText(FileUnits::instance().lastError())),
+                  indent + "THE RUN ENDS BEFORE IT COMPUTES; ITS OTHER RESULT FILES ARE UNCHANGED", ""});
+    EXITRC(2);
+  }
+  refuseMissingKeywordsAtOnce();
 }
 
 }  // namespace tl

@@ -150,6 +150,30 @@ void CKRUNF(const RunFiles& files);
 // and "  MAY BE WRITTEN BY result" where that result may take its file, and
 // "RESULT keyword  name") and the run ends with return code 0 before anything is
 // computed, saying so in the program output and the message file.
+// First of all the keywords the options asked for must all be present (CKKEYS,
+// keys.h).
 void checkRunFiles(const RunFiles& files);
+
+// checkFileKeywords: the keyword of every input the run reads (FILES: under its tags)
+// and of every result it writes (but those of NOTWRITTEN) must be in the input file,
+// and so must every keyword READKEYS reported missing: else CKKEYS ends the run.  A
+// keyword that names no file (a blank value) is present.
+void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten = {});
+
+// claimResults: the results of FILES are claimed for this run, once its options and
+// observations are read and checked and before it computes: every one is locked
+// against other runs and emptied, all of them or none, and held until the run ends
+// (the program output and message file are claimed by OPNSYS already).  Results of
+// FILES whose keywords are in NOTWRITTEN (what this run does not write although its
+// row is active: a body left out, a switch that is off) are passed over.  Before the
+// claim the run's keywords must be present (checkFileKeywords).  A result another run
+// holds ends the run with EXITRC(2) and nothing emptied:
+//   " *** SR CLMRES: A RESULT FILE IS IN USE BY ANOTHER RUN", then 16 blanks and
+//   "RESULT    : " keyword and name, "REASON    : FILE IN USE BY ANOTHER RUN" and
+//   "THE RUN ENDS BEFORE IT COMPUTES; ITS OTHER RESULT FILES ARE UNCHANGED";
+// a result that cannot be claimed for another reason: " *** SR CLMRES: A RESULT FILE
+// CANNOT BE CLAIMED" and the reason in words.
+// From then on a keyword READKEYS reports missing ends the run at once.
+void claimResults(const RunFiles& files, const std::set<std::string>& notWritten = {});
 
 }  // namespace tl

@@ -82,6 +82,69 @@ int FileUnits::claim(const std::string& path) {
   return IOS_OPEN;
 }
 
+bool FileUnits::claimed(const std::string& path) const {
+  platform::FileId id;
+  if (!platform::fileIdOf(path, id)) return false;
+  for (const Claim& c : claims_)
+    if (c.id == id) return true;
+  return false;
+}
+
+int FileUnits::claimAll(const std::vector<std::string>& paths, int& ios) {
+  ios = IOS_OK;
+  lastError_ = 0;
+  struct Taken {
+    std::size_t claim;  // index in claims_
+    bool made;          // the file did not exist before
+    std::string path;
+  };
+  std::vector<Taken> taken;
+  auto giveUp = [&]() {
+    for (auto t = taken.rbegin(); t != taken.rend(); ++t) {
+      platform::releaseWriteLock(claims_[t->claim].fd);
+      claims_.erase(claims_.begin() + static_cast<std::ptrdiff_t>(t->claim));
+      std::error_code ec;
+      if (t->made) std::filesystem::remove(t->path, ec);
+    }
+  };
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (claimed(paths[k])) continue;
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(paths[k], ec);
+    int fd = -1, err = 0;
+    platform::FileId id;
+    switch (platform::claimForWriting(paths[k], fd, id, err)) {
+      case platform::WriteClaim::Taken:
+        claims_.push_back({id, fd});
+        taken.push_back({claims_.size() - 1, !existed, paths[k]});
+        continue;
+      case platform::WriteClaim::NotRegular:
+        continue;
+      case platform::WriteClaim::Held:
+        giveUp();
+        lastError_ = EWOULDBLOCK;
+        ios = IOS_LOCKED;
+        return static_cast<int>(k);
+      case platform::WriteClaim::Failed:
+        giveUp();
+        lastError_ = err;
+        ios = IOS_OPEN;
+        return static_cast<int>(k);
+    }
+  }
+  // Every lock is held: now the earlier results go.
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    int err = 0;
+    if (platform::emptyFile(claims_[taken[k].claim].fd, err)) continue;
+    lastError_ = err;
+    ios = IOS_OPEN;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (paths[i] == taken[k].path) return static_cast<int>(i);
+    return 0;
+  }
+  return -1;
+}
+
 void FileUnits::releaseClaims() {
   for (const Claim& c : claims_) platform::releaseWriteLock(c.fd);
   claims_.clear();

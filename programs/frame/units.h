@@ -78,6 +78,16 @@ class FileUnits {
   bool closeRange(int first, int last);
   // Gives up the claims (locks) of the files written in this run: the run has ended.
   void releaseClaims();
+  // Claims the result files PATHS for this run, all of them or none: each is locked
+  // against other runs, and only when every lock is taken are they emptied (a file this
+  // run has claimed before keeps its lock and its content; devices are passed over).
+  // Returns -1 when all are claimed; else the index of the first file that cannot be
+  // claimed, with IOS set (IOS_LOCKED: another run holds it; lastError() tells other
+  // reasons): then nothing has been emptied, the locks just taken are given up and the
+  // files this call made are removed again.
+  int claimAll(const std::vector<std::string>& paths, int& ios);
+  // True when PATH is a file this run has claimed.
+  bool claimed(const std::string& path) const;
   // System error number of the last failed open, write or close (0 when unknown).
   int lastError() const { return lastError_; }
 

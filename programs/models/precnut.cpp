@@ -9,7 +9,6 @@ namespace tl {
 
 namespace {
 
-constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kArcsec = 4.84813681109536e-6;  // radians per arcsecond
 
@@ -29,16 +28,21 @@ void precessionMatrix(double zeta, double z, double theta, double p[3][3]) {
   p[2][2] = ct;
 }
 
-// First grid point at or below T: G0 + m*H with m = floor((T - G0)/H) as the
-// routines count it.
-double gridStart(double origin, double h, double t) {
-  double m;
-  if (t >= origin) {
-    m = std::trunc((t - origin) / h);
-  } else {
-    m = -std::trunc((origin - t) / h) - 1.0;
-  }
-  return origin + m * h;
+// The matrices of G at the grid interval of T (MJD) on the grid of GRIDH hours from
+// MJD 0 (grid point m at m*GRIDH/24, the interval's first point at or below T) for the
+// model MODEL, filled by MATRIX at the interval's two points when G holds another.
+template <class Matrix>
+void fillInterval(PrecnutState::Grid& g, int model, double gridh, double t, Matrix matrix) {
+  double m = std::floor(t * 24.0 / gridh);
+  if (m * gridh / 24.0 > t) m -= 1.0;
+  const double g0 = m * gridh / 24.0, g1 = (m + 1.0) * gridh / 24.0;
+  if (g.valid && g.model == model && g.g[0] == g0 && g.g[1] == g1) return;
+  g.g[0] = g0;
+  g.g[1] = g1;
+  for (int k = 0; k < 2; ++k) matrix(g.g[k], g.m[k]);
+  g.model = model;
+  g.valid = true;
+  g.fills += 2;
 }
 
 void interpolateGrid(const PrecnutState::Grid& g, double t, double out[3][3], const char* table) {
@@ -54,56 +58,20 @@ PrecnutState& precnutState() {
 
 void PRECMT(int isys, double gridh, double t, double p[3][3]) {
   PrecnutState::Grid& g = precnutState().prec;
-  if (g.first) {
-    g.first = false;
-    g.origin = t;
-    g.valid = false;
-  }
-  if (!g.valid || t < g.g[0] || t > g.g[1]) {
-    const double h = gridh / 24.0;
-    g.g[0] = gridStart(g.origin, h, t);
-    g.g[1] = g.g[0] + h;
-    for (int k = 0; k < 2; ++k) {
-      if (isys == 1) {
-        PREB50(g.g[k], g.m[k]);
-      } else {
-        PREJ20(g.g[k], g.m[k]);
-      }
-    }
-    g.valid = true;
-    g.fills += 2;
-  }
+  fillInterval(g, isys == 1 ? 1 : 2, gridh, t, [isys](double tk, double m[3][3]) {
+    if (isys == 1) PREB50(tk, m);
+    else PREJ20(tk, m);
+  });
   interpolateGrid(g, t, p, "PRECESSION MATRICES (GRID OF PRECMT)");
 }
 
 void NUTAMT(int imodel, double gridh, double t, double n[3][3]) {
   PrecnutState::Grid& g = precnutState().nut;
-  if (g.first) {
-    g.first = false;
-    g.t0 = t;
-    g.origin = std::trunc(g.t0);
-    g.valid = false;
-  }
-  const bool early = t <= g.t0 + kMinute || (g.valid && t <= g.g[0]);
-  const double tx = early ? t + kMinute : t - kMinute;
-  if (!g.valid || tx < g.g[0] || tx > g.g[1]) {
-    const double h = gridh / 24.0;
-    g.g[0] = gridStart(g.origin, h, tx);
-    g.g[1] = g.g[0] + h;
-    for (int k = 0; k < 2; ++k) {
-      if (imodel == 1) {
-        NUTAPP(g.g[k], g.m[k]);
-      } else {
-        NUTTAB(g.g[k], g.m[k]);
-      }
-    }
-    g.valid = true;
-    g.fills += 2;
-  }
-  double ti = t;
-  if (t < g.g[0] && t >= g.g[0] - kMinute) ti = g.g[0];
-  if (t > g.g[1] && t <= g.g[1] + kMinute) ti = g.g[1];
-  interpolateGrid(g, ti, n, "NUTATION MATRICES (GRID OF NUTAMT)");
+  fillInterval(g, imodel == 1 ? 1 : 2, gridh, t, [imodel](double tk, double m[3][3]) {
+    if (imodel == 1) NUTAPP(tk, m);
+    else NUTTAB(tk, m);
+  });
+  interpolateGrid(g, t, n, "NUTATION MATRICES (GRID OF NUTAMT)");
 }
 
 void PREJ20(double t, double p[3][3]) {

@@ -6,15 +6,16 @@
 // R3 are the frame rotations of ROTAXS.  Epochs are MJD (days), angles radians.
 //
 // PRECMT and NUTAMT compute the rigorous matrices only at the points of a
-// regular time grid and interpolate each element linearly in between; their
-// grids and cached intervals live in precnutState() for the run.
+// regular time grid from MJD 0 and interpolate each element linearly in between,
+// in the grid interval that holds the epoch: a value depends on the epoch and the
+// grid alone.  The last interval of each is kept in precnutState().
 #pragma once
 
 namespace tl {
 
 // PRECMT: precession matrix from the standard epoch (ISYS 1 = B1950.0, any other
 // value = J2000.0) to the mean equator and equinox of T, interpolated on a grid of
-// GRIDH hours that starts at the first call's epoch.
+// GRIDH hours from MJD 0.
 void PRECMT(int isys, double gridh, double t, double p[3][3]);
 
 // NUTAMT: nutation matrix (mean to true equator and equinox of T); IMODEL 1 =
@@ -49,14 +50,13 @@ void NUT80(double t, double& dpsi, double& deps, double& eps0);
 // choice, XP, YP the pole coordinates (radians).
 void ERTPOL(double gst, double xp, double yp, double r[3][3]);
 
-// Grids and cached intervals of PRECMT and NUTAMT.  fills counts the rigorous
+// The last grid interval of PRECMT and of NUTAMT.  fills counts the rigorous
 // evaluations (two per interval change).  reset() returns to the start of a run.
 struct PrecnutState {
   struct Grid {
-    bool first = true;
-    double origin = 0.0;  // grid origin G0
-    double t0 = 0.0;      // NUTAMT: epoch of the first call
-    bool valid = false;   // cached interval present
+    bool valid = false;   // an interval present
+    int model = 0;        // its matrices: 1 B1950.0 (PRECMT) or approximate series
+                          // (NUTAMT), 2 J2000.0 or full series
     double g[2] = {0.0, 0.0};
     double m[2][3][3] = {};
     long fills = 0;

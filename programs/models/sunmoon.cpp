@@ -692,14 +692,13 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
     }
   }
   SunMoonState::Table& tb = st.table[isys == 1 ? 0 : 1];
-  if (tb.first) {
-    tb.first = false;
-    tb.origin = t;
-  }
-  if (t < tb.t[0] || t > tb.t[2]) {
-    const double h = step / 24.0;
-    double n = std::trunc(std::fabs(t - tb.origin) / h);
-    if (t < tb.origin) n = -n - 1.0;
+  // The three epochs lie on a grid of STEP hours from MJD 0, the first interval holding
+  // T: the value at T depends on T and STEP alone, never on the epochs asked before.
+  // Grid point n at n*STEP/24 (MJD).
+  const auto node = [step](double n) { return n * step / 24.0; };
+  double n = std::floor(t * 24.0 / step);
+  if (node(n) > t) n -= 1.0;
+  if (tb.t[0] != node(n) || tb.t[1] != node(n + 1.0)) {
     // The three epochs reach up to two steps past T (two days with a step of 24 h).
     // Where they pass an end of the JPL ephemeris while T lies inside it (a file that
     // ends soon after the run's last epoch), the file, itself a set of Chebyshev
@@ -707,7 +706,7 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
     if (st.ephemeris && isys != 1) {
       double first = 0, last = 0;
       JPLSPN(first, last);
-      const double jd0 = tb.origin + step * n / 24.0 + 2400000.5, jd2 = tb.origin + step * (n + 2.0) / 24.0 + 2400000.5;
+      const double jd0 = node(n) + 2400000.5, jd2 = node(n + 2.0) + 2400000.5;
       if (jd0 < first || jd2 > last) {
         fillValue(body, isys, true, step, t, x);
         ++st.fills;
@@ -715,7 +714,7 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
       }
     }
     for (int i = 0; i < 3; ++i) {
-      tb.t[i] = tb.origin + step * (n + i) / 24.0;
+      tb.t[i] = node(n + i);
       fillValue(body, isys, st.ephemeris, step, tb.t[i], tb.v[i]);
     }
     st.fills += 3;

@@ -51,25 +51,7 @@ void ephemerisState(double mjd, int body, int centre, const double rot[3][3], do
 
 }  // namespace
 
-void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
-  NbodixState& s = nbodixState();
-  const double pi = 4.0 * std::atan(1.0);
-  const int nb = o.nbody;
-  const int neq = 3 * (nb + o.nvar);
-  // The pair tables of the equations hold every body of the table (nine planets, the
-  // Sun and the test body).
-  int status = 0;
-  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
-  s.central = 1.0;
-  s.nbody = nb;
-  s.nvar = o.nvar;
-  s.ieqn = o.ieqn;
-  units.assign(static_cast<std::size_t>(nb) + 3, 0);
-  counter.assign(static_cast<std::size_t>(nb) + 1, -1);
-  y0.assign(2 * static_cast<std::size_t>(neq), 0.0);
-  double rot[3][3];
-  ROTAXS(1, 0.13021822824074075 * pi, rot);
-
+void INICHK(const NbodixOptions& o) {
   if (o.ide200 == 1) {
     std::string name;
     int irc = 0;
@@ -94,8 +76,6 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
       writeLine(UNITNR.LUERR, "");
       EXITRC(2);
     }
-    jplState().ctrl.ncomp = 2;
-    jplState().ctrl.km = false;
   }
   if (o.ieqn == 2 && o.ide200 != 1) {
     writeLine(UNITNR.LUERR, "");
@@ -103,21 +83,54 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
     writeLine(UNITNR.LUERR, "");
     EXITRC(2);
   }
+}
+
+void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0) {
+  NbodixState& s = nbodixState();
+  const double pi = 4.0 * std::atan(1.0);
+  const int nb = o.nbody;
+  const int neq = 3 * (nb + o.nvar);
+  // The pair tables of the equations hold every body of the table (nine planets, the
+  // Sun and the test body).
+  int status = 0;
+  DIMTST(1, 1, 2, "INISYS", "NBODIX_MAXBODY", "BODIES", "", nb, NBODIX_MAXBODY, status);
+  s.central = 1.0;
+  s.nbody = nb;
+  s.nvar = o.nvar;
+  s.ieqn = o.ieqn;
+  units.assign(static_cast<std::size_t>(nb) + 3, 0);
+  counter.assign(static_cast<std::size_t>(nb) + 1, -1);
+  y0.assign(2 * static_cast<std::size_t>(neq), 0.0);
+  double rot[3][3];
+  ROTAXS(1, 0.13021822824074075 * pi, rot);
+
+  INICHK(o);
+  if (o.ide200 == 1) {
+    jplState().ctrl.ncomp = 2;
+    jplState().ctrl.km = false;
+  }
   const int centre = o.ieqn == 2 ? 12 : 11;
   const double t0 = o.time[0];
 
   for (int i = 0; i < nb; ++i) {
     const int k = 3 * i;
     counter[i] = o.samp[i] != 0 ? 0 : -1;
-    // Every listed body but the relativistic Sun (no keyword) has an element file; with
-    // NREV_ -1 it gets no elements and says so, so that no file of an earlier run passes
-    // for this run's.
-    if (o.nrev[i] >= 0 || o.list[i] != 10) {
+    if (o.nrev[i] >= 0) {
       units[i] = UNITNR.LUPGM + i;
       openResult(units[i], o.names[i]);
-      if (o.nrev[i] < 0)
-        writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" + std::string(NBODIX_BODIES[o.list[i] - 1].suffix) +
-                                " -1)");
+    } else if (o.list[i] != 10) {
+      // A body with NREV_ -1 gets no elements: its element file, when the input names
+      // one, says so, so that no file of an earlier run passes for this run's.  (The
+      // relativistic Sun has no file keyword.)
+      std::string name;
+      int irc = 0;
+      GTFLNA(0, o.names[i], name, irc);
+      if (irc == 0 && !name.empty()) {
+        units[i] = UNITNR.LUPGM + i;
+        openResult(units[i], o.names[i]);
+        writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" +
+                                std::string(NBODIX_BODIES[o.list[i] - 1].suffix) + " -1)");
+      }
     }
     double elem[6] = {};
     const int idx = o.list[i];

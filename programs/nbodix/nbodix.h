@@ -8,6 +8,7 @@
 #include "opttable.h"
 #include "runfiles.h"
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ void RDNBDX(NbodixOptions& o);
 // The option table of RDNBDX: one row per keyword it reads.
 const OptionTable& nbodixOptionTable();
 
+// INICHK: what the initial state needs of the options and files, checked before any
+// result is claimed: with INI_DE_200 1 a JPL ephemeris under JPLEPH, and the
+// relativistic equations only with it.  A fault ends the run (EXITRC(2)).
+void INICHK(const NbodixOptions& o);
 // INISYS: masses, initial state Y0 (2 NEQ values), file units and counters; opens the
 // result files.  UNITS(NBODY+3), COUNTER(NBODY+1).
 void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter, std::vector<double>& y0);
@@ -199,5 +204,9 @@ void NBODIX();
 
 // The file keywords of NBODIX.
 const FileTable& nbodixFileTable();
+// The result keywords of the file table that a run with options O does not write: the
+// element files of the bodies it leaves out (or lists with NREV_ below 0), VAREQN
+// without variational equations, HISTOG without the test body or SPC_EFFECT 1.
+std::set<std::string> nbodixResultsNotWritten(const NbodixOptions& o);
 
 }  // namespace tl

@@ -1,4 +1,5 @@
 // DIFFEQ from the input file to the program output and the RESULT file.
+#include <algorithm>
 #include <set>
 #include <gtest/gtest.h>
 
@@ -262,11 +263,13 @@ TEST_F(Run, BadOptionValues) {
                        "Valid range: (  0 <= value <= 40 )\n\n"),
             std::string::npos)
       << out();
-  // No RESULT keyword.
+  // No RESULT keyword: refused before anything is computed.
   opts = keys();
   opts["RESULT"] = "";
   EXPECT_EQ(run(opts), 1);
-  EXPECT_NE(out().find(" *** SR GTFLNA: File name not found or blank"), std::string::npos);
+  EXPECT_NE(out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n" + b16 + "KEYWORD   : RESULT\n"),
+            std::string::npos)
+      << out();
 }
 
 // A choice keyword with a value that is none of its choices (also empty, of bytes
@@ -295,6 +298,15 @@ TEST_F(Run, ChoicesOutsideTheirValuesAreRefused) {
     std::ofstream(path("DIFFEQ.INP"), std::ios::app) << c.line;
     EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1) << c.line;
     const std::string o = out();
+    EXPECT_FALSE(std::filesystem::exists(path("DIFFEQ.RES"))) << c.line;
+    // A value whose quote the file does not close is no value at all.
+    if (c.line.find('"') != std::string::npos && std::count(c.line.begin(), c.line.end(), '"') % 2 != 0) {
+      EXPECT_NE(o.find(std::string(" *** SR READKEYS: Value not closed by its quote\n"
+                                   "                  keyword: ") + c.keyword + "\n"),
+                std::string::npos)
+          << o;
+      continue;
+    }
     EXPECT_NE(o.find(std::string(" *** SR RDDFQR: The value for keyword \"") + c.keyword +
                      "\" is not one of its choices.\n"),
               std::string::npos)
@@ -524,7 +536,9 @@ TEST_F(Run, FailedWritesAreFailures) {
     bool resultKept;  // DIFFEQ.RES, named by RESULT, keeps the earlier result
   } rows[] = {
       {"RESULT", "/dev/full", 0, "   995", "DISK FULL", false, true},
-      {"SYSOUT", "/dev/full", 0, "   998", "DISK FULL", true, true},
+      // The program output fails at its first line, after RESULT was claimed: RESULT is
+      // left empty, never with the earlier run's table as this run's.
+      {"SYSOUT", "/dev/full", 0, "   998", "DISK FULL", true, false},
       {"RESULT", path("DIFFEQ.RES"), 64 * 1024, "   995", "FILE TOO LARGE", false, false},
   };
   const std::string earlier(100000, 'o');
@@ -550,6 +564,8 @@ TEST_F(Run, FailedWritesAreFailures) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << r.keyword;
     if (r.resultKept) {
       EXPECT_EQ(result(), earlier) << r.keyword << " " << r.value;
+    } else {
+      EXPECT_EQ(std::string::npos, result().find('o')) << r.keyword << " " << r.value;
     }
     if (r.limit > 0) {
       EXPECT_EQ(std::string::npos, result().find('o'));
@@ -558,30 +574,33 @@ TEST_F(Run, FailedWritesAreFailures) {
   }
 }
 
-// A numeric keyword missing from the input file: READKEYS reports it, and the run goes
-// on with the value the panel offers, giving the same result as that value written out.
-TEST_F(Run, MissingNumericKeywordsTakeThePanelDefaults) {
+// A numeric keyword missing from the input file: READKEYS reports it, and the run is
+// refused before RESULT is touched, naming the keyword (the panel's default is never
+// taken for a value the user did not give).
+TEST_F(Run, MissingNumericKeywordsAreRefused) {
   const struct {
     const char* keyword;
     const char* type;
-    const char* panelDefault;
-  } cases[] = {{"INTEGRATION_ORDER", "COS", "20"},  {"TRIGHT", "COS", "10.0"},
-               {"POINTS_TABULAR", "COS", "101"},    {"BESSEL_POINTER", "BESSEL", "0"},
-               {"LEGENDRE_DEGREE", "LEGENDRE", "7"}, {"ERROR_T0", "ERROR_COLL", "0"},
-               {"ERROR_Q", "ERROR_COLL", "10"}};
+  } cases[] = {{"INTEGRATION_ORDER", "COS"}, {"TRIGHT", "COS"},           {"POINTS_TABULAR", "COS"},
+               {"BESSEL_POINTER", "BESSEL"}, {"LEGENDRE_DEGREE", "LEGENDRE"}, {"ERROR_T0", "ERROR_COLL"},
+               {"ERROR_Q", "ERROR_COLL"}};
+  const std::string b16(16, ' ');
   for (const auto& c : cases) {
     auto opts = keys();
     opts["PROBLEM_TYP"] = c.type;
-    opts[c.keyword] = c.panelDefault;
-    ASSERT_EQ(run(opts), 0) << c.keyword << "\n" << out();
-    const std::string expected = result();
-    ASSERT_FALSE(expected.empty()) << c.keyword;
     opts[c.keyword] = "";
-    EXPECT_EQ(run(opts), 0) << c.keyword << "\n" << out();
+    fresh();
+    tltest::writeFile(dir, "DIFFEQ.RES", "EARLIER\n");
+    input(opts);
+    EXPECT_EQ(tl::runProgram(tl::DIFFEQ), 1) << c.keyword << "\n" << out();
     EXPECT_NE(out().find(" *** SR READKEYS: Keyword \"" + std::string(c.keyword) + "\" not found."),
               std::string::npos)
         << out();
-    EXPECT_EQ(result(), expected) << c.keyword;
+    EXPECT_NE(out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n" + b16 + "KEYWORD   : " + c.keyword +
+                         "\n"),
+              std::string::npos)
+        << out();
+    EXPECT_EQ("EARLIER\n", result()) << c.keyword;
   }
 }
 

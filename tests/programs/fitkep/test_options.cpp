@@ -43,8 +43,8 @@ TEST_F(Options, SatelliteWithBoundaryValueMethod) {
   EXPECT_EQ(o.ANALYTICAL_NUMERICAL, 2);
   EXPECT_EQ(o.PARABOLIC_SOLUTION, 1);
   EXPECT_EQ(o.AUTOV[0], 0);  // AUTO_MODE 0: the AUTO_ values are neither read nor checked
-  EXPECT_EQ(o.CCD_MODE, 0);  // absent: reported by READKEYS, taken as 0
-  EXPECT_NE(console().find("Keyword \"CCD_MODE\" not found."), std::string::npos);
+  EXPECT_EQ(o.CCD_MODE, 0);  // absent: optional by design, taken as 0 without a message
+  EXPECT_EQ(console().find("CCD_MODE"), std::string::npos);
   EXPECT_EQ(console().find("CCD-Software"), std::string::npos);
   EXPECT_EQ(console().find("RDFTKX"), std::string::npos);
   EXPECT_EQ(console().find("CKOPTI"), std::string::npos);

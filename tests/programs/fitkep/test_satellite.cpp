@@ -31,7 +31,7 @@ class SatelliteRun : public fktest::Fixture {
   int run(int last, const std::string& obsfil = gen("SATOBS.DAT")) {
     fresh();
     setKeys({{"CONST", gen("CONST.")}, {"POLE", pole()}, {"OBSFIL", obsfil}, {"COORD", gen("FITKEP.CRD")},
-             {"DATUM", gen("DATUM.")}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
+             {"DATUM", gen("DATUM.")}, {"ECCENT", ""}, {"JPLEPH", ""}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
              {"INC_SUN", "0"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"},
              {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"},
              {"AUTO_FOBS", "1"}, {"AUTO_LOBS", std::to_string(last)}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"},
@@ -242,7 +242,7 @@ TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   if (!ready()) GTEST_SKIP() << "pole file not made";
   fresh();
   setKeys({{"CONST", gen("CONST.")}, {"POLE", pole()}, {"OBSFIL", gen("11234.MPC")}, {"COORD", gen("FITKEP.CRD")},
-           {"DATUM", gen("DATUM.")}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
+           {"DATUM", gen("DATUM.")}, {"ECCENT", ""}, {"JPLEPH", ""}, {"PLA_SAT", "SATELLITE"}, {"INC_OBLATE", "0"}, {"INC_MOON", "0"},
            {"INC_SUN", "0"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"},
            {"ANALYTICAL_NUMERICAL", "ANALYTICAL"}, {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"},
            {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "20"}, {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"}, {"AUTO_CIRC", "0"},

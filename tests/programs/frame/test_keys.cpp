@@ -131,9 +131,7 @@ TEST_F(Readkeys, ValueRules) {
       "RAW 1 \"one\" \"two\"\n"
       "FIXED 1 \"#fixed value#\"\n"
       "  DOUBLE 1 'it''s'\n"
-      "* star comment\n"
-      "SHORT 3\n"
-      "  \"v1\"\n");
+      "* star comment\n");
   const struct { const char* key; Strings expected; } cases[] = {
       {"TWOWORDS", {"two words"}},
       {"UNQUOTED", {"two"}},
@@ -146,7 +144,6 @@ TEST_F(Readkeys, ValueRules) {
       {"RAW", {"\"one\" \"two\""}},
       {"FIXED", {"fixed value"}},
       {"DOUBLE", {"it's"}},
-      {"SHORT", {"v1", "EOF", "EOF"}},
   };
   ASSERT_EQ(0, run([&] {
     for (const auto& c : cases) {
@@ -301,7 +298,7 @@ TEST_F(Readkeys, AbsurdValueCountIsAFailedCreation) {
 
 // A count is bounded by what the file holds: more values than the file has bytes
 // is a list that cannot be created, found at once; a count within the file's size
-// still gives "EOF" for the missing lines.
+// is a block cut short (ValuesCutShortAreRefusedNamingTheKeywordAndTheLine).
 TEST_F(Readkeys, ValueCountBeyondTheFileSizeIsRefusedAtOnce) {
   for (const char* text : {"K 16777216\n", "K 12\n"}) {
     resetFrameState();
@@ -328,6 +325,55 @@ TEST_F(Readkeys, ValueCountBeyondTheFileSizeIsRefusedAtOnce) {
   FileUnits::instance().setConsole(&keyboard, &console);
   clearOut();
   input("K 4\n");
-  EXPECT_EQ((Strings{"EOF", "EOF", "EOF", "EOF"}), values("K"));
+  EXPECT_EQ(1, run([] { values("K"); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR READKEYS: Keyword block cut short by the end of the file\n"
+                                          "                  keyword: K\n"))
+      << out();
+}
+
+// A file cut short (an editor rewriting it as the run starts, a copy broken off): a
+// value whose quote does not close, or a block with fewer value lines than its count,
+// is refused naming the keyword and the line; nothing is read from it.
+TEST_F(Readkeys, ValuesCutShortAreRefusedNamingTheKeywordAndTheLine) {
+  const struct {
+    const char* text;
+    const char* headline;
+    const char* keyword;
+    const char* line;
+  } cases[] = {
+      // The end of an input file cut inside its last value.
+      {"TRIGHT 1  \"10.0\"\nPOINTS_TABULAR 1  \"10", "Value not closed by its quote", "POINTS_TABULAR",
+       "line 2: POINTS_TABULAR 1  \"10"},
+      {"A 1 'it''s\nB 1 \"b\"\n", "Value not closed by its quote", "A", "line 1: A 1 'it''s"},
+      // A value line of a block, and a table line of quoted columns.
+      {"LIST 2\n  \"a\"\n  \"b\nNEXT 1 \"n\"\n", "Value not closed by its quote", "LIST", "line 3: \"b"},
+      {"# comment\nROWS 1 \"x\" \"y\" \"z\n", "Value not closed by its quote", "ROWS", "line 2: ROWS 1 \"x\" \"y\" \"z"},
+      {"ROWS 2\n  \"x\" \"y\" \"z\"\n  \"p\" \"q\" \"r\n", "Value not closed by its quote", "ROWS",
+       "line 3: \"p\" \"q\" \"r"},
+      // A block whose value lines the file does not hold.
+      {"A 1 \"a\"\nENVIRONMENT 3\n  \"X\"  \"/x\"\n\n", "Keyword block cut short by the end of the file",
+       "ENVIRONMENT", "line 2: ENVIRONMENT 3"},
+  };
+  for (const auto& c : cases) {
+    resetFrameState();
+    FileUnits::instance().setConsole(&keyboard, &console);
+    clearOut();
+    const std::string path = input(c.text);
+    EXPECT_EQ(1, run([] { values("A"); })) << c.text;
+    const std::string expected = std::string(" *** SR READKEYS: ") + c.headline + "\n" +
+                                 "                  keyword: " + c.keyword + "\n" +
+                                 "                  panel: " + path + "\n" +
+                                 "                  " + c.line + "\n";
+    EXPECT_NE(std::string::npos, out().find(expected)) << c.text << "\n" << out();
+  }
+  // Quotes that close, a doubled apostrophe inside and an apostrophe inside double quotes
+  // are values like any other.
+  resetFrameState();
+  FileUnits::instance().setConsole(&keyboard, &console);
+  clearOut();
+  input("A 1 'it''s'\nB 1 \"it's\"\nC 2\n  \"x\" \"y\" \"z\"\n  'p'\n");
+  EXPECT_EQ(Strings{"it's"}, values("A"));
+  EXPECT_EQ(Strings{"it's"}, values("B"));
+  EXPECT_EQ((Strings{"\"x\" \"y\" \"z\"", "p"}), values("C"));
   EXPECT_EQ("", out());
 }

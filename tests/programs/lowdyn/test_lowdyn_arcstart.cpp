@@ -15,12 +15,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "arctables.h"
+#include "constants.h"
 #include "elements.h"
 #include "getobs.h"
 #include "lambert.h"
 #include "lowdyn.h"
 #include "lowdynrun.h"
 #include "obsrea.h"
+#include "precnut.h"
+#include "refsys.h"
+#include "runfiles.h"
+#include "sunmoon.h"
+#include "sysfiles.h"
 #include "testdata.h"
 
 using namespace tl;
@@ -454,6 +461,58 @@ TEST_F(LowdynAnglesFarApriori, EpochInGpsTimeOrInUtc) {
     EXPECT_LT(rms, 1.3);
     EXPECT_EQ(shift != 0, out().find("A-PRIORI ORBIT APPROACHED") != std::string::npos) << out();
   }
+}
+
+// --- results independent of earlier model queries -----------------------------------
+
+// The example run gives byte-identical results after a probe integration of an
+// unrelated arc: the Sun, Moon, precession and nutation are interpolated on fixed grid
+// points and the arc's table is built for its own arc, so nothing asked before a run
+// changes its numbers.
+TEST_F(LowdynArcStart, ExampleUnchangedByAnEarlierProbeIntegration) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
+#endif
+  const std::string text = exampleInputInPlace();
+  if (text.empty()) GTEST_SKIP() << "no pole or DE200 file";
+  const auto results = [&]() {
+    const Fit r = fit(text);
+    EXPECT_EQ(0, r.status) << r.listing;
+    return tltest::readFile(path("OUT/LOWDYN.OUT")) + tltest::readFile(path("OUT/LOWDYN.RES"));
+  };
+  const std::string plain = results();
+  resetModels();
+  // The probe: an orbit of the force model (the run's options, tables over its own arc)
+  // integrated over 3 hours 17 minutes from 7 hours 13 minutes before the example's
+  // first epoch, and the Sun, Moon, precession and nutation asked at epochs off every
+  // grid.
+  ASSERT_EQ(0, run([&] {
+    fresh();
+    setCommandLine(std::vector<std::string>{file("LOWDYN.INP", text)});
+    LowdynOptions o;
+    useFileTable(&lowdynFileTable());
+    OPNSYS();
+    DEFCON();
+    RDLDYX(o);
+    const double start = 58476.9122 - (7 * 60 + 13) / 1440.0, days = (3 * 60 + 17) / 1440.0;
+    double x[4], m[3][3];
+    SUNPOS(REFSYS, 24.0, start + 0.123, x);
+    MOONPOS(REFSYS, 1.0, start + 0.077, x);
+    PRECMT(REFSYS, 5.0, start + 0.31, m);
+    NUTAMT(2, 2.0, start + 0.29, m);
+    o.frc.neq = 3;
+    ForceModel fm(o.frc);
+    fm.arc.start = start;
+    fm.arc.end = start + days;
+    fm.arc.svn = 974;
+    buildArcTables(start, start + days, 0.5);
+    fm.loadFieldAt(start);
+    double y0[6];
+    ELEXYZ(CONSTS.GM, 7.18e6, 0.001, 1.7, 0.4, 0.3, 100.0, 0.0, y0, y0 + 3);
+    double maxvel = 1e-8;
+    integrateArc(fm, 12, 3, maxvel, 60.0, y0, start, days, 7.18e6, 0, 974, 1, 1, true, {});
+  })) << out();
+  EXPECT_EQ(plain, results());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 #include "calendar.h"
@@ -162,7 +163,7 @@ TEST_F(PrecNut, EarthRotationWithPolarMotion) {
 }
 
 TEST_F(PrecNut, PrecmtGridCache) {
-  // First call: the grid starts at the call's epoch; J2000 at J2000 gives the identity.
+  // The grid runs from MJD 0: J2000 (a grid point of the hour grid) gives the identity.
   double p[3][3], q[3][3];
   tl::PRECMT(2, 1.0, 51544.5, p);
   const double id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -170,7 +171,7 @@ TEST_F(PrecNut, PrecmtGridCache) {
   auto& g = tl::precnutState().prec;
   EXPECT_EQ(g.g[0], 51544.5);
   EXPECT_EQ(g.fills, 2);
-  // An epoch before the origin: the interval [T0 - 1 h, T0].
+  // An epoch before: the interval [T0 - 1 h, T0].
   tl::PRECMT(2, 1.0, 51544.5 - 0.01, p);
   EXPECT_NEAR(g.g[0], 51544.5 - 1.0 / 24.0, 1e-12);
   EXPECT_EQ(g.g[1], 51544.5);
@@ -187,26 +188,48 @@ TEST_F(PrecNut, PrecmtGridCache) {
   EXPECT_LT(g.fills, 2 * 100);
 }
 
+// A matrix depends on its epoch and grid alone: the same epochs give bit-identical
+// matrices whatever was asked before (other epochs, another grid, another system).
+TEST_F(PrecNut, GridValuesIndependentOfEarlierCalls) {
+  writeFile("pole.dat", "T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC\n         (\")      (\")\n51544. 0 0 0 13\n");
+  setKeys({{"POLE", "${D}/pole.dat"}});
+  const double epochs[] = {51544.3, 51544.25, 51544.2917, 51543.999, 51544.7};
+  auto values = [&]() {
+    std::vector<double> v;
+    for (double t : epochs) {
+      double p[3][3], n[3][3];
+      tl::PRECMT(2, 5.0, t, p);
+      tl::NUTAMT(2, 2.0, t, n);
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) v.insert(v.end(), {p[i][k], n[i][k]});
+    }
+    return v;
+  };
+  const std::vector<double> plain = values();
+  tl::precnutState().reset();
+  double m[3][3];
+  tl::PRECMT(2, 0.5, 51544.2718, m);
+  tl::PRECMT(1, 5.0, 51544.31, m);
+  tl::NUTAMT(2, 1.0, 51544.2718, m);
+  tl::NUTAMT(1, 2.0, 51544.31, m);
+  EXPECT_EQ(plain, values());
+}
+
 TEST_F(PrecNut, NutamtGridCache) {
   writeFile("pole.dat", "T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC\n         (\")      (\")\n51544. 0 0 0 13\n");
   setKeys({{"POLE", "${D}/pole.dat"}});
   double n[3][3], d[3][3];
   tl::NUTAMT(2, 6.0, 51544.3, n);
   auto& g = tl::precnutState().nut;
-  EXPECT_EQ(g.origin, 51544.0);
   EXPECT_EQ(g.g[0], 51544.25);
   EXPECT_EQ(g.g[1], 51544.5);
   const long fills = g.fills;
   tl::NUTAMT(2, 6.0, 51544.4, n);
-  tl::NUTAMT(2, 6.0, 51544.5, n);  // on the grid point: still the same interval
   EXPECT_EQ(g.fills, fills);
-  EXPECT_EQ(g.g[0], 51544.25);
+  // On the grid point: the interval that starts there, with the grid point's value.
+  tl::NUTAMT(2, 6.0, 51544.5, n);
+  EXPECT_EQ(g.g[0], 51544.5);
   tl::NUTTAB(51544.5, d);
-  EXPECT_LT(maxDiff(n, d), 1e-12);
-  // Within one minute below the interval the grid point's value is used.
-  tl::NUTAMT(2, 6.0, 51544.25 - 0.5 / 1440.0, n);
-  EXPECT_EQ(g.g[0], 51544.25);
-  tl::NUTTAB(51544.25, d);
   EXPECT_LT(maxDiff(n, d), 1e-15);
   // Interpolation error over an hour grid stays far below the 0.05 mas target.
   tl::precnutState().reset();

@@ -252,14 +252,15 @@ TEST_F(SunMoon, PositionTablesFillOnlyWhenLeaving) {
   auto& sun = tl::sunMoonState().sun;
   EXPECT_EQ(sun.fills, 3);  // one fill for both calls
   EXPECT_FALSE(sun.ephemeris);
-  // The table epoch 3 is still interpolated without a refill, and gives the model's value.
+  // A grid point starts the table of its epoch (the value depends on the epoch alone),
+  // and gives the model's value.
   tl::SUNPOS(2, 0.5, 50000.0 + 1.0 / 24.0, x);
-  EXPECT_EQ(sun.fills, 3);
+  EXPECT_EQ(sun.fills, 6);
   double p[3], d, l, b;
   tl::SUNJ20(50000.0 + 1.0 / 24.0, p, d, l, b);
   EXPECT_NEAR(x[0], p[0] * kAu, 0.05);
   EXPECT_NEAR(x[3], d * kAu, 0.05);
-  // Before the grid origin: the next grid point at or below.
+  // An earlier epoch: the grid point at or below it, on the grid from MJD 0.
   tl::sunMoonState().reset();
   tl::SUNPOS(2, 24.0, 50000.0, x);
   tl::SUNPOS(2, 24.0, 49999.5, x);
@@ -284,6 +285,31 @@ TEST_F(SunMoon, PositionTablesFillOnlyWhenLeaving) {
   }
   EXPECT_LT(worstSun, 50.0);   // metres
   EXPECT_LT(worstMoon, 10.0);  // metres
+}
+
+// A position depends on its epoch and step alone: the same epochs give bit-identical
+// positions whatever was asked before (other epochs, another step).
+TEST_F(SunMoon, PositionsIndependentOfEarlierCalls) {
+  setKeys({});
+  const double epochs[] = {50000.3, 50000.3 + 1.0 / 24.0, 50001.0, 49999.73};
+  auto values = [&]() {
+    std::vector<double> v;
+    for (double t : epochs)
+      for (double step : {24.0, 1.0, 0.5}) {
+        double x[4], m[4];
+        tl::SUNPOS(2, step, t, x);
+        tl::MOONPOS(2, step, t, m);
+        v.insert(v.end(), {x[0], x[1], x[2], x[3], m[0], m[1], m[2], m[3]});
+      }
+    return v;
+  };
+  const std::vector<double> plain = values();
+  tl::sunMoonState().reset();
+  double x[4];
+  tl::SUNPOS(2, 24.0, 50000.1234, x);
+  tl::MOONPOS(2, 1.0, 49999.9, x);
+  tl::SUNPOS(2, 0.5, 50001.01, x);
+  EXPECT_EQ(plain, values());
 }
 
 TEST_F(SunMoon, TablesAreKeptApartPerReferenceSystem) {

@@ -1,0 +1,428 @@
+// The four programs run as a user runs them, on copies of the example root: a run reads
+// its whole input and holds its results.
+//  - A keyword the example run reads, taken out of its input file, ends the run with
+//    exit status 1 and a message naming the keyword, every earlier result unchanged
+//    (each keyword of each example input in turn, and the ones users met by name).
+//  - An input file cut inside a quoted value is refused naming the keyword and the line.
+//  - Two runs on one root that share one result: the second, started 0.5 s after the
+//    first, is refused at once naming the file and that another run holds it; the
+//    first run's results are those of a run alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kWatchdog = 60.0;             // a refused run
+constexpr double kComputingWatchdog = 900.0;   // a whole run of an example
+constexpr int kWorkers = 4;                    // copies of the root run at the same time
+
+// One keyword block of an input file: the keyword line and its value lines (comment
+// lines within included), as byte offsets, and the number of its keyword line.
+struct Block {
+  std::string name;
+  std::size_t begin = 0, end = 0;
+  int line = 0;
+  bool valued = false;  // the block holds a value that is not blank
+};
+
+bool significant(const std::string& line) {
+  const std::size_t p = line.find_first_not_of(" \t");
+  return p != std::string::npos && line[p] != '#' && line[p] != '!' && line[p] != '*';
+}
+
+// The keyword blocks of TEXT, as the programs read them.
+std::vector<Block> keywordBlocks(const std::string& text) {
+  struct Line {
+    std::size_t begin, end;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  for (std::size_t p = 0; p < text.size();) {
+    std::size_t e = text.find('\n', p);
+    e = e == std::string::npos ? text.size() : e + 1;
+    lines.push_back({p, e, text.substr(p, e - p)});
+    p = e;
+  }
+  std::vector<Block> blocks;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!significant(lines[i].text)) continue;
+    std::istringstream in(lines[i].text);
+    Block b;
+    long count = 0;
+    in >> b.name >> count;
+    std::string rest;
+    std::getline(in, rest);
+    b.valued = count >= 2 || (count == 1 && rest.find_first_not_of(" \t\"\r") != std::string::npos);
+    b.begin = lines[i].begin;
+    b.line = static_cast<int>(i) + 1;
+    std::size_t last = i;
+    for (long n = 0; count >= 2 && n < count && last + 1 < lines.size();)
+      if (significant(lines[++last].text)) ++n;
+    b.end = lines[last].end;
+    blocks.push_back(b);
+    i = last;
+  }
+  return blocks;
+}
+
+std::string readFile(const fs::path& p) { return tltest::readHead(p); }
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The input file of PROGRAM in ROOT without the block of KEYWORD.
+std::string withoutKeyword(const fs::path& root, const std::string& program, const std::string& keyword) {
+  std::string text = readFile(root / "INP" / (program + ".INP"));
+  for (const Block& b : keywordBlocks(text))
+    if (b.name == keyword) return text.erase(b.begin, b.end - b.begin);
+  return text;
+}
+
+class WholeInput : public ::testing::Test {
+ protected:
+  fs::path base;
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    base = fs::temp_directory_path() / ("tl_whole_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  static bool haveData() { return tltest::haveModelsData(TL_MODELS_DATA_DIR); }
+  fs::path copyRoot(const std::string& name) {
+    const fs::path root = base / name;
+    tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+    return root;
+  }
+};
+
+// The result files of the example run of PROGRAM in ROOT (but the program output and
+// message file), keyword -> name below the root.
+std::map<std::string, std::string> exampleResults(const fs::path& root, const std::string& program) {
+  tltest::RunLimits limits;
+  limits.wallSeconds = kWatchdog;
+  const tltest::RunPlan plan = tltest::runPlan(root, program, limits);
+  std::map<std::string, std::string> results;
+  for (const auto& [keyword, name] : plan.results)
+    if (keyword != "SYSOUT" && keyword != "SYSERR") results[keyword] = name;
+  return results;
+}
+
+// Earlier results: each result file holds a line of its own.
+void writeEarlierResults(const fs::path& root, const std::map<std::string, std::string>& results) {
+  for (const auto& [keyword, name] : results) writeFile(root / name, "EARLIER RESULT OF " + keyword + "\n");
+}
+
+// The keywords of each example input that a run must have: every one its example run
+// reads, but those the programs may do without by design.
+const std::set<std::string> kOptional = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
+                                         "CCD_MODE"};
+
+struct Refusal {
+  std::string keyword;
+  tltest::RunOutcome outcome;
+  std::string messages;  // console, program output and message file of the run
+};
+
+// Runs PROGRAM in ROOT on its input file without KEYWORD (its own program output and
+// message file, so that the runs of one root never share a file).
+Refusal runWithout(const fs::path& root, const std::string& program, const std::string& keyword) {
+  const std::string inp = "INP/" + program + "_WITHOUT.INP";
+  writeFile(root / inp, withoutKeyword(root, program, keyword));
+  tltest::setKeywordLine(root / inp, "SYSOUT", "OUT/WITHOUT_" + keyword + ".OUT");
+  tltest::setKeywordLine(root / inp, "SYSERR", "OUT/WITHOUT_" + keyword + ".ERR");
+  tltest::RunLimits limits;
+  limits.wallSeconds = kComputingWatchdog;
+  limits.inputFile = inp;
+  Refusal r;
+  r.keyword = keyword;
+  r.outcome = tltest::runProgram(root, program, limits);
+  r.messages = r.outcome.console + readFile(root / "OUT" / ("WITHOUT_" + keyword + ".OUT")) +
+               readFile(root / "OUT" / ("WITHOUT_" + keyword + ".ERR"));
+  return r;
+}
+
+bool namesKeyword(const std::string& messages, const std::string& keyword) {
+  return messages.find(" *** SR READKEYS: Keyword \"" + keyword + "\" not found.") != std::string::npos ||
+         messages.find("KEYWORD   : " + keyword + "\n") != std::string::npos;
+}
+
+// A result as two runs are compared: the run's date and time in headers left out.
+std::string withoutRunTime(const std::string& text) {
+  static const std::regex date("[0-9]{2}-[A-Z]{3}-[0-9]{2}"), time("[0-9]{2}:[0-9]{2}(:[0-9]{2})?");
+  return std::regex_replace(std::regex_replace(text, date, "DD-MMM-YY"), time, "HH:MM");
+}
+
+// The result files of a run (keyword -> content without the run's date and time).
+std::map<std::string, std::string> contents(const fs::path& root, const std::map<std::string, std::string>& results) {
+  std::map<std::string, std::string> out;
+  for (const auto& [keyword, name] : results) out[keyword] = withoutRunTime(readFile(root / name));
+  return out;
+}
+
+// The keywords of the files a run of PROGRAM does not read (another mode's), from the
+// list of its files (TL_RUN_FILES): "INPUT  KEYWORD  name  NOT READ".
+std::set<std::string> inputsNotRead(const tltest::RunPlan& plan) {
+  std::set<std::string> out;
+  std::istringstream in(plan.text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("INPUT  ", 0) != 0 || line.find("  NOT READ") == std::string::npos) continue;
+    const std::string rest = line.substr(7);
+    out.insert(rest.substr(0, rest.find_first_of(" ")));
+  }
+  return out;
+}
+
+// Every keyword with a value that an example run reads (TL_KEYS_ASKED), taken out in
+// turn, but the keywords of the files of another mode and those the programs may do
+// without by design:
+// the run is refused (exit status 1, a message naming the keyword, every earlier result
+// unchanged), or, where the keyword was read only in passing (a warning about a panel
+// value of another mode), it computes exactly the example's results.  The keywords users
+// met by name must be refused.  Four copies of each root run at a time.
+TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
+  if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
+  const std::map<std::string, std::set<std::string>> named = {
+      {"FITKEP", {"INC_JUPITER", "JPLEPH"}},
+      {"NBODIX", {"NEWTON_RELATIV"}},
+      {"DIFFEQ", {"TRIGHT"}}};
+  const auto start = std::chrono::steady_clock::now();
+  int refused = 0, same = 0;
+  for (const auto& [program, mustRefuse] : named) {
+    const auto programStart = std::chrono::steady_clock::now();
+    std::string unneeded;  // the keywords read only in passing
+    // What the example run reads, and its results.
+    const fs::path probe = copyRoot(program + "_probe");
+    tltest::RunOutcome probed;
+    tltest::RunLimits probeLimits;
+    probeLimits.wallSeconds = kComputingWatchdog;
+    const std::vector<std::string> asked = tltest::runCollectingAsked(probe, program, probeLimits, probed);
+    ASSERT_EQ(0, probed.status) << program << "\n" << probed.text;
+    const std::map<std::string, std::string> results = exampleResults(probe, program);
+    const std::map<std::string, std::string> example = contents(probe, results);
+    tltest::RunLimits planLimits;
+    planLimits.wallSeconds = kWatchdog;
+    const std::set<std::string> otherMode = inputsNotRead(tltest::runPlan(probe, program, planLimits));
+    auto ofOtherMode = [&](const std::string& k) {
+      for (const std::string& o : otherMode)
+        if (k == o || k.rfind(o + "_EXT_COL_", 0) == 0 || k.rfind(o + "_PTH_COL_", 0) == 0) return true;
+      return false;
+    };
+    // Keywords that hold a value (a blank file keyword of another mode or switch would
+    // need a whole run to show that nothing changes).
+    std::set<std::string> present;
+    for (const Block& b : keywordBlocks(readFile(probe / "INP" / (program + ".INP"))))
+      if (b.valued) present.insert(b.name);
+    std::set<std::string> keywords;
+    for (const std::string& k : asked)
+      if (present.count(k) != 0 && kOptional.count(k) == 0 && !ofOtherMode(k)) keywords.insert(k);
+    for (const std::string& k : mustRefuse) EXPECT_EQ(1u, keywords.count(k)) << program << " does not read " << k;
+
+    std::vector<fs::path> roots;
+    for (int w = 0; w < kWorkers; ++w) roots.push_back(copyRoot(program + "_" + std::to_string(w)));
+    const std::vector<std::string> list(keywords.begin(), keywords.end());
+    struct Outcome {
+      Refusal run;
+      std::map<std::string, std::string> after;  // the results after the run
+    };
+    std::vector<std::future<std::vector<Outcome>>> workers;
+    for (int w = 0; w < kWorkers; ++w)
+      workers.push_back(std::async(std::launch::async, [&, w] {
+        std::vector<Outcome> done;
+        const fs::path& root = roots[static_cast<std::size_t>(w)];
+        for (std::size_t i = static_cast<std::size_t>(w); i < list.size(); i += kWorkers) {
+          writeEarlierResults(root, results);
+          Outcome o{runWithout(root, program, list[i]), {}};
+          for (const auto& [keyword, name] : results) o.after[keyword] = readFile(root / name);
+          done.push_back(std::move(o));
+        }
+        return done;
+      }));
+    for (auto& w : workers) {
+      for (Outcome& o : w.get()) {
+        const Refusal& r = o.run;
+        const std::string label = program + " without " + r.keyword;
+        if (mustRefuse.count(r.keyword) != 0) EXPECT_EQ(1, r.outcome.status) << label << "\n" << r.messages;
+        if (r.outcome.status == 1) {
+          ++refused;
+          EXPECT_TRUE(namesKeyword(r.messages, r.keyword)) << label << "\n" << r.messages;
+          for (const auto& [keyword, name] : results)
+            EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", o.after[keyword]) << label << ": " << keyword;
+        } else {
+          ++same;
+          unneeded += " " + r.keyword;
+          EXPECT_EQ(0, r.outcome.status) << label << "\n" << r.messages;
+          for (auto& [keyword, text] : o.after) text = withoutRunTime(text);
+          EXPECT_EQ(example, o.after) << label << ": a run without a keyword it needs";
+        }
+      }
+    }
+    std::printf("%s: %zu keywords, %.1f s; the example's results without:%s\n", program.c_str(), list.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count(),
+                unneeded.c_str());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d runs without a keyword their example reads: %d refused, %d with the example's results; %.1f s\n",
+              refused + same, refused, same, seconds);
+}
+
+// An input file cut inside a quoted value (an editor rewriting it as the run starts): the
+// run is refused naming the keyword and the line; no earlier result is touched.
+TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
+  if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
+  const struct {
+    const char* program;
+    const char* keyword;
+  } cases[] = {{"FITKEP", "INC_JUPITER"}, {"NBODIX", "NEWTON_RELATIV"},
+               {"DIFFEQ", "POINTS_TABULAR"}};
+  for (const auto& c : cases) {
+    const fs::path root = copyRoot(c.program);
+    const std::map<std::string, std::string> results = exampleResults(root, c.program);
+    writeEarlierResults(root, results);
+    const fs::path inp = root / "INP" / (std::string(c.program) + ".INP");
+    const std::string text = readFile(inp);
+    int line = 0;
+    std::string cut;
+    for (const Block& b : keywordBlocks(text)) {
+      if (b.name != c.keyword) continue;
+      // The file ends one character after the value's opening quote.
+      const std::size_t quote = text.find('"', b.begin);
+      ASSERT_LT(quote, b.end) << c.keyword;
+      cut = text.substr(0, quote + 2);
+      line = b.line;
+    }
+    ASSERT_FALSE(cut.empty()) << c.program << " " << c.keyword;
+    writeFile(inp, cut);
+    tltest::RunLimits limits;
+    limits.wallSeconds = kWatchdog;
+    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+    EXPECT_EQ(1, o.status) << c.program << "\n" << o.text;
+    const std::string lastLine = cut.substr(cut.rfind('\n') + 1);
+    EXPECT_NE(std::string::npos, o.text.find(" *** SR READKEYS: Value not closed by its quote\n"
+                                             "                  keyword: " + std::string(c.keyword) + "\n"))
+        << c.program << "\n" << o.text;
+    EXPECT_NE(std::string::npos, o.text.find("                  line " + std::to_string(line) + ": " + lastLine + "\n"))
+        << c.program << "\n" << o.text;
+    for (const auto& [keyword, name] : results)
+      EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", readFile(root / name)) << c.program << " " << keyword;
+  }
+}
+
+// Two runs of one program on one root that name one result: the second starts 0.5 s
+// after the first, with its own program output and message file and its other results
+// elsewhere.  It is refused at once, naming the file and that another run holds it, and
+// leaves its other results as they were; the first run's results are those of a run
+// alone.  The first runs long enough: LOWDYN's example (seconds), NBODIX over 40 years,
+// FITKEP in its console dialogue, whose answers come through a pipe only once the second
+// run has been tried.
+TEST_F(WholeInput, ASecondRunNamingAResultTheFirstHoldsIsRefused) {
+  if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
+  struct Case {
+    std::string program, shared;
+    std::vector<std::pair<std::string, std::string>> changes;
+    std::string answers;  // FITKEP's dialogue: the answers on standard input
+  };
+  const std::vector<Case> cases = {
+      {"FITKEP", "RESIDU", {{"AUTO_MODE", "0"}}, "1 30\n1 30\nn\n1\ny\ny\n0\n"},
+      {"NBODIX", "PLANET", {{"INT_LENGTH", "40"}}, ""}};
+  const auto start = std::chrono::steady_clock::now();
+  auto prepare = [&](const Case& c, const std::string& name) {
+    const fs::path root = copyRoot(c.program + name);
+    for (const auto& [keyword, value] : c.changes)
+      EXPECT_TRUE(tltest::setKeyword(root, c.program, keyword, value)) << keyword;
+    if (!c.answers.empty()) writeFile(root / "answers.txt", c.answers);
+    return root;
+  };
+  // The runs alone, at the same time.
+  std::map<std::string, std::future<std::map<std::string, std::string>>> alone;
+  for (const Case& c : cases) {
+    const fs::path root = prepare(c, "_alone");
+    alone[c.program] = std::async(std::launch::async, [root, c] {
+      const std::map<std::string, std::string> results = exampleResults(root, c.program);
+      tltest::RunLimits limits;
+      limits.wallSeconds = kComputingWatchdog;
+      if (!c.answers.empty()) limits.input = "answers.txt";
+      const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+      EXPECT_EQ(0, o.status) << c.program << " alone\n" << o.text;
+      return contents(root, results);
+    });
+  }
+  for (const Case& c : cases) {
+    const std::string& program = c.program;
+    const fs::path root = prepare(c, "_two");
+    const std::map<std::string, std::string> results = exampleResults(root, program);
+    ASSERT_EQ(1u, results.count(c.shared)) << program;
+    // The second input: its own program output, message file and results, but one.
+    const fs::path second = root / "INP" / (program + "_SECOND.INP");
+    fs::copy_file(root / "INP" / (program + ".INP"), second);
+    tltest::setKeywordLine(second, "SYSOUT", "OUT/SECOND.OUT");
+    tltest::setKeywordLine(second, "SYSERR", "OUT/SECOND.ERR");
+    std::map<std::string, std::string> secondResults;
+    for (const auto& [keyword, name] : results) {
+      if (keyword == c.shared) continue;
+      secondResults[keyword] = "OUT/SECOND_" + keyword;
+      tltest::setKeywordLine(second, keyword, secondResults[keyword]);
+    }
+    writeEarlierResults(root, secondResults);
+
+    tltest::RunLimits firstLimits;
+    firstLimits.wallSeconds = kComputingWatchdog;
+    if (!c.answers.empty()) {
+      ASSERT_EQ(0, ::mkfifo((root / "answers.fifo").c_str(), 0600));
+      firstLimits.input = "answers.fifo";
+    }
+    tltest::RunningProgram first = tltest::startProgram(root, program, firstLimits);
+    int answers = -1;  // the pipe's end; opening it waits for the run to open its own
+    if (!c.answers.empty()) answers = ::open((root / "answers.fifo").c_str(), O_WRONLY | O_CLOEXEC);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tltest::RunOutcome firstOutcome;
+    ASSERT_FALSE(tltest::pollProgram(first, firstOutcome)) << program << ": the first run ended within 0.5 s";
+    tltest::RunLimits secondLimits;
+    secondLimits.wallSeconds = kWatchdog;
+    secondLimits.inputFile = "INP/" + program + "_SECOND.INP";
+    const tltest::RunOutcome s = tltest::runProgram(root, program, secondLimits);
+    const std::string messages = readFile(root / "OUT" / "SECOND.OUT") + readFile(root / "OUT" / "SECOND.ERR");
+    EXPECT_EQ(1, s.status) << program << "\n" << messages;
+    EXPECT_NE(std::string::npos,
+              messages.find(" *** SR CLMRES: A RESULT FILE IS IN USE BY ANOTHER RUN\n"
+                            "                RESULT    : " + c.shared + "  " + results.at(c.shared) + "\n"
+                            "                REASON    : FILE IN USE BY ANOTHER RUN\n"))
+        << program << "\n" << messages;
+    for (const auto& [keyword, name] : secondResults)
+      EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", readFile(root / name)) << program << " " << keyword;
+    std::printf("%s: the second run refused after %.2f s\n", program.c_str(), s.wall);
+
+    if (answers >= 0) {
+      EXPECT_EQ(static_cast<ssize_t>(c.answers.size()), ::write(answers, c.answers.data(), c.answers.size()));
+      ::close(answers);
+    }
+    ASSERT_TRUE(tltest::pollProgram(first, firstOutcome, true));
+    EXPECT_EQ(0, firstOutcome.status) << program << "\n" << firstOutcome.text;
+    EXPECT_EQ(alone[program].get(), contents(root, results)) << program << ": the first run's results";
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("two runs sharing a result, three programs: %.1f s\n", seconds);
+}
+
+}  // namespace
