@@ -171,7 +171,11 @@ void t_canvas::showPanel(t_inpfile* file) {
 void t_canvas::clearPanel() {
   panel_ = nullptr;
   file_ = nullptr;
-  text_.clear();  // a progress text goes with the next clear
+  // A progress text goes with the next clear. It was painted on the viewport, across the
+  // middle row wherever the text reached: the whole viewport is painted again, also the part
+  // beside the next panel, which the panel's own widgets do not cover.
+  text_.clear();
+  viewport()->update();
   panelWidth_ = panelHeight_ = 0;
   resizeContents(0, 0);
   viewport()->setPalette(palette());

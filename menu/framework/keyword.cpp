@@ -133,7 +133,56 @@ void t_keyword::read(const QString& firstLine, t_linestream& in) {
       line = in.readLine().trimmed();
     }
     if (displayValues_.isEmpty()) displayValues_ = values_;
+    displayFromValueLine();
   }
+}
+
+void t_keyword::displayFromValueLine() {
+  // Only a file keyword whose field shows one plain name: a name with menu variables, a
+  // wildcard, "SELECTED" or "$first" is the template that the values are made from at every
+  // save; SYSOUT's value is the generated output name; a pointed or computed keyword takes
+  // its values from elsewhere; no value at all is an inactive keyword's, whose name the
+  // display line keeps.
+  const QString widget = descr_.widget();
+  const QString path = descr_.path();
+  if ((widget != kLineedit && widget != kSelwin) || path.isEmpty() || path == kPathAny) return;
+  if (!descr_.pointer().isEmpty() || descr_.hasTaskhop() || name_ == QLatin1String("SYSOUT")) return;
+  if (values_.size() != 1 || displayValues_.size() != 1) return;
+  const QString shown = displayValues_.first();
+  if (shown.contains(QLatin1Char('$')) || isWildcardText(shown) || shown == kSelected) return;
+  // The extension as read from the menu files, without a message for a missing keyword and
+  // without running an auxiliary program while the file is read (the save reports those).
+  QString ext;
+  if (!descr_.ext().isEmpty()) {
+    if (const t_keyword* e = menuConf().findKeywordSilently(descr_.ext())) {
+      ext = e->value().trimmed();
+      menuConf().substitute(ext);
+      if (!ext.isEmpty()) ext.prepend(QLatin1Char('.'));
+    }
+  }
+  // A name as the field shows it: a line edit drops any extension when the keyword has one,
+  // a selection field keeps a name whose extension is the keyword's own in another case.
+  auto asShown = [&](const QString& name) {
+    if (name.isEmpty() || ext.isEmpty()) return name;
+    QString own;
+    const QString stem = stripExtension(name, &own);
+    if (widget == kSelwin && own != ext.mid(1) && own.compare(ext.mid(1), Qt::CaseInsensitive) == 0) return name;
+    return stem;
+  };
+  // The display text as the save turns it into a value (extension dropped, folder dropped,
+  // extension added), against the value line.
+  const QString name = values_.first().trimmed();
+  if (completedName(stripPath(asShown(shown)), ext) == completedName(name, ext)) return;
+  displayValues_ = QStringList(asShown(name));
+}
+
+QString t_keyword::completedName(const QString& name, const QString& ext) const {
+  if (name.isEmpty() || ext.isEmpty() || ext.contains(QLatin1Char('*'))) return name;
+  // A selection field's name that carries the extension in any case was taken from the file
+  // system (or typed so) and names its file as it is.
+  const bool has = name.contains(ext) || name.contains(ext.toLower()) ||
+                   (descr_.widget() == kSelwin && name.contains(ext, Qt::CaseInsensitive));
+  return has ? name : name + ext;
 }
 
 QTextStream& t_keyword::write(QTextStream& out) {
@@ -400,15 +449,10 @@ void t_keyword::completeFileValues() {
   const bool reduce = !path.isEmpty() && path != kPathAny;
   const QString dir = directory();
   const QString ext = extension();
-  const bool selwin = descr_.widget() == kSelwin;
   for (QString& v : values_) {
     if (reduce) v = stripPath(v);
     if (v.isEmpty()) continue;
-    v = dir + v;
-    // A selection field's name that carries the extension in any case was taken from the file
-    // system (or typed so) and names its file as it is.
-    const bool has = v.contains(ext) || v.contains(ext.toLower()) || (selwin && v.contains(ext, Qt::CaseInsensitive));
-    if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !has) v += ext;
+    v = completedName(dir + v, ext);
   }
 }
 

@@ -124,6 +124,12 @@ private:
   int updateValuesNow(bool follow, bool run);
   void evalValuesNow();
   void completeFileValues();
+  // NAME with the extension EXT (".RES"; empty: none) appended unless it holds it already.
+  QString completedName(const QString& name, const QString& ext) const;
+  // After a read: a file keyword whose display line names another file than its value line
+  // (the value line was edited outside the menu) shows the value line's name; the display
+  // line is written from it at the next save.
+  void displayFromValueLine();
   t_keyword* findPointed(bool inFileFirst) const;
   bool evalTextCondition(const QString& condition) const;
 

@@ -26,7 +26,9 @@
 
 namespace {
 
-// One program of the package: its popup and the ids of its three commands.
+// One program of the package: its popup and the ids of its three commands. SHIPPED: the
+// program comes with this installation (the others belong to the wider package and run
+// only where they are installed with their input files).
 struct t_program {
   const char* caption;
   const char* inputFile;
@@ -34,22 +36,35 @@ struct t_program {
   int browse;
   const char* outputDirKeyword;
   int display;
+  bool shipped;
 };
 
 // Menu bar order.
 const t_program kPrograms[] = {
-    {"  &STEPRA  ", "STEPRA.INP", 140, 141, "PTH_STEPRA_OUT", 142},
-    {"  &DIFFEQ  ", "DIFFEQ.INP", 128, 129, "PTH_DIFFEQ", 130},
-    {"  &FITKEP  ", "FITKEP.INP", 134, 135, "PTH_FITKEP_OUT", 136},
-    {"  &LOWDYN  ", "LOWDYN.INP", 137, 138, "PTH_LOWDYN_OUT", 139},
-    {"  PNT&POS  ", "PNTPOS.INP", 143, 144, "PTH_PNTPOS_OUT", -1},
-    {"  &SPINAX  ", "SPINAX.INP", 148, 149, "PTH_SPINAX", 150},
-    {"  &NBODIX  ", "NBODIX.INP", 123, 124, "PTH_NBODIX_OUT", -1},
-    {"  &SPEKTRO ", "SPEKTRO.INP", 131, 132, "PTH_SPEKTRO", 133},
+    {"  &STEPRA  ", "STEPRA.INP", 140, 141, "PTH_STEPRA_OUT", 142, false},
+    {"  &DIFFEQ  ", "DIFFEQ.INP", 128, 129, "PTH_DIFFEQ", 130, true},
+    {"  &FITKEP  ", "FITKEP.INP", 134, 135, "PTH_FITKEP_OUT", 136, true},
+    {"  &LOWDYN  ", "LOWDYN.INP", 137, 138, "PTH_LOWDYN_OUT", 139, true},
+    {"  PNT&POS  ", "PNTPOS.INP", 143, 144, "PTH_PNTPOS_OUT", -1, false},
+    {"  &SPINAX  ", "SPINAX.INP", 148, 149, "PTH_SPINAX", 150, false},
+    {"  &NBODIX  ", "NBODIX.INP", 123, 124, "PTH_NBODIX_OUT", -1, true},
+    {"  &SPEKTRO ", "SPEKTRO.INP", 131, 132, "PTH_SPEKTRO", 133, false},
 };
 
 // DIFTRK, the orbit comparison below PNTPOS.
-const t_program kDiftrk = {"Orbit &Comparison", "DIFTRK.INP", 145, 146, "PTH_DIFTRK", 147};
+const t_program kDiftrk = {"Orbit &Comparison", "DIFTRK.INP", 145, 146, "PTH_DIFTRK", 147, false};
+
+// Whether an input file for ENTRY can be opened: the job's file, the file itself, or the
+// master copy in the panel-update directory (PTH_GORLAN) that opening offers.
+bool inputFileAvailable(const QString& entry) {
+  t_menuconf& conf = menuConf();
+  for (const QString& f : {conf.jobFileName(entry), entry,
+                           conf.findKeywordSilently(QStringLiteral("PTH_GORLAN"))
+                               ? conf.directory(QStringLiteral("PTH_GORLAN")) + stripPath(entry)
+                               : QString()})
+    if (!f.isEmpty() && QFileInfo::exists(expandEnvVars(f))) return true;
+  return false;
+}
 
 const int kRunIds[] = {123, 128, 131, 134, 137, 140, 143, 145, 148};
 
@@ -209,8 +224,11 @@ void tl_mainwin::slotMenu(int id) {
     case 147: {
       const char* input = id == 130 ? "DIFFEQ.INP" : id == 147 ? "DIFTRK.INP" : "NBODIX.INP";
       const char* keyword = id == 125 ? "INVARP" : id == 127 ? "VAREQN" : id == 130 ? "RESULT" : "OUTPUT";
-      // Read only: no job suffix, never written.
-      const std::unique_ptr<t_inpfile> file(new t_inpfile(inpFilePath(QString::fromLatin1(input)), -1));
+      // The input file that Run Program edits and runs: with the job identifier appended when
+      // one is set, so that the plot shows the current job's results (a job that has no input
+      // file of its own is reported by the read). Read only, never written.
+      const QString name = menuConf().jobFileName(inpFilePath(QString::fromLatin1(input)));
+      const std::unique_ptr<t_inpfile> file(new t_inpfile(name, -1));
       t_keyword* key = file->findKeyword(QString::fromLatin1(keyword));
       if (!key) return;
       key->evalValues();
@@ -225,7 +243,17 @@ void tl_mainwin::slotMenu(int id) {
   }
 
   if (const t_program* p = programOfRun(id)) {
-    inpFileList.append(inpFilePath(QString::fromLatin1(p->inputFile)));
+    const QString entry = inpFilePath(QString::fromLatin1(p->inputFile));
+    if (!p->shipped && !inputFileAvailable(entry)) {
+      // A program of the wider package that is not installed here: said as such, not as a
+      // file that cannot be opened.
+      const QString program = QString::fromLatin1(p->inputFile).section(QLatin1Char('.'), 0, 0);
+      showMessage(program + QStringLiteral(" is not part of this installation: it comes with the wider package, "
+                                           "and the menu runs it where it is installed with its input file ") +
+                  entry);
+      return;
+    }
+    inpFileList.append(entry);
     editInpFiles(true);
     return;
   }

@@ -22,9 +22,6 @@ namespace tl {
 
 namespace {
 
-inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
-
 // Empirical acceleration of one component: constant, cosine and sine of U.
 inline double empirical(const double e[3], double u) { return e[0] + e[1] * std::cos(u) + e[2] * std::sin(u); }
 

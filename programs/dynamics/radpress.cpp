@@ -18,11 +18,6 @@
 
 namespace tl {
 
-namespace {
-inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
-}  // namespace
-
 void directRadiationPressure(const double r[3], const double sun[4], double coefc, double amratio, double scale,
                              double f[3]) {
   const double d[3] = {sun[0] - r[0], sun[1] - r[1], sun[2] - r[2]};

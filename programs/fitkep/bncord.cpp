@@ -157,13 +157,12 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
             " (NEW DEFAULTS) THAT COVERS IT";
         writeLine(6, span);
         writeLine(6, hint);
-        if (UNITNR.LUERR != 6) {
-          writeLine(UNITNR.LUERR, "");
-          writeLine(UNITNR.LUERR, " *** SR BNCORD: NO ROOT FOUND (KEYWORD CIRC_THREE CIRCULAR_ORBIT, AUTO_MODE 1)");
-          writeLine(UNITNR.LUERR, span);
-          writeLine(UNITNR.LUERR, hint);
-          writeLine(UNITNR.LUERR, "  OR SHORTEN THE OBSERVATION INTERVAL, OR USE THE BOUNDARY_VALUE METHOD");
-        }
+        // The message file names the cause as well (the console may be gone).
+        writeLine(UNITNR.LUERR, "");
+        writeLine(UNITNR.LUERR, " *** SR BNCORD: NO ROOT FOUND (KEYWORD CIRC_THREE CIRCULAR_ORBIT, AUTO_MODE 1)");
+        writeLine(UNITNR.LUERR, span);
+        writeLine(UNITNR.LUERR, hint);
+        writeLine(UNITNR.LUERR, "  OR SHORTEN THE OBSERVATION INTERVAL, OR USE THE BOUNDARY_VALUE METHOD");
         EXITRC(2);
       }
       fitkepFree(6, "DEFINE NEW TABLE?");

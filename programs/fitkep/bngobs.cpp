@@ -464,7 +464,7 @@ static void loadEtut() {
       if (static_cast<int>(st.te.size()) >= ETUTF_MAXREC) {
         writeLine(UNITNR.LUERR, "");
         writeLine(UNITNR.LUERR, " *** SR ETUTF: MORE THAN " + std::to_string(ETUTF_MAXREC) +
-                                    " RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT)");
+                                    " RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT; KEYWORD ET-UT)");
         writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
         writeLine(UNITNR.LUERR, "");
         closeUnit(lu);
@@ -542,7 +542,7 @@ void reportLeftOut(const std::string& file) {
   int total = 0;
   for (const auto& l : st.leftOut) total += l.count;
   std::vector<std::string> lines = {"", " ### SR BNGOBS: " + std::to_string(total) +
-                                            " OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED; NO OBSERVER POSITION)"};
+                                            " OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED)"};
   for (const auto& l : st.leftOut)
     lines.push_back(std::string(16, ' ') + "CODE " + padTo(l.code, 3) + fmt::write("(I7)", {l.count}) + "  " +
                     l.reason);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,6 +131,24 @@ void noArcMessage(const LowdynOptions& o, const std::string& what, std::size_t n
   EXITRC(2);
 }
 
+[[noreturn]] static void spacingLimit(const std::string& what, double count, long maximum, double span) {
+  std::vector<std::string> v;
+  int irc = 0;
+  READKEYS("SPAC_SP3_TAB", v, irc);
+  // The smallest spacing whose epochs over SPAN seconds number at most MAXIMUM, up to
+  // the microsecond.
+  const double smallest = std::ceil(span / static_cast<double>(maximum - 1) * 1.0e6) / 1.0e6;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", smallest);
+  lowdynOptionTable().reportRule(
+      "SPAC_SP3_TAB", v.empty() ? std::string() : trimRight(v.front()), std::string("MINIMUM: ") + text + " (SECONDS)",
+      {what + ": " + (count < 1e15 ? std::to_string(static_cast<long long>(std::ceil(count)))
+                                   : std::string("MORE THAN 10**15")) +
+           ", AT MOST " + std::to_string(maximum),
+       "OVER " + OptionTable::numberText(span) + " SECONDS OF ARCS"});
+  EXITRC(2);
+}
+
 double checkStdOrbitRadii(const LowdynOptions& o, const std::vector<SatObservations>& sats, double perigee) {
   // The smallest radius of the orbit: the perigee of the a-priori elements, or the
   // smallest observed position.  The standard interval is checked on it first: a long
@@ -250,16 +269,19 @@ void checkOrbitFileEpochs(const LowdynOptions& o, const std::vector<ArcSpan>& sp
   }
   // TABOUT numbers its records (I5) from the day's start before the first arc; the
   // SP3 file holds the grid epochs from the first arc's start to the last arc's end,
-  // and its header counts them in seven digits.
+  // and its header counts them in seven digits.  A spacing too fine is refused with
+  // the smallest spacing that fits.
   if (o.createTabout == 1) {
-    const double records = (last - std::floor(first + 1e-9)) * 86400.0 / o.spacSp3Tab + 1.0;
+    const double span = (last - std::floor(first + 1e-9)) * 86400.0;
+    const double records = span / o.spacSp3Tab + 1.0;
     if (records > LOWDYN_MAXORBEPO + 1e-6)
-      arcLimit("SPAC_SP3_TAB", "RECORD NUMBERS OF TABOUT (FROM THE DAY'S START)", records, LOWDYN_MAXORBEPO);
+      spacingLimit("RECORD NUMBERS OF TABOUT (FROM THE MIDNIGHT BEFORE THE FIRST ARC)", records, LOWDYN_MAXORBEPO, span);
   }
   if (o.createEphfile != 1) return;
-  const double epochs = (last - first) * 86400.0 / o.spacSp3Tab + 1.0;
+  const double span = (last - first) * 86400.0;
+  const double epochs = span / o.spacSp3Tab + 1.0;
   if (epochs > LOWDYN_MAXSP3EPO + 1e-6)
-    arcLimit("SPAC_SP3_TAB", "EPOCHS OF EPHFILE (FROM THE FIRST ARC'S START)", epochs, LOWDYN_MAXSP3EPO);
+    spacingLimit("EPOCHS OF EPHFILE (FROM THE FIRST ARC'S START)", epochs, LOWDYN_MAXSP3EPO, span);
   // The SP3 header holds the first epoch as a GPS week and an MJD: arcs of far
   // years (a PPD or tabular file of 1800 or 2200) cannot be written readably.
   if (!(first >= SP3_FIRST_START && first < SP3_LAST_START)) {

@@ -21,6 +21,11 @@
 
 namespace tl {
 
+long maxIntervals(int neq, int q) {
+  const double perInterval = 8.0 * (static_cast<double>(neq) * (std::max(q, 2) + 1) + 3.0);
+  return static_cast<long>(MAXTABLEBYTES / perInterval);
+}
+
 void sunAt(int eoppa, double t, double sun[4]) {
   if (eoppa == 1) {
     double xp, yp, ut1, gps, pre[3][3], nut[3][3], moon[4];
@@ -87,10 +92,17 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   std::vector<double> coef(static_cast<std::size_t>(neq) * (std::max(q, 2) + 16), 0.0);
   int incr = 1;
   const double arcSec = days * 86400.0;
+  const long most = maxIntervals(neq, q);
   for (int i = 1;; ++i) {
     // Only a kept arc stores its intervals; the ephemeris mode keeps the last one.
-    if (keepAll && i > MAXINT) {
-      put(UNITNR.LUERR, "(//' *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:',I6//)", {i});
+    if (keepAll && i > most) {
+      // The arc's length that the tables hold at the steps taken so far.
+      const double minutes = std::floor(T / 60.0 * static_cast<double>(most) / static_cast<double>(i - 1));
+      put(UNITNR.LUERR, "(//' *** PGM LOWDYN: # INT. INTERVALS EXCEEDED:',I8)", {i});
+      put(UNITNR.LUERR,
+          "(17X,'THE INTERVAL TABLES OF AN ARC HOLD',I8,' INTEGRATION STEPS (',F6.3,' GIB)'/"
+          "17X,'KEYWORD NEW_ARC_AFTER: AT MOST',F12.0,' MINUTES FIT AT THE STEPS OF THIS ARC'//)",
+          {static_cast<int>(std::min<long>(most, 2147483647L)), MAXTABLEBYTES / 1073741824.0, minutes});
       EXITRC(2);
     }
     const long p = arcSec > 0 ? std::lround(1e4 * T / arcSec) : 0;

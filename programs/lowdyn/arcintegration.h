@@ -8,7 +8,13 @@
 
 namespace tl {
 
-constexpr int MAXINT = 4000;  // intervals per arc
+// The interval tables of an arc grow with it up to MAXTABLEBYTES: one polynomial of
+// NEQ (Q + 1) values and its step, start and span per interval, about 486000
+// intervals at degree 12 with the variational equations (990 days of a low satellite
+// at its 3-minute steps), beyond the longest arc of the Sun/Moon table (416 days).
+constexpr double MAXTABLEBYTES = 1073741824.0;
+// The most intervals the tables of an arc hold at degree Q with NEQ equations.
+long maxIntervals(int neq, int q);
 constexpr int MAXSHD = 500;   // shadow entries (and exits) per arc
 constexpr double TT_GPS = 51.184 / 86400.0;  // TT - GPS time (days)
 
@@ -22,7 +28,8 @@ using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
 // start (1: an entry at the start).  Every interval's usable span ends at its
 // proposed next step or at the first Earth-shadow crossing (SHDCHG, 400 grid
 // points); the progress line goes to the console.  KEEPALL: every interval stays
-// in the result, else only the last.  More than 4000 intervals: message, EXITRC(2).
+// in the result, else only the last.  More than maxIntervals: message naming
+// NEW_ARC_AFTER and the longest arc that fits at the steps taken, EXITRC(2).
 // The orbit ends, with a message naming the epoch and the height, and EXITRC(2),
 // when the end of an interval lies below the Earth's radius AE, when MAXFAIL
 // consecutive intervals miss the tolerance in all their tries (" *** SR COLLEC: TOO

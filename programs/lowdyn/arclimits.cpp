@@ -137,9 +137,12 @@ long arcParameterCount(const LcqOptions& o, const LcqArc& arc, const double* t, 
   return 6 + ndyn + 3 * noffset + npulse;
 }
 
-void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, int nepo, const double* t) {
-  const LcqOptions lcq = lcqOptions(o);
-  const ForceOptions& f = o.frc;
+namespace {
+
+// More arcs of the satellite SVN than MAXARC: the smallest NEW_ARC_AFTER (or, when the
+// gaps alone cut too many arcs, NEW_ARC_GAP) that leaves MAXARC arcs is named.
+void checkArcCount(const LowdynOptions& o, const LcqOptions& lcq, int svn, const std::vector<LcqArc>& arcs, int nepo,
+                   const double* t) {
   if (static_cast<long>(arcs.size()) > MAXARC) {
     // The smallest arc-length limit (or, when the gaps alone cut too many arcs, gap
     // limit) that leaves MAXARC arcs, found by bisection: the arcs grow fewer as
@@ -166,6 +169,166 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
                 " ARCS (CUT AT NEW_ARC_GAP AND NEW_ARC_AFTER); A SATELLITE HOLDS AT MOST " + std::to_string(MAXARC)},
            "MINIMUM: ", std::to_string(hi) + " (MINUTES)" + (gapCuts ? ", WITH NEW_ARC_AFTER 10000000" : ""));
   }
+}
+
+// The orbit parameters of the arc WHERE (the elements and NDYN dynamical parameters)
+// within the normal equations of the orbit (Setnor::MAXPR0): else the largest
+// gravity-field degree and order (or number of coefficients) that fit are named.
+void checkOrbitParameters(const ForceOptions& f, const std::string& where, long ndyn) {
+  const long maxOrbit = Setnor::MAXPR0;
+  if (6 + ndyn > maxOrbit) {
+    const long ncoef = coefficientCount(f);
+    const long room = maxOrbit - 6 - (ndyn - ncoef);
+    const std::string count = "ORBIT PARAMETERS IN " + where + ": " + std::to_string(6 + ndyn) + " (" +
+                              std::to_string(ncoef) + " GRAVITY-FIELD COEFFICIENTS), AT MOST " +
+                              std::to_string(maxOrbit);
+    if (f.potEst == 1 && f.potLim == 1 && room >= 0) {
+      int n = f.potLimN;
+      while (n > 1 && limitedCoefficients(n, f.potLimM) > room) --n;
+      int m = std::min(f.potLimM, f.potLimN);
+      while (m > 0 && limitedCoefficients(f.potLimN, m) > room) --m;
+      refuse("POT_LIM_N", {count},
+             "MAXIMUM: ", std::to_string(n) + " WITH POT_LIM_M " + std::to_string(f.potLimM) +
+                              (limitedCoefficients(f.potLimN, m) <= room
+                                   ? ", OR POT_LIM_M AT MOST " + std::to_string(m) + " WITH POT_LIM_N " +
+                                         std::to_string(f.potLimN)
+                                   : std::string()));
+    }
+    refuse(f.potEst == 1 ? "POT_IND_NM" : "POT_EST", {count},
+           "MAXIMUM: ", std::to_string(std::max(0L, room)) + " COEFFICIENTS");
+  }
+}
+
+// The pulses NPULSE (NMAN manoeuvres) and parameters NPAR (NOFFSET offset segments) of
+// the arc A (WHERE, DAYS long, epochs T) within MAXSTC and MAXPAR: else the option to
+// change (STOCH_MAN, the smallest GAP_STOCH, NEW_OFFSET_GAP, OFFSET_ESTIMATE) is named
+// with the value that fits.
+void checkPulseCount(const LowdynOptions& o, const LcqArc& a, const double* t, const std::string& where, double days,
+                     long npulse, long npar, long nman, long noffset) {
+  if (!(npulse > MAXSTC || npar > MAXPAR)) return;
+  // The pulses are what grows with the arc; the smallest gaps show which to widen.
+  const long fixed = npar - npulse;
+  const long room = std::min<long>(MAXSTC, MAXPAR - fixed);
+  if (nman > 0 && room >= 0)
+    refuse("STOCH_MAN",
+           {"PULSES AT THE " + std::to_string(nman) + " MANOEUVRES IN " + where + " (MISCFIL): " +
+                std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
+            "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"},
+           "MAXIMUM: ", std::to_string(room / 3) + " MANOEUVRES PER ARC (THREE PULSES EACH), OR 0");
+  if (npulse > 0 && room >= 0) {
+    int j = -1;
+    for (int d = 0; d < 3; ++d)
+      if (o.gapStoch[d] > 0 && (j < 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
+    static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
+    long others = 0;
+    for (int d = 0; d < 3; ++d)
+      if (d != j) others += pulseCount(days, o.gapStoch[d]);
+    const long allowed = room - others;
+    const std::vector<std::string> reason = {
+        "STOCHASTIC PULSES IN " + where + " (" + number(days * 1440.0, 1) + " MINUTES): " +
+            std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
+        "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"};
+    if (allowed >= 0) {
+      // trunc(days*1440/gap - 1) <= allowed holds for gap > days*1440/(allowed + 2).
+      double gap = days * 1440.0 / (allowed + 2.0);
+      gap = std::ceil(gap * 1000.0 + 1e-6) / 1000.0;
+      while (pulseCount(days, gap) > allowed) gap += 0.001;
+      refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
+    }
+    refuse(keys[j], reason, "MINIMUM: ", "WIDER GAPS IN ALL THREE DIRECTIONS");
+  }
+  // A segment begins after every gap of more than NEW_OFFSET_GAP seconds: the
+  // segments that fit allow that many gaps above the limit.
+  const long segments = (MAXPAR - (npar - 3 * noffset)) / 3;
+  std::vector<double> gaps;
+  for (int i = a.first + 1; i <= a.last; ++i) gaps.push_back((t[i - 1] - t[i - 2]) * 86400.0);
+  std::sort(gaps.begin(), gaps.end(), [](double x, double y) { return x > y; });
+  const std::vector<std::string> reason = {"PARAMETERS IN " + where + ": " + std::to_string(npar) + " (" +
+                                           std::to_string(noffset) + " OFFSET SEGMENTS OF 3), AT MOST " +
+                                           std::to_string(MAXPAR)};
+  if (segments >= 1 && static_cast<long>(gaps.size()) >= segments)
+    refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ",
+           std::to_string(static_cast<long long>(std::ceil(gaps[static_cast<std::size_t>(segments - 1)] - 1e-5))) +
+               " (SECONDS)");
+  refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
+}
+
+// The distinct pulse epochs EPOCHS of the arc A (WHERE, DAYS long) within Setnor::MAXSTE
+// boundaries: else the smallest GAP_STOCH that fits is named.
+void checkPulseIntervals(const LowdynOptions& o, const LcqArc& a, const std::string& where, double days,
+                         const std::vector<double>& bounds) {
+  if (static_cast<long>(bounds.size()) > Setnor::MAXSTE) {
+    const std::vector<std::string> reason = {
+        "DISTINCT PULSE EPOCHS IN " + where + ": " + std::to_string(bounds.size()) + ", AT MOST " +
+        std::to_string(Setnor::MAXSTE) + " (THE NORMAL EQUATIONS ARE KEPT PER INTERVAL BETWEEN THEM)"};
+    // (Manoeuvres, three pulses at one epoch, reach MAXSTC first.)  The smallest
+    // gap grows until the distinct epochs fit (fewer as it grows).
+    int j = 0;
+    for (int d = 1; d < 3; ++d)
+      if (o.gapStoch[d] > 0 && (o.gapStoch[j] <= 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
+    static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
+    auto distinct = [&](double gap) {
+      LowdynOptions w = o;
+      w.gapStoch[j] = gap;
+      long n = 0;
+      for (int d = 0; d < 3; ++d) n += pulseCount(days, w.gapStoch[d]);
+      long m = 0;
+      return static_cast<long>(intervalBounds(pulseEpochs(w, a, n, m)).size());
+    };
+    double lo = o.gapStoch[j], hi = days * 1440.0;
+    while (hi - lo > 0.0005) {
+      const double mid = 0.5 * (lo + hi);
+      (distinct(mid) > Setnor::MAXSTE ? lo : hi) = mid;
+    }
+    double gap = std::ceil(hi * 1000.0) / 1000.0;
+    while (distinct(gap) > Setnor::MAXSTE) gap += 0.001;
+    refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
+  }
+}
+
+// The parameters of an interval between the pulses of the arc A (WHERE, bounds BOUNDS,
+// epochs T, NDYN dynamical parameters) within Setnor::MAXPR0: else the smallest
+// NEW_OFFSET_GAP that fits (or OFFSET_ESTIMATE 0) is named.
+void checkIntervalParameters(const LowdynOptions& o, const LcqArc& a, const double* t, const std::string& where,
+                             const std::vector<double>& bounds, long ndyn) {
+  const bool offsets = o.est.offsetEstimate == 1;
+  const double offsetGap = o.est.newOffsetGap;
+  const long inInterval = intervalParameters(bounds, a, t, offsets, offsetGap, ndyn);
+  if (inInterval > Setnor::MAXPR0) {
+    const std::vector<std::string> reason = {
+        "PARAMETERS IN AN INTERVAL BETWEEN THE PULSES OF " + where + ": " + std::to_string(inInterval) +
+            " (ORBIT AND OFFSETS), AT MOST " + std::to_string(Setnor::MAXPR0),
+        "(EVERY OFFSET SEGMENT WITH AN OBSERVATION IN THE INTERVAL ADDS 3)"};
+    // Segments grow fewer as NEW_OFFSET_GAP grows: the smallest gap that fits.
+    long lo = std::max(0, o.est.newOffsetGap), hi = std::numeric_limits<int>::max();
+    if (intervalParameters(bounds, a, t, offsets, static_cast<double>(hi), ndyn) > Setnor::MAXPR0)
+      refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
+    while (hi - lo > 1) {
+      const long mid = lo + (hi - lo) / 2;
+      (intervalParameters(bounds, a, t, offsets, static_cast<double>(mid), ndyn) > Setnor::MAXPR0 ? lo : hi) = mid;
+    }
+    refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ", std::to_string(hi) + " (SECONDS)");
+  }
+}
+
+// The Sun/Moon and Earth-orientation table of the arc A (WHERE, DAYS long) within
+// ArcTableState::kMaxPoints: else the longest arc that fits is named.
+void checkArcTable(const LowdynOptions& o, const LcqArc& a, const std::string& where, double days) {
+  if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
+    const double most = (ArcTableState::kMaxPoints - 2) * TABLE_STEP / 24.0 - TABLE_EXTRA;
+    // The angle mode makes one arc of all observations of OBSFIL.
+    refuse(o.ephorb == 2 ? "NEW_ARC_AFTER" : "OBSFIL",
+           {where + " SPANS " + number(days, 3) + " DAYS; ITS SUN/MOON TABLE HOLDS AT MOST " +
+            std::to_string(ArcTableState::kMaxPoints) + " HALF-HOUR POINTS"},
+           "MAXIMUM: ", std::to_string(static_cast<long>(std::floor(most * 1440.0))) + " (MINUTES)");
+  }
+}
+
+}  // namespace
+
+void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqArc>& arcs, int nepo, const double* t) {
+  const LcqOptions lcq = lcqOptions(o);
+  checkArcCount(o, lcq, svn, arcs, nepo, t);
   for (std::size_t k = 0; k < arcs.size(); ++k) {
     const LcqArc& a = arcs[k];
     const std::string where = "ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(svn);
@@ -177,134 +340,15 @@ void checkArcParameters(const LowdynOptions& o, int svn, const std::vector<LcqAr
     const std::vector<double> epochs = pulseEpochs(o, a, npulse, nman);
     npulse += 3 * nman;
     npar += 3 * nman;
-    // The normal equations of the orbit (elements and dynamical parameters).
-    const long maxOrbit = Setnor::MAXPR0;
-    if (6 + ndyn > maxOrbit) {
-      const long ncoef = coefficientCount(f);
-      const long room = maxOrbit - 6 - (ndyn - ncoef);
-      const std::string count = "ORBIT PARAMETERS IN " + where + ": " + std::to_string(6 + ndyn) + " (" +
-                                std::to_string(ncoef) + " GRAVITY-FIELD COEFFICIENTS), AT MOST " +
-                                std::to_string(maxOrbit);
-      if (f.potEst == 1 && f.potLim == 1 && room >= 0) {
-        int n = f.potLimN;
-        while (n > 1 && limitedCoefficients(n, f.potLimM) > room) --n;
-        int m = std::min(f.potLimM, f.potLimN);
-        while (m > 0 && limitedCoefficients(f.potLimN, m) > room) --m;
-        refuse("POT_LIM_N", {count},
-               "MAXIMUM: ", std::to_string(n) + " WITH POT_LIM_M " + std::to_string(f.potLimM) +
-                                (limitedCoefficients(f.potLimN, m) <= room
-                                     ? ", OR POT_LIM_M AT MOST " + std::to_string(m) + " WITH POT_LIM_N " +
-                                           std::to_string(f.potLimN)
-                                     : std::string()));
-      }
-      refuse(f.potEst == 1 ? "POT_IND_NM" : "POT_EST", {count},
-             "MAXIMUM: ", std::to_string(std::max(0L, room)) + " COEFFICIENTS");
-    }
-    if (npulse > MAXSTC || npar > MAXPAR) {
-      // The pulses are what grows with the arc; the smallest gaps show which to widen.
-      const long fixed = npar - npulse;
-      const long room = std::min<long>(MAXSTC, MAXPAR - fixed);
-      if (nman > 0 && room >= 0)
-        refuse("STOCH_MAN",
-               {"PULSES AT THE " + std::to_string(nman) + " MANOEUVRES IN " + where + " (MISCFIL): " +
-                    std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
-                "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"},
-               "MAXIMUM: ", std::to_string(room / 3) + " MANOEUVRES PER ARC (THREE PULSES EACH), OR 0");
-      if (npulse > 0 && room >= 0) {
-        int j = -1;
-        for (int d = 0; d < 3; ++d)
-          if (o.gapStoch[d] > 0 && (j < 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
-        static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
-        long others = 0;
-        for (int d = 0; d < 3; ++d)
-          if (d != j) others += pulseCount(days, o.gapStoch[d]);
-        const long allowed = room - others;
-        const std::vector<std::string> reason = {
-            "STOCHASTIC PULSES IN " + where + " (" + number(days * 1440.0, 1) + " MINUTES): " +
-                std::to_string(npulse) + ", PARAMETERS: " + std::to_string(npar),
-            "AT MOST " + std::to_string(MAXSTC) + " PULSES AND " + std::to_string(MAXPAR) + " PARAMETERS PER ARC"};
-        if (allowed >= 0) {
-          // trunc(days*1440/gap - 1) <= allowed holds for gap > days*1440/(allowed + 2).
-          double gap = days * 1440.0 / (allowed + 2.0);
-          gap = std::ceil(gap * 1000.0 + 1e-6) / 1000.0;
-          while (pulseCount(days, gap) > allowed) gap += 0.001;
-          refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
-        }
-        refuse(keys[j], reason, "MINIMUM: ", "WIDER GAPS IN ALL THREE DIRECTIONS");
-      }
-      // A segment begins after every gap of more than NEW_OFFSET_GAP seconds: the
-      // segments that fit allow that many gaps above the limit.
-      const long segments = (MAXPAR - (npar - 3 * noffset)) / 3;
-      std::vector<double> gaps;
-      for (int i = a.first + 1; i <= a.last; ++i) gaps.push_back((t[i - 1] - t[i - 2]) * 86400.0);
-      std::sort(gaps.begin(), gaps.end(), [](double x, double y) { return x > y; });
-      const std::vector<std::string> reason = {"PARAMETERS IN " + where + ": " + std::to_string(npar) + " (" +
-                                               std::to_string(noffset) + " OFFSET SEGMENTS OF 3), AT MOST " +
-                                               std::to_string(MAXPAR)};
-      if (segments >= 1 && static_cast<long>(gaps.size()) >= segments)
-        refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ",
-               std::to_string(static_cast<long long>(std::ceil(gaps[static_cast<std::size_t>(segments - 1)] - 1e-5))) +
-                   " (SECONDS)");
-      refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
-    }
+    checkOrbitParameters(o.frc, where, ndyn);
+    checkPulseCount(o, a, t, where, days, npulse, npar, nman, noffset);
     // The normal equations are kept per interval between distinct pulse epochs: at
     // most Setnor::MAXSTE boundaries.
     const std::vector<double> bounds = intervalBounds(epochs);
-    if (static_cast<long>(bounds.size()) > Setnor::MAXSTE) {
-      const std::vector<std::string> reason = {
-          "DISTINCT PULSE EPOCHS IN " + where + ": " + std::to_string(bounds.size()) + ", AT MOST " +
-          std::to_string(Setnor::MAXSTE) + " (THE NORMAL EQUATIONS ARE KEPT PER INTERVAL BETWEEN THEM)"};
-      // (Manoeuvres, three pulses at one epoch, reach MAXSTC first.)  The smallest
-      // gap grows until the distinct epochs fit (fewer as it grows).
-      int j = 0;
-      for (int d = 1; d < 3; ++d)
-        if (o.gapStoch[d] > 0 && (o.gapStoch[j] <= 0 || o.gapStoch[d] < o.gapStoch[j])) j = d;
-      static const char* const keys[3] = {"GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W"};
-      auto distinct = [&](double gap) {
-        LowdynOptions w = o;
-        w.gapStoch[j] = gap;
-        long n = 0;
-        for (int d = 0; d < 3; ++d) n += pulseCount(days, w.gapStoch[d]);
-        long m = 0;
-        return static_cast<long>(intervalBounds(pulseEpochs(w, a, n, m)).size());
-      };
-      double lo = o.gapStoch[j], hi = days * 1440.0;
-      while (hi - lo > 0.0005) {
-        const double mid = 0.5 * (lo + hi);
-        (distinct(mid) > Setnor::MAXSTE ? lo : hi) = mid;
-      }
-      double gap = std::ceil(hi * 1000.0) / 1000.0;
-      while (distinct(gap) > Setnor::MAXSTE) gap += 0.001;
-      refuse(keys[j], reason, "MINIMUM: ", number(gap, 3) + " (MINUTES)");
-    }
+    checkPulseIntervals(o, a, where, days, bounds);
     // Within an interval the orbit parameters and the offsets of its observations.
-    const bool offsets = o.est.offsetEstimate == 1;
-    const double offsetGap = o.est.newOffsetGap;
-    const long inInterval = intervalParameters(bounds, a, t, offsets, offsetGap, ndyn);
-    if (inInterval > Setnor::MAXPR0) {
-      const std::vector<std::string> reason = {
-          "PARAMETERS IN AN INTERVAL BETWEEN THE PULSES OF " + where + ": " + std::to_string(inInterval) +
-              " (ORBIT AND OFFSETS), AT MOST " + std::to_string(Setnor::MAXPR0),
-          "(EVERY OFFSET SEGMENT WITH AN OBSERVATION IN THE INTERVAL ADDS 3)"};
-      // Segments grow fewer as NEW_OFFSET_GAP grows: the smallest gap that fits.
-      long lo = std::max(0, o.est.newOffsetGap), hi = std::numeric_limits<int>::max();
-      if (intervalParameters(bounds, a, t, offsets, static_cast<double>(hi), ndyn) > Setnor::MAXPR0)
-        refuse("OFFSET_ESTIMATE", reason, "ALLOWED: ", "0");
-      while (hi - lo > 1) {
-        const long mid = lo + (hi - lo) / 2;
-        (intervalParameters(bounds, a, t, offsets, static_cast<double>(mid), ndyn) > Setnor::MAXPR0 ? lo : hi) = mid;
-      }
-      refuse("NEW_OFFSET_GAP", reason, "MINIMUM: ", std::to_string(hi) + " (SECONDS)");
-    }
-    // The Sun/Moon and Earth-orientation table of the arc.
-    if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
-      const double most = (ArcTableState::kMaxPoints - 2) * TABLE_STEP / 24.0 - TABLE_EXTRA;
-      // The angle mode makes one arc of all observations of OBSFIL.
-      refuse(o.ephorb == 2 ? "NEW_ARC_AFTER" : "OBSFIL",
-             {where + " SPANS " + number(days, 3) + " DAYS; ITS SUN/MOON TABLE HOLDS AT MOST " +
-              std::to_string(ArcTableState::kMaxPoints) + " HALF-HOUR POINTS"},
-             "MAXIMUM: ", std::to_string(static_cast<long>(std::floor(most * 1440.0))) + " (MINUTES)");
-    }
+    checkIntervalParameters(o, a, t, where, bounds, ndyn);
+    checkArcTable(o, a, where, days);
   }
 }
 

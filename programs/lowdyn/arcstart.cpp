@@ -17,12 +17,12 @@
 #include "orbitout.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
 namespace {
 
-double norm3(const double x[3]) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ bool orbitThroughPositions(ForceModel& fm, const StartIntegration& si, double st
     double x0[6];
     ELEXYZ(gm, e[0], e[1], e[2], e[3], e[4], e[5], t0, x0, x0 + 3);
     // The tolerance of the iterations at this speed, without their messages.
-    const double speed = norm3(x0 + 3);
+    const double speed = norm(x0 + 3);
     double maxvel = std::min(std::max(si.maxvel, std::pow(16.0, -13.0) * speed), 1e-10 * speed);
     fm.arc.start = start + t0 / 86400.0;
     int ishad = 0;
@@ -83,7 +83,7 @@ bool orbitThroughPositions(ForceModel& fm, const StartIntegration& si, double st
         d[c] = p[c] - y[c];
         aim[c] += d[c];
       }
-      const double m = norm3(d);
+      const double m = norm(d);
       if (!std::isfinite(m)) return false;
       miss = std::max(miss, m);
     }
@@ -97,7 +97,7 @@ bool orbitThroughPositions(ForceModel& fm, const StartIntegration& si, double st
 }
 
 bool collocationStartSafe(double gm, double ae, const double r1[3], double h) {
-  const double r = norm3(r1);
+  const double r = norm(r1);
   if (!(r > ae) || !(gm > 0)) return false;
   const double fall = gm / (r * r) * h * h / 2.0;
   const double n = std::sqrt(gm / (r * r * r));
@@ -128,10 +128,10 @@ int checkPositionWindow(ForceModel& fm, const StartIntegration& si, double start
       orbit.evaluate(i, tj, y);
       const double d[3] = {x[j][0] - y[0], x[j][1] - y[1], x[j][2] - y[2]};
       const double la = (t[j] - t[k + 1]) / (t[k] - t[k + 1]), lb = (t[j] - t[k]) / (t[k + 1] - t[k]);
-      const double u = norm3(d) / (std::fabs(la) + std::fabs(lb));
+      const double u = norm(d) / (std::fabs(la) + std::fabs(lb));
       if (std::isfinite(u) && u < miss[j]) {
         miss[j] = u;
-        distance[j] = norm3(d);
+        distance[j] = norm(d);
       }
     }
   }

@@ -36,8 +36,10 @@ namespace tl {
 double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known) {
   const std::string ts = trimRight(timeSystem);
   known = true;
-  if (ts == "TAI") return epoch - 19.0 / 86400.0;
-  if (ts == "UTC") return epoch + gpsutc;
+  // Through the epoch's whole microsecond (MJDSEC): a subtraction of MJDs alone would
+  // add its rounding to the label's.
+  if (ts == "TAI") return MJDSEC(epoch, -19.0);
+  if (ts == "UTC") return MJDSEC(epoch, gpsutc * 86400.0);
   if (ts.empty() || ts == "GPS" || ts == "GAL") return epoch;
   known = false;
   return epoch;
@@ -306,7 +308,7 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
     // Coordinates in km with six decimals (SP3), five in the compact layouts.
     const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
     obs.resolution = std::max(obs.resolution, resolution);
-    double previous = 0.0;
+    double previous = 0.0, previousLabel = 0.0;  // GPS time, and as the file gives it
     std::vector<std::array<double, 3>> previousPos;
     bool eofLine = false, cut = false;
     long cutLine = 0;
@@ -322,9 +324,48 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
         cutLine = ep.line;
         break;
       }
-      // Epochs in the order of time: a repeated one is skipped, one before the last
-      // refused (the arcs and the start of the orbit rely on the order).
-      if (nread > 0 && std::fabs(ep.epoch - previous) < kSameEpoch) {
+      // The epoch in GPS time, the run's time scale.  A pole file that does not reach
+      // it is told of it as the file gives it.
+      const std::string ts = trimRight(h.timeSystem);
+      obs.timeSystems[static_cast<std::size_t>(f)] = ts;
+      {
+        FilePlace p;
+        p.keyword = "PREFIL";
+        p.file = name;
+        p.line = ep.line;
+        std::vector<std::string>& note = poleRequestNote();
+        note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
+        // The pole routine indents the note's lines itself.
+        for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
+      }
+      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+      bool known = true;
+      double t = ep.epoch;
+      // 23:59:60 exists only in UTC, at a leap second: the pole file's GPS-UTC grows by
+      // one second at the next midnight.  The label's MJD is that midnight; the second
+      // takes the GPS-UTC of the second before it, so that GPS time runs on.
+      bool leap = false;
+      if (ts == "UTC") {
+        POLVL1(pole, ep.secondSixty ? t - 2.0 / 86400.0 : t, 0, xp, yp, ut1utc, gpsutc);
+        if (ep.secondSixty) {
+          double after = 0;
+          POLVL1(pole, t, 0, xp, yp, ut1utc, after);
+          leap = std::llround((after - gpsutc) * 86400.0) == 1;
+        }
+        t = precEpochToGps(t, h.timeSystem, gpsutc, known);
+      } else {
+        t = precEpochToGps(t, h.timeSystem, 0.0, known);
+      }
+      if (ep.secondSixty && !leap)
+        refuseRecord("EPOCH FIELD OUT OF RANGE IN A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                     "SECOND = 60, RANGE 0 TO BELOW 60",
+                     {ts == "UTC" ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS DAY"
+                                  : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC (TIME SYSTEM " +
+                                        (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
+      // Epochs in the order of time (GPS time, which runs on across a leap second of a
+      // UTC file): a repeated one is skipped, one before the last refused (the arcs and
+      // the start of the orbit rely on the order).
+      if (nread > 0 && std::fabs(t - previous) < kSameEpoch) {
         ++nrepeat;
         double diff = 0.0;
         int svn = 0;
@@ -340,37 +381,17 @@ void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
             svn = h.satnum[k];
           }
         }
+        poleRequestNote().clear();
         repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
         continue;
       }
       ++nread;
-      if (nread > 1 && ep.epoch < previous)
+      if (nread > 1 && t < previous)
         refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
-                     "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previous)});
-      previous = ep.epoch;
+                     "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previousLabel)});
+      previous = t;
+      previousLabel = ep.epoch;
       previousPos = ep.pos;
-      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-      bool known = true;
-      double t = ep.epoch;
-      // A pole file that does not reach this epoch is told of it as the file gives it.
-      const std::string ts = trimRight(h.timeSystem);
-      obs.timeSystems[static_cast<std::size_t>(f)] = ts;
-      {
-        FilePlace p;
-        p.keyword = "PREFIL";
-        p.file = name;
-        p.line = ep.line;
-        std::vector<std::string>& note = poleRequestNote();
-        note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
-        // The pole routine indents the note's lines itself.
-        for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
-      }
-      if (trimRight(h.timeSystem) == "UTC") {
-        POLVL1(pole, t, 0, xp, yp, ut1utc, gpsutc);
-        t = precEpochToGps(t, h.timeSystem, gpsutc, known);
-      } else {
-        t = precEpochToGps(t, h.timeSystem, 0.0, known);
-      }
       if (!known && !warned) {
         FilePlace p;
         p.keyword = "PREFIL";
@@ -621,21 +642,30 @@ double SETXYZ(const std::vector<std::string>& files, double tstart, double tend,
   OPNFIL(UNITNR.LUWORK, aux, "UNKNOWN", "UNFORMATTED", "", "", iostat);
   OPNERR(lu, UNITNR.LUWORK, iostat, aux, "SETXYZ");
 
-  double window = tstart;
+  // Every file over the whole window: the files are merged by their records, whatever
+  // their order and the first epochs of their headers (an epoch two files hold is
+  // taken once by GETOBS, from the file sorted first).  A file that gives no position
+  // would be lost without a trace: it is refused.
   int found = 0;
   long nrec = 0;
   for (int idx : order) {
-    if (!(tend > window)) break;
     const std::string& name = files[static_cast<std::size_t>(idx - 1)];
     OPNFIL(lfn, name, "OLD", "FORMATTED", "READONLY", "", iostat);
     OPNERR(lu, lfn, iostat, name, "SETXYZ");
-    double spacing = 0.0, tlast = window;
+    double spacing = 0.0, tlast = tstart;
     std::string title;
-    RDTFIL(lfn, idx, 1, window, tend, found, spacing, svns, title, tlast, nrec);
+    const long before = nrec;
+    RDTFIL(lfn, idx, 1, tstart, tend, found, spacing, svns, title, tlast, nrec);
     closeUnit(lfn);
-    // The next file starts behind the last epoch of this one (1e-9 days later),
-    // so that an epoch of two files is taken once.
-    window = std::max(window, tlast + 1.0e-9);
+    if (nrec == before) {
+      FilePlace p;
+      p.keyword = RdtfilState::instance().keyword;
+      p.file = name;
+      fileFault(" *** SR SETXYZ: TABULAR ORBIT FILE WITHOUT A POSITION", p, {},
+                {"THE FILE HOLDS NO DATA LINE AFTER ITS HEADER, OR ONLY POSITIONS 0 0 0 (MISSING ONES)",
+                 "CORRECT THE FILE, OR REMOVE IT FROM THE LIST"});
+      EXITRC(2);
+    }
   }
   return 1.0 / 1440.0;
 }

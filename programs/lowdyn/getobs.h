@@ -74,9 +74,11 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
 // them all and SATNUM, which selects one.
 void GETOBS(const GetobsOptions& opt, PseudoObservations& obs);
 
-// SETXYZ: merges the tabular files FILES in the order of their first epochs into
-// the work file TABAUX (on LUWORK) within [TSTART, TEND]; each epoch of
-// overlapping files once.  SVNS: satellites found.  Returns the minute step 1/1440.
+// SETXYZ: copies every record of the tabular files FILES within [TSTART, TEND] into
+// the work file TABAUX (on LUWORK), the files in the order of their first epochs,
+// whatever their epochs (GETOBS takes an epoch of two files once); a file that gives
+// no position ends the run naming it.  SVNS: satellites found.  Returns the minute
+// step 1/1440.
 double SETXYZ(const std::vector<std::string>& files, double tstart, double tend, std::vector<int>& svns);
 
 }  // namespace tl

@@ -1,6 +1,7 @@
 #include "lowdynfiles.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tl {
 
@@ -11,8 +12,8 @@ const FileTable& lowdynFileTable() {
   // ANGLES (EPHORB ORBIT_DET(ANGLES)), and CREATE_STD, CREATE_TABOUT, CREATE_EPHFILE
   // set to 1 in an orbit determination (the switches of orbitFileSwitches).  The pulse
   // file STOCHP is written at the first arc with pulses, of any kind: it is a result of
-  // every orbit determination.  A mode's observation files are the first input row of
-  // its tag (lowdynObservationKeyword).
+  // every orbit determination.  The keyword of each tag's observation files is stated
+  // in lowdynObservationKeyword.
   static const FileTable table(
       "LOWDYN",
       {"EPHEMERIS", "ORBIT", "PRECISE", "TABULAR", "TABULAR_LEO", "PPD", "ANGLES", "CREATE_STD", "CREATE_TABOUT",
@@ -47,9 +48,12 @@ std::string lowdynObservationTag(int ephorb, int tabsp3, int sattyp) {
 }
 
 std::string lowdynObservationKeyword(int ephorb, int tabsp3, int sattyp) {
+  // The keyword of the observation files of each observation tag.
+  static const std::pair<const char*, const char*> keywords[] = {
+      {"PRECISE", "PREFIL"}, {"TABULAR", "TABFIL"}, {"TABULAR_LEO", "TABFILL"}, {"PPD", "PPDFIL"}, {"ANGLES", "OBSFIL"}};
   const std::string tag = lowdynObservationTag(ephorb, tabsp3, sattyp);
-  for (const FileRow& row : lowdynFileTable().rows())
-    if (row.use == FileUse::Input && row.when == std::vector<std::string>{tag}) return row.keyword;
+  for (const auto& [t, keyword] : keywords)
+    if (tag == t) return keyword;
   return "";
 }
 

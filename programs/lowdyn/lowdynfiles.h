@@ -19,8 +19,8 @@ std::set<std::string> lowdynFileTags(const LowdynOptions& o);
 // (EPHORB 3), PRECISE (TABSP3 1), TABULAR_LEO (TABSP3 2, SATTYP 2), TABULAR (TABSP3 2,
 // any other SATTYP) or PPD; "" in the ephemeris mode (EPHORB 1).
 std::string lowdynObservationTag(int ephorb, int tabsp3, int sattyp);
-// The keyword of the observation files of a run: the first input row of the file
-// table with the run's observation tag (PREFIL, TABFIL, TABFILL, PPDFIL or OBSFIL).
+// The keyword of the observation files of a run: PREFIL, TABFIL, TABFILL, PPDFIL or
+// OBSFIL by its observation tag (lowdynObservationTag); "" in the ephemeris mode.
 std::string lowdynObservationKeyword(int ephorb, int tabsp3, int sattyp);
 
 // The orbit files an orbit determination writes on request: the switch that asks for

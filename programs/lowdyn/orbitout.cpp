@@ -150,7 +150,7 @@ void OrbitFiles::rewrite() {
   put(unit_, "(10X)", {});
   calendarLine(unit_, t0_, true);
   calendarLine(unit_, records_.empty() ? lastEnd_ : lastRecord_, false);
-  put(unit_, "(D19.12,I5)", {spacing_, static_cast<int>(records_.size())});
+  put(unit_, "(D19.12,I5)", {spacing_, static_cast<int>(epochs_.size())});
   put(unit_, "(D24.12,1X,D24.12,1X,D24.12)", {eop_[0], eop_[1], eop_[2]});
   put(unit_, "(10X/10X/10X)", {});
   put(unit_, "(I5/'SVN',I8/10X)", {1, svn_});
@@ -182,7 +182,8 @@ void OrbitFiles::tabulateArc(const ArcOrbit& orbit, int svn, double start, doubl
       const int n = static_cast<int>(std::lround((t - t0_) * 86400.0 / spacing)) + 1;
       const std::vector<std::string> rec = fmt::writeRecords("(I5,3D25.15)", {n, r[0] / 1000.0, r[1] / 1000.0, r[2] / 1000.0});
       records_.insert(records_.end(), rec.begin(), rec.end());
-      lastRecord_ = t0_ + (n - 1) * spacing / 86400.0;
+      epochs_.insert(n);
+      lastRecord_ = t0_ + (*epochs_.rbegin() - 1) * spacing / 86400.0;
       added = true;
     }
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,9 @@ class OrbitFiles {
  public:
   // TABOUT header (once per run): satellite SVN, first epoch: the whole day of
   // FIRSTSTART, the epoch of the last record (LASTEND before any record), SPACING
-  // (s), the number of records, UT1-UTC and the pole (POLVAL at TLASTOBS).  Unit 992
-  // must be open.  The file is written again from its start whenever an arc adds
+  // (s), the number of epochs the records hold (an epoch of two records, such as the
+  // join of two arcs, counted once), UT1-UTC and the pole (POLVAL at TLASTOBS).  Unit
+  // 992 must be open.  The file is written again from its start whenever an arc adds
   // records, so that its header always counts them and names the last one's epoch.
   void writeTaboutHeader(int unit, int svn, double firstStart, double lastEnd, double spacing, double tLastObs);
   // Tabulation of one arc [START, END] (MJD) at the grid of SPACING seconds from the
@@ -85,6 +87,7 @@ class OrbitFiles {
   double eop_[3] = {0, 0, 0};
   bool header_ = false;
   std::vector<std::string> records_;
+  std::set<int> epochs_;  // the epoch numbers of the records
 };
 
 // Sample epochs TEPO (ORDER + 1, MJD) and positions POS (3 (ORDER + 1), m) of the

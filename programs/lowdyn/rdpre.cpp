@@ -242,9 +242,12 @@ struct EpochReader {
     p.text = line;
     return p;
   }
-  // An epoch line whose date or time field lies outside its range.
-  void checkFields(const std::string& line) const {
-    const std::string fault = calendarFieldFault(year, month, day, hour, minute, second);
+  // An epoch line whose date or time field lies outside its range.  Second 60 (to
+  // below 61) at 23:59 passes, marked in SIXTY: the caller alone knows whether the
+  // file's time scale has a leap second there.
+  void checkFields(const std::string& line, bool& sixty) const {
+    sixty = hour == 23 && minute == 59 && second >= 60.0 && second < 61.0;
+    const std::string fault = calendarFieldFault(year, month, day, hour, minute, sixty ? second - 1.0 : second);
     if (fault.empty()) return;
     fileFault(" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", place(fault, line));
     EXITRC(2);
@@ -356,7 +359,7 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
   } while (!(startsWith(line, "* ") || startsWith(line, " *")));
   r.decode(IFRMAT <= 1 ? "(4X,I4,4(1X,I2),1X,F10.7)" : "(3X,I4,4(1X,I2),1X,F11.8)", line,
            {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
-  r.checkFields(line);
+  r.checkFields(line, e.secondSixty);
   e.line = FileUnits::instance().lineNumber(LFN);
   e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
 

@@ -87,6 +87,10 @@ struct PreciseOrbitEpoch {
   long line = 0;                                  // line number of the epoch line
   bool eofLine = false;                           // IEOF 1: the data ended at an "EOF" line
   bool cut = false;                               // IEOF 1: the file ended inside this epoch's records
+  bool secondSixty = false;                       // the epoch line gives 23:59:60 (a leap second of UTC);
+                                                  // EPOCH is then the MJD of the next day's 00:00:00
+                                                  // plus the fraction of the second: the caller takes
+                                                  // it as a leap second or refuses it
   std::vector<std::array<double, 3>> pos;         // m (0 when not given)
   std::vector<std::array<double, 3>> vel;         // m/s (0 when not given)
   std::vector<double> clock;                      // s, PREC_NOCLOCK when not given

@@ -271,9 +271,6 @@ void QUAMAT(const double Q[4], double A[3][3]) {
 
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
-
 // A unit vector perpendicular to the unit vector U (for degenerate geometries).
 void perpendicular(const double u[3], double p[3]) {
   // Cross U with the coordinate axis least aligned with it.

@@ -17,4 +17,11 @@ double GMSTRA(double ut1) {
   return theta;
 }
 
+double MJDSEC(double t, double seconds) {
+  const double day = std::floor(t);
+  const double sod = std::round((t - day) * 86400.0e6) / 1.0e6 + seconds;
+  const double days = std::floor(sod / 86400.0);
+  return (day + days) + (sod - days * 86400.0) / 86400.0;
+}
+
 }  // namespace tl

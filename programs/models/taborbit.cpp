@@ -153,7 +153,9 @@ double headerEpoch(TabReader& rd) {
   const std::string fault = calendarFieldFault(year, month, day, hour, minute, second);
   if (!fault.empty())
     badRecord(rd.unit(), rd.count(), "EPOCH FIELD OUT OF RANGE IN THE HEADER OF A TABULAR ORBIT FILE", fault);
-  return DATMJD(year, month, day) + hour / 24.0 + minute / 1440.0 + second / 86400.0;
+  // The whole day and the seconds of the day added once: each sum rounds an MJD by
+  // up to a third of a microsecond.
+  return DATMJD(year, month, day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
 // Last digit (m) of a coordinate written as TEXT in km: 1000 m times ten to the power
@@ -379,7 +381,7 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
     if (xyz[0] == 0.0 && xyz[1] == 0.0 && xyz[2] == 0.0) continue;
     const int e = (m - 1) / nsat + 1;
     const int k = m - (e - 1) * nsat;
-    double epoch = tfirst + (e - 1) * SPACING / 86400.0;
+    double epoch = MJDSEC(tfirst, (e - 1) * SPACING);
     if (epoch < TSTART || epoch > TEND) continue;
     if (ITIM == 2) {
       double xp = 0.0, yp = 0.0, ut1utc = 0.0, gpsutc = 0.0;

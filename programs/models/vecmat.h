@@ -10,10 +10,17 @@
 // parallel to the velocity) write a message on LUERR and end the run (EXITRC 2)
 // rather than handing NaN to the caller.
 #pragma once
+#include <cmath>
 
 namespace tl {
 
 using Mat3 = double[3][3];
+
+// dot: the scalar product of the vectors A and B.
+inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// norm: the length of the vector A (the square root of dot(A, A)).
+inline double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
 
 // MATV3: W = R*V.  W may be the same array as V.
 void MATV3(const double V[3], const double R[3][3], double W[3]);

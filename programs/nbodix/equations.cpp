@@ -1,6 +1,7 @@
 // Equations of motion of NBODIX: DEQNEW, DEQREL and RENORM.
 #include <cmath>
 
+#include "vecmat.h"
 #include "nbodix.h"
 
 namespace tl {
@@ -9,7 +10,6 @@ namespace {
 
 constexpr double kC2 = 29979.062897836902;  // c^2 in AU^2/day^2 (c = 173.14463 AU/day)
 
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     for (int j = 0; j <= i; ++j) {
       double d[3];
       for (int k = 0; k < 3; ++k) d[k] = j == i ? y[3 * i + k] : y[3 * i + k] - y[3 * j + k];
-      const double rho = std::sqrt(dot3(d, d));
+      const double rho = std::sqrt(dot(d, d));
       const double r3 = rho * rho * rho;
       dist[i][j] = dist[j][i] = rho;
       for (int k = 0; k < 3; ++k) {
@@ -51,9 +51,9 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
       const double* r = y + 3 * i;
       const double* vi = v + 3 * i;
       const double rr = dist[i][i];
-      const double v2 = dot3(vi, vi);
+      const double v2 = dot(vi, vi);
       const double fac = NBODIX_K2 / (kC2 * rr * rr * rr);
-      const double c1 = 4.0 * NBODIX_K2 / rr - v2, c2 = 4.0 * dot3(r, vi);
+      const double c1 = 4.0 * NBODIX_K2 / rr - v2, c2 = 4.0 * dot(r, vi);
       for (int k = 0; k < 3; ++k) f[3 * i + k] += fac * (c1 * r[k] + c2 * vi[k]);
     }
   }
@@ -62,7 +62,7 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     const int n = nb - 1;
     double g[3][3] = {};
     auto addTerm = [&](const double* d, double rho, double m) {
-      const double rho2 = dot3(d, d);
+      const double rho2 = dot(d, d);
       const double r3 = rho2 * rho, r5 = r3 * rho2;
       for (int a = 0; a < 3; ++a)
         for (int b = a; b < 3; ++b) g[a][b] += m * (3.0 * d[a] * d[b] / r5 - (a == b ? 1.0 / r3 : 0.0));
@@ -97,7 +97,7 @@ void DEQREL(double /*t*/, const double* y, double* f) {
   double dv[NBODIX_MAXBODY][NBODIX_MAXBODY], vv[NBODIX_MAXBODY][NBODIX_MAXBODY];
   for (int i = 0; i < nb; ++i) {
     const double* vi = v + 3 * i;
-    vv[i][i] = dot3(vi, vi);
+    vv[i][i] = dot(vi, vi);
     for (int j = 0; j < i; ++j) {
       const double* vj = v + 3 * j;
       double* d = dij[i][j];
@@ -105,7 +105,7 @@ void DEQREL(double /*t*/, const double* y, double* f) {
         d[k] = y[3 * i + k] - y[3 * j + k];
         dij[j][i][k] = -d[k];
       }
-      const double rho = std::sqrt(dot3(d, d));
+      const double rho = std::sqrt(dot(d, d));
       const double r3 = rho * rho * rho;
       ir[i][j] = ir[j][i] = 1.0 / rho;
       ir3[i][j] = ir3[j][i] = 1.0 / r3;
@@ -113,9 +113,9 @@ void DEQREL(double /*t*/, const double* y, double* f) {
         pv[i][j][k] = d[k] / r3;
         pv[j][i][k] = -d[k] / r3;
       }
-      dv[i][j] = dot3(d, vj);
-      dv[j][i] = -dot3(d, vi);
-      vv[i][j] = vv[j][i] = dot3(vi, vj);
+      dv[i][j] = dot(d, vj);
+      dv[j][i] = -dot(d, vi);
+      vv[i][j] = vv[j][i] = dot(vi, vj);
     }
   }
   // Newtonian accelerations and the potentials sum_l m_l / r_il.
@@ -136,7 +136,7 @@ void DEQREL(double /*t*/, const double* y, double* f) {
       const double* d = dij[i][j];
       const double rdv = dv[i][j] * ir[i][j];
       const double sij = -4.0 * kappa * pot[i] - kappa * pot[j] + (vv[i][i] + 2.0 * vv[j][j] - 4.0 * vv[i][j]) * ic2 -
-                         1.5 * ic2 * rdv * rdv - 0.5 * ic2 * dot3(d, an[j]);
+                         1.5 * ic2 * rdv * rdv - 0.5 * ic2 * dot(d, an[j]);
       const double w = -4.0 * dv[j][i] - 3.0 * dv[i][j];  // d.((2+2g) v_i - (1+2g) v_j)
       const double c1 = 1.0 + sij, c2 = gm[j] * ir3[i][j] * ic2 * w, c3 = 3.5 * gm[j] * ic2 * ir[i][j];
       for (int k = 0; k < 3; ++k) acc[k] += -gm[j] * pv[i][j][k] * c1 + c2 * (vi[k] - vj[k]) + c3 * an[j][k];
@@ -155,7 +155,7 @@ void RENORM(int method, int neq, int q, double* coef, double* y0) {
   if (method == 1) return;
   for (int j = 0; j < s.nvar; ++j) {
     const int off = 3 * s.nbody + 3 * j;
-    const double norm = std::sqrt(dot3(y0 + off, y0 + off));
+    const double norm = std::sqrt(dot(y0 + off, y0 + off));
     // A vector without length cannot be rescaled; it is left as it is.
     if (!(norm > 0.0) || !std::isfinite(norm)) continue;
     s.sumln[j] += std::log(norm);

@@ -115,15 +115,22 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   for (int i = 0; i < nb; ++i) {
     const int k = 3 * i;
     counter[i] = o.samp[i] != 0 ? 0 : -1;
-    // Every listed body but the relativistic Sun (no keyword) has an element file; with
-    // NREV_ -1 it gets no elements and says so, so that no file of an earlier run passes
-    // for this run's.
-    if (o.nrev[i] >= 0 || o.list[i] != 10) {
+    if (o.nrev[i] >= 0) {
       units[i] = UNITNR.LUPGM + i;
       openResult(units[i], o.names[i]);
-      if (o.nrev[i] < 0)
-        writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" + std::string(NBODIX_BODIES[o.list[i] - 1].suffix) +
-                                " -1)");
+    } else if (o.list[i] != 10) {
+      // A body with NREV_ -1 gets no elements: its element file, when the input names
+      // one, says so, so that no file of an earlier run passes for this run's.  (The
+      // relativistic Sun has no file keyword.)
+      std::string name;
+      int irc = 0;
+      GTFLNA(0, o.names[i], name, irc);
+      if (irc == 0 && !name.empty()) {
+        units[i] = UNITNR.LUPGM + i;
+        openResult(units[i], o.names[i]);
+        writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" +
+                                std::string(NBODIX_BODIES[o.list[i] - 1].suffix) + " -1)");
+      }
     }
     double elem[6] = {};
     const int idx = o.list[i];

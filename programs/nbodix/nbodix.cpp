@@ -41,49 +41,58 @@ std::string bodyName(const NbodixOptions& o, int i) {
 
 // The test body's two-body orbit about one body of gravitational parameter MU (AU^3/day^2)
 // from its state R, V (AU, AU/day) relative to that body.  The watch computes it at every
-// step for every body, so it holds only the sums; eccentricity, pericentre distance and
-// speeds (square roots) are taken where a test needs them.
+// step for every body, so it holds only products of the state; the tests it makes at
+// every step (inside a sphere, an ellipse, a pericentre below a distance) compare squares
+// and take no square root and no division; distance, energy, eccentricity, pericentre
+// distance and speeds are computed where a passage is near or a message is written.
 struct Conic {
   double mu = 0;
-  double r = 0, rv = 0, v2 = 0, h2 = 0, energy = 0;
-  double ecc() const { return std::sqrt(std::max(0.0, 1.0 + 2.0 * energy * h2 / (mu * mu))); }
-  double q() const { return h2 / mu / (1.0 + ecc()); }                  // pericentre distance (AU)
-  double vq() const {                                                     // speed there (AU/day)
+  double r2 = 0, rv = 0, v2 = 0, h2 = 0;  // |r|^2, r.v, |v|^2, |r x v|^2
+  double r() const { return std::sqrt(r2); }
+  double energy() const { return 0.5 * v2 - mu / r(); }
+  double ecc() const { return std::sqrt(std::max(0.0, 1.0 + 2.0 * energy() * h2 / (mu * mu))); }
+  double q() const { return h2 / mu / (1.0 + ecc()); }  // pericentre distance (AU)
+  double vq() const {                                     // speed there (AU/day)
     const double p = q();
     return p > 0.0 ? std::sqrt(mu * (1.0 + ecc()) / p) : HUGE_VAL;
   }
-  double speed() const { return std::sqrt(v2); }
-  // Whether the pericentre distance is below X (> 0), without a square root:
-  // h2/(mu (1+e)) < X  <=>  h2/(mu X) - 1 < e.
+  // Bound (energy below 0): v2 r < 2 mu.
+  bool bound() const { return v2 * v2 * r2 < 4.0 * mu * mu; }
+  // Whether the pericentre distance h2 / (mu (1 + e)) is below X (> 0).  With A = mu X:
+  // true when h2 < A; else, with D = h2 - A, when D^2 < A^2 e^2 = A^2 + X^2 h2 (v2 - 2 mu / r),
+  // that is when K = A^2 + X^2 h2 v2 - D^2 > 0 and (2 mu X^2 h2)^2 < K^2 r2.
   bool qBelow(double x) const {
-    const double lhs = h2 / (mu * x) - 1.0;
-    return lhs < 0.0 || lhs * lhs < 1.0 + 2.0 * energy * h2 / (mu * mu);
+    const double a = mu * x;
+    if (h2 < a) return true;
+    const double d = h2 - a, x2h2 = x * x * h2;
+    const double k = a * a + x2h2 * v2 - d * d;
+    const double m = 2.0 * mu * x2h2;
+    return k > 0.0 && m * m < k * k * r2;
   }
 };
 
 Conic relativeConic(double mu, const double r[3], const double v[3]) {
   Conic c;
   c.mu = mu;
-  c.r = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  c.r2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
   c.v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   c.rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
   const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
   c.h2 = hx * hx + hy * hy + hz * hz;
-  c.energy = 0.5 * c.v2 - mu / c.r;
   return c;
 }
 
 // Days from the state of C to its pericentre while inbound, else HUGE_VAL.
 double toPericentre(const Conic& c) {
-  const double mu = c.mu, e = c.ecc();
+  const double mu = c.mu, e = c.ecc(), energy = c.energy();
   if (!(c.rv < 0.0) || !(e > 0.0)) return HUGE_VAL;
-  if (c.energy < 0.0) {  // ellipse: Kepler's equation
-    const double a = -mu / (2.0 * c.energy);
-    const double ea = std::atan2(c.rv / std::sqrt(mu * a) / e, (1.0 - c.r / a) / e);
+  if (energy < 0.0) {  // ellipse: Kepler's equation
+    const double a = -mu / (2.0 * energy);
+    const double ea = std::atan2(c.rv / std::sqrt(mu * a) / e, (1.0 - c.r() / a) / e);
     return -(ea - e * std::sin(ea)) / std::sqrt(mu / (a * a * a));
   }
-  if (c.energy > 0.0) {  // hyperbola: e sinh H - H = n (t - T)
-    const double a = mu / (2.0 * c.energy);
+  if (energy > 0.0) {  // hyperbola: e sinh H - H = n (t - T)
+    const double a = mu / (2.0 * energy);
     const double ha = std::asinh(c.rv / std::sqrt(mu * a) / e);
     return -(e * std::sinh(ha) - ha) / std::sqrt(mu / (a * a * a));
   }
@@ -273,6 +282,7 @@ void NBODIX() {
     double mu = 0;        // K2 times the mass
     double radius = 0;    // AU
     double sphere = 0;    // sphere of influence (AU; the Sun's: everywhere)
+    double radius2 = 0, sphere2 = 0;  // their squares
     double radiusKm = 0;
   };
   std::vector<Attracting> attracting;
@@ -286,6 +296,8 @@ void NBODIX() {
     b.radiusKm = NBODIX_BODIES[table - 1].radius;
     b.radius = b.radiusKm / NBODIX_AU_KM;
     b.sphere = b.sun ? HUGE_VAL : NBODIX_BODIES[table - 1].a * std::pow(mass, 0.4);
+    b.radius2 = b.radius * b.radius;
+    b.sphere2 = b.sphere * b.sphere;
     attracting.push_back(b);
   };
   if (testBody) {
@@ -316,7 +328,7 @@ void NBODIX() {
     return "THE TEST BODY PASSES INSIDE " + nameOf(b) + " (RADIUS " + OptionTable::numberText(b.radiusKm) + " KM)";
   };
   auto stateText = [&](const Attracting& b, const Conic& x) {
-    return (b.sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + nameOf(b)) + fmt::write("(D13.5)", {x.r}) +
+    return (b.sun ? "HELIOCENTRIC DISTANCE" : "DISTANCE FROM " + nameOf(b)) + fmt::write("(D13.5)", {x.r()}) +
            " AU, ECCENTRICITY" + fmt::write("(D13.5)", {x.ecc()}) + (b.sun ? ", PERIHELION" : ", PERICENTRE") +
            " DISTANCE" + fmt::write("(D13.5)", {x.q()}) + " AU";
   };
@@ -337,14 +349,14 @@ void NBODIX() {
       bool resolved = o.stepmode == 2 || hused == 0.0;
       if (!resolved) {
         // (hused <= r / speed, without the square root)
-        resolved = !(c.r < b.sphere) || hused * hused * c.v2 <= c.r * c.r;
+        resolved = !(c.r2 < b.sphere2) || hused * hused * c.v2 <= c.r2;
         if (resolved && passed && (c.qBelow(b.sphere) || w.prev.qBelow(b.sphere))) {
           const double turn = std::min(c.q() / c.vq(), w.prev.q() / w.prev.vq());
           resolved = !(hused > turn);
         }
       }
       if (resolved) {
-        if (!(c.r > b.radius) || (passed && w.following && (c.qBelow(b.radius) || w.prev.qBelow(b.radius))))
+        if (!(c.r2 > b.radius2) || (passed && w.following && (c.qBelow(b.radius) || w.prev.qBelow(b.radius))))
           endRun(o, insideText(b), te, tstart, stateText(b, c), y);
         // Pericentre inside the body within the next step: no step can follow the orbit
         // through it.
@@ -380,7 +392,7 @@ void NBODIX() {
         }
         // A state the step did not follow that lies inside the body means nothing: the
         // run ends for the step, not for a passage inside the body.
-        if (!(c.r > b.radius)) {
+        if (!(c.r2 > b.radius2)) {
           write(UNITNR.LUERR,
                 "(/' *** SR NBODIX: THE FIXED STEP CANNOT FOLLOW THE PASSAGE OF THE TEST BODY BY ',A/"
                 "16X,'AT MJD',F16.6,' (',F14.6,' YEARS) THE STEP OF',D12.4,' DAYS HAS REACHED A STATE INSIDE IT'/"
@@ -394,8 +406,8 @@ void NBODIX() {
       w.prev = c;
       w.havePrev = true;
       if (!b.sun) continue;
-      if (ellipse != (c.energy < 0.0)) {
-        ellipse = c.energy < 0.0;
+      if (ellipse != c.bound()) {
+        ellipse = c.bound();
         if (++changes <= kMaxChanges) {
           std::string a, b2;
           double d = 0;

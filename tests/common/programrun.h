@@ -56,6 +56,7 @@ inline void copyExampleRoot(const std::filesystem::path& root, const std::string
   fs::remove_all(root);
   const std::string why = copyExampleRootAsCommitted(root);
   if (!why.empty()) throw std::runtime_error(why);
+  fs::remove_all(root / "OUT");  // an empty output folder: what a run leaves there is all it holds
   fs::create_directories(root / "OUT");
   std::error_code ec;
   fs::create_symlink(dataDir + "/pole.dat", root / "GEN" / "POLE.DAT", ec);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -401,6 +402,42 @@ TEST_F(CanvasTest, ProgressTextIsPaintedCentredWhileNoPanelIsShown) {
   // The next clear removes it.
   canvas->clearPanel();
   EXPECT_TRUE(canvas->progressText().isEmpty());
+}
+
+// A progress text wider than the next panel (a long program path) leaves nothing of itself
+// beside that panel: where the text was, the window shows after the text and the panel what
+// it shows of the panel alone. The part of the viewport that no panel covers is painted again
+// when the text goes; the window's pixels are those that reach the screen (the backing store).
+TEST_F(CanvasTest, AProgressTextLeavesNothingBesideTheNextPanel) {
+  show(block("OK", {"y"}, "  ## widget = lineedit\n") + panel({pline("T"), pline("> %%%% <", "OK")}));
+  const QString text = QStringLiteral("/a/folder/with/a/rather/long/name/for/the/built/programs/DIFFEQ ended "
+                                      "with exit status 0, wider than the panel and the window");
+  ASSERT_GT(QFontMetrics(canvas->font()).horizontalAdvance(text), canvas->viewport()->width());
+  ASSERT_LT(canvas->contentsWidth(), canvas->viewport()->width());
+  auto shot = [&] {
+    pump(50);
+    return QGuiApplication::primaryScreen()->grabWindow(canvas->winId()).toImage();
+  };
+  const QImage panelAlone = shot();
+  ASSERT_FALSE(panelAlone.isNull());
+  canvas->clearPanel();
+  canvas->showText(text);
+  const QImage withText = shot();
+  ASSERT_TRUE(withText != panelAlone);  // the text is shown
+  ASSERT_TRUE(file->firstPanel());
+  canvas->showPanel(file.get());
+  const QImage after = shot();
+  ASSERT_EQ(after.size(), panelAlone.size());
+  // The band of rows that the text crossed (the field above it may have taken the focus).
+  const QPoint centre = canvas->viewport()->mapTo(canvas.get(), canvas->viewport()->rect().center());
+  int differing = 0, changedByText = 0;
+  for (int y = centre.y() - 2 * canvas->fontHeight(); y < centre.y() + canvas->fontHeight(); ++y)
+    for (int x = 0; x < after.width(); ++x) {
+      differing += after.pixel(x, y) != panelAlone.pixel(x, y);
+      changedByText += withText.pixel(x, y) != panelAlone.pixel(x, y);
+    }
+  EXPECT_GT(changedByText, 100);
+  EXPECT_EQ(differing, 0) << "pixels left of the text";
 }
 
 // Clearing a panel removes every one of its labels and fields: none stays behind to show

@@ -204,6 +204,40 @@ TEST_F(KeywordTest, DisplayFromValues) {
   EXPECT_EQ(orb->displayValue(), QString("${TL}/ORB/ORB01.DAT"));
 }
 
+// A file keyword whose display line names another file than its value line (the value line
+// was edited outside the menu) shows the value line's name; a display line that is the
+// template of its value (menu variables, a wildcard, a selection), an inactive keyword's
+// name (no value) and the generated SYSOUT name stay as they are.
+TEST_F(KeywordTest, TheValueLineOfAFileNameWinsOverItsDisplayLine) {
+  ASSERT_EQ(readMenu(), 0);
+  const QString lineedit = "  ## widget = lineedit; path = PTH_ORB\n";
+  const QString withExt = "  ## widget = lineedit; path = PTH_ORB; ext = EXT_DAT\n";
+  const QString selwin = "  ## widget = selwin; path = PTH_ORB; ext = EXT_DAT\n";
+  const struct {
+    const char* what;
+    QString block;
+    const char* shown;
+  } cases[] = {
+      {"another name", block("K", {"${TL}/ORB/NEW.X"}, lineedit + "  # OLD.X\n"), "NEW.X"},
+      {"the same name", block("K", {"${TL}/ORB/OLD.X"}, lineedit + "  # OLD.X\n"), "OLD.X"},
+      {"another name, extension", block("K", {"${TL}/ORB/NEW.DAT"}, withExt + "  # OLD\n"), "NEW"},
+      {"the same name, extension", block("K", {"${TL}/ORB/OLD.DAT"}, withExt + "  # OLD\n"), "OLD"},
+      {"extension in lower case", block("K", {"${TL}/ORB/OLD.dat"}, withExt + "  # OLD\n"), "OLD"},
+      {"another name, selection field", block("K", {"${TL}/ORB/new.DAT"}, selwin + "  # old\n"), "new"},
+      {"menu variables", block("K", {"${TL}/ORB/A52000.DAT"}, withExt + "  # A$MJD\n"), "A$MJD"},
+      {"wildcard", block("K", {"${TL}/ORB/A1.DAT"}, selwin + "  # A*\n"), "A*"},
+      {"inactive keyword", block("K", {}, withExt + "  # OLD\n"), "OLD"},
+      {"empty value line", block("K", {""}, withExt + "  # OLD\n"), ""},
+      {"generated output name", block("SYSOUT", {"${TL}/OUT/P.L03"}, withExt + "  # P\n"), "P"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.block);
+    ASSERT_EQ(file->keywords().size(), 1);
+    EXPECT_EQ(file->keywords().first()->displayValue(), QString(c.shown));
+  }
+}
+
 TEST_F(KeywordTest, DependentKeywordIsUpdatedOnceAfterAChange) {
   ASSERT_EQ(readMenu(), 0);
   load(block("MASTER", {"1"}, "  ## widget = lineedit\n") +

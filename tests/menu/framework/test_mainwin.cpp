@@ -575,6 +575,90 @@ TEST_F(MainWinTest, AFailedRunShowsOnlyOutputItWroteAndBackgroundRunsStayQuiet) 
 // A file field keeps only the file's name: a folder typed into it is told once, and after
 // Ignore the field shows the file the run will use. A folder put into the file by hand, for a
 // field not on the shown panel, is told the same way when the file is saved.
+// A file name changed on the value line outside the menu (an editor, sed) is the name the
+// program reads: the field shows it, a save keeps it and writes the display line from it, and
+// so does Reload when the change came while the file was open here. Another field edited here
+// goes along with it.
+TEST_F(MainWinTest, AFileNameEditedOutsideIsShownAndKept) {
+  struct Case {
+    const char* file;         // input file of the example root
+    const char* keyword;      // file keyword
+    const char* before;       // its value line's name as shipped
+    const char* after;        // the name typed in its place outside the menu
+    const char* shownBefore;  // what the field shows of the shipped name
+    const char* shown;        // what the field shows of the new one
+  };
+  const Case cases[] = {
+      {"FITKEP.INP", "OBSFIL", "${TL}/GEN/11234.MPC", "${TL}/GEN/11234B.MPC", "11234.MPC", "11234B.MPC"},
+      {"NBODIX.INP", "PLANET", "${TL}/OUT/NBODIX.PLA", "${TL}/OUT/NBODIXSA.PLA", "NBODIX.PLA", "NBODIXSA.PLA"},
+      {"DIFFEQ.INP", "RESULT", "${TL}/OUT/DIFFEQ.RES", "${TL}/OUT/DIFFEQSA.RES", "DIFFEQ", "DIFFEQSA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    const QString relative = QStringLiteral("INP/") + c.file, key = QLatin1String(c.keyword);
+    const QByteArray shipped = readBytes(path(relative));
+    const QByteArray line = QByteArray(c.keyword) + " 1  \"" + c.before + "\"\n";
+    const QByteArray edited = QByteArray(c.keyword) + " 1  \"" + c.after + "\"\n";
+    ASSERT_TRUE(shipped.contains(line));
+    QByteArray outside = shipped;
+    outside.replace(line, edited);
+    // The field that shows KEY: its panel is walked to (panel checks ignored).
+    auto shownInField = [&]() -> QString {
+      t_keyword* k = win->inpFile ? win->inpFile->findKeyword(key) : nullptr;
+      if (!k) return QStringLiteral("(no keyword)");
+      for (int steps = 0; panelNumber() != k->panelNumber() && steps < 20; ++steps) {
+        ui.checkAnswers << 3;
+        button(panelNumber() < k->panelNumber() ? t_mainwin::Next : t_mainwin::Prev)->click();
+      }
+      auto* edit = qobject_cast<QLineEdit*>(widget(key));
+      return edit ? edit->text() : QStringLiteral("(no field)");
+    };
+    // The saved file: the new name on the value line and on the display line, nothing else changed.
+    auto expectSavedWithNewName = [&](const QString& why) {
+      const QByteArray disk = readBytes(path(relative));
+      EXPECT_TRUE(disk.contains(edited)) << why.toStdString();
+      EXPECT_FALSE(disk.contains(line)) << why.toStdString();
+      const int at = disk.indexOf(edited);
+      EXPECT_TRUE(disk.indexOf(QByteArray("  # ") + c.shown + "\n", at) > at) << why.toStdString();
+    };
+
+    // Edited before the file is opened: shown, kept by a save of another field.
+    ASSERT_TRUE(writeBytes(path(relative), outside));
+    win->entry = QStringLiteral("${TL}/") + relative;
+    win->slotMenu(1);
+    ASSERT_TRUE(win->inpFile);
+    EXPECT_EQ(shownInField(), QLatin1String(c.shown));
+    ui.checkAnswers << 3 << 3;
+    EXPECT_EQ(win->slotSavePanels(), 1);
+    expectSavedWithNewName(QStringLiteral("save"));
+    // Read again: the names agree, and the field shows the same.
+    win->slotMenu(1);
+    EXPECT_EQ(shownInField(), QLatin1String(c.shown));
+    ui.answers << t_userInterface::No;
+    win->slotCancel();
+
+    // Edited while the file is open here: the save asks, Reload shows the new name and the
+    // next save writes it.
+    ASSERT_TRUE(writeBytes(path(relative), shipped));
+    win->slotMenu(1);
+    ASSERT_TRUE(win->inpFile);
+    EXPECT_EQ(shownInField(), QLatin1String(c.shownBefore));
+    ASSERT_TRUE(writeBytes(path(relative), outside));
+    ui.choiceTexts.clear();
+    ui.choices << 0;  // Reload
+    ui.checkAnswers << 3 << 3;
+    EXPECT_EQ(win->slotSavePanels(), 0);
+    EXPECT_EQ(ui.choiceTexts.size(), 1);
+    ASSERT_TRUE(win->inpFile);
+    EXPECT_EQ(shownInField(), QLatin1String(c.shown));
+    EXPECT_EQ(win->inpFile->findKeyword(key)->displayValue(), QLatin1String(c.shown));
+    ui.checkAnswers << 3 << 3;
+    EXPECT_EQ(win->slotSavePanels(), 1);
+    expectSavedWithNewName(QStringLiteral("reload"));
+    ASSERT_TRUE(writeBytes(path(relative), shipped));
+  }
+}
+
 TEST_F(MainWinTest, ADroppedFolderIsToldOnceAndTheFieldShowsTheFileUsed) {
   qputenv("TL_TEST_SUB", path(QStringLiteral("sub")).toLocal8Bit());
   win->slotMenu(1);

@@ -277,6 +277,103 @@ TEST_F(MainWin, DirectPlotFromTheKeyword) {
   EXPECT_FALSE(QFileInfo::exists(path("INP/DIFFEQ.bck")));
 }
 
+// With a job identifier the direct plots read the job's input file, the one Run Program
+// edits and runs (NBODIX.INP_SA, DIFFEQ.INP_SA with JOB_ID SA), as FITKEP's plot dialog
+// does: the job's invariants, variational equations and DIFFEQ results are plotted, never the
+// files of the input file without the job's name. A job that has no input file of its own is
+// reported, and nothing is plotted.
+TEST_F(MainWin, DirectPlotsFollowTheJob) {
+  ASSERT_EQ(readMenu(menu(block("JOB_ID", {"SA"}))), 0);
+  const QString nbodix = block("INVARP", {"${TL}/OUT/NBODIX.INV"}) + "  ## widget = lineedit; path = DIR_OUT\n" +
+                         block("VAREQN", {"${TL}/OUT/NBODIX.VAR"}) + "  ## widget = lineedit; path = DIR_OUT\n";
+  QString job = nbodix;
+  job.replace("NBODIX.INV", "NBODIXSA.INV").replace("NBODIX.VAR", "NBODIXSA.VAR");
+  put("INP/NBODIX.INP", inputFile(nbodix));
+  put("INP/NBODIX.INP_SA", inputFile(job));
+  const QString diffeq = block("RESULT", {"${TL}/OUT/DIFFEQ.RES"}) + "  ## widget = lineedit; path = DIR_OUT; ext = EXT_RES\n";
+  put("INP/DIFFEQ.INP", inputFile(diffeq));
+  put("INP/DIFFEQ.INP_SA", inputFile(QString(diffeq).replace("DIFFEQ.RES", "DIFFEQSA.RES")));
+  // Each file of the job one line longer than the file of the same kind without the job.
+  const QStringList invariants = {"# YEARS ...", "   0.0  1.0  2.0  3.0  -4.0  5.0  6.0",
+                                  "   1.0  1.0  2.0  3.0  -4.0  5.0  6.0", "   2.0  1.0  2.0  3.0  -4.0  5.0  6.0"};
+  const QStringList variations = {"# VARIATIONAL EQUATIONS", "  0.5  1  0.1  0.2  0.3  0.5",
+                                  "  1.0  1  0.1  0.2  0.3  0.6", "  1.5  1  0.1  0.2  0.3  0.7"};
+  const QStringList results = {"   0.5   0.4794255386D+00   0.1110223025D-15", "   1.0   0.8414709848D+00   0.2D-15",
+                               "   1.5   0.9974949866D+00   0.3D-15"};
+  putLines("OUT/NBODIX.INV", invariants.mid(0, 3));
+  putLines("OUT/NBODIXSA.INV", invariants);
+  putLines("OUT/NBODIX.VAR", variations.mid(0, 3));
+  putLines("OUT/NBODIXSA.VAR", variations);
+  putLines("OUT/DIFFEQ.RES", results.mid(0, 2));
+  putLines("OUT/DIFFEQSA.RES", results);
+  tl_mainwin w;
+  t_windowWatch watch;
+  ui.clear();
+  const struct {
+    int id;
+    int windows;
+    const char* title;
+  } cases[] = {{125, 5, "NBODIXSA.INV"}, {127, 1, "NBODIXSA.VAR: Semimajor Axis"}, {130, 1, "DIFFEQSA.RES"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    watch.shown.clear();
+    w.menuAction(c.id)->trigger();
+    ASSERT_EQ(watch.shown.size(), c.windows) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(watch.shown[0].title, c.title);
+    EXPECT_EQ(watch.shown[0].points, 3);
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+
+  // No DIFFEQ.INP_SA: its absence is said, DIFFEQ.RES is not plotted in its place.
+  ASSERT_TRUE(QFile::remove(path("INP/DIFFEQ.INP_SA")));
+  watch.shown.clear();
+  w.menuAction(130)->trigger();
+  EXPECT_TRUE(watch.shown.isEmpty());
+  EXPECT_EQ(ui.messages, QStringList{"Cannot open INP file " + path("INP/DIFFEQ.INP_SA")});
+  // Without a job the input file of the program's own name.
+  ASSERT_EQ(readMenu(menu()), 0);
+  watch.shown.clear();
+  w.menuAction(130)->trigger();
+  ASSERT_EQ(watch.shown.size(), 1);
+  EXPECT_EQ(watch.shown[0].title, "DIFFEQ.RES");
+  EXPECT_EQ(watch.shown[0].points, 2);
+}
+
+// The programs of the wider package (STEPRA, PNTPOS, DIFTRK, SPINAX, SPEKTRO) are said not to
+// be part of this installation when neither their input file nor a master copy is there;
+// one installed with its input file opens like any other.
+TEST_F(MainWin, WiderPackageProgramsWithoutInputFileAreSaidToBeMissing) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  tl_mainwin w;
+  const struct {
+    int id;
+    const char* program;
+  } cases[] = {{140, "STEPRA"}, {143, "PNTPOS"}, {145, "DIFTRK"}, {148, "SPINAX"}, {131, "SPEKTRO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    ui.clear();
+    w.menuAction(c.id)->trigger();
+    EXPECT_EQ(w.inpFile, nullptr);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QString(c.program) + " is not part of this installation"))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].endsWith(path(QString("INP/") + c.program + ".INP"))) << ui.messages[0].toStdString();
+  }
+  // Installed with its input file: opened for editing and running.
+  put("INP/STEPRA.INP", inputFile());
+  ui.clear();
+  w.menuAction(140)->trigger();
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  w.canvas->clearPanel();
+  // A program of this installation whose input file is missing keeps the file's message.
+  ui.clear();
+  ui.answers << t_userInterface::No;
+  w.menuAction(128)->trigger();
+  ASSERT_FALSE(ui.messages.isEmpty());
+  EXPECT_FALSE(ui.messages.join("|").contains("not part of this installation"));
+}
+
 TEST_F(MainWin, PlotDialogOpensAndCloses) {
   ASSERT_EQ(readMenu(menu(block("PTH_LOWDYN_ORB", {"${TL}/OUT"}) + block("LOWDYN_OLDPLOTFILE_RES", {"X.RES"}) +
                           block("LOWDYN_OLDPLOTFILE_ELE", {""}))),

@@ -149,6 +149,21 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT 08467"), std::string::npos) << console();
 }
 
+// A record that cannot be read is shown whole under its message, up to its station code
+// in columns 78-80 (C51, not "C5"), and takes no number: the next observation is 1.
+TEST_F(ObsRead, UnreadableRecordShownWholeAndNotNumbered) {
+  if (!setUpRun("${D}/two.obs")) GTEST_SKIP() << "reference data absent";
+  const std::string bad = "08467         C2010 01 14.9X224513 21 52.318-09 02 06.86               L~2n2SC51";
+  writeFile("two.obs", bad + "\n08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704\n");
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
+  ASSERT_EQ(obs.NOBS, 1);
+  EXPECT_NE(console().find(" 1: READING ERROR, OBSERVATION SKIPPED\n      " + bad + "\n"), std::string::npos)
+      << console();
+  EXPECT_NE(console().find("\n   1   2010  1 14.96224"), std::string::npos) << console();
+}
+
 // The observation limit: the observations up to it are read and listed, the file is
 // not read further (the next observation is neither listed nor reported as bad), and
 // the status is 2 whenever the table is full; the warning only when records follow.

@@ -301,6 +301,34 @@ TEST_F(QuotedFigures, LowdynPulses) {
                                parameter(r[4].listing(), "AD").value)));
 }
 
+// The offsets estimated with the once-per-revolution terms, and the standard orbit's
+// largest difference to the integrated orbit at the degrees and lengths the help names.
+TEST_F(QuotedFigures, LowdynOffsetsAndStandardOrbit) {
+  const auto standard = [](const char* order, const char* length) {
+    return Case{"LOWDYN",
+                {{"CREATE_STD", "1"}, {"STDORB", "${TL}/OUT/LOWDYN.STD"}, {"STD_ORDER", order}, {"STD_LENGTH", length}}};
+  };
+  const auto r = run({{"LOWDYN", {{"OFFSET_ESTIMATE", "1"}}}, standard("10", "900"), standard("20", "1800"),
+                      standard("10", "1816"), standard("20", "6629")});
+  // The offset row: number, epoch, then X, its RMS, Y, its RMS, Z, its RMS, the count.
+  const std::string l = r[0].listing();
+  const std::size_t at = l.find(" OFFSET PARAMETERS");
+  ASSERT_NE(std::string::npos, at) << l.substr(0, 3000);
+  const auto rows = table(l.substr(at));
+  ASSERT_FALSE(rows.empty());
+  ASSERT_GE(rows[0].size(), 8u);
+  EXPECT_TRUE(pageQuotes(LOWDYN_HELP, quote("(on the example day's precise orbit, whose offset is 0, a Z offset of %.2f "
+                                            "&plusmn; %.2f m)",
+                                            rows[0][6], rows[0][7])));
+  double worst[4];
+  for (int k = 0; k < 4; ++k)
+    worst[k] = number(r[1 + k].listing(), "STANDARD ORBIT: LARGEST DIFFERENCE TO THE ORBIT = *([0-9.]+) M");
+  EXPECT_TRUE(pageQuotes(LOWDYN_HELP, quote("on the example day %.3f m at degree 10 over 900 s, %.3f m at degree 20 over "
+                                            "1800 s, %.2f m at degree 10 over 1816 s and %.1f m at degree 20 over "
+                                            "6629 s;",
+                                            worst[0], worst[1], worst[2], worst[3])));
+}
+
 // Option limits the LOWDYN help states with figures: the smallest revolution period of
 // a circular orbit, and the years a JPL file of the example root admits.
 TEST_F(QuotedFigures, LowdynOptionLimits) {

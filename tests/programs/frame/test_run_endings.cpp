@@ -229,9 +229,9 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(44, "+95")}}, 1,
        {badRecord + "DECLINATION BEYOND 90 DEGREES", "GEN/11234.MPC"}, {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(20, "13")}}, 1, {badRecord + "MONTH OUTSIDE 1 TO 12"}, {}},
-      // Years outside the ET-UT table (1873 to 3000 in the example).
+      // Years outside the ET-UT table (1800 to 3000 in the example).
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "0001")}}, 1,
-       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1873 TO 3000",
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1800 TO 3000",
         "GEN/ET-UT.DAT", "GEN/11234.MPC", "LINE TEXT : 11234         C0001 02 20.39239"},
        {}, {"LITPOL"}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "9999")}}, 1,

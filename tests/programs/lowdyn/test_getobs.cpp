@@ -431,13 +431,35 @@ TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
     }
     EXPECT_EQ(7100000.0, obs.sats[1].obs[0].value[0]);
     EXPECT_NEAR(60.0, obs.spacing, 1e-4);
-    EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 5 2\n")) << out();
+    // Every record of both files is copied (the console line counts them); minute 2,
+    // which both hold, is taken once, with the warning.
+    EXPECT_NE(std::string::npos, out().find(" NEPSAT,ISAT= 6 2\n")) << out();
+    EXPECT_NE(std::string::npos, out().find(" ### SR GETOBS: EPOCHS HELD BY MORE THAN ONE FILE TAKEN ONCE")) << out();
     o.satnum = 7;
     ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
     ASSERT_EQ((std::vector<int>{7}), obs.svns());
     EXPECT_EQ(5u, obs.sats[0].size());
     RdtfilState::instance().reset();
   }
+}
+
+// A tabular file that gives no position (its header alone) is refused, naming the
+// list, the file and why: its data would be lost without a trace.
+TEST_F(Getobs, TabularFileWithoutAPositionIsRefused) {
+  RdtfilState::instance().reset();
+  keys["TABFILL"] = {file("A.TAB", tabFile(0, 3, false)), file("EMPTY.TAB", tabFile(5, 0, false))};
+  keys["TABFILL_EXT_COL_2"] = {"."};
+  keys["TABFILL_PTH_COL_2"] = {"."};
+  keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+  writeInput();
+  GetobsOptions o;
+  o.tabsp3 = 2;
+  PseudoObservations obs;
+  EXPECT_EQ(1, run([&] { GETOBS(o, obs); })) << out();
+  EXPECT_NE(std::string::npos, out().find(" *** SR SETXYZ: TABULAR ORBIT FILE WITHOUT A POSITION")) << out();
+  EXPECT_NE(std::string::npos, out().find("TABFILL")) << out();
+  EXPECT_NE(std::string::npos, out().find("EMPTY.TAB")) << out();
+  RdtfilState::instance().reset();
 }
 
 TEST_F(Getobs, DimensionLimits) {

@@ -684,9 +684,11 @@ TEST_F(LowdynEphemeris, LegitimateExtremesRun) {
        {{"USE_REV", "1"}, {"REV_PER", "100"}, {"INITIAL_STEP", "100000"},
         {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
       // Its first step of 4 days would reach past the Sun/Moon table, which ends 0.3 days
-      // after the arc: the steps are held inside it.
+      // after the arc: the steps are held inside it.  Without the SP3 file, whose
+      // coordinates end at 999999.999 km (the orbit's apocentre is 1.46 million km).
       {"period of 200 sidereal days with the Sun/Moon table",
        {{"USE_REV", "1"}, {"REV_PER", "200"}, {"EOP_PA", "CORRECT"}, {"POLE", "pole.dat"}, {"INT_LENGTH", "1"},
+        {"EPHFILE", ""},
         {"POTCOE", tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT"}}},
   };
   for (const Row& r : rows) {

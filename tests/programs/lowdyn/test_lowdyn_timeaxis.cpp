@@ -1,6 +1,7 @@
 // LOWDYN over the time axis of what users bring: orbits written at any spacing and
 // start fitted back at the files' last digit, the options that write an orbit file
 // refused where the file cannot hold what they ask for, naming what fits.
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "elements.h"
 #include "rdpre.h"
+#include "testdata.h"
 #include "lowdynrun.h"
 
 using namespace tl;
@@ -23,7 +25,7 @@ class LowdynTimeAxis : public LowdynRunTest {
   // OBS.SP3: the Kepler orbit of keplerObservationFit (a = 7180 km, e = 0.01,
   // i = 98.6 deg), NEPO epochs STEP seconds apart from MJD 57448 + OFFSET seconds.
   // The orbit is taken at the exact seconds of each epoch, not at its MJD.
-  void keplerFile(int nepo, double step, double offset) {
+  void keplerFile(int nepo, double step, double offset, const std::string& name = "OBS.SP3") {
     constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, t0 = 57448.0;
     centralField(0.125);  // the pole file the rotation to the Earth-fixed frame reads
     if (IsSkipped()) return;
@@ -39,7 +41,7 @@ class LowdynTimeAxis : public LowdynRunTest {
         c.add(1, t, rf);
       }
       const std::string title[4] = {"SIMULATED OBSERVATIONS", "", "", ""};
-      c.write(path("OBS.SP3"), 994, step, title, "TEST");
+      c.write(path(name.c_str()), 994, step, title, "TEST");
     })) << out();
   }
   // Keywords of a three-hour fit of PREFIL in the central field, no orbit file asked for.
@@ -50,6 +52,18 @@ class LowdynTimeAxis : public LowdynRunTest {
     keys["EPHFILE"] = {"FIT.SP3"};
     keys["STDORB"] = {"STD.ORB"};
     keys["TABAUX"] = {"TABAUX.TMP"};
+  }
+  // NOBS and RMS (cm) of the summary row of the run's one arc.
+  bool summary(long& nobs, double& rmsCm) const {
+    const auto listing = linesOf(path("LOWDYN.OUT"));
+    std::size_t k = 0;
+    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
+    if (k + 4 >= listing.size()) return false;
+    const std::vector<double> row = numbers(listing[k + 4].substr(0, 58));
+    if (row.size() < 5) return false;
+    nobs = std::lround(row[2]);
+    rmsCm = row[4];
+    return true;
   }
   // RMS and largest absolute value (m) of the radial, along-track and out-of-plane
   // residuals of RESIDU.RES; the number of rows in N.
@@ -230,6 +244,234 @@ TEST_F(LowdynTimeAxis, ScreeningJudgesObservationsWithWeightOnly) {
   }
   EXPECT_EQ(144u, rows);
   EXPECT_EQ(1u, far);
+}
+
+// Two tabular orbits of one day written by LOWDYN itself, the morning 01:00-13:00 and
+// the afternoon 12:00-23:59, both headers giving 00:00 as their first epoch: merged by
+// their records in either order, every epoch of both used once (the hour both hold
+// taken once) and fitted at the files' last digit.
+TEST_F(LowdynTimeAxis, TabularFilesAreMergedByTheirRecordsInAnyOrder) {
+  const struct {
+    const char* name;
+    double from, to;  // hours
+  } halves[] = {{"AM", 1.0, 13.0}, {"PM", 12.0, 23.0 + 59.0 / 60.0}};
+  for (const auto& h : halves) {
+    keplerFile(static_cast<int>(std::lround((h.to - h.from) * 60.0)) + 1, 60.0, h.from * 3600.0,
+               std::string(h.name) + ".SP3");
+    if (HasFatalFailure() || IsSkipped()) return;
+    fitKeys(std::string(h.name) + ".SP3");
+    keys["NUM_ITER_ODET"] = {"2"};
+    keys["CREATE_TABOUT"] = {"1"};
+    keys["SPAC_SP3_TAB"] = {"60"};
+    keys["TABOUT"] = {std::string(h.name) + ".TAB"};
+    resetModels();
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+  }
+  for (const auto& order : {std::vector<std::string>{"AM.TAB", "PM.TAB"}, std::vector<std::string>{"PM.TAB", "AM.TAB"}}) {
+    SCOPED_TRACE(order.front() + " first");
+    fitKeys("");
+    keys.erase("PREFIL");
+    keys["TABSP3"] = {"TAB"};
+    keys["TABFILL"] = order;
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    resetModels();
+    writeInput();
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    long nobs = 0;
+    double rms = 0;
+    ASSERT_TRUE(summary(nobs, rms)) << tltest::readFile(path("LOWDYN.OUT"));
+    std::printf("tabular halves, %s first: NOBS %ld, RMS %.3f cm\n", order.front().c_str(), nobs, rms);
+    // 01:00 to 23:59 every minute: 1380 epochs of three coordinates.
+    EXPECT_EQ(3 * 1380, nobs);
+    EXPECT_LT(rms, 0.05);
+  }
+}
+
+// A precise orbit file labelled UTC, one epoch a second from 2016-12-31 23:50:00 to
+// 2017-01-01 00:10:00 UTC, holds 23:59:60, the leap second of the pole file's GPS-UTC
+// (17 s before, 18 s after): every epoch is read, the leap second once, and the orbit
+// fits at the SP3 rounding.  Second 60 elsewhere (a GPS-labelled file, or a UTC file
+// on a day without a leap second) stays refused.
+TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
+  constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, day = 57753.0;  // 2016-12-31
+  fitCentralField(0.125, 3);
+  if (IsSkipped()) return;
+  tl::CONSTS.PI = M_PI;
+  // UTC labels (seconds from 2016-12-31 00:00 UTC; 86400 is 23:59:60), their GPS time
+  // and the epoch line each is written with.
+  struct Label {
+    double gps;  // seconds from 2016-12-31 00:00 GPS time
+    std::string line;
+  };
+  std::vector<Label> labels;
+#ifdef TL_SANITIZED_BUILD
+  const int from = 86100, to = 86700;  // ten minutes around the leap second
+#else
+  const int from = 85800, to = 87000;
+#endif
+  for (int s = from; s <= to; ++s) {
+    char b[64];
+    const int sod = s < 86400 ? s : s - 86400;
+    std::snprintf(b, sizeof b, "*  %4d %2d %2d %2d %2d %11.8f", s < 86400 ? 2016 : 2017, s < 86400 ? 12 : 1,
+                  s < 86400 ? 31 : 1, sod / 3600, sod % 3600 / 60, static_cast<double>(sod % 60));
+    labels.push_back({s + (s < 86400 ? 17.0 : 18.0), b});
+    if (s == 86399) {
+      std::snprintf(b, sizeof b, "*  2016 12 31 23 59 %11.8f", 60.0);
+      labels.push_back({86400.0 + 17.0, b});
+    }
+  }
+  // The file written in GPS time, then labelled UTC.
+  const auto write = [&](const std::string& name, const char* timeSystem, int year) {
+    ASSERT_EQ(0, run([&] {
+      tl::PreciseOrbitCollector c;
+      for (const Label& l : labels) {
+        const double t = day + l.gps / 86400.0;
+        double r[3], v[3], rf[3];
+        tl::ELEXYZ(gm, 7180000.0, 0.01, 98.6 * deg, 40 * deg, 30 * deg, 100.0, l.gps - from, r, v);
+        tl::inertialToEarthFixed(1, t, r, rf);
+        c.add(1, t, rf);
+      }
+      const std::string title[4] = {"UTC LABELS ACROSS A LEAP SECOND", "", "", ""};
+      c.write(path(name.c_str()), 994, 1.0, title, "TEST");
+    })) << out();
+    std::vector<std::string> lines = linesOf(path(name.c_str()));
+    std::size_t k = 0;
+    for (std::string& l : lines) {
+      if (l.rfind("%c", 0) == 0 && l.find("GPS") != std::string::npos) l.replace(l.find("GPS"), 3, timeSystem);
+      if (l.rfind("*  ", 0) == 0) {
+        l = labels.at(k++).line;
+        if (year != 2016) l.replace(3, 4, std::to_string(year));
+      }
+    }
+    std::ofstream f(path(name.c_str()));
+    for (const std::string& l : lines) f << l << "\n";
+  };
+  struct Case {
+    const char* what;
+    const char* timeSystem;
+    int year;  // of the labels of 2016-12-31
+    bool fits;
+  };
+  const Case cases[] = {{"UTC across the leap second of 2016", "UTC", 2016, true},
+                        {"GPS labels with second 60", "GPS", 2016, false},
+                        {"UTC with second 60 on 2015-12-31, no leap second", "UTC", 2015, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("UTC.SP3", c.timeSystem, c.year);
+    if (HasFatalFailure()) return;
+    keys["PREFIL"] = {"UTC.SP3"};
+    resetModels();
+    writeInput();
+    clearOut();
+    const int rc = run(LOWDYN);
+    const std::string text = out() + tltest::readFile(path("LOWDYN.OUT"));
+    if (!c.fits) {
+      EXPECT_EQ(1, rc) << text.substr(0, 3000);
+      EXPECT_NE(std::string::npos, text.find("SECOND = 60")) << text.substr(0, 3000);
+      EXPECT_NE(std::string::npos, text.find("UTC.SP3")) << text.substr(0, 3000);
+      continue;
+    }
+    ASSERT_EQ(0, rc) << text.substr(0, 4000);
+    double rms[3], most[3];
+    std::size_t n = 0;
+    residuals(rms, most, n);
+    std::printf("%s: %zu epochs, RMS R/S/W %.3f %.3f %.3f mm\n", c.what, n, rms[0] * 1e3, rms[1] * 1e3, rms[2] * 1e3);
+    EXPECT_EQ(labels.size(), n);
+    for (int k = 0; k < 3; ++k) EXPECT_LT(rms[k], 0.45e-3) << "component " << k;
+  }
+}
+
+// A spacing whose orbit file cannot number its records or count its epochs is refused
+// before anything is computed, naming SPAC_SP3_TAB and the smallest spacing that fits
+// (two days of observations: TABOUT numbers at most 99999 records from the midnight
+// before the first arc, the SP3 header counts at most 9999999 epochs).
+TEST_F(LowdynTimeAxis, ASpacingTooFineIsRefusedNamingTheSmallestThatFits) {
+  struct Case {
+    const char* file;
+    const char* spacing;
+    const char* minimum;
+  };
+  const Case cases[] = {{"CREATE_TABOUT", "1", "1.728035"},
+                        {"CREATE_TABOUT", "1.5", "1.728035"},
+                        {"CREATE_EPHFILE", "0.008", "0.017281"}};
+  keplerFile(2881, 60.0, 0.0);
+  if (HasFatalFailure() || IsSkipped()) return;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.spacing);
+    fitKeys("OBS.SP3");
+    keys[c.file] = {"1"};
+    keys["SPAC_SP3_TAB"] = {c.spacing};
+    std::filesystem::remove(path("TABOUT.TAB"));
+    std::filesystem::remove(path("FIT.SP3"));
+    resetModels();
+    writeInput();
+    clearOut();
+    const int rc = run(LOWDYN);
+    const std::string text = out() + tltest::readFile(path("LOWDYN.OUT"));
+    EXPECT_EQ(1, rc) << text.substr(0, 3000);
+    EXPECT_NE(std::string::npos, text.find("keyword \"SPAC_SP3_TAB\"")) << text.substr(0, 3000);
+    EXPECT_NE(std::string::npos, text.find(std::string("MINIMUM: ") + c.minimum + " (SECONDS)")) << text.substr(0, 3000);
+    EXPECT_FALSE(std::filesystem::exists(path("TABOUT.TAB")) && std::filesystem::file_size(path("TABOUT.TAB")) > 0);
+    EXPECT_FALSE(std::filesystem::exists(path("FIT.SP3")));
+  }
+}
+
+// Long arcs of real data: the Sentinel-3A file of 2018-12-24 to 2019-01-03 (60 s)
+// in arcs of at most 6 days (NEW_ARC_AFTER 8640: 6 days and 3.1 days) and in one arc
+// of 10 days (NEW_ARC_AFTER 20000), each computed to its end and fitted (EGM2008 to
+// degree 30, Sun, Moon, tides, relativity, drag with its scale, radiation pressure,
+// once-per-revolution accelerations; three iterations): 1.6 and 1.3 m per coordinate
+// for the two arcs, 2.5 m for the ten days, where the constant drag scale no longer
+// follows the atmosphere.  The sanitized build skips them (ten seconds of computing
+// each in the normal build).
+TEST_F(LowdynTimeAxis, ArcsOfManyDaysAreComputedToTheirEnd) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "ten days of a low orbit at degree 30 take the normal build's time";
+#endif
+  const std::string sp3 = tltest::sharedDataFile("sp3/principia_ssas3a20.b18358.e19003.DG_.sp3");
+  if (sp3.empty()) GTEST_SKIP() << "no shared data (TL_SHARED_DATA)";
+  struct Case {
+    const char* after;
+    std::vector<long> epochs;  // per arc
+    double rms;                // cm, the largest of the arcs' RMS
+  };
+  const Case cases[] = {{"8640", {8641, 4468}, 250.0}, {"20000", {13109}, 400.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("NEW_ARC_AFTER ") + c.after);
+    fitCentralField(1.0, 3);
+    if (IsSkipped()) return;
+    const std::string gen = tltest::sourceDir() + "/examples/root/GEN/";
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+             {"CONST", gen + "CONST."}, {"DATUM", gen + "DATUM."}, {"POTCOE", gen + "EGM2008_70.POT"}, {"JPLEPH", TL_MODELS_DATA_DIR "/de200.eph"},
+             {"PREFIL", sp3}, {"UPPER_N", "30"}, {"UPPER_M", "30"}, {"SUNGRAV", "1"}, {"MOONGRAV", "1"},
+             {"TIDES", "1"}, {"GENREL", "1"}, {"RPR0", "1"}, {"AIRDRAG", "1"}, {"DRAG_AM_RATIO", "0.0085"},
+             {"DRAG_COEFF_C", "2.2"}, {"DRAG_SOLAR", "67.3"}, {"DRAG_MAG", "3"}, {"RPR_AM_RATIO", "0.0085"},
+             {"RPR_COEFF_C", "1.3"}, {"INTEGRATION_ORDER", "12"}, {"INITIAL_STEP", "120"}, {"MAXVEL", "1.0D-8"},
+             {"INTEGRATION_ORDER_VAR", "12"}, {"STEP_VAR", "0.5"}, {"RMS_APRIORI", "0.01"}, {"SATNUM", "-99"},
+             {"NEW_ARC_GAP", "60"}, {"NEW_ARC_AFTER", c.after}, {"ESTDRAG", "1"}, {"SC_DIRRAD", "0"},
+             {"R_D_SINCOS", "1"}, {"S_Y_SINCOS", "1"}, {"W_X_SINCOS", "1"}, {"EOP_PA", "CORRECT"}})
+      keys[k] = {v};
+    resetModels();
+    writeInput();
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, run(LOWDYN)) << out().substr(0, 3000) << tltest::readFile(path("LOWDYN.OUT")).substr(0, 3000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto listing = linesOf(path("LOWDYN.OUT"));
+    std::size_t k = 0;
+    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
+    ASSERT_LT(k + 3 + c.epochs.size(), listing.size());
+    for (std::size_t a = 0; a < c.epochs.size(); ++a) {
+      const std::vector<double> row = numbers(listing[k + 4 + a].substr(0, 58));
+      ASSERT_GE(row.size(), 5u) << listing[k + 4 + a];
+      std::printf("NEW_ARC_AFTER %s, arc %zu: %ld epochs, RMS %.1f cm (%.0f s)\n", c.after, a + 1,
+                  std::lround(row[2] / 3), row[4], seconds);
+      EXPECT_EQ(static_cast<double>(a + 1), row[1]);
+      EXPECT_EQ(3 * c.epochs[a], std::lround(row[2]));
+      EXPECT_LT(row[4], c.rms);
+    }
+  }
 }
 
 }  // namespace

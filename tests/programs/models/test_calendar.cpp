@@ -206,3 +206,23 @@ TEST(Calendar, FieldFaultAgreesWithErfaOnDaysAndMonths) {
       }
 }
 #endif
+
+// MJDSEC keeps whole-microsecond epochs recoverable however far from the first epoch
+// and however many sums lie behind it: 12.345-s steps from 00:00:17 over eleven days,
+// and the 19 s of TAI taken off, each to its exact microsecond of the day.
+TEST(Calendar, SecondsAddedToAnEpochKeepItsMicrosecond) {
+  const double first = MJDSEC(57753.0, 17.0);
+  long long bad = 0, worstNs = 0;
+  for (long long k = 0; k < 80000; ++k) {
+    const long long us = 17000000LL + k * 12345000LL - 19000000LL;
+    const double t = MJDSEC(MJDSEC(first, static_cast<double>(k) * 12.345), -19.0);
+    const long long day = 57753 + (us >= 0 ? us / 86400000000LL : -1);
+    const long long sod = us - (day - 57753) * 86400000000LL;
+    const double exact = static_cast<double>(day) + static_cast<double>(sod) / 86400.0e6;
+    const long long ns = std::llround(std::fabs(t - exact) * 86400.0e9);
+    worstNs = std::max(worstNs, ns);
+    if (std::floor(t) != static_cast<double>(day) || std::llround((t - std::floor(t)) * 86400.0e6) != sod) ++bad;
+  }
+  EXPECT_EQ(0, bad);
+  EXPECT_LE(worstNs, 400);  // a third of a microsecond, the rounding of one MJD
+}

@@ -18,7 +18,6 @@ namespace {
 const double PI = 4.0 * std::atan(1.0);
 const double GM = 3.986004418e14;
 
-double norm(const double x[3]) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); }
 double angDiff(double a, double b) { return std::fabs(std::remainder(a - b, 2 * PI)); }
 
 struct Elements {

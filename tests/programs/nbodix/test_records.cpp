@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "nbodixfixture.h"
+#include "quoted.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ TEST_F(NbodixTest, InvariantsRecordedAtEverySampledEpoch) {
   bodies(k, {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"}, -1);
   k["NEWTON_RELATIV"] = "NEWTON-EULER";
   k["INT_LENGTH"] = "20.0";
-  k["INITIAL_STEP"] = "1.0";
+  k["COLLOC_MULTI"] = "COLLOCATION";
+  k["INITIAL_STEP"] = "1.1";
   for (const char* samp : {"1", "7"}) {
     SCOPED_TRACE(std::string("SAMP_INVAR ") + samp);
     k["SAMP_INVAR"] = samp;
@@ -169,10 +171,18 @@ TEST_F(NbodixTest, InvariantsRecordedAtEverySampledEpoch) {
     EXPECT_GE(epochs, 731);
     EXPECT_EQ(static_cast<long>(rec.size()), sampled - 1);
     const double step = 10.0 * std::atol(samp) / 365.25;
+    int unchanged = 0;
     for (std::size_t i = 0; i < rec.size(); ++i) {
       const auto f = fields(rec[i]);
       ASSERT_EQ(f.size(), 7u) << rec[i];
       EXPECT_NEAR(f[0], step * (i + 1), 5e-9) << rec[i];
+      unchanged += f[4] == 0.0;
+    }
+    // (Collocation at 1.1 days keeps the energy to the last bit at some of them.)
+    if (std::string(samp) == "1") {
+      EXPECT_GT(unchanged, 0);
+      EXPECT_TRUE(tltest::pageQuotes("examples/root/HLP/NBODIX.HLP",
+                                     tltest::quote("20 years at 10 days with SAMP_INVAR 1 give %zu records", rec.size())));
     }
   }
 }
