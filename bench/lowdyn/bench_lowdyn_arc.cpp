@@ -351,7 +351,7 @@ Phases iteration(tl::ForceModel& fm, const double x0[6]) {
   a.ndyn = NDYN;
   a.neq = 21;
   a.iter = 1;
-  a.niter = 5;
+  a.lastIteration = false;  // not the arc's last iteration
   std::mt19937 rng(1);
   std::normal_distribution<double> noise(0.0, 0.01);
   std::vector<double> ysat(42);

@@ -86,7 +86,7 @@ int main() {
     };
     a.rmsStoch[0] = a.rmsStoch[1] = a.rmsStoch[2] = 1.0;
     a.iter = 4;
-    a.niter = 5;
+    a.lastIteration = false;  // not the arc's last iteration
     const auto t0 = Clock::now();
     auto t1 = t0;
     for (int i = 0; i < NOBS; ++i) {
