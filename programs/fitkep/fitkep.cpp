@@ -21,6 +21,7 @@
 #include "fitkepio.h"
 #include "fitkepres.h"
 #include "kepconv.h"
+#include "keys.h"
 #include "rdftkx.h"
 #include "runfiles.h"
 #include "sysfiles.h"
@@ -240,6 +241,26 @@ bool autoWindowRefused(const FitkepOptions& opt, int NOBS) {
   return last - first + 1 < (opt.METHOD == 1 ? 2 : 3);
 }
 
+// Every run writes each of its results (endOfRun writes those the run did not reach),
+// and a result is opened only when its table is written, after others: the result
+// keywords are demanded once the options are read, a missing one noted for CKKEYS.
+void noteMissingResultKeywords() {
+  for (const FileRow& row : fitkepFileTable().rows())
+    if (row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" && !KEYEXI(row.keyword))
+      noteMissingKeyword(row.keyword);
+}
+
+// A result keyword without a name ends the run here (GTFLNA), before any result is
+// emptied: else the results written before it would be lost to a run that fails.
+void demandResultNames() {
+  for (const FileRow& row : fitkepFileTable().rows()) {
+    if (row.use != FileUse::Result || row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, row.keyword, name, irc);
+  }
+}
+
 }  // namespace
 
 const FileTable& fitkepFileTable() {
@@ -260,14 +281,16 @@ void FITKEP() {
   useFileTable(&fitkepFileTable());
   // The program output and message file against every file of either mode, before
   // OPNSYS empties them; the results of the mode chosen once the options are read,
-  // before any of them is opened.
+  // their keywords and names demanded before any of them is opened.
   CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
   OPNSYS();
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
   const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
+  noteMissingResultKeywords();
   checkRunFiles(RunFiles(fitkepFileTable(), tags));
+  demandResultNames();
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
   FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
