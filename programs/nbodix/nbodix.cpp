@@ -15,6 +15,7 @@
 #include "constants.h"
 #include "error1.h"
 #include "exitrc.h"
+#include "files.h"
 #include "fmt.h"
 #include "jplephem.h"
 #include "keys.h"
@@ -197,7 +198,22 @@ void NBODIX() {
   // emptied now, and held until the run ends.
   const RunFiles files(nbodixFileTable(), {});
   const std::set<std::string> notWritten = nbodixResultsNotWritten(o);
+  // The keywords of the results this run writes are demanded with the others: each
+  // result is opened only when the run reaches it, after the others are emptied.
+  for (const FileRow& row : nbodixFileTable().rows())
+    if (row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" &&
+        notWritten.count(row.keyword) == 0 && !KEYEXI(row.keyword))
+      noteMissingKeyword(row.keyword);
   checkFileKeywords(files, notWritten);
+  // A result without a name ends the run here (GTFLNA), before any result is emptied.
+  for (const FileRow& row : nbodixFileTable().rows()) {
+    if (row.use != FileUse::Result || row.keyword == "SYSOUT" || row.keyword == "SYSERR" ||
+        notWritten.count(row.keyword) != 0)
+      continue;
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, row.keyword, name, irc);
+  }
   INICHK(o);
   claimResults(files, notWritten);
   NbodixState& s = nbodixState();
