@@ -135,7 +135,8 @@ TEST_F(Options, EveryKeywordReadHasARow) {
   const tl::OptionTable& table = tl::fitkepOptionTable();
   std::set<std::string> read;
   const std::vector<std::vector<std::pair<std::string, std::string>>> modes = {
-      {{"PLA_SAT", "M_PLANET"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}},
+      {{"PLA_SAT", "M_PLANET"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"},
+       {"CCD_MODE", "0"}},  // optional by design: read where the input file holds it
       {{"PLA_SAT", "SATELLITE"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "0"}},
   };
   for (const auto& m : modes) {

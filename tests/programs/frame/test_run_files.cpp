@@ -245,9 +245,10 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
 
 // An orbit that cannot be flown: the example's precise orbit brought down to about
 // 100 km above the Earth (every position times 0.9).  The integration of the first arc
-// fails; the run ends with status 1, a message naming the satellite and the height, and
-// the results of an earlier run as they were.
-TEST_F(RunFilesTest, AnOrbitThatDecaysLeavesTheEarlierResults) {
+// fails after the run has claimed its results; the run ends with status 1, a message
+// naming the satellite and the height, and none of its results still holding what an
+// earlier run wrote, so that nothing passes for this run's residuals.
+TEST_F(RunFilesTest, AnOrbitThatDecaysLeavesNoEarlierResult) {
   if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
   prepare("LOWDYN", {{"CREATE_TABOUT", "1"}, {"TABOUT", "${TL}/OUT/LOWDYN.TBO"}});
   std::istringstream in(tltest::readHead(root / "GEN" / "S3A.SP3"));
@@ -265,13 +266,14 @@ TEST_F(RunFilesTest, AnOrbitThatDecaysLeavesTheEarlierResults) {
   std::ofstream(root / "GEN" / "S3A.SP3", std::ios::binary) << low;
   for (const char* f : {"LOWDYN.RES", "LOWDYN.PPD", "LOWDYN.STO", "LOWDYN.TBO"})
     std::ofstream(root / "OUT" / f, std::ios::binary) << "earlier run: " << f << "\n";
-  const auto earlier = earlierResults();
   const tltest::RunOutcome o = run("LOWDYN");
   EXPECT_TRUE(o.ended);
   EXPECT_EQ(o.status, 1) << o.text.substr(0, 3000);
   EXPECT_NE(o.text.find("SATELLITE  974  ARC   1"), std::string::npos) << o.text.substr(0, 3000);
   EXPECT_NE(o.text.find("HEIGHT ABOVE THE EARTH'S RADIUS"), std::string::npos) << o.text.substr(0, 3000);
-  EXPECT_EQ(earlierResults(), earlier) << "a result of the earlier run changed";
+  for (const auto& [file, text] : earlierResults()) {
+    EXPECT_EQ(text.find("earlier run: "), std::string::npos) << file << " still holds the earlier run's result";
+  }
 }
 
 // A link to an input is the input: refused as well.

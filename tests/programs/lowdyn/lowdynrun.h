@@ -40,6 +40,18 @@ inline std::string ppdRecord(int type, double t1, double t2, const double x[3], 
 
 class LowdynRunTest : public LowdynFileTest {
  protected:
+  // NOBS and RMS (cm) of the summary row of the run's one arc.
+  bool summary(long& nobs, double& rmsCm) const {
+    const auto listing = ldytest::linesOf(path("LOWDYN.OUT"));
+    std::size_t k = 0;
+    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
+    if (k + 4 >= listing.size()) return false;
+    const std::vector<double> row = ldytest::numbers(listing[k + 4].substr(0, 58));
+    if (row.size() < 5) return false;
+    nobs = std::lround(row[2]);
+    rmsCm = row[4];
+    return true;
+  }
   // The stations of threeStations(): names and Earth-fixed coordinates (m).
   static constexpr const char* kStationNames[3] = {"ZIMMERWALD", "HARTEBEESTHOEK", "GRAZ"};
   static constexpr double kStationXyz[3][3] = {

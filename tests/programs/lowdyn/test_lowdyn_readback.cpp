@@ -80,18 +80,6 @@ class LowdynReadBack : public LowdynRunTest {
     for (const std::string& l : lines) n += l.rfind("*  ", 0) == 0;
     return n;
   }
-  // NOBS and RMS (cm) of the summary row of the run's one arc.
-  bool summary(long& nobs, double& rmsCm) const {
-    const auto listing = linesOf(path("LOWDYN.OUT"));
-    std::size_t k = 0;
-    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
-    if (k + 4 >= listing.size()) return false;
-    const std::vector<double> row = numbers(listing[k + 4].substr(0, 58));
-    if (row.size() < 5) return false;
-    nobs = std::lround(row[2]);
-    rmsCm = row[4];
-    return true;
-  }
 };
 
 // Each pair of the table: written by one run, read back by the next from the same

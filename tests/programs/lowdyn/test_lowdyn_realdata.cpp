@@ -109,7 +109,7 @@ class LowdynRealData : public LowdynRunTest, public ::testing::WithParamInterfac
             {"STOPUL", {pulses ? "1" : "0"}}, {"STOCH_MAN", {"0"}},
             {"GAP_STOCH_R", {"20"}}, {"GAP_STOCH_S", {"20"}}, {"GAP_STOCH_W", {"20"}},
             {"RMS_STOCH_R", {"1.0D-3"}}, {"RMS_STOCH_S", {"1.0D-3"}}, {"RMS_STOCH_W", {"1.0D-3"}},
-            {"CREATE_STD", {"0"}}, {"CREATE_TABOUT", {"0"}}, {"CREATE_EPHFILE", {"0"}}};
+            {"CREATE_STD", {"0"}}, {"CREATE_TABOUT", {"0"}}, {"CREATE_EPHFILE", {"0"}}, {"OTIDES", {""}}};
     writeInput();
   }
 
@@ -224,7 +224,7 @@ class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<Gn
             {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"60"}}, {"NEW_ARC_AFTER", {"1440"}},
             {"RSW_DYX", {"DYX"}}, {"R_D", {"1"}}, {"S_Y", {"1"}}, {"W_X", {"1"}},
             {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"1"}}, {"SC_DIRRAD", {"0"}},
-            {"STOPUL", {"0"}}};
+            {"STOPUL", {"0"}}, {"OTIDES", {""}}};
     writeInput();
   }
   // The day of the multi-GNSS final (its path in SP3), with the pole file under a short

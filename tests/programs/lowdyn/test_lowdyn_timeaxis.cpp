@@ -53,18 +53,6 @@ class LowdynTimeAxis : public LowdynRunTest {
     keys["STDORB"] = {"STD.ORB"};
     keys["TABAUX"] = {"TABAUX.TMP"};
   }
-  // NOBS and RMS (cm) of the summary row of the run's one arc.
-  bool summary(long& nobs, double& rmsCm) const {
-    const auto listing = linesOf(path("LOWDYN.OUT"));
-    std::size_t k = 0;
-    while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
-    if (k + 4 >= listing.size()) return false;
-    const std::vector<double> row = numbers(listing[k + 4].substr(0, 58));
-    if (row.size() < 5) return false;
-    nobs = std::lround(row[2]);
-    rmsCm = row[4];
-    return true;
-  }
   // RMS and largest absolute value (m) of the radial, along-track and out-of-plane
   // residuals of RESIDU.RES; the number of rows in N.
   void residuals(double rms[3], double most[3], std::size_t& n) const {
