@@ -239,6 +239,14 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
     for (const std::string& k : asked)
       if (present.count(k) != 0 && kOptional.count(k) == 0 && !ofOtherMode(k)) keywords.insert(k);
     for (const std::string& k : mustRefuse) EXPECT_EQ(1u, keywords.count(k)) << program << " does not read " << k;
+#ifdef TL_SANITIZED_BUILD
+    // Under the sanitizers a whole run takes minutes: only the keywords users met by name
+    // are taken out; the normal build takes out every one.
+    std::set<std::string> byName;
+    for (const std::string& k : keywords)
+      if (mustRefuse.count(k) != 0) byName.insert(k);
+    keywords.swap(byName);
+#endif
 
     std::vector<fs::path> roots;
     for (int w = 0; w < kWorkers; ++w) roots.push_back(copyRoot(program + "_" + std::to_string(w)));
@@ -264,7 +272,9 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
       for (Outcome& o : w.get()) {
         const Refusal& r = o.run;
         const std::string label = program + " without " + r.keyword;
-        if (mustRefuse.count(r.keyword) != 0) EXPECT_EQ(1, r.outcome.status) << label << "\n" << r.messages;
+        if (mustRefuse.count(r.keyword) != 0) {
+          EXPECT_EQ(1, r.outcome.status) << label << "\n" << r.messages;
+        }
         if (r.outcome.status == 1) {
           ++refused;
           EXPECT_TRUE(namesKeyword(r.messages, r.keyword)) << label << "\n" << r.messages;
@@ -328,6 +338,18 @@ TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
     for (const auto& [keyword, name] : results)
       EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", readFile(root / name)) << c.program << " " << keyword;
   }
+}
+
+// Whether a process holds a flock lock on FILE, read from /proc/locks without taking one
+// (a probe lock could make the run it waits for refuse its own result).
+bool lockedByARun(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(static_cast<unsigned long long>(st.st_ino)) + " ";
+  std::ifstream in("/proc/locks");
+  for (std::string line; std::getline(in, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
 }
 
 // Two runs of one program on one root that name one result: the second starts 0.5 s
@@ -400,8 +422,20 @@ TEST_F(WholeInput, ASecondRunNamingAResultTheFirstHoldsIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     tltest::RunOutcome firstOutcome;
     ASSERT_FALSE(tltest::pollProgram(first, firstOutcome)) << program << ": the first run ended within 0.5 s";
+    // The first run claims its results once its options and observations are read and
+    // checked: within 0.5 s in a normal build, later under the sanitizers.  The second
+    // run is meant to meet a result the first holds, so it waits for that claim.
+    const auto claimWait = std::chrono::steady_clock::now();
+    while (!lockedByARun(root / results.at(c.shared))) {
+      ASSERT_FALSE(tltest::pollProgram(first, firstOutcome)) << program << ": the first run ended before it claimed "
+                                                             << c.shared << "\n" << firstOutcome.text;
+      ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - claimWait).count(),
+                kComputingWatchdog)
+          << program << ": the first run never claimed " << c.shared;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     tltest::RunLimits secondLimits;
-    secondLimits.wallSeconds = kWatchdog;
+    secondLimits.wallSeconds = kComputingWatchdog;  // it reads and checks its observations first
     secondLimits.inputFile = "INP/" + program + "_SECOND.INP";
     const tltest::RunOutcome s = tltest::runProgram(root, program, secondLimits);
     const std::string messages = readFile(root / "OUT" / "SECOND.OUT") + readFile(root / "OUT" / "SECOND.ERR");
