@@ -141,20 +141,26 @@ class Observers : public fktest::Fixture {
     const std::size_t p = c.rfind("RMS = ");
     return p == std::string::npos ? -1.0 : std::stod(c.substr(p + 6, 11));
   }
-  // The numbers of the listing rows (observation list of the program output).
-  std::vector<int> listingNumbers() const {
-    std::vector<int> n;
+  // The rows of the observation list of the program output.
+  std::vector<std::string> listingRows() const {
+    std::vector<std::string> rows;
     const std::string c = console();
     const std::size_t head = c.find("  NR   JJJJ MM DD.DDDDD");
-    if (head == std::string::npos) return n;
+    if (head == std::string::npos) return rows;
     std::istringstream s(c.substr(head));
     std::string l;
     std::getline(s, l);
     while (std::getline(s, l)) {
       if (l.empty()) continue;
       if (l.size() < 56 || !std::isdigit(static_cast<unsigned char>(l[3]))) break;
-      n.push_back(std::stoi(l.substr(0, 4)));
+      rows.push_back(l);
     }
+    return rows;
+  }
+  // The numbers of the listing rows.
+  std::vector<int> listingNumbers() const {
+    std::vector<int> n;
+    for (const std::string& l : listingRows()) n.push_back(std::stoi(l.substr(0, 4)));
     return n;
   }
   bool firstLinesOnly_ = false;
@@ -340,19 +346,11 @@ TEST_F(Observers, FullHistoryListingNumbers) {
               codes.size());
   // The window from the listing: the rows of 2019 Aug 1 to 2020 Mar 31.
   int first = 0, last = 0;
-  {
-    const std::size_t head = c.find("  NR   JJJJ MM DD.DDDDD");
-    std::istringstream s(c.substr(head));
-    std::string l;
-    std::getline(s, l);
-    while (std::getline(s, l)) {
-      if (l.empty()) continue;
-      if (l.size() < 56 || !std::isdigit(static_cast<unsigned char>(l[3]))) break;
-      const std::string ym = l.substr(7, 4) + (l[12] == ' ' ? "0" + l.substr(13, 1) : l.substr(12, 2));
-      if (ym >= "201908" && ym <= "202003") {
-        if (!first) first = std::stoi(l.substr(0, 4));
-        last = std::stoi(l.substr(0, 4));
-      }
+  for (const std::string& l : listingRows()) {
+    const std::string ym = l.substr(7, 4) + (l[12] == ' ' ? "0" + l.substr(13, 1) : l.substr(12, 2));
+    if (ym >= "201908" && ym <= "202003") {
+      if (!first) first = std::stoi(l.substr(0, 4));
+      last = std::stoi(l.substr(0, 4));
     }
   }
   ASSERT_GT(last - first, 100);
