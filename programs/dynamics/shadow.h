@@ -15,7 +15,9 @@ constexpr double SHADOW_RADIUS = 6367395.1;  // m
 // Shadow function of the position R (m) and the Sun S(4) for the semi-major axis SMA (m).
 double shadowFunction(const double r[3], const double s[4], double sma);
 
-// Saved grid tables of SHDCHG (room for MAXGRID points) and its first-call flag.
+// The grid of SHDCHG (room for MAXGRID points) and its first-call flag.  Every call
+// fills the grid it searches anew, so that nothing of an earlier search reaches a later
+// one; the grid stays after the call for a look at the last search (tests).
 struct ShdchgState {
   static constexpr int MAXGRID = 500;
   bool first = true;

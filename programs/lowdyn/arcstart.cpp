@@ -21,11 +21,6 @@
 
 namespace tl {
 
-namespace {
-
-
-}  // namespace
-
 bool orbitThroughPositions(ForceModel& fm, const StartIntegration& si, double start, double t0, double t1, double ta,
                            const double pa[3], double tb, const double pb[3], ArcOrbit& orbit, double y0[6]) {
   if (!(t0 <= ta && ta < tb && tb <= t1)) return false;
@@ -291,11 +286,7 @@ ArcStart positionArcStart(ForceOptions& f, ForceModel& fm, const EstimationArc& 
   si.sun = ea.sun;
   ArcOrbit through;
   double yr[6];
-  bool found = false;
-  {
-    const ModelCacheGuard guard;
-    found = orbitThroughPositions(fm, si, start, tb[0], tb[1], tb[0], yb, tb[1], yb + 3, through, yr);
-  }
+  const bool found = orbitThroughPositions(fm, si, start, tb[0], tb[1], tb[0], yb, tb[1], yb + 3, through, yr);
   double dv = 0;
   for (int c = 3; c < 6; ++c) dv += (yr[c] - ys[c]) * (yr[c] - ys[c]);
   if (found && (!collocation || !(std::sqrt(dv) * (tb[1] - tb[0]) <= 1.0))) std::copy(yr, yr + 6, ys);
@@ -332,8 +323,7 @@ void approachApriori(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, 
   const std::vector<double> pulvalApriori = pulval, pulargApriori = pularg;
   double moved = 0;
   for (int k = 1; k <= MAXAPPROACH; ++k) {
-    double hk = f.initialStep, sun0[4];
-    sunAt(f.eopPa, start, sun0);
+    double hk = f.initialStep;
     limitStep(1, CONSTS.GM, st.ele[0], hk, false);
     limitTolerance(1, st.y0.data() + 21, f.maxvel);
     const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, st.y0.data(), start, reach, st.ele[0],

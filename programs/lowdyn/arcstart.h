@@ -13,41 +13,10 @@
 #include "rdldyx.h"
 
 #include "arcorbit.h"
-#include "arctables.h"
 #include "deqldy.h"
-#include "precnut.h"
-#include "shadow.h"
 #include "stchdl.h"
-#include "sunmoon.h"
 
 namespace tl {
-
-// The interpolation caches of the models (the Sun and Moon tables of SUNPOS and
-// MOONPOS, the precession and nutation intervals, the shadow search's grid, the
-// Sun/Moon/orientation table of the arc) as they are when the guard is made, brought
-// back when it ends.  The caches choose their interpolation points from the epochs
-// asked before, so that orbits integrated to check or start an arc would otherwise
-// change the run's later orbits in their last digits: with the guard, a run whose
-// start needs no other way gives the results it gave before.
-class ModelCacheGuard {
- public:
-  ModelCacheGuard()
-      : sunMoon_(sunMoonState()), precnut_(precnutState()), shdchg_(ShdchgState::instance()), table_(arcTableState()) {}
-  ~ModelCacheGuard() {
-    sunMoonState() = sunMoon_;
-    precnutState() = precnut_;
-    ShdchgState::instance() = shdchg_;
-    arcTableState() = table_;
-  }
-  ModelCacheGuard(const ModelCacheGuard&) = delete;
-  ModelCacheGuard& operator=(const ModelCacheGuard&) = delete;
-
- private:
-  SunMoonState sunMoon_;
-  PrecnutState precnut_;
-  ShdchgState shdchg_;
-  ArcTableState table_;
-};
 
 // How the orbits of the start are integrated: degree Q, ITER_STEP, the velocity
 // tolerance MAXVEL (m/s; kept within the limits of the iterations, without their

@@ -390,10 +390,7 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
     const std::vector<LcqArc> arcs0 = cutArcs(lcqOptions(o), static_cast<int>(t0.size()), t0.data());
     readForceModelFiles(fm, sats, arcs0.empty() ? t0.front() : arcs0.front().end);
   }
-  if (mode == 2) {
-    const ModelCacheGuard guard;
-    checkStartPositions(o, obs.files, sats, fm);
-  }
+  if (mode == 2) checkStartPositions(o, obs.files, sats, fm);
   OrbitResults results(o);
   // The observations are read and checked: every result of the run is locked and
   // emptied now, and held until the run ends.

@@ -9,7 +9,6 @@
 #include "getobs.h"
 #include "pole.h"
 #include "poleva.h"
-#include "precnut.h"
 #include "precorb.h"
 #include "units.h"
 #include "wtstdo.h"
@@ -47,12 +46,6 @@ void calendarLine(int lu, double t, bool nearest) {
 }  // namespace
 
 void inertialToEarthFixed(int eoppa, double t, const double r[3], double rf[3]) {
-  // PRECMT and NUTAMT keep one interpolation interval for all their callers: an
-  // interval of another grid (EPHOUT's 24 hours, MOSUPN's) is dropped so that the
-  // matrices come from the reader's grids.
-  PrecnutState& grids = precnutState();
-  if (std::fabs(grids.prec.g[1] - grids.prec.g[0] - 5.0 / 24.0) > 1e-9) grids.prec.valid = false;
-  if (std::fabs(grids.nut.g[1] - grids.nut.g[0] - 2.0 / 24.0) > 1e-9) grids.nut.valid = false;
   double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0, m[3][3];
   if (eoppa == 1) POLVAL(t, 1, xp, yp, ut1utc, gpsutc);
   earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);

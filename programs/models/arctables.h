@@ -3,7 +3,10 @@
 // MOSUPN computes the quantities that the force model needs at every evaluation
 // once per grid point over the whole arc and afterwards interpolates each of
 // them quadratically on three neighbouring grid points.  Epochs are MJD in GPS
-// time.  The table is built in the reference system REFSYS holds at the build.
+// time.  The table is built in the reference system REFSYS holds at the build.  Its
+// values depend on the build's arc and step alone (PRECMT, NUTAMT, SUNPOS and MOONPOS
+// interpolate on fixed grids), so that each arc, building its own, gets the same
+// table whatever was integrated before.
 #pragma once
 #include <vector>
 

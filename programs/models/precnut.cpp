@@ -1,15 +1,23 @@
 // Precession, nutation and Earth rotation matrices.
 #include "precnut.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pole.h"
+#include "sunmoon.h"
 
 namespace tl {
 
 namespace {
 
-constexpr double kMinute = 1.0 / 1440.0;
+// The longest grid of NUTAMT (hours).  The quadratic through three points of the grid
+// departs from the series by at most about h**3/(9*sqrt(3)) times the third
+// derivative, dominated by the 13.66-day term (0.23"): 1e-7" at 1 h, 1e-3" at 24 h;
+// the straight line of two points would depart by 1e-5" at 1 h and 6e-3" at 24 h, a
+// turn that moves a low satellite by 0.2 m and a fit's empirical accelerations in
+// their fourth digit.
+constexpr double kNutationGridLimit = 1.0;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kArcsec = 4.84813681109536e-6;  // radians per arcsecond
 
@@ -29,20 +37,29 @@ void precessionMatrix(double zeta, double z, double theta, double p[3][3]) {
   p[2][2] = ct;
 }
 
-// First grid point at or below T: G0 + m*H with m = floor((T - G0)/H) as the
-// routines count it.
-double gridStart(double origin, double h, double t) {
-  double m;
-  if (t >= origin) {
-    m = std::trunc((t - origin) / h);
-  } else {
-    m = -std::trunc((origin - t) / h) - 1.0;
+// The grid points of G around T (MJD) on the grid of GRIDH hours from MJD 0 (point m
+// at m*GRIDH/24): NPOINT 2, the interval whose first point lies at or below T; NPOINT
+// 3, the point nearest to T and its two neighbours.  MATRIX fills the matrices of the
+// model MODEL at the points when G holds other points or another model.
+template <class Matrix>
+void fillGrid(PrecnutState::Grid& g, int npoint, int model, double gridh, double t, Matrix matrix) {
+  const auto point = [gridh](double m) { return m * gridh / 24.0; };
+  double m = npoint == 2 ? std::floor(t * 24.0 / gridh) : std::round(t * 24.0 / gridh) - 1.0;
+  if (npoint == 2 && point(m) > t) m -= 1.0;
+  if (npoint == 2 && point(m + 1.0) < t) m += 1.0;
+  double p[3];
+  for (int k = 0; k < npoint; ++k) p[k] = point(m + k);
+  bool same = g.valid && g.model == model && g.npoint == npoint;
+  for (int k = 0; k < npoint && same; ++k) same = g.g[k] == p[k];
+  if (same) return;
+  for (int k = 0; k < npoint; ++k) {
+    g.g[k] = p[k];
+    matrix(g.g[k], g.m[k]);
   }
-  return origin + m * h;
-}
-
-void interpolateGrid(const PrecnutState::Grid& g, double t, double out[3][3], const char* table) {
-  LITPOL(2, 9, g.g, &g.m[0][0][0], t, &out[0][0], table);
+  g.npoint = npoint;
+  g.model = model;
+  g.valid = true;
+  g.fills += npoint;
 }
 
 }  // namespace
@@ -54,56 +71,20 @@ PrecnutState& precnutState() {
 
 void PRECMT(int isys, double gridh, double t, double p[3][3]) {
   PrecnutState::Grid& g = precnutState().prec;
-  if (g.first) {
-    g.first = false;
-    g.origin = t;
-    g.valid = false;
-  }
-  if (!g.valid || t < g.g[0] || t > g.g[1]) {
-    const double h = gridh / 24.0;
-    g.g[0] = gridStart(g.origin, h, t);
-    g.g[1] = g.g[0] + h;
-    for (int k = 0; k < 2; ++k) {
-      if (isys == 1) {
-        PREB50(g.g[k], g.m[k]);
-      } else {
-        PREJ20(g.g[k], g.m[k]);
-      }
-    }
-    g.valid = true;
-    g.fills += 2;
-  }
-  interpolateGrid(g, t, p, "PRECESSION MATRICES (GRID OF PRECMT)");
+  fillGrid(g, 2, isys == 1 ? 1 : 2, gridh, t, [isys](double tk, double m[3][3]) {
+    if (isys == 1) PREB50(tk, m);
+    else PREJ20(tk, m);
+  });
+  LITPOL(2, 9, g.g, &g.m[0][0][0], t, &p[0][0], "PRECESSION MATRICES (GRID OF PRECMT)");
 }
 
 void NUTAMT(int imodel, double gridh, double t, double n[3][3]) {
   PrecnutState::Grid& g = precnutState().nut;
-  if (g.first) {
-    g.first = false;
-    g.t0 = t;
-    g.origin = std::trunc(g.t0);
-    g.valid = false;
-  }
-  const bool early = t <= g.t0 + kMinute || (g.valid && t <= g.g[0]);
-  const double tx = early ? t + kMinute : t - kMinute;
-  if (!g.valid || tx < g.g[0] || tx > g.g[1]) {
-    const double h = gridh / 24.0;
-    g.g[0] = gridStart(g.origin, h, tx);
-    g.g[1] = g.g[0] + h;
-    for (int k = 0; k < 2; ++k) {
-      if (imodel == 1) {
-        NUTAPP(g.g[k], g.m[k]);
-      } else {
-        NUTTAB(g.g[k], g.m[k]);
-      }
-    }
-    g.valid = true;
-    g.fills += 2;
-  }
-  double ti = t;
-  if (t < g.g[0] && t >= g.g[0] - kMinute) ti = g.g[0];
-  if (t > g.g[1] && t <= g.g[1] + kMinute) ti = g.g[1];
-  interpolateGrid(g, ti, n, "NUTATION MATRICES (GRID OF NUTAMT)");
+  fillGrid(g, 3, imodel == 1 ? 1 : 2, std::min(gridh, kNutationGridLimit), t, [imodel](double tk, double m[3][3]) {
+    if (imodel == 1) NUTAPP(tk, m);
+    else NUTTAB(tk, m);
+  });
+  QITPOL(3, 9, g.g, &g.m[0][0][0], t, &n[0][0]);
 }
 
 void PREJ20(double t, double p[3][3]) {

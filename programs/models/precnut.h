@@ -6,21 +6,24 @@
 // R3 are the frame rotations of ROTAXS.  Epochs are MJD (days), angles radians.
 //
 // PRECMT and NUTAMT compute the rigorous matrices only at the points of a
-// regular time grid and interpolate each element linearly in between; their
-// grids and cached intervals live in precnutState() for the run.
+// regular time grid from MJD 0 and interpolate each element in between: a value
+// depends on the epoch and the grid alone, never on the epochs asked before.  The
+// grid points last used by each are kept in precnutState().
 #pragma once
 
 namespace tl {
 
 // PRECMT: precession matrix from the standard epoch (ISYS 1 = B1950.0, any other
-// value = J2000.0) to the mean equator and equinox of T, interpolated on a grid of
-// GRIDH hours that starts at the first call's epoch.
+// value = J2000.0) to the mean equator and equinox of T, interpolated linearly in
+// the interval of the grid of GRIDH hours from MJD 0 that holds T.
 void PRECMT(int isys, double gridh, double t, double p[3][3]);
 
 // NUTAMT: nutation matrix (mean to true equator and equinox of T); IMODEL 1 =
 // approximate series (NUTAPP), any other value = full IAU 1980 series with the
-// celestial pole offsets of the pole file (NUTTAB); grid of GRIDH hours on the
-// midnight before the first call's epoch.
+// celestial pole offsets of the pole file (NUTTAB); interpolated quadratically
+// (QITPOL) in the grid point nearest to T and its two neighbours, on the grid from
+// MJD 0 of GRIDH hours, at most 1 hour: within 2e-7" of the series (a grid of 24 h
+// would leave 1e-3", a straight line on 1 h 1.4e-5").
 void NUTAMT(int imodel, double gridh, double t, double n[3][3]);
 
 // PREB50 / PREJ20: IAU 1976 precession from B1950.0 / J2000.0 to the mean
@@ -49,16 +52,16 @@ void NUT80(double t, double& dpsi, double& deps, double& eps0);
 // choice, XP, YP the pole coordinates (radians).
 void ERTPOL(double gst, double xp, double yp, double r[3][3]);
 
-// Grids and cached intervals of PRECMT and NUTAMT.  fills counts the rigorous
-// evaluations (two per interval change).  reset() returns to the start of a run.
+// The grid points last used by PRECMT (two) and by NUTAMT (three) with their
+// matrices.  fills counts the rigorous evaluations.  reset() empties them (tests).
 struct PrecnutState {
   struct Grid {
-    bool first = true;
-    double origin = 0.0;  // grid origin G0
-    double t0 = 0.0;      // NUTAMT: epoch of the first call
-    bool valid = false;   // cached interval present
-    double g[2] = {0.0, 0.0};
-    double m[2][3][3] = {};
+    bool valid = false;   // points present
+    int model = 0;        // its matrices: 1 B1950.0 (PRECMT) or approximate series
+                          // (NUTAMT), 2 J2000.0 or full series
+    int npoint = 0;       // grid points held
+    double g[3] = {0.0, 0.0, 0.0};
+    double m[3][3][3] = {};
     long fills = 0;
   } prec, nut;
   void reset() { *this = PrecnutState(); }

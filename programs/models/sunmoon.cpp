@@ -2,6 +2,7 @@
 // position tables.
 #include "sunmoon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -679,6 +680,15 @@ void fillValue(Body body, int isys, bool ephemeris, double step, double te, doub
   }
 }
 
+// The longest grid step (hours) of the position tables: the quadratic through three
+// points of the grid departs from the model by at most about h**3/(9*sqrt(3)) times
+// the third derivative, which for the Moon (its mean motion 2.66e-6 rad/s at 3.8e8 m)
+// is 2.7 m at 0.5 h (4.7 km at 6 h), and for the Sun (2.0e-7 rad/s at 1.5e11 m) 3.5 m
+// at 1 h (49 km at 24 h).  Metres keep the forces on a satellite (the Moon's tidal
+// acceleration changes by 1e-14 m/s**2) and the shadow's epochs (by 1e-8 s) where the
+// model puts them; kilometres would move a fit's empirical accelerations.
+double positionStepLimit(Body body) { return body == Body::Sun ? 1.0 : 0.5; }
+
 void position(Body body, SunMoonState::Body& st, int isys, double step, double t, double x[4]) {
   if (st.first) {
     st.first = false;
@@ -692,14 +702,15 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
     }
   }
   SunMoonState::Table& tb = st.table[isys == 1 ? 0 : 1];
-  if (tb.first) {
-    tb.first = false;
-    tb.origin = t;
-  }
-  if (t < tb.t[0] || t > tb.t[2]) {
-    const double h = step / 24.0;
-    double n = std::trunc(std::fabs(t - tb.origin) / h);
-    if (t < tb.origin) n = -n - 1.0;
+  // The three epochs lie on a grid from MJD 0 (grid point n at n*H), the first interval
+  // holding T: the value at T depends on T and the grid alone, never on the epochs asked
+  // before.  H is STEP, at most the longest step whose quadratic stays within metres
+  // of the body's model (positionStepLimit).
+  const double hours = std::min(step, positionStepLimit(body));
+  const auto node = [hours](double n) { return n * hours / 24.0; };
+  double n = std::floor(t * 24.0 / hours);
+  if (node(n) > t) n -= 1.0;
+  if (tb.t[0] != node(n) || tb.t[1] != node(n + 1.0)) {
     // The three epochs reach up to two steps past T (two days with a step of 24 h).
     // Where they pass an end of the JPL ephemeris while T lies inside it (a file that
     // ends soon after the run's last epoch), the file, itself a set of Chebyshev
@@ -707,16 +718,16 @@ void position(Body body, SunMoonState::Body& st, int isys, double step, double t
     if (st.ephemeris && isys != 1) {
       double first = 0, last = 0;
       JPLSPN(first, last);
-      const double jd0 = tb.origin + step * n / 24.0 + 2400000.5, jd2 = tb.origin + step * (n + 2.0) / 24.0 + 2400000.5;
+      const double jd0 = node(n) + 2400000.5, jd2 = node(n + 2.0) + 2400000.5;
       if (jd0 < first || jd2 > last) {
-        fillValue(body, isys, true, step, t, x);
+        fillValue(body, isys, true, hours, t, x);
         ++st.fills;
         return;
       }
     }
     for (int i = 0; i < 3; ++i) {
-      tb.t[i] = tb.origin + step * (n + i) / 24.0;
-      fillValue(body, isys, st.ephemeris, step, tb.t[i], tb.v[i]);
+      tb.t[i] = node(n + i);
+      fillValue(body, isys, st.ephemeris, hours, tb.t[i], tb.v[i]);
     }
     st.fills += 3;
   }

@@ -51,7 +51,9 @@ int moonParallaxTerms();
 
 // SUNPOS / MOONPOS: geocentric Sun / Moon (x, y, z, distance; metres) at T in
 // system ISYS, interpolated quadratically in a table of three epochs STEP hours
-// apart.  J2000.0 values come from the JPL ephemeris when keyword JPLEPH names
+// apart, at most 1 h for the Sun and 0.5 h for the Moon (within 4 m of the model), on
+// a grid from MJD 0 (the first interval holding T), so that a value depends on T and
+// STEP alone.  J2000.0 values come from the JPL ephemeris when keyword JPLEPH names
 // one (evaluated at T itself where the three epochs would pass an end of the file),
 // else from the analytical series; B1950.0 values always from the series.
 void SUNPOS(int isys, double step, double t, double x[4]);
@@ -63,11 +65,11 @@ void QITPOL(int n, int ndim, const double* t, const double* f, double tx, double
 
 // Saved tables of SUNPOS and MOONPOS.  Each routine keeps one table per reference
 // system (index 0 B1950.0, 1 J2000.0), so that a caller of one system never gets
-// vectors filled for the other.  fills counts model evaluations (tests, benchmark).
+// vectors filled for the other.  A table holds three epochs of the grid of the
+// caller's step from MJD 0, the first interval holding the epoch asked: it is filled
+// anew when the epoch leaves it or another step is asked for.  fills counts model evaluations (tests, benchmark).
 struct SunMoonState {
   struct Table {
-    bool first = true;
-    double origin = 0.0;
     double t[3] = {0.0, 0.0, -1.0};
     double v[3][4] = {};
   };

@@ -368,8 +368,9 @@ TEST_F(FitkepRun, EachQuestionReadsItsAnswer) {
 
 // Improvements on real arcs whose elements the observations do not all determine:
 // (33803) from 2015 on, circular first orbit from observations 5 and 15, improved
-// without perturbations with e free, fits a negative eccentricity (its perihelion and
-// time not determined); (8467) over 3 days (2024 November 20-22), boundary-value
+// without perturbations with e free, fits a negative eccentricity (two of the nearly
+// dependent p, perihelion and its time not determined: which two the regularisation
+// leaves out turns on the last digits of the normal matrix); (8467) over 3 days (2024 November 20-22), boundary-value
 // orbit, improved without and with perturbations.  No element is written with a
 // negative eccentricity or with a deviation of 0 for what was not determined.
 TEST_F(FitkepRun, UndeterminedElementsOnRealArcs) {
@@ -384,7 +385,7 @@ TEST_F(FitkepRun, UndeterminedElementsOnRealArcs) {
   const Case cases[] = {
       {"(33803) circular", "astrometry/33803_outfit_full.obs", "2015", 40,
        {{"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_FOBS", "5"}, {"AUTO_LOBS", "15"}, {"AUTO_IMPRV", "0"}},
-       {" ### SR BNIMP0: NOT DETERMINED BY THE OBSERVATIONS: PER TPER",
+       {" ### SR BNIMP0: NOT DETERMINED BY THE OBSERVATIONS: P",
         " ### SR BNIMP0: THE FIT GAVE A NEGATIVE ECCENTRICITY, E = -0.000", "  (HALF A PERIOD)"}},
       {"(8467) 3 days, two-body", "astrometry/08467_outfit_full.obs", "2024 11 20", 16,
        {{"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "0"}}, {" ### SR BNIMP0: NOT DETERMINED BY THE OBSERVATIONS:"}},

@@ -180,13 +180,16 @@ TEST_F(OrbitOut, PreciseOrbitOfTwoSatellites) {
   EXPECT_EQ(5, hdr.satnum[0]);
   EXPECT_EQ(7, hdr.satnum[1]);
   ASSERT_EQ(8u, epochs.size());  // 0 .. 72 minutes every 10 minutes
+  // The reference positions with the input file named again (the nutation reads the
+  // pole file's celestial pole offsets).
+  writeInput();
   double worst = 0;
   for (std::size_t k = 0; k < epochs.size(); ++k)
     for (int i = 0; i < 2; ++i) {
       const double t = start + k * 600.0 / 86400.0;
       double r[3], rf[3];
       keplerAt(i == 0 ? 0.3 : 1.3, k * 600.0, r);
-      ASSERT_EQ(0, run([&] { earthFixedPosition(1, t, r, rf); }));
+      ASSERT_EQ(0, run([&] { earthFixedPosition(1, t, r, rf); })) << out();
       for (int j = 0; j < 3; ++j) worst = std::max(worst, std::fabs(epochs[k].pos[i][j] - rf[j]));
     }
   EXPECT_LT(worst, 0.01);

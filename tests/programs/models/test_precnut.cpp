@@ -3,6 +3,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 #include "calendar.h"
@@ -162,7 +163,7 @@ TEST_F(PrecNut, EarthRotationWithPolarMotion) {
 }
 
 TEST_F(PrecNut, PrecmtGridCache) {
-  // First call: the grid starts at the call's epoch; J2000 at J2000 gives the identity.
+  // The grid runs from MJD 0: J2000 (a grid point of the hour grid) gives the identity.
   double p[3][3], q[3][3];
   tl::PRECMT(2, 1.0, 51544.5, p);
   const double id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -170,9 +171,9 @@ TEST_F(PrecNut, PrecmtGridCache) {
   auto& g = tl::precnutState().prec;
   EXPECT_EQ(g.g[0], 51544.5);
   EXPECT_EQ(g.fills, 2);
-  // An epoch before the origin: the interval [T0 - 1 h, T0].
+  // An epoch before: the interval [T0 - 1 h, T0].
   tl::PRECMT(2, 1.0, 51544.5 - 0.01, p);
-  EXPECT_NEAR(g.g[0], 51544.5 - 1.0 / 24.0, 1e-12);
+  EXPECT_NEAR(g.g[0], 51544.5 - 1.0 / 24.0, 1e-9);
   EXPECT_EQ(g.g[1], 51544.5);
   EXPECT_EQ(g.fills, 4);
   // Interpolated values agree with the direct matrix to far below a mas.
@@ -191,33 +192,84 @@ TEST_F(PrecNut, NutamtGridCache) {
   writeFile("pole.dat", "T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC\n         (\")      (\")\n51544. 0 0 0 13\n");
   setKeys({{"POLE", "${D}/pole.dat"}});
   double n[3][3], d[3][3];
+  // A grid of 6 h is taken as the longest, 1 h, from MJD 0: the grid point nearest to
+  // the epoch and its neighbours.
   tl::NUTAMT(2, 6.0, 51544.3, n);
   auto& g = tl::precnutState().nut;
-  EXPECT_EQ(g.origin, 51544.0);
-  EXPECT_EQ(g.g[0], 51544.25);
-  EXPECT_EQ(g.g[1], 51544.5);
+  EXPECT_NEAR(g.g[0], 51544.0 + 6.0 / 24.0, 1e-9);
+  EXPECT_NEAR(g.g[1], 51544.0 + 7.0 / 24.0, 1e-9);
+  EXPECT_NEAR(g.g[2], 51544.0 + 8.0 / 24.0, 1e-9);
   const long fills = g.fills;
-  tl::NUTAMT(2, 6.0, 51544.4, n);
-  tl::NUTAMT(2, 6.0, 51544.5, n);  // on the grid point: still the same interval
+  EXPECT_EQ(fills, 3);
+  tl::NUTAMT(2, 6.0, 51544.28, n);
+  tl::NUTAMT(2, 2.0, 51544.31, n);  // nearest to the same point: no new matrices
   EXPECT_EQ(g.fills, fills);
-  EXPECT_EQ(g.g[0], 51544.25);
+  // On a grid point: the series' value.
+  tl::NUTAMT(2, 1.0, 51544.5, n);
   tl::NUTTAB(51544.5, d);
-  EXPECT_LT(maxDiff(n, d), 1e-12);
-  // Within one minute below the interval the grid point's value is used.
-  tl::NUTAMT(2, 6.0, 51544.25 - 0.5 / 1440.0, n);
-  EXPECT_EQ(g.g[0], 51544.25);
-  tl::NUTTAB(51544.25, d);
   EXPECT_LT(maxDiff(n, d), 1e-15);
-  // Interpolation error over an hour grid stays far below the 0.05 mas target.
-  tl::precnutState().reset();
-  double worst = 0;
+}
+
+// The quadratic on the grid against the series at the grids its callers ask for (the
+// arc tables' 1 h, the readers' 2 h, the force model's and EPHOUT's 24 h): within
+// 1e-6" whatever the grid, where a straight line between two points of a 1-hour grid
+// departs by 1e-5", and of a 24-hour grid by 6e-3" (0.2 m at a low satellite).
+TEST_F(PrecNut, NutamtFollowsTheSeriesOnEveryGrid) {
+  writeFile("pole.dat", "T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC\n         (\")      (\")\n55000. 0 0 0 13\n");
+  setKeys({{"POLE", "${D}/pole.dat"}});
+  double line = 0;
   for (int i = 0; i < 500; ++i) {
-    const double t = 55000.0 + i * 0.00731;
-    tl::NUTAMT(2, 1.0, t, n);
+    const double t = 55000.0 + i * 0.00731, t0 = std::floor(t * 24.0) / 24.0, t1 = t0 + 1.0 / 24.0;
+    double n0[3][3], n1[3][3], d[3][3], l[3][3];
+    tl::NUTTAB(t0, n0);
+    tl::NUTTAB(t1, n1);
     tl::NUTTAB(t, d);
-    worst = std::max(worst, maxDiff(n, d));
+    const double u = (t - t0) / (t1 - t0);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) l[r][c] = n0[r][c] + u * (n1[r][c] - n0[r][c]);
+    line = std::max(line, maxDiff(l, d));
   }
-  EXPECT_LT(worst, 0.02 * kMas);
+  std::printf("straight line on a 1-hour grid: within %.3g mas of the series\n", line / kMas);
+  for (double gridh : {24.0, 2.0, 1.0}) {
+    tl::precnutState().reset();
+    double worst = 0;
+    for (int i = 0; i < 500; ++i) {
+      const double t = 55000.0 + i * 0.00731;
+      double n[3][3], d[3][3];
+      tl::NUTAMT(2, gridh, t, n);
+      tl::NUTTAB(t, d);
+      worst = std::max(worst, maxDiff(n, d));
+    }
+    std::printf("grid %4.1f h: within %.3g mas of the series\n", gridh, worst / kMas);
+    EXPECT_LT(worst, 1e-3 * kMas) << gridh;
+  }
+}
+
+// A matrix depends on its epoch and grid alone: the same epochs give bit-identical
+// matrices whatever was asked before (other epochs, another grid, another system).
+TEST_F(PrecNut, GridValuesIndependentOfEarlierCalls) {
+  writeFile("pole.dat", "T\n-\n MJD    X-POLE   Y-POLE   UT1-UTC\n         (\")      (\")\n51544. 0 0 0 13\n");
+  setKeys({{"POLE", "${D}/pole.dat"}});
+  const double epochs[] = {51544.3, 51544.25, 51544.2917, 51543.999, 51544.7};
+  auto values = [&]() {
+    std::vector<double> v;
+    for (double t : epochs) {
+      double p[3][3], n[3][3];
+      tl::PRECMT(2, 5.0, t, p);
+      tl::NUTAMT(2, 2.0, t, n);
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) v.insert(v.end(), {p[i][k], n[i][k]});
+    }
+    return v;
+  };
+  const std::vector<double> plain = values();
+  tl::precnutState().reset();
+  double m[3][3];
+  tl::PRECMT(2, 0.5, 51544.2718, m);
+  tl::PRECMT(1, 5.0, 51544.31, m);
+  tl::NUTAMT(2, 1.0, 51544.2718, m);
+  tl::NUTAMT(1, 2.0, 51544.31, m);
+  EXPECT_EQ(plain, values());
 }
 
 TEST_F(PrecNut, NutamtApproximateModelNeverReadsThePoleFile) {

@@ -252,38 +252,75 @@ TEST_F(SunMoon, PositionTablesFillOnlyWhenLeaving) {
   auto& sun = tl::sunMoonState().sun;
   EXPECT_EQ(sun.fills, 3);  // one fill for both calls
   EXPECT_FALSE(sun.ephemeris);
-  // The table epoch 3 is still interpolated without a refill, and gives the model's value.
+  // A grid point starts the table of its epoch (the value depends on the epoch alone),
+  // and gives the model's value.
   tl::SUNPOS(2, 0.5, 50000.0 + 1.0 / 24.0, x);
-  EXPECT_EQ(sun.fills, 3);
+  EXPECT_EQ(sun.fills, 6);
   double p[3], d, l, b;
   tl::SUNJ20(50000.0 + 1.0 / 24.0, p, d, l, b);
   EXPECT_NEAR(x[0], p[0] * kAu, 0.05);
   EXPECT_NEAR(x[3], d * kAu, 0.05);
-  // Before the grid origin: the next grid point at or below.
+  // An earlier epoch: the grid point at or below it, on the grid from MJD 0 (a step of
+  // 24 h is taken as the Sun's longest, 1 h).
   tl::sunMoonState().reset();
   tl::SUNPOS(2, 24.0, 50000.0, x);
   tl::SUNPOS(2, 24.0, 49999.5, x);
   const auto& tb = tl::sunMoonState().sun.table[1];
-  EXPECT_EQ(tb.t[0], 49999.0);
-  EXPECT_EQ(tb.t[1], 50000.0);
-  EXPECT_EQ(tb.t[2], 50001.0);
-  // Interpolation over half-hour steps follows the series closely.
-  tl::sunMoonState().reset();
-  double worstSun = 0, worstMoon = 0;
-  for (int i = 0; i < 400; ++i) {
-    const double t = 51000.0 + i * 0.0071;
-    double m[4], q[3], dm, lm, bm, pm;
-    tl::SUNPOS(2, 0.5, t, x);
-    tl::MOONPOS(2, 0.5, t, m);
-    tl::SUNJ20(t, p, d, l, b);
-    tl::MONJ20(t, q, dm, lm, bm, pm);
-    for (int k = 0; k < 3; ++k) {
-      worstSun = std::max(worstSun, std::fabs(x[k] - p[k] * kAu));
-      worstMoon = std::max(worstMoon, std::fabs(m[k] - q[k]));
+  EXPECT_EQ(tb.t[0], 49999.5);
+  EXPECT_NEAR(tb.t[1], 49999.5 + 1.0 / 24.0, 1e-9);
+  EXPECT_NEAR(tb.t[2], 49999.5 + 2.0 / 24.0, 1e-9);
+}
+
+// The tables against the series they interpolate, at the steps their callers ask for
+// (the force model's 24 and 6 h, the shadow search's 1 h, the arc tables' 0.5 h): the
+// Sun within 5 m, the Moon within 5 m, whatever the step, so that the grid the values
+// come from never moves a force or a shadow's epoch.
+TEST_F(SunMoon, PositionTablesFollowTheSeriesAtEveryStep) {
+  setKeys({});
+  for (double step : {24.0, 6.0, 2.0, 1.0, 0.5}) {
+    tl::sunMoonState().reset();
+    double worstSun = 0, worstMoon = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const double t = 51000.0 + i * 0.00713;
+      double x[4], m[4], p[3], q[3], d, l, b, dm, lm, bm, pm;
+      tl::SUNPOS(2, step, t, x);
+      tl::MOONPOS(2, step, t, m);
+      tl::SUNJ20(t, p, d, l, b);
+      tl::MONJ20(t, q, dm, lm, bm, pm);
+      for (int k = 0; k < 3; ++k) {
+        worstSun = std::max(worstSun, std::fabs(x[k] - p[k] * kAu));
+        worstMoon = std::max(worstMoon, std::fabs(m[k] - q[k]));
+      }
     }
+    std::printf("step %4.1f h: Sun within %.2f m, Moon within %.2f m of the series\n", step, worstSun, worstMoon);
+    EXPECT_LT(worstSun, 5.0) << step;
+    EXPECT_LT(worstMoon, 5.0) << step;
   }
-  EXPECT_LT(worstSun, 50.0);   // metres
-  EXPECT_LT(worstMoon, 10.0);  // metres
+}
+
+// A position depends on its epoch and step alone: the same epochs give bit-identical
+// positions whatever was asked before (other epochs, another step).
+TEST_F(SunMoon, PositionsIndependentOfEarlierCalls) {
+  setKeys({});
+  const double epochs[] = {50000.3, 50000.3 + 1.0 / 24.0, 50001.0, 49999.73};
+  auto values = [&]() {
+    std::vector<double> v;
+    for (double t : epochs)
+      for (double step : {24.0, 1.0, 0.5}) {
+        double x[4], m[4];
+        tl::SUNPOS(2, step, t, x);
+        tl::MOONPOS(2, step, t, m);
+        v.insert(v.end(), {x[0], x[1], x[2], x[3], m[0], m[1], m[2], m[3]});
+      }
+    return v;
+  };
+  const std::vector<double> plain = values();
+  tl::sunMoonState().reset();
+  double x[4];
+  tl::SUNPOS(2, 24.0, 50000.1234, x);
+  tl::MOONPOS(2, 1.0, 49999.9, x);
+  tl::SUNPOS(2, 0.5, 50001.01, x);
+  EXPECT_EQ(plain, values());
 }
 
 TEST_F(SunMoon, TablesAreKeptApartPerReferenceSystem) {
