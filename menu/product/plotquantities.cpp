@@ -63,6 +63,9 @@ t_plotSpec fitkepResidualSpec(bool plotMarked) {
   t_plotSpec s = spec(2, QStringLiteral("Time"), {3, 4}, QStringLiteral("Arc Sec"), styleSymbols,
                       {QStringLiteral("RA"), QStringLiteral("DE")});
   s.dropMarked = !plotMarked;
+  // (I4,2X,F20.7,2F12.2,5X,A1,...): number, epoch, two residuals, then the mark, which a used
+  // observation leaves blank.
+  if (plotMarked) s.markColumn = 5;
   return s;
 }
 

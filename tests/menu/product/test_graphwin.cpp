@@ -158,6 +158,55 @@ TEST_F(GraphWin, StylesSymbolsAndColours) {
   }
 }
 
+// FITKEP's residuals with "Plot Marked": the marked observations are drawn, apart from the
+// used ones, as curves of their own (same colour, open circles, no lines, named in the legend);
+// without marked rows in the file, or with the box not ticked, there are only RA and DE.
+TEST_F(GraphWin, MarkedObservationsDrawnApart) {
+  const QString head = "   #             TIME               RA        DE    MARK   RA*COS(DE)       DE   ";
+  const QString f = writeFile("FITKEP.RES", {
+      head,
+      "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01",
+      "   2        51545.5000000       12.00        3.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+      "   3        51546.5000000       -1.00        2.00     C    12.3456789    -5.4321000  0.1234567890D+01",
+      "   4        51547.5000000        0.75       -9.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+  });
+  t_graphwin w(nullptr, f, "FITKEP.RES", plotquantities::fitkepResidualSpec(true));
+  showBuilt(w);
+  ASSERT_EQ(w.curves().size(), 4);
+  const QStringList names = {"RA", "DE", "RA (marked)", "DE (marked)"};
+  const QVector<QVector<QPointF>> points = {{{51544.5, 0.25}, {51546.5, -1.0}},
+                                            {{51544.5, -0.5}, {51546.5, 2.0}},
+                                            {{51545.5, 12.0}, {51547.5, 0.75}},
+                                            {{51545.5, 3.0}, {51547.5, -9.0}}};
+  for (int i = 0; i < 4; ++i) {
+    const QwtPlotCurve* c = w.curves()[i];
+    EXPECT_EQ(c->title().text(), names.at(i));
+    ASSERT_EQ(c->dataSize(), size_t(points.at(i).size())) << i;
+    for (int k = 0; k < points.at(i).size(); ++k) EXPECT_EQ(c->sample(k), points.at(i).at(k)) << i << " " << k;
+    EXPECT_EQ(c->pen().color(), w.curves()[i % 2]->pen().color());
+    ASSERT_NE(c->symbol(), nullptr);
+    EXPECT_EQ(c->style(), QwtPlotCurve::NoCurve);
+  }
+  EXPECT_EQ(w.curves()[2]->symbol()->style(), QwtSymbol::Ellipse);
+  EXPECT_EQ(w.curves()[2]->symbol()->brush().style(), Qt::NoBrush);
+  EXPECT_EQ(w.curves()[0]->symbol()->style(), QwtSymbol::Diamond);
+  // Both marked observations widen the axis: the y scale reaches 12 and -9.
+  const QwtScaleDiv& div = w.plot()->axisScaleDiv(QwtPlot::yLeft);
+  EXPECT_LE(div.lowerBound(), -9.0);
+  EXPECT_GE(div.upperBound(), 12.0);
+
+  t_graphwin off(nullptr, f, "FITKEP.RES", plotquantities::fitkepResidualSpec(false));
+  ASSERT_TRUE(off.buildPlot());
+  ASSERT_EQ(off.curves().size(), 2);
+  EXPECT_EQ(off.curves()[0]->dataSize(), 2u);
+
+  const QString clean = writeFile("CLEAN.RES", {
+      head, "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01"});
+  t_graphwin none(nullptr, clean, "CLEAN.RES", plotquantities::fitkepResidualSpec(true));
+  ASSERT_TRUE(none.buildPlot());
+  EXPECT_EQ(none.curves().size(), 2);
+}
+
 // The outermost tick labels lie inside the plot: the last label of the bottom axis (five
 // digits, no axis at the right) and the top label of the left axis are not cut.
 TEST_F(GraphWin, TickLabelsAtTheEndsFitInsideThePlot) {

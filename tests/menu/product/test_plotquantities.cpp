@@ -13,7 +13,7 @@ namespace {
 // Filter LINES as the graph window does and take the columns of SPEC.
 plotdata::t_columns columnsOf(const QStringList& lines, const t_plotSpec& spec) {
   return plotdata::extractColumns(plotdata::filterLines(lines, spec.dropMarked), spec.xColumn, spec.yColumns, 1.0,
-                                  spec.xMin, spec.xMax);
+                                  spec.xMin, spec.xMax, spec.markColumn);
 }
 }  // namespace
 
@@ -98,9 +98,14 @@ TEST(PlotSpecs, FitkepResidualsMarkedRows) {
   EXPECT_DOUBLE_EQ(c.y[0][0], 0.25);
   EXPECT_DOUBLE_EQ(c.y[1][0], -0.5);
   EXPECT_DOUBLE_EQ(c.x[1], 51546.5);
+  EXPECT_TRUE(c.marked.isEmpty());
   const t_plotSpec all = fitkepResidualSpec(true);
   EXPECT_FALSE(all.dropMarked);
-  EXPECT_EQ(columnsOf(file, all).count(), 4);
+  const plotdata::t_columns every = columnsOf(file, all);
+  EXPECT_EQ(every.count(), 4);
+  // Only the '*' in the mark column marks a row: not 'C', not a blank mark (the observed
+  // right ascension follows), not a residual too wide for its field.
+  EXPECT_EQ(every.marked, (QVector<char>{0, 1, 0, 0}));
 }
 
 TEST(PlotSpecs, FitkepBValues) {
