@@ -16,6 +16,7 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -307,4 +308,90 @@ TEST_F(ExampleFiles, PlotDialogsStartWithTheFilesOfTheExampleRun) {
   t_dlgNbodixImpl nbodix;
   EXPECT_EQ(nbodix.lineEdit->text(), "./OUT/MERCUR.ELE");
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// The panels refuse what the programs refuse when they read the file: NBODIX's step must be
+// above 0 (any positive step is taken), and a satellite run of FITKEP needs its station
+// coordinates (COORD), which minor planets do not read: there the field is off and may be
+// empty. A refused value is named in the panel check ("Back" keeps the panel); an accepted
+// one lets the panel go without a check message.
+TEST_F(ExampleFiles, PanelsRefuseWhatTheProgramsRefuse) {
+  const struct {
+    const char* file;
+    const char* keyword;
+    const char* value;
+    const char* refusal;  // empty: accepted
+  } cases[] = {
+      {"NBODIX.INP", "INITIAL_STEP", "0", "Input value out of range: 0"},
+      {"NBODIX.INP", "INITIAL_STEP", "0.0D0", "Input value out of range: 0.0D0"},
+      {"NBODIX.INP", "INITIAL_STEP", "-1.1", "Input value out of range: -1.1"},
+      {"NBODIX.INP", "INITIAL_STEP", "1D-9", ""},
+      {"NBODIX.INP", "INITIAL_STEP", "40", ""},
+      {"FITKEP.INP_SA", "COORD", "", "Empty Selection: COORD"},
+      {"FITKEP.INP_SA", "COORD", "  ", "Empty Selection: COORD"},
+      {"FITKEP.INP_SA", "COORD", "${TL}/GEN/FITKEP.CRD", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keyword + " '" + c.value + "'");
+    tl_mainwin w;
+    ui.clear();
+    w.inpFileList = QStringList("./INP/" + QString::fromLatin1(c.file));
+    w.editInpFiles(false);
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    QLineEdit* edit = nullptr;
+    for (int n = 0; !edit && n < w.inpFile->panels().size(); ++n) {
+      edit = w.canvas->findChild<QLineEdit*>(QString::fromLatin1(c.keyword));
+      if (!edit) w.toolButton(t_mainwin::Next)->click();
+    }
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled());
+    const QString shown = edit->text();
+    edit->setText(QString::fromLatin1(c.value));
+    ui.checkTexts.clear();
+    ui.checkAnswers = {4};  // Back
+    w.toolButton(t_mainwin::Next)->click();
+    if (*c.refusal) {
+      ASSERT_EQ(ui.checkTexts.size(), 1);
+      EXPECT_TRUE(ui.checkTexts[0].contains(QString::fromLatin1(c.refusal))) << ui.checkTexts[0].toStdString();
+      EXPECT_EQ(w.canvas->findChild<QLineEdit*>(QString::fromLatin1(c.keyword)), edit) << "the panel was left";
+      edit->setText(shown);
+    } else {
+      EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    ui.clear();
+    ui.checkTexts.clear();
+    ui.checkAnswers.clear();
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  }
+
+  // Minor planets: COORD is not read, its field is off and is written without a value (the
+  // name stays on its display line); that passes. Made a satellite run, the field is on again
+  // and shows the name.
+  tl_mainwin w;
+  ui.clear();
+  w.inpFileList = QStringList("./INP/FITKEP.INP");
+  w.editInpFiles(false);
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  QLineEdit* coord = w.canvas->findChild<QLineEdit*>("COORD");
+  ASSERT_NE(coord, nullptr);
+  EXPECT_FALSE(coord->isEnabled());
+  EXPECT_EQ(w.inpFile->findKeyword("COORD")->values().size(), 0);
+  ui.checkTexts.clear();
+  w.toolButton(t_mainwin::Next)->click();
+  EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  auto* object = w.canvas->findChild<QComboBox*>("PLA_SAT");
+  ASSERT_NE(object, nullptr);
+  object->setCurrentIndex(object->findText("SATELLITE"));
+  emit object->activated(QStringLiteral("SATELLITE"));
+  w.toolButton(t_mainwin::Prev)->click();
+  coord = w.canvas->findChild<QLineEdit*>("COORD");
+  ASSERT_NE(coord, nullptr);
+  EXPECT_TRUE(coord->isEnabled());
+  EXPECT_TRUE(coord->text().endsWith("FITKEP.CRD")) << coord->text().toStdString();
+  w.toolButton(t_mainwin::Save)->click();
+  EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(readBytes(path("INP/FITKEP.INP")).contains("\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n"));
 }
