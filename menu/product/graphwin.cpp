@@ -280,6 +280,27 @@ bool t_graphwin::buildPlot() {
     curves_.append(curve);
   };
   for (int i = 0; i < nCurves_; ++i) addCurve(i, false);
+  if (logScale) {
+    // What the logarithmic axes cannot show is said below the plot, not silently dropped.
+    int leftOut = 0;
+    double low = 0, high = 0;
+    for (int k = 0; k < nPoints_; ++k) {
+      bool drawn = x_.at(k) > 0.0;
+      for (int i = 0; drawn && i < nCurves_; ++i) drawn = y_.at(i).at(k) > 0.0;
+      if (drawn) continue;
+      if (leftOut == 0 || x_.at(k) < low) low = x_.at(k);
+      if (leftOut == 0 || x_.at(k) > high) high = x_.at(k);
+      ++leftOut;
+    }
+    const QString note = leftOutNote(leftOut, nPoints_, xTitle_, low, high);
+    if (!note.isEmpty()) {
+      QwtText footer(note);
+      QFont font = footer.font();
+      font.setPointSizeF(font.pointSizeF() * 0.9);
+      footer.setFont(font);
+      plot_->setFooter(footer);
+    }
+  }
   if (apart)
     for (int i = 0; i < nCurves_; ++i) addCurve(i, true);
 
@@ -307,6 +328,17 @@ bool t_graphwin::buildPlot() {
   plot_->setGeometry(0, 0, width(), height() - 20);
   plot_->replot();
   return true;
+}
+
+QString t_graphwin::leftOutNote(int count, int total, const QString& xTitle, double low, double high) {
+  if (count <= 0) return QString();
+  const QString range = low == high ? QStringLiteral("at ") + plotdata::axisLabel(low)
+                                    : QStringLiteral("from ") + plotdata::axisLabel(low) + QStringLiteral(" to ") +
+                                          plotdata::axisLabel(high);
+  return QStringLiteral("Not drawn (0 or negative, no place on a logarithmic axis): %1 of %2 points, %3 %4")
+      .arg(count)
+      .arg(total)
+      .arg(xTitle.isEmpty() ? QStringLiteral("x") : xTitle, range);
 }
 
 int t_graphwin::exec() {

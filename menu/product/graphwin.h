@@ -43,8 +43,13 @@ public:
   ~t_graphwin() override;
 
   // Set before exec(): logarithmic x and y axes. Points of 0 or less cannot be drawn on a
-  // logarithmic axis and are left out of the plot.
+  // logarithmic axis and are left out of the plot; a note below the plot says how many and
+  // over which x range (see leftOutNote).
   bool logScale = false;
+
+  // The note of a logarithmic plot on the points it leaves out: COUNT of TOTAL points, whose
+  // x values (XTITLE) run from LOW to HIGH. Empty when COUNT is 0.
+  static QString leftOutNote(int count, int total, const QString& xTitle, double low, double high);
 
   // Line filter of every result plot: the kept lines of FILENAME (see plotdata::filterLine).
   // 0 on success, 1 when the file cannot be opened ("Cannot open file " + name).

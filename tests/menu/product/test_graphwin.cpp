@@ -332,11 +332,25 @@ TEST_F(GraphWin, ArraysAndLogarithmicAxes) {
   EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
   EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::yLeft)), nullptr);
   EXPECT_EQ(w.plot()->title().text(), "VAREQN: Eccentricity");
+  // The plot says what it leaves out: how many points, over which x range.
+  EXPECT_EQ(w.plot()->footer().text(),
+            "Not drawn (0 or negative, no place on a logarithmic axis): 3 of 5 points, Years from -5 to 1");
+  EXPECT_EQ(t_graphwin::leftOutNote(1, 730, "Years", 0.0274, 0.0274),
+            "Not drawn (0 or negative, no place on a logarithmic axis): 1 of 730 points, Years at 0.0274");
+  EXPECT_TRUE(t_graphwin::leftOutNote(0, 730, "Years", 0, 0).isEmpty());
+  const double up[] = {1.0, 2.0, 3.0, 4.0, 5.0};
+  const double* ups[] = {up};
+  t_graphwin all(nullptr, 5, 1, up, ups, "t", {}, "Years", "", {}, {}, 1);
+  all.logScale = true;
+  ASSERT_TRUE(all.buildPlot());
+  EXPECT_EQ(all.curves()[0]->dataSize(), 5u);
+  EXPECT_TRUE(all.plot()->footer().text().isEmpty());
 
   // Without the flag every point is drawn, linear axes.
   t_graphwin lin(nullptr, 5, 1, x, ys, "t", {}, "", "", {}, {}, 1);
   ASSERT_TRUE(lin.buildPlot());
   EXPECT_EQ(lin.curves()[0]->dataSize(), 5u);
+  EXPECT_TRUE(lin.plot()->footer().text().isEmpty());
   EXPECT_EQ(dynamic_cast<const QwtLogScaleEngine*>(lin.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
 }
 
