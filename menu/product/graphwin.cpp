@@ -264,6 +264,7 @@ bool t_graphwin::buildPlot() {
       // Marked rows: open circles of the curve's colour, never joined.
       curve->setStyle(QwtPlotCurve::NoCurve);
       curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::NoBrush), pen, QSize(8, 8)));
+      curve->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);  // the legend shows the circle
     } else {
       curve->setStyle(curveStyle(style_));
       if (style_ == styleSymbols)

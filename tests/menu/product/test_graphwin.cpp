@@ -189,6 +189,7 @@ TEST_F(GraphWin, MarkedObservationsDrawnApart) {
   }
   EXPECT_EQ(w.curves()[2]->symbol()->style(), QwtSymbol::Ellipse);
   EXPECT_EQ(w.curves()[2]->symbol()->brush().style(), Qt::NoBrush);
+  EXPECT_TRUE(w.curves()[2]->testLegendAttribute(QwtPlotCurve::LegendShowSymbol));
   EXPECT_EQ(w.curves()[0]->symbol()->style(), QwtSymbol::Diamond);
   // Both marked observations widen the axis: the y scale reaches 12 and -9.
   const QwtScaleDiv& div = w.plot()->axisScaleDiv(QwtPlot::yLeft);
