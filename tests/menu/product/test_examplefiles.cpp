@@ -135,11 +135,15 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
     EXPECT_GT(atField->browser()->verticalScrollBar()->value(), 0) << lastField.toStdString();
     atField->close();
 
-    // Every panel is shown once (its fields take the values and check them), then saved.
+    // Every panel is shown once (its fields take the values and check them), then saved. A
+    // panel whose condition does not hold (FITKEP's satellite stations for a minor planet) is
+    // passed over.
+    int visible = 0;
+    for (const t_panel* panel : w.inpFile->panels()) visible += panel->isVisible() ? 1 : 0;
     int panels = 1;
     for (; w.toolButton(t_mainwin::Next)->isEnabled() && panels <= w.inpFile->panels().size(); ++panels)
       w.toolButton(t_mainwin::Next)->click();
-    EXPECT_EQ(panels, w.inpFile->panels().size());
+    EXPECT_EQ(panels, visible);
     w.toolButton(t_mainwin::Save)->click();
     EXPECT_EQ(w.inpFile, nullptr) << "not saved: " << ui.messages.join("|").toStdString();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
@@ -312,8 +316,8 @@ TEST_F(ExampleFiles, PlotDialogsStartWithTheFilesOfTheExampleRun) {
 
 // The panels refuse what the programs refuse when they read the file: NBODIX's step must be
 // above 0 (any positive step is taken), and a satellite run of FITKEP needs its station
-// coordinates (COORD), which minor planets do not read: there the field is off and may be
-// empty. A refused value is named in the panel check ("Back" keeps the panel); an accepted
+// coordinates (COORD), which minor planets do not read: their panel is shown only for
+// satellites. A refused value is named in the panel check ("Back" keeps the panel); an accepted
 // one lets the panel go without a check message.
 TEST_F(ExampleFiles, PanelsRefuseWhatTheProgramsRefuse) {
   const struct {
@@ -344,7 +348,6 @@ TEST_F(ExampleFiles, PanelsRefuseWhatTheProgramsRefuse) {
       if (!edit) w.toolButton(t_mainwin::Next)->click();
     }
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(edit->isEnabled());
     const QString shown = edit->text();
     edit->setText(QString::fromLatin1(c.value));
     ui.checkTexts.clear();
@@ -366,32 +369,51 @@ TEST_F(ExampleFiles, PanelsRefuseWhatTheProgramsRefuse) {
     EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
   }
 
-  // Minor planets: COORD is not read, its field is off and is written without a value (the
-  // name stays on its display line); that passes. Made a satellite run, the field is on again
-  // and shows the name.
+  // Minor planets: COORD is not read and the stations' panel is not shown, so an empty COORD
+  // passes; made a satellite run on the object's panel, the next panel is the stations' one,
+  // which refuses it. The name stays in the file either way.
+  QString planet = QString::fromLatin1(readBytes(path("INP/FITKEP.INP")));
+  const QString named = "\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n  ## widget = lineedit; path = PTH_GEN; "
+                        "emptyallowed = false\n  ## check_strlen = 244\n  # FITKEP.CRD\n";
+  ASSERT_TRUE(planet.contains(named));
+  planet.replace(named, QString(named).replace("COORD 1  \"${TL}/GEN/FITKEP.CRD\"", "COORD 0")
+                            .replace("# FITKEP.CRD", "# "));
+  put("INP/FITKEP.INP", planet);
   tl_mainwin w;
   ui.clear();
   w.inpFileList = QStringList("./INP/FITKEP.INP");
   w.editInpFiles(false);
   ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
-  QLineEdit* coord = w.canvas->findChild<QLineEdit*>("COORD");
-  ASSERT_NE(coord, nullptr);
-  EXPECT_FALSE(coord->isEnabled());
-  EXPECT_EQ(w.inpFile->findKeyword("COORD")->values().size(), 0);
+  QStringList titles;
   ui.checkTexts.clear();
-  w.toolButton(t_mainwin::Next)->click();
+  for (int n = 0; n < 6 && w.toolButton(t_mainwin::Next)->isEnabled(); ++n) {
+    EXPECT_EQ(w.canvas->findChild<QLineEdit*>("COORD"), nullptr);
+    w.toolButton(t_mainwin::Next)->click();
+  }
   EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  w.toolButton(t_mainwin::Top)->click();
+  w.toolButton(t_mainwin::Next)->click();
   auto* object = w.canvas->findChild<QComboBox*>("PLA_SAT");
   ASSERT_NE(object, nullptr);
   object->setCurrentIndex(object->findText("SATELLITE"));
   emit object->activated(QStringLiteral("SATELLITE"));
-  w.toolButton(t_mainwin::Prev)->click();
-  coord = w.canvas->findChild<QLineEdit*>("COORD");
+  w.toolButton(t_mainwin::Next)->click();
+  QLineEdit* coord = w.canvas->findChild<QLineEdit*>("COORD");
   ASSERT_NE(coord, nullptr);
-  EXPECT_TRUE(coord->isEnabled());
-  EXPECT_TRUE(coord->text().endsWith("FITKEP.CRD")) << coord->text().toStdString();
+  EXPECT_TRUE(coord->text().isEmpty());
+  ui.checkAnswers = {4};
+  w.toolButton(t_mainwin::Next)->click();
+  ASSERT_EQ(ui.checkTexts.size(), 1);
+  EXPECT_TRUE(ui.checkTexts[0].contains("Empty Selection: COORD")) << ui.checkTexts[0].toStdString();
+  coord->setText("${TL}/GEN/FITKEP.CRD");
+  ui.checkTexts.clear();
+  ui.checkAnswers.clear();
   w.toolButton(t_mainwin::Save)->click();
+  EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
   EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
-  EXPECT_TRUE(readBytes(path("INP/FITKEP.INP")).contains("\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n"));
+  const QByteArray saved = readBytes(path("INP/FITKEP.INP"));
+  EXPECT_TRUE(saved.contains("\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n"));
+  EXPECT_TRUE(saved.contains("\nPLA_SAT 1  \"SATELLITE\"\n"));
+
 }
