@@ -480,11 +480,15 @@ TEST_F(LowdynAnglesFarApriori, EpochInGpsTimeOrInUtc) {
 // fixed grid points and the arc's table is built for its own arc, so that nothing asked
 // before a run changes its numbers.
 TEST_F(LowdynArcStart, ExampleUnchangedByAnEarlierProbeIntegration) {
-#ifdef TL_SANITIZED_BUILD
-  GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
-#endif
-  const std::string text = exampleInputInPlace();
+  std::string text = exampleInputInPlace();
   if (text.empty()) GTEST_SKIP() << "no pole or DE200 file";
+#ifdef TL_SANITIZED_BUILD
+  // Degree 8 and two iterations.
+  replaceOnce(text, "UPPER_N 1  \"70\"", "UPPER_N 1  \"8\"");
+  replaceOnce(text, "UPPER_M 1  \"70\"", "UPPER_M 1  \"8\"");
+  replaceOnce(text, "NUM_ITER_ODET 1  \"4\"", "NUM_ITER_ODET 1  \"2\"");
+  if (HasFatalFailure()) return;
+#endif
   const auto results = [&]() {
     const Fit r = fit(text);
     EXPECT_EQ(0, r.status) << r.listing;
