@@ -62,6 +62,7 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
 
 namespace {
 
+// The indent of the lines of a message below its headline (whereLines).
 const std::string B16(16, ' ');
 
 // An epoch (MJD) as its date, time and MJD for messages.
@@ -85,7 +86,7 @@ constexpr double kMinOrbitRadius = 6.0e6;  // m
 // (MJD) lies within kMinOrbitRadius of the geocentre, naming the keyword, the file,
 // the epoch, the satellite and the distance.
 void checkAboveEarth(const char* keyword, const std::string& file, double epoch, int svn, const double* r) {
-  const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double d = norm(r);
   if (d >= kMinOrbitRadius) return;
   FilePlace p;
   p.keyword = keyword;
@@ -226,22 +227,21 @@ void tooManySatellites(const std::vector<std::string>& files) {
       if (s >= 0 && std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
   }
   if (static_cast<int>(all.size()) <= GETOBS_MAXSAT) return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETOBS: MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)");
-  writeLine(lu, B16 + "SATELLITES OF THE FILES (SATNUM -99): " + std::to_string(all.size()));
-  writeLine(lu, B16 + "MAXIMUM OF A RUN (MAXSAT):           " + std::to_string(GETOBS_MAXSAT));
+  std::vector<std::string> lines = {"SATELLITES OF THE FILES (SATNUM -99): " + std::to_string(all.size()),
+                                    "MAXIMUM OF A RUN (MAXSAT):           " + std::to_string(GETOBS_MAXSAT)};
   std::string line;
   for (std::size_t k = 0; k < all.size(); ++k) {
     line += " " + precSatelliteText(all[k]);
     if (k % 16 == 15 || k + 1 == all.size()) {
-      writeLine(lu, B16 + (k < 16 ? "SATELLITES:" : "           ") + line);
+      lines.push_back((k < 16 ? "SATELLITES:" : "           ") + line);
       line.clear();
     }
   }
-  writeLine(lu, B16 + "SATNUM SELECTS ONE OF THEM (ITS NUMBER, E.G. " + std::to_string(all.front()) + " FOR " +
-                    precSatelliteText(all.front()) + ", SATTYP GPS/GLONASS); OR SPLIT THE FILES");
-  writeLine(lu, "");
+  lines.push_back("SATNUM SELECTS ONE OF THEM (ITS NUMBER, E.G. " + std::to_string(all.front()) + " FOR " +
+                  precSatelliteText(all.front()) + ", SATTYP GPS/GLONASS); OR SPLIT THE FILES");
+  FilePlace p;
+  p.keyword = "PREFIL";
+  fileFault(" *** SR GETOBS: MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)", p, lines);
   EXITRC(2);
 }
 
@@ -268,23 +268,23 @@ bool selectSatellites(const GetobsOptions& o, const PreciseOrbitHeader& h, const
     return true;
   }
   int foreign = 0;
-  std::string names;
+  std::vector<std::string> lines = {"", "SATELLITES:         "};
   for (int s : h.satnum) {
     if (s < 0) {
       // Named 16 to a line.
-      names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
-               precSatelliteText(s);
+      if (foreign > 0 && foreign % 16 == 0) lines.emplace_back(20, ' ');
+      lines.back() += " " + precSatelliteText(s);
       ++foreign;
       continue;
     }
     satelliteIndex(obs, s, true);
   }
   if (foreign > 0) {
+    lines.front() = "SATELLITES LEFT OUT: " + std::to_string(foreign);
     FilePlace p;
     p.keyword = "PREFIL";
     p.file = name;
-    fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p,
-              {"SATELLITES LEFT OUT: " + std::to_string(foreign), "SATELLITES:          " + names});
+    fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p, lines);
   }
   return true;
 }
@@ -360,8 +360,8 @@ double largestDifference(const PreciseOrbitEpoch& ep, const std::vector<std::arr
     const auto& b = previous[k];
     // All three zero: no position of the satellite in one of the two records.
     if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
-    const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                               (a[2] - b[2]) * (a[2] - b[2]));
+    const double ab[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    const double d = norm(ab);
     if (d > diff) {
       diff = d;
       svn = h.satnum[k];
@@ -471,14 +471,20 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
 // holds only without positions, would leave the run without observations: named,
 // with the files read, and the run ends.
 [[noreturn]] void satelliteNotFound(int satnum, const std::vector<std::string>& files) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES");
-  writeLine(lu, B16 + "SATELLITE NUMBER (SATNUM): " + std::to_string(satnum) + "  (" + precSatelliteText(satnum) +
-                    ")");
-  writeLine(lu, B16 + "FILES READ:                " + std::to_string(files.size()));
-  for (const std::string& name : files) writeLine(lu, B16 + "FILE NAME:                 " + name);
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = "PREFIL";
+  if (!files.empty()) p.file = files.front();
+  // The other files in the where-block's spelling, below the first.
+  std::vector<std::string> others;
+  for (std::size_t f = 1; f < files.size(); ++f) {
+    FilePlace q;
+    q.file = files[f];
+    others.push_back(whereLines(q).back().substr(B16.size()));
+  }
+  fileFault(" *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES", p,
+            {"SATELLITE NUMBER (SATNUM): " + std::to_string(satnum) + "  (" + precSatelliteText(satnum) + ")",
+             "FILES READ:                " + std::to_string(files.size())},
+            others);
   EXITRC(2);
 }
 
@@ -624,7 +630,7 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
       if (!first && a[0] == type && std::fabs(a[2] - t2) < kSameEpoch) first = &a;
     if (first) {
       const double d[3] = {r[0] - (*first)[3], r[1] - (*first)[4], r[2] - (*first)[5]};
-      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), svn,
+      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref, norm(d), svn,
                     0.5 * obs.resolution);
       continue;
     }

@@ -28,12 +28,11 @@
 #include "unitnr.h"
 #include "units.h"
 #include "varqua.h"
+#include "where.h"
 
 namespace tl {
 
 namespace {
-
-const std::string B16(16, ' ');
 
 // All values of KEYWORD (READKEYS reports a missing keyword and gives one blank value).
 std::vector<std::string> values(const std::string& keyword) {
@@ -342,14 +341,11 @@ const OptionTable& table() {
 // A gravity-field degree above the field's table (coefficients of degrees 0 to
 // MAXDEG), requested under KEYWORD.
 [[noreturn]] void degreeTooLarge(const std::string& keyword, int n) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDLDYX: ORDER/DEGREE OF EARTH ");
-  writeLine(lu, B16 + "POTENTIAL TERMS IS TOO LARGE");
-  writeLine(lu, B16 + "REQUESTED ORDER/DEGREE   >=" + formatI(n, 4));
-  writeLine(lu, B16 + "MAX. ORDER OF POTENTIAL   :" + formatI(MAXDEG, 4));
-  writeLine(lu, B16 + "KEYWORD: " + keyword);
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = keyword;
+  fileFault(" *** SR RDLDYX: ORDER/DEGREE OF EARTH ", p,
+            {"POTENTIAL TERMS IS TOO LARGE", "REQUESTED ORDER/DEGREE   >=" + formatI(n, 4),
+             "MAX. ORDER OF POTENTIAL   :" + formatI(MAXDEG, 4)});
   EXITRC(2);
 }
 

@@ -271,12 +271,15 @@ struct EpochReader {
     message(l);
     EXITRC(2);
   }
+  // The epoch being read, after the label of a message line.
+  std::string epochText() const {
+    return fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second});
+  }
+  // A position or velocity of satellite NUMBER that is no number or beyond any Earth
+  // orbit: the file, the line, the epoch and the satellite.
   [[noreturn]] void valueError(int number) const {
-    std::vector<std::string> l = {" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M",
-                                  B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
-                                  B17 + "SATELLITE:" + fmt::write("(I4)", {number}), B17 + "FILE NAME: " + name};
-    context(l);
-    message(l);
+    fileFault(" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M", place(), {},
+              {"EPOCH     :" + epochText(), "SATELLITE :" + fmt::write("(I4)", {number})});
     EXITRC(2);
   }
   // A velocity record missing or of another satellite; with the caller's keyword the
@@ -287,13 +290,10 @@ struct EpochReader {
                B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
       EXITRC(2);
     }
-    std::vector<std::string> l = {" *** SR RDPREI : PROBLEM WITH P-V FORMAT"};
-    for (const std::string& w : whereLines(place({}, line))) l.push_back(w);
-    l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}));
-    l.push_back(B17 + "EXPECTED    : " + expected);
-    l.push_back(B17 + "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION");
-    l.push_back(B17 + "RECORD (P) MUST BE FOLLOWED BY THE VELOCITY RECORD (V) OF ITS SATELLITE");
-    message(l);
+    fileFault(" *** SR RDPREI : PROBLEM WITH P-V FORMAT", place({}, line), {},
+              {"EPOCH     :" + epochText(), "EXPECTED  : " + expected,
+               "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION",
+               "RECORD (P) MUST BE FOLLOWED BY THE VELOCITY RECORD (V) OF ITS SATELLITE"});
     EXITRC(2);
   }
   void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) const {
@@ -459,18 +459,16 @@ void storeSatellite(const EpochReader& r, std::size_t i, const SatelliteRead& s,
 // I + 1 of its list); LINE: the line last read.  Ends the run.
 [[noreturn]] void wrongPosition(const EpochReader& r, int svn, int expected, std::size_t i, const std::string& line) {
   const std::string text = svn >= 0 ? fmt::write("(I3)", {svn}) : precSatelliteText(svn);
-  std::vector<std::string> l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION",
-                                B17 + "FILE NAME : " + r.name};
+  const std::string headline = " *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION";
   // With the caller's keyword: the line, the epoch and the satellite the header's
   // order puts there.
-  if (!r.keyword.empty()) {
-    l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION"};
-    for (const std::string& w : whereLines(r.place({}, line))) l.push_back(w);
-    l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {r.year, r.month, r.day, r.hour, r.minute, r.second}));
-    l.push_back(B17 + "EXPECTED    : SATELLITE " + precSatelliteText(expected) + " (NUMBER " + std::to_string(i + 1) +
-                " OF THE HEADER'S LIST, WHOSE ORDER EVERY EPOCH KEEPS)");
-  }
-  message(l);
+  if (!r.keyword.empty())
+    fileFault(headline, r.place({}, line), {},
+              {"EPOCH     :" + r.epochText(), "EXPECTED  : SATELLITE " + precSatelliteText(expected) + " (NUMBER " +
+                                                  std::to_string(i + 1) +
+                                                  " OF THE HEADER'S LIST, WHOSE ORDER EVERY EPOCH KEEPS)"});
+  else
+    message({headline, B17 + "FILE NAME : " + r.name});
   EXITRC(2);
 }
 

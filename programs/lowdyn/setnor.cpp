@@ -227,7 +227,7 @@ double Setnor::residualOf(const SetnorArc& arc, const SetnorObs& obs, double res
   if (arc.ephorb == 3) {
     // Angles: residuals in right ascension (times cos delta) and declination.
     const double d[3] = {obs.resvec[0] - obs.xsta[0], obs.resvec[1] - obs.xsta[1], obs.resvec[2] - obs.xsta[2]};
-    const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double rho = norm(d);
     const double alpha = std::atan2(d[1], d[0]), delta = std::asin(d[2] / rho);
     auto reduce = [](double r) {
       r = std::fmod(r, PI2);
@@ -260,7 +260,7 @@ double Setnor::residualOf(const SetnorArc& arc, const SetnorObs& obs, double res
         d[6] <= static_cast<int>(offsets_.size()))
       res[d[2] - 1] -= offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1];
   }
-  return std::sqrt(res[0] * res[0] + res[1] * res[1] + res[2] * res[2]);
+  return norm(res);
 }
 
 double Setnor::residualNorm(const SetnorArc& arc, const SetnorObs& obs) const {
