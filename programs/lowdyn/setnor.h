@@ -203,6 +203,7 @@ class Setnor {
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
   void solveStack(const SetnorArc& arc);
+  // The result listings of the last iteration (setnorlistings.cpp).
   void listings(const SetnorArc& arc);
   void listElements(const SetnorArc& arc) const;
   void listDynamical(const SetnorArc& arc) const;
