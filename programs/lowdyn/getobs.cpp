@@ -62,6 +62,7 @@ void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double 
 
 namespace {
 
+// The indent of the lines of a message below its headline (whereLines).
 const std::string B16(16, ' ');
 
 // An epoch (MJD) as its date, time and MJD for messages.
@@ -85,7 +86,7 @@ constexpr double kMinOrbitRadius = 6.0e6;  // m
 // (MJD) lies within kMinOrbitRadius of the geocentre, naming the keyword, the file,
 // the epoch, the satellite and the distance.
 void checkAboveEarth(const char* keyword, const std::string& file, double epoch, int svn, const double* r) {
-  const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double d = norm(r);
   if (d >= kMinOrbitRadius) return;
   FilePlace p;
   p.keyword = keyword;
@@ -226,213 +227,283 @@ void tooManySatellites(const std::vector<std::string>& files) {
       if (s >= 0 && std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
   }
   if (static_cast<int>(all.size()) <= GETOBS_MAXSAT) return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR GETOBS: MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)");
-  writeLine(lu, B16 + "SATELLITES OF THE FILES (SATNUM -99): " + std::to_string(all.size()));
-  writeLine(lu, B16 + "MAXIMUM OF A RUN (MAXSAT):           " + std::to_string(GETOBS_MAXSAT));
+  std::vector<std::string> lines = {"SATELLITES OF THE FILES (SATNUM -99): " + std::to_string(all.size()),
+                                    "MAXIMUM OF A RUN (MAXSAT):           " + std::to_string(GETOBS_MAXSAT)};
   std::string line;
   for (std::size_t k = 0; k < all.size(); ++k) {
     line += " " + precSatelliteText(all[k]);
     if (k % 16 == 15 || k + 1 == all.size()) {
-      writeLine(lu, B16 + (k < 16 ? "SATELLITES:" : "           ") + line);
+      lines.push_back((k < 16 ? "SATELLITES:" : "           ") + line);
       line.clear();
     }
   }
-  writeLine(lu, B16 + "SATNUM SELECTS ONE OF THEM (ITS NUMBER, E.G. " + std::to_string(all.front()) + " FOR " +
-                    precSatelliteText(all.front()) + ", SATTYP GPS/GLONASS); OR SPLIT THE FILES");
+  lines.push_back("SATNUM SELECTS ONE OF THEM (ITS NUMBER, E.G. " + std::to_string(all.front()) + " FOR " +
+                  precSatelliteText(all.front()) + ", SATTYP GPS/GLONASS); OR SPLIT THE FILES");
+  FilePlace p;
+  p.keyword = "PREFIL";
+  fileFault(" *** SR GETOBS: MORE SATELLITES IN THE PRECISE ORBIT FILES THAN ONE RUN HOLDS (KEYWORD PREFIL)", p, lines);
+  EXITRC(2);
+}
+
+// SATNUM below 1 and not -99 with precise files: the run ends.
+[[noreturn]] void illegalSatellite(int satnum) {
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, "");
+  writeLine(lu, " *** SR GETOBS: ILLEGAL SVN:" + formatI(satnum, 6));
+  writeLine(lu, "");
   writeLine(lu, "");
   EXITRC(2);
 }
 
-void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
-  if (o.satnum != -99 && o.satnum < 1) {
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, "");
-    writeLine(lu, " *** SR GETOBS: ILLEGAL SVN:" + formatI(o.satnum, 6));
-    writeLine(lu, "");
-    writeLine(lu, "");
-    EXITRC(2);
+// The satellites of the precise file NAME (header H) that join the output list OBS:
+// with SATNUM -99 every satellite with a satellite number (those of systems without
+// one are named in a warning), else SATNUM alone.  Returned: false when the file
+// does not hold the selected satellite (the file is then skipped).
+bool selectSatellites(const GetobsOptions& o, const PreciseOrbitHeader& h, const std::string& name,
+                      PseudoObservations& obs) {
+  if (o.satnum != -99) {
+    if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) return false;
+    satelliteIndex(obs, o.satnum, true);
+    return true;
   }
+  int foreign = 0;
+  std::vector<std::string> lines = {"", "SATELLITES:         "};
+  for (int s : h.satnum) {
+    if (s < 0) {
+      // Named 16 to a line.
+      if (foreign > 0 && foreign % 16 == 0) lines.emplace_back(20, ' ');
+      lines.back() += " " + precSatelliteText(s);
+      ++foreign;
+      continue;
+    }
+    satelliteIndex(obs, s, true);
+  }
+  if (foreign > 0) {
+    lines.front() = "SATELLITES LEFT OUT: " + std::to_string(foreign);
+    FilePlace p;
+    p.keyword = "PREFIL";
+    p.file = name;
+    fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p, lines);
+  }
+  return true;
+}
+
+// Position in the header H of every satellite of the output list OBS (-1: not in
+// the file).
+std::vector<int> headerSlots(const PseudoObservations& obs, const PreciseOrbitHeader& h) {
+  std::vector<int> slot(obs.sats.size(), -1);
+  for (std::size_t k = 0; k < obs.sats.size(); ++k) {
+    const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.sats[k].svn);
+    if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
+  }
+  return slot;
+}
+
+// What the pole routine names when the pole file does not reach the epoch EP of
+// the file NAME (time system TS): the epoch as the file gives it, the keyword, the
+// file and the line.
+void notePoleRequest(const std::string& name, const PreciseOrbitEpoch& ep, const std::string& ts) {
+  FilePlace p;
+  p.keyword = "PREFIL";
+  p.file = name;
+  p.line = ep.line;
+  std::vector<std::string>& note = poleRequestNote();
+  note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
+  // The pole routine indents the note's lines itself.
+  for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
+}
+
+// The epoch EP of the precise file NAME (header H) in GPS time (MJD), the run's time
+// scale; a UTC file takes GPS-UTC from the pole file POLE.  KNOWN: false for a time
+// system the program does not know (the epoch is then taken as GPS time).  Second
+// 60 passes only at a leap second of a UTC file; elsewhere it ends the run.
+double gpsEpoch(const std::string& pole, const PreciseOrbitHeader& h, const PreciseOrbitEpoch& ep,
+                const std::string& name, bool& known) {
+  const std::string ts = trimRight(h.timeSystem);
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+  known = true;
+  double t = ep.epoch;
+  // 23:59:60 exists only in UTC, at a leap second: the pole file's GPS-UTC grows by
+  // one second at the next midnight.  The label's MJD is that midnight; the second
+  // takes the GPS-UTC of the second before it, so that GPS time runs on.
+  bool leap = false;
+  if (ts == "UTC") {
+    POLVL1(pole, ep.secondSixty ? t - 2.0 / 86400.0 : t, 0, xp, yp, ut1utc, gpsutc);
+    if (ep.secondSixty) {
+      double after = 0;
+      POLVL1(pole, t, 0, xp, yp, ut1utc, after);
+      leap = std::llround((after - gpsutc) * 86400.0) == 1;
+    }
+    t = precEpochToGps(t, h.timeSystem, gpsutc, known);
+  } else {
+    t = precEpochToGps(t, h.timeSystem, 0.0, known);
+  }
+  if (ep.secondSixty && !leap)
+    refuseRecord("EPOCH FIELD OUT OF RANGE IN A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                 "SECOND = 60, RANGE 0 TO BELOW 60",
+                 {ts == "UTC" ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS DAY"
+                              : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC (TIME SYSTEM " +
+                                    (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
+  return t;
+}
+
+// The largest distance (m) between the positions of the epoch EP and those of the
+// previous record PREVIOUS, over the satellites with a position in both; SVN the
+// satellite (header H's number) where it lies, 0 when none.
+double largestDifference(const PreciseOrbitEpoch& ep, const std::vector<std::array<double, 3>>& previous,
+                         const PreciseOrbitHeader& h, int& svn) {
+  double diff = 0.0;
+  svn = 0;
+  for (std::size_t k = 0; k < ep.pos.size() && k < previous.size(); ++k) {
+    const auto& a = ep.pos[k];
+    const auto& b = previous[k];
+    // All three zero: no position of the satellite in one of the two records.
+    if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
+    const double ab[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    const double d = norm(ab);
+    if (d > diff) {
+      diff = d;
+      svn = h.satnum[k];
+    }
+  }
+  return diff;
+}
+
+// The positions of the epoch EP (file F of the list, NAME), at T (MJD, GPS time),
+// turned from the Earth-fixed frame into J2000.0 (with the pole file POLE's values
+// when EOP_PA is CORRECT) and added to the satellites of OBS whose header slot SLOT
+// holds a position.  A position inside the Earth ends the run.
+void addEpochPositions(const GetobsOptions& o, const std::string& pole, int f, const std::string& name, double t,
+                       const PreciseOrbitEpoch& ep, const std::vector<int>& slot, PseudoObservations& obs) {
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+  if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
+  poleRequestNote().clear();
+  double m[3][3];
+  earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
+  for (std::size_t k = 0; k < obs.sats.size(); ++k) {
+    if (slot[k] < 0) continue;
+    const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
+    // All three zero: the satellite has no position at this epoch.
+    if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
+    checkAboveEarth("PREFIL", name, ep.epoch, obs.sats[k].svn, r.data());
+    double ri[3];
+    MATV3(r.data(), m, ri);
+    addObservation(obs, static_cast<int>(k), f, t, ri, 1.0, 0.0, 1, ep.epoch, ep.line);
+  }
+}
+
+// File F of the precise-file list, NAME, read on LUWORK into OBS: its header, the
+// satellites it adds, then its epochs up to the end of its data, whatever the header
+// counts (a repeated epoch must not take the place of a real one): a repeated epoch
+// skipped with a warning, one before the last refused, each in GPS time with its
+// positions in J2000.0.  POLE: the pole file.  A warning tells how the file ended.
+void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, const std::string& name,
+                     PseudoObservations& obs) {
+  const int lfn = UNITNR.LUWORK;
+  PreciseOrbitHeader h;
+  RDPREH(name, lfn, h);
+  if (!selectSatellites(o, h, name, obs)) {
+    closeUnit(lfn);
+    return;
+  }
+  const std::vector<int> slot = headerSlots(obs, h);
+  bool warned = false;
+  int nread = 0, nrepeat = 0;
+  // Coordinates in km with six decimals (SP3), five in the compact layouts.
+  const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
+  obs.resolution = std::max(obs.resolution, resolution);
+  double previous = 0.0, previousLabel = 0.0;  // GPS time, and as the file gives it
+  std::vector<std::array<double, 3>> previousPos;
+  bool eofLine = false, cut = false;
+  long cutLine = 0;
+  // Every pass reads a line at least.
+  for (long e = 0; e < std::numeric_limits<long>::max(); ++e) {
+    PreciseOrbitEpoch ep;
+    int eof = 0;
+    RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
+    if (eof) {
+      eofLine = ep.eofLine;
+      cut = ep.cut;
+      cutLine = ep.line;
+      break;
+    }
+    // The epoch in GPS time, the run's time scale.  A pole file that does not reach
+    // it is told of it as the file gives it.
+    const std::string ts = trimRight(h.timeSystem);
+    obs.timeSystems[static_cast<std::size_t>(f)] = ts;
+    notePoleRequest(name, ep, ts);
+    bool known = true;
+    const double t = gpsEpoch(pole, h, ep, name, known);
+    // Epochs in the order of time (GPS time, which runs on across a leap second of a
+    // UTC file): a repeated one is skipped, one before the last refused (the arcs and
+    // the start of the orbit rely on the order).
+    if (nread > 0 && std::fabs(t - previous) < kSameEpoch) {
+      ++nrepeat;
+      int svn = 0;
+      const double diff = largestDifference(ep, previousPos, h, svn);
+      poleRequestNote().clear();
+      repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
+      continue;
+    }
+    ++nread;
+    if (nread > 1 && t < previous)
+      refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
+                   "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previousLabel)});
+    previous = t;
+    previousLabel = ep.epoch;
+    previousPos = ep.pos;
+    if (!known && !warned) {
+      FilePlace p;
+      p.keyword = "PREFIL";
+      p.file = name;
+      fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
+                {"TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)"});
+      warned = true;
+    }
+    addEpochPositions(o, pole, f, name, t, ep, slot, obs);
+  }
+  endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
+  closeUnit(lfn);
+}
+
+// A selected satellite (SATNUM) that none of the precise files NAMES holds, or
+// holds only without positions, would leave the run without observations: named,
+// with the files read, and the run ends.
+[[noreturn]] void satelliteNotFound(int satnum, const std::vector<std::string>& files) {
+  FilePlace p;
+  p.keyword = "PREFIL";
+  if (!files.empty()) p.file = files.front();
+  // The other files in the where-block's spelling, below the first.
+  std::vector<std::string> others;
+  for (std::size_t f = 1; f < files.size(); ++f) {
+    FilePlace q;
+    q.file = files[f];
+    others.push_back(whereLines(q).back().substr(B16.size()));
+  }
+  fileFault(" *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES", p,
+            {"SATELLITE NUMBER (SATNUM): " + std::to_string(satnum) + "  (" + precSatelliteText(satnum) + ")",
+             "FILES READ:                " + std::to_string(files.size())},
+            others);
+  EXITRC(2);
+}
+
+// The precise orbit files of the list PREFIL (and the pole file POLE) into OBS, in
+// the list's order.
+void preciseFiles(const GetobsOptions& o, PseudoObservations& obs) {
+  if (o.satnum != -99 && o.satnum < 1) illegalSatellite(o.satnum);
   std::vector<std::string> names;
   const int nfil = fileList("PREFIL", 2, names);
   std::string pole;
   int poleIrc = 1;
   GTFLNA(1, "POLE", pole, poleIrc);
-  const int lfn = UNITNR.LUWORK;
   obs.keyword = "PREFIL";
   for (int f = 0; f < nfil; ++f) obs.files.push_back(trimRight(names[static_cast<std::size_t>(2 * f)]));
   obs.timeSystems.assign(obs.files.size(), std::string());
   if (o.satnum == -99) tooManySatellites(obs.files);
   obs.resolution = 0.0;
-  for (int f = 0; f < nfil; ++f) {
-    const std::string& name = names[static_cast<std::size_t>(2 * f)];
-    PreciseOrbitHeader h;
-    RDPREH(name, lfn, h);
-    // Position in the file's header of every output satellite (-1: not in the file).
-    if (o.satnum == -99) {
-      int foreign = 0;
-      std::string names;
-      for (int s : h.satnum) {
-        if (s < 0) {
-          // Named 16 to a line.
-          names += (foreign == 0 ? std::string() : foreign % 16 == 0 ? "\n" + B16 + std::string(21, ' ') : " ") +
-                   precSatelliteText(s);
-          ++foreign;
-          continue;
-        }
-        satelliteIndex(obs, s, true);
-      }
-      if (foreign > 0) {
-        FilePlace p;
-        p.keyword = "PREFIL";
-        p.file = name;
-        fileFault(" ### SR GETOBS: SATELLITES OF SYSTEMS WITHOUT A SATELLITE NUMBER LEFT OUT", p,
-                  {"SATELLITES LEFT OUT: " + std::to_string(foreign), "SATELLITES:          " + names});
-      }
-    } else {
-      if (std::find(h.satnum.begin(), h.satnum.end(), o.satnum) == h.satnum.end()) {
-        closeUnit(lfn);
-        continue;
-      }
-      satelliteIndex(obs, o.satnum, true);
-    }
-    std::vector<int> slot(obs.sats.size(), -1);
-    for (std::size_t k = 0; k < obs.sats.size(); ++k) {
-      const auto it = std::find(h.satnum.begin(), h.satnum.end(), obs.sats[k].svn);
-      if (it != h.satnum.end()) slot[k] = static_cast<int>(it - h.satnum.begin());
-    }
-    bool warned = false;
-    int nread = 0, nrepeat = 0;
-    // Coordinates in km with six decimals (SP3), five in the compact layouts.
-    const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
-    obs.resolution = std::max(obs.resolution, resolution);
-    double previous = 0.0, previousLabel = 0.0;  // GPS time, and as the file gives it
-    std::vector<std::array<double, 3>> previousPos;
-    bool eofLine = false, cut = false;
-    long cutLine = 0;
-    // The epochs up to the end of the data, whatever the header counts: a repeated
-    // epoch must not take the place of a real one.  Every pass reads a line at least.
-    for (long e = 0; e < std::numeric_limits<long>::max(); ++e) {
-      PreciseOrbitEpoch ep;
-      int eof = 0;
-      RDPREI(lfn, h.ifrmat, 0, h.nsat, h.satnum.data(), ep, eof, "PREFIL");
-      if (eof) {
-        eofLine = ep.eofLine;
-        cut = ep.cut;
-        cutLine = ep.line;
-        break;
-      }
-      // The epoch in GPS time, the run's time scale.  A pole file that does not reach
-      // it is told of it as the file gives it.
-      const std::string ts = trimRight(h.timeSystem);
-      obs.timeSystems[static_cast<std::size_t>(f)] = ts;
-      {
-        FilePlace p;
-        p.keyword = "PREFIL";
-        p.file = name;
-        p.line = ep.line;
-        std::vector<std::string>& note = poleRequestNote();
-        note = {"EPOCH: " + epochText(ep.epoch) + (ts.empty() ? "" : "  " + ts) + "  (AS THE FILE GIVES IT)"};
-        // The pole routine indents the note's lines itself.
-        for (const std::string& w : whereLines(p)) note.push_back(w.substr(B16.size()));
-      }
-      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-      bool known = true;
-      double t = ep.epoch;
-      // 23:59:60 exists only in UTC, at a leap second: the pole file's GPS-UTC grows by
-      // one second at the next midnight.  The label's MJD is that midnight; the second
-      // takes the GPS-UTC of the second before it, so that GPS time runs on.
-      bool leap = false;
-      if (ts == "UTC") {
-        POLVL1(pole, ep.secondSixty ? t - 2.0 / 86400.0 : t, 0, xp, yp, ut1utc, gpsutc);
-        if (ep.secondSixty) {
-          double after = 0;
-          POLVL1(pole, t, 0, xp, yp, ut1utc, after);
-          leap = std::llround((after - gpsutc) * 86400.0) == 1;
-        }
-        t = precEpochToGps(t, h.timeSystem, gpsutc, known);
-      } else {
-        t = precEpochToGps(t, h.timeSystem, 0.0, known);
-      }
-      if (ep.secondSixty && !leap)
-        refuseRecord("EPOCH FIELD OUT OF RANGE IN A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
-                     "SECOND = 60, RANGE 0 TO BELOW 60",
-                     {ts == "UTC" ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS DAY"
-                                  : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC (TIME SYSTEM " +
-                                        (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
-      // Epochs in the order of time (GPS time, which runs on across a leap second of a
-      // UTC file): a repeated one is skipped, one before the last refused (the arcs and
-      // the start of the orbit rely on the order).
-      if (nread > 0 && std::fabs(t - previous) < kSameEpoch) {
-        ++nrepeat;
-        double diff = 0.0;
-        int svn = 0;
-        for (std::size_t k = 0; k < ep.pos.size() && k < previousPos.size(); ++k) {
-          const auto& a = ep.pos[k];
-          const auto& b = previousPos[k];
-          // All three zero: no position of the satellite in one of the two records.
-          if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || (b[0] == 0.0 && b[1] == 0.0 && b[2] == 0.0)) continue;
-          const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                                     (a[2] - b[2]) * (a[2] - b[2]));
-          if (d > diff) {
-            diff = d;
-            svn = h.satnum[k];
-          }
-        }
-        poleRequestNote().clear();
-        repeatedEpoch("PREFIL", name, ep.line, ep.epoch, diff, svn, 0.5 * resolution);
-        continue;
-      }
-      ++nread;
-      if (nread > 1 && t < previous)
-        refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
-                     "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previousLabel)});
-      previous = t;
-      previousLabel = ep.epoch;
-      previousPos = ep.pos;
-      if (!known && !warned) {
-        FilePlace p;
-        p.keyword = "PREFIL";
-        p.file = name;
-        fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
-                  {"TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)"});
-        warned = true;
-      }
-      xp = yp = ut1utc = gpsutc = 0.0;
-      if (o.eopPa == 1) POLVL1(pole, t, 1, xp, yp, ut1utc, gpsutc);
-      poleRequestNote().clear();
-      double m[3][3];
-      earthFixedToInertial(t, xp, yp, ut1utc, gpsutc, m);
-      for (std::size_t k = 0; k < obs.sats.size(); ++k) {
-        if (slot[k] < 0) continue;
-        const auto& r = ep.pos[static_cast<std::size_t>(slot[k])];
-        // All three zero: the satellite has no position at this epoch.
-        if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) continue;
-        checkAboveEarth("PREFIL", name, ep.epoch, obs.sats[k].svn, r.data());
-        double ri[3];
-        MATV3(r.data(), m, ri);
-        addObservation(obs, static_cast<int>(k), f, t, ri, 1.0, 0.0, 1, ep.epoch, ep.line);
-      }
-    }
-    endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
-    closeUnit(lfn);
-  }
-  // A selected satellite that none of the files holds (or holds only without
-  // positions) would leave the run without observations: name it.
-  if (o.satnum != -99 && (obs.nsat() == 0 || obs.sats[0].obs.empty())) {
-    const int lu = UNITNR.LUERR;
-    writeLine(lu, "");
-    writeLine(lu, " *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES");
-    writeLine(lu, B16 + "SATELLITE NUMBER (SATNUM): " + std::to_string(o.satnum) + "  (" +
-                      precSatelliteText(o.satnum) + ")");
-    writeLine(lu, B16 + "FILES READ:                " + std::to_string(nfil));
-    for (int f = 0; f < nfil; ++f)
-      writeLine(lu, B16 + "FILE NAME:                 " + trimRight(names[static_cast<std::size_t>(2 * f)]));
-    writeLine(lu, "");
-    EXITRC(2);
-  }
+  for (int f = 0; f < nfil; ++f) readPreciseFile(o, pole, f, names[static_cast<std::size_t>(2 * f)], obs);
+  if (o.satnum != -99 && (obs.nsat() == 0 || obs.sats[0].obs.empty())) satelliteNotFound(o.satnum, obs.files);
 }
 
 void tabularFiles(const GetobsOptions& o, PseudoObservations& obs) {
@@ -559,7 +630,7 @@ void ppdFile(const GetobsOptions& o, PseudoObservations& obs) {
       if (!first && a[0] == type && std::fabs(a[2] - t2) < kSameEpoch) first = &a;
     if (first) {
       const double d[3] = {r[0] - (*first)[3], r[1] - (*first)[4], r[2] - (*first)[5]};
-      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), svn,
+      repeatedEpoch("PPDFIL", name, lineNumber, t1 + timref, norm(d), svn,
                     0.5 * obs.resolution);
       continue;
     }

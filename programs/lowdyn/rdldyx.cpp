@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,13 +26,11 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
-#include "varqua.h"
+#include "where.h"
 
 namespace tl {
 
 namespace {
-
-const std::string B16(16, ' ');
 
 // All values of KEYWORD (READKEYS reports a missing keyword and gives one blank value).
 std::vector<std::string> values(const std::string& keyword) {
@@ -45,208 +42,8 @@ std::vector<std::string> values(const std::string& keyword) {
 }
 std::string first(const std::string& keyword) { return values(keyword).front(); }
 
-// The options of a run, one row per keyword RDLDYX reads, with the reason each
-// bound lies where it lies.  A panel may offer less; the program refuses only what
-// it cannot compute.
-constexpr double kIntMax = 2147483647.0;
-// The largest finite double: a value that leaves nothing to fail but the range of
-// the program's reals.
-constexpr double kRealMax = std::numeric_limits<double>::max();
-// The Earth's Hill sphere, 1 AU (M_EARTH / 3 M_SUN)^(1/3) = 1.4966E6 km: beyond it
-// an orbit about the Earth is no longer bound to it.
-constexpr double kHillRadiusKm = 1.5e6;
-constexpr double kSiderealDay = 86164.09556313993;
-// The longest arc of a run (INT_LENGTH) in minutes and seconds.
-constexpr double kMaxArcMinutes = LOWDYN_MAXDAYS * 1440.0;
-constexpr double kMaxArcSeconds = LOWDYN_MAXDAYS * 86400.0;
-// The ephemeris listing writes the node and the argument of perigee in F14.5
-// (degrees): eight digits before the point, the sign among them.
-constexpr double kAngleF145 = 9999999.99999;
-// The epoch interval of the SP3 header (F14.8, seconds), which EPHFILE and TABOUT
-// share through SPAC_SP3_TAB.
-constexpr double kSp3IntervalF148 = 99999.99999999;
-// A sigma of a position (m): beyond the Earth's Hill sphere a position says nothing
-// of an Earth orbit.  A pulse sigma (mm/s): beyond the escape velocity at the
-// Earth's surface, sqrt(2 GM / AE) = 11.18 km/s, a pulse leaves every Earth orbit.
-constexpr double kMaxSigmaM = kHillRadiusKm * 1000.0;
-constexpr double kMaxPulseSigmaMmS = 1.118e7;
-// F10.7 of the MSISE-90 thermosphere: above 580 the model's exospheric temperature
-// falls with the flux (its quadratic term), at some place and season (Ap 0 to 400)
-// down to the temperature of its 120-km boundary, and its densities above 120 km
-// are no longer numbers (585: infinite at 500 km, latitude -60, June, 4.5 h).
-constexpr double kMsiseMaxF107 = 580.0;
-
-// Period (sidereal days) of an orbit of semi-major axis A metres about the nominal
-// Earth (GM of WGS 84).
-double periodSiderealDays(double a) {
-  return 2.0 * 3.141592653589793 * std::sqrt(a * a * a / 3.986004418e14) / kSiderealDay;
-}
-double hillPeriodSiderealDays() { return periodSiderealDays(kHillRadiusKm * 1000.0); }
-// The period of a circular orbit at the Earth's equatorial radius (6378.137 km), 5063 s:
-// no orbit about the Earth is shorter.
-double surfacePeriodSiderealDays() { return periodSiderealDays(6378137.0); }
-
-using B = OptionBound;
-
-const OptionTable& table() {
-  static const OptionTable t(
-      "RDLDYX",
-      {
-          choiceRow("SATTYP", "Satellite type", {"LEO", "GPS/GLONASS"}),
-          switchRow("BOOK_VANTREL", "Orbit files in the book's layout"),
-          // Any other text: angle observations (the mode without a name of its own).
-          choiceRow("EPHORB", "Ephemeris or orbit determination",
-                    {"EPHEMERIS", "ORBIT_DET(PSEUDO_OBS)", "ORBIT_DET(ANGLES)"}, "ORBIT_DET(ANGLES)"),
-          switchRow("SCREEN_OBS", "Screen the observations"),
-          intRow("SCREEN_OBS_AFTER", "Screening after iteration", 0, B::Meaning,  // no screening before
-                 LOWDYN_MAXITER, B::Array),                                       // the iteration table
-          // The four-digit year of the orbit and element files; the data files (JPL
-          // ephemeris, pole file) refuse epochs they do not cover where they are read.
-          intRow("YEAR", "Year of the initial epoch", 1, B::Format, 9999, B::Format),
-          intRow("MONTH", "Month of the initial epoch", 1, B::Meaning, 12, B::Meaning),
-          // A day of the month; day 0 is the last day of the month before.
-          realRow("DAY", "Day of the initial epoch", 0, B::Meaning, 32, B::Meaning),
-          // About a century of integration: a LEO arc of that length is a day of computing.
-          realRow("INT_LENGTH", "Length of the arc (negative: taken positive)", -LOWDYN_MAXDAYS, B::Computing,
-                  LOWDYN_MAXDAYS, B::Computing, "DAYS"),
-          switchRow("LONG_NODE", "Node as geographical longitude"),
-          realRow("ECCENTRICITY", "Eccentricity", 0, B::Physics, 1, B::Physics, "", false, true),  // an ellipse
-          realRow("INCLINATION", "Inclination", 0, B::Physics, 180, B::Physics, "DEGREES"),
-          // Any angle: the orbit takes it modulo a turn; the listing's F14.5 ends it.
-          realRow("NODE", "Right ascension of the node", -kAngleF145, B::Field, kAngleF145, B::Field, "DEGREES"),
-          realRow("PERIHELION", "Argument of perigee", -kAngleF145, B::Field, kAngleF145, B::Field, "DEGREES"),
-          // The time of perigee, at most the longest arc before or after the epoch.
-          realRow("PERIHELION_PASSING", "Time of perigee passage", -kMaxArcSeconds, B::Computing, kMaxArcSeconds,
-                  B::Computing, "SECONDS"),
-          switchRow("USE_REV", "Semi-major axis from the revolution period"),
-          // From an orbit grazing the Earth's surface to one filling the Earth's Hill
-          // sphere.  Below the surface period the first semi-major axis lies inside the
-          // Earth and the oblateness term of the period, which grows with its inverse
-          // square, no longer corrects it but swamps it (1E-30 gave an axis of 1E36 M).
-          // The perigee and the axis corrected for the oblateness are checked with the
-          // eccentricity.
-          realRow("REV_PER", "Revolution period", surfacePeriodSiderealDays(), B::Physics, hillPeriodSiderealDays(),
-                  B::Physics, "SIDEREAL DAYS"),
-          realRow("SEMI_MAJOR", "Semi-major axis", 0, B::Physics, kHillRadiusKm, B::Physics, "KM", true),
-          // An interval within the longest arc (the number of epochs is checked with
-          // INT_LENGTH).
-          realRow("TAB_INT", "Tabulation interval", 0, B::Meaning, kMaxArcMinutes, B::Computing, "MINUTES", true),
-          intRow("SAMP_TAB", "Sampling of the tabulated positions", 1, B::Meaning, kIntMax, B::Field),
-          // -1: no means, 0: osculating elements; the window of N revolutions.
-          intRow("NUMBER_REV", "Revolutions per mean element", -1, B::Meaning, kIntMax, B::Field),
-          // Any other text: no polar motion and UT1 (the mode without a name of its own).
-          choiceRow("EOP_PA", "Earth orientation parameters", {"CORRECT", "NONE"}, "NONE"),
-          intRow("UPPER_N", "Degree of the gravity field", 0, B::Meaning, MAXDEG, B::Array),
-          intRow("UPPER_M", "Order of the gravity field", 0, B::Meaning, MAXDEG, B::Array),  // and at most UPPER_N
-          switchRow("POT_EST", "Estimate gravity-field coefficients"),
-          switchRow("POT_LIM", "Coefficients up to a degree and order"),
-          intRow("POT_LIM_N", "Degree of the estimated coefficients", 0, B::Meaning, MAXDEG, B::Array),
-          intRow("POT_LIM_M", "Order of the estimated coefficients", 0, B::Meaning, MAXDEG,
-                 B::Array),  // and at most POT_LIM_N
-          switchRow("POT_IND", "Individual coefficients"),
-          // The list holds ForceOptions::MAXPOTIND pairs (its own message).
-          intRow("POT_IND_NM", "Degree and order of an estimated coefficient", 0, B::Meaning, MAXDEG, B::Array),
-          switchRow("SUNGRAV", "Attraction of the Sun"),
-          switchRow("MOONGRAV", "Attraction of the Moon"),
-          switchRow("TIDES", "Tides"),
-          switchRow("GENREL", "Relativistic term"),
-          switchRow("NGR_ACC", "Accelerometer data"),
-          // Ratios and coefficients are never negative.  No sheet is lighter than one
-          // layer of atoms (kLightestAmRatio); a coefficient is any real, its product
-          // with the ratio checked with the other options (a surface returns at most
-          // the momentum it receives, twice over).
-          realRow("DRAG_AM_RATIO", "Area-to-mass ratio for drag", 0, B::Physics, kLightestAmRatio, B::Physics,
-                  "M**2/KG"),
-          realRow("DRAG_COEFF_C", "Drag coefficient", 0, B::Physics, kRealMax, B::Field),
-          // The flux MSISE-90 computes (kMsiseMaxF107); the Ap scale ends at 400 (Kp 9o).
-          realRow("DRAG_SOLAR", "Solar flux", 0, B::Physics, kMsiseMaxF107, B::Physics, "SOLAR FLUX UNITS"),
-          realRow("DRAG_MAG", "Geomagnetic index", 0, B::Meaning, 400, B::Meaning, "AP"),
-          realRow("RPR_AM_RATIO", "Area-to-mass ratio for radiation pressure", 0, B::Physics, kLightestAmRatio,
-                  B::Physics, "M**2/KG"),
-          realRow("RPR_COEFF_C", "Radiation-pressure coefficient", 0, B::Physics, kRealMax, B::Field),
-          switchRow("RPR0", "Direct radiation pressure"),
-          switchRow("ROCKIV", "Radiation-pressure model of navigation satellites"),
-          switchRow("AIRDRAG", "Air drag"),
-          switchRow("ALBEDO", "Earth albedo"),
-          // A sigma of a position (kMaxSigmaM).
-          realRow("RMS_APRIORI", "A-priori sigma of unit weight", 0, B::Meaning, kMaxSigmaM, B::Physics, "M", true),
-          // Orders above N+15 the integrator lowers with its message (I3: 999 at most).
-          intRow("INTEGRATION_ORDER", "Order of the integration", 2, B::Meaning, 999, B::Format),
-          // The integrator keeps the step within 0.1 to 10 % of the period; at most the
-          // longest arc.
-          realRow("INITIAL_STEP", "Initial step", 0, B::Meaning, kMaxArcSeconds, B::Computing, "SECONDS", true),
-          // A step makes at most 20 passes (COLLON): 19 or more further passes are all
-          // the passes a step has; any count of the program's integers.
-          intRow("ITER_STEP", "Iterations per step", 0, B::Meaning, kIntMax, B::Field),
-          // A velocity tolerance of at most 1 m/s (then limited to the speed's range).
-          realRow("MAXVEL", "Velocity tolerance", 0, B::Meaning, 1, B::Physics, "M/S", true),
-          switchRow("CREATE_STD", "Standard orbit"),
-          switchRow("CREATE_EPHFILE", "Precise orbit file"),
-          switchRow("CREATE_TABOUT", "Tabulated orbit"),
-          // The SP3 header's interval (kSp3IntervalF148); the epochs of the files are
-          // checked with the arcs.
-          realRow("SPAC_SP3_TAB", "Spacing of the orbit files", 0, B::Meaning, kSp3IntervalF148, B::Format,
-                  "SECONDS", true),
-          intRow("STD_ORDER", "Degree of the standard orbit", 0, B::Meaning, LOWDYN_MAXSTDORD, B::Array),
-          // A standard interval is at most an arc of a century; what its STD_ORDER + 1 samples
-          // can represent of the orbit is checked with the arcs (checkStdLength).
-          realRow("STD_LENGTH", "Interval of the standard orbit", 0, B::Meaning, LOWDYN_MAXDAYS * 86400.0,
-                  B::Computing, "SECONDS", true),
-          // Checked only where the variational equations are integrated.
-          intRow("INTEGRATION_ORDER_VAR", "Points per variational sub-interval", 1, B::Meaning, Varqua::MAXNQ,
-                 B::Array),
-          realRow("STEP_VAR", "Variational sub-interval", 0, B::Meaning, LOWDYN_MAXDAYS * 24.0, B::Computing,
-                  "HOURS", true),
-          // Any other text: position differences (the PPD files).
-          choiceRow("TABSP3", "Kind of the orbit file", {"SP3", "TAB", "PPD"}, "PPD"),
-          // Sigmas of positions (kMaxSigmaM); the ratios give a difference the sigma
-          // RMS_RATIO_2 / RMS_RATIO_1 against 1 m of a position.
-          realRow("RMS_RATIO_1", "Screening ratio of positions", 0, B::Meaning, kMaxSigmaM, B::Physics),
-          realRow("RMS_RATIO_2", "Screening ratio of differences", 0, B::Meaning, kMaxSigmaM, B::Physics),
-          realRow("RMS_MIN_POS", "Smallest sigma of positions", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
-          realRow("RMS_MIN_PPD", "Smallest sigma of differences", 0, B::Meaning, kMaxSigmaM, B::Physics, "M"),
-          // -99: none; the three digits of the satellite numbers.
-          blankMeans(intRow("SATNUM", "Satellite number", -99, B::Meaning, 999, B::Format), -99),
-          intRow("NUM_ITER_ODET", "Iterations of the orbit determination", 1, B::Meaning, LOWDYN_MAXITER,
-                 B::Array),
-          // 10000000 minutes (19 years) is the value of a blank, no new arc; any longer
-          // gap or arc of the program's integers means the same.
-          blankMeans(intRow("NEW_ARC_GAP", "Gap that opens a new arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"),
-                     10000000),
-          blankMeans(intRow("NEW_ARC_AFTER", "Longest arc", 1, B::Meaning, kIntMax, B::Field, "MINUTES"), 10000000),
-          switchRow("OFF_ACC", "Accelerometer offsets"),
-          switchRow("SCL_ACC", "Accelerometer scale factors"),
-          switchRow("ESTDRAG", "Drag scale"),
-          switchRow("OFFSET_ESTIMATE", "Position offsets"),
-          blankMeans(intRow("NEW_OFFSET_GAP", "Gap that opens a new offset", 0, B::Meaning, kIntMax, B::Field,
-                            "SECONDS"),
-                     kIntMax),
-          // Any other text: X, Y, Z components.
-          choiceRow("RSW_DYX", "Components of the empirical accelerations", {"RSW", "DYX"}, "DYX"),
-          switchRow("R_D", "Constant acceleration R or D"),
-          switchRow("S_Y", "Constant acceleration S or Y"),
-          switchRow("W_X", "Constant acceleration W or X"),
-          switchRow("R_D_SINCOS", "Periodic acceleration R or D"),
-          switchRow("S_Y_SINCOS", "Periodic acceleration S or Y"),
-          switchRow("W_X_SINCOS", "Periodic acceleration W or X"),
-          switchRow("SC_DIRRAD", "Radiation-pressure scale"),
-          switchRow("SC_ALBEDO", "Albedo scale"),
-          choiceRow("STOPUL", "Stochastic pulses", {"0", "1"}),
-          switchRow("STOCH_MAN", "Pulses at manoeuvres"),
-          // 2147483647 minutes: no regular pulses (the value of a blank).
-          blankMeans(realRow("GAP_STOCH_R", "Interval of pulses R", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-                     kIntMax),
-          blankMeans(realRow("GAP_STOCH_S", "Interval of pulses S", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-                     kIntMax),
-          blankMeans(realRow("GAP_STOCH_W", "Interval of pulses W", 0, B::Meaning, kIntMax, B::Field, "MINUTES"),
-                     kIntMax),
-          // A pulse sigma (kMaxPulseSigmaMmS).
-          realRow("RMS_STOCH_R", "Sigma of pulses R", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
-          realRow("RMS_STOCH_S", "Sigma of pulses S", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
-          realRow("RMS_STOCH_W", "Sigma of pulses W", 0, B::Meaning, kMaxPulseSigmaMmS, B::Physics, "MM/S"),
-      });
-  return t;
-}
+// The option table (lowdynoptiontable.cpp).
+const OptionTable& table() { return lowdynOptionTable(); }
 
 // A value that converts but does not fit: the table's message, and the run ends
 // before anything is computed.
@@ -269,14 +66,11 @@ const OptionTable& table() {
 // A gravity-field degree above the field's table (coefficients of degrees 0 to
 // MAXDEG), requested under KEYWORD.
 [[noreturn]] void degreeTooLarge(const std::string& keyword, int n) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR RDLDYX: ORDER/DEGREE OF EARTH ");
-  writeLine(lu, B16 + "POTENTIAL TERMS IS TOO LARGE");
-  writeLine(lu, B16 + "REQUESTED ORDER/DEGREE   >=" + formatI(n, 4));
-  writeLine(lu, B16 + "MAX. ORDER OF POTENTIAL   :" + formatI(MAXDEG, 4));
-  writeLine(lu, B16 + "KEYWORD: " + keyword);
-  writeLine(lu, "");
+  FilePlace p;
+  p.keyword = keyword;
+  fileFault(" *** SR RDLDYX: ORDER/DEGREE OF EARTH ", p,
+            {"POTENTIAL TERMS IS TOO LARGE", "REQUESTED ORDER/DEGREE   >=" + formatI(n, 4),
+             "MAX. ORDER OF POTENTIAL   :" + formatI(MAXDEG, 4)});
   EXITRC(2);
 }
 
@@ -387,148 +181,175 @@ double revolutionSemiMajor(double revper, double e, double incl, double per, dou
 
 namespace {
 
-void readOptions(LowdynOptions& o, const ZonalC20& c20) {
+// The start values of the options RDLDYX sets in every run: the switch and
+// estimation records all 0, no arc limits.  Given and returned: O.
+void resetSwitches(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
+  ForceOptions fresh;
+  f.genrel = f.moongrav = f.sungrav = f.upperN = f.upperM = f.tides = f.albedo = f.rpr0 = f.airdrag = 0;
+  f.field10 = f.rockiv = f.ngrAcc = f.potEst = f.potLim = f.potLimN = f.potLimM = f.potInd = 0;
+  f.field18 = f.field19 = f.field20 = 0;
+  f.potIndNm = fresh.potIndNm;
+  f.rswDyx = 0;
+  f.integrationOrderVar = 0;
+  o.est = EstimationOptions();
+  o.est.newArcAfter = o.est.newArcGap = 10000000;
+}
+
+// True for a low satellite (SATTYP "LEO", code 2).
+bool lowSatellite(const LowdynOptions& o) { return o.frc.sattyp == 2; }
+
+// SATTYP, BOOK_VANTREL, EPHORB and the screening of the observations (SCREEN_OBS,
+// SCREEN_OBS_AFTER).  Returned in O: sattyp (2 LEO, 1 GPS/GLONASS), bookVantrel,
+// ephorb (1 to 3), screenObs, screenObsAfter.
+void readMode(LowdynOptions& o) {
   ForceOptions& f = o.frc;
   EstimationOptions& e = o.est;
-  const int lu = UNITNR.LUERR;
-  const double deg = CONSTS.PI / 180.0;
-
-  // Start values: the switch and estimation records all 0, no arc limits.
-  {
-    ForceOptions fresh;
-    f.genrel = f.moongrav = f.sungrav = f.upperN = f.upperM = f.tides = f.albedo = f.rpr0 = f.airdrag = 0;
-    f.field10 = f.rockiv = f.ngrAcc = f.potEst = f.potLim = f.potLimN = f.potLimM = f.potInd = 0;
-    f.field18 = f.field19 = f.field20 = 0;
-    f.potIndNm = fresh.potIndNm;
-    f.rswDyx = 0;
-    f.integrationOrderVar = 0;
-    e = EstimationOptions();
-    e.newArcAfter = e.newArcGap = 10000000;
-  }
-
-  // 1-3. Satellite type, book option, mode.
   f.sattyp = textCode("SATTYP", {2, 1});
   if (f.sattyp == 2) f.rockiv = 0;
-  const bool leo = f.sattyp == 2;
+  const bool leo = lowSatellite(o);
   o.bookVantrel = readInt("BOOK_VANTREL", o.bookVantrel);
   o.ephorb = textCode("EPHORB", {1, 2, 3}, 3);
-
-  // 4-5. Screening.
   if (o.ephorb == 3 || (o.ephorb == 2 && leo)) {
     e.screenObs = readInt("SCREEN_OBS", e.screenObs);
     e.screenObsAfter = e.screenObs == 1 ? readInt("SCREEN_OBS_AFTER", e.screenObsAfter) : 0;
   } else if (o.ephorb == 2) {
     e.screenObsAfter = 0;
   }
+}
 
-  // 6-22. A-priori orbit of the ephemeris mode.
-  if (o.ephorb == 1) {
-    int year = 0, month = 0;
-    year = readInt("YEAR");
-    month = readInt("MONTH");
-    const double day = readReal("DAY");
-    o.epoch = DATMJD(year, month, day);
-    o.intLength = readReal("INT_LENGTH", o.intLength);
-    if (o.intLength < 0.0) {
-      o.intLength = -o.intLength;
-      writeLine(lu, "");
-      writeLine(lu, "");
-      writeLine(lu, " *** SR RDLDYX: Negative interval length set positive");
-      writeLine(lu, "");
-      writeLine(lu, "");
-    }
-    o.longNode = readInt("LONG_NODE") == 1 ? 2 : 1;
-    o.ele[1] = readReal("ECCENTRICITY", o.ele[1]);
-    o.ele[2] = readReal("INCLINATION", o.ele[2] / deg) * deg;
-    o.ele[3] = readReal("NODE", o.ele[3] / deg) * deg;
-    o.ele[4] = readReal("PERIHELION", o.ele[4] / deg) * deg;
-    o.ele[5] = readReal("PERIHELION_PASSING", o.ele[5]);
-    o.useRev = readInt("USE_REV") == 1;
-    if (o.useRev) {
-      const double revper = readReal("REV_PER");
-      o.ele[0] = revolutionSemiMajor(revper, o.ele[1], o.ele[2], o.ele[4], o.ele[5], CONSTS.GM, CONSTS.AE,
-                                     c20 ? c20(o.epoch) : fieldC20(o.epoch));
-    } else {
-      o.ele[0] = readReal("SEMI_MAJOR", o.ele[0] / 1000.0) * 1000.0;
-    }
-    o.tabInt = readReal("TAB_INT", o.tabInt);
-    o.sampTab = readInt("SAMP_TAB", o.sampTab);
-    o.numberRev = readInt("NUMBER_REV", o.numberRev);
-    f.eopPa = textCode("EOP_PA", {1, 2}, 2);
-  } else {
+// The test satellite of the ephemeris mode (EPHORB 1): its initial epoch (MJD), the
+// arc (days, a negative length taken positive with a warning), the elements (a in m,
+// angles in radians; a from REV_PER and C20 when USE_REV is 1), the tabulation and
+// EOP_PA.  The other modes take EOP_PA CORRECT.  Given: C20 (or the gravity-field
+// file); returned in O.
+void readEphemerisOrbit(LowdynOptions& o, const ZonalC20& c20) {
+  ForceOptions& f = o.frc;
+  if (o.ephorb != 1) {
     f.eopPa = 1;
+    return;
   }
+  const int lu = UNITNR.LUERR;
+  const double deg = CONSTS.PI / 180.0;
+  int year = 0, month = 0;
+  year = readInt("YEAR");
+  month = readInt("MONTH");
+  const double day = readReal("DAY");
+  o.epoch = DATMJD(year, month, day);
+  o.intLength = readReal("INT_LENGTH", o.intLength);
+  if (o.intLength < 0.0) {
+    o.intLength = -o.intLength;
+    writeLine(lu, "");
+    writeLine(lu, "");
+    writeLine(lu, " *** SR RDLDYX: Negative interval length set positive");
+    writeLine(lu, "");
+    writeLine(lu, "");
+  }
+  o.longNode = readInt("LONG_NODE") == 1 ? 2 : 1;
+  o.ele[1] = readReal("ECCENTRICITY", o.ele[1]);
+  o.ele[2] = readReal("INCLINATION", o.ele[2] / deg) * deg;
+  o.ele[3] = readReal("NODE", o.ele[3] / deg) * deg;
+  o.ele[4] = readReal("PERIHELION", o.ele[4] / deg) * deg;
+  o.ele[5] = readReal("PERIHELION_PASSING", o.ele[5]);
+  o.useRev = readInt("USE_REV") == 1;
+  if (o.useRev) {
+    const double revper = readReal("REV_PER");
+    o.ele[0] = revolutionSemiMajor(revper, o.ele[1], o.ele[2], o.ele[4], o.ele[5], CONSTS.GM, CONSTS.AE,
+                                   c20 ? c20(o.epoch) : fieldC20(o.epoch));
+  } else {
+    o.ele[0] = readReal("SEMI_MAJOR", o.ele[0] / 1000.0) * 1000.0;
+  }
+  o.tabInt = readReal("TAB_INT", o.tabInt);
+  o.sampTab = readInt("SAMP_TAB", o.sampTab);
+  o.numberRev = readInt("NUMBER_REV", o.numberRev);
+  f.eopPa = textCode("EOP_PA", {1, 2}, 2);
+}
 
-  // 23-30. Gravity field and its estimated coefficients.
+// The list POT_IND_NM of individual coefficients (POT_IND 1): its non-blank pairs
+// of degree and order into F.potIndNm and their count into F.potInd.  ESTIMATED:
+// the coefficients are estimated (then each must lie in the field integrated, as
+// INFIELD states).  More pairs than ForceOptions::MAXPOTIND, a degree above MAXDEG
+// or a pair that is no coefficient end the run.
+void readCoefficientList(ForceOptions& f, bool estimated, const std::string& inField) {
+  const int lu = UNITNR.LUERR;
+  std::vector<std::string> list;
+  int irc = 0;
+  // A missing keyword gives one blank value, a negative count an empty list: no
+  // coefficient.  Blank values set up nothing.
+  READKEYS("POT_IND_NM", list, irc);
+  std::vector<std::string> pairs;
+  for (const std::string& line : list)
+    if (!trimRight(line).empty()) pairs.push_back(line);
+  const int n = static_cast<int>(pairs.size());
+  if (n > ForceOptions::MAXPOTIND) {
+    writeLine(lu, "");
+    writeLine(lu, " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS");
+    writeLine(lu, "                NUMBER REQUESTED: " + formatI(n, 4));
+    writeLine(lu, "                MAXIMUM NUMBER:   " + formatI(ForceOptions::MAXPOTIND, 4));
+    writeLine(lu, "");
+    EXITRC(2);
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::string& line = pairs[static_cast<std::size_t>(i)];
+    const FreeItems tokens = splitFree(line, 2);
+    if (tokens.items.size() < 2) badValue("POT_IND_NM", line, true);
+    auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
+    freeInt("POT_IND_NM", tokens.items[0].text, pair[0]);
+    freeInt("POT_IND_NM", tokens.items[1].text, pair[1]);
+    // The variational equations hold one coefficient of a table of degrees up to
+    // MAXDEG; a negative degree or order would never be set up and be lost.
+    if (pair[0] > MAXDEG) degreeTooLarge("POT_IND_NM", pair[0]);
+    if (pair[0] < 0 || pair[1] < 0 || pair[1] > pair[0]) {
+      table().reportRule("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
+      EXITRC(2);
+    }
+    // Degrees below 2 are warned of and left out when the parameters are set up;
+    // with POT_LIM the list is not used.
+    if (estimated && f.potLim != 1 && pair[0] >= 2 && (pair[0] > f.upperN || pair[1] > f.upperM)) {
+      table().reportRule("POT_IND_NM", line, "A DEGREE " + inField);
+      EXITRC(2);
+    }
+  }
+  f.potInd = n;
+}
+
+// The gravity field integrated (UPPER_N, UPPER_M) and the coefficients estimated
+// (POT_EST, POT_LIM with POT_LIM_N and POT_LIM_M, POT_IND with POT_IND_NM); degrees
+// and orders as integers.  Given: O.ephorb; returned in O.frc.
+void readGravityField(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
   f.upperN = readI4("UPPER_N");
   if (f.upperN > MAXDEG) degreeTooLarge("UPPER_N", f.upperN);
   f.upperM = readI4("UPPER_M");
   if (f.upperM > f.upperN) breaksRule("UPPER_M", "AT MOST UPPER_N = " + std::to_string(f.upperN));
   f.potEst = readI4("POT_EST");
+  if (f.potEst != 1) return;
   // An estimated coefficient must be part of the field the orbit is integrated with
   // (degree up to UPPER_N, order up to UPPER_M): its partials would otherwise belong
   // to a field the orbit does not follow, and its improvement mean nothing.
-  const bool estimated = f.potEst == 1 && o.ephorb != 1;
+  const bool estimated = o.ephorb != 1;
   const std::string inField = "AT MOST UPPER_N = " + std::to_string(f.upperN) + " AND AN ORDER AT MOST UPPER_M = " +
                               std::to_string(f.upperM) + " (THE FIELD INTEGRATED)";
-  if (f.potEst == 1) {
-    f.potLim = readI4("POT_LIM");
-    if (f.potLim == 1) {
-      f.potLimN = readI4("POT_LIM_N");
-      if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
-      f.potLimM = readI4("POT_LIM_M");
-      if (f.potLimM > f.potLimN) breaksRule("POT_LIM_M", "AT MOST POT_LIM_N = " + std::to_string(f.potLimN));
-      if (estimated && f.potLimN >= 2 && f.potLimN > f.upperN)
-        breaksRule("POT_LIM_N", "A DEGREE " + inField);
-      if (estimated && f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
-        breaksRule("POT_LIM_M", "AT MOST UPPER_M = " + std::to_string(f.upperM) + " (THE FIELD INTEGRATED)");
-    }
-    f.potInd = readI4("POT_IND");
-    if (f.potInd == 1) {
-      std::vector<std::string> list;
-      int irc = 0;
-      // A missing keyword gives one blank value, a negative count an empty list: no
-      // coefficient.  Blank values set up nothing.
-      READKEYS("POT_IND_NM", list, irc);
-      std::vector<std::string> pairs;
-      for (const std::string& line : list)
-        if (!trimRight(line).empty()) pairs.push_back(line);
-      const int n = static_cast<int>(pairs.size());
-      if (n > ForceOptions::MAXPOTIND) {
-        writeLine(lu, "");
-        writeLine(lu, " ### SR RDLDYX: TOO MANY GEOPOTENTIAL PARAMETER REQUESTS");
-        writeLine(lu, "                NUMBER REQUESTED: " + formatI(n, 4));
-        writeLine(lu, "                MAXIMUM NUMBER:   " + formatI(ForceOptions::MAXPOTIND, 4));
-        writeLine(lu, "");
-        EXITRC(2);
-      }
-      for (int i = 0; i < n; ++i) {
-        const std::string& line = pairs[static_cast<std::size_t>(i)];
-        const FreeItems tokens = splitFree(line, 2);
-        if (tokens.items.size() < 2) badValue("POT_IND_NM", line, true);
-        auto& pair = f.potIndNm[static_cast<std::size_t>(i)];
-        freeInt("POT_IND_NM", tokens.items[0].text, pair[0]);
-        freeInt("POT_IND_NM", tokens.items[1].text, pair[1]);
-        // The variational equations hold one coefficient of a table of degrees up to
-        // MAXDEG; a negative degree or order would never be set up and be lost.
-        if (pair[0] > MAXDEG) degreeTooLarge("POT_IND_NM", pair[0]);
-        if (pair[0] < 0 || pair[1] < 0 || pair[1] > pair[0])
-        {
-          table().reportRule("POT_IND_NM", line, "A DEGREE NOT BELOW 0 AND AN ORDER FROM 0 TO THE DEGREE");
-          EXITRC(2);
-        }
-        // Degrees below 2 are warned of and left out when the parameters are set up;
-        // with POT_LIM the list is not used.
-        if (estimated && f.potLim != 1 && pair[0] >= 2 && (pair[0] > f.upperN || pair[1] > f.upperM)) {
-          table().reportRule("POT_IND_NM", line, "A DEGREE " + inField);
-          EXITRC(2);
-        }
-      }
-      f.potInd = n;
-    }
+  f.potLim = readI4("POT_LIM");
+  if (f.potLim == 1) {
+    f.potLimN = readI4("POT_LIM_N");
+    if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
+    f.potLimM = readI4("POT_LIM_M");
+    if (f.potLimM > f.potLimN) breaksRule("POT_LIM_M", "AT MOST POT_LIM_N = " + std::to_string(f.potLimN));
+    if (estimated && f.potLimN >= 2 && f.potLimN > f.upperN) breaksRule("POT_LIM_N", "A DEGREE " + inField);
+    if (estimated && f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
+      breaksRule("POT_LIM_M", "AT MOST UPPER_M = " + std::to_string(f.upperM) + " (THE FIELD INTEGRATED)");
   }
+  f.potInd = readI4("POT_IND");
+  if (f.potInd == 1) readCoefficientList(f, estimated, inField);
+}
 
-  // 31-45. Force-model switches and values.
+// The force model's switches and values: third bodies, tides, relativity, the
+// accelerometer, drag and radiation-pressure ratios (m**2/kg) and coefficients, and
+// (without accelerometer data) RPR0, ROCKIV, AIRDRAG and ALBEDO.  Given: O.ephorb,
+// O.frc.sattyp; returned in O.frc.
+void readForceModel(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
   f.sungrav = readInt("SUNGRAV");
   f.moongrav = readInt("MOONGRAV");
   f.tides = readInt("TIDES");
@@ -540,53 +361,74 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   f.dragMag = readReal("DRAG_MAG", f.dragMag);
   f.rprAmRatio = readReal("RPR_AM_RATIO", f.rprAmRatio);
   f.rprCoeffC = readReal("RPR_COEFF_C", f.rprCoeffC);
-  if (f.ngrAcc == 0) {
-    f.rpr0 = readInt("RPR0");
-    // The block model of navigation satellites: never for a low satellite (whose
-    // SATTYP has already set it to 0).
-    f.rockiv = (o.ephorb == 2 && f.rpr0 != 1 && !leo) ? readInt("ROCKIV") : 0;
-    f.airdrag = readInt("AIRDRAG");
-    f.albedo = readInt("ALBEDO");
-  }
+  if (f.ngrAcc != 0) return;
+  f.rpr0 = readInt("RPR0");
+  // The block model of navigation satellites: never for a low satellite (whose
+  // SATTYP has already set it to 0).
+  f.rockiv = (o.ephorb == 2 && f.rpr0 != 1 && !lowSatellite(o)) ? readInt("ROCKIV") : 0;
+  f.airdrag = readInt("AIRDRAG");
+  f.albedo = readInt("ALBEDO");
+}
 
-  // 46-50. A-priori sigma and the orbit integration.
+// The a-priori sigma (RMS_APRIORI) and the orbit integration: INTEGRATION_ORDER,
+// INITIAL_STEP (s), ITER_STEP, MAXVEL (m/s).  Returned in O.
+void readIntegration(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
   o.rmsApriori = readReal("RMS_APRIORI", o.rmsApriori);
   f.integrationOrder = readInt("INTEGRATION_ORDER", f.integrationOrder);
   f.initialStep = readReal("INITIAL_STEP", f.initialStep);
   f.iterStep = readInt("ITER_STEP", f.iterStep);
   f.maxvel = readReal("MAXVEL", f.maxvel);
+}
 
-  // 51-56. Result files of a low satellite's orbit determination.
-  if (o.ephorb == 2 && leo) {
-    o.createStd = readInt("CREATE_STD", o.createStd);
-    o.createEphfile = readInt("CREATE_EPHFILE", o.createEphfile);
-    o.createTabout = readInt("CREATE_TABOUT", o.createTabout);
-    if (o.createEphfile != 0 || o.createTabout != 0) o.spacSp3Tab = readReal("SPAC_SP3_TAB", o.spacSp3Tab);
-    if (o.createStd == 1) {
-      o.stdOrder = readInt("STD_ORDER", o.stdOrder);
-      o.stdTotal = 0.0;
-      o.stdLength = readReal("STD_LENGTH", o.stdLength);
-    }
-  } else {
+// The result files of a low satellite's orbit determination: CREATE_STD with
+// STD_ORDER and STD_LENGTH (s), CREATE_EPHFILE, CREATE_TABOUT with SPAC_SP3_TAB (s).
+// Other runs write no standard orbit.  Returned in O.
+void readResultFiles(LowdynOptions& o) {
+  if (!(o.ephorb == 2 && lowSatellite(o))) {
     o.createStd = 0;
     o.stdLength = 0.0;
+    return;
   }
+  o.createStd = readInt("CREATE_STD", o.createStd);
+  o.createEphfile = readInt("CREATE_EPHFILE", o.createEphfile);
+  o.createTabout = readInt("CREATE_TABOUT", o.createTabout);
+  if (o.createEphfile != 0 || o.createTabout != 0) o.spacSp3Tab = readReal("SPAC_SP3_TAB", o.spacSp3Tab);
+  if (o.createStd == 1) {
+    o.stdOrder = readInt("STD_ORDER", o.stdOrder);
+    o.stdTotal = 0.0;
+    o.stdLength = readReal("STD_LENGTH", o.stdLength);
+  }
+}
 
-  // 57-58. Variational equations.
+// The variational equations: NEQ (3 in the ephemeris mode, else 21),
+// INTEGRATION_ORDER_VAR and STEP_VAR (hours).  Returned in O.frc.
+void readVariational(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
   f.neq = o.ephorb == 1 ? 3 : 21;
   f.integrationOrderVar = readInt("INTEGRATION_ORDER_VAR");
   f.stepVar = readReal("STEP_VAR", f.stepVar);
+}
 
-  // 59-63. Observation files and their screening limits.
+// The kind of the orbit files (TABSP3: 1 SP3, 2 TAB, 4 PPD) and, for PPD files, the
+// sigma ratios and smallest sigmas (m).  Returned in O.
+void readObservationFiles(LowdynOptions& o) {
+  EstimationOptions& e = o.est;
   e.tabsp3 = textCode("TABSP3", {1, 2, 4}, 4);
-  if (e.tabsp3 == 4) {
-    o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
-    o.rmsRatio[1] = readReal("RMS_RATIO_2", o.rmsRatio[1]);
-    o.rmsMin[0] = readReal("RMS_MIN_POS", o.rmsMin[0]);
-    o.rmsMin[1] = readReal("RMS_MIN_PPD", o.rmsMin[1]);
-  }
+  if (e.tabsp3 != 4) return;
+  o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
+  o.rmsRatio[1] = readReal("RMS_RATIO_2", o.rmsRatio[1]);
+  o.rmsMin[0] = readReal("RMS_MIN_POS", o.rmsMin[0]);
+  o.rmsMin[1] = readReal("RMS_MIN_PPD", o.rmsMin[1]);
+}
 
-  // 64-73. Satellite, iterations, arcs, low-satellite estimation switches.
+// The satellite (SATNUM, -99 for a low satellite), the iterations, the arc limits
+// (minutes; none outside the position mode) and a low satellite's estimation
+// switches (accelerometer, drag, screening, offsets with NEW_OFFSET_GAP in s).
+// Returned in O.est.
+void readArcs(LowdynOptions& o) {
+  EstimationOptions& e = o.est;
+  const bool leo = lowSatellite(o);
   if (leo) {
     first("SATNUM");
     e.satnum = -99;
@@ -602,16 +444,21 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   } else {
     e.newArcAfter = e.newArcGap = 10000000;
   }
-  if (leo) {
-    e.offAcc = readInt("OFF_ACC");
-    e.sclAcc = readInt("SCL_ACC");
-    e.estDrag = readInt("ESTDRAG");
-    e.screenObs = readInt("SCREEN_OBS", e.screenObs);
-    e.offsetEstimate = readInt("OFFSET_ESTIMATE");
-    e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap);
-  }
+  if (!leo) return;
+  e.offAcc = readInt("OFF_ACC");
+  e.sclAcc = readInt("SCL_ACC");
+  e.estDrag = readInt("ESTDRAG");
+  e.screenObs = readInt("SCREEN_OBS", e.screenObs);
+  e.offsetEstimate = readInt("OFFSET_ESTIMATE");
+  e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap);
+}
 
-  // 74-82. Empirical accelerations and scale factors.
+// The empirical accelerations (RSW_DYX and the six switches) and the scales of the
+// direct radiation pressure (with RPR0 1; it replaces the constant first component)
+// and of the albedo (with ALBEDO 1).  Given: O.frc.rpr0, albedo; returned in O.
+void readEmpirical(LowdynOptions& o) {
+  ForceOptions& f = o.frc;
+  EstimationOptions& e = o.est;
   f.rswDyx = textCode("RSW_DYX", {1, 2}, 2);
   e.rD = readInt("R_D");
   e.sY = readInt("S_Y");
@@ -626,8 +473,12 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
     e.scDirrad = 0;
   }
   if (f.albedo == 1) e.scAlbedo = readInt("SC_ALBEDO");
+}
 
-  // 83-90. Stochastic pulses.
+// The stochastic pulses (STOPUL 1): STOCH_MAN, the intervals GAP_STOCH_R/S/W
+// (minutes) and the sigmas RMS_STOCH_R/S/W (mm/s).  Returned in O.
+void readPulses(LowdynOptions& o) {
+  EstimationOptions& e = o.est;
   if (textCode("STOPUL", {0, 1}) != 1) return;
   e.stopul = 1;
   e.stochMan = readInt("STOCH_MAN");
@@ -635,6 +486,24 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   static const char* const sigmas[3] = {"RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
   for (int k = 0; k < 3; ++k) o.gapStoch[k] = readReal(gaps[k], o.gapStoch[k]);
   for (int k = 0; k < 3; ++k) o.rmsStoch[k] = readReal(sigmas[k], o.rmsStoch[k]);
+}
+
+// All options in the order of the input file's keywords; each group reads a keyword
+// only when the groups before it make it meaningful.  Given: C20 for REV_PER;
+// returned: O.
+void readOptions(LowdynOptions& o, const ZonalC20& c20) {
+  resetSwitches(o);
+  readMode(o);
+  readEphemerisOrbit(o, c20);
+  readGravityField(o);
+  readForceModel(o);
+  readIntegration(o);
+  readResultFiles(o);
+  readVariational(o);
+  readObservationFiles(o);
+  readArcs(o);
+  readEmpirical(o);
+  readPulses(o);
 }
 
 bool positive(double x) { return x > 0.0 && std::isfinite(x); }
@@ -842,7 +711,6 @@ void checkEpochTables(const LowdynOptions& o) {
   }
 }
 
-const OptionTable& lowdynOptionTable() { return table(); }
 
 void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   readOptions(o, c20);

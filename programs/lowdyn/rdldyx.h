@@ -87,6 +87,9 @@ constexpr int LOWDYN_MAXSTDORD = 20;        // STD_ORDER: degree 0 to 20 of the 
 // that reverses all the momentum it receives: drag coefficient 4, and 4 for the
 // radiation coefficient, which is twice the reflectivity coefficient 2).
 constexpr double kLightestAmRatio = 1.31e6;
+// The Earth's Hill sphere, 1 AU (M_EARTH / 3 M_SUN)^(1/3) = 1.4966E6 km: beyond it
+// an orbit about the Earth is no longer bound to it.
+constexpr double kHillRadiusKm = 1.5e6;
 constexpr double LOWDYN_MAXDAYS = 36525;   // INT_LENGTH: a century of the ephemeris mode
 constexpr long LOWDYN_MAXTABEPO = 1000000;  // tabulation epochs of the ephemeris mode (TAB_INT)
 constexpr long LOWDYN_MAXSTDINT = 4000;     // standard-orbit intervals per arc (STD_LENGTH), as

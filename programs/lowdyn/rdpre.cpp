@@ -271,12 +271,15 @@ struct EpochReader {
     message(l);
     EXITRC(2);
   }
+  // The epoch being read, after the label of a message line.
+  std::string epochText() const {
+    return fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second});
+  }
+  // A position or velocity of satellite NUMBER that is no number or beyond any Earth
+  // orbit: the file, the line, the epoch and the satellite.
   [[noreturn]] void valueError(int number) const {
-    std::vector<std::string> l = {" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M",
-                                  B17 + "EPOCH:" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}),
-                                  B17 + "SATELLITE:" + fmt::write("(I4)", {number}), B17 + "FILE NAME: " + name};
-    context(l);
-    message(l);
+    fileFault(" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M", place(), {},
+              {"EPOCH     :" + epochText(), "SATELLITE :" + fmt::write("(I4)", {number})});
     EXITRC(2);
   }
   // A velocity record missing or of another satellite; with the caller's keyword the
@@ -287,13 +290,10 @@ struct EpochReader {
                B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn}), B17 + "SUBROUTINE RDPREI MUST STOP PROGRAM"});
       EXITRC(2);
     }
-    std::vector<std::string> l = {" *** SR RDPREI : PROBLEM WITH P-V FORMAT"};
-    for (const std::string& w : whereLines(place({}, line))) l.push_back(w);
-    l.push_back(B17 + "EPOCH       :" + fmt::write("(I5,4I3,F6.2)", {year, month, day, hour, minute, second}));
-    l.push_back(B17 + "EXPECTED    : " + expected);
-    l.push_back(B17 + "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION");
-    l.push_back(B17 + "RECORD (P) MUST BE FOLLOWED BY THE VELOCITY RECORD (V) OF ITS SATELLITE");
-    message(l);
+    fileFault(" *** SR RDPREI : PROBLEM WITH P-V FORMAT", place({}, line), {},
+              {"EPOCH     :" + epochText(), "EXPECTED  : " + expected,
+               "THE HEADER ANNOUNCES VELOCITIES ('V' IN COLUMN 3 OF ITS FIRST LINE): EVERY POSITION",
+               "RECORD (P) MUST BE FOLLOWED BY THE VELOCITY RECORD (V) OF ITS SATELLITE"});
     EXITRC(2);
   }
   void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) const {
@@ -329,6 +329,149 @@ void decodeCorrelation(const EpochReader& r, const std::string& line, double fs,
   for (int j = 0; j < 6; ++j) corr[j] = c[j] * 1.0e-7;
 }
 
+// The epoch line of the next epoch: lines up to one beginning "* " or " *", decoded
+// into R's date and time, E.epoch (MJD), E.line and E.secondSixty.  Returned: false
+// when the file ends first (E.eofLine when an SP3 "EOF" line ends it).
+bool readEpochLine(EpochReader& r, int IFRMAT, PreciseOrbitEpoch& e) {
+  std::string line;
+  do {
+    if (!r.next(line)) return false;
+    if (IFRMAT >= 2 && startsWith(line, "EOF")) {
+      e.eofLine = true;
+      return false;
+    }
+  } while (!(startsWith(line, "* ") || startsWith(line, " *")));
+  r.decode(IFRMAT <= 1 ? "(4X,I4,4(1X,I2),1X,F10.7)" : "(3X,I4,4(1X,I2),1X,F11.8)", line,
+           {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
+  r.checkFields(line, e.secondSixty);
+  e.line = FileUnits::instance().lineNumber(r.lfn);
+  e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
+  return true;
+}
+
+// E's tables for N satellites, each at the value of a record without it: positions
+// and velocities 0, clock and rate PREC_NOCLOCK, exponents 0, flags blank, no
+// correlation record.
+void resetEpoch(PreciseOrbitEpoch& e, std::size_t n) {
+  e.pos.assign(n, {0, 0, 0});
+  e.vel.assign(n, {0, 0, 0});
+  e.clock.assign(n, PREC_NOCLOCK);
+  e.rate.assign(n, PREC_NOCLOCK);
+  e.accPos.assign(n, {0, 0, 0, 0});
+  e.accVel.assign(n, {0, 0, 0, 0});
+  e.flags.assign(n, {' ', ' ', ' ', ' '});
+  e.corrRead.assign(n, {0, 0});
+  e.sdevP.assign(n, {0, 0, 0, 0});
+  e.sdevV.assign(n, {0, 0, 0, 0});
+  e.corrP.assign(n, {0, 0, 0, 0, 0, 0});
+  e.corrV.assign(n, {0, 0, 0, 0, 0, 0});
+}
+
+// What one satellite's records give besides E's tables: its system character and
+// number, and its clock and clock rate as read (PREC_NOCLOCK: none).
+struct SatelliteRead {
+  char sys = ' ';
+  int number = 0;
+  double clock = PREC_NOCLOCK, rate = PREC_NOCLOCK;
+};
+
+// The optional SP3-c correlation record TAG ("EP" or "EV") after a record: decoded
+// with the factors FS (sigmas) and FC (clock sigma) into SDEV and CORR, READ := 1;
+// any other line is held back.  LINE: the line last read.  Returned: false when the
+// file ends.
+bool readCorrelation(EpochReader& r, const char* tag, double fs, double fc, std::array<double, 4>& sdev,
+                     std::array<double, 6>& corr, int& read, std::string& line) {
+  if (!r.next(line)) return false;
+  if (startsWith(line, tag)) {
+    decodeCorrelation(r, line, fs, fc, sdev, corr);
+    read = 1;
+  } else {
+    r.back();
+  }
+  return true;
+}
+
+// The velocity record (V) that must follow the position record P of satellite I
+// (codes 3 and 5): E.vel[I] (dm/s as read), S.rate (1E-4 microseconds per second as
+// read), for code 5 the exponents and, with ICORR 1, the "EV" record.  A missing
+// record or one of another satellite ends the run.  LINE: the line last read.
+// Returned: false when the file ends.
+bool readVelocity(EpochReader& r, int IFRMAT, int ICORR, std::size_t i, const Sp3Record& p, PreciseOrbitEpoch& e,
+                  SatelliteRead& s, std::string& line) {
+  if (!r.next(line)) return false;
+  if (startsWith(line, "EP") && !r.next(line)) return false;
+  const std::string pid = std::string(1, s.sys == ' ' ? 'G' : s.sys) + fmt::write("(I2.2)", {p.number});
+  if (!startsWith(line, "V")) r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid);
+  Sp3Record v;
+  decodeRecord(r, line, v);
+  if (v.number != p.number || ch(v.sys) != s.sys)
+    r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid + ", NOT OF ANOTHER SATELLITE");
+  for (int j = 0; j < 3; ++j) e.vel[i][j] = v.v[j];
+  s.rate = v.clock;
+  if (IFRMAT != 5) return true;
+  for (int j = 0; j < 4; ++j) e.accVel[i][j] = v.acc[j];
+  if (ICORR != 1) return true;
+  return readCorrelation(r, "EV", 1.0e-7, 1.0e-16, e.sdevV[i], e.corrV[i], e.corrRead[i][1], line);
+}
+
+// The SP3 records (codes 2 to 5) of satellite I, LINE holding the first line after
+// the previous satellite's records: a correlation line skipped, the position record
+// (km, clock in microseconds as read), for SP3-c its exponents, flags and (ICORR 1)
+// "EP" record, then the velocity record where the code has one.  Returned: false
+// when the file ends within.
+bool readSp3Satellite(EpochReader& r, int IFRMAT, int ICORR, std::size_t i, PreciseOrbitEpoch& e,
+                      SatelliteRead& s, std::string& line) {
+  if ((startsWith(line, "EP") || startsWith(line, "EV")) && !r.next(line)) return false;
+  if (!startsWith(line, "P")) r.readingError();
+  Sp3Record p;
+  decodeRecord(r, line, p);
+  s.sys = ch(p.sys);
+  s.number = p.number;
+  for (int j = 0; j < 3; ++j) e.pos[i][j] = p.v[j];
+  s.clock = p.clock;
+  if (IFRMAT >= 4) {
+    for (int j = 0; j < 4; ++j) {
+      e.accPos[i][j] = p.acc[j];
+      e.flags[i][j] = ch(p.flag[j]);
+    }
+    if (ICORR == 1 && !readCorrelation(r, "EP", 0.001, 1.0e-12, e.sdevP[i], e.corrP[i], e.corrRead[i][0], line))
+      return false;
+  }
+  return IFRMAT % 2 == 0 || readVelocity(r, IFRMAT, ICORR, i, p, e, s, line);
+}
+
+// Satellite I's values in SI units: positions km to m, velocities dm/s to m/s,
+// clock microseconds to s and rate 1E-4 microseconds/s to s/s (PREC_NOCLOCK kept).
+// A coordinate that is not a number or lies beyond any Earth orbit ends the run: it
+// would spoil every estimate of its arc.
+void storeSatellite(const EpochReader& r, std::size_t i, const SatelliteRead& s, PreciseOrbitEpoch& e) {
+  for (int j = 0; j < 3; ++j) {
+    e.pos[i][j] *= 1000.0;
+    e.vel[i][j] *= 0.1;
+  }
+  for (int j = 0; j < 3; ++j)
+    if (!(std::fabs(e.pos[i][j]) <= PREC_MAXCOORD) || !std::isfinite(e.vel[i][j])) r.valueError(s.number);
+  e.clock[i] = s.clock < 999999.0 ? s.clock * 1.0e-6 : s.clock;
+  e.rate[i] = s.rate < 999999.0 ? s.rate * 1.0e-10 : s.rate;
+}
+
+// A record of satellite SVN where the header's order puts satellite EXPECTED (number
+// I + 1 of its list); LINE: the line last read.  Ends the run.
+[[noreturn]] void wrongPosition(const EpochReader& r, int svn, int expected, std::size_t i, const std::string& line) {
+  const std::string text = svn >= 0 ? fmt::write("(I3)", {svn}) : precSatelliteText(svn);
+  const std::string headline = " *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION";
+  // With the caller's keyword: the line, the epoch and the satellite the header's
+  // order puts there.
+  if (!r.keyword.empty())
+    fileFault(headline, r.place({}, line), {},
+              {"EPOCH     :" + r.epochText(), "EXPECTED  : SATELLITE " + precSatelliteText(expected) + " (NUMBER " +
+                                                  std::to_string(i + 1) +
+                                                  " OF THE HEADER'S LIST, WHOSE ORDER EVERY EPOCH KEEPS)"});
+  else
+    message({headline, B17 + "FILE NAME : " + r.name});
+  EXITRC(2);
+}
+
 }  // namespace
 
 void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, PreciseOrbitEpoch& e, int& IEOF,
@@ -343,156 +486,33 @@ void RDPREI(int LFN, int IFRMAT, int ICORR, int NSAT, const int* SATNUM, Precise
              B17 + "FILE NAME : " + r.name, B17 + "FILE UNIT : " + fmt::write("(I6)", {LFN})});
     EXITRC(2);
   }
-
-  // Epoch line.
-  std::string line;
-  do {
-    if (!r.next(line)) {
-      IEOF = 1;
-      return;
-    }
-    if (IFRMAT >= 2 && startsWith(line, "EOF")) {
-      IEOF = 1;
-      e.eofLine = true;
-      return;
-    }
-  } while (!(startsWith(line, "* ") || startsWith(line, " *")));
-  r.decode(IFRMAT <= 1 ? "(4X,I4,4(1X,I2),1X,F10.7)" : "(3X,I4,4(1X,I2),1X,F11.8)", line,
-           {&r.year, &r.month, &r.day, &r.hour, &r.minute, &r.second});
-  r.checkFields(line, e.secondSixty);
-  e.line = FileUnits::instance().lineNumber(LFN);
-  e.epoch = DATMJD(r.year, r.month, r.day + (r.minute * 60.0 + r.hour * 3600.0 + r.second) / 86400.0);
-
+  if (!readEpochLine(r, IFRMAT, e)) {
+    IEOF = 1;
+    return;
+  }
   if (NSAT > precSlots(IFRMAT)) tooManySatellites("RDPREI", NSAT, precSlots(IFRMAT), r.name);
   const auto n = static_cast<std::size_t>(std::max(NSAT, 0));
-  e.pos.assign(n, {0, 0, 0});
-  e.vel.assign(n, {0, 0, 0});
-  e.clock.assign(n, PREC_NOCLOCK);
-  e.rate.assign(n, PREC_NOCLOCK);
-  e.accPos.assign(n, {0, 0, 0, 0});
-  e.accVel.assign(n, {0, 0, 0, 0});
-  e.flags.assign(n, {' ', ' ', ' ', ' '});
-  e.corrRead.assign(n, {0, 0});
-  e.sdevP.assign(n, {0, 0, 0, 0});
-  e.sdevV.assign(n, {0, 0, 0, 0});
-  e.corrP.assign(n, {0, 0, 0, 0, 0, 0});
-  e.corrV.assign(n, {0, 0, 0, 0, 0, 0});
-
-  const bool withVel = IFRMAT % 2 == 1;
-  const bool sp3c = IFRMAT >= 4;
+  resetEpoch(e, n);
+  std::string line;
   for (std::size_t i = 0; i < n; ++i) {
-    char sys = ' ';
-    int number = 0;
-    double clock = PREC_NOCLOCK, rate = PREC_NOCLOCK;
-    if (!r.next(line)) {
+    SatelliteRead s;
+    bool whole = r.next(line);
+    if (whole && IFRMAT == 0) {
+      r.decode("(3X,I2,3F13.5)", line, {&s.number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2]});
+    } else if (whole && IFRMAT == 1) {
+      r.decode("(3X,I2,3(1X,F12.5),3(1X,F11.8))", line,
+               {&s.number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2], &e.vel[i][0], &e.vel[i][1], &e.vel[i][2]});
+    } else if (whole) {
+      whole = readSp3Satellite(r, IFRMAT, ICORR, i, e, s, line);
+    }
+    if (!whole) {
       IEOF = 1;
       e.cut = true;
       return;
     }
-    if (IFRMAT == 0) {
-      r.decode("(3X,I2,3F13.5)", line, {&number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2]});
-    } else if (IFRMAT == 1) {
-      r.decode("(3X,I2,3(1X,F12.5),3(1X,F11.8))", line,
-               {&number, &e.pos[i][0], &e.pos[i][1], &e.pos[i][2], &e.vel[i][0], &e.vel[i][1], &e.vel[i][2]});
-    } else {
-      if (startsWith(line, "EP") || startsWith(line, "EV")) {
-        if (!r.next(line)) {
-          IEOF = 1;
-          e.cut = true;
-          return;
-        }
-      }
-      if (!startsWith(line, "P")) r.readingError();
-      Sp3Record p;
-      decodeRecord(r, line, p);
-      sys = ch(p.sys);
-      number = p.number;
-      for (int j = 0; j < 3; ++j) e.pos[i][j] = p.v[j];
-      clock = p.clock;
-      if (sp3c) {
-        for (int j = 0; j < 4; ++j) {
-          e.accPos[i][j] = p.acc[j];
-          e.flags[i][j] = ch(p.flag[j]);
-        }
-        if (ICORR == 1) {
-          if (!r.next(line)) {
-            IEOF = 1;
-            e.cut = true;
-            return;
-          }
-          if (startsWith(line, "EP")) {
-            decodeCorrelation(r, line, 0.001, 1.0e-12, e.sdevP[i], e.corrP[i]);
-            e.corrRead[i][0] = 1;
-          } else {
-            r.back();
-          }
-        }
-      }
-      if (withVel) {
-        if (!r.next(line)) {
-          IEOF = 1;
-          e.cut = true;
-          return;
-        }
-        if (startsWith(line, "EP") && !r.next(line)) {
-          IEOF = 1;
-          e.cut = true;
-          return;
-        }
-        const std::string pid = std::string(1, sys == ' ' ? 'G' : sys) + fmt::write("(I2.2)", {p.number});
-        if (!startsWith(line, "V")) r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid);
-        Sp3Record v;
-        decodeRecord(r, line, v);
-        if (v.number != p.number || ch(v.sys) != sys)
-          r.pvError(line, "THE VELOCITY RECORD (V) OF SATELLITE " + pid + ", NOT OF ANOTHER SATELLITE");
-        for (int j = 0; j < 3; ++j) e.vel[i][j] = v.v[j];
-        rate = v.clock;
-        if (IFRMAT == 5) {
-          for (int j = 0; j < 4; ++j) e.accVel[i][j] = v.acc[j];
-          if (ICORR == 1) {
-            if (!r.next(line)) {
-              IEOF = 1;
-              e.cut = true;
-              return;
-            }
-            if (startsWith(line, "EV")) {
-              decodeCorrelation(r, line, 1.0e-7, 1.0e-16, e.sdevV[i], e.corrV[i]);
-              e.corrRead[i][1] = 1;
-            } else {
-              r.back();
-            }
-          }
-        }
-      }
-    }
-    for (int j = 0; j < 3; ++j) {
-      e.pos[i][j] *= 1000.0;
-      e.vel[i][j] *= 0.1;
-    }
-    // A coordinate that is not a number or lies beyond any Earth orbit makes the
-    // record unreadable: it would spoil every estimate of its arc.
-    for (int j = 0; j < 3; ++j)
-      if (!(std::fabs(e.pos[i][j]) <= PREC_MAXCOORD) || !std::isfinite(e.vel[i][j])) r.valueError(number);
-    e.clock[i] = clock < 999999.0 ? clock * 1.0e-6 : clock;
-    e.rate[i] = rate < 999999.0 ? rate * 1.0e-10 : rate;
-    const int svn = precSatelliteNumber(sys, number);
-    if (svn != SATNUM[i]) {
-      const std::string text = svn >= 0 ? fmt::write("(I3)", {svn}) : precSatelliteText(svn);
-      std::vector<std::string> l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION",
-                                     B17 + "FILE NAME : " + r.name};
-      // With the caller's keyword: the line, the epoch and the satellite the header's
-      // order puts there.
-      if (!KEYWORD.empty()) {
-        l = {" *** SR RDPREI : SATELLITE" + text + " AT WRONG POSITION"};
-        for (const std::string& w : whereLines(r.place({}, line))) l.push_back(w);
-        l.push_back(B17 + "EPOCH       :" +
-                    fmt::write("(I5,4I3,F6.2)", {r.year, r.month, r.day, r.hour, r.minute, r.second}));
-        l.push_back(B17 + "EXPECTED    : SATELLITE " + precSatelliteText(SATNUM[i]) + " (NUMBER " +
-                    std::to_string(i + 1) + " OF THE HEADER'S LIST, WHOSE ORDER EVERY EPOCH KEEPS)");
-      }
-      message(l);
-      EXITRC(2);
-    }
+    storeSatellite(r, i, s, e);
+    const int svn = precSatelliteNumber(s.sys, s.number);
+    if (svn != SATNUM[i]) wrongPosition(r, svn, SATNUM[i], i, line);
   }
 }
 

@@ -11,12 +11,15 @@
 #include "files.h"
 #include "fmt.h"
 #include "numutil.h"
+#include "setnorparts.h"
 #include "stchdl.h"
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
 
 namespace tl {
+
+using namespace setnorparts;
 
 namespace {
 
@@ -25,22 +28,8 @@ int arcSatellite(const SetnorArc& arc) {
   return arc.pardsc && !arc.pardsc->empty() ? (*arc.pardsc)[0][2] : 0;
 }
 
-constexpr double PI = 3.141592653589793;
 constexpr double PI2 = 2 * PI;
 constexpr double ARCSEC = 206264.796875;  // radians to arcseconds as the residual files hold it
-
-// Element (i, k), 1-based, of a packed symmetric matrix.
-inline double& P(std::vector<double>& a, int i, int k) {
-  return a[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(k))];
-}
-inline double P(const std::vector<double>& a, int i, int k) {
-  return a[packedIndex(static_cast<std::size_t>(i), static_cast<std::size_t>(k))];
-}
-inline std::size_t packedSize(int n) { return static_cast<std::size_t>(n) * (n + 1) / 2; }
-
-void put(int unit, std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& record : fmt::writeRecords(layout, values)) writeLine(unit, record);
-}
 
 // A list-directed console line: the items separated by blanks, one leading blank.
 template <class... A>
@@ -71,9 +60,6 @@ std::vector<double> scaleNormal(int n, std::vector<double>& a, std::vector<doubl
   return s;
 }
 
-bool isPulse(const ParDesc& d) { return d[0] == 3 && d[3] >= 101 && d[3] <= 103; }
-bool isCoefficient(const ParDesc& d) { return d[0] == 3 && (d[3] == 16 || d[3] == 17); }
-
 }  // namespace
 
 double aprioriCoefficient(const GravityField* field, const ParDesc& d) {
@@ -99,26 +85,6 @@ const char* SetnorSolution::notDetermined(int i) const {
 bool Setnor::geoDetermined(std::size_t k) const {
   const int i = static_cast<int>(k) + 1;
   return stack_.exists && k < geosol_.size() && i <= stack_.ngeo && P(stack_.inverse, i, i) > 0;
-}
-
-namespace {
-
-// X in 11 columns: F11.7, or the most decimals that fit.
-std::string fixed11(double x) {
-  for (int d = 7; d >= 0; --d) {
-    const std::string t = fmt::write("(F11." + std::to_string(d) + ")", {x});
-    if (t.find('*') == std::string::npos) return t;
-  }
-  return fmt::write("(E11.4)", {x});
-}
-
-}  // namespace
-
-std::string coefficientValues(double apriori, double dx, double sigma, const char* notEstimated) {
-  std::string t = " " + fixed11(apriori * 1e6);
-  if (notEstimated) return t + "   NOT ESTIMATED: " + notEstimated;
-  for (double x : {dx, apriori + dx, sigma}) t += "   " + fixed11(x * 1e6);
-  return t;
 }
 
 Setnor& setnor() {
@@ -227,7 +193,7 @@ double Setnor::residualOf(const SetnorArc& arc, const SetnorObs& obs, double res
   if (arc.ephorb == 3) {
     // Angles: residuals in right ascension (times cos delta) and declination.
     const double d[3] = {obs.resvec[0] - obs.xsta[0], obs.resvec[1] - obs.xsta[1], obs.resvec[2] - obs.xsta[2]};
-    const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double rho = norm(d);
     const double alpha = std::atan2(d[1], d[0]), delta = std::asin(d[2] / rho);
     auto reduce = [](double r) {
       r = std::fmod(r, PI2);
@@ -260,7 +226,7 @@ double Setnor::residualOf(const SetnorArc& arc, const SetnorObs& obs, double res
         d[6] <= static_cast<int>(offsets_.size()))
       res[d[2] - 1] -= offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1];
   }
-  return std::sqrt(res[0] * res[0] + res[1] * res[1] + res[2] * res[2]);
+  return norm(res);
 }
 
 double Setnor::residualNorm(const SetnorArc& arc, const SetnorObs& obs) const {
@@ -301,65 +267,60 @@ void Setnor::screeningScale(const SetnorArc& arc, int first, const std::vector<d
 }
 
 
-void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
-  const std::vector<ParDesc>& pd = *arc.pardsc;
-  const int npar = static_cast<int>(pd.size());
-  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.lastIteration;
-  const int iobs = obs.iobs;
-  const double sig = arc.sigobs[iobs - 1];
-  const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
+// A direction's residual row of the last iteration (angles): on LUOUT under its
+// header (once), and on RESIDU (LUWORK) when open; RES in radians, written in
+// arcseconds, '*' when NORM exceeds 3.5 times the screening scale.
+void Setnor::listAngleResidual(const SetnorObs& obs, const double res[3], double norm) {
+  const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
+  if (mode3Header_) {
+    mode3Header_ = false;
+    put(UNITNR.LUOUT,
+        "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
+        "'   Time (MJD)   RA*cos(DE)     DE')");
+  }
+  ++mode3Row_;
+  if (unitOpen(UNITNR.LUWORK)) {
+    ++residuRows_;
+    put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)", {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+  }
+  put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+}
 
-  // 1.-3. Residuals, their norm and, for angles, the partials with respect to the
-  // satellite position.
-  double res[3] = {0, 0, 0};
-  double pa[2][3] = {};
-  const double norm = residualOf(arc, obs, res, pa);
-  // Screening judges observations with weight only (a position of sigma 0, a
-  // difference of sigma 0, has none and is neither counted nor rejected); one
-  // threshold decides the rejection, its count and the listing.
-  const bool weighted = arc.ephorb == 3 || !(type == 1 ? sig <= 0 : sig == 0);
-  const bool screened = arc.screenObs != 0 && arc.iter > arc.screenObsAfter && weighted;
-  const bool rejected = screened && norm >= 3.5 * sigscr_ * std::fabs(sig);
-  if (arc.ephorb == 3 && last) {
-    const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
-    if (mode3Header_) {
-      mode3Header_ = false;
-      put(UNITNR.LUOUT,
-          "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
-          "'   Time (MJD)   RA*cos(DE)     DE')");
-    }
-    ++mode3Row_;
-    if (unitOpen(UNITNR.LUWORK)) {
-      ++residuRows_;
-      put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)", {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
-    }
-    put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+// A position's residual row of the last iteration (TYPE 1 on RESIDU, 2 on RESPPD;
+// minutes since the first epoch, argument of latitude, RES in m and in the R, S, W
+// frame); a REJECTED one is named on LUOUT with its NORM and sigma SIG instead.
+void Setnor::listPositionResidual(const SetnorArc& arc, const SetnorObs& obs, int type, const double res[3],
+                                  double norm, double sig, bool rejected) {
+  const double minutes = (obs.tobs - t0r_) * 1440.0;
+  if (rejected) {
+    put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
+    return;
   }
-  // 4. Residual rows of the last iteration.
-  if (arc.ephorb != 3 && last && (type == 1 || type == 2)) {
-    const double minutes = (obs.tobs - t0r_) * 1440.0;
-    if (!rejected) {
-      const double* y = obs.ysat;
-      double rsw[3] = {0, 0, 0};
-      if (y) VECFRM(res, y, y + arc.neq, rsw);
-      const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
-      if (unitOpen(unit)) {
-        ++(type == 1 ? residuRows_ : resppdRows_);
-        put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4,I5)",
-            {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2], arcSatellite(arc)});
-      }
-    } else {
-      put(UNITNR.LUOUT, "('obstyp,t,res,rms=',I2,F20.7,F9.4,3F13.4,5X,3F13.4)", {type, minutes, obs.uarg, norm, sig});
-    }
+  const double* y = obs.ysat;
+  double rsw[3] = {0, 0, 0};
+  if (y) VECFRM(res, y, y + arc.neq, rsw);
+  const int unit = type == 1 ? UNITNR.LUWORK : UNITNR.LUWORK + 1;
+  if (unitOpen(unit)) {
+    ++(type == 1 ? residuRows_ : resppdRows_);
+    put(unit, "(F20.7,F9.4,3F16.4,5X,3F16.4,I5)",
+        {minutes, obs.uarg, res[0], res[1], res[2], rsw[0], rsw[1], rsw[2], arcSatellite(arc)});
   }
-  // 5. Interval of the epoch.
-  if (obs.tobs >= nextBound_) {
-    while (curInterval_ < static_cast<int>(bounds_.size()) && obs.tobs >= bounds_[static_cast<std::size_t>(curInterval_ - 1)])
-      ++curInterval_;
-    nextBound_ = bounds_[static_cast<std::size_t>(curInterval_ - 1)];
-  }
-  // 6. Orbit partials A(c, e) (position) and, for a PPD, B(c, e) at the second epoch.
+}
+
+// The offset interval that holds the epoch TOBS (MJD) becomes the current one.
+void Setnor::advanceInterval(double tobs) {
+  if (tobs < nextBound_) return;
+  while (curInterval_ < static_cast<int>(bounds_.size()) && tobs >= bounds_[static_cast<std::size_t>(curInterval_ - 1)])
+    ++curInterval_;
+  nextBound_ = bounds_[static_cast<std::size_t>(curInterval_ - 1)];
+}
+
+// The partials of the observation's three coordinates with respect to the six
+// elements and the NDYN dynamical parameters (for a PPD, TYPE 2 of a position run,
+// the difference of those at the second and the first epoch).  Returned: the rows,
+// element (c, p) at (p - 1)*3 + c - 1, sized for the current interval's parameters.
+std::vector<double> Setnor::orbitPartials(const SetnorArc& arc, const SetnorObs& obs, int type) const {
+  const int npar0 = static_cast<int>(arc.pardsc->size()) - arc.npulse;
   double a[3][6], b[3][6];
   const bool ppd = type == 2 && arc.ephorb != 3;
   if (arc.neq == 3) {
@@ -367,7 +328,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     RVPDER(obs.icall, 1, CONSTS.GM, obs.tsec, 0.0, arc.ele[0], arc.ele[1], arc.ele[2], arc.ele[3], arc.ele[4],
            arc.ele[5], a, v);
     if (ppd)
-      RVPDER(obs.icall, 1, CONSTS.GM, obs.tsec + arc.dtppd[iobs - 1], 0.0, arc.ele[0], arc.ele[1], arc.ele[2],
+      RVPDER(obs.icall, 1, CONSTS.GM, obs.tsec + arc.dtppd[obs.iobs - 1], 0.0, arc.ele[0], arc.ele[1], arc.ele[2],
              arc.ele[3], arc.ele[4], arc.ele[5], b, v);
   } else {
     for (int e = 1; e <= 6; ++e)
@@ -376,7 +337,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
         if (ppd) b[c - 1][e - 1] = obs.ysat2[3 * e + c - 1];
       }
   }
-  // 7. Dynamical partials, then the orbit partials of a PPD.
+  // Dynamical partials, then the orbit partials of a PPD.
   const int nk0 = static_cast<int>(intervals_[static_cast<std::size_t>(curInterval_ - 1)].l.size());
   std::vector<double> row(3 * static_cast<std::size_t>(std::max(nk0, npar0)), 0.0);
   auto A = [&](int c, int p) -> double& { return row[static_cast<std::size_t>(p - 1) * 3 + c - 1]; };
@@ -393,15 +354,16 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     }
     for (int e = 1; e <= 6; ++e) A(c, e) = ppd ? b[c - 1][e - 1] - a[c - 1][e - 1] : a[c - 1][e - 1];
   }
-  // 8. Acceptance.
-  if (screened) {
-    ++screened_;
-    if (rejected) {
-      ++rejected_;
-      return;
-    }
-  }
-  // 9. Offsets of the observation join the interval's parameters.
+  return row;
+}
+
+// The offsets of observation IOBS join the current interval's parameters (a new one
+// gets its place in the interval's normal equations; more than MAXPR0 end the run)
+// and their unit partials enter ROW.  Returned: the current interval.
+Setnor::Interval& Setnor::offsetColumns(const SetnorArc& arc, int iobs, std::vector<double>& row) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar0 = static_cast<int>(pd.size()) - arc.npulse, npar00 = arc.ndyn + 6;
+  auto A = [&](int c, int p) -> double& { return row[static_cast<std::size_t>(p - 1) * 3 + c - 1]; };
   Interval& iv = intervals_[static_cast<std::size_t>(curInterval_ - 1)];
   for (int p = npar00 + 1; p <= npar0; ++p) {
     const ParDesc& d = pd[static_cast<std::size_t>(p - 1)];
@@ -422,8 +384,18 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     }
     for (int c = 1; c <= 3; ++c) A(c, local) = c == d[2] ? 1.0 : 0.0;
   }
+  return iv;
+}
+
+// The observation's components into the interval IV's normal equations: ROW the
+// partials of the coordinates (angles: times PA, the partials of the two angles with
+// respect to the position), RES the residuals, weights 1/SIG**2 (positions; 0 for
+// an observation without weight, TYPE 1 of sigma <= 0 or any of sigma 0) or 1
+// (angles).  The observation count, weighted square sum and weight sum grow.
+void Setnor::accumulate(const SetnorArc& arc, Interval& iv, const std::vector<double>& row, const double res[3],
+                        const double pa[2][3], double sig, int type) {
   const int nk = static_cast<int>(iv.l.size());
-  // 10. Components: rows, residuals and weights.
+  auto A = [&](int c, int p) { return row[static_cast<std::size_t>(p - 1) * 3 + c - 1]; };
   int ncomp = 3;
   double w[3] = {1, 1, 1};
   std::vector<double> rows(3 * static_cast<std::size_t>(nk), 0.0);
@@ -438,7 +410,7 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
     for (int c = 1; c <= 3; ++c)
       for (int p = 1; p <= nk; ++p) R(c, p) = A(c, p);
   }
-  // 11. Accumulation of the non-zero partials.
+  // The non-zero partials only.
   std::vector<int> nz;
   nz.reserve(static_cast<std::size_t>(nk));
   for (int c = 1; c <= ncomp; ++c) {
@@ -457,6 +429,45 @@ void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
       for (std::size_t iq = 0; iq <= ip; ++iq) col[nz[iq] - 1] += wp * R(c, nz[iq]);
     }
   }
+}
+
+void Setnor::observation(const SetnorArc& arc, SetnorObs& obs) {
+  const bool last = arc.lastIteration;
+  const int iobs = obs.iobs;
+  const double sig = arc.sigobs[iobs - 1];
+  const int type = arc.obstyp ? arc.obstyp[iobs - 1] : 1;
+
+  // 1.-3. Residuals, their norm and, for angles, the partials with respect to the
+  // satellite position.
+  double res[3] = {0, 0, 0};
+  double pa[2][3] = {};
+  const double norm = residualOf(arc, obs, res, pa);
+  // Screening judges observations with weight only (a position of sigma 0, a
+  // difference of sigma 0, has none and is neither counted nor rejected); one
+  // threshold decides the rejection, its count and the listing.
+  const bool weighted = arc.ephorb == 3 || !(type == 1 ? sig <= 0 : sig == 0);
+  const bool screened = arc.screenObs != 0 && arc.iter > arc.screenObsAfter && weighted;
+  const bool rejected = screened && norm >= 3.5 * sigscr_ * std::fabs(sig);
+  if (arc.ephorb == 3 && last) listAngleResidual(obs, res, norm);
+  // 4. Residual rows of the last iteration.
+  if (arc.ephorb != 3 && last && (type == 1 || type == 2))
+    listPositionResidual(arc, obs, type, res, norm, sig, rejected);
+  // 5. Interval of the epoch.
+  advanceInterval(obs.tobs);
+  // 6.-7. Orbit and dynamical partials.
+  std::vector<double> row = orbitPartials(arc, obs, type);
+  // 8. Acceptance.
+  if (screened) {
+    ++screened_;
+    if (rejected) {
+      ++rejected_;
+      return;
+    }
+  }
+  // 9. Offsets of the observation join the interval's parameters.
+  Interval& iv = offsetColumns(arc, iobs, row);
+  // 10.-11. Components, weights and accumulation.
+  accumulate(arc, iv, row, res, pa, sig, type);
 }
 
 // --- solution ---------------------------------------------------------------------
@@ -545,22 +556,18 @@ void Setnor::assemble(const SetnorArc& arc) {
   }
 }
 
-void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
-  (void)obs;
+// The constraints of the arc's parameters added to the normal equations: each pulse
+// as a pseudo-observation of its current value (weight 1e10 in the first three
+// iterations or without a sigma, else (RMS_APRIORI / sigma)**2), gravity-field
+// coefficients before the last iteration and held dynamical parameters fixed
+// (weight (RMS_APRIORI / 1e-12)**2).  Returned: the weight added to each
+// parameter's diagonal (0: none), which the solution's change at the data epochs
+// leaves out.
+std::vector<double> Setnor::addConstraints(const SetnorArc& arc) {
   const std::vector<ParDesc>& pd = *arc.pardsc;
-  const int npar = static_cast<int>(pd.size());
-  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
-  const bool last = arc.lastIteration;
-  sol_.npar = npar;
-  sol_.npar0 = npar0;
-  sol_.npar00 = npar00;
-  console("NPAR,NPAR0,NPAR00=", npar, npar0, npar00);
-  // 1. Assembly.
-  assemble(arc);
+  const int npar = static_cast<int>(pd.size()), npar00 = arc.ndyn + 6;
   std::vector<double>& an = sol_.anor;
   std::vector<double>& bn = sol_.bnor;
-  // 2. Constraints (their weights kept: what the solution changes at the data epochs
-  // leaves them out).
   std::vector<double> constraint(static_cast<std::size_t>(npar), 0.0);
   for (int i = 1; i <= npar; ++i) {
     const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
@@ -575,35 +582,36 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       rms_ += wgt * v * v;  // the pseudo-observation's own residual
       ++nobs_;
       ++nobsPulses_;
-    } else if ((isCoefficient(d) && !last) || (arc.holdDynamics && i > 6 && i <= npar00)) {
+    } else if ((isCoefficient(d) && !arc.lastIteration) || (arc.holdDynamics && i > 6 && i <= npar00)) {
       P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
       constraint[static_cast<std::size_t>(i - 1)] = std::pow(arc.rmsApriori / 1e-12, 2);
       ++nobs_;
       ++nobsConstraints_;
     }
   }
-  // A normal matrix that is not finite gives no solution.
-  bool finite = std::isfinite(rms_);
-  for (double x : an) finite = finite && std::isfinite(x);
-  for (double x : bn) finite = finite && std::isfinite(x);
-  if (!finite) {
-    put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
-    EXITRC(2);
-  }
-  // 3. Reduced copy for the stack.
-  std::vector<double> rn, rb;
-  double rv = rms_;
-  int ngeo = 0;
-  if (arc.ipotco != 0 && last) {
-    rn = an;
-    rb = bn;
-    redpot(pd, npar, arc.iarc, rn.data(), rb.data(), rv, ngeo);
-  }
-  // 4. Scaling.
+  return constraint;
+}
+
+// Normal equations, square sum or solution that are not finite end the run: they
+// give no solution for the arc.  FINITE: what the caller found.
+void Setnor::requireFinite(const SetnorArc& arc, bool finite) const {
+  if (finite) return;
+  put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
+  EXITRC(2);
+}
+
+// The scaled system solved: the diagonal without CONSTRAINT kept, the scale, the
+// inverse (in place of the normal matrix), the improvements, the RMS before and
+// after, v'Pv, the change at the data epochs and the counts, all in sol_.  Fewer
+// observations than parameters end the run.
+void Setnor::solveScaled(const SetnorArc& arc, const std::vector<double>& constraint) {
+  const int npar = sol_.npar;
+  std::vector<double>& an = sol_.anor;
+  std::vector<double>& bn = sol_.bnor;
   sol_.diagonal.assign(static_cast<std::size_t>(npar), 0.0);
   for (int i = 1; i <= npar; ++i) sol_.diagonal[static_cast<std::size_t>(i - 1)] = P(an, i, i) - constraint[static_cast<std::size_t>(i - 1)];
   sol_.scale = scaleNormal(npar, an, bn, nullptr);
-  // 5. Inversion and solution.
+  // Inversion and solution.
   SYMIN8(npar, an);
   sol_.xsol.assign(static_cast<std::size_t>(npar), 0.0);
   for (int i = 1; i <= npar; ++i) {
@@ -611,7 +619,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
     for (int j = 1; j <= npar; ++j) s += P(an, i, j) * bn[static_cast<std::size_t>(j - 1)];
     sol_.xsol[static_cast<std::size_t>(i - 1)] = s;
   }
-  // 6. RMS.
+  // RMS.
   if (nobs_ < npar) {
     writeLine(UNITNR.LUERR, " NOBS= " + std::to_string(nobs_) + " < NPAR= " + std::to_string(npar) + "  !");
     EXITRC(2);
@@ -639,31 +647,24 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   bool ok = std::isfinite(sol_.rms);
   for (double x : sol_.xsol) ok = ok && std::isfinite(x);
   for (double x : an) ok = ok && std::isfinite(x);
-  if (!ok) {
-    put(UNITNR.LUERR, "(/' *** SR SETNOR: NORMAL EQUATIONS NOT FINITE, NO SOLUTION FOR ARC',I4/)", {arc.iarc});
-    EXITRC(2);
-  }
+  requireFinite(arc, ok);
   sigscr_ = (arc.ephorb == 3 ? std::sqrt(2.0) : std::sqrt(3.0)) * sol_.rms;
   console("RMS,RMSXXX,NOBS,NPAR=", sol_.rms, sol_.rmsxxx, nobs_, npar);
-  // 7. Stacking.
-  if (arc.ipotco != 0 && last && ngeo > 0) {
-    rn.resize(packedSize(ngeo));
-    rb.resize(static_cast<std::size_t>(ngeo));
-    if (sol_.rms > 0.1) {
-      console("ISAT not used for stacking Geop. Coeff: ", arcSatellite(pd));
-    } else {
-      stackArc(arc, std::move(rn), std::move(rb), rv);
-    }
-    // The last arc of the run solves the stack, also when it was left out of it.
-    if (arc.ipotco == 2 && stack_.exists) solveStack(arc);
-  }
-  // 8. Elements.
+}
+
+// The improvements applied: the elements ELENEW (the sixth, the argument of latitude
+// at T0, turned into the time of perigee), the dynamical parameters of the force
+// model, the offsets and the pulses (whose improvements pulseDx_ keeps).
+void Setnor::applyImprovements(const SetnorArc& arc) {
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = sol_.npar, npar0 = sol_.npar0, npar00 = sol_.npar00;
+  // Elements.
   sol_.u0 = u0_;
   for (int e = 0; e < 5; ++e) sol_.elenew[e] = arc.ele[e] + sol_.improvement(e + 1);
   double u = u0_ + sol_.improvement(6), tper = 0;
   KEPEQU(2, sol_.elenew[0], sol_.elenew[1], sol_.elenew[4], 0.0, tper, u);
   sol_.elenew[5] = tper;
-  // 9. Dynamical parameters.
+  // Dynamical parameters.
   if (ForceValues* f = arc.forces) {
     for (int i = 7; i <= npar00; ++i) {
       const int t = pd[static_cast<std::size_t>(i - 1)][3];
@@ -683,7 +684,7 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       }
     }
   }
-  // 10. Offsets and pulses.
+  // Offsets and pulses.
   for (int i = npar00 + 1; i <= npar0; ++i) {
     const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
     if (d[0] == 4) offsets_[static_cast<std::size_t>(d[6] - 1)][d[2] - 1] += sol_.improvement(i);
@@ -696,6 +697,52 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
       arc.pulval[d[4] - 1] += sol_.improvement(i);
     }
   }
+}
+
+void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
+  (void)obs;
+  const std::vector<ParDesc>& pd = *arc.pardsc;
+  const int npar = static_cast<int>(pd.size());
+  const int npar0 = npar - arc.npulse, npar00 = arc.ndyn + 6;
+  const bool last = arc.lastIteration;
+  sol_.npar = npar;
+  sol_.npar0 = npar0;
+  sol_.npar00 = npar00;
+  console("NPAR,NPAR0,NPAR00=", npar, npar0, npar00);
+  // 1. Assembly.
+  assemble(arc);
+  // 2. Constraints.
+  const std::vector<double> constraint = addConstraints(arc);
+  // A normal matrix that is not finite gives no solution.
+  bool finite = std::isfinite(rms_);
+  for (double x : sol_.anor) finite = finite && std::isfinite(x);
+  for (double x : sol_.bnor) finite = finite && std::isfinite(x);
+  requireFinite(arc, finite);
+  // 3. Reduced copy for the stack.
+  std::vector<double> rn, rb;
+  double rv = rms_;
+  int ngeo = 0;
+  if (arc.ipotco != 0 && last) {
+    rn = sol_.anor;
+    rb = sol_.bnor;
+    redpot(pd, npar, arc.iarc, rn.data(), rb.data(), rv, ngeo);
+  }
+  // 4.-6. Scaling, inversion, solution and RMS.
+  solveScaled(arc, constraint);
+  // 7. Stacking.
+  if (arc.ipotco != 0 && last && ngeo > 0) {
+    rn.resize(packedSize(ngeo));
+    rb.resize(static_cast<std::size_t>(ngeo));
+    if (sol_.rms > 0.1) {
+      console("ISAT not used for stacking Geop. Coeff: ", arcSatellite(pd));
+    } else {
+      stackArc(arc, std::move(rn), std::move(rb), rv);
+    }
+    // The last arc of the run solves the stack, also when it was left out of it.
+    if (arc.ipotco == 2 && stack_.exists) solveStack(arc);
+  }
+  // 8.-10. Elements, dynamical parameters, offsets and pulses.
+  applyImprovements(arc);
   sol_.solved = true;
   // 12. Listings; the empty record that closes the pulse block is written in every
   // iteration (in the last one between the pulses and the correlations).
@@ -764,180 +811,6 @@ void Setnor::solveStack(const SetnorArc& arc) {
                                                 (q > 0 ? std::sqrt(q) : 0.0) * stack_.rms * s};
     console("ISTK,ATPAS(IPIP)", k, q);
     console("SOLPOT(2,ISTK)", geosol_[static_cast<std::size_t>(k - 1)][1]);
-  }
-}
-
-// --- listings of the last iteration ------------------------------------------------
-
-void Setnor::listings(const SetnorArc& arc) {
-  const std::vector<ParDesc>& pd = *arc.pardsc;
-  const int npar = sol_.npar, npar00 = sol_.npar00;
-  const int lu = UNITNR.LUOUT;
-  const double deg = 180.0 / PI;
-  const auto notEstimated = [this](int i) { return std::string("   NOT ESTIMATED: ") + sol_.notDetermined(i); };
-  // Orbit.
-  const double a = sol_.elenew[0];
-  put(lu,
-      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F14.7,' MJD'/' SEMIMAJOR "
-      "AXIS   =',F14.3,' M   +-',F12.3,' M'/' REV. PERIOD U    =',F14.3,' MIN'/' ECCENTRICITY     =',F14.10,' --- "
-      "+-',F12.10/' INCLINATION      =',F14.7,' DEG +-',F12.9/' R.A. OF NODE     =',F14.7,' DEG +-',F12.9/' ARG OF "
-      "PERIGEE   =',F14.7,' DEG +-',F12.9/' ARG OF LAT AT T0 =',F14.7,' DEG +-',F12.9/' ',51('*'))",
-      {arc.tosc, a, sol_.sigma(1), 2 * PI / std::sqrt(CONSTS.GM / (a * a * a)) / 60.0, sol_.elenew[1], sol_.sigma(2),
-       sol_.elenew[2] * deg, sol_.sigma(3) * deg, sol_.elenew[3] * deg, sol_.sigma(4) * deg, sol_.elenew[4] * deg,
-       sol_.sigma(5) * deg, (sol_.u0 + sol_.improvement(6)) * deg, sol_.sigma(6) * deg});
-  // Dynamical parameters.
-  const ForceValues* f = arc.forces;
-  const int decomposition = f ? f->decomposition : 1;
-  static const char* labels[2][9] = {{"R0", "S0", "W0", "RC", "SC", "WC", "RS", "SS", "WS"},
-                                     {"D0", "Y0", "X0", "DC", "YC", "XC", "DS", "YS", "XS"}};
-  const std::string star = "(' ',56('*'))";
-  if (decomposition != 0 && arc.ndyn >= 1) {
-    put(lu, "(//' NUMBER OF DYNAMICAL PARAMETERS   :',I3/' DECOMPOSITION TYPE (1=RSW, 2=DYX):',I3/' ',56('*'))",
-        {arc.ndyn, decomposition});
-    for (int comp = 1; comp <= 3; ++comp)
-      for (int kind = 1; kind <= 3; ++kind)
-        for (int i = 7; i <= npar00; ++i) {
-          const int t = pd[static_cast<std::size_t>(i - 1)][3];
-          if (t < 7 || t > 15 || t - 3 * ((t - 1) / 3) != comp || (t - 7) / 3 + 1 != kind) continue;
-          const double value = f ? f->empacc[comp - 1][kind - 1] : sol_.improvement(i);
-          const std::string label = labels[decomposition == 1 ? 0 : 1][(kind - 1) * 3 + comp - 1];
-          if (sol_.determined(i))
-            put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' +-',D12.6,' M/S**2')", {label, value, sol_.sigma(i)});
-          else
-            put(lu, "(' PARAMETER = ',A2,' VALUE =',D12.6,' M/S**2',A)", {label, value, notEstimated(i)});
-        }
-    put(lu, star);
-  }
-  for (int i = 7; i <= npar00; ++i) {
-    const int t = pd[static_cast<std::size_t>(i - 1)][3];
-    // The name in the layout's 16 columns after " PARAMETER = ", and the value.
-    std::string name;
-    double value = 0;
-    if (t == 19) {
-      name = "DRP ";
-      value = f ? f->scldrp : sol_.improvement(i);
-    } else if (t == 27) {
-      name = "EA ";
-      value = f ? f->sclalb : sol_.improvement(i);
-    } else if (t == 20) {
-      name = "AD ";
-      value = f ? f->scldrg : sol_.improvement(i);
-    } else if (t >= 21 && t <= 23) {
-      name = fmt::write("('AO',I2,' ')", {t - 20});
-      value = f ? f->accoff[t - 21] : 0.0;
-    } else if (t >= 24 && t <= 26) {
-      name = fmt::write("('AC',I2,' ')", {t - 23});
-      value = f ? f->accscl[t - 24] : 0.0;
-    } else {
-      continue;
-    }
-    // A parameter the normal equations did not determine keeps its value and is named
-    // as not estimated, with the reason, instead of a standard deviation of 0.
-    if (sol_.determined(i))
-      put(lu, "(' PARAMETER = ',A,' VALUE =',D12.6,' +-',D12.6)", {name, value, sol_.sigma(i)});
-    else
-      put(lu, "(' PARAMETER = ',A,' VALUE =',D12.6,A)", {name, value, notEstimated(i)});
-    if (t < 24 || t == 26) put(lu, star);
-  }
-  // Geopotential coefficients: listed, not changed.
-  if (arc.ipotco != 0) {
-    bool first = true;
-    for (int i = 1; i <= npar; ++i) {
-      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
-      if (!isCoefficient(d)) continue;
-      if (first) {
-        first = false;
-        put(lu,
-            "(//' GEOPOTENTIAL COEFFICIENTS'/' *************************'/' SAT  COS/SIN  DEG  ORD   APRIORI*10^6  ',"
-            "'IMPROVE*10^6  VALUE*10^6    RMS*10^6'/)");
-      }
-      const double apriori = aprioriCoefficient(arc.field, d);
-      put(lu, "(1X,I3,2X,A,I3,2X,I3,A)",
-          {d[2], d[3] == 16 ? "COS-TERM " : "SIN-TERM ", d[4], d[6],
-           coefficientValues(apriori, sol_.improvement(i), sol_.sigma(i),
-                             sol_.determined(i) ? nullptr : "NOT DETERMINED BY THE ARC")});
-    }
-  }
-  // Offsets.
-  int noff = 0;
-  for (const auto& d : pd)
-    if (d[0] == 4) noff = std::max(noff, d[6]);
-  for (int k = 1; k <= noff; ++k) {
-    if (k == 1)
-      put(lu,
-          "(//' OFFSET PARAMETERS'/' *****************'/'   NR   EPOCH       COORX (m) RMS','    COORY (m) RMS    "
-          "COORZ (m) RMS   #EPOCHS'/)");
-    double val[3] = {0, 0, 0}, sg[3] = {0, 0, 0};
-    int lastObs = 0, count = 0, index[3] = {0, 0, 0};
-    for (int i = 1; i <= npar; ++i) {
-      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
-      if (d[0] != 4 || d[6] != k) continue;
-      val[d[2] - 1] = offsets_[static_cast<std::size_t>(k - 1)][d[2] - 1];
-      sg[d[2] - 1] = sol_.sigma(i);
-      index[d[2] - 1] = i;
-      lastObs = d[4];
-      count = d[4] - d[3] + 1;
-    }
-    // An offset the normal equations did not determine (a segment of position
-    // differences only, which no offset changes) keeps its value; its RMS column reads
-    // "---" and a line below names it as not estimated, with the reason.
-    std::string row = fmt::write("(I5,F14.6)", {k, lastObs > 0 ? arc.tobsa[lastObs - 1] : 0.0});
-    for (int c = 0; c < 3; ++c)
-      row += fmt::write("(F9.3)", {val[c]}) +
-             (index[c] == 0 || sol_.determined(index[c]) ? fmt::write("(F8.3)", {sg[c]}) : std::string("     ---"));
-    put(lu, "(A,I6)", {row, count});
-    for (int c = 0; c < 3; ++c)
-      if (index[c] > 0 && !sol_.determined(index[c]))
-        put(lu, "(19X,A,A)", {std::string(c == 0 ? "COORX" : c == 1 ? "COORY" : "COORZ"), notEstimated(index[c])});
-  }
-  // Pulses.
-  if (arc.npulse > 0) {
-    put(lu,
-        "(//' NUMBER OF STOCHASTIC PULSES:',I4/' ********************************'//'    EPOCH     TYPE     "
-        "SIZE(M/S)    RMS(M/S)'/' -------------------------------------------')",
-        {arc.npulse});
-    for (int i = 1; i <= npar; ++i) {
-      const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
-      if (!isPulse(d)) continue;
-      if (sol_.determined(i))
-        put(lu, "(F13.6,2X,A1,4X,3D12.5)",
-            {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], sol_.sigma(i),
-             pulseDx_[static_cast<std::size_t>(i - 1)]});
-      else
-        put(lu, "(F13.6,2X,A1,4X,D12.5,A)",
-            {arc.pulepo[d[4] - 1], std::string(1, "RSW"[d[3] - 101]), arc.pulval[d[4] - 1], notEstimated(i)});
-    }
-    writePulses(arc, pulseDx_);
-    writeLine(lu, "");
-  }
-  // Correlations.
-  put(lu, "(//' CORRELATION BETWEEN PARAMETERS'/' ******************************'/)");
-  std::vector<int> numbers(static_cast<std::size_t>(npar));
-  for (int i = 1; i <= npar; ++i) numbers[static_cast<std::size_t>(i - 1)] = i;
-  put(lu, "(100(3X,20I5/))", {numbers});
-  for (int i = 1; i <= npar; ++i) {
-    fmt::Values v(i);
-    const double qi = P(sol_.anor, i, i);
-    for (int j = 1; j <= i; ++j) {
-      const double qj = P(sol_.anor, j, j);
-      v.add(qi > 0 && qj > 0 ? P(sol_.anor, i, j) / std::sqrt(qi * qj) : 9.99);
-    }
-    put(lu, "(' I=',I4,20F5.2/100(7X,20F5.2/))", v);
-  }
-}
-
-void Setnor::writePulses(const SetnorArc& arc, const std::vector<double>& dx) {
-  (void)dx;
-  if (!pulseFileOpen_ || !unitOpen(UNITNR.LUPGM)) return;
-  const std::string fill = "     .         ";
-  for (const auto& d : *arc.pardsc) {
-    if (!isPulse(d)) continue;
-    const int k = d[4];
-    const double e = arc.pulepo[k - 1], g = arc.pularg ? arc.pularg[k - 1] : 0.0, v = arc.pulval[k - 1];
-    const int svn = d[2];
-    if (d[3] == 101) put(UNITNR.LUPGM, "(F20.7,F12.4,D15.6,2A15,I5)", {e, g, v, fill, fill, svn});
-    if (d[3] == 102) put(UNITNR.LUPGM, "(F20.7,F12.4,A15,D15.6,A15,I5)", {e, g, fill, v, fill, svn});
-    if (d[3] == 103) put(UNITNR.LUPGM, "(F20.7,F12.4,2A15,D15.6,I5)", {e, g, fill, fill, v, svn});
   }
 }
 

@@ -184,14 +184,33 @@ class Setnor {
   };
   void initialise(const SetnorArc& arc, const SetnorObs& obs);
   void observation(const SetnorArc& arc, SetnorObs& obs);
+  void listAngleResidual(const SetnorObs& obs, const double res[3], double norm);
+  void listPositionResidual(const SetnorArc& arc, const SetnorObs& obs, int type, const double res[3], double norm,
+                            double sig, bool rejected);
+  void advanceInterval(double tobs);
+  std::vector<double> orbitPartials(const SetnorArc& arc, const SetnorObs& obs, int type) const;
+  Interval& offsetColumns(const SetnorArc& arc, int iobs, std::vector<double>& row);
+  void accumulate(const SetnorArc& arc, Interval& iv, const std::vector<double>& row, const double res[3],
+                  const double pa[2][3], double sig, int type);
   // Residual RES (positions less the known offsets; angles) and its norm; PA the
   // partials of the two angles with respect to the satellite position.
   double residualOf(const SetnorArc& arc, const SetnorObs& obs, double res[3], double pa[2][3]) const;
   void solve(const SetnorArc& arc, const SetnorObs& obs);
+  std::vector<double> addConstraints(const SetnorArc& arc);
+  void requireFinite(const SetnorArc& arc, bool finite) const;
+  void solveScaled(const SetnorArc& arc, const std::vector<double>& constraint);
+  void applyImprovements(const SetnorArc& arc);
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);
   void solveStack(const SetnorArc& arc);
+  // The result listings of the last iteration (setnorlistings.cpp).
   void listings(const SetnorArc& arc);
+  void listElements(const SetnorArc& arc) const;
+  void listDynamical(const SetnorArc& arc) const;
+  void listCoefficients(const SetnorArc& arc) const;
+  void listOffsets(const SetnorArc& arc) const;
+  void listPulses(const SetnorArc& arc);
+  void listCorrelations() const;
   void writePulses(const SetnorArc& arc, const std::vector<double>& dx);
 
   // Saved state.

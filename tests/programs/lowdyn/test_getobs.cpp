@@ -233,7 +233,8 @@ TEST_F(Getobs, MultiSystemFilesAndTheSelectedSatellite) {
        "\n *** SR GETOBS: SATELLITE NOT FOUND IN THE PRECISE ORBIT FILES\n"
        "                SATELLITE NUMBER (SATNUM): 5  (G05)\n"
        "                FILES READ:                1\n"
-       "                FILE NAME:                 " + m + "\n\n"},
+       "                KEYWORD   : PREFIL\n"
+       "                FILE NAME : " + m + "\n\n"},
       {102, 1, {}, "(R02)"},
   };
   for (const Case& c : cases) {

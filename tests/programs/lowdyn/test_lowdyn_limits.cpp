@@ -379,6 +379,11 @@ TEST_F(LowdynLimits, AbsurdObservationIsUnreadable) {
     if (std::string(value).find("NaN") == std::string::npos) {  // (NaN may be the reader's read error)
       EXPECT_NE(std::string::npos, listing.find(" *** SR RDPREI : POSITION OR VELOCITY NOT FINITE OR BEYOND 1.0E9 M"))
           << listing;
+      // The file, the line, the epoch and the satellite in the where-block's layout.
+      for (const char* line : {"\n                KEYWORD   : PREFIL\n                FILE NAME : ",
+                               "\n                LINE      : ", "\n                EPOCH     : ",
+                               "\n                SATELLITE :"})
+        EXPECT_NE(std::string::npos, listing.find(line)) << line << listing;
     }
     EXPECT_NE(std::string::npos, listing.find("OBS.SP3")) << listing;
     EXPECT_EQ(std::string::npos, listing.find("NORMAL EQUATIONS")) << listing;

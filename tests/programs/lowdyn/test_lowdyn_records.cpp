@@ -749,7 +749,7 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                  },
                  1,
                  {" *** SR RDPREI : PROBLEM WITH P-V FORMAT", "KEYWORD   : PREFIL", "OBS.SP3", "LINE      : 25\n",
-                  "EPOCH       : 2016  3  1  0  0  0.00", "EXPECTED    : THE VELOCITY RECORD (V) OF SATELLITE G01"},
+                  "EPOCH     : 2016  3  1  0  0  0.00", "EXPECTED  : THE VELOCITY RECORD (V) OF SATELLITE G01"},
                  -1, {"FILE UNIT"}});
   // A file in TAI: its epochs as it gives them, not in GPS time (19 s earlier).
   auto tai = [&](std::vector<std::string>& l) {

@@ -439,6 +439,21 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
               "                MAXIMUM NUMBER:    120\n\n",
               out());
   }
+  {
+    // A degree beyond the gravity field's table: the limit and the keyword in the
+    // where-block's layout.
+    SCOPED_TRACE("UPPER_N 130");
+    input({{"UPPER_N", " 130"}});
+    clearOut();
+    LowdynOptions o;
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_EQ("\n *** SR RDLDYX: ORDER/DEGREE OF EARTH \n"
+              "                POTENTIAL TERMS IS TOO LARGE\n"
+              "                REQUESTED ORDER/DEGREE   >= 130\n"
+              "                MAX. ORDER OF POTENTIAL   : 120\n"
+              "                KEYWORD   : UPPER_N\n\n",
+              out());
+  }
   struct Bad {
     const char* key;
     const char* value;
