@@ -432,6 +432,7 @@ void resetLowdynRun() {
   AttitudeState::instance().reset();
   ReadattState::instance().reset();
   satInfoCache().reset();
+  manoeuvreList().reset();
 }
 
 void LOWDYN() {

@@ -68,7 +68,8 @@ std::vector<LcqArc> cutArcs(const LcqOptions& opt, int nepo, const double* t, st
 void SETLCQ(int svn, const LcqOptions& opt, int nepo, const double* t, std::vector<LcqArc>& arcs, int& potflag,
             ForceParameters& forces);
 
-// Manoeuvre list of READMAN: read once per run.
+// Manoeuvre list of READMAN: read at its first use in a run; each run starts with
+// it empty (resetLowdynRun), so a run never sees the file an earlier run read.
 struct ManoeuvreList {
   bool read = false;
   double mjd0 = 0;                         // reference epoch (MJD)
@@ -78,6 +79,7 @@ struct ManoeuvreList {
     std::array<int, 14> flags{};
   };
   std::vector<Entry> entries;
+  void reset() { *this = ManoeuvreList(); }
 };
 ManoeuvreList& manoeuvreList();
 
