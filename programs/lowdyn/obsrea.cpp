@@ -26,7 +26,6 @@ namespace tl {
 
 namespace {
 
-const std::string B16(16, ' ');
 
 [[noreturn]] void readError(const char* routine, const std::string& file, int line, const std::string& text) {
   FilePlace p;
