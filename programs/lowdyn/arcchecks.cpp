@@ -162,7 +162,7 @@ double checkStdOrbitRadii(const LowdynOptions& o, const std::vector<SatObservati
     for (std::size_t i = 0; o.ephorb == 2 && i < so.obs.size(); ++i) {
       if (so.obs[i].type != 1) continue;
       const auto& x = so.obs[i].value;
-      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      const double r = norm(x.data());
       if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
       if (r > 0 && (rr[0] == 0 || r < rr[0])) rr[0] = r;
       rr[1] = std::max(rr[1], r);

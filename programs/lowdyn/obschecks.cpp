@@ -150,7 +150,7 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         // thousandth and a tenth of the period, as the iterations hold it.
         double hs = h;
         const auto& x1 = so.obs[pos[0] - 1].value;
-        limitStep(1, CONSTS.GM, std::sqrt(x1[0] * x1[0] + x1[1] * x1[1] + x1[2] * x1[2]), hs, false);
+        limitStep(1, CONSTS.GM, norm(x1.data()), hs, false);
         si.h = hs;
         si.svn = so.svn;
         si.iarc = static_cast<int>(iarc) + 1;
