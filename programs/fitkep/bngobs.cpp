@@ -157,10 +157,10 @@ constexpr double kMaxDepression = 5.0;
 // within 1000 km of the geocentre (a geocentric observer) has no horizon.
 void checkAboveHorizon(const std::string& file, int I, const std::string& rec, const std::string& station, double ra,
                        double de, const double xsta[3]) {
-  const double d = std::sqrt(xsta[0] * xsta[0] + xsta[1] * xsta[1] + xsta[2] * xsta[2]);
+  const double d = norm(xsta);
   if (!(d > 1.0e6)) return;
   const double u[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
-  const double s = (u[0] * xsta[0] + u[1] * xsta[1] + u[2] * xsta[2]) / d;
+  const double s = (dot(u, xsta)) / d;
   const double elevation = std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
   if (!(elevation < -kMaxDepression)) return;
   std::string e = fmt::write("(F7.2)", {elevation}), m = fmt::write("(F5.1)", {-kMaxDepression});
