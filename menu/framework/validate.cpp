@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -168,13 +169,24 @@ QString allowedText(const t_keyword& key, int column) {
   const QString type = d.check_type(column);
   const QString min = d.attrValue(QStringLiteral("check_min"), column).trimmed();
   const QString max = d.attrValue(QStringLiteral("check_max"), column).trimmed();
+  // A limit of the smallest number beside 0 stands for a bound that excludes 0 (a step, an
+  // interval): said as such, not with its digits.
+  const double nextToZero = std::numeric_limits<double>::denorm_min();
+  const bool aboveZero = !min.isEmpty() && min.toDouble() == nextToZero;
+  const bool belowZero = !max.isEmpty() && max.toDouble() == -nextToZero;
   QString range;
-  if (!min.isEmpty() && !max.isEmpty())
+  if (aboveZero || belowZero) {
+    QStringList bounds;
+    if (!min.isEmpty()) bounds << (aboveZero ? QStringLiteral("above 0") : QStringLiteral("at least ") + min);
+    if (!max.isEmpty()) bounds << (belowZero ? QStringLiteral("below 0") : QStringLiteral("at most ") + max);
+    range = bounds.join(QStringLiteral(" and "));
+  } else if (!min.isEmpty() && !max.isEmpty()) {
     range = QStringLiteral("from ") + min + QStringLiteral(" to ") + max;
-  else if (!min.isEmpty())
+  } else if (!min.isEmpty()) {
     range = QStringLiteral("at least ") + min;
-  else if (!max.isEmpty())
+  } else if (!max.isEmpty()) {
     range = QStringLiteral("at most ") + max;
+  }
   if (type == QLatin1String("integer"))
     parts << QStringLiteral("an integer") + (range.isEmpty() ? QString() : QLatin1Char(' ') + range);
   else if (type == QLatin1String("real"))

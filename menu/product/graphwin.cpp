@@ -121,22 +121,35 @@ t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, int xColumn, co
   setObjectName(QStringLiteral("graphwin"));
   setModal(true);
   init(title, nCurves, curveNames, xTitle, yTitle, rightAxis, rightTitle, style);
+  load(fileName, xColumn, yColumns, yScale, xMin, xMax, dropMarked, 0);
+}
+
+t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("graphwin"));
+  setModal(true);
+  init(title, spec.yColumns.size(), spec.curveNames, spec.xTitle, spec.yTitle, spec.rightAxis, spec.rightTitle,
+       spec.style);
+  load(fileName, spec.xColumn, spec.yColumns, 1.0, spec.xMin, spec.xMax, spec.dropMarked,
+       spec.dropMarked ? 0 : spec.markColumn);
+}
+
+void t_graphwin::load(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
+                      double xMin, double xMax, bool dropMarked, int markColumn) {
   t_busyCursor busy;
   plotdata::t_columns columns;
-  if (readData(fileName, xColumn, yColumns.mid(0, nCurves), yScale, xMin, xMax, dropMarked, columns) == 0) {
+  if (readData(fileName, xColumn, yColumns.mid(0, nCurves_), yScale, xMin, xMax, dropMarked, columns, markColumn) ==
+      0) {
     hasData_ = true;
     nPoints_ = columns.count();
     x_ = std::move(columns.x);
     y_ = std::move(columns.y);
     y_.resize(nCurves_);
     for (auto& y : y_) y.resize(nPoints_);
+    // Marks matter only when a row carries one.
+    if (columns.marked.contains(1)) marked_ = std::move(columns.marked);
   }
 }
-
-t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec)
-    : t_graphwin(parent, fileName, spec.xColumn, spec.yColumns, 1.0, spec.yColumns.size(), title,
-                 spec.curveNames, spec.xTitle, spec.yTitle, spec.xMin, spec.xMax, spec.dropMarked, spec.rightAxis,
-                 spec.rightTitle, spec.style) {}
 
 t_graphwin::t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* x, const double* const* y,
                        const QString& title, const QStringList& curveNames, const QString& xTitle,
@@ -202,11 +215,12 @@ int t_graphwin::readFile(const QString& fileName, QStringList& lines, bool dropM
 }
 
 int t_graphwin::readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
-                         double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns) {
+                         double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns,
+                         int markColumn) {
   columns = plotdata::t_columns();
   QStringList lines;
   if (readFile(fileName, lines, dropMarked) != 0) return 1;
-  columns = plotdata::extractColumns(lines, xColumn, yColumns, yScale, xMin, xMax);
+  columns = plotdata::extractColumns(lines, xColumn, yColumns, yScale, xMin, xMax, markColumn);
   plotdata::thinColumns(columns, t_plotMaxPoints::value());
   return 0;
 }
@@ -227,30 +241,69 @@ bool t_graphwin::buildPlot() {
   outline_ = new t_zoomOutline(plot_->canvas());
   plot_->canvas()->installEventFilter(this);
 
-  for (int i = 0; i < nCurves_; ++i) {
-    auto* curve = new QwtPlotCurve(i < curveNames_.size() ? curveNames_.at(i) : QString());
+  // The points of curve I that are drawn: on a logarithmic axis values of 0 or less cannot be
+  // shown and are left out; with marks, the marked rows (MARKED) or the others.
+  const bool apart = !marked_.isEmpty();
+  auto samples = [&](int i, bool marked, QVector<double>& xs, QVector<double>& ys) {
+    for (int k = 0; k < nPoints_; ++k) {
+      if (apart && (marked_.at(k) != 0) != marked) continue;
+      if (logScale && !(x_.at(k) > 0.0 && y_.at(i).at(k) > 0.0)) continue;
+      xs.append(x_.at(k));
+      ys.append(y_.at(i).at(k));
+    }
+  };
+  auto addCurve = [&](int i, bool marked) {
+    QString name = i < curveNames_.size() ? curveNames_.at(i) : QString();
+    if (marked) name += QStringLiteral(" (marked)");
+    auto* curve = new QwtPlotCurve(name);
     const bool right = hasRightAxis() && rightAxis_.at(i) != 0;
     curve->setAxes(QwtPlot::xBottom, right ? QwtPlot::yRight : QwtPlot::yLeft);
-    curve->setStyle(curveStyle(style_));
     const QPen pen(curveColor(i), 0, Qt::SolidLine);
     curve->setPen(pen);
-    if (style_ == styleSymbols)
-      curve->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(curveColor(i), Qt::SolidPattern), pen, QSize(6, 6)));
-    if (logScale) {
-      // A logarithmic axis cannot show values of 0 or less: such points are left out.
+    if (marked) {
+      // Marked rows: open circles of the curve's colour, never joined.
+      curve->setStyle(QwtPlotCurve::NoCurve);
+      curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::NoBrush), pen, QSize(8, 8)));
+      curve->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);  // the legend shows the circle
+    } else {
+      curve->setStyle(curveStyle(style_));
+      if (style_ == styleSymbols)
+        curve->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(curveColor(i), Qt::SolidPattern), pen, QSize(6, 6)));
+    }
+    if (logScale || apart) {
       QVector<double> xs, ys;
-      for (int k = 0; k < nPoints_; ++k)
-        if (x_.at(k) > 0.0 && y_.at(i).at(k) > 0.0) {
-          xs.append(x_.at(k));
-          ys.append(y_.at(i).at(k));
-        }
+      samples(i, marked, xs, ys);
       curve->setSamples(xs, ys);
     } else {
       curve->setRawSamples(x_.constData(), y_.at(i).constData(), nPoints_);
     }
     curve->attach(plot_);
     curves_.append(curve);
+  };
+  for (int i = 0; i < nCurves_; ++i) addCurve(i, false);
+  if (logScale) {
+    // What the logarithmic axes cannot show is said below the plot, not silently dropped.
+    int leftOut = 0;
+    double low = 0, high = 0;
+    for (int k = 0; k < nPoints_; ++k) {
+      bool drawn = x_.at(k) > 0.0;
+      for (int i = 0; drawn && i < nCurves_; ++i) drawn = y_.at(i).at(k) > 0.0;
+      if (drawn) continue;
+      if (leftOut == 0 || x_.at(k) < low) low = x_.at(k);
+      if (leftOut == 0 || x_.at(k) > high) high = x_.at(k);
+      ++leftOut;
+    }
+    const QString note = leftOutNote(leftOut, nPoints_, xTitle_, low, high);
+    if (!note.isEmpty()) {
+      QwtText footer(note);
+      QFont font = footer.font();
+      font.setPointSizeF(font.pointSizeF() * 0.9);
+      footer.setFont(font);
+      plot_->setFooter(footer);
+    }
   }
+  if (apart)
+    for (int i = 0; i < nCurves_; ++i) addCurve(i, true);
 
   plot_->setAxisScaleDraw(QwtPlot::xBottom, new t_labelDraw);
   plot_->setAxisScaleDraw(QwtPlot::yLeft, new t_labelDraw);
@@ -276,6 +329,17 @@ bool t_graphwin::buildPlot() {
   plot_->setGeometry(0, 0, width(), height() - 20);
   plot_->replot();
   return true;
+}
+
+QString t_graphwin::leftOutNote(int count, int total, const QString& xTitle, double low, double high) {
+  if (count <= 0) return QString();
+  const QString range = low == high ? QStringLiteral("at ") + plotdata::axisLabel(low)
+                                    : QStringLiteral("from ") + plotdata::axisLabel(low) + QStringLiteral(" to ") +
+                                          plotdata::axisLabel(high);
+  return QStringLiteral("Not drawn (0 or negative, no place on a logarithmic axis): %1 of %2 points, %3 %4")
+      .arg(count)
+      .arg(total)
+      .arg(xTitle.isEmpty() ? QStringLiteral("x") : xTitle, range);
 }
 
 int t_graphwin::exec() {

@@ -31,7 +31,9 @@ public:
              int nCurves, const QString& title, const QStringList& curveNames, const QString& xTitle,
              const QString& yTitle, double xMin, double xMax, bool dropMarked, const QVector<char>& rightAxis,
              const QString& rightTitle, int style);
-  // The same with the columns, names, titles, range and style of SPEC (y scale 1).
+  // The same with the columns, names, titles, range and style of SPEC (y scale 1). With a mark
+  // column in SPEC the marked rows are drawn apart: for every curve one more curve of the same
+  // colour, named after it with " (marked)", with open symbols and no lines.
   t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec);
   // Plots the caller's arrays (X with NPOINTS values, Y with NCURVES arrays of NPOINTS values);
   // nothing is read, the arrays are copied into the plot and stay the caller's.
@@ -41,8 +43,13 @@ public:
   ~t_graphwin() override;
 
   // Set before exec(): logarithmic x and y axes. Points of 0 or less cannot be drawn on a
-  // logarithmic axis and are left out of the plot.
+  // logarithmic axis and are left out of the plot; a note below the plot says how many and
+  // over which x range (see leftOutNote).
   bool logScale = false;
+
+  // The note of a logarithmic plot on the points it leaves out: COUNT of TOTAL points, whose
+  // x values (XTITLE) run from LOW to HIGH. Empty when COUNT is 0.
+  static QString leftOutNote(int count, int total, const QString& xTitle, double low, double high);
 
   // Line filter of every result plot: the kept lines of FILENAME (see plotdata::filterLine).
   // 0 on success, 1 when the file cannot be opened ("Cannot open file " + name).
@@ -50,7 +57,8 @@ public:
   // Filtered lines split into columns, x range applied and thinned to PLOT_MAXPOINTS.
   // 0 on success, 1 when readFile failed (COLUMNS is then empty).
   static int readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
-                      double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns);
+                      double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns,
+                      int markColumn = 0);
 
   // Builds the plot widget with its curves, axes and legend (the part of exec() before the
   // dialog runs). False when the window holds no data or the plot cannot be created.
@@ -86,6 +94,8 @@ protected:
 private:
   void init(const QString& title, int nCurves, const QStringList& curveNames, const QString& xTitle,
             const QString& yTitle, const QVector<char>& rightAxis, const QString& rightTitle, int style);
+  void load(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale, double xMin,
+            double xMax, bool dropMarked, int markColumn);
   void placeChildren();
   bool hasRightAxis() const { return !rightAxis_.isEmpty(); }
 
@@ -104,6 +114,7 @@ private:
   bool hasData_ = false;
   QVector<double> x_;
   QVector<QVector<double>> y_;
+  QVector<char> marked_;  // per point, non-zero for a marked row; empty: none drawn apart
   QVector<char> rightAxis_;
   int style_ = styleLines;
   QPoint pressed_;

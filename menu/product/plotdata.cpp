@@ -42,8 +42,12 @@ double fieldValue(const QStringList& fields, int column) {
   return ok && std::isfinite(v) ? v : 0.0;
 }
 
+bool isMarkedRow(const QStringList& fields, int markColumn) {
+  return markColumn >= 1 && markColumn <= fields.size() && fields.at(markColumn - 1) == QLatin1String("*");
+}
+
 t_columns extractColumns(const QStringList& lines, int xColumn, const QVector<int>& yColumns, double yScale,
-                         double xMin, double xMax) {
+                         double xMin, double xMax, int markColumn) {
   t_columns c;
   const int nCurves = yColumns.size();
   c.y.resize(nCurves);
@@ -57,6 +61,7 @@ t_columns extractColumns(const QStringList& lines, int xColumn, const QVector<in
     const double x = fieldValue(fields, xColumn);
     if (ranged && !(xMin <= x && x <= xMax)) continue;
     c.x.append(x);
+    if (markColumn > 0) c.marked.append(isMarkedRow(fields, markColumn) ? 1 : 0);
     if (first) c.xLow = c.xHigh = x;
     c.xLow = std::min(c.xLow, x);
     c.xHigh = std::max(c.xHigh, x);
@@ -94,6 +99,7 @@ bool thinColumns(t_columns& c, int maxPoints) {
   int last = 0;
   auto keep = [&](int i) {
     out.x.append(c.x.at(i));
+    if (!c.marked.isEmpty()) out.marked.append(c.marked.at(i));
     for (int k = 0; k < nCurves; ++k) out.y[k].append(c.y.at(k).at(i));
     last = i;
   };

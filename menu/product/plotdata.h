@@ -34,15 +34,23 @@ double fieldValue(const QStringList& fields, int column);
 struct t_columns {
   QVector<double> x;
   QVector<QVector<double>> y;
+  QVector<char> marked;  // per point, non-zero for a marked row; empty when marks are not read
   double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
   int count() const { return x.size(); }
 };
 
 // For every line of LINES: x = field XCOLUMN; the point is taken when XMIN equals XMAX (no
 // range) or XMIN <= x <= XMAX; then every curve gets field YCOLUMNS[i] times YSCALE (a YSCALE
-// of exactly 0 counts as 1).
+// of exactly 0 counts as 1). With MARKCOLUMN above 0 every point also records whether its
+// row is marked (see isMarkedRow).
 t_columns extractColumns(const QStringList& lines, int xColumn, const QVector<int>& yColumns, double yScale,
-                         double xMin, double xMax);
+                         double xMin, double xMax, int markColumn = 0);
+
+// Whether a row split into FIELDS carries the mark '*' as its field MARKCOLUMN (counted from
+// 1): the mark of an observation left out of the fit (marked by the user or outside the
+// observation window). A value too wide for its field, written as a run of asterisks, is no
+// mark; nor is any other mark letter.
+bool isMarkedRow(const QStringList& fields, int markColumn);
 
 // Maximum number of points before thinning, from the text of the PLOT_MAXPOINTS setting:
 // a missing, empty, non-numeric or zero value gives 10000, any other integer is taken as it is
@@ -54,7 +62,8 @@ int maxPointsFromText(const QString& text);
 // later point whose x differs from the x of the last kept point by more than dx, or whose y of
 // any curve differs from that curve's y at the last kept point by more than dy. One pass,
 // comparing with the last kept point only. With M below 2 nothing is thinned (a maximum of 1
-// would divide by zero). Returns true when points were dropped.
+// would divide by zero). The marks of the kept points are kept with them. Returns true when
+// points were dropped.
 bool thinColumns(t_columns& columns, int maxPoints);
 
 // The two ends A and B of an axis interval as the plot shows them after a zoom: ordered

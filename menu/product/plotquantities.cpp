@@ -60,9 +60,14 @@ double rangeValue(const QString& text) {
 }
 
 t_plotSpec fitkepResidualSpec(bool plotMarked) {
-  t_plotSpec s = spec(2, QStringLiteral("Time"), {3, 4}, QStringLiteral("Arc Sec"), styleSymbols,
+  // The epoch column holds the MJD of minor planets (dynamical time) and, for satellites, the
+  // seconds since the file's first observation; the file does not say which, the title names both.
+  t_plotSpec s = spec(2, QStringLiteral("Time (MJD; satellites: s since the first observation)"), {3, 4}, QStringLiteral("Arc Sec"), styleSymbols,
                       {QStringLiteral("RA"), QStringLiteral("DE")});
   s.dropMarked = !plotMarked;
+  // (I4,2X,F20.7,2F12.2,5X,A1,...): number, epoch, two residuals, then the mark, which a used
+  // observation leaves blank.
+  if (plotMarked) s.markColumn = 5;
   return s;
 }
 
@@ -149,17 +154,23 @@ QStringList spinaxElementItems() {
 t_plotSpec spinaxElementSpec(int item) { return itemSpec(spinaxElementItems(), item, 2, QStringLiteral("Time")); }
 
 QVector<t_plotSpec> invariantsSpecs() {
-  const QStringList titles = {QStringLiteral("Angular Momentum Vector (1)"),
-                              QStringLiteral("Angular Momentum Vector (2)"),
-                              QStringLiteral("Angular Momentum Vector (3)"), QStringLiteral("Total Energy of System"),
-                              QStringLiteral("Polar Momentum of Inertia")};
+  // NBODIX writes the momentum components and the energy as relative changes from the first
+  // epoch times 1e9 (1 on the axis is a change of 1e-9), the polar moment of inertia as the
+  // sum of mass times squared distance.
+  const QString relative = QStringLiteral(": relative change (1e-9)");
+  const QStringList titles = {QStringLiteral("Angular Momentum Vector (1)") + relative,
+                              QStringLiteral("Angular Momentum Vector (2)") + relative,
+                              QStringLiteral("Angular Momentum Vector (3)") + relative,
+                              QStringLiteral("Total Energy of System") + relative,
+                              QStringLiteral("Polar Momentum of Inertia (solar masses \u00b7 AU\u00b2)")};
   QVector<t_plotSpec> out;
   for (int i = 0; i < titles.size(); ++i) out.append(spec(1, QStringLiteral("Years"), {i + 2}, titles.at(i)));
   return out;
 }
 
 t_plotSpec diffeqResultSpec() {
-  t_plotSpec s = spec(1, QStringLiteral("Time"), {2, 3}, QStringLiteral("Function Value"), styleLines,
+  // The argument of the test problems carries no unit.
+  t_plotSpec s = spec(1, QStringLiteral("Time (the problem's argument, no unit)"), {2, 3}, QStringLiteral("Function Value"), styleLines,
                       {QStringLiteral("value"), QStringLiteral("sigma")});
   s.rightAxis = {0, 1};
   s.rightTitle = QStringLiteral("Sigma");

@@ -19,6 +19,8 @@ struct t_plotSpec {
   QString yTitle;
   int style = styleLines;
   bool dropMarked = true;
+  int markColumn = 0;         // > 0: rows whose field of this column is the mark '*' are
+                              // drawn apart when they are plotted (dropMarked false)
   double xMin = 0, xMax = 0;  // equal: all points
   QVector<char> rightAxis;    // empty: no right axis; else one flag per curve
   QString rightTitle;
@@ -38,7 +40,8 @@ t_plotSpec spektroSpec(int argument, int series, double low, double high);
 double rangeValue(const QString& text);
 
 // ---- FITKEP ----
-// Residual file: epoch against both residuals; with PLOTMARKED the marked rows are drawn too.
+// Residual file: epoch against both residuals; with PLOTMARKED the marked rows are drawn too,
+// apart from the others (the mark '*' in the fifth field).
 t_plotSpec fitkepResidualSpec(bool plotMarked);
 QStringList fitkepBValueItems();
 t_plotSpec fitkepBValueSpec(int item);

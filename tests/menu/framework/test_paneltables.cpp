@@ -38,6 +38,9 @@ const t_programPanels kPanels[] = {
 // A bound as a panel writes it: 15 significant digits, whole numbers without a fraction.
 QString boundText(double x) { return QString::number(x, 'g', 15); }
 
+// A bound next to an excluded one: all the digits that tell it from its neighbour.
+QString exactText(double x) { return QString::number(x, 'g', x == std::round(x) ? 15 : 17); }
+
 bool sameBound(double a, double b) { return a == b || std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)); }
 
 // A bound the panel must state: a finite one that a number typed can reach (the largest
@@ -94,13 +97,17 @@ QStringList differences(const t_keyword& key, const tl::OptionRow& row) {
   }
   const QString type = row.integer ? QStringLiteral("integer") : QStringLiteral("real");
   if (d.check_type(0) != type) found << QStringLiteral("check_type = ") + type;
+  // A bound the program excludes (a step above 0) is stated as the nearest number inside it:
+  // the panel's limits include their values. Whole numbers have no such bounds.
+  const double lo = row.loOpen && !row.integer ? std::nextafter(row.lo, HUGE_VAL) : row.lo;
+  const double hi = row.hiOpen && !row.integer ? std::nextafter(row.hi, -HUGE_VAL) : row.hi;
   double v = 0;
   const bool hasMin = d.check_min(0, v);
-  if (statedBound(row.lo) ? !hasMin || !sameBound(v, row.lo) : hasMin)
-    found << QStringLiteral("check_min = ") + (statedBound(row.lo) ? boundText(row.lo) : QStringLiteral("-"));
+  if (statedBound(lo) ? !hasMin || !sameBound(v, lo) : hasMin)
+    found << QStringLiteral("check_min = ") + (statedBound(lo) ? exactText(lo) : QStringLiteral("-"));
   const bool hasMax = d.check_max(0, v);
-  if (statedBound(row.hi) ? !hasMax || !sameBound(v, row.hi) : hasMax)
-    found << QStringLiteral("check_max = ") + (statedBound(row.hi) ? boundText(row.hi) : QStringLiteral("-"));
+  if (statedBound(hi) ? !hasMax || !sameBound(v, hi) : hasMax)
+    found << QStringLiteral("check_max = ") + (statedBound(hi) ? exactText(hi) : QStringLiteral("-"));
   return found;
 }
 

@@ -215,9 +215,12 @@ TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
       {"LOWDYN.INP", "ECCENTRICITY", {"1.5"},
        "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 1"},
       {"LOWDYN.INP", "SEMI_MAJOR", {"-7000"},
-       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number from 0 to 1500000"},
+       "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number above 0 and at most "
+       "1500000"},
       {"NBODIX.INP", "TAB_INT_OUT", {"abc"},
-       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number from 0 to 99999999"},
+       "\nKeyword: TAB_INT_OUT\nField abc is not real\n  Tabular interval (days): a real number above 0 and at most 99999999"},
+      // A bound the program excludes: the step must be above 0, and 0 written as a real is refused.
+      {"NBODIX.INP", "INITIAL_STEP", {"0.0D0"}, "\nKeyword: INITIAL_STEP\nInput value out of range: 0.0D0\n  step (days): a real number above 0"},
       // A row of a table is named by its head; the spin box's range is what fits.
       {"NBODIX.INP", "NREV_VENUS", {"x"},
        "\nKeyword: NREV_VENUS\nField x is not integer\n  VENUS: an integer from -1 to 2147483647"},

@@ -62,8 +62,9 @@ t_graphwin* lowdynElements() {
   return fromFile(write("LOWDYN.ELE", rows), plotquantities::lowdynElementSpec(0));
 }
 
-// FITKEP residuals (I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10) under the file header; marked rows.
-t_graphwin* fitkepResiduals() {
+// FITKEP residuals (I4,2X,F20.7,2F12.2,5X,A1,2F14.7,D20.10) under the file header; marked rows,
+// left out, or with PLOTMARKED drawn apart.
+t_graphwin* fitkepResidualTable(bool plotMarked) {
   QStringList rows = {"", "", " RESIDUALS IN RIGHT ASCENSION AND DECLINATION", " " + QString(44, '-'),
                       "   #             TIME               RA        DE    MARK   RA*COS(DE)       DE   ",
                       "                                  (\")         (\")", ""};
@@ -73,8 +74,10 @@ t_graphwin* fitkepResiduals() {
                 0.6 * std::cos(i * 1.3), mark, 123.4567, -12.3456) +
                 dexp(fmt("%20.10E", 2.5));
   }
-  return fromFile(write("FITKEP.RES", rows), plotquantities::fitkepResidualSpec(false));
+  return fromFile(write("FITKEP.RES", rows), plotquantities::fitkepResidualSpec(plotMarked));
 }
+t_graphwin* fitkepResiduals() { return fitkepResidualTable(false); }
+t_graphwin* fitkepResidualsMarked() { return fitkepResidualTable(true); }
 
 // FITKEP B-values (1X,I4,F20.6,3D17.6).
 t_graphwin* fitkepBValues() {
@@ -148,7 +151,8 @@ t_graphwin* invariants() {
   return fromFile(write("INVARP", rows), plotquantities::invariantsSpecs()[3]);
 }
 
-// NBODIX variational equations (F20.8,6(I2,4D12.4)): Ljapunov exponent of the semimajor axis.
+// NBODIX variational equations (F20.8,6(I2,4D12.4)): Ljapunov exponent of the semimajor axis,
+// negative over the first epochs (the vector shrinks first), which the plot leaves out and names.
 t_graphwin* varEqn() {
   static QVector<double> t, l;
   QStringList fileLines = {"first line"};
@@ -156,7 +160,7 @@ t_graphwin* varEqn() {
     const double y = i * 5.0;
     QString line = fmt("%20.8f", y);
     for (int e = 1; e <= 6; ++e)
-      line += dexp(fmt("%2d%12.4E%12.4E%12.4E%12.4E", e, 0.3, 0.4, 0.1, std::log(1.0 + y) * (1.0 + 0.1 * e)));
+      line += dexp(fmt("%2d%12.4E%12.4E%12.4E%12.4E", e, 0.3, 0.4, 0.1, std::log(y / 40.0) * (1.0 + 0.1 * e)));
     fileLines << line;
   }
   write("VAREQN", fileLines);
@@ -196,7 +200,8 @@ t_graphwin* diftrk() {
 const std::map<QString, std::function<t_graphwin*()>>& kinds() {
   static const std::map<QString, std::function<t_graphwin*()>> k = {
       {"lowdyn-residuals", lowdynResiduals}, {"lowdyn-elements", lowdynElements},
-      {"fitkep-residuals", fitkepResiduals}, {"fitkep-bvalues", fitkepBValues},
+      {"fitkep-residuals", fitkepResiduals}, {"fitkep-residuals-marked", fitkepResidualsMarked},
+      {"fitkep-bvalues", fitkepBValues},
       {"nbodix-pole", nbodixPole},           {"spektro-period", spektroPeriod},
       {"stepra-hill", stepraHill},           {"stepra-rsw", stepraRsw},
       {"spinax-omega", spinaxOmega},         {"nbodix-invariants", invariants},

@@ -36,8 +36,10 @@ TEST_F(DirectPlots, InvariantsFiveWindows) {
   t_windowWatch watch;
   plotInvariantsFile(nullptr, path("OUT/INVARP"));
   ASSERT_EQ(watch.shown.size(), 5);
-  const QStringList titles = {"Angular Momentum Vector (1)", "Angular Momentum Vector (2)",
-                              "Angular Momentum Vector (3)", "Total Energy of System", "Polar Momentum of Inertia"};
+  const QString relative = ": relative change (1e-9)";
+  const QStringList titles = {"Angular Momentum Vector (1)" + relative, "Angular Momentum Vector (2)" + relative,
+                              "Angular Momentum Vector (3)" + relative, "Total Energy of System" + relative,
+                              QString::fromUtf8("Polar Momentum of Inertia (solar masses \xc2\xb7 AU\xc2\xb2)")};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(watch.shown[i].title, "INVARP");
     EXPECT_EQ(watch.shown[i].xTitle, "Years");
@@ -118,7 +120,7 @@ TEST_F(DirectPlots, DiffeqResultOnTwoAxes) {
   EXPECT_TRUE(s.rightAxis);
   EXPECT_EQ(s.rightTitle, "Sigma");
   EXPECT_EQ(s.yTitle, "Function Value");
-  EXPECT_EQ(s.xTitle, "Time");
+  EXPECT_EQ(s.xTitle, "Time (the problem's argument, no unit)");
   EXPECT_DOUBLE_EQ(s.curves[1][2].y(), -0.2220446049e-15);
 }
 

@@ -16,6 +16,7 @@
 #include "tl_mainwin.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -134,11 +135,15 @@ TEST_F(ExampleFiles, ProgramInputFilesAreAsTheMenuWritesThem) {
     EXPECT_GT(atField->browser()->verticalScrollBar()->value(), 0) << lastField.toStdString();
     atField->close();
 
-    // Every panel is shown once (its fields take the values and check them), then saved.
+    // Every panel is shown once (its fields take the values and check them), then saved. A
+    // panel whose condition does not hold (FITKEP's satellite stations for a minor planet) is
+    // passed over.
+    int visible = 0;
+    for (const t_panel* panel : w.inpFile->panels()) visible += panel->isVisible() ? 1 : 0;
     int panels = 1;
     for (; w.toolButton(t_mainwin::Next)->isEnabled() && panels <= w.inpFile->panels().size(); ++panels)
       w.toolButton(t_mainwin::Next)->click();
-    EXPECT_EQ(panels, w.inpFile->panels().size());
+    EXPECT_EQ(panels, visible);
     w.toolButton(t_mainwin::Save)->click();
     EXPECT_EQ(w.inpFile, nullptr) << "not saved: " << ui.messages.join("|").toStdString();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
@@ -307,4 +312,108 @@ TEST_F(ExampleFiles, PlotDialogsStartWithTheFilesOfTheExampleRun) {
   t_dlgNbodixImpl nbodix;
   EXPECT_EQ(nbodix.lineEdit->text(), "./OUT/MERCUR.ELE");
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// The panels refuse what the programs refuse when they read the file: NBODIX's step must be
+// above 0 (any positive step is taken), and a satellite run of FITKEP needs its station
+// coordinates (COORD), which minor planets do not read: their panel is shown only for
+// satellites. A refused value is named in the panel check ("Back" keeps the panel); an accepted
+// one lets the panel go without a check message.
+TEST_F(ExampleFiles, PanelsRefuseWhatTheProgramsRefuse) {
+  const struct {
+    const char* file;
+    const char* keyword;
+    const char* value;
+    const char* refusal;  // empty: accepted
+  } cases[] = {
+      {"NBODIX.INP", "INITIAL_STEP", "0", "Input value out of range: 0"},
+      {"NBODIX.INP", "INITIAL_STEP", "0.0D0", "Input value out of range: 0.0D0"},
+      {"NBODIX.INP", "INITIAL_STEP", "-1.1", "Input value out of range: -1.1"},
+      {"NBODIX.INP", "INITIAL_STEP", "1D-9", ""},
+      {"NBODIX.INP", "INITIAL_STEP", "40", ""},
+      {"FITKEP.INP_SA", "COORD", "", "Empty Selection: COORD"},
+      {"FITKEP.INP_SA", "COORD", "  ", "Empty Selection: COORD"},
+      {"FITKEP.INP_SA", "COORD", "${TL}/GEN/FITKEP.CRD", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keyword + " '" + c.value + "'");
+    tl_mainwin w;
+    ui.clear();
+    w.inpFileList = QStringList("./INP/" + QString::fromLatin1(c.file));
+    w.editInpFiles(false);
+    ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+    QLineEdit* edit = nullptr;
+    for (int n = 0; !edit && n < w.inpFile->panels().size(); ++n) {
+      edit = w.canvas->findChild<QLineEdit*>(QString::fromLatin1(c.keyword));
+      if (!edit) w.toolButton(t_mainwin::Next)->click();
+    }
+    ASSERT_NE(edit, nullptr);
+    const QString shown = edit->text();
+    edit->setText(QString::fromLatin1(c.value));
+    ui.checkTexts.clear();
+    ui.checkAnswers = {4};  // Back
+    w.toolButton(t_mainwin::Next)->click();
+    if (*c.refusal) {
+      ASSERT_EQ(ui.checkTexts.size(), 1);
+      EXPECT_TRUE(ui.checkTexts[0].contains(QString::fromLatin1(c.refusal))) << ui.checkTexts[0].toStdString();
+      EXPECT_EQ(w.canvas->findChild<QLineEdit*>(QString::fromLatin1(c.keyword)), edit) << "the panel was left";
+      edit->setText(shown);
+    } else {
+      EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    ui.clear();
+    ui.checkTexts.clear();
+    ui.checkAnswers.clear();
+    w.toolButton(t_mainwin::Save)->click();
+    EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  }
+
+  // Minor planets: COORD is not read and the stations' panel is not shown, so an empty COORD
+  // passes; made a satellite run on the object's panel, the next panel is the stations' one,
+  // which refuses it. The name stays in the file either way.
+  QString planet = QString::fromLatin1(readBytes(path("INP/FITKEP.INP")));
+  const QString named = "\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n  ## widget = lineedit; path = PTH_GEN; "
+                        "emptyallowed = false\n  ## check_strlen = 244\n  # FITKEP.CRD\n";
+  ASSERT_TRUE(planet.contains(named));
+  planet.replace(named, QString(named).replace("COORD 1  \"${TL}/GEN/FITKEP.CRD\"", "COORD 0")
+                            .replace("# FITKEP.CRD", "# "));
+  put("INP/FITKEP.INP", planet);
+  tl_mainwin w;
+  ui.clear();
+  w.inpFileList = QStringList("./INP/FITKEP.INP");
+  w.editInpFiles(false);
+  ASSERT_NE(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  QStringList titles;
+  ui.checkTexts.clear();
+  for (int n = 0; n < 6 && w.toolButton(t_mainwin::Next)->isEnabled(); ++n) {
+    EXPECT_EQ(w.canvas->findChild<QLineEdit*>("COORD"), nullptr);
+    w.toolButton(t_mainwin::Next)->click();
+  }
+  EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  w.toolButton(t_mainwin::Top)->click();
+  w.toolButton(t_mainwin::Next)->click();
+  auto* object = w.canvas->findChild<QComboBox*>("PLA_SAT");
+  ASSERT_NE(object, nullptr);
+  object->setCurrentIndex(object->findText("SATELLITE"));
+  emit object->activated(QStringLiteral("SATELLITE"));
+  w.toolButton(t_mainwin::Next)->click();
+  QLineEdit* coord = w.canvas->findChild<QLineEdit*>("COORD");
+  ASSERT_NE(coord, nullptr);
+  EXPECT_TRUE(coord->text().isEmpty());
+  ui.checkAnswers = {4};
+  w.toolButton(t_mainwin::Next)->click();
+  ASSERT_EQ(ui.checkTexts.size(), 1);
+  EXPECT_TRUE(ui.checkTexts[0].contains("Empty Selection: COORD")) << ui.checkTexts[0].toStdString();
+  coord->setText("${TL}/GEN/FITKEP.CRD");
+  ui.checkTexts.clear();
+  ui.checkAnswers.clear();
+  w.toolButton(t_mainwin::Save)->click();
+  EXPECT_TRUE(ui.checkTexts.isEmpty()) << ui.checkTexts.join("|").toStdString();
+  EXPECT_EQ(w.inpFile, nullptr) << ui.messages.join("|").toStdString();
+  const QByteArray saved = readBytes(path("INP/FITKEP.INP"));
+  EXPECT_TRUE(saved.contains("\nCOORD 1  \"${TL}/GEN/FITKEP.CRD\"\n"));
+  EXPECT_TRUE(saved.contains("\nPLA_SAT 1  \"SATELLITE\"\n"));
+
 }

@@ -158,6 +158,56 @@ TEST_F(GraphWin, StylesSymbolsAndColours) {
   }
 }
 
+// FITKEP's residuals with "Plot Marked": the marked observations are drawn, apart from the
+// used ones, as curves of their own (same colour, open circles, no lines, named in the legend);
+// without marked rows in the file, or with the box not ticked, there are only RA and DE.
+TEST_F(GraphWin, MarkedObservationsDrawnApart) {
+  const QString head = "   #             TIME               RA        DE    MARK   RA*COS(DE)       DE   ";
+  const QString f = writeFile("FITKEP.RES", {
+      head,
+      "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01",
+      "   2        51545.5000000       12.00        3.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+      "   3        51546.5000000       -1.00        2.00     C    12.3456789    -5.4321000  0.1234567890D+01",
+      "   4        51547.5000000        0.75       -9.00     *    12.3456789    -5.4321000  0.1234567890D+01",
+  });
+  t_graphwin w(nullptr, f, "FITKEP.RES", plotquantities::fitkepResidualSpec(true));
+  showBuilt(w);
+  ASSERT_EQ(w.curves().size(), 4);
+  const QStringList names = {"RA", "DE", "RA (marked)", "DE (marked)"};
+  const QVector<QVector<QPointF>> points = {{{51544.5, 0.25}, {51546.5, -1.0}},
+                                            {{51544.5, -0.5}, {51546.5, 2.0}},
+                                            {{51545.5, 12.0}, {51547.5, 0.75}},
+                                            {{51545.5, 3.0}, {51547.5, -9.0}}};
+  for (int i = 0; i < 4; ++i) {
+    const QwtPlotCurve* c = w.curves()[i];
+    EXPECT_EQ(c->title().text(), names.at(i));
+    ASSERT_EQ(c->dataSize(), size_t(points.at(i).size())) << i;
+    for (int k = 0; k < points.at(i).size(); ++k) EXPECT_EQ(c->sample(k), points.at(i).at(k)) << i << " " << k;
+    EXPECT_EQ(c->pen().color(), w.curves()[i % 2]->pen().color());
+    ASSERT_NE(c->symbol(), nullptr);
+    EXPECT_EQ(c->style(), QwtPlotCurve::NoCurve);
+  }
+  EXPECT_EQ(w.curves()[2]->symbol()->style(), QwtSymbol::Ellipse);
+  EXPECT_EQ(w.curves()[2]->symbol()->brush().style(), Qt::NoBrush);
+  EXPECT_TRUE(w.curves()[2]->testLegendAttribute(QwtPlotCurve::LegendShowSymbol));
+  EXPECT_EQ(w.curves()[0]->symbol()->style(), QwtSymbol::Diamond);
+  // Both marked observations widen the axis: the y scale reaches 12 and -9.
+  const QwtScaleDiv& div = w.plot()->axisScaleDiv(QwtPlot::yLeft);
+  EXPECT_LE(div.lowerBound(), -9.0);
+  EXPECT_GE(div.upperBound(), 12.0);
+
+  t_graphwin off(nullptr, f, "FITKEP.RES", plotquantities::fitkepResidualSpec(false));
+  ASSERT_TRUE(off.buildPlot());
+  ASSERT_EQ(off.curves().size(), 2);
+  EXPECT_EQ(off.curves()[0]->dataSize(), 2u);
+
+  const QString clean = writeFile("CLEAN.RES", {
+      head, "   1        51544.5000000        0.25       -0.50          12.3456789    -5.4321000  0.1234567890D+01"});
+  t_graphwin none(nullptr, clean, "CLEAN.RES", plotquantities::fitkepResidualSpec(true));
+  ASSERT_TRUE(none.buildPlot());
+  EXPECT_EQ(none.curves().size(), 2);
+}
+
 // The outermost tick labels lie inside the plot: the last label of the bottom axis (five
 // digits, no axis at the right) and the top label of the left axis are not cut.
 TEST_F(GraphWin, TickLabelsAtTheEndsFitInsideThePlot) {
@@ -283,11 +333,25 @@ TEST_F(GraphWin, ArraysAndLogarithmicAxes) {
   EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
   EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(w.plot()->axisScaleEngine(QwtPlot::yLeft)), nullptr);
   EXPECT_EQ(w.plot()->title().text(), "VAREQN: Eccentricity");
+  // The plot says what it leaves out: how many points, over which x range.
+  EXPECT_EQ(w.plot()->footer().text(),
+            "Not drawn (0 or negative, no place on a logarithmic axis): 3 of 5 points, Years from -5 to 1");
+  EXPECT_EQ(t_graphwin::leftOutNote(1, 730, "Years", 0.0274, 0.0274),
+            "Not drawn (0 or negative, no place on a logarithmic axis): 1 of 730 points, Years at 0.0274");
+  EXPECT_TRUE(t_graphwin::leftOutNote(0, 730, "Years", 0, 0).isEmpty());
+  const double up[] = {1.0, 2.0, 3.0, 4.0, 5.0};
+  const double* ups[] = {up};
+  t_graphwin all(nullptr, 5, 1, up, ups, "t", {}, "Years", "", {}, {}, 1);
+  all.logScale = true;
+  ASSERT_TRUE(all.buildPlot());
+  EXPECT_EQ(all.curves()[0]->dataSize(), 5u);
+  EXPECT_TRUE(all.plot()->footer().text().isEmpty());
 
   // Without the flag every point is drawn, linear axes.
   t_graphwin lin(nullptr, 5, 1, x, ys, "t", {}, "", "", {}, {}, 1);
   ASSERT_TRUE(lin.buildPlot());
   EXPECT_EQ(lin.curves()[0]->dataSize(), 5u);
+  EXPECT_TRUE(lin.plot()->footer().text().isEmpty());
   EXPECT_EQ(dynamic_cast<const QwtLogScaleEngine*>(lin.plot()->axisScaleEngine(QwtPlot::xBottom)), nullptr);
 }
 

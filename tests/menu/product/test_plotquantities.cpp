@@ -13,7 +13,7 @@ namespace {
 // Filter LINES as the graph window does and take the columns of SPEC.
 plotdata::t_columns columnsOf(const QStringList& lines, const t_plotSpec& spec) {
   return plotdata::extractColumns(plotdata::filterLines(lines, spec.dropMarked), spec.xColumn, spec.yColumns, 1.0,
-                                  spec.xMin, spec.xMax);
+                                  spec.xMin, spec.xMax, spec.markColumn);
 }
 }  // namespace
 
@@ -88,6 +88,7 @@ TEST(PlotSpecs, FitkepResidualsMarkedRows) {
   };
   const t_plotSpec s = fitkepResidualSpec(false);
   EXPECT_EQ(s.xColumn, 2);
+  EXPECT_EQ(s.xTitle, "Time (MJD; satellites: s since the first observation)");
   EXPECT_EQ(s.yColumns, (QVector<int>{3, 4}));
   EXPECT_EQ(s.curveNames, (QStringList{"RA", "DE"}));
   EXPECT_EQ(s.yTitle, "Arc Sec");
@@ -98,9 +99,14 @@ TEST(PlotSpecs, FitkepResidualsMarkedRows) {
   EXPECT_DOUBLE_EQ(c.y[0][0], 0.25);
   EXPECT_DOUBLE_EQ(c.y[1][0], -0.5);
   EXPECT_DOUBLE_EQ(c.x[1], 51546.5);
+  EXPECT_TRUE(c.marked.isEmpty());
   const t_plotSpec all = fitkepResidualSpec(true);
   EXPECT_FALSE(all.dropMarked);
-  EXPECT_EQ(columnsOf(file, all).count(), 4);
+  const plotdata::t_columns every = columnsOf(file, all);
+  EXPECT_EQ(every.count(), 4);
+  // Only the '*' in the mark column marks a row: not 'C', not a blank mark (the observed
+  // right ascension follows), not a residual too wide for its field.
+  EXPECT_EQ(every.marked, (QVector<char>{0, 1, 0, 0}));
 }
 
 TEST(PlotSpecs, FitkepBValues) {
@@ -220,12 +226,16 @@ TEST(PlotSpecs, InvariantsAndDiffeq) {
     ASSERT_EQ(c.count(), 1);
     EXPECT_DOUBLE_EQ(std::fabs(c.y[0][0]), i + 1.0);
   }
-  EXPECT_EQ(specs[4].yTitle, "Polar Momentum of Inertia");
+  // The Parts' names with their units: relative changes in 1e-9, the moment in solar masses AU^2.
+  EXPECT_EQ(specs[0].yTitle, "Angular Momentum Vector (1): relative change (1e-9)");
+  EXPECT_EQ(specs[3].yTitle, "Total Energy of System: relative change (1e-9)");
+  EXPECT_EQ(specs[4].yTitle, QString::fromUtf8("Polar Momentum of Inertia (solar masses \xc2\xb7 AU\xc2\xb2)"));
 
   // RESULT record (F20.10,2D24.10).
   const t_plotSpec d = diffeqResultSpec();
   EXPECT_EQ(d.rightAxis, (QVector<char>{0, 1}));
   EXPECT_EQ(d.rightTitle, "Sigma");
+  EXPECT_EQ(d.xTitle, "Time (the problem's argument, no unit)");
   EXPECT_EQ(d.curveNames, (QStringList{"value", "sigma"}));
   const plotdata::t_columns c =
       columnsOf({"        0.5000000000        0.4794255386D+00        0.1110223025D-15"}, d);
