@@ -58,7 +58,7 @@ double AirDrag::acceleration(const DragInput& in, const DragParameters& p, doubl
   const double rot = std::sqrt(in.ref[0] * in.ref[0] + in.ref[1] * in.ref[1]) * CONSTS.OMEGA;
   vrel[0] += rot * std::sin(ell[1]);
   vrel[1] -= rot * std::cos(ell[1]);
-  const double vn = std::sqrt(vrel[0] * vrel[0] + vrel[1] * vrel[1] + vrel[2] * vrel[2]);
+  const double vn = norm(vrel);
   const double k = -p.cd * p.scale * 0.5 * p.amRatio * rho * vn;
   const double aef[3] = {k * vrel[0], k * vrel[1], k * vrel[2]};
   double a[3];

@@ -10,6 +10,7 @@
 #include "elements.h"
 #include "exitrc.h"
 #include "files.h"
+#include "fmt.h"
 #include "precnut.h"
 #include "refsys.h"
 #include "solidtide.h"
@@ -17,6 +18,7 @@
 #include "thirdbody.h"
 #include "unitnr.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -34,14 +36,15 @@ void ForceModel::loadField() {
     // A field file of lower degree than asked for serves up to its own degree; the
     // orbit then lacks the higher terms, which the user must know.
     if (field.ndeg() < options_.upperN) {
-      std::string name;
+      FilePlace p;
+      p.keyword = "POTCOE";
       int irc = 0;
-      GTFLNA(1, "POTCOE", name, irc);
-      writeMessage(UNITNR.LUERR,
-                   "(/' ### SR DEQLDY: UPPER_N =',I4,' ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)'/"
-                   "16X,'FILE NAME   : ',A/16X,'FIELD DEGREE:',I4,'  ',A/"
-                   "16X,'THE FIELD IS USED UP TO DEGREE',I4/)",
-                   {options_.upperN, name, field.ndeg(), field.title(), field.ndeg()});
+      GTFLNA(1, "POTCOE", p.file, irc);
+      fileFault(" ### SR DEQLDY: UPPER_N =" + fmt::write("(I4)", {options_.upperN}) +
+                    " ABOVE THE DEGREE OF THE GRAVITY FIELD FILE (POTCOE)",
+                p, {},
+                {"FIELD DEGREE:" + fmt::write("(I4)", {field.ndeg()}) + "  " + field.title(),
+                 "THE FIELD IS USED UP TO DEGREE" + fmt::write("(I4)", {field.ndeg()})});
     }
   }
   // The field's GM and reference radius serve every later evaluation and every

@@ -53,14 +53,14 @@ void Deqvar::accelerationPartials(double t, const double x[6], std::vector<doubl
       const int c = (type - 7) % 3;
       const double factor = type <= 9 ? 1.0 : (type <= 12 ? std::cos(u) : std::sin(u));
       if (p.field7 == 2) {
-        const double rn = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        const double rn = norm(r);
         const double ev[3] = {-r[0] / rn, -r[1] / rn, -r[2] / rn};
         const double dv[3] = {sun[0] - r[0], sun[1] - r[1], sun[2] - r[2]};
-        const double dn = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+        const double dn = norm(dv);
         const double dd[3] = {dv[0] / dn, dv[1] / dn, dv[2] / dn};
         double yv[3], xv[3];
         CROSS3(ev, dd, yv);
-        const double yn = std::sqrt(yv[0] * yv[0] + yv[1] * yv[1] + yv[2] * yv[2]);
+        const double yn = norm(yv);
         for (double& q : yv) q /= yn;
         CROSS3(dd, yv, xv);
         // The flux factor the force carries: ROCKMD's when the block model acts in

@@ -15,6 +15,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "where.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -533,7 +534,7 @@ void GravityField::evaluateOffAxis(const double x[3], double& u, double acc[3], 
   double v = 0.0, dv[3] = {0, 0, 0}, d2v[9] = {};
   const int ider = grad ? 2 : 1;
   POTSPH(work_, ae_, gm_, nmax_, c_.data(), s_.data(), x, ider, v, dv, d2v);
-  u = gm_ / std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) * v;
+  u = gm_ / norm(x) * v;
   POTXYZ(x, grad ? 3 : 1, dv, d2v, acc, grad ? grad : d2v);
 }
 

@@ -15,6 +15,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -78,8 +79,6 @@ void Rockmd::checkSatellite(const RockmdSatellite& s) {
   checked_.push_back(s.svn);
   const RockmdEffect c = classify(s, model_);
   if (c == RockmdEffect::Acts) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b16(16, ' ');
   std::string what;
   switch (c) {
     case RockmdEffect::UnknownName:
@@ -113,13 +112,9 @@ void Rockmd::checkSatellite(const RockmdSatellite& s) {
   std::snprintf(fields, sizeof fields, "%d   VARIANT: %d   MASS: %.1f KG", s.block, s.variant, s.mass);
   char coef[160];
   std::snprintf(coef, sizeof coef, "%.4E %.4E %.4E M/S**2", s.coef[0], s.coef[1], s.coef[2]);
-  writeLine(lu, "");
-  writeLine(lu, std::string(c == RockmdEffect::NoMass ? " *** SR ROCKMD: " : " ### SR ROCKMD: ") + what);
-  writeLine(lu, b16 + "SATELLITE NUMBER: " + num);
-  writeLine(lu, b16 + "MODEL NAME      : " + model_);
-  writeLine(lu, b16 + "MODEL CODE      : " + fields);
-  writeLine(lu, b16 + "COEFFICIENTS    : " + coef);
-  writeLine(lu, "");
+  fileFault(std::string(c == RockmdEffect::NoMass ? " *** SR ROCKMD: " : " ### SR ROCKMD: ") + what, FilePlace(),
+            {"SATELLITE NUMBER: " + std::string(num), "MODEL NAME      : " + model_,
+             "MODEL CODE      : " + std::string(fields), "COEFFICIENTS    : " + std::string(coef)});
   if (c == RockmdEffect::NoMass) EXITRC(2);
 }
 

@@ -16,6 +16,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -147,19 +148,16 @@ namespace {
 void warnInnerGaps(AccelerometerData& acc, double start, double end, const std::string& what) {
   const std::vector<std::pair<double, double>> g = acc.gaps(start, end);
   if (g.empty()) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   auto mjd = [](double t) { return fmt::write("(F13.6)", {t}); };
-  writeLine(lu, "");
-  writeLine(lu, " ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN " + what);
-  writeLine(lu, b17 + "FILE:    " + acc.fileName());
-  writeLine(lu, b17 + "GAPS:    " + std::to_string(g.size()) +
-                    " (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS");
+  FilePlace p;
+  p.file = acc.fileName();
+  std::vector<std::string> lines = {"GAPS:    " + std::to_string(g.size()) +
+                                    " (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS"};
   for (std::size_t k = 0; k < g.size() && k < 20; ++k)
-    writeLine(lu, b17 + "FROM MJD" + mjd(g[k].first) + " TO" + mjd(g[k].second) + "  (" +
-                      fmt::write("(F10.1)", {(g[k].second - g[k].first) * 86400.0}) + " S)");
-  if (g.size() > 20) writeLine(lu, b17 + "AND " + std::to_string(g.size() - 20) + " MORE");
-  writeLine(lu, "");
+    lines.push_back("FROM MJD" + mjd(g[k].first) + " TO" + mjd(g[k].second) + "  (" +
+                    fmt::write("(F10.1)", {(g[k].second - g[k].first) * 86400.0}) + " S)");
+  if (g.size() > 20) lines.push_back("AND " + std::to_string(g.size() - 20) + " MORE");
+  fileFault(" ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN " + what, p, {}, lines);
 }
 
 }  // namespace
@@ -177,23 +175,20 @@ int ACCCOV(AccelerometerData& acc, double start, double end, const std::string& 
     if (last < end) gaps.push_back({last, end});
   }
   if (gaps.empty()) return 0;
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   auto mjd = [](double t) { return fmt::write("(F13.6)", {t}); };
-  writeLine(lu, "");
-  writeLine(lu, std::string(" ### SR ACCCOV: ") +
-                    (gaps.size() == 1 && gaps[0].first == start && gaps[0].second == end
-                         ? "NO ACCELEROMETER DATA FOR "
-                         : "ACCELEROMETER DATA COVER ONLY PART OF ") +
-                    what);
-  writeLine(lu, b17 + "FILE:    " + acc.fileName());
-  writeLine(lu, b17 + "RECORDS: " +
-                    (records ? "MJD" + mjd(first) + " TO" + mjd(last)
-                             : std::to_string(acc.recordCount()) + " (AT LEAST 2 ARE INTERPOLATED)"));
-  writeLine(lu, b17 + "SPAN:    MJD" + mjd(start) + " TO" + mjd(end));
-  writeLine(lu, b17 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA");
-  for (const auto& g : gaps) writeLine(lu, b17 + "FROM MJD" + mjd(g.first) + " TO" + mjd(g.second));
-  writeLine(lu, "");
+  FilePlace p;
+  p.file = acc.fileName();
+  std::vector<std::string> lines = {
+      "RECORDS: " + (records ? "MJD" + mjd(first) + " TO" + mjd(last)
+                             : std::to_string(acc.recordCount()) + " (AT LEAST 2 ARE INTERPOLATED)"),
+      "SPAN:    MJD" + mjd(start) + " TO" + mjd(end), "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA"};
+  for (const auto& g : gaps) lines.push_back("FROM MJD" + mjd(g.first) + " TO" + mjd(g.second));
+  fileFault(std::string(" ### SR ACCCOV: ") +
+                (gaps.size() == 1 && gaps[0].first == start && gaps[0].second == end
+                     ? "NO ACCELEROMETER DATA FOR "
+                     : "ACCELEROMETER DATA COVER ONLY PART OF ") +
+                what,
+            p, {}, lines);
   return static_cast<int>(gaps.size());
 }
 

@@ -6,6 +6,7 @@
 
 #include "constants.h"
 #include "tides.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -46,7 +47,7 @@ void TIDPT2(const double xef[3], const double sun[4], const double moon[4], doub
       np[i] = prec[i][0] * bodies[j][0] + prec[i][1] * bodies[j][1] + prec[i][2] * bodies[j][2];
     for (int i = 0; i < 3; ++i) nn[i] = nut[i][0] * np[0] + nut[i][1] * np[1] + nut[i][2] * np[2];
     for (int i = 0; i < 3; ++i) b[i] = erm[i][0] * nn[0] + erm[i][1] * nn[1] + erm[i][2] * nn[2];
-    const double rj = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double rj = norm(b);
     const double s = b[2] / rj, c = std::sqrt(std::max(0.0, 1.0 - s * s));
     const double lam = std::atan2(b[1], b[0]);
     const double q = ae / rj;

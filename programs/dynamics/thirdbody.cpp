@@ -4,19 +4,20 @@
 #include <cmath>
 
 #include "constants.h"
+#include "vecmat.h"
 
 namespace tl {
 
 void TBDACC(double gmj, const double r[3], const double b[4], double f[3]) {
   const double d[3] = {r[0] - b[0], r[1] - b[1], r[2] - b[2]};
-  const double dd = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const double dd = norm(d);
   const double kd = gmj / (dd * dd * dd), kb = gmj / (b[3] * b[3] * b[3]);
   for (int i = 0; i < 3; ++i) f[i] -= kd * d[i] + kb * b[i];
 }
 
 void TBDGRD(double gmj, const double r[3], const double b[4], double g[9]) {
   const double d[3] = {r[0] - b[0], r[1] - b[1], r[2] - b[2]};
-  const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  const double d2 = dot(d, d);
   const double dd = std::sqrt(d2);
   const double k3 = gmj / (d2 * dd), k5 = 3.0 * k3 / d2;
   for (int i = 0; i < 3; ++i)
@@ -39,9 +40,9 @@ void RELACC(const double xv[6], double f[3]) {
   const double gm = CONSTS.GM;
   const double* x = xv;
   const double* v = xv + 3;
-  const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-  const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  const double xdv = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
+  const double r = norm(x);
+  const double v2 = dot(v, v);
+  const double xdv = dot(x, v);
   const double k = gm / (st.c2 * r * r * r);
   const double a = 2.0 * (st.beta + st.gamma) * gm / r - st.gamma * v2;
   const double bb = 2.0 * (1.0 + st.gamma) * xdv;

@@ -13,6 +13,7 @@
 #include "rvparp.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -77,7 +78,7 @@ void solverStep(const FitkepObservations& OBS, const std::function<bool(int)>& u
     double d[3];
     for (int it = 0; it < 2; ++it) {
       for (int k = 0; k < 3; ++k) d[k] = X[k] - rho / C * Vx[k] - op[k];
-      rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      rho = norm(d);
     }
     const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
     const double cdo = std::cos(OBS.RADE[i][1]);
@@ -142,13 +143,13 @@ double semiMajor(const double ele[6]) {
 
 void TBPRHS(double /*T*/, const double* Y, double* F) {
   const double GM = bnbvpState().GM;
-  const double r = std::sqrt(Y[0] * Y[0] + Y[1] * Y[1] + Y[2] * Y[2]), g = -GM / (r * r * r);
+  const double r = norm(Y), g = -GM / (r * r * r);
   for (int k = 0; k < 3; ++k) F[k] = g * Y[k];
 }
 
 void BNBVRH(double /*T*/, const double* Y, double* F) {
   const BnbvpState& st = bnbvpState();
-  const double r2 = Y[0] * Y[0] + Y[1] * Y[1] + Y[2] * Y[2], r = std::sqrt(r2), gr3 = st.GM / (r2 * r);
+  const double r2 = dot(Y, Y), r = std::sqrt(r2), gr3 = st.GM / (r2 * r);
   for (int k = 0; k < 3; ++k) F[k] = -gr3 * Y[k];
   double A[3][3];
   for (int k = 0; k < 3; ++k)
@@ -164,7 +165,7 @@ void TBPBND(double GM, int IFLAG, const double TB[2], const double XB[2][3], int
   st.GM = GM;
   const double n[3] = {XB[0][1] * XB[1][2] - XB[0][2] * XB[1][1], XB[0][2] * XB[1][0] - XB[0][0] * XB[1][2],
                        XB[0][0] * XB[1][1] - XB[0][1] * XB[1][0]};
-  const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double nn = norm(n);
   if (nn == 0.0) {
     fitkepWrite(UNITNR.LUERR, "(//' BOUNDARY VECTORS ARE COLLINEAR')");
     IRC = 1;

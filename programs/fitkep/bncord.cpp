@@ -7,6 +7,7 @@
 #include "fitkepio.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -62,7 +63,7 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
     if (w >= 0.0) {
       double p[3];
       for (int i = 0; i < 3; ++i) p[i] = RVEC[0][i] + w * EVEC[0][i];
-      rmin = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      rmin = norm(p);
     }
     st.step = planet ? 0.02500000037252903 : 250000.0;
     st.end = planet ? 3.0 : 80000000.0;
@@ -247,7 +248,7 @@ void BNCORD(double GM, double C, int FIRST, int MAXPNT, const double TT[2], cons
   u[0] = w[1] * R0[2] - w[2] * R0[1];
   u[1] = w[2] * R0[0] - w[0] * R0[2];
   u[2] = w[0] * R0[1] - w[1] * R0[0];
-  const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  const double un = norm(u);
   const double speed = r * std::sqrt(GM / (r * r * r));
   for (int i = 0; i < 3; ++i) V0[i] = speed * u[i] / un;
   STATUS = 0;

@@ -157,10 +157,10 @@ constexpr double kMaxDepression = 5.0;
 // within 1000 km of the geocentre (a geocentric observer) has no horizon.
 void checkAboveHorizon(const std::string& file, int I, const std::string& rec, const std::string& station, double ra,
                        double de, const double xsta[3]) {
-  const double d = std::sqrt(xsta[0] * xsta[0] + xsta[1] * xsta[1] + xsta[2] * xsta[2]);
+  const double d = norm(xsta);
   if (!(d > 1.0e6)) return;
   const double u[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
-  const double s = (u[0] * xsta[0] + u[1] * xsta[1] + u[2] * xsta[2]) / d;
+  const double s = (dot(u, xsta)) / d;
   const double elevation = std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
   if (!(elevation < -kMaxDepression)) return;
   std::string e = fmt::write("(F7.2)", {elevation}), m = fmt::write("(F5.1)", {-kMaxDepression});
@@ -212,16 +212,13 @@ void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
     st.poleSpan = POLSPN(st.poleName, st.poleFirst, st.poleLast, cpo);
   }
   if (!st.poleSpan || (mjd >= st.poleFirst && mjd <= st.poleLast + 1.0 / 1440.0)) return;
-  const std::string b16(16, ' ');
-  writeLine(UNITNR.LUERR, "");
-  writeLine(UNITNR.LUERR, " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)");
-  writeLine(UNITNR.LUERR, b16 + "EPOCH     : MJD" + fmt::write("(F16.6)", {mjd}));
-  writeLine(UNITNR.LUERR, b16 + "POLE FILE : MJD" + fmt::write("(F10.3,' TO',F10.3)", {st.poleFirst, st.poleLast}) +
-                              ", FILE " + trimRight(st.poleName));
-  writeLine(UNITNR.LUERR, b16 + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)));
-  writeLine(UNITNR.LUERR, b16 + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)));
-  writeLine(UNITNR.LUERR, b16 + "RECORD    : " + trimRight(rec).substr(0, 120));
-  writeLine(UNITNR.LUERR, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.epoch = "MJD" + fmt::write("(F16.6)", {mjd});
+  p.text = trimRight(rec).substr(0, 120);
+  fileFault(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", p,
+            {"POLE FILE : MJD" + fmt::write("(F10.3,' TO',F10.3)", {st.poleFirst, st.poleLast}) + ", FILE " +
+             trimRight(st.poleName)});
   EXITRC(2);
 }
 
@@ -263,14 +260,13 @@ bool skipShortRecord(int unit, const std::string& rec, std::size_t width, const 
   const std::string text = trimRight(rec);
   if (text.empty() || text.size() >= width) return false;
   countSkipped(unit);
-  const std::string indent(16, ' ');
-  const std::vector<std::string> lines = {
-      "",
-      std::string(" ### SR ") + caller + ": RECORD SHORTER THAN ITS " + std::to_string(width) +
-          " COLUMNS (" + std::to_string(text.size()) + "), OBSERVATION SKIPPED",
-      indent + "FILE NAME : " + trimRight(FileUnits::instance().fileName(unit)),
-      indent + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(unit)),
-      indent + "RECORD    : " + text.substr(0, 120)};
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.text = text.substr(0, 120);
+  const std::vector<std::string> lines = faultLines(std::string(" ### SR ") + caller + ": RECORD SHORTER THAN ITS " +
+                                                        std::to_string(width) + " COLUMNS (" +
+                                                        std::to_string(text.size()) + "), OBSERVATION SKIPPED",
+                                                    p);
   for (int u : fitkepMessageUnits())
     for (const std::string& l : lines) writeLine(u, l);
   return true;
@@ -451,22 +447,22 @@ static void loadEtut() {
       // Numbers that the fields hold only with an exponent (a year beyond 99999, a
       // difference beyond 99999.99 s) are no table values: the table cannot be used.
       if (!(std::fabs(epoch) <= 99999.9) || !(std::fabs(sec) <= 99999.99)) {
-        writeLine(UNITNR.LUERR, "");
-        writeLine(UNITNR.LUERR, " *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE");
-        writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
-        writeLine(UNITNR.LUERR, std::string(16, ' ') + "RECORD   : " + trimRight(rec).substr(0, 80));
-        writeLine(UNITNR.LUERR, "");
+        FilePlace p = placeOnUnit(lu);
+        p.keyword = "ET-UT";
+        p.text = trimRight(rec).substr(0, 80);
+        fileFault(" *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE", p);
         closeUnit(lu);
         EXITRC(2);
       }
       // The whole table is read: a longer file than the table holds is refused (a
       // table cut without a word would extrapolate where the file has values).
       if (static_cast<int>(st.te.size()) >= ETUTF_MAXREC) {
-        writeLine(UNITNR.LUERR, "");
-        writeLine(UNITNR.LUERR, " *** SR ETUTF: MORE THAN " + std::to_string(ETUTF_MAXREC) +
-                                    " RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT; KEYWORD ET-UT)");
-        writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
-        writeLine(UNITNR.LUERR, "");
+        FilePlace p;
+        p.keyword = "ET-UT";
+        p.file = name;
+        fileFault(" *** SR ETUTF: MORE THAN " + std::to_string(ETUTF_MAXREC) +
+                      " RECORDS IN THE ET-UT FILE (THE TABLE'S LIMIT; KEYWORD ET-UT)",
+                  p);
         closeUnit(lu);
         EXITRC(2);
       }
@@ -478,10 +474,10 @@ static void loadEtut() {
     }
     closeUnit(lu);
     if (st.te.empty()) {
-      writeLine(UNITNR.LUERR, "");
-      writeLine(UNITNR.LUERR, " *** SR ETUTF: NO RECORDS IN THE ET-UT FILE");
-      writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME: " + trimRight(name));
-      writeLine(UNITNR.LUERR, "");
+      FilePlace p;
+      p.keyword = "ET-UT";
+      p.file = name;
+      fileFault(" *** SR ETUTF: NO RECORDS IN THE ET-UT FILE", p);
       EXITRC(2);
     }
   }
@@ -541,12 +537,15 @@ void reportLeftOut(const std::string& file) {
   if (st.leftOut.empty()) return;
   int total = 0;
   for (const auto& l : st.leftOut) total += l.count;
-  std::vector<std::string> lines = {"", " ### SR BNGOBS: " + std::to_string(total) +
-                                            " OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED)"};
+  std::vector<std::string> codes;
   for (const auto& l : st.leftOut)
-    lines.push_back(std::string(16, ' ') + "CODE " + padTo(l.code, 3) + fmt::write("(I7)", {l.count}) + "  " +
-                    l.reason);
-  lines.push_back(std::string(16, ' ') + "FILE NAME : " + trimRight(file));
+    codes.push_back("CODE " + padTo(l.code, 3) + fmt::write("(I7)", {l.count}) + "  " + l.reason);
+  FilePlace p;
+  p.keyword = "OBSFIL";
+  p.file = file;
+  const std::vector<std::string> lines =
+      faultLines(" ### SR BNGOBS: " + std::to_string(total) + " OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED)", p,
+                 codes);
   for (int u : fitkepMessageUnits())
     for (const std::string& l : lines) writeLine(u, l);
   st.leftOut.clear();
@@ -766,12 +765,14 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
       // warning naming them, so that one can be marked.
       for (int k = 0; k < OBS.NOBS; ++k) {
         if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
-        const std::vector<std::string> lines = {
-            "", " ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) + " REPEATS THE STATION AND EPOCH OF "
-                "OBSERVATION " + std::to_string(k + 1) + "; BOTH ARE USED (MARK ONE)",
-            std::string(16, ' ') + "FILE NAME : " + trimRight(name),
-            std::string(16, ' ') + "LINE      : " + std::to_string(FileUnits::instance().lineNumber(lu)),
-            std::string(16, ' ') + "RECORD    : " + trimRight(rec).substr(0, 120)};
+        FilePlace p = placeOnUnit(lu);
+        p.keyword = "OBSFIL";
+        p.text = trimRight(rec).substr(0, 120);
+        const std::vector<std::string> lines =
+            faultLines(" ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) +
+                           " REPEATS THE STATION AND EPOCH OF OBSERVATION " + std::to_string(k + 1) +
+                           "; BOTH ARE USED (MARK ONE)",
+                       p);
         for (int u : fitkepMessageUnits())
           for (const std::string& l : lines) writeLine(u, l);
         break;
@@ -785,10 +786,10 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   reportLeftOut(name);
   // Without a single observation there is nothing to choose from or to fit.
   if (OBS.NOBS == 0) {
-    writeLine(UNITNR.LUERR, "");
-    writeLine(UNITNR.LUERR, " *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE (KEYWORD OBSFIL)");
-    writeLine(UNITNR.LUERR, std::string(16, ' ') + "FILE NAME : " + trimRight(name));
-    writeLine(UNITNR.LUERR, "");
+    FilePlace p;
+    p.keyword = "OBSFIL";
+    p.file = name;
+    fileFault(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE (KEYWORD OBSFIL)", p);
     EXITRC(2);
   }
   warnTimeOrder(OBS);

@@ -13,6 +13,7 @@
 #include "rvparp.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -97,10 +98,10 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
                                   (X[2] - R[2]) * (X[2] - R[2])) / C;
       double d[3];
       for (int k = 0; k < 3; ++k) d[k] = X[k] - t0 * V[k] - R[k];
-      const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), tau = rho / C;
+      const double rho = norm(d), tau = rho / C;
       double xe[3];
       for (int k = 0; k < 3; ++k) xe[k] = X[k] - tau * V[k];
-      r.dist = std::sqrt(xe[0] * xe[0] + xe[1] * xe[1] + xe[2] * xe[2]);
+      r.dist = norm(xe);
       const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
       const double cdo = std::cos(OBS.RADE[i][1]);
       r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;

@@ -22,6 +22,7 @@
 #include "thirdbody.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -52,7 +53,7 @@ void oblateness(const BnimppState& st, const double D[3], double F[3]) {
   double m[3], t[3];
   mul(st.P, D, m);
   mul(st.N, m, t);
-  const double r2 = t[0] * t[0] + t[1] * t[1] + t[2] * t[2], r = std::sqrt(r2), r5 = r2 * r2 * r;
+  const double r2 = dot(t, t), r = std::sqrt(r2), r5 = r2 * r2 * r;
   const double c[3] = {1.0, 1.0, 3.0};
   double a[3];
   for (int k = 0; k < 3; ++k) a[k] = st.K * t[k] * (c[k] - 5.0 * t[2] * t[2] / r2) / r5;
@@ -80,7 +81,7 @@ void DEQFIT(double T, const double* Y, double* F) {
   BnimppState& st = bnimppState();
   const double GM = st.GM;
   const double X[3] = {Y[0], Y[1], Y[2]};
-  const double r2 = X[0] * X[0] + X[1] * X[1] + X[2] * X[2], r = std::sqrt(r2), r3 = r2 * r;
+  const double r2 = dot(X, X), r = std::sqrt(r2), r3 = r2 * r;
   for (int k = 0; k < 3; ++k) F[k] = -GM * X[k] / r3;
   double G[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};  // column-major, symmetric
   const FitkepPlanets& pl = fitkepPlanets();
@@ -105,16 +106,16 @@ void DEQFIT(double T, const double* Y, double* F) {
         MOONPOS(2, 0.5, T, moon);
         double M[4];
         for (int c = 0; c < 3; ++c) B[c] = -sun[c] / kAu, M[c] = (moon[c] - sun[c]) / kAu;
-        B[3] = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
-        M[3] = std::sqrt(M[0] * M[0] + M[1] * M[1] + M[2] * M[2]);
+        B[3] = norm(B);
+        M[3] = norm(M);
         addBody(gmMoon, X, M, F, G);
         const double D[3] = {X[0] - B[0], X[1] - B[1], X[2] - B[2]};
-        if (std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]) < 0.01) oblateness(st, D, F);
+        if (norm(D) < 0.01) oblateness(st, D, F);
         addBody(GM * kEarthMass, X, B, F, G);
       } else {
         double v[3];
         KEPRV(GM * (1.0 + mass), 2, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], T, B, v);
-        B[3] = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+        B[3] = norm(B);
         addBody(GM * mass, X, B, F, G);
       }
     }
@@ -237,7 +238,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
         for (int it = 0; it < 3; ++it) {
           POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
           for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
-          rho = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+          rho = norm(dv);
         }
         Row& r = rows[i];
         r.dist = rho;
@@ -249,8 +250,8 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
         fitkepAnglePartials(dv, rho, cdo, dad, ddd);
         for (int j = 0; j < 6; ++j) {
           const double* px = &y[3 * (j + 1)];
-          r.a[0][j] = dad[0] * px[0] + dad[1] * px[1] + dad[2] * px[2];
-          r.a[1][j] = ddd[0] * px[0] + ddd[1] * px[1] + ddd[2] * px[2];
+          r.a[0][j] = dot(dad, px);
+          r.a[1][j] = dot(ddd, px);
           if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
         }
       }
@@ -294,8 +295,8 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
     // Damping of big corrections.
     const double big = static_cast<double>(0.2f);
-    const double rn = std::sqrt(R0[0] * R0[0] + R0[1] * R0[1] + R0[2] * R0[2]);
-    const double vn = std::sqrt(V0[0] * V0[0] + V0[1] * V0[1] + V0[2] * V0[2]);
+    const double rn = norm(R0);
+    const double vn = norm(V0);
     double f = 1.0;
     for (int k = 0; k < 3; ++k)
       if (std::fabs(dE[k]) / rn > big || std::fabs(dE[k + 3]) / vn > big) f = 3.0;

@@ -8,6 +8,7 @@
 #include "kepconv.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -38,7 +39,7 @@ void BNRPRT(const std::string& TITLE, const FitkepObservations& OBS, int ISYS, d
       double v[3];
       KEPRV(GM, ISYS, A, E, XI, XNODE, PER, TPER, tp, x, v);
       for (int k = 0; k < 3; ++k) x[k] -= OBS.OBSPOS[i][k];
-      d = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      d = norm(x);
       tp = tau - d / C;
     }
     const double ra = std::atan2(x[1], x[0]), de = std::asin(x[2] / d);

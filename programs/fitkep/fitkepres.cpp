@@ -7,6 +7,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -121,11 +122,10 @@ void fitkepUndeterminedReport(const std::string& routine, const std::vector<std:
   std::string params, listed;
   for (const std::string& n : names) params += " " + n;
   for (const std::string& e : elements) listed += " " + e;
-  const std::vector<std::string> lines = {
-      "", " ### SR " + routine + ": NOT DETERMINED BY THE OBSERVATIONS:" + params,
-      std::string(16, ' ') + "(NORMAL MATRIX REGULARIZED: NOT CORRECTED, NO STANDARD DEVIATION)",
-      std::string(16, ' ') + "LISTED WITHOUT STANDARD DEVIATION:" + listed,
-      std::string(16, ' ') + "USE MORE OR LONGER-SPREAD OBSERVATIONS"};
+  const std::vector<std::string> lines =
+      faultLines(" ### SR " + routine + ": NOT DETERMINED BY THE OBSERVATIONS:" + params, FilePlace(),
+                 {"(NORMAL MATRIX REGULARIZED: NOT CORRECTED, NO STANDARD DEVIATION)",
+                  "LISTED WITHOUT STANDARD DEVIATION:" + listed, "USE MORE OR LONGER-SPREAD OBSERVATIONS"});
   for (int unit : {UNITNR.LUERR, UNITNR.LUOUT}) {
     for (const std::string& l : lines) writeLine(unit, l);
     if (UNITNR.LUOUT == UNITNR.LUERR) break;

@@ -1,4 +1,5 @@
 #include "kepconv.h"
+#include "vecmat.h"
 
 #include <cmath>
 
@@ -104,10 +105,10 @@ void RVKEP(double GM, int ISYS, const double Rin[3], const double Vin[3], double
   const double h[3] = {R[1] * V[2] - R[2] * V[1], R[2] * V[0] - R[0] * V[2], R[0] * V[1] - R[1] * V[0]};
   XNODE = std::atan2(h[0], -h[1]);
   XI = std::atan2(std::hypot(h[0], h[1]), h[2]);
-  const double p = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / GM;
-  const double r = std::sqrt(R[0] * R[0] + R[1] * R[1] + R[2] * R[2]);
+  const double p = (dot(h, h)) / GM;
+  const double r = norm(R);
   const double ecv = p / r - 1.0;
-  const double esv = std::sqrt(p / GM) * (R[0] * V[0] + R[1] * V[1] + R[2] * V[2]) / r;
+  const double esv = std::sqrt(p / GM) * (dot(R, V)) / r;
   const double v = std::atan2(esv, ecv);
   E = std::hypot(ecv, esv);
   const double cn = std::cos(XNODE), sn = std::sin(XNODE), ci = std::cos(XI), si = std::sin(XI);

@@ -53,6 +53,7 @@
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 #include "vecmat.h"
 #include "lowdynput.h"
 
@@ -73,8 +74,6 @@ std::string fileEpochText(const ObservationFiles* files, const SatObservations& 
 // of the listing.
 std::string shortArcLeftOut(const LowdynOptions& o, const ObservationFiles* files, const SatObservations& so,
                             const LcqArc& a, const std::vector<LcqArc>& kept) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   const std::string name = o.ephorb == 3 ? std::to_string(so.svn) : precSatelliteText(so.svn) + " (" + std::to_string(so.svn) + ")";
   const std::string most = std::to_string(minArcObservations(o.ephorb) - 1);
   int before = 0;
@@ -83,21 +82,25 @@ std::string shortArcLeftOut(const LowdynOptions& o, const ObservationFiles* file
   const std::string place = before == 0 ? "BEFORE ITS ARC 1" : "AFTER ITS ARC " + std::to_string(before);
   const std::size_t i1 = static_cast<std::size_t>(a.first - 1), i2 = static_cast<std::size_t>(a.last - 1);
   const std::string from = fileEpochText(files, so, i1), to = fileEpochText(files, so, i2);
-  writeLine(lu, "");
-  writeLine(lu, " ### PGM LOWDYN: AN ARC OF SATELLITE " + name + " LEFT OUT: NOT MORE THAN " + most + " OBSERVATIONS");
-  writeLine(lu, b17 + "ARC:          OBSERVATIONS " + std::to_string(a.first) + " TO " + std::to_string(a.last) +
-                    " OF THE SATELLITE, " + place);
-  writeLine(lu, b17 + "OBSERVATIONS: " + std::to_string(a.nobs));
-  writeLine(lu, b17 + "FROM:         " + from + (files ? "  (AS THE FILE GIVES IT)" : ""));
-  writeLine(lu, b17 + "TO:           " + to);
-  if (files && so.obs[i1].line > 0)
-    writeLine(lu, b17 + "FILE NAME:    " + files->name(so.obs[i1]) + ", LINES " + std::to_string(so.obs[i1].line) + " TO " +
-                      std::to_string(so.obs[i2].line));
-  if (o.ephorb == 2) {
-    writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
-    writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+  FilePlace where;
+  if (files && so.obs[i1].line > 0) {
+    where.keyword = files->keyword;
+    where.file = files->name(so.obs[i1]);
+    where.line = so.obs[i1].line;
   }
-  writeLine(lu, "");
+  where.epoch = from + (files ? "  (AS THE FILE GIVES IT)" : "");
+  std::vector<std::string> after;
+  if (files && so.obs[i2].line > 0) after.push_back("LAST LINE : " + std::to_string(so.obs[i2].line));
+  after.push_back("LAST EPOCH: " + to);
+  if (o.ephorb == 2) {
+    after.push_back("NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
+    after.push_back("NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+  }
+  fileFault(" ### PGM LOWDYN: AN ARC OF SATELLITE " + name + " LEFT OUT: NOT MORE THAN " + most + " OBSERVATIONS", where,
+            {"ARC       : OBSERVATIONS " + std::to_string(a.first) + " TO " + std::to_string(a.last) + " OF THE SATELLITE, " +
+                 place,
+             "NUMBER    : " + std::to_string(a.nobs) + " OBSERVATIONS"},
+            after);
   return name + ", " + place + ": " + from + " TO " + to + ", " + std::to_string(a.nobs) +
          " OBSERVATIONS (NOT MORE THAN " + most + ")";
 }
@@ -106,16 +109,12 @@ std::string shortArcLeftOut(const LowdynOptions& o, const ObservationFiles* file
 // first line), the number of observations NOBS and, with positions, the options that
 // cut the arcs.
 void noArcMessage(const LowdynOptions& o, const std::string& what, std::size_t nobs) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  writeLine(lu, "");
-  writeLine(lu, what);
-  writeLine(lu, b17 + "OBSERVATIONS:        " + std::to_string(nobs));
+  std::vector<std::string> lines = {"OBSERVATIONS:        " + std::to_string(nobs)};
   if (o.ephorb == 2) {
-    writeLine(lu, b17 + "NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
-    writeLine(lu, b17 + "NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
+    lines.push_back("NEW_ARC_GAP (MIN):   " + std::to_string(o.est.newArcGap));
+    lines.push_back("NEW_ARC_AFTER (MIN): " + std::to_string(o.est.newArcAfter));
   }
-  writeLine(lu, "");
+  fileFault(what, FilePlace(), lines);
 }
 
 }  // namespace
@@ -163,7 +162,7 @@ double checkStdOrbitRadii(const LowdynOptions& o, const std::vector<SatObservati
     for (std::size_t i = 0; o.ephorb == 2 && i < so.obs.size(); ++i) {
       if (so.obs[i].type != 1) continue;
       const auto& x = so.obs[i].value;
-      const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      const double r = norm(x.data());
       if (r > 0 && (rmin == 0 || r < rmin)) rmin = r;
       if (r > 0 && (rr[0] == 0 || r < rr[0])) rr[0] = r;
       rr[1] = std::max(rr[1], r);
@@ -242,20 +241,15 @@ void checkSatelliteInformation(const LowdynOptions& o, const std::vector<ArcSpan
   for (const ArcSpan& a : spans) {
     const double t = rockmd.firstUncovered(a.svn, a.start, a.end);
     if (t < 0) continue;
-    const int lu = UNITNR.LUERR;
-    const std::string b17(17, ' ');
-    std::string file;
+    FilePlace where;
+    where.keyword = "SATELL";
     int irc = 0;
-    GTFLNA(0, "SATELL", file, irc);
+    GTFLNA(0, "SATELL", where.file, irc);
     const double e[1] = {t};
-    writeLine(lu, "");
-    writeLine(lu, " *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE (KEYWORD SATELL) OVER ITS ARC");
-    writeLine(lu, b17 + "FILE NAME: " + trimRight(file));
-    writeLine(lu, b17 + "SATELLITE: " + precSatelliteText(a.svn) + " (" + std::to_string(a.svn) + "), ARC " +
-                      std::to_string(a.arc));
-    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + "  (NO ENTRY HOLDS IT)");
-    writeLine(lu, b17 + "ROCKIV 1 NEEDS AN ENTRY OF EVERY SATELLITE OVER ITS ARCS; ADD ONE, OR LEAVE THE SATELLITE OUT");
-    writeLine(lu, "");
+    where.epoch = WINTXT(1, 1, e) + "  (NO ENTRY HOLDS IT)";
+    fileFault(" *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE (KEYWORD SATELL) OVER ITS ARC", where,
+              {"SATELLITE : " + precSatelliteText(a.svn) + " (" + std::to_string(a.svn) + "), ARC " + std::to_string(a.arc)},
+              {"ROCKIV 1 NEEDS AN ENTRY OF EVERY SATELLITE OVER ITS ARCS; ADD ONE, OR LEAVE THE SATELLITE OUT"});
     EXITRC(2);
   }
 }
@@ -310,14 +304,10 @@ void checkCoefficientDegree(const LowdynOptions& o, double first) {
   std::vector<double> c, s;
   GETPOT(MAXDEG, first, ndeg, title, gm, ae, c, s);
   if (ncoe <= ndeg) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD");
-  writeLine(lu, b17 + "KEYWORD:          " + std::string(o.frc.potLim == 1 ? "POT_LIM_N" : "POT_IND_NM"));
-  writeLine(lu, b17 + "REQUESTED DEGREE: " + std::to_string(ncoe));
-  writeLine(lu, b17 + "FIELD DEGREE:     " + std::to_string(ndeg) + "  (" + title + ")");
-  writeLine(lu, "");
+  FilePlace where;
+  where.keyword = o.frc.potLim == 1 ? "POT_LIM_N" : "POT_IND_NM";
+  fileFault(" *** PGM LOWDYN: ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD", where,
+            {"REQUESTED DEGREE: " + std::to_string(ncoe), "FIELD DEGREE:     " + std::to_string(ndeg) + "  (" + title + ")"});
   EXITRC(2);
 }
 

@@ -18,6 +18,7 @@
 #include "shadow.h"
 #include "sunmoon.h"
 #include "unitnr.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -45,7 +46,7 @@ void limitStep(int iter, double gm, double a, double& h, bool report) {
   }
 }
 void limitTolerance(int iter, const double v[3], double& maxvel) {
-  const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const double speed = norm(v);
   const double tolmax = 1e-10 * speed, tolmin = std::pow(16.0, -13.0) * speed;
   if (maxvel > tolmax) {
     maxvel = tolmax;
@@ -154,7 +155,7 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
     std::vector<double> yend(2 * neq);
     POLEVA(2, q, neq, len, h, coef.data(), yend.data());
     failures = integ.lastFailed() ? failures + 1 : 0;
-    const double r = std::sqrt(yend[0] * yend[0] + yend[1] * yend[1] + yend[2] * yend[2]);
+    const double r = norm(yend.data());
     const char* why = nullptr;
     if (!(r >= CONSTS.AE)) why = "THE SATELLITE HAS FALLEN BELOW THE EARTH'S RADIUS";
     else if (failures >= MAXFAIL) why = "THE INTEGRATION FAILS REPEATEDLY (COLLEC)";
@@ -164,7 +165,7 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
       // interval's start when its end lies below.
       const bool below = !(r >= CONSTS.AE);
       double rs = r;
-      if (below) rs = std::sqrt(y0[0] * y0[0] + y0[1] * y0[1] + y0[2] * y0[2]);
+      if (below) rs = norm(y0.data());
       put(UNITNR.LUERR,
           "(//' *** PGM LOWDYN: ',A/18X,'SATELLITE',I5,'  ARC',I4,'  EPOCH (MJD)',F16.8/"
           "18X,'HEIGHT ABOVE THE EARTH''S RADIUS',F14.3,' KM'/18X,'THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT'//)",

@@ -22,6 +22,7 @@
 #include "wtstdo.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -29,7 +30,6 @@ namespace {
 
 using namespace ldyrefusal;
 
-const std::string B17(17, ' ');
 
 // 10 microseconds in days: the tolerance SETLCQ allows on epoch differences.
 constexpr double TOL = 1.0e-5 / 86400.0;
@@ -360,11 +360,7 @@ std::string observationKeyword(const LowdynOptions& o) {
 }
 
 [[noreturn]] void observationError(const std::string& headline, const std::vector<std::string>& lines) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: " + headline);
-  for (const std::string& line : lines) writeLine(lu, B17 + line);
-  writeLine(lu, "");
+  fileFault(" *** PGM LOWDYN: " + headline, FilePlace(), lines);
   EXITRC(2);
 }
 

@@ -17,6 +17,7 @@
 #include "orbitout.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 #include "vecmat.h"
 
 namespace tl {
@@ -345,23 +346,18 @@ void approachApriori(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, 
                       {k, moved}));
     if (moved <= APPROACH) return;
   }
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
-  std::string name;
+  FilePlace where;
+  where.keyword = "ELEAPR";
   int rc = 0;
-  GTFLNA(0, "ELEAPR", name, rc);
+  GTFLNA(0, "ELEAPR", where.file, rc);
+  where.line = 4;
   const double e[1] = {refEpoch};
-  writeLine(lu, "");
-  writeLine(lu, " *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS (KEYWORD ELEAPR)");
-  writeLine(lu, b17 + "FILE NAME: " + name);
-  writeLine(lu, b17 + "REFERENCE EPOCH (RECORD 4): " + WINTXT(1, 1, e) + "  (MJD " +
-                    fmt::write("(F15.8)", {refEpoch}) + ", READ AS GPS TIME)");
-  writeLine(lu, b17 + "AFTER" + std::to_string(MAXAPPROACH) +
-                    " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
-                    fmt::write("(F14.3)", {moved / 1000.0}) + " KM");
-  writeLine(lu, b17 + "THE ELEMENTS OR THEIR EPOCH ARE FAR FROM THE ORBIT OBSERVED (THE EPOCH IS GPS TIME,");
-  writeLine(lu, b17 + "THE OBSERVATIONS' UTC)");
-  writeLine(lu, "");
+  where.epoch = WINTXT(1, 1, e) + "  (MJD " + fmt::write("(F15.8)", {refEpoch}) + ", READ AS GPS TIME)";
+  fileFault(" *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS", where, {},
+            {"AFTER" + std::to_string(MAXAPPROACH) + " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
+                 fmt::write("(F14.3)", {moved / 1000.0}) + " KM",
+             "THE ELEMENTS OR THEIR EPOCH ARE FAR FROM THE ORBIT OBSERVED (THE EPOCH IS GPS TIME,",
+             "THE OBSERVATIONS' UTC)"});
   EXITRC(2);
 }
 

@@ -18,6 +18,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -25,7 +26,6 @@ namespace {
 
 using namespace ldyrefusal;
 
-const std::string B17(17, ' ');
 
 // Column N (2 or 3) of the first file of the list MISCFIL as the readers build it:
 // blank when the list or that column is empty.
@@ -35,10 +35,7 @@ std::string miscFile(int n) {
 }
 
 void warn(const std::vector<std::string>& lines) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  for (std::size_t k = 0; k < lines.size(); ++k) writeLine(lu, (k == 0 ? " ### PGM LOWDYN: " : B17) + lines[k]);
-  writeLine(lu, "");
+  fileFault(" ### PGM LOWDYN: " + lines.front(), FilePlace(), std::vector<std::string>(lines.begin() + 1, lines.end()));
 }
 
 void ephemerisCombinations(const LowdynOptions& o) {

@@ -118,7 +118,7 @@ void EPHOUT(int lu, int eoppa, double gm, double tsec, double tmjd, const double
   ELEPOS(gm, ele0[0], ele0[1], ele0[2], ele0[3], ele0[4], ele0[5], tsec, xk, vk);
   const double* r = state;
   const double* v = state + 3;
-  const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double rr = norm(r);
   double d[3], acc[3], dr[3], da[3];
   for (int k = 0; k < 3; ++k) {
     d[k] = r[k] - xk[k];

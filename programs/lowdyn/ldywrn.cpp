@@ -8,12 +8,12 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
 namespace {
 
-const std::string B16(16, ' ');
 
 // The first value of KEYWORD without surrounding blanks; empty when the panel lacks it.
 std::string panelValue(const char* keyword) {
@@ -25,11 +25,7 @@ std::string panelValue(const char* keyword) {
 bool isOne(const std::string& v) { return v == "1"; }
 
 void warn(const std::string& first, const std::vector<std::string>& details) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " ### SR LDYWRN: " + first);
-  for (const auto& d : details) writeLine(lu, B16 + d);
-  writeLine(lu, "");
+  fileFault(" ### SR LDYWRN: " + first, FilePlace(), details);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -145,11 +146,8 @@ void readForceModelFiles(ForceModel& fm, const std::vector<SatObservations>& sat
 // to scale: ESTDRAG 1 is set aside with a warning.
 void dropDragScale(LowdynOptions& o, int uncovered) {
   if (!(o.frc.ngrAcc == 1 && o.est.estDrag == 1 && uncovered == 0)) return;
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,");
-  writeLine(lu, std::string(17, ' ') + "SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED");
-  writeLine(lu, "");
+  fileFault(" ### PGM LOWDYN: ESTDRAG 1 NOT USED: THE ACCELEROMETER DATA (NGR_ACC 1) COVER EVERY ARC,", FilePlace(),
+            {"SO THAT NO AIR DRAG IS COMPUTED; THE DRAG SCALE IS NOT ESTIMATED"});
   o.est.estDrag = 0;
 }
 

@@ -16,33 +16,31 @@
 #include "setlcq.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
+#include "vecmat.h"
 
 namespace tl {
 
-void positionWhere(const ObservationFiles& files, const Observation& ob) {
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
+FilePlace positionWhere(const ObservationFiles& files, const Observation& ob) {
+  FilePlace p;
+  p.keyword = files.keyword;
+  p.file = files.name(ob);
+  p.line = ob.line;
   const double e[1] = {ob.epoch};
-  writeLine(lu, b17 + "FILE NAME: " + files.name(ob));
-  if (ob.line > 0) writeLine(lu, b17 + "LINE NUMBER: " + std::to_string(ob.line));
-  writeLine(lu, b17 + "SATELLITE: " + std::to_string(ob.satellite));
   const std::string ts = files.timeSystem(ob);
   if (std::fabs(ob.fileEpoch - ob.epoch) > 1e-9) {
     const double ef[1] = {ob.fileEpoch};
-    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) +
-                      "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")");
+    p.epoch = WINTXT(1, 1, ef) + (ts.empty() ? "" : " " + ts) + "  (AS THE FILE GIVES IT; GPS TIME " + WINTXT(1, 1, e) + ")";
   } else {
-    writeLine(lu, b17 + "EPOCH:     " + WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " +
-                      fmt::write("(F15.8)", {ob.epoch}) + ")");
+    p.epoch = WINTXT(1, 1, e) + (ts.empty() ? "" : " " + ts) + "  (MJD " + fmt::write("(F15.8)", {ob.epoch}) + ")";
   }
+  return p;
 }
 
 void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats) {
   const double amax = CONSTS.GM / (CONSTS.AE * CONSTS.AE);
   const double noise = 1.0;  // m
   if (!(amax > 0.0)) return;
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   for (SatObservations& so : sats) {
     std::vector<std::size_t> pos;
     for (std::size_t i = 0; i < so.obs.size(); ++i)
@@ -92,18 +90,17 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
       gross[i] = 1;
       any = true;
       const bool screen = o.est.screenObs == 1;
-      writeLine(lu, "");
-      writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
-                                       : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET") +
-                        " (KEYWORD " + files.keyword + ")");
-      positionWhere(files, so.obs[i]);
-      writeLine(lu, b17 + "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
-                        " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM");
+      std::vector<std::string> after = {"SATELLITE : " + std::to_string(so.obs[i].satellite),
+                                        "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" +
+                                        fmt::write("(F16.3)", {worst / 1000.0}) + " KM; AN ORBIT REACHES AT MOST" +
+                                        fmt::write("(F12.3)", {reach / 1000.0}) + " KM"};
       if (!screen)
-        writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
-                                 ? "SCREEN_OBS 1 REJECTS SUCH A POSITION; OR CORRECT OR REMOVE THE RECORD"
-                                 : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
-      writeLine(lu, "");
+        after.push_back(o.ephorb == 2 && o.frc.sattyp == 2
+                            ? "SCREEN_OBS 1 REJECTS SUCH A POSITION; OR CORRECT OR REMOVE THE RECORD"
+                            : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)");
+      fileFault(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
+                       : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET",
+                positionWhere(files, so.obs[i]), {}, after);
     }
     if (!any) continue;
     if (o.est.screenObs != 1) EXITRC(2);
@@ -119,8 +116,6 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
   fo.neq = 3;
   const LcqOptions lcq = lcqOptions(o);
   const double h = firstStep(fo);
-  const int lu = UNITNR.LUERR;
-  const std::string b17(17, ' ');
   const bool screen = o.est.screenObs == 1;
   for (SatObservations& so : sats) {
     for (int round = 0; round < 100; ++round) {
@@ -155,7 +150,7 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         // thousandth and a tenth of the period, as the iterations hold it.
         double hs = h;
         const auto& x1 = so.obs[pos[0] - 1].value;
-        limitStep(1, CONSTS.GM, std::sqrt(x1[0] * x1[0] + x1[1] * x1[1] + x1[2] * x1[2]), hs, false);
+        limitStep(1, CONSTS.GM, norm(x1.data()), hs, false);
         si.h = hs;
         si.svn = so.svn;
         si.iarc = static_cast<int>(iarc) + 1;
@@ -195,19 +190,17 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
       if (bad.empty()) break;
       for (std::size_t b = 0; b < bad.size(); ++b) {
         const std::size_t i = bad[b];
-        writeLine(lu, "");
-        writeLine(lu, std::string(screen ? " ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT "
-                                           "(SCREEN_OBS 1)"
-                                         : " *** PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS") +
-                          " (KEYWORD " + files.keyword + ")");
-        positionWhere(files, so.obs[i]);
-        writeLine(lu, b17 + "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {badMiss[b]}) +
-                          " M; THE NEIGHBOURS AGREE WITHIN" + fmt::write("(F10.3)", {badScale[b]}) + " M");
+        std::vector<std::string> after = {"SATELLITE : " + std::to_string(so.obs[i].satellite),
+                                          "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" +
+                                          fmt::write("(F16.3)", {badMiss[b]}) + " M; THE NEIGHBOURS AGREE WITHIN" +
+                                          fmt::write("(F10.3)", {badScale[b]}) + " M"};
         if (!screen)
-          writeLine(lu, b17 + (o.ephorb == 2 && o.frc.sattyp == 2
-                                   ? "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT; OR CORRECT OR REMOVE THE RECORD"
-                                   : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)"));
-        writeLine(lu, "");
+          after.push_back(o.ephorb == 2 && o.frc.sattyp == 2
+                              ? "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT; OR CORRECT OR REMOVE THE RECORD"
+                              : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)");
+        fileFault(screen ? " ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT (SCREEN_OBS 1)"
+                         : " *** PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS",
+                  positionWhere(files, so.obs[i]), {}, after);
       }
       if (!screen) EXITRC(2);
       std::vector<char> drop(so.obs.size(), 0);

@@ -8,12 +8,13 @@
 #include "deqldy.h"
 #include "observation.h"
 #include "rdldyx.h"
+#include "where.h"
 
 namespace tl {
 
-// Where the position OB stands, on LUERR: the file of FILES, its line, the satellite and
-// the epoch as the file gives it (its time system), then in the GPS time of the orbit.
-void positionWhere(const ObservationFiles& files, const Observation& ob);
+// Where the position OB stands: the keyword and file of FILES, its line and the epoch as
+// the file gives it (its time system), then in the GPS time of the orbit.
+FilePlace positionWhere(const ObservationFiles& files, const Observation& ob);
 
 // Positions that no Earth orbit can meet, found before any orbit is fitted.  Between
 // two epochs the acceleration of a satellite above the Earth's surface is at most

@@ -26,7 +26,6 @@ namespace tl {
 
 namespace {
 
-const std::string B16(16, ' ');
 
 [[noreturn]] void readError(const char* routine, const std::string& file, int line, const std::string& text) {
   FilePlace p;
@@ -49,9 +48,9 @@ constexpr double kMaxDepression = 5.0;
 // geocentric station vector R (both of one frame); 90 when R is no position
 // (|R| below 1000 km: a geocentric observer).
 double elevationDegrees(const double u[3], const double r[3]) {
-  const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double d = norm(r);
   if (!(d > 1.0e6)) return 90.0;
-  const double s = (u[0] * r[0] + u[1] * r[1] + u[2] * r[2]) / d;
+  const double s = (dot(u, r)) / d;
   return std::asin(std::max(-1.0, std::min(1.0, s))) * 180.0 / 3.141592653589793;
 }
 

@@ -32,7 +32,6 @@ LcqOptions lcqOptions(const LowdynOptions& o) {
 
 namespace {
 
-const std::string B16(16, ' ');
 
 // 10 microseconds in days.  Epochs are binary MJDs, so a difference of exactly a
 // limit (a gap, an arc length, a grid or pulse interval, an arc end) may come out
@@ -61,14 +60,8 @@ void addPulse(LcqArc& arc, int arcNumber, int svn, int type, int atManoeuvre, do
 }
 
 void coefficientWarning(int n, int m, const char* reason) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS");
-  writeLine(lu, B16 + "DEGREE: " + formatI(n, 4));
-  writeLine(lu, B16 + "ORDER:  " + formatI(m, 4));
-  writeLine(lu, B16 + reason);
-  writeLine(lu, B16 + "REQUESTED PARAMETER NOT SET UP!");
-  writeLine(lu, "");
+  fileFault(" ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS", FilePlace(),
+            {"DEGREE: " + formatI(n, 4), "ORDER:  " + formatI(m, 4), reason, "REQUESTED PARAMETER NOT SET UP!"});
 }
 
 void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potflag) {
@@ -80,14 +73,9 @@ void geopotential(LcqArc& arc, int k, int svn, const ForceOptions& f, int& potfl
     const int nmax = f.potLimN;
     int mmax = f.potLimM;
     if (mmax > nmax) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS ");
-      writeLine(lu, B16 + "UPPER LIMITS FOR DEGREE: " + formatI(nmax, 4));
-      writeLine(lu, B16 + "UPPER LIMITS FOR ORDER:  " + formatI(mmax, 4));
-      writeLine(lu, B16 + "REQUESTED ORDER GREATER THAN SPECIFIED DEGREE");
-      writeLine(lu, B16 + "ORDER SET EQUAL TO SPECIFIED DEGREE");
-      writeLine(lu, "");
+      fileFault(" ### SR SETLCQ: GEOPOTENTIAL COEFFICIENTS ", FilePlace(),
+                {"UPPER LIMITS FOR DEGREE: " + formatI(nmax, 4), "UPPER LIMITS FOR ORDER:  " + formatI(mmax, 4),
+                 "REQUESTED ORDER GREATER THAN SPECIFIED DEGREE", "ORDER SET EQUAL TO SPECIFIED DEGREE"});
       mmax = nmax;
     }
     for (int n = 2; n <= nmax; ++n)
@@ -152,11 +140,8 @@ std::vector<LcqArc> cutArcs(const LcqOptions& o, int nepo, const double* t, std:
   if (o.createStd == 1 && !cut.empty()) {
     const double len = o.stdLength;
     if (!(len > 0.0)) {
-      const int lu = UNITNR.LUERR;
-      writeLine(lu, "");
-      writeLine(lu, " *** SR SETLCQ: STANDARD ORBIT INTERVAL STD_LENGTH MUST BE POSITIVE");
-      writeLine(lu, B16 + "STD_LENGTH: " + fmt::write("(F12.3)", {len}));
-      writeLine(lu, "");
+      fileFault(" *** SR SETLCQ: STANDARD ORBIT INTERVAL STD_LENGTH MUST BE POSITIVE", FilePlace(),
+                {"STD_LENGTH: " + fmt::write("(F12.3)", {len})});
       EXITRC(2);
     }
     // Grid interval j is [D0 + j L, D0 + (j + 1) L).  An epoch on a grid point,

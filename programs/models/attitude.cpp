@@ -124,10 +124,10 @@ void readAttitudeFile(ReadattState& st) {
   // The lookup relies on increasing epochs.
   for (std::size_t i = 1; i < count; ++i) {
     if (!(st.epoSeq[i] > st.epoSeq[i - 1])) {
-      const int le = UNITNR.LUERR;
-      writeLine(le, "*** SR readatt: Epochs in the attitude file do not increase");
-      writeLine(le, "                File name:           " + name);
-      writeLine(le, "                Record:              " + std::to_string(i + 1));
+      FilePlace p;
+      p.file = name;
+      p.field = "EPOCH OF RECORD " + std::to_string(i + 1) + " NOT AFTER THE EPOCH OF RECORD " + std::to_string(i);
+      fileFault("*** SR readatt: Epochs in the attitude file do not increase", p);
       EXITRC(2);
     }
   }

@@ -65,24 +65,25 @@ void DEFCON() {
 }
 
 void CHKCON(const std::vector<std::string>& names, const std::string& caller) {
-  int missing = 0;
-  const int lu = UNITNR.LUERR;
+  std::vector<std::string> headlines;
   for (const std::string& name : names) {
     for (const ConstName& c : CONST_NAMES) {
       if (trimRight(c.name) != name) continue;
-      if (CONSTS.*(c.member) != 0.0) break;
-      if (missing++ == 0) writeLine(lu, "");
-      writeLine(lu, " *** SR CHKCON: CONSTANT " + name + " MISSING OR ZERO IN THE CONSTANTS FILE");
+      if (CONSTS.*(c.member) == 0.0)
+        headlines.push_back(" *** SR CHKCON: CONSTANT " + name + " MISSING OR ZERO IN THE CONSTANTS FILE");
       break;
     }
   }
-  if (missing == 0) return;
-  std::string filnam;
+  if (headlines.empty()) return;
+  FilePlace p;
+  p.keyword = "CONST";
   int irc = 0;
-  GTFLNA(0, "CONST", filnam, irc);
-  writeLine(lu, std::string(16, ' ') + "FILE NAME : " + trimRight(filnam));
-  writeLine(lu, std::string(16, ' ') + "PGM./SUBR.: " + caller);
-  writeLine(lu, "");
+  GTFLNA(0, "CONST", p.file, irc);
+  // One block: every missing constant's line, then the file and the caller.
+  std::vector<std::string> lines = faultLines(headlines.front(), p, {}, {"PGM./SUBR.: " + caller});
+  lines.insert(lines.begin() + 2, headlines.begin() + 1, headlines.end());
+  const int lu = UNITNR.LUERR;
+  for (const std::string& l : lines) writeLine(lu, l);
   EXITRC(2);
 }
 

@@ -57,9 +57,9 @@ void XYZELE(double GM, double T, const double X[3], const double V[3], double& A
   double h[3];
   CROSS3(X, V, h);
   nodeIncl(h, NODE, INCL);
-  const double p = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / GM;
-  const double r = std::sqrt(X[0] * X[0] + X[1] * X[1] + X[2] * X[2]);
-  const double xv = X[0] * V[0] + X[1] * V[1] + X[2] * V[2];
+  const double p = (dot(h, h)) / GM;
+  const double r = norm(X);
+  const double xv = dot(X, V);
   const double ecv = p / r - 1.0;
   const double esv = std::sqrt(p / GM) * xv / r;
   const double v = std::atan2(esv, ecv);
@@ -133,8 +133,8 @@ void ORBANG(double T, const double VEC[3], const double XSAT[6], double& BETA, d
 }
 
 void SHDTST(const double XSAT[3], const double XSUN[4], int& ISHAD) {
-  const double r = std::sqrt(XSAT[0] * XSAT[0] + XSAT[1] * XSAT[1] + XSAT[2] * XSAT[2]);
-  double c = (XSAT[0] * XSUN[0] + XSAT[1] * XSUN[1] + XSAT[2] * XSUN[2]) / (r * XSUN[3]);
+  const double r = norm(XSAT);
+  double c = (dot(XSAT, XSUN)) / (r * XSUN[3]);
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
   const double d = r * std::sqrt(1.0 - c * c);

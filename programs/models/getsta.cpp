@@ -60,11 +60,10 @@ void GETSTA(StationCoordinates& st, int maxsta) {
   closeUnit(lfn);
   if (trimRight(datum).empty()) {
     // No datum line (an empty or cut file): the coordinates cannot be placed.
-    writeLine(lu, "");
-    writeLine(lu, " *** SR GETSTA: NO LOCAL GEODETIC DATUM IN LINE 3 OF THE COORDINATE FILE");
-    writeLine(lu, B16 + "FILE NAME : " + trimRight(file));
-    writeLine(lu, B16 + "KEYWORD   : COORD");
-    writeLine(lu, "");
+    FilePlace p;
+    p.keyword = "COORD";
+    p.file = file;
+    fileFault(" *** SR GETSTA: NO LOCAL GEODETIC DATUM IN LINE 3 OF THE COORDINATE FILE", p);
     EXITRC(2);
   }
   st.datum = datum;

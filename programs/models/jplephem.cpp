@@ -13,6 +13,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -30,20 +31,22 @@ T get(const std::vector<char>& rec, std::size_t offset) {
   return v;
 }
 
+// The place of the JPL ephemeris in messages: its keyword and file NAME.
+FilePlace jplPlace(const std::string& name) {
+  FilePlace p;
+  p.keyword = "JPLEPH";
+  p.file = name;
+  return p;
+}
+
 [[noreturn]] void refuse(const std::string& what, const std::string& name,
                          std::initializer_list<std::string> details = {}) {
   JplState& s = jplState();
   closeUnit(UNITNR.LU990);
   s.opened = false;
-  std::vector<std::string> lines = {" *** SR JEOPEN: " + what};
-  for (const auto& d : details) lines.push_back(m2::indent16() + d);
-  lines.push_back(m2::indent16() + "RECORD LENGTH : " + std::to_string(s.recordLength));
-  lines.push_back(m2::indent16() + "FILE          : " + name);
-  lines.push_back(m2::indent16() + "KEYWORD       : JPLEPH");
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  for (const auto& l : lines) writeLine(lu, l);
-  writeLine(lu, "");
+  std::vector<std::string> lines(details);
+  lines.push_back("RECORD LENGTH : " + std::to_string(s.recordLength));
+  fileFault(" *** SR JEOPEN: " + what, jplPlace(name), lines);
   EXITRC(2);
 }
 
@@ -286,11 +289,9 @@ int JESTAT(const double et2[2], const int list[12], double pv[11][6], double nut
     const double start = h.ss[0] + static_cast<double>(nr - 3) * h.ss[2];
     if (s.buf[0] != start || s.buf[1] != start + h.ss[2]) {
       s.record = 0;
-      m2::message({" *** SR JESTAT: WRONG DATES IN JPL EPHEMERIS RECORD",
-                   m2::indent16() + "RECORD NUMBER : " + std::to_string(nr),
-                   m2::indent16() + "DATES FOUND   : " + num(s.buf[0]) + " " + num(s.buf[1]),
-                   m2::indent16() + "DATES EXPECTED: " + num(start) + " " + num(start + h.ss[2]),
-                   m2::indent16() + "FILE NAME     : " + s.fileName});
+      fileFault(" *** SR JESTAT: WRONG DATES IN JPL EPHEMERIS RECORD", jplPlace(s.fileName),
+                {"RECORD NUMBER : " + std::to_string(nr), "DATES FOUND   : " + num(s.buf[0]) + " " + num(s.buf[1]),
+                 "DATES EXPECTED: " + num(start) + " " + num(start + h.ss[2])});
       return 1;
     }
   }
@@ -334,16 +335,15 @@ int JEPEPH(double jd, int target, int centre, double* rrd) {
     auto date = [](double jd) {
       return num(jd) + (std::isfinite(jd) ? "  (" + m2::epochText(jd - 2400000.5) + ")" : std::string());
     };
-    m2::message({" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", m2::indent16() + " EPOCH OUT OF RANGE",
-                 m2::indent16() + " EPOCH (JD) : " + date(jd),
-                 m2::indent16() + " FILE SPAN  : " + date(s.head.ss[0]) + " TO " + date(s.head.ss[1]),
-                 m2::indent16() + " FILE NAME : " + s.fileName + "  (KEYWORD JPLEPH)"});
+    FilePlace p = jplPlace(s.fileName);
+    p.epoch = "JD " + date(jd);
+    fileFault(" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", p, {" EPOCH OUT OF RANGE"},
+              {"FILE SPAN : JD " + date(s.head.ss[0]) + " TO " + date(s.head.ss[1])});
     return 1;
   };
   if (target < 1 || target > 15 || (target < 14 && (centre < 1 || centre > 13))) {
-    m2::message({" *** SR JEPEPH: ILLEGAL BODY NUMBER",
-                 m2::indent16() + "TARGET: " + std::to_string(target),
-                 m2::indent16() + "CENTRE: " + std::to_string(centre)});
+    fileFault(" *** SR JEPEPH: ILLEGAL BODY NUMBER", FilePlace(),
+              {"TARGET: " + std::to_string(target), "CENTRE: " + std::to_string(centre)});
     return 1;
   }
   if (target == 14) {

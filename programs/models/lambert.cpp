@@ -1,4 +1,5 @@
 #include "lambert.h"
+#include "vecmat.h"
 
 #include <cmath>
 
@@ -25,10 +26,10 @@ void stumpff(double z, double& c2, double& c3) {
 }  // namespace
 
 bool LAMBRT(double GM, const double R1[3], const double R2[3], double DT, double V1[3], double V2[3]) {
-  const double r1 = std::sqrt(R1[0] * R1[0] + R1[1] * R1[1] + R1[2] * R1[2]);
-  const double r2 = std::sqrt(R2[0] * R2[0] + R2[1] * R2[1] + R2[2] * R2[2]);
+  const double r1 = norm(R1);
+  const double r2 = norm(R2);
   if (!(DT > 0.0) || !(GM > 0.0) || !(r1 > 0.0) || !(r2 > 0.0)) return false;
-  const double cosnu = (R1[0] * R2[0] + R1[1] * R2[1] + R1[2] * R2[2]) / (r1 * r2);
+  const double cosnu = (dot(R1, R2)) / (r1 * r2);
   // A of the short way; zero for positions 0 or 180 degrees apart.
   const double a = std::sqrt(r1 * r2 * (1.0 + cosnu));
   if (!(a > 1e-9 * (r1 + r2)) || !(1.0 - cosnu > 1e-15)) return false;

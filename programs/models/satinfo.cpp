@@ -13,6 +13,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -142,10 +143,10 @@ void RDSATFIL(const std::string& FILNAM, t_satfil& SATFIL) {
                   {&s.svnnr, &s.name, &win, &s.offset[0], &s.offset[1], &s.offset[2], &u1[0], &u1[1], &u1[2],
                    &u2[0], &u2[1], &u2[2]}) != 0)
       readError(FILNAM, number);
-    const double n1 = std::sqrt(u1[0] * u1[0] + u1[1] * u1[1] + u1[2] * u1[2]);
-    const double n2 = std::sqrt(u2[0] * u2[0] + u2[1] * u2[1] + u2[2] * u2[2]);
-    const double dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
-    if (!(std::fabs(1.0 - n1) <= 0.0005 && std::fabs(1.0 - n2) <= 0.0005 && std::fabs(dot) <= 0.0005)) {
+    const double n1 = norm(u1);
+    const double n2 = norm(u2);
+    const double d12 = dot(u1, u2);
+    if (!(std::fabs(1.0 - n1) <= 0.0005 && std::fabs(1.0 - n2) <= 0.0005 && std::fabs(d12) <= 0.0005)) {
       const int lu = UNITNR.LUERR;
       writeLine(lu, " *** SR RDSATFIL: Sensor vectors should be orthonormal");
       writeLine(lu, "                  SVN   :" + models::intField(s.svnnr, 6));

@@ -370,11 +370,12 @@ void RDTFIL(int UNIT, int IFIL, int ITIM, double TSTART, double TEND, int& FOUND
     double xyz[3];
     for (int i = 0; i < 3; ++i) xyz[i] = previousXyz[i] = rd.real(it[1 + i]) * 1000.0;
     if (nsat <= 0) {
-      writeLine(lu, "");
-      writeLine(lu, " *** SR RDTFIL: DATA LINES IN A TAB. ORBIT FILE WITHOUT SATELLITES");
-      writeLine(lu, kBlank16 + "NUMBER OF SATELLITES:" + fmt::write("(I3)", {nsat}));
-      writeLine(lu, kBlank16 + "FILE NAME: " + FileUnits::instance().fileName(UNIT));
-      writeLine(lu, "");
+      FilePlace p;
+      p.keyword = RdtfilState::instance().keyword;
+      p.file = FileUnits::instance().fileName(UNIT);
+      p.line = rd.count();
+      fileFault(" *** SR RDTFIL: DATA LINES IN A TAB. ORBIT FILE WITHOUT SATELLITES", p,
+                {"NUMBER OF SATELLITES:" + fmt::write("(I3)", {nsat})});
       EXITRC(2);
     }
     if (m < 1) readFailure(UNIT, "BAD RECORD NUMBER (LINE " + std::to_string(rd.count()) + ")");

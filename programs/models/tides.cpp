@@ -11,6 +11,7 @@
 #include "fmt.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -52,12 +53,10 @@ const char* const kOtides = " ### SR OTIDES: ";
 // A record that does not read as its layout says ends the run like a failed
 // read of the run-time library would.
 [[noreturn]] void readFailure(int unit, long record, const char* what) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** I/O ERROR: " + std::string(what));
-  writeLine(lu, "                FILE NAME : " + FileUnits::instance().fileName(unit));
-  writeLine(lu, "                RECORD    : " + std::to_string(record));
-  writeLine(lu, "");
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OTIDES";
+  p.line = record;
+  fileFault(" *** I/O ERROR: " + std::string(what), p);
   closeUnit(unit);
   EXITRC(2);
 }
@@ -146,9 +145,11 @@ void readOtidesFile(OtidesState& st, int nmax, double amin) {
       char doodson[16];
       std::snprintf(doodson, sizeof doodson, "%d%d%d.%d%d%d", dig[0], dig[1], dig[2], dig[3], dig[4],
                     dig[5]);
-      warnBlock(std::string(kOtides) + "WAVE NOT USED: DEGREE OR ORDER OUTSIDE THE MODEL TABLES",
-                "                DOODSON NUMBER: " + std::string(doodson) +
-                    "  DEGREE: " + std::to_string(n) + "  ORDER: " + std::to_string(m));
+      FilePlace p = placeOnUnit(lu);
+      p.keyword = "OTIDES";
+      fileFault(std::string(kOtides) + "WAVE NOT USED: DEGREE OR ORDER OUTSIDE THE MODEL TABLES", p,
+                {"DOODSON NUMBER: " + std::string(doodson) + "  DEGREE: " + std::to_string(n) +
+                 "  ORDER: " + std::to_string(m)});
       continue;
     }
     st.terms.push_back(term);

@@ -44,9 +44,9 @@ void CROSS3(const double A[3], const double B[3], double C[3]) {
 }
 
 void DOTNRM(const double A[3], const double B[3], double& DOT, double& ANORM, double& BNORM) {
-  DOT = A[0] * B[0] + A[1] * B[1] + A[2] * B[2];
-  ANORM = std::sqrt(A[0] * A[0] + A[1] * A[1] + A[2] * A[2]);
-  BNORM = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+  DOT = dot(A, B);
+  ANORM = norm(A);
+  BNORM = norm(B);
 }
 
 namespace {
@@ -89,10 +89,10 @@ void ROTAXS(int IAXIS, double ANGLE, double R[3][3]) {
 }
 
 void RSWUNI(const double X[6], double ER[3], double ES[3], double EW[3]) {
-  const double r = std::sqrt(X[0] * X[0] + X[1] * X[1] + X[2] * X[2]);
+  const double r = norm(X);
   double w[3];
   CROSS3(X, X + 3, w);
-  const double wn = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  const double wn = norm(w);
   if (r == 0.0 || wn == 0.0) domainError(" *** SR RSWUNI: POSITION ZERO OR PARALLEL TO VELOCITY");
   double er[3], ew[3];
   for (int i = 0; i < 3; ++i) {

@@ -103,14 +103,14 @@ void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev
 
 bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]) {
   const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2], r[0] * v[1] - r[1] * v[0]};
-  const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  const double hh = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-  const double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+  const double rr = norm(r);
+  const double v2 = dot(v, v);
+  const double hh = norm(h);
+  const double rv = dot(r, v);
   const double inva = 2.0 / rr - v2 / gm;
   double ev[3];
   for (int k = 0; k < 3; ++k) ev[k] = ((v2 - gm / rr) * r[k] - rv * v[k]) / gm;
-  const double e = std::sqrt(ev[0] * ev[0] + ev[1] * ev[1] + ev[2] * ev[2]);
+  const double e = norm(ev);
   const double incl = std::atan2(std::hypot(h[0], h[1]), h[2]);
   const double node = (h[0] == 0.0 && h[1] == 0.0) ? 0.0 : std::atan2(h[0], -h[1]);
   // Argument of latitude and true anomaly

@@ -31,7 +31,7 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     for (int j = 0; j <= i; ++j) {
       double d[3];
       for (int k = 0; k < 3; ++k) d[k] = j == i ? y[3 * i + k] : y[3 * i + k] - y[3 * j + k];
-      const double rho = std::sqrt(dot(d, d));
+      const double rho = norm(d);
       const double r3 = rho * rho * rho;
       dist[i][j] = dist[j][i] = rho;
       for (int k = 0; k < 3; ++k) {
@@ -105,7 +105,7 @@ void DEQREL(double /*t*/, const double* y, double* f) {
         d[k] = y[3 * i + k] - y[3 * j + k];
         dij[j][i][k] = -d[k];
       }
-      const double rho = std::sqrt(dot(d, d));
+      const double rho = norm(d);
       const double r3 = rho * rho * rho;
       ir[i][j] = ir[j][i] = 1.0 / rho;
       ir3[i][j] = ir3[j][i] = 1.0 / r3;
@@ -155,14 +155,14 @@ void RENORM(int method, int neq, int q, double* coef, double* y0) {
   if (method == 1) return;
   for (int j = 0; j < s.nvar; ++j) {
     const int off = 3 * s.nbody + 3 * j;
-    const double norm = std::sqrt(dot(y0 + off, y0 + off));
+    const double length = norm(y0 + off);
     // A vector without length cannot be rescaled; it is left as it is.
-    if (!(norm > 0.0) || !std::isfinite(norm)) continue;
-    s.sumln[j] += std::log(norm);
+    if (!(length > 0.0) || !std::isfinite(length)) continue;
+    s.sumln[j] += std::log(length);
     for (int k = 0; k < 3; ++k) {
-      y0[off + k] /= norm;
-      y0[neq + off + k] /= norm;
-      for (int c = 0; c <= q; ++c) coef[static_cast<std::size_t>(c) * neq + off + k] /= norm;
+      y0[off + k] /= length;
+      y0[neq + off + k] /= length;
+      for (int c = 0; c <= q; ++c) coef[static_cast<std::size_t>(c) * neq + off + k] /= length;
     }
   }
 }

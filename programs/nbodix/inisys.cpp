@@ -12,6 +12,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -36,13 +37,10 @@ int ephemerisBody(int index, int ieqn) {
 void ephemerisState(double mjd, int body, int centre, const double rot[3][3], double r[3], double v[3]) {
   double rv[6];
   if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) {
-    writeLine(UNITNR.LUERR, "");
-    writeLine(UNITNR.LUERR, " *** SR INISYS: INITIAL EPOCH (YEAR, MONTH, DAY) OUTSIDE THE JPL EPHEMERIS (JPLEPH);");
     // The relativistic equations take their initial values from the ephemeris only.
-    writeLine(UNITNR.LUERR, nbodixState().ieqn == 2
-                                ? "                CHOOSE AN EPOCH THE FILE HOLDS, OR A FILE THAT HOLDS THE EPOCH"
-                                : "                UNTICK INI_DE_200 FOR MEAN ELEMENTS");
-    writeLine(UNITNR.LUERR, "");
+    fileFault(" *** SR INISYS: INITIAL EPOCH (YEAR, MONTH, DAY) OUTSIDE THE JPL EPHEMERIS (JPLEPH);", FilePlace(),
+              {nbodixState().ieqn == 2 ? "CHOOSE AN EPOCH THE FILE HOLDS, OR A FILE THAT HOLDS THE EPOCH"
+                                       : "UNTICK INI_DE_200 FOR MEAN ELEMENTS"});
     EXITRC(2);
   }
   MATV3(rv, rot, r);
@@ -61,19 +59,19 @@ void INICHK(const NbodixOptions& o) {
     std::error_code ec;
     const bool named = irc == 0 && name.find_first_not_of(' ') != std::string::npos;
     if (!named || !std::filesystem::is_regular_file(name, ec) || std::filesystem::file_size(name, ec) == 0 || ec) {
-      writeLine(UNITNR.LUERR, "");
-      writeLine(UNITNR.LUERR, named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
-                                    : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS");
-      if (named) writeLine(UNITNR.LUERR, "                FILE NAME : " + name);
-      if (o.ieqn == 2) {
-        // RELATIVISTIC takes no mean elements: the file is the only way.
-        writeLine(UNITNR.LUERR, "                NEWTON_RELATIV RELATIVISTIC TAKES THE INITIAL VALUES FROM IT: NAME A");
-        writeLine(UNITNR.LUERR, "                JPL EPHEMERIS, OR CHOOSE NEWTON-EULER FOR MEAN ELEMENTS");
-      } else {
-        writeLine(UNITNR.LUERR, "                INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR");
-        writeLine(UNITNR.LUERR, "                MEAN ELEMENTS");
+      FilePlace p;
+      if (named) {
+        p.keyword = "JPLEPH";
+        p.file = name;
       }
-      writeLine(UNITNR.LUERR, "");
+      // RELATIVISTIC takes no mean elements: the file is the only way.
+      fileFault(named ? " *** SR INISYS: THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"
+                      : " *** SR INISYS: KEYWORD JPLEPH NAMES NO JPL EPHEMERIS",
+                p, {},
+                o.ieqn == 2 ? std::vector<std::string>{"NEWTON_RELATIV RELATIVISTIC TAKES THE INITIAL VALUES FROM IT: NAME A",
+                                                       "JPL EPHEMERIS, OR CHOOSE NEWTON-EULER FOR MEAN ELEMENTS"}
+                            : std::vector<std::string>{"INI_DE_200 1 TAKES THE INITIAL VALUES FROM IT; UNTICK INI_DE_200 FOR",
+                                                       "MEAN ELEMENTS"});
       EXITRC(2);
     }
   }

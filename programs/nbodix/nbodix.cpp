@@ -24,6 +24,7 @@
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
+#include "vecmat.h"
 
 namespace tl {
 
@@ -75,9 +76,9 @@ struct Conic {
 Conic relativeConic(double mu, const double r[3], const double v[3]) {
   Conic c;
   c.mu = mu;
-  c.r2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
-  c.v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  c.rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+  c.r2 = dot(r, r);
+  c.v2 = dot(v, v);
+  c.rv = dot(r, v);
   const double hx = r[1] * v[2] - r[2] * v[1], hy = r[2] * v[0] - r[0] * v[2], hz = r[0] * v[1] - r[1] * v[0];
   c.h2 = hx * hx + hy * hy + hz * hz;
   return c;

@@ -208,25 +208,25 @@ TEST_F(AccelerometerFile, SpansWithoutRecordsAreNamed) {
     int gaps;
     std::vector<std::string> lines;  // in the message, in this order
   };
-  const std::string b17(17, ' ');
+  const std::string b16(16, ' ');
   const Case cases[] = {
       {"covered", name, 52000.0, 52001.0, 0, {}},
       {"past the last record", name, 52000.5, 52001.5, 1,
-       {" ### SR ACCCOV: ACCELEROMETER DATA COVER ONLY PART OF ARC 1", b17 + "FILE:    " + name,
-        b17 + "RECORDS: MJD 52000.000000 TO 52001.000000", b17 + "SPAN:    MJD 52000.500000 TO 52001.500000",
-        b17 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA",
-        b17 + "FROM MJD 52001.000000 TO 52001.500000\n\n"}},
+       {" ### SR ACCCOV: ACCELEROMETER DATA COVER ONLY PART OF ARC 1", b16 + "FILE NAME : " + name,
+        b16 + "RECORDS: MJD 52000.000000 TO 52001.000000", b16 + "SPAN:    MJD 52000.500000 TO 52001.500000",
+        b16 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA",
+        b16 + "FROM MJD 52001.000000 TO 52001.500000\n\n"}},
       {"both sides", name, 51999.75, 52001.25, 2,
-       {"COVER ONLY PART OF ARC 1", b17 + "FROM MJD 51999.750000 TO 52000.000000\n" + b17 +
+       {"COVER ONLY PART OF ARC 1", b16 + "FROM MJD 51999.750000 TO 52000.000000\n" + b16 +
                                         "FROM MJD 52001.000000 TO 52001.250000\n"}},
       {"77 days before", name, 51923.0, 51924.0, 1,
-       {" ### SR ACCCOV: NO ACCELEROMETER DATA FOR ARC 1", b17 + "FROM MJD 51923.000000 TO 51924.000000"}},
+       {" ### SR ACCCOV: NO ACCELEROMETER DATA FOR ARC 1", b16 + "FROM MJD 51923.000000 TO 51924.000000"}},
       {"one record", one, 52000.0, 52001.0, 1,
-       {"NO ACCELEROMETER DATA FOR ARC 1", b17 + "RECORDS: 1 (AT LEAST 2 ARE INTERPOLATED)"}},
+       {"NO ACCELEROMETER DATA FOR ARC 1", b16 + "RECORDS: 1 (AT LEAST 2 ARE INTERPOLATED)"}},
       {"gaps inside the records", holes, 52000.05, 52001.05, 0,
-       {" ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN ARC 1", b17 + "FILE:    " + holes,
-        b17 + "GAPS:    2 (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS",
-        b17 + "FROM MJD 52000.200000 TO 52000.600000  (   34560.0 S)\n" + b17 +
+       {" ### SR ACCCOV: ACCELEROMETER DATA HAVE GAPS IN ARC 1", b16 + "FILE NAME : " + holes,
+        b16 + "GAPS:    2 (RECORDS MORE THAN TWICE THE FILE'S USUAL SPACING APART), INTERPOLATED ACROSS",
+        b16 + "FROM MJD 52000.200000 TO 52000.600000  (   34560.0 S)\n" + b16 +
             "FROM MJD 52000.800000 TO 52001.100000  (   25920.0 S)\n\n"}},
       {"a gap outside the span", holes, 52000.65, 52000.8, 0, {}},
   };

@@ -152,9 +152,10 @@ TEST_F(SatelliteRun, RecordsReadByTheirColumns) {
     std::vector<std::string> texts;  // on the console, in this order
   };
   const std::string file = path("satobs.dat");
-  auto where = [&](int line, const std::string& rec) {
-    return "                FILE NAME : " + file + "\n                LINE      : " + std::to_string(line) +
-           "\n                RECORD    : " + rec + "\n";
+  auto where = [&](int line, const std::string& rec, const std::string& epoch = "") {
+    return "                KEYWORD   : OBSFIL\n                FILE NAME : " + file + "\n                LINE      : " +
+           std::to_string(line) + "\n" + (epoch.empty() ? "" : "                EPOCH     : MJD" + epoch + "\n") +
+           "                LINE TEXT : " + rec + "\n";
   };
   const std::string cut86 = records[49].substr(0, 86), cut92 = records[49].substr(0, 92);
   const std::string cut10 = records[9].substr(0, 86);
@@ -174,12 +175,12 @@ TEST_F(SatelliteRun, RecordsReadByTheirColumns) {
        {" ### SR BNGOBS: OBSERVATION 31 REPEATS THE STATION AND EPOCH OF OBSERVATION 30; BOTH ARE USED (MARK ONE)\n" +
         where(31, records[29])}},
       {"epoch MJD -1", [&](auto& r) { r[2] = epoch("     -1.000000000"); }, 1, 0,
-       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("     -1.000000000"))}},
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("     -1.000000000"), "       -1.000000")}},
       {"epoch MJD 0", [&](auto& r) { r[2] = epoch("      0.000000000"); }, 1, 0,
-       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("      0.000000000"))}},
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", where(3, epoch("      0.000000000"), "        0.000000")}},
       {"epoch MJD 15020", [&](auto& r) { r[2] = epoch("  15020.000000000"); }, 1, 0,
        {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)",
-        where(3, epoch("  15020.000000000"))}},
+        where(3, epoch("  15020.000000000"), "    15020.000000")}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -256,7 +257,7 @@ TEST_F(SatelliteRun, MinorPlanetFileInSatelliteModeIsReportedWhole) {
   // An MPC record (80 columns) is shorter than the satellite layout's 96: skipped as such.
   EXPECT_NE(c.find(" ### SR BNGOBS: RECORD SHORTER THAN ITS 96 COLUMNS (80), OBSERVATION SKIPPED"),
             std::string::npos) << c;
-  EXPECT_NE(c.find("RECORD    : " + records[0] + "\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("LINE TEXT : " + records[0] + "\n"), std::string::npos) << c;
   EXPECT_NE(c.find(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE"), std::string::npos);
 }
 

@@ -426,6 +426,13 @@ TEST_F(WhereBlock, OneLayoutKeywordFoundByTheFileName) {
   // An empty line shown as such when asked for.
   q.withText = true;
   EXPECT_EQ((Strings{b + "FILE NAME : " + q.file, b + "LINE TEXT : "}), whereLines(q));
+  // The record's epoch stands behind its line number, before the field.
+  FilePlace e = p;
+  e.epoch = "2016-03-01 00:00:00 GPS";
+  EXPECT_EQ((Strings{b + "KEYWORD   : ORBIT", b + "FILE NAME : " + name, b + "LINE      : 12",
+                     b + "EPOCH     : 2016-03-01 00:00:00 GPS", b + "FIELD     : MINUTE = 61, RANGE 0 TO BELOW 60",
+                     b + "LINE TEXT : *  2016  3  1  0 61  0.00000000"}),
+            whereLines(e));
   clearOut();
   ASSERT_EQ(0, run([&] { fileFault(" *** SR TEST: BAD FIELD", p, {"BEFORE    : 1"}, {"AFTER     : 2"}); }));
   EXPECT_EQ("\n *** SR TEST: BAD FIELD\n" + b + "BEFORE    : 1\n" + b + "KEYWORD   : ORBIT\n" + b + "FILE NAME : " +

@@ -113,9 +113,9 @@ TEST_F(LowdynAccman, AccelerometerFilesThatDoNotCoverTheArcAreNamed) {
     const int rc = runExample(changes);
     if (rc == -1) GTEST_SKIP() << "no pole or DE200 file";
     ASSERT_EQ(0, rc) << messages;
-    const std::string b17(17, ' ');
-    for (const std::string& text : {" ### SR ACCCOV: " + std::string(c.headline), b17 + "FILE:    ./S3A.ACC",
-                                    b17 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA",
+    const std::string b16(16, ' ');
+    for (const std::string& text : {" ### SR ACCCOV: " + std::string(c.headline), b16 + "FILE NAME : ./S3A.ACC",
+                                    b16 + "AIR DRAG (MSISE-90) AND EARTH ALBEDO STAND IN FOR THE DATA",
                                     std::string(c.span)})
       EXPECT_NE(std::string::npos, messages.find(text)) << text << "\n" << messages;
   }

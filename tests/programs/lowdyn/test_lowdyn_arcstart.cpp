@@ -232,16 +232,16 @@ TEST_P(LowdynBadStart, NamedOrLeftOut) {
   if (!b.screen) {
     EXPECT_EQ(1, r.status) << r.listing;
     EXPECT_NE(std::string::npos, r.listing.find(" *** PGM LOWDYN: POSITION")) << r.listing;
-    EXPECT_NE(std::string::npos, r.listing.find("(KEYWORD PREFIL)")) << r.listing;
-    EXPECT_NE(std::string::npos, r.listing.find("FILE NAME: " + obs)) << r.listing;
-    EXPECT_NE(std::string::npos, r.listing.find("SATELLITE: 974")) << r.listing;
-    EXPECT_NE(std::string::npos, r.listing.find("EPOCH:     " + epoch)) << r.listing;
-    EXPECT_EQ(std::string::npos, r.listing.find("EPOCH:     " + other)) << r.listing;
+    EXPECT_NE(std::string::npos, r.listing.find("KEYWORD   : PREFIL")) << r.listing;
+    EXPECT_NE(std::string::npos, r.listing.find("FILE NAME : " + obs)) << r.listing;
+    EXPECT_NE(std::string::npos, r.listing.find("SATELLITE : 974")) << r.listing;
+    EXPECT_NE(std::string::npos, r.listing.find("EPOCH     : " + epoch)) << r.listing;
+    EXPECT_EQ(std::string::npos, r.listing.find("EPOCH     : " + other)) << r.listing;
     EXPECT_EQ(std::string::npos, r.listing.find(" RMS=")) << r.listing;
   } else {
     ASSERT_EQ(0, r.status) << r.listing;
-    EXPECT_NE(std::string::npos, r.listing.find("EPOCH:     " + epoch)) << r.listing;
-    EXPECT_EQ(std::string::npos, r.listing.find("EPOCH:     " + other)) << r.listing;
+    EXPECT_NE(std::string::npos, r.listing.find("EPOCH     : " + epoch)) << r.listing;
+    EXPECT_EQ(std::string::npos, r.listing.find("EPOCH     : " + other)) << r.listing;
     EXPECT_NE(std::string::npos, r.listing.find("# OBS =  864")) << r.listing;
     std::printf("bad position at epoch %d (%.0f m) left out: RMS %.4f m\n", b.epoch + 1, b.metres, r.rms);
     EXPECT_LE(r.rms, 0.1) << r.listing;

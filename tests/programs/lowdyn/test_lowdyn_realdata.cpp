@@ -444,7 +444,8 @@ TEST_F(LowdynGnssSeveral, ShortAndMissingSatellitesNamedRowsBySatellite) {
   std::string text = listing();
   EXPECT_NE(std::string::npos, text.find(" *** PGM LOWDYN: SATELLITE NOT IN THE SATELLITE-INFORMATION FILE "
                                          "(KEYWORD SATELL) OVER ITS ARC")) << text;
-  EXPECT_NE(std::string::npos, text.find("SATELLITE: E01 (201), ARC 1")) << text;
+  EXPECT_NE(std::string::npos, text.find("SATELLITE : E01 (201), ARC 1")) << text;
+  EXPECT_NE(std::string::npos, text.find("KEYWORD   : SATELL")) << text;
   EXPECT_NE(std::string::npos, text.find("GNSS2018.SAT")) << text;
   EXPECT_EQ(std::string::npos, text.find(" SATELLITE   5    ARC")) << text;
   EXPECT_FALSE(std::filesystem::exists(path("RESIDU.RES")));
@@ -471,9 +472,9 @@ TEST_F(LowdynGnssSeveral, ShortAndMissingSatellitesNamedRowsBySatellite) {
   EXPECT_NE(std::string::npos, text.find(" STACKED GEOPOTENTIAL COEFFICIENTS")) << text;
   // G05 keeps its first arc and loses its last, named with its epochs as the file gives them.
   for (const char* m : {" ### PGM LOWDYN: AN ARC OF SATELLITE G05 (5) LEFT OUT: NOT MORE THAN 21 OBSERVATIONS",
-                        "ARC:          OBSERVATIONS 31 TO 36 OF THE SATELLITE, AFTER ITS ARC 1",
-                        "FROM:         2018-05-06 03:35:00 GPS  (AS THE FILE GIVES IT)",
-                        "TO:           2018-05-06 04:00:00 GPS",
+                        "ARC       : OBSERVATIONS 31 TO 36 OF THE SATELLITE, AFTER ITS ARC 1",
+                        "EPOCH     : 2018-05-06 03:35:00 GPS  (AS THE FILE GIVES IT)",
+                        "LAST EPOCH: 2018-05-06 04:00:00 GPS",
                         " ARCS LEFT OUT: G05 (5), AFTER ITS ARC 1: 2018-05-06 03:35:00 GPS TO 2018-05-06 04:00:00 GPS, "
                         "6 OBSERVATIONS (NOT MORE THAN 21)"})
     EXPECT_NE(std::string::npos, text.find(m)) << m << "\n" << text;

@@ -233,7 +233,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
          grossOutlier();
        },
        1,
-       {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET (KEYWORD PREFIL)", "OBS.SP3", "SATELLITE: 1",
+       {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET", "KEYWORD   : PREFIL", "OBS.SP3", "SATELLITE : 1",
         "2016-03-01 01:30:00", "SCREEN_OBS 1 REJECTS SUCH A POSITION"},
        0, {"INTEGRATION FAILS", "SUMMARY OF RUN"}},
       {"one gross outlier, SCREEN_OBS 1 from iteration 3",
@@ -342,9 +342,9 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
                      writeInput();
                    },
                    1,
-                   {" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", "EPOCH (JD) : 2457448.5",
-                    "(2016-03-01", "FILE SPAN  : 2451536.5  (1999-12-24 00:00:00) TO 2452016.5", "lnxp2000p2001.200",
-                    "KEYWORD JPLEPH"},
+                   {" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT", "KEYWORD   : JPLEPH", "lnxp2000p2001.200",
+                    "EPOCH     : JD 2457448.5", "(2016-03-01",
+                    "FILE SPAN : JD 2451536.5  (1999-12-24 00:00:00) TO 2452016.5"},
                    -1, {}});
   // The multi-system file of 71 satellites, 59 of them with a satellite number (the
   // run's satellites with SATNUM -99): counted, named, and SATNUM named.
@@ -480,7 +480,7 @@ TEST_F(LowdynRecords, ObservationsOfTwoFilesKeepTheirFileLineAndEpoch) {
   clearOut();
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   const std::string text = out() + listing();
-  const std::string b17(17, ' ');
+  const std::string b16(16, ' ');
   // Each message's block: its first line, then the file, line and epoch of its observation.
   const struct {
     const char* message;
@@ -488,11 +488,11 @@ TEST_F(LowdynRecords, ObservationsOfTwoFilesKeepTheirFileLineAndEpoch) {
     long line;
     const char* epoch;
   } blocks[] = {
-      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1) (KEYWORD PREFIL)", "A.SP3", gross1,
+      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)", "A.SP3", gross1,
        "2016-03-01 00:45:00 GPS  (MJD  57448.03125000)"},
-      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1) (KEYWORD PREFIL)", "B.SP3", gross2,
+      {" ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)", "B.SP3", gross2,
        "2016-03-01 02:15:19 TAI  (AS THE FILE GIVES IT; GPS TIME 2016-03-01 02:15:00)"},
-      {" ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT (SCREEN_OBS 1) (KEYWORD PREFIL)",
+      {" ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT (SCREEN_OBS 1)",
        "A.SP3", start, "2016-03-01 00:01:00 GPS  (MJD  57448.00069444)"},
   };
   std::size_t from = 0;
@@ -501,9 +501,9 @@ TEST_F(LowdynRecords, ObservationsOfTwoFilesKeepTheirFileLineAndEpoch) {
     const std::size_t at = text.find(b.message, from);
     ASSERT_NE(std::string::npos, at) << text;
     const std::string block = text.substr(at, text.find("\n\n", at) - at);
-    EXPECT_NE(std::string::npos, block.find(b.file + std::string("\n") + b17 + "LINE NUMBER: " +
-                                            std::to_string(b.line) + "\n" + b17 + "SATELLITE: 1\n" + b17 +
-                                            "EPOCH:     " + b.epoch + "\n"))
+    EXPECT_NE(std::string::npos, block.find(b16 + "KEYWORD   : PREFIL\n" + b16 + "FILE NAME : ")) << block;
+    EXPECT_NE(std::string::npos, block.find(b.file + std::string("\n") + b16 + "LINE      : " + std::to_string(b.line) +
+                                            "\n" + b16 + "EPOCH     : " + b.epoch + "\n" + b16 + "SATELLITE : 1\n"))
         << block;
     from = at + 1;
   }
@@ -774,8 +774,8 @@ TEST_F(LowdynRecords, TablesRepeatsResultFieldsAndMessages) {
                    edit("OBS.SP3", tai);
                  },
                  1,
-                 {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET (KEYWORD PREFIL)", "LINE NUMBER: 203",
-                  "EPOCH:     2016-03-01 01:30:00 TAI  (AS THE FILE GIVES IT; GPS TIME 2016-03-01 01:29:41)"},
+                 {" *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET", "KEYWORD   : PREFIL", "LINE      : 203",
+                  "EPOCH     : 2016-03-01 01:30:00 TAI  (AS THE FILE GIVES IT; GPS TIME 2016-03-01 01:29:41)"},
                  -1, {}});
   all.push_back({"tabular orbit under TABFIL for a low satellite", [&]() {
                    sp3Fit("OBS.SP3", 31, 60.0, 1);

@@ -152,7 +152,7 @@ TEST_F(Constants, NeededConstantsMissingOrZeroEndTheRun) {
     std::string expected = "\n";
     for (const std::string& n : c.named)
       expected += " *** SR CHKCON: CONSTANT " + n + " MISSING OR ZERO IN THE CONSTANTS FILE\n";
-    expected += "                FILE NAME : " + (dir / "CONST.DAT").string() + "\n" +
+    expected += "                KEYWORD   : CONST\n                FILE NAME : " + (dir / "CONST.DAT").string() + "\n" +
                 "                PGM./SUBR.: TESTPGM\n\n";
     EXPECT_EQ(expected, out()) << c.file;
   }

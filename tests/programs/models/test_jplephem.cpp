@@ -164,11 +164,10 @@ TEST_F(Jpl, RangeEndsAndBodyRelations) {
   // The message gives the epoch and the file's span, as Julian dates and dates.
   EXPECT_EQ(0u, messages().find("\n *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
                                 "                 EPOCH OUT OF RANGE\n"
-                                "                 EPOCH (JD) : 2436912.5  (1959-12-10 00:00:00)\n"
-                                "                 FILE SPAN  : 2436912.5  (1959-12-10 00:00:00) TO "))
-      << messages();
-  EXPECT_NE(std::string::npos, messages().find("                 FILE NAME : " + m2test::dataFile("de200.eph") +
-                                               "  (KEYWORD JPLEPH)\n\n"))
+                                "                KEYWORD   : JPLEPH\n"
+                                "                FILE NAME : " + m2test::dataFile("de200.eph") + "\n"
+                                "                EPOCH     : JD 2436912.5  (1959-12-10 00:00:00)\n"
+                                "                FILE SPAN : JD 2436912.5  (1959-12-10 00:00:00) TO "))
       << messages();
   clearMessages();
   EXPECT_EQ(tl::JEPEPH(s.head.ss[1] + 0.5, 10, 3, r), 1);
@@ -265,7 +264,8 @@ TEST_F(Jpl, RefusesARecordWithWrongDates) {
   EXPECT_EQ(tl::JEPEPH(kFirst + 10.0, 10, 3, r), 0);
   EXPECT_EQ(tl::JEPEPH(kFirst + 70.0, 10, 3, r), 1);
   EXPECT_NE(messages().find(" *** SR JESTAT: WRONG DATES IN JPL EPHEMERIS RECORD"), std::string::npos);
-  EXPECT_NE(messages().find("FILE NAME     : " + dir_ + "/bad.eph\n"), std::string::npos) << messages();
+  EXPECT_NE(messages().find("KEYWORD   : JPLEPH\n                FILE NAME : " + dir_ + "/bad.eph\n"), std::string::npos)
+      << messages();
   // The last date of the file is read from its last record; a date after it is out of
   // range, and the message names the file.
   clearMessages();
@@ -274,7 +274,7 @@ TEST_F(Jpl, RefusesARecordWithWrongDates) {
   EXPECT_NE(std::string::npos, messages().find(" *** SR JEPEPH: ERROR RETURN FROM CALL TO JESTAT\n"
                                                "                 EPOCH OUT OF RANGE\n"))
       << messages();
-  EXPECT_NE(std::string::npos, messages().find("                 FILE NAME : " + dir_ + "/bad.eph  (KEYWORD JPLEPH)\n\n"))
+  EXPECT_NE(std::string::npos, messages().find("                FILE NAME : " + dir_ + "/bad.eph\n"))
       << messages();
 }
 
@@ -309,7 +309,7 @@ TEST_F(Jpl, RefusesAFileShorterThanItsHeaderSays) {
     EXPECT_NE(m.find(" *** SR JEOPEN: JPL EPHEMERIS SHORTER THAN ITS HEADER SAYS"), std::string::npos) << m;
     EXPECT_NE(m.find(c.needed), std::string::npos) << m;
     EXPECT_NE(m.find("RECORDS FOUND : " + std::to_string(c.bytes / 26432) + " WHOLE RECORDS"), std::string::npos) << m;
-    EXPECT_NE(m.find("FILE          : " + dir_ + "/" + c.name + "\n                KEYWORD       : JPLEPH\n"),
+    EXPECT_NE(m.find("KEYWORD   : JPLEPH\n                FILE NAME : " + dir_ + "/" + c.name + "\n"),
               std::string::npos)
         << m;
   }
