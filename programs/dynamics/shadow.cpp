@@ -10,12 +10,13 @@
 #include "refsys.h"
 #include "sunmoon.h"
 #include "unitnr.h"
+#include "vecmat.h"
 
 namespace tl {
 
 double shadowFunction(const double r[3], const double s[4], double sma) {
-  const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  double ct = (r[0] * s[0] + r[1] * s[1] + r[2] * s[2]) / (s[3] * rr);
+  const double rr = norm(r);
+  double ct = dot(r, s) / (s[3] * rr);
   ct = std::clamp(ct, -1.0, 1.0);
   double f = rr * std::sqrt(1.0 - ct * ct) - SHADOW_RADIUS;
   if (ct > 0.0) f += sma * ct;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "constants.h"
 #include "elements.h"
@@ -132,6 +133,18 @@ int checkPositionWindow(ForceModel& fm, const StartIntegration& si, double start
     }
   }
   return orbits;
+}
+
+StartIntegration startIntegration(const ForceOptions& f, double h, int svn, int iarc, SunSource sun) {
+  StartIntegration si;
+  si.q = f.integrationOrder;
+  si.iterStep = f.iterStep;
+  si.maxvel = f.maxvel;
+  si.h = h;
+  si.svn = svn;
+  si.iarc = iarc;
+  si.sun = std::move(sun);
+  return si;
 }
 
 double firstStep(const ForceOptions& f) {
@@ -268,7 +281,7 @@ ArcStart positionArcStart(ForceOptions& f, ForceModel& fm, const EstimationArc& 
   // solution differs from it by more than a metre over the interval, the
   // force-model orbit through the two positions (orbitThroughPositions).
   double hs = f.initialStep;
-  limitStep(1, gm, std::sqrt(yb[0] * yb[0] + yb[1] * yb[1] + yb[2] * yb[2]), hs, false);
+  limitStep(1, gm, norm(yb), hs, false);
   const bool collocation = collocationStartSafe(gm, CONSTS.AE, yb, tb[1] - tb[0]);
   const auto collor = [&]() {
     std::vector<double> coef(3 * (std::max(q, 2) + 16), 0.0);
@@ -277,14 +290,7 @@ ArcStart positionArcStart(ForceOptions& f, ForceModel& fm, const EstimationArc& 
     bound.COLLOR(fm.rhs(), 2, qb, incr, 20, 3, tb, yb, hold, t0, hb, ys, coef.data(), ier);
   };
   if (collocation) collor();
-  StartIntegration si;
-  si.q = q;
-  si.iterStep = f.iterStep;
-  si.maxvel = f.maxvel;
-  si.h = hs;
-  si.svn = so.svn;
-  si.iarc = iarc;
-  si.sun = ea.sun;
+  const StartIntegration si = startIntegration(f, hs, so.svn, iarc, ea.sun);
   ArcOrbit through;
   double yr[6];
   const bool found = orbitThroughPositions(fm, si, start, tb[0], tb[1], tb[0], yb, tb[1], yb + 3, through, yr);

@@ -29,6 +29,10 @@ struct StartIntegration {
   SunSource sun;
 };
 
+// The start's integration for the force options F (their INTEGRATION_ORDER, ITER_STEP
+// and MAXVEL), the first step H (s), satellite SVN, arc IARC and the Sun SUN.
+StartIntegration startIntegration(const ForceOptions& f, double h, int svn, int iarc, SunSource sun);
+
 // The orbit of the force model FM that passes through the position PA at TA and the
 // position PB at TB (s since START, MJD; TA < TB), integrated (three equations, every
 // interval kept, times from T0) from T0 <= TA to T1 >= TB; Y0 out: its position and

@@ -393,7 +393,7 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
   // The observations are read and checked: every result of the run is locked and
   // emptied now, and held until the run ends.
   claimResults(RunFiles(lowdynFileTable(), lowdynFileTags(o)));
-  OrbitRun run{o, fm, obs, results};
+  OrbitRun run{o, fm, obs, results, 0, {}, {}};
   const LcqOptions lcq = lcqOptions(o);
   std::vector<int> satnums;
   for (const auto& s : sats) satnums.push_back(s.svn);

@@ -142,19 +142,13 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
         probe.arc.svn = so.svn;
         if (fo.eopPa == 1) buildArcTables(arc.start, arc.end, 0.5);
         probe.loadFieldAt(arc.start);
-        StartIntegration si;
-        si.q = fo.integrationOrder;
-        si.iterStep = fo.iterStep;
-        si.maxvel = fo.maxvel;
         // The orbits start with the iterations' first step: INITIAL_STEP held between a
         // thousandth and a tenth of the period, as the iterations hold it.
         double hs = h;
         const auto& x1 = so.obs[pos[0] - 1].value;
         limitStep(1, CONSTS.GM, norm(x1.data()), hs, false);
-        si.h = hs;
-        si.svn = so.svn;
-        si.iarc = static_cast<int>(iarc) + 1;
-        si.sun = [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); };
+        const StartIntegration si = startIntegration(fo, hs, so.svn, static_cast<int>(iarc) + 1,
+                                                     [&](double t, double s[4]) { sunAt(fo.eopPa, t, s); });
         // Windows of five positions: from the first, and around the second position of
         // the start when it lies beyond that window.
         std::vector<int> firsts = {0};

@@ -590,7 +590,7 @@ void FK4TO5(const double r0[3], const double rate0[3], double par0, double rv0, 
     w[i] = 0.0;
     for (int k = 0; k < 6; ++k) w[i] += em[i][k] * v[k];
   }
-  const double rn = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  const double rn = norm(w);
   for (int i = 0; i < 3; ++i) {
     r1[i] = w[i] / rn;
     rate1[i] = w[3 + i] / kAs / rn;
@@ -648,7 +648,7 @@ void fillValue(Body body, int isys, bool ephemeris, double step, double te, doub
       SUNJ20(te, pos, dist, lon, lat);
     } else {
       if (JEPEPH(te + 2400000.5, 11, 3, pos) != 0) EXITRC(2);
-      dist = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+      dist = norm(pos);
     }
     for (int i = 0; i < 3; ++i) out[i] = pos[i] * kAu;
     out[3] = dist * kAu;
@@ -674,7 +674,7 @@ void fillValue(Body body, int isys, bool ephemeris, double step, double te, doub
   } else {
     double pos[3];
     if (JEPEPH(te + 2400000.5, 10, 3, pos) != 0) EXITRC(2);
-    const double dist = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+    const double dist = norm(pos);
     for (int i = 0; i < 3; ++i) out[i] = pos[i] * kAu;
     out[3] = dist * kAu;
   }
