@@ -37,6 +37,27 @@ FilePlace positionWhere(const ObservationFiles& files, const Observation& ob) {
   return p;
 }
 
+namespace {
+
+// The message of a position the checks find wrong: with SCREEN_OBS 1 the warning
+// " ### PGM LOWDYN: WHAT, DONE (SCREEN_OBS 1)" (the caller drops the position); otherwise
+// the error " *** PGM LOWDYN: WHAT" with the advice of the mode (SCREEN, what SCREEN_OBS 1
+// would do, for low satellites in the mode of positions, else to correct the record).
+// Below the where-block of OB: its satellite and DETAIL.
+void positionFault(const LowdynOptions& o, const ObservationFiles& files, const Observation& ob, const std::string& what,
+                   const std::string& done, const std::string& detail, const std::string& screenAdvice) {
+  const bool screen = o.est.screenObs == 1;
+  std::vector<std::string> after = {"SATELLITE : " + std::to_string(ob.satellite), detail};
+  if (!screen)
+    after.push_back(o.ephorb == 2 && o.frc.sattyp == 2
+                        ? screenAdvice + "; OR CORRECT OR REMOVE THE RECORD"
+                        : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)");
+  fileFault(screen ? " ### PGM LOWDYN: " + what + ", " + done + " (SCREEN_OBS 1)" : " *** PGM LOWDYN: " + what,
+            positionWhere(files, ob), {}, after);
+}
+
+}  // namespace
+
 void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vector<SatObservations>& sats) {
   const double amax = CONSTS.GM / (CONSTS.AE * CONSTS.AE);
   const double noise = 1.0;  // m
@@ -89,18 +110,10 @@ void checkReach(const LowdynOptions& o, const ObservationFiles& files, std::vect
       const std::size_t i = pos[static_cast<std::size_t>(j)];
       gross[i] = 1;
       any = true;
-      const bool screen = o.est.screenObs == 1;
-      std::vector<std::string> after = {"SATELLITE : " + std::to_string(so.obs[i].satellite),
-                                        "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" +
-                                        fmt::write("(F16.3)", {worst / 1000.0}) + " KM; AN ORBIT REACHES AT MOST" +
-                                        fmt::write("(F12.3)", {reach / 1000.0}) + " KM"};
-      if (!screen)
-        after.push_back(o.ephorb == 2 && o.frc.sattyp == 2
-                            ? "SCREEN_OBS 1 REJECTS SUCH A POSITION; OR CORRECT OR REMOVE THE RECORD"
-                            : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)");
-      fileFault(screen ? " ### PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET, REJECTED (SCREEN_OBS 1)"
-                       : " *** PGM LOWDYN: POSITION NO EARTH ORBIT CAN MEET",
-                positionWhere(files, so.obs[i]), {}, after);
+      positionFault(o, files, so.obs[i], "POSITION NO EARTH ORBIT CAN MEET", "REJECTED",
+                    "OFF THE LINE OF THE NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {worst / 1000.0}) +
+                        " KM; AN ORBIT REACHES AT MOST" + fmt::write("(F12.3)", {reach / 1000.0}) + " KM",
+                    "SCREEN_OBS 1 REJECTS SUCH A POSITION");
     }
     if (!any) continue;
     if (o.est.screenObs != 1) EXITRC(2);
@@ -184,17 +197,10 @@ void checkStartPositions(const LowdynOptions& o, const ObservationFiles& files, 
       if (bad.empty()) break;
       for (std::size_t b = 0; b < bad.size(); ++b) {
         const std::size_t i = bad[b];
-        std::vector<std::string> after = {"SATELLITE : " + std::to_string(so.obs[i].satellite),
-                                          "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" +
-                                          fmt::write("(F16.3)", {badMiss[b]}) + " M; THE NEIGHBOURS AGREE WITHIN" +
-                                          fmt::write("(F10.3)", {badScale[b]}) + " M"};
-        if (!screen)
-          after.push_back(o.ephorb == 2 && o.frc.sattyp == 2
-                              ? "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT; OR CORRECT OR REMOVE THE RECORD"
-                              : "CORRECT OR REMOVE THE RECORD (SCREEN_OBS IS READ FOR LOW SATELLITES ONLY)");
-        fileFault(screen ? " ### PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS, LEFT OUT (SCREEN_OBS 1)"
-                         : " *** PGM LOWDYN: POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS",
-                  positionWhere(files, so.obs[i]), {}, after);
+        positionFault(o, files, so.obs[i], "POSITION AT THE START OF AN ARC OFF ITS NEIGHBOURS", "LEFT OUT",
+                      "OFF THE ORBIT THROUGH NEIGHBOURING POSITIONS BY" + fmt::write("(F16.3)", {badMiss[b]}) +
+                          " M; THE NEIGHBOURS AGREE WITHIN" + fmt::write("(F10.3)", {badScale[b]}) + " M",
+                      "SCREEN_OBS 1 LEAVES SUCH A POSITION OUT");
       }
       if (!screen) EXITRC(2);
       std::vector<char> drop(so.obs.size(), 0);
