@@ -277,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(SemiMajorKm, LowdynOwnOrbit,
 // (a = 6628 km) the iterations do not settle: from the third on, RESIDU (the orbit of
 // the last iteration's start) lies between 0.4 and 11.5 mm per coordinate, from one
 // iteration to the next, with the Sun, Moon, precession and nutation evaluated at
-// every epoch as well; its bound is 1.5 cm.
+// every epoch as well; its bound is 1.5 cm.  The program says so ("HAS NOT CONVERGED"):
+// the example's velocity tolerance of the collocation (MAXVEL 1e-8 m/s) leaves an
+// integrated orbit that follows a change of its start only to about a centimetre at this
+// height; with MAXVEL 1e-11 m/s (1.3 mm) or INTEGRATION_ORDER 8 (0.4 mm) it fits.
 TEST_P(LowdynOwnOrbit, FitsItself) {
 #ifdef TL_SANITIZED_BUILD
   GTEST_SKIP() << "a day at degree 70 takes too long under the sanitizers";
