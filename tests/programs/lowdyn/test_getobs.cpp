@@ -85,6 +85,15 @@ std::string tabFile(int min0, int n, bool split = false);
 
 class Getobs : public LowdynFileTest {
  protected:
+  // The input file names FILES (full paths) under TABFILL, with the auxiliary file in
+  // the test folder, and is written.
+  void useTabularFiles(const std::vector<std::string>& files) {
+    keys["TABFILL"] = files;
+    keys["TABFILL_EXT_COL_2"] = {"."};
+    keys["TABFILL_PTH_COL_2"] = {"."};
+    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
+    writeInput();
+  }
   // GETOBS on the tabular file of tabFile(0, 3) whose last record's X (km) is the text
   // X, right-aligned in its field; returns the exit status.
   int tabularWithLastX(const std::string& x) {
@@ -92,11 +101,7 @@ class Getobs : public LowdynFileTest {
     std::string text = tabFile(0, 3);
     const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
     text.replace(last + 5, 25, std::string(25 - x.size(), ' ') + x);
-    keys["TABFILL"] = {file("A.TAB", text)};
-    keys["TABFILL_EXT_COL_2"] = {"."};
-    keys["TABFILL_PTH_COL_2"] = {"."};
-    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-    writeInput();
+    useTabularFiles({file("A.TAB", text)});
     GetobsOptions o;
     o.tabsp3 = 2;
     o.sattyp = 2;
@@ -415,11 +420,7 @@ TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
     SCOPED_TRACE(split ? "first epochs continued on a later line" : "first epochs on one line");
     RdtfilState::instance().reset();
     clearOut();
-    keys["TABFILL"] = {file("B.TAB", tabFile(2, 3, split)), file("A.TAB", tabFile(0, 3, split))};  // minutes 2-4, 0-2
-    keys["TABFILL_EXT_COL_2"] = {"."};
-    keys["TABFILL_PTH_COL_2"] = {"."};
-    keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-    writeInput();
+    useTabularFiles({file("B.TAB", tabFile(2, 3, split)), file("A.TAB", tabFile(0, 3, split))});  // minutes 2-4, 0-2
     GetobsOptions o;
     o.tabsp3 = 2;
     PseudoObservations obs;
@@ -448,11 +449,7 @@ TEST_F(Getobs, TabularFilesMergedByFirstEpoch) {
 // list, the file and why: its data would be lost without a trace.
 TEST_F(Getobs, TabularFileWithoutAPositionIsRefused) {
   RdtfilState::instance().reset();
-  keys["TABFILL"] = {file("A.TAB", tabFile(0, 3, false)), file("EMPTY.TAB", tabFile(5, 0, false))};
-  keys["TABFILL_EXT_COL_2"] = {"."};
-  keys["TABFILL_PTH_COL_2"] = {"."};
-  keys["TABAUX"] = {(dir / "TABAUX.TMP").string()};
-  writeInput();
+  useTabularFiles({file("A.TAB", tabFile(0, 3, false)), file("EMPTY.TAB", tabFile(5, 0, false))});
   GetobsOptions o;
   o.tabsp3 = 2;
   PseudoObservations obs;
