@@ -156,6 +156,22 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
   const std::string inp = limits.inputFile.empty() ? "INP/" + program + ".INP" : limits.inputFile;
   const std::string console = (root / "console.txt").string();
   const std::string input = limits.input.empty() ? std::string("/dev/null") : (root / limits.input).string();
+  // The child's environment, made before the fork: a child of a process with threads may
+  // call only async-signal-safe functions until it executes the program (setenv there
+  // may wait forever on an allocator lock another thread held at the fork).
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& set : limits.environment) replaced = replaced || set.first == name;
+    if (!replaced) environment.push_back(entry);
+  }
+  for (const auto& [name, value] : limits.environment) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(inp.c_str()), nullptr};
   r.start = std::chrono::steady_clock::now();
   r.pid = ::fork();
   if (r.pid == 0) {
@@ -181,8 +197,7 @@ inline RunningProgram startProgram(const std::filesystem::path& root, const std:
       const rlimit size{static_cast<rlim_t>(limits.fileBytes), static_cast<rlim_t>(limits.fileBytes)};
       ::setrlimit(RLIMIT_FSIZE, &size);
     }
-    for (const auto& [name, value] : limits.environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execl(exe.c_str(), exe.c_str(), inp.c_str(), static_cast<char*>(nullptr));
+    ::execve(exe.c_str(), argv, envp.data());
     ::_exit(127);
   }
   if (r.pid > 0) ::setpgid(r.pid, r.pid);  // also from here: no race with the kill below
