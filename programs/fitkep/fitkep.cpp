@@ -282,8 +282,7 @@ void FITKEP() {
   // The program output and message file against every file of either mode, before
   // OPNSYS empties them; the results of the mode chosen once the options are read,
   // their keywords and names demanded before any of them is opened.
-  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
-  OPNSYS();
+  openSystemFiles(fitkepFileTable());
   DEFCON();
   FitkepOptions opt;
   RDFTKX(opt);
