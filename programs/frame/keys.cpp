@@ -86,8 +86,9 @@ bool namesSystemFiles(const std::string& keyword) {
 // the reading goes on, so that the program output and message file are found.
 void fault(const std::vector<std::string>& lines, const std::string& keyword, long size = -1) {
   KeyReaderState& st = keyReaderState();
-  if (st.deferRefusals && !st.refusal.empty()) return;  // the first fault is reported
-  if (st.deferRefusals && !namesSystemFiles(keyword)) {
+  const bool systemFiles = namesSystemFiles(keyword);
+  if (st.deferRefusals && !st.refusal.empty() && !systemFiles) return;  // the first fault is reported
+  if (st.deferRefusals && !systemFiles) {
     st.refusal = lines;
     st.refusalSize = size;
     for (const std::string& l : lines) writeLine(6, l);
@@ -207,10 +208,21 @@ bool decodeKeywordLine(const std::string& line, std::string& name, long long& co
   return true;
 }
 
-// A value that goes on beyond column 255 of its line is never taken cut.
-void refuseCutValue(const std::string& name, const std::string& line, long lineNumber) {
-  refuseBlock("Value beyond column " + std::to_string(kLine) + " of its line", name, line + "...", lineNumber,
-              "maximum: " + std::to_string(kLine) + " characters a line, keyword and quotes included");
+// A value the line LINE (cut at column 255; WHOLE: uncut) does not hold whole: its quote
+// not closed, or going on beyond column 255 (even where the line's first 255 characters
+// hold no value at all).  Refused (fault) and true; false for a value read whole.
+bool valueAtFault(const std::string& name, const std::string& line, const std::string& whole, bool keywordLine,
+                  long lineNumber) {
+  if (quoteOpen(whole, keywordLine)) {
+    refuseBlock("Value not closed by its quote", name, line, lineNumber);
+    return true;
+  }
+  if (whole != line && valueOfLine(whole, keywordLine) != valueOfLine(line, keywordLine)) {
+    refuseBlock("Value beyond column " + std::to_string(kLine) + " of its line", name, line + "...", lineNumber,
+                "maximum: " + std::to_string(kLine) + " characters a line, keyword and quotes included");
+    return true;
+  }
+  return false;
 }
 
 void readInputFile(const std::string& fileName) {
@@ -266,35 +278,24 @@ void readInputFile(const std::string& fileName) {
       ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     }
     bool atFault = false;
+    int first = 0;
     const long keyLine = FileUnits::instance().lineNumber(lu);
     if (n == 1) {
-      // The whole line first: a value not closed, or one that goes on beyond column 255
-      // (even where the line's first 255 characters hold no value at all).
-      if (quoteOpen(whole, true)) {
-        refuseBlock("Value not closed by its quote", key.name, line, keyLine);
-        atFault = true;
-      } else if (whole != line && valueOfLine(whole, true) != valueOfLine(line, true)) {
-        refuseCutValue(key.name, line, keyLine);
-        atFault = true;
-      } else {
-        int first = 0;
-        if (CNTCHR("\"", line, first) <= 2) {
-          FreeItems it = splitFree(line, 3);
-          // A count of 1 with nothing behind it has no value to read.
-          if (it.items.size() < 3 && !it.slash) {
-            decodingError(line);
-            continue;
-          }
-          if (it.items.size() >= 3 && !it.items[2].null) key.value[0] = cut(it.items[2].text, kLine);
-        } else {
-          key.value[0] = cut(line.substr(static_cast<std::size_t>(first) - 1), kLine);
+      atFault = valueAtFault(key.name, line, whole, true, keyLine);
+      if (!atFault) {
+        // A count of 1 with nothing behind it has no value to read.
+        const FreeItems it = splitFree(line, 3);
+        if (CNTCHR("\"", line, first) <= 2 && it.items.size() < 3 && !it.slash) {
+          decodingError(line);
+          continue;
         }
+        key.value[0] = cut(valueOfLine(line, true), kLine);
       }
     } else if (n >= 2) {
-      for (long long i = 0; i < n; ++i) {
+      for (long long i = 0; i < n && !atFault; ++i) {
         std::string wholeValue;
         bool ended = false;
-        std::string v = readSignificantLine(lu, 1, wholeValue, &ended);
+        const std::string v = readSignificantLine(lu, 1, wholeValue, &ended);
         // The file ends before the block does: the block was cut short.
         if (ended) {
           refuseBlock("Keyword block cut short by the end of the file", key.name, line, keyLine,
@@ -303,22 +304,11 @@ void readInputFile(const std::string& fileName) {
           break;
         }
         const long valueLine = FileUnits::instance().lineNumber(lu);
-        std::string& value = key.value[static_cast<std::size_t>(i)];
-        int first = 0;
-        if (CNTCHR("\"", v, first) <= 2) {
-          FreeItems it = splitFree(v, 1);
-          std::string text;
-          if (!it.items.empty() && !it.items[0].null) text = it.items[0].text;
-          value = cut(text, kLine);
-        } else {
-          value = cut(v, kLine);
-        }
-        if (quoteOpen(wholeValue, false)) {
-          refuseBlock("Value not closed by its quote", key.name, v, valueLine);
+        key.value[static_cast<std::size_t>(i)] = cut(valueOfLine(v, false), kLine);
+        // (The block's other value lines are read all the same: they are no keyword lines.)
+        if (valueAtFault(key.name, v, wholeValue, false, valueLine)) {
           atFault = true;
-        } else if (wholeValue != v && valueOfLine(wholeValue, false) != valueOfLine(v, false)) {
-          refuseCutValue(key.name, v, valueLine);
-          atFault = true;
+          for (++i; i < n; ++i) readSignificantLine(lu, 1, wholeValue);
         }
       }
     }
