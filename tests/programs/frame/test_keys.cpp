@@ -363,7 +363,7 @@ TEST_F(Readkeys, ValuesCutShortAreRefusedNamingTheKeywordAndTheLine) {
       {"ENVIRONMENT 2\n\n  \"TL\" \"/r\"\n  \"W\"  \"" + std::string(250, 'w') + "\"\n", "Value beyond column 255 of its line",
        "ENVIRONMENT", "line 4: \"W\"  \"" + std::string(247, 'w') + "..."},
       {"TRIGHT 1 " + std::string(246, ' ') + "\"10.5\"\n", "Value beyond column 255 of its line", "TRIGHT",
-       "line 1: TRIGHT 1 " + std::string(246, ' ') + "\"1..."},
+       "line 1: TRIGHT 1..."},  // the first 255 characters hold no value
   };
   for (const auto& c : cases) {
     resetFrameState();
