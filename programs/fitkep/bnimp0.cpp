@@ -90,12 +90,8 @@ void TwoBodyModel::evaluate(std::vector<ImprovementRow>& rows, double S[6]) {
     double xe[3];
     for (int k = 0; k < 3; ++k) xe[k] = X[k] - tau * V[k];
     r.dist = norm(xe);
-    const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
-    const double cdo = std::cos(OBS.RADE[i][1]);
-    r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
-    r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
     double dad[3], ddd[3];
-    fitkepAnglePartials(d, rho, cdo, dad, ddd);
+    directionResiduals(OBS, i, d, rho, r, dad, ddd);
     double col[2][6];
     for (int j = 0; j < 6; ++j) {
       const double rdot = (d[0] * DX[j][0] + d[1] * DX[j][1] + d[2] * DX[j][2]) / rho;

@@ -231,12 +231,8 @@ void PerturbedModel::observe(int i, ImprovementRow& r, double S[6]) {
     rho = norm(dv);
   }
   r.dist = rho;
-  const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
-  const double cdo = std::cos(OBS.RADE[i][1]);
-  r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
-  r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
   double dad[3], ddd[3];
-  fitkepAnglePartials(dv, rho, cdo, dad, ddd);
+  directionResiduals(OBS, i, dv, rho, r, dad, ddd);
   for (int j = 0; j < 6; ++j) {
     const double* px = &y[3 * (j + 1)];
     r.a[0][j] = dot(dad, px);

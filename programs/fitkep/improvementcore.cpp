@@ -89,6 +89,15 @@ bool converged(const ImprovementModel& model, double SIGCAP, ImprovementFit& fit
 }
 }  // namespace
 
+void directionResiduals(const FitkepObservations& OBS, int i, const double d[3], double rho, ImprovementRow& row,
+                        double dAlpha[3], double dDelta[3]) {
+  const double ra = std::atan2(d[1], d[0]), de = std::asin(d[2] / rho);
+  const double cdo = std::cos(OBS.RADE[i][1]);
+  row.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
+  row.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
+  fitkepAnglePartials(d, rho, cdo, dAlpha, dDelta);
+}
+
 ImprovementFit improveOrbit(ImprovementModel& model, const FitkepObservations& OBS, double SIGCAP, int NITER) {
   ImprovementFit fit;
   fit.rows.resize(OBS.NOBS);

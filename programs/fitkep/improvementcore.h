@@ -24,6 +24,14 @@ struct ImprovementRow {
   double dist = 0.0;
 };
 
+// The observation I of OBS reduced against the computed direction from the observer:
+// D the topocentric vector of the body (light time applied) of length RHO.  ROW.RES
+// receives the residuals (observed minus computed, reduced into [-pi, pi]; the right
+// ascension's times cos delta_obs); DALPHA and DDELTA the partials of the two
+// residual components with respect to D.
+void directionResiduals(const FitkepObservations& OBS, int i, const double d[3], double rho, ImprovementRow& row,
+                        double dAlpha[3], double dDelta[3]);
+
 // What an improvement's model supplies to the core.
 class ImprovementModel {
  public:
