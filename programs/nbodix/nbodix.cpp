@@ -444,6 +444,30 @@ void NBODIX() {
   };
   if (testBody) checkTestBody(t, y0.data(), 0.0, h0);
 
+  // The energy of the system at every tabular epoch against the first: a change beyond
+  // NBODIX_ENERGY_WARNING (the figure of the help) is told once, with its epoch.
+  double energy0 = 0.0;
+  bool energyFirst = true, energyTold = false;
+  auto watchEnergy = [&](double te, double years, const double* y) {
+    if (energyTold) return;
+    const double e = systemInvariants(o.ieqn, nb, o.nvar, y).e;
+    if (energyFirst) {
+      energyFirst = false;
+      energy0 = e;
+      return;
+    }
+    const double change = energy0 != 0.0 ? std::fabs((e - energy0) / energy0) : 0.0;
+    if (!(change <= NBODIX_ENERGY_WARNING)) {
+      energyTold = true;
+      write(UNITNR.LUERR,
+            "(/' ### SR NBODIX: THE ENERGY OF THE SYSTEM HAS CHANGED BY',D11.3,' OF ITS VALUE AT THE START,'/"
+            "16X,'MORE THAN',D11.3,', AT MJD',F16.6,' (',F14.6,' YEARS)'/"
+            "16X,'THE STEP OR THE ORDER DOES NOT KEEP THE ORBITS: USE A SHORTER INITIAL_STEP OR A HIGHER',"
+            "' INTEGRATION_ORDER'/16X,'THE RUN GOES ON'/)",
+            {change, NBODIX_ENERGY_WARNING, te, years});
+    }
+  };
+
   bool ended = false;
   for (double loop = 0; loop < NBODIX_MAXSTEPS; loop += 1.0) {
     if (static_cast<long>(nint) % 1000 == 0)  // every 1000 intervals
@@ -492,6 +516,7 @@ void NBODIX() {
         if (nbodixHooks().tabular) nbodixHooks().tabular(ttab, ytab.data(), neq);
         for (int i = 1; i <= nb; ++i) ELEOUT(o, ttab, tstart, years, ytab.data(), i, counter, units, osc, semi);
         CONJUN(years, o.iref, o.list, nb, neq, ytab.data(), osc, 0, nconj, hist1, hist2);
+        watchEnergy(ttab, years, ytab.data());
         if (counter[nb] != -1 && counter[nb] % o.samp[nb] == 0) {
           double ang[3], de = 0, di = 0;
           INVARI(o.ieqn, nb, o.nvar, ytab.data(), ang, de, di);
@@ -571,10 +596,16 @@ void NBODIX() {
     fmt::Values dashes{std::string("------------")};
     for (int i = 0; i < nb; ++i) dashes.add(std::string("----------"));
     write(lu, "(A12,20A10)", dashes);
+    // Each period in its ten columns with as many of its three decimals as leave a
+    // blank before it (a far test body's period runs to 10^8 years).
     for (int i = 0; i < nb; ++i) {
       fmt::Values row{o.names[i]};
-      for (int j = 0; j < nb; ++j) row.add(syn[j * nb + i]);
-      write(lu, "(A7,1X,'|',1X,20(F10.3))", row);
+      std::string layout = "(A7,1X,'|',1X";
+      for (int j = 0; j < nb; ++j) {
+        row.add(syn[j * nb + i]);
+        layout += "," + fittedField(syn[j * nb + i], 10, 3);
+      }
+      write(lu, layout + ")", row);
     }
     write(lu, "(A12,20A10)", dashes);
   }
@@ -582,7 +613,8 @@ void NBODIX() {
   write(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
             "' M(SUN)*A.U.**2/DAY'/24X,'COMP 2:',D15.8,10X,'\"',8X/24X,'COMP 3:',D15.8,10X,'\"',8X/)",
         {s.etot, s.ltot[0], s.ltot[1], s.ltot[2]});
-  write(lu, "(/' MINIMUM STEPSIZE:',F10.3,' DAYS'/' MAXIMUM STEPSIZE:',F10.3,' DAYS'/' MEAN STEPSIZE   :',F10.3,' DAYS'/)",
+  write(lu, "(/' MINIMUM STEPSIZE:'," + fittedField(hmin, 10, 3) + ",' DAYS'/' MAXIMUM STEPSIZE:'," +
+                fittedField(hmax, 10, 3) + ",' DAYS'/' MEAN STEPSIZE   :'," + fittedField(meanh, 10, 3) + ",' DAYS'/)",
         {hmin, hmax, meanh});
   write(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
   write(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});
