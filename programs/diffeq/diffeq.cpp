@@ -7,6 +7,7 @@
 
 #include "dqlcol.h"
 #include "exitrc.h"
+#include "fmt.h"
 #include "files.h"
 #include "runfiles.h"
 #include "sysfiles.h"
@@ -20,6 +21,53 @@ const FileTable& diffeqFileTable() {
   return table;
 }
 
+namespace {
+
+// The largest relative spread of the collocation polynomial that the run writes as a
+// result: beyond it the solution of the system in double precision cannot be trusted.
+constexpr double kMaxSpread = 1.0e-6;
+
+// Judges the solution COEF of the collocation system (DQLSPR) at the
+// arguments an ERROR_COLL run writes (the comparison points, at most 2001 of them evenly
+// spread over the comparison interval, and the epoch of the error print): a
+// solution that changes by more than kMaxSpread from double to 113-bit arithmetic
+// has lost its digits to the conditioning of the system (conditions far outside the
+// interval, a high degree), and the run is refused naming the keywords, before RESULT
+// is touched.
+void trustSolution(const DiffeqOptions& o, const TestProblem& pb, int n, double tmid, double h,
+                   const std::vector<double>& coef) {
+  std::vector<double> tau = {-1.0, 1.0};
+  const int points = std::min(o.pointsTabular, 2001);
+  for (int k = 0; k < points; ++k) {
+    const double t = points > 1 ? pb.tleft + (pb.compareEnd - pb.tleft) * k / (points - 1.0) : pb.tleft;
+    tau.push_back((t - tmid) / h);
+  }
+  const double ts = o.errorT0 != 0 ? pb.tleft + o.errorT0 + 1 : pb.tleft + o.errorQ - 2;
+  tau.push_back((ts - tmid) / h);
+  const double spread = DQLSPR(pb.coefficients, pb.tleft, pb.tright, o.collocEpoch, pb.q, pb.d, n, pb.tcond.data(),
+                               pb.kcond.data(), pb.ycond.data(), coef.data(), tau);
+  if (spread <= kMaxSpread) return;
+  double far = 0.0;
+  for (double t : pb.tcond) far = std::max(far, std::fabs(t - tmid) / h);
+  const std::vector<std::string> why = {
+      "ERROR_T0" + fmt::write("(I3)", {o.errorT0}) + " AND ERROR_Q" + fmt::write("(I3)", {o.errorQ}) +
+          " PUT THE CONDITIONS AT T = 0," + fmt::write("(F7.1)", {far}) + " HALF-INTERVALS FROM THE INTERVAL'S MIDDLE:",
+      "THE POWERS OF DEGREE" + fmt::write("(I3)", {n}) +
+          " (INTEGRATION_ORDER) THERE SWAMP THE SYSTEM; A LOWER INTEGRATION_ORDER OR ERROR_T0"};
+  writeLine(UNITNR.LUERR, "");
+  writeLine(UNITNR.LUERR, " *** SR DIFFEQ: THE COLLOCATION SYSTEM GIVES NO TRUSTWORTHY RESULT");
+  writeLine(UNITNR.LUERR, "                ITS SOLUTION CHANGES BY" +
+                              (std::isfinite(spread) ? fmt::write("(D10.2)", {spread}) : std::string(" ALL DIGITS")) +
+                              " (RELATIVE) FROM DOUBLE TO 113-BIT ARITHMETIC," +
+                              " MORE THAN" + fmt::write("(D9.1)", {kMaxSpread}));
+  for (const std::string& l : why) writeLine(UNITNR.LUERR, "                " + l);
+  writeLine(UNITNR.LUERR, "                NO RESULT IS WRITTEN; RESULT KEEPS WHAT IT HELD");
+  writeLine(UNITNR.LUERR, "");
+  EXITRC(2);
+}
+
+}  // namespace
+
 void DIFFEQ() {
   fillUnitNumbers();
   useFileTable(&diffeqFileTable());
@@ -31,9 +79,6 @@ void DIFFEQ() {
 
   DiffeqOptions o;
   RDDFQR(o);
-  // The options are read and checked: RESULT is locked and emptied now, and held
-  // until the run ends.
-  claimResults(RunFiles(diffeqFileTable(), {}));
 
   // Result file (no header).  The name is taken whole (up to a value line).
   auto openResult = [] {
@@ -53,6 +98,9 @@ void DIFFEQ() {
   po.errorT0 = o.errorT0;
   po.errorQ = o.errorQ;
   const TestProblem pb = setupProblem(po);
+  // The options are read and checked and the collocation system is solved and judged
+  // (below): RESULT is locked and emptied then, and held until the run ends.
+  auto claim = [] { claimResults(RunFiles(diffeqFileTable(), {})); };
   if (pb.type != 0) {
     const int n = o.integrationOrder;
     // DQLCOL refuses degrees outside 0..40 before it touches the arrays.
@@ -65,6 +113,12 @@ void DIFFEQ() {
     DQLCOL(pb.coefficients, pb.tleft, pb.tright, o.collocEpoch, pb.q, pb.d, n, pb.tcond.data(),
            pb.kcond.data(), pb.ycond.data(), amat.data(), bvec.data(), wcoe.data(), fvec.data(), tmid,
            h, coef.data());
+    // Only ERROR_COLL puts its conditions outside the interval (at t = 0, ERROR_T0
+    // half-intervals away and more), where the powers of the degree swamp the system;
+    // the other problems hold their conditions at the interval's ends, and their
+    // errors are those of the help's tables.
+    if (pb.type == 10) trustSolution(o, pb, n, tmid, h, coef);
+    claim();
     PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
     openResult();
     RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
@@ -73,6 +127,7 @@ void DIFFEQ() {
     if (o.pointsTabular == 0) writeLine(UNITNR.LU995, " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)");
     if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
   } else {
+    claim();
     openResult();
   }
   EXITRC(0);

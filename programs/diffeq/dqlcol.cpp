@@ -31,8 +31,9 @@ const std::vector<double>& factorials() {
 }
 
 // x^k by repeated multiplication (x^0 = 1).
-double power(double x, int k) {
-  double p = 1.0;
+template <typename T>
+T power(T x, int k) {
+  T p = 1;
   for (int i = 0; i < k; ++i) p *= x;
   return p;
 }
@@ -128,6 +129,71 @@ void REFINE(int n, const double* a, const double* ainv, const double* b, double*
   }
 }
 
+namespace {
+
+// The collocation system of DQLCOL in the arithmetic T (double, or 113 bits to judge
+// the solution): condition rows, then collocation rows at the NPT epochs TAU; AMAT
+// (NUNK x NUNK, column-major) and BVEC.
+template <typename T>
+void assemble(const DqlFct& fct, int method, int q, int d, int n, int npt, const double* tau, double tmid,
+              double h, const double* tcond, const int* kcond, const double* ycond, double* wcoe, double* fvec,
+              T* amat, T* bvec) {
+  const std::vector<double>& fact = factorials();
+  const int nunk = d * (n + 1);
+  std::fill(amat, amat + static_cast<long>(nunk) * nunk, T(0));
+  std::fill(bvec, bvec + nunk, T(0));
+  const long dd = static_cast<long>(d) * d;
+  // 1-based accessors of the column-major arrays.
+  auto A = [amat, nunk](int r, int c) -> T& { return amat[static_cast<long>(c - 1) * nunk + (r - 1)]; };
+  auto W = [wcoe, d, dd](int j, int m, int l1) -> double& {
+    return wcoe[(j - 1) + static_cast<long>(d) * (m - 1) + dd * (l1 - 1)];
+  };
+  for (int j = 1; j <= d; ++j)
+    for (int m = 1; m <= d; ++m) W(j, m, q + 1) = j == m ? 1.0 : 0.0;
+
+  // Condition rows.
+  for (int i = 1; i <= q; ++i) {
+    const T t = (T(tcond[i - 1]) - T(tmid)) / T(h);
+    const int k = kcond[i - 1];
+    for (int j = 1; j <= d; ++j) {
+      const int r = (i - 1) * d + j;
+      bvec[r - 1] = T(ycond[(j - 1) + static_cast<long>(d) * (i - 1)]) * power(T(h), k);
+      for (int nn = k; nn <= n; ++nn)
+        for (int m = 1; m <= d; ++m)
+          A(r, nn * d + m) = T(fact[nn] / fact[nn - k]) * power(t, nn - k) * T(W(j, m, q + 1));
+    }
+  }
+  // Collocation rows.
+  for (int s = 1; s <= npt; ++s) {
+    const double ts = tau[s - 1];
+    const T tsT = ts;
+    fct(d, q, ts * h + tmid, wcoe, fvec);
+    // Coefficients that are not finite at an epoch make every coefficient of the
+    // solution meaningless.
+    bool finite = true;
+    for (long i = 0; i < dd * q; ++i) finite = finite && std::isfinite(wcoe[i]);
+    for (int j = 0; j < d; ++j) finite = finite && std::isfinite(fvec[j]);
+    if (!finite) {
+      writeRecords(UNITNR.LUERR, "(/' *** SR DQLCOL: COEFFICIENTS OF THE EQUATION NOT FINITE AT T =',D22.14/)",
+                   {ts * h + tmid});
+      EXITRC(2);
+    }
+    for (int j = 1; j <= d; ++j) {
+      const int r = (q + s - 1) * d + j;
+      bvec[r - 1] = fvec[j - 1];
+      for (int nn = 0; nn <= n; ++nn) {
+        for (int l = 0; l <= std::min(nn, q); ++l) {
+          T c = T(fact[nn] / fact[nn - l]) * power(tsT, nn - l) / power(T(h), l);
+          if (l != q) c = -c;
+          for (int m = 1; m <= d; ++m) A(r, nn * d + m) += c * T(W(j, m, l + 1));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
             const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
             double* wcoe, double* fvec, double& tmid, double& h, double* coef) {
@@ -158,7 +224,6 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
       EXITRC(2);
     }
   }
-  const std::vector<double>& fact = factorials();
   const int npt = n - q + 1;
   std::vector<double> tau(std::max(npt, 1));
   SETTIM(method, npt, tau.data());
@@ -170,55 +235,7 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
     EXITRC(2);
   }
   const int nunk = d * (n + 1);
-  std::fill(amat, amat + static_cast<long>(nunk) * nunk, 0.0);
-  std::fill(bvec, bvec + nunk, 0.0);
-  const long dd = static_cast<long>(d) * d;
-  // 1-based accessors of the column-major arrays.
-  auto A = [amat, nunk](int r, int c) -> double& { return amat[static_cast<long>(c - 1) * nunk + (r - 1)]; };
-  auto W = [wcoe, d, dd](int j, int m, int l1) -> double& {
-    return wcoe[(j - 1) + static_cast<long>(d) * (m - 1) + dd * (l1 - 1)];
-  };
-  for (int j = 1; j <= d; ++j)
-    for (int m = 1; m <= d; ++m) W(j, m, q + 1) = j == m ? 1.0 : 0.0;
-
-  // Condition rows.
-  for (int i = 1; i <= q; ++i) {
-    const double t = (tcond[i - 1] - tmid) / h;
-    const int k = kcond[i - 1];
-    for (int j = 1; j <= d; ++j) {
-      const int r = (i - 1) * d + j;
-      bvec[r - 1] = ycond[(j - 1) + static_cast<long>(d) * (i - 1)] * power(h, k);
-      for (int nn = k; nn <= n; ++nn)
-        for (int m = 1; m <= d; ++m)
-          A(r, nn * d + m) = fact[nn] / fact[nn - k] * power(t, nn - k) * W(j, m, q + 1);
-    }
-  }
-  // Collocation rows.
-  for (int s = 1; s <= npt; ++s) {
-    const double ts = tau[s - 1];
-    fct(d, q, ts * h + tmid, wcoe, fvec);
-    // Coefficients that are not finite at an epoch make every coefficient of the
-    // solution meaningless.
-    bool finite = true;
-    for (long i = 0; i < dd * q; ++i) finite = finite && std::isfinite(wcoe[i]);
-    for (int j = 0; j < d; ++j) finite = finite && std::isfinite(fvec[j]);
-    if (!finite) {
-      writeRecords(UNITNR.LUERR, "(/' *** SR DQLCOL: COEFFICIENTS OF THE EQUATION NOT FINITE AT T =',D22.14/)",
-                   {ts * h + tmid});
-      EXITRC(2);
-    }
-    for (int j = 1; j <= d; ++j) {
-      const int r = (q + s - 1) * d + j;
-      bvec[r - 1] = fvec[j - 1];
-      for (int nn = 0; nn <= n; ++nn) {
-        for (int l = 0; l <= std::min(nn, q); ++l) {
-          double c = fact[nn] / fact[nn - l] * power(ts, nn - l) / power(h, l);
-          if (l != q) c = -c;
-          for (int m = 1; m <= d; ++m) A(r, nn * d + m) += c * W(j, m, l + 1);
-        }
-      }
-    }
-  }
+  assemble(fct, method, q, d, n, npt, tau.data(), tmid, h, tcond, kcond, ycond, wcoe, fvec, amat, bvec);
   // The assembled system, kept for the refinement of its solution below.
   const std::vector<double> system(amat, amat + static_cast<long>(nunk) * nunk);
   std::vector<int> lw(nunk), mw(nunk);
@@ -243,6 +260,60 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
       EXITRC(2);
     }
   }
+}
+
+double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
+              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau) {
+  using Q = __float128;  // 113-bit significand
+  const int nunk = d * (n + 1);
+  auto absq = [](Q v) { return v < 0 ? -v : v; };
+  // The same system (the same epochs and values of the equation's coefficients), its
+  // elements formed in 113 bits, solved by Gaussian elimination with partial pivoting.
+  const int npt = n - q + 1;
+  std::vector<double> epochs(std::max(npt, 1)), wcoe(static_cast<std::size_t>(d) * d * (q + 1)), fvec(d);
+  SETTIM(method, npt, epochs.data());
+  const double tmid = (tleft + tright) / 2, h = (tright - tleft) / 2;
+  std::vector<Q> m(static_cast<std::size_t>(nunk) * nunk), x(nunk);
+  assemble(fct, method, q, d, n, npt, epochs.data(), tmid, h, tcond, kcond, ycond, wcoe.data(), fvec.data(),
+           m.data(), x.data());
+  auto M = [&m, nunk](int r, int c) -> Q& { return m[static_cast<long>(c) * nunk + r]; };
+  for (int k = 0; k < nunk; ++k) {
+    int p = k;
+    for (int r = k + 1; r < nunk; ++r)
+      if (absq(M(r, k)) > absq(M(p, k))) p = r;
+    if (M(p, k) == 0) return HUGE_VAL;
+    if (p != k) {
+      for (int c = k; c < nunk; ++c) std::swap(M(k, c), M(p, c));
+      std::swap(x[k], x[p]);
+    }
+    for (int r = k + 1; r < nunk; ++r) {
+      const Q f = M(r, k) / M(k, k);
+      if (f == 0) continue;
+      for (int c = k; c < nunk; ++c) M(r, c) -= f * M(k, c);
+      x[r] -= f * x[k];
+    }
+  }
+  for (int k = nunk - 1; k >= 0; --k) {
+    Q sum = x[k];
+    for (int c = k + 1; c < nunk; ++c) sum -= M(k, c) * x[c];
+    x[k] = sum / M(k, k);
+  }
+  // Both polynomials of the first component at TAU (Horner's scheme in 113 bits).
+  double spread = 0.0, largest = 0.0;
+  for (double t : tau) {
+    Q pd = 0, pq = 0;
+    for (int i = n; i >= 0; --i) {
+      const long j = static_cast<long>(i) * d;
+      pd = pd * t + coef[j];
+      pq = pq * t + x[j];
+    }
+    const double vq = static_cast<double>(pq), diff = static_cast<double>(absq(pd - pq));
+    if (!std::isfinite(vq) || !std::isfinite(diff)) return HUGE_VAL;
+    spread = std::max(spread, diff);
+    largest = std::max(largest, std::fabs(vq));
+  }
+  if (spread == 0.0) return 0.0;
+  return largest > 0.0 ? spread / largest : HUGE_VAL;
 }
 
 void YPOL(int nder, int q, int neq, double h, double* fact, double t, const double* coef,

@@ -4,6 +4,7 @@
 // on [TLEFT, TRIGHT] by one polynomial of degree N per component, fixed by Q
 // conditions and by the equation at N-Q+1 collocation epochs.
 #pragma once
+#include <vector>
 #include <functional>
 
 namespace tl {
@@ -58,6 +59,18 @@ void REFINE(int n, const double* a, const double* ainv, const double* b, double*
 void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n,
             const double* tcond, const int* kcond, const double* ycond, double* amat, double* bvec,
             double* wcoe, double* fvec, double& tmid, double& h, double* coef);
+
+// DQLSPR: how far the solution COEF (D, 0:N) of DQLCOL with the same arguments can be
+// trusted.  The system is formed and solved again in 113-bit arithmetic from the same
+// epochs and values of the equation's coefficients; returned is the largest difference
+// of the two polynomials of the first component at the arguments TAU (normalised time),
+// in units of the largest value of the second (HUGE_VAL when one is not finite or the
+// system singular).  The elements of the system in double precision (high powers of an
+// argument far outside the interval) and its solution carry rounding that the
+// conditioning of the system amplifies; a difference near the rounding means the
+// solution holds the digits it shows.
+double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
+              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau);
 
 // YPOL(NDER, Q, NEQ, H, FACT, T, COEF, OUT): derivatives of order 0..min(NDER, Q) of
 // sum_{i=0..Q} COEF(j, i) (T/H)^i for j = 1..NEQ; FACT(0:Q) receives the factorials;

@@ -274,6 +274,26 @@ bool skipShortRecord(int unit, const std::string& rec, std::size_t width, const 
 
 }  // namespace
 
+const MpcNote2* mpcNote2(char code) {
+  // Codes of column 15 that FITKEP acts on; every other code (blank, P, e, C, B, T, M,
+  // c, E, H, N, n, A, K, ...) marks how a position was measured or reduced, and the
+  // record is used as a position.
+  static const MpcNote2 rules[] = {
+      {'S', true, "SPACE-BASED OBSERVER (COLUMN 15 'S')"},
+      {'s', true, ""},  // its second line
+      {'V', true, "ROVING OBSERVER (COLUMN 15 'V')"},
+      {'v', true, ""},
+      {'R', true, "RADAR (COLUMN 15 'R', DELAY OR DOPPLER, NO ANGLES)"},
+      {'r', true, ""},
+      {'X', true, "REPLACED BY A REMEASURED OBSERVATION (COLUMN 15 'X', NOT TO BE USED)"},
+      {'x', true, "REPLACED BY A REMEASURED OBSERVATION (COLUMN 15 'x', NOT TO BE USED)"},
+      {'O', true, "OFFSET FROM ANOTHER BODY (COLUMN 15 'O', NOT A POSITION)"},
+  };
+  for (const MpcNote2& r : rules)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
 void RDMPC(int unit, int I, RawObservation& o, int& status) {
   status = 0;
   for (;;) {
@@ -283,23 +303,15 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       return;
     }
     refuseCutRecord(unit, rec, 80, "RDMPC");
-    // Column 15: observers not on the ground and radar records are left out before
-    // any field is read (a radar delay in the columns of the right ascension is no
-    // angle); their second lines carry the observer's position or the radar
-    // uncertainties and nothing for this reader.
+    // Column 15 (note 2 of the format): the records that hold no position of the
+    // object seen from the ground are left out before any field is read (a radar
+    // delay in the columns of the right ascension is no angle), each counted with its
+    // reason; the second lines of the observers not on the ground and of radar carry
+    // the observer's position or the radar uncertainties and nothing for this reader.
     const char note2 = rec.size() > 14 ? rec[14] : ' ';
     const std::string obsCode = trimRight(padTo(rec, 80).substr(77, 3));
-    if (note2 == 's' || note2 == 'v' || note2 == 'r') continue;
-    if (note2 == 'S') {
-      bngobsState().leaveOut(obsCode, "SPACE-BASED OBSERVER (COLUMN 15 'S')");
-      continue;
-    }
-    if (note2 == 'V') {
-      bngobsState().leaveOut(obsCode, "ROVING OBSERVER (COLUMN 15 'V')");
-      continue;
-    }
-    if (note2 == 'R') {
-      bngobsState().leaveOut(obsCode, "RADAR (COLUMN 15 'R', DELAY OR DOPPLER, NO ANGLES)");
+    if (const MpcNote2* rule = mpcNote2(note2); rule && rule->leftOut) {
+      if (*rule->reason != '\0') bngobsState().leaveOut(obsCode, rule->reason);
       continue;
     }
     if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;

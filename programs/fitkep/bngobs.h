@@ -42,14 +42,26 @@ struct RawObservation {
   fmt::Values rowValues;
 };
 
+// The codes of column 15 (note 2) of the MPC layout that the reader acts on: LEFTOUT
+// records are not read as observations; a record with a REASON is counted under it in
+// the summary of the observations left out (second lines of a two-line observation
+// have none).  Null for every other code: the record is used as a position.
+struct MpcNote2 {
+  char code;
+  bool leftOut;
+  const char* reason;
+};
+const MpcNote2* mpcNote2(char code);
+
 // Record readers: the next observation of the file on UNIT (status 0), or the end
 // of the file (status 1).  I is the number shown in the listing row and messages.
 // RDMPC reads the 80-column MPC record with every digit it carries (day to 1e-6,
 // right-ascension seconds to 0.001 s, declination seconds to 0.01").  Observers
 // not on the ground are left out, never reduced at the geocentre: records of
 // space-based (column 15 'S', second line 's') and roving observers ('V', 'v') and
-// radar records ('R', 'r'; delay and Doppler, no angles) are passed over and
-// counted for the summary of BNGOBS (bngobsState().leftOut).
+// radar records ('R', 'r'; delay and Doppler, no angles), replaced observations
+// ('X', 'x') and offsets from another body ('O') are passed over and counted for the
+// summary of BNGOBS (bngobsState().leftOut), as mpcNote2 gives.
 void RDMPC(int unit, int I, RawObservation& obs, int& status);
 void RDNEO(int unit, int I, RawObservation& obs, int& status);
 void RDOLD(int unit, int I, RawObservation& obs, int& status);

@@ -437,9 +437,17 @@ Step firstOrbitStep(FitkepRun& run) {
     if (status == 2) {
       // On the console as well: the run ends here, and the user must learn why.
       for (int unit : fitkepMessageUnits()) {
+        // What makes a root: the acceptance and the step of the table (an object
+        // nearer than a few steps has its minimum at the table's start).
         fitkepWrite(unit, "(//' *** SR BNBNDV: NO ROOT FOUND'/16X,'BOUNDARY OBSERVATIONS',I5,' AND',I5,"
-                          "', WINDOW',I5,' TO',I5/)",
-                    {run.IOBS[0], run.IOBS[1], run.IFIRST, run.ILAST});
+                          "', WINDOW',I5,' TO',I5/16X,A/16X,A/)",
+                    {run.IOBS[0], run.IOBS[1], run.IFIRST, run.ILAST,
+                     std::string("A ROOT IS A MINIMUM OF THE TABLE'S RMS BELOW 200\" (100 TIMES 2\"), "
+                                 "NOT AT ITS FIRST DISTANCE;"),
+                     std::string(run.GM < 1.0 ? "THE TABLE RUNS FROM 0.01 TO 4 AU IN STEPS OF 0.01 AU: A NEARER "
+                                                "OBJECT NEEDS A FINER STEP (DIALOGUE)"
+                                              : "THE TABLE RUNS FROM 250 TO 70000 KM IN STEPS OF 250 KM: A NEARER "
+                                                "OBJECT NEEDS A FINER STEP (DIALOGUE)")});
         if (opt.AUTO == 1 && unit == UNITNR.LUOUT) windowOptions(opt, OBS.NOBS);
       }
       EXITRC(2);

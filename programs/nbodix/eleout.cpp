@@ -1,5 +1,6 @@
 // Element output of NBODIX: ELEOUT, MEAELE and the element computation that
 // tolerates hyperbolic states.
+#include <algorithm>
 #include <cmath>
 
 #include "adjust.h"
@@ -33,29 +34,9 @@ void writeMarked(int unit, std::string_view layout, const fmt::Values& values) {
 
 double anint(double x) { return std::round(x); }
 
-// The edit descriptor of a column of WIDTH characters for X with up to DECIMALS
-// decimals: as many decimals as leave a blank before the number, so that the columns of
-// a record stay apart (the menu's plots split them at blanks).  A semi-major axis keeps
-// its 11 decimals in F15.11 below 100 AU and gives up one per digit above (a test body
-// far out, up to 230000 AU, or a hyperbola); a value no fixed-point field holds with a
-// blank is written as D with 7 digits.
-std::string fitted(double x, int width, int decimals) {
-  const std::string w = std::to_string(width);
-  // Integer digits (with the sign) that fit beside the decimals, the point and a blank.
-  const int room = width - decimals - 2;
-  const double fast = room > 1 ? std::pow(10.0, room - 1) * 0.9 : 0.0;  // below it, no rounding up reaches the room
-  if (std::fabs(x) < fast) return "F" + w + "." + std::to_string(decimals);
-  for (int d = decimals; d >= 0; --d) {
-    const std::string f = "F" + w + "." + std::to_string(d);
-    const std::string text = fmt::write("(" + f + ")", {x});
-    if (!text.empty() && text[0] == ' ') return f;
-  }
-  return "D" + w + ".7";
-}
-
 // The layout of an osculating record (NBODY > 1) with A and E fitted to their columns.
 std::string oscLayout(double a, double e) {
-  return "(F20.8," + fitted(a, 15, 11) + "," + fitted(e, 15, 11) + ",4F17.6,4D18.10)";
+  return "(F20.8," + fittedField(a, 15, 11) + "," + fittedField(e, 15, 11) + ",4F17.6,4D18.10)";
 }
 
 void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev, double ttab, const double* osc) {
@@ -93,13 +74,28 @@ void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev
     for (int k = 0; k < 10; ++k) m[k] = w.sums[k] / w.cnt;
     // (A backward run subtracts the other way round: its first year is 0, not -0.)
     const double years = (o.iback == 1 ? tstart - w.tsum / w.cnt : w.tsum / w.cnt - tstart) / 365.25;
-    write(unit, "(F20.8," + fitted(m[0], 15, 9) + "," + fitted(m[1], 15, 9) + ",4F15.4,4D18.10)",
+    write(unit, "(F20.8," + fittedField(m[0], 15, 9) + "," + fittedField(m[1], 15, 9) + ",4F15.4,4D18.10)",
           {years, m[0], m[1], m[2] * kDeg, m[3] * kDeg, m[4] * kDeg, m[5] * kDeg, m[6], m[7], m[8], m[9]});
     w.newwin = true;
   }
 }
 
 }  // namespace
+
+std::string fittedField(double x, int width, int decimals) {
+  const std::string w = std::to_string(width);
+  // Integer digits (with the sign) that fit beside the decimals, the point and a blank.
+  const int room = width - decimals - 2;
+  const double fast = room > 1 ? std::pow(10.0, room - 1) * 0.9 : 0.0;  // below it, no rounding up reaches the room
+  if (std::fabs(x) < fast) return "F" + w + "." + std::to_string(decimals);
+  for (int d = decimals; d >= 0; --d) {
+    const std::string f = "F" + w + "." + std::to_string(d);
+    const std::string text = fmt::write("(" + f + ")", {x});
+    if (!text.empty() && text[0] == ' ') return f;
+  }
+  // A blank, the sign, "0.", the digits and a four-character exponent.
+  return "D" + w + "." + std::to_string(std::max(1, std::min(7, width - 8)));
+}
 
 bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]) {
   const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2], r[0] * v[1] - r[1] * v[0]};
@@ -169,6 +165,25 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
   const double t = o.iback == 1 ? tstart - ttab : ttab - tstart;
   double* el = &osc[6 * static_cast<std::size_t>(i)];
   const bool ellipse = stateElements(mu, t, r, v, el);
+  // A planet's heliocentric orbit stays an ellipse in every system NBODIX integrates:
+  // one that stops being one has been lost by the integration (the step too long for
+  // the order).  Told as the test body's is, with its epoch, and again when it is an
+  // ellipse once more (up to 20 changes); its records are marked '#'.
+  if (s.mass[i] != 0.0 && ellipse == s.planetOff[i]) {
+    s.planetOff[i] = !ellipse;
+    constexpr int kMaxChanges = 20;
+    if (++s.planetChanges <= kMaxChanges) {
+      std::string name = o.names[i];
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      write(UNITNR.LUERR,
+            "(/' ### SR NBODIX: THE ORBIT OF ',A,A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,'A',D13.5,' AU, E',D13.5/"
+            "16X,A/16X,A/)",
+            {name, std::string(ellipse ? " IS AN ELLIPSE AGAIN" : " IS NO LONGER AN ELLIPSE"), ttab, years, el[0], el[1],
+             std::string("THE INTEGRATION HAS LOST THE PLANET: USE A SHORTER INITIAL_STEP OR A HIGHER INTEGRATION_ORDER"),
+             std::string(s.planetChanges == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
+                                                        : "THE RUN GOES ON; ITS RECORDS ARE MARKED '#'")});
+    }
+  }
   if (s.eleFirst) {
     s.eleFirst = false;
     if (nb == 1) {
@@ -205,7 +220,10 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
             "'NODE',8X,'PERIHELION',7X,'DSIGMA',9X,'H_x',15X,'H_y',15X,'E_x',15X,'E_y')",
             {CONSTS.DATE, CONSTS.TIME});
     }
-    const fmt::Values vals{years, el[0], el[1], el[2] * kDeg, el[3] * kDeg, el[4] * kDeg, el[5] * kDeg, hx, hy, ex, ey};
+    // A hyperbola has no mean anomaly: DSIGMA of a '#' record is 0 (not the multiple of
+    // 360 degrees that keeps the angle continuous).
+    const double dsigma = ellipse ? el[5] * kDeg : 0.0;
+    const fmt::Values vals{years, el[0], el[1], el[2] * kDeg, el[3] * kDeg, el[4] * kDeg, dsigma, hx, hy, ex, ey};
     const std::string layout = oscLayout(el[0], el[1]);
     if (ellipse) write(units[i], layout, vals);
     else writeMarked(units[i], layout, vals);

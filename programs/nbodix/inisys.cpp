@@ -39,8 +39,10 @@ void ephemerisState(double mjd, int body, int centre, const double rot[3][3], do
   if (JEPEPH(mjd + 2400000.5, body, centre, rv) != 0) {
     // The relativistic equations take their initial values from the ephemeris only.
     fileFault(" *** SR INISYS: INITIAL EPOCH (YEAR, MONTH, DAY) OUTSIDE THE JPL EPHEMERIS (JPLEPH);", FilePlace(),
-              {nbodixState().ieqn == 2 ? "CHOOSE AN EPOCH THE FILE HOLDS, OR A FILE THAT HOLDS THE EPOCH"
-                                       : "UNTICK INI_DE_200 FOR MEAN ELEMENTS"});
+              nbodixState().ieqn == 2
+                  ? std::vector<std::string>{"CHOOSE AN EPOCH THE FILE HOLDS, OR A FILE THAT HOLDS THE EPOCH, OR",
+                                             "NEWTON-EULER WITH INI_DE_200 UNTICKED FOR MEAN ELEMENTS"}
+                  : std::vector<std::string>{"UNTICK INI_DE_200 FOR MEAN ELEMENTS"});
     EXITRC(2);
   }
   MATV3(rv, rot, r);

@@ -119,6 +119,31 @@ void nbodixInitialState(NbodixRun& run) {
   run.semi.assign(nb, 0.0);
 }
 
+// The energy of the system at the tabular epoch TE (MJD; YEARS since the start) against
+// the first epoch's: a change beyond NBODIX_ENERGY_WARNING (the figure of the help) is
+// told once, with its epoch.
+namespace {
+void watchEnergy(NbodixRun& run, double te, double years) {
+  if (run.energyTold) return;
+  const NbodixOptions& o = run.o;
+  const double e = systemInvariants(o.ieqn, o.nbody, o.nvar, run.ytab.data()).e;
+  if (run.energyFirst) {
+    run.energyFirst = false;
+    run.energy0 = e;
+    return;
+  }
+  const double change = run.energy0 != 0.0 ? std::fabs((e - run.energy0) / run.energy0) : 0.0;
+  if (change <= NBODIX_ENERGY_WARNING) return;
+  run.energyTold = true;
+  nbodixWrite(UNITNR.LUERR,
+              "(/' ### SR NBODIX: THE ENERGY OF THE SYSTEM HAS CHANGED BY',D11.3,' OF ITS VALUE AT THE START,'/"
+              "16X,'MORE THAN',D11.3,', AT MJD',F16.6,' (',F14.6,' YEARS)'/"
+              "16X,'THE STEP OR THE ORDER DOES NOT KEEP THE ORBITS: USE A SHORTER INITIAL_STEP OR A HIGHER',"
+              "' INTEGRATION_ORDER'/16X,'THE RUN GOES ON'/)",
+              {change, NBODIX_ENERGY_WARNING, te, years});
+}
+}  // namespace
+
 void nbodixTabularEpochs(NbodixRun& run, double ib) {
   const NbodixOptions& o = run.o;
   const int nb = o.nbody;
@@ -130,6 +155,7 @@ void nbodixTabularEpochs(NbodixRun& run, double ib) {
     for (int i = 1; i <= nb; ++i)
       ELEOUT(o, run.ttab, run.tstart, years, run.ytab.data(), i, run.counter, run.units, run.osc, run.semi);
     CONJUN(years, o.iref, o.list, nb, run.neq, run.ytab.data(), run.osc, 0, run.nconj, run.hist1, run.hist2);
+    watchEnergy(run, run.ttab, years);
     invariantsRecord(run, years);
     run.ntab += 1.0;
     run.ttab = run.tstart + run.ntab * o.dtab;

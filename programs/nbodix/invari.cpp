@@ -27,8 +27,8 @@ double longitude(const double* r) {
 
 }  // namespace
 
-void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di) {
-  NbodixState& s = nbodixState();
+SystemInvariants systemInvariants(int ieqn, int nbody, int nvar, const double* ytab) {
+  const NbodixState& s = nbodixState();
   const int neq = 3 * (nbody + nvar);
   // The system: the listed bodies, and for the heliocentric equations the Sun at rest
   // at the origin as one more body.
@@ -59,8 +59,10 @@ void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], do
       r[i][k] -= rc[k];
       v[i][k] -= vc[k];
     }
-  double l[3] = {0, 0, 0}, e = 0.0;
-  di = 0.0;
+  SystemInvariants out;
+  double* l = out.l;
+  double& e = out.e;
+  double& di = out.di;
   for (int i = 0; i < nsys; ++i) {
     l[0] += m[i] * (r[i][1] * v[i][2] - r[i][2] * v[i][1]);
     l[1] += m[i] * (r[i][2] * v[i][0] - r[i][0] * v[i][2]);
@@ -74,6 +76,15 @@ void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], do
       e -= NBODIX_K2 * m[i] * m[j] / d;
     }
   }
+  return out;
+}
+
+void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di) {
+  NbodixState& s = nbodixState();
+  const SystemInvariants x = systemInvariants(ieqn, nbody, nvar, ytab);
+  const double e = x.e;
+  const double* l = x.l;
+  di = x.di;
   if (s.etot == 0.0) {
     s.etot = e != 0.0 ? e : 1.0;
     for (int k = 0; k < 3; ++k) s.ltot[k] = l[k] != 0.0 ? l[k] : 1.0;

@@ -77,6 +77,9 @@ struct NbodixState {
   double osc0[6] = {}, nn0 = 0, p0 = 0, t0 = 0, m0 = 0;
   bool header[NBODIX_MAXBODY] = {};
   long ivarcnt = 0;
+  // Planets whose orbit is no ellipse at the last tabular epoch, and the changes reported.
+  bool planetOff[NBODIX_MAXBODY] = {};
+  int planetChanges = 0;
   bool meaFirst = true;
   struct Window {
     bool newwin = true;
@@ -172,6 +175,20 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
             int ibody, std::vector<int>& counter, const std::vector<int>& units,
             std::vector<double>& osc, std::vector<double>& semi);
 
+// The energy E (kinetic minus the Newtonian potential of point masses, M_sun AU^2/day^2),
+// the angular momentum L and the polar moment of inertia DI of the system at YTAB,
+// about its centre of mass.
+struct SystemInvariants {
+  double e = 0.0, l[3] = {0.0, 0.0, 0.0}, di = 0.0;
+};
+SystemInvariants systemInvariants(int ieqn, int nbody, int nvar, const double* ytab);
+
+// The largest relative change of the energy a run keeps without a warning: beyond it
+// the step or the order no longer keeps the planets on their orbits (Mercury's energy
+// is a few thousandths of the system's, so this is a change of its semi-major axis by
+// some 10^-4).  The relativistic equations swing by a few 10^-9.
+constexpr double NBODIX_ENERGY_WARNING = 1.0e-6;
+
 // INVARI: relative changes (times 1e9) of the angular momentum (ANG) and the energy
 // (DE), and the polar moment of inertia DI of the system at YTAB.
 void INVARI(int ieqn, int nbody, int nvar, const double* ytab, double ang[3], double& de, double& di);
@@ -187,6 +204,13 @@ void CONJUN(double years, int iref, const int* list, int nbody, int neq, const d
 // hyperbola, 0 for a parabola), E, I, NODE, PER and the perihelion time (0 when
 // the orbit is not an ellipse).  Returns true for an ellipse.
 bool stateElements(double gm, double t, const double r[3], const double v[3], double ele[6]);
+
+// The edit descriptor of a fixed column of WIDTH characters for X with up to DECIMALS
+// decimals: as many decimals as leave a blank before the number, so that the columns of
+// a record stay apart (the menu's plots and the readers split them at blanks); a value
+// no fixed-point field holds with a blank is written in D form with the digits that fit.
+// Every fixed column NBODIX writes for a value of unbounded size follows it.
+std::string fittedField(double x, int width, int decimals);
 
 // Observers of a run (tests and benchmarks): called at every tabular epoch with the
 // epoch and YTAB (values and first derivatives, 2 NEQ), after every interval, and once

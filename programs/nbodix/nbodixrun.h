@@ -26,6 +26,10 @@ struct NbodixRun {
   bool invReference = true;
   std::vector<double> osc, semi;
   int nconj = 0, hist1[360] = {}, hist2[360] = {};
+  // The system's energy at the first tabular epoch, against which each later epoch's
+  // is watched, and whether a change beyond NBODIX_ENERGY_WARNING was told.
+  double energy0 = 0.0;
+  bool energyFirst = true, energyTold = false;
   // Step statistics.
   double hmin = 1000.0, hmax = 0.0, sumh = 0.0, nint = 0.0;
   long nstep = 0;

@@ -37,10 +37,16 @@ void periodTable(const NbodixRun& run, int lu) {
   fmt::Values dashes{std::string("------------")};
   for (int i = 0; i < nb; ++i) dashes.add(std::string("----------"));
   nbodixWrite(lu, "(A12,20A10)", dashes);
+  // Each period in its ten columns with as many of its three decimals as leave a
+  // blank before it (a far test body's period runs to 10^8 years).
   for (int i = 0; i < nb; ++i) {
     fmt::Values row{o.names[i]};
-    for (int j = 0; j < nb; ++j) row.add(syn[j * nb + i]);
-    nbodixWrite(lu, "(A7,1X,'|',1X,20(F10.3))", row);
+    std::string layout = "(A7,1X,'|',1X";
+    for (int j = 0; j < nb; ++j) {
+      row.add(syn[j * nb + i]);
+      layout += "," + fittedField(syn[j * nb + i], 10, 3);
+    }
+    nbodixWrite(lu, layout + ")", row);
   }
   nbodixWrite(lu, "(A12,20A10)", dashes);
 }
@@ -68,8 +74,10 @@ void nbodixSummary(NbodixRun& run) {
   nbodixWrite(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
             "' M(SUN)*A.U.**2/DAY'/24X,'COMP 2:',D15.8,10X,'\"',8X/24X,'COMP 3:',D15.8,10X,'\"',8X/)",
         {s.etot, s.ltot[0], s.ltot[1], s.ltot[2]});
-  nbodixWrite(lu, "(/' MINIMUM STEPSIZE:',F10.3,' DAYS'/' MAXIMUM STEPSIZE:',F10.3,' DAYS'/' MEAN STEPSIZE   :',F10.3,' DAYS'/)",
-        {run.hmin, run.hmax, meanh});
+  nbodixWrite(lu, "(/' MINIMUM STEPSIZE:'," + fittedField(run.hmin, 10, 3) + ",' DAYS'/' MAXIMUM STEPSIZE:'," +
+                      fittedField(run.hmax, 10, 3) + ",' DAYS'/' MEAN STEPSIZE   :'," + fittedField(meanh, 10, 3) +
+                      ",' DAYS'/)",
+              {run.hmin, run.hmax, meanh});
   nbodixWrite(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
   nbodixWrite(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});
   if (nb == 1 && run.osc[0] > 0) {

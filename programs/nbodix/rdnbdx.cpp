@@ -205,6 +205,21 @@ int choice(const std::string& keyword) {
   return k;
 }
 
+// The orders and steps that keep the planets on their orbits: with the nine planets
+// (P = Mercury's period), ten years, one corrector iteration, the energy of the system
+// stays within 10^-7 of its value (a tenth of the figure that warns, NBODIX_ENERGY_WARNING)
+// at steps up to the fraction of P below; the stability rule (1.2 P / 10 (Q - 2), 1.2 P
+// / 10) allows longer steps to the higher orders only.  Lower orders than the first of
+// each row need steps of a few thousandths of P and are refused.
+constexpr int kLowestMultistep = 5, kLowestCollocation = 4;
+double accurateStepFraction(int method, int q) {
+  static const double multistep[] = {0.009, 0.009, 0.0146, 0.019};  // Q = 5 to 8
+  static const double collocation[] = {0.022, 0.045, 0.056, 0.073};  // Q = 4 to 7
+  if (method == 1) return q - kLowestMultistep < 4 ? multistep[q - kLowestMultistep] : HUGE_VAL;
+  return q - kLowestCollocation < 4 ? collocation[q - kLowestCollocation] : 0.09;
+}
+int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCollocation; }
+
 [[noreturn]] void breaksRule(const std::string& keyword, const std::string& expected) {
   table().reportRule(keyword, text(keyword), expected);
   EXITRC(2);
@@ -345,13 +360,22 @@ void RDNBDX(NbodixOptions& o) {
   const bool checkStep = true;
   // (The summary prints this order: the one the integration uses.)
   const int qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
+  // The lowest orders keep the planets on their orbits only with steps of a few
+  // thousandths of the shortest period (the multistep rule divides by Q - 2): refused.
+  const int lowest = lowestOrder(o.method);
+  if (qe < lowest)
+    breaksRule("INTEGRATION_ORDER",
+               "AT LEAST " + std::to_string(lowest) + " WITH " + (o.method == 1 ? "MULTISTEP" : "COLLOCATION") +
+                   ": LOWER ORDERS DO NOT KEEP THE PLANETS ON THEIR ORBITS AT THE STEPS NBODIX ALLOWS;"
+                   " ORDER 12 WITH 0.25 DAY (MULTISTEP) OR 1 DAY (COLLOCATION) SERVES MERCURY");
   double amin = 100000.0;
   for (int i = 0; i < o.nbody; ++i)
     if (a[i] != 0.0 && a[i] < amin) amin = a[i];
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
   const double pmin = 2.0 * pi / nmax;
   const double c = static_cast<double>(1.2f);
-  const double hmax = o.method == 1 ? pmin * c / 10.0 / std::max(qe - 2, 1) : pmin * c / 10.0;
+  const double hmax = std::min(o.method == 1 ? pmin * c / 10.0 / (qe - 2) : pmin * c / 10.0,
+                               pmin * accurateStepFraction(o.method, qe));
   const double hmin = hmax / 10.0;
   if (checkStep && o.h0 > hmax) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, REDUCED TO ',F12.3,' DAYS')", {o.h0, hmax});
@@ -423,7 +447,8 @@ void RDNBDX(NbodixOptions& o) {
   if (o.ieqn == 1) write(lu, "(' NEWTON-EULER EQUATIONS USED'/)");
   else if (o.ieqn == 2) write(lu, "(' RELATIVISTIC FORMULATION USED'/)");
   else write(lu, "(A/)", {std::string(" NEWTON-EULER EQUATIONS WITH THE SUN'S RELATIVISTIC TERM USED")});
-  write(lu, "(' TABULAR INTERVAL:   ',F10.1,' DAYS'/' SAMPLING (PRINT):   ',I10/' INITIAL STEPSIZE:   ',F10.1,' DAYS'/"
+  write(lu, "(' TABULAR INTERVAL:   ',F10.1,' DAYS'/' SAMPLING (PRINT):   ',I10/' INITIAL STEPSIZE:   '," +
+                fittedField(o.h0, 10, 1) + ",' DAYS'/"
             "' INTEGRATION METHOD: ',A12/' INTEGRATION STEP:   ',A12/' ORDER OF METHOD:    ',I10/"
             "' # ITERATIONS/STEP:  ',I10)",
         {o.dtab, o.samp[o.nbody], o.h0, std::string(o.method == 1 ? "MULTISTEP" : "COLLOCATION"),

@@ -149,6 +149,52 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT 08467"), std::string::npos) << console();
 }
 
+// One record of each code of column 15 (note 2 of the format) in the shared (11234)
+// file: every code that marks how a position was measured is used, in the order of the
+// file; the records the format says not to use as a position (replaced discovery
+// observations 'X', 'x'; offsets from another body 'O') are left out and counted under
+// their code and reason in the summary, as the help's table gives.
+TEST_F(ObsRead, EachCodeOfColumn15UsedOrLeftOutAndCounted) {
+  const std::string src = tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc");
+  if (src.empty() || !setUpRun("${D}/codes.mpc")) GTEST_SKIP() << "reference data absent";
+  const std::string codes = " PeCBTMcEHNnAKaXxO";  // then the file's own codes
+  std::ifstream in(src);
+  std::vector<std::string> records;
+  for (std::string l; std::getline(in, l);)
+    if (l.size() >= 80) records.push_back(l);
+  ASSERT_GE(records.size(), codes.size());
+  std::string text;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i < codes.size()) records[i][14] = codes[i];
+    text += records[i] + "\n";
+  }
+  writeFile("codes.mpc", text);
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status);
+  ASSERT_EQ(status, 0);
+  const int leftOut = 3;
+  ASSERT_EQ(obs.NOBS, static_cast<int>(records.size()) - leftOut) << console();
+  // The used records keep their order: observation k is record k for the codes
+  // before 'X', and record k + 3 after the three left out.
+  auto ra = [](const std::string& r) {
+    return (std::stoi(r.substr(32, 2)) + std::stoi(r.substr(35, 2)) / 60.0 + std::stod(r.substr(38, 6)) / 3600.0) *
+           M_PI / 12.0;
+  };
+  const std::size_t firstLeft = codes.find('X');
+  for (std::size_t k = 0; k < static_cast<std::size_t>(obs.NOBS); ++k) {
+    const std::size_t rec = k < firstLeft ? k : k + leftOut;
+    EXPECT_NEAR(obs.RADE[k][0], ra(records[rec]), 1e-12) << "observation " << k + 1 << " code '" << records[rec][14]
+                                                          << "'";
+  }
+  const std::string msg = console();
+  EXPECT_NE(msg.find(" ### SR BNGOBS: 3 OBSERVATIONS LEFT OUT (NOT NUMBERED, NOT USED)"), std::string::npos) << msg;
+  for (const char* line : {"CODE 704      1  REPLACED BY A REMEASURED OBSERVATION (COLUMN 15 'X', NOT TO BE USED)",
+                           "CODE 704      1  REPLACED BY A REMEASURED OBSERVATION (COLUMN 15 'x', NOT TO BE USED)",
+                           "CODE 704      1  OFFSET FROM ANOTHER BODY (COLUMN 15 'O', NOT A POSITION)"})
+    EXPECT_NE(msg.find(line), std::string::npos) << line << "\n" << msg;
+}
+
 // A record that cannot be read is shown whole under its message, up to its station code
 // in columns 78-80 (C51, not "C5"), and takes no number: the next observation is 1.
 TEST_F(ObsRead, UnreadableRecordShownWholeAndNotNumbered) {

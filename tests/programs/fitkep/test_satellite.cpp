@@ -97,6 +97,11 @@ TEST_F(SatelliteRun, DefaultTableRecoversTheOrbit) {
   EXPECT_NE(c.find(" R=     14500.0 KM   NO SOLUTION"), std::string::npos);
   EXPECT_NE(c.find(" *** SR BNBNDV: NO ROOT FOUND\n                BOUNDARY OBSERVATIONS    1 AND   40, WINDOW    1 TO   40"),
             std::string::npos);
+  // What makes a root, and the table the satellite was searched in.
+  EXPECT_NE(c.find("A ROOT IS A MINIMUM OF THE TABLE'S RMS BELOW 200\" (100 TIMES 2\"), NOT AT ITS FIRST DISTANCE;\n"
+                   "                THE TABLE RUNS FROM 250 TO 70000 KM IN STEPS OF 250 KM"),
+            std::string::npos)
+      << c.substr(c.size() - 1500);
 }
 
 // A record whose direction cannot be one (observation 3 of the example changed) ends

@@ -147,7 +147,7 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
        {"100000000000 STEPS"}},
       {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
-       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO       10.675 DAYS"}, {"OUT/MERCUR.ELE"}},
+       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        8.006 DAYS"}, {"OUT/MERCUR.ELE"}},
       // The test body starts next to Jupiter and falls into it (its heliocentric orbit
       // turns into a hyperbola on the way, a warning): every step mode ends the run at
       // the passage inside Jupiter's radius, naming the body and the distances.

@@ -275,9 +275,10 @@ TEST_F(NbodixTest, CollocationAgreesWithTheMultistepMethod) {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(last[method][i], last["MULTISTEP"][i], 1e-8) << method << " " << i;
 }
 
-// The orders follow the integrators: collocation of order 2 (the Taylor polynomial of
-// each step) runs, orders below N = 2 are raised to 2, orders above N + 15 are lowered
-// to 17 with the integrator's message; the same for the multistep method.
+// The orders follow the integrators: orders above N + 15 are lowered to 17 with the
+// integrator's message, for both methods.  Orders below 5 (multistep) and 4
+// (collocation), those the integrators would raise to N = 2 among them, are refused:
+// they keep no planet on its orbit at the steps the rule allows.
 TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
   struct Row {
     const char* method;
@@ -286,13 +287,11 @@ TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
     const char* used;     // the order the summary names: the one integrated
   };
   const Row rows[] = {
-      {"COLLOCATION", "2", "", "2"},
-      {"COLLOCATION", "1", "", "2"},
-      {"COLLOCATION", "-3", "", "2"},
+      {"COLLOCATION", "4", "", "4"},
       {"COLLOCATION", "20", " ** SR COLLON: Q= 20 NOT ALLOWED(QMAX=15+N)", "17"},
       {"MULTISTEP", "20", " ** SR MULTI0: Q= 20 NOT ALLOWED(QMAX=15+N)", "17"},
       {"MULTISTEP", "30", " ** SR MULTI0: Q= 30 NOT ALLOWED(QMAX=15+N)", "17"},
-      {"MULTISTEP", "2", "", "2"},
+      {"MULTISTEP", "5", "", "5"},
       {"MULTISTEP", "12", "", "12"},
   };
   for (const Row& r : rows) {
@@ -310,6 +309,23 @@ TEST_F(NbodixTest, OrdersFollowTheIntegrators) {
     }
     EXPECT_EQ(output().find("RDNBDX: The value"), std::string::npos) << output();
     EXPECT_NE(output().find(" ORDER OF METHOD:    " + std::string(10 - std::strlen(r.used), ' ') + r.used + "\n"),
+              std::string::npos)
+        << output();
+  }
+  // Lower orders (those the integrators raise to 2 too) are refused, naming the keyword
+  // and the lowest order of the method.
+  const std::pair<const char*, const char*> low[] = {
+      {"COLLOCATION", "3"}, {"COLLOCATION", "2"}, {"COLLOCATION", "-3"}, {"MULTISTEP", "4"}, {"MULTISTEP", "2"}};
+  for (const auto& [method, order] : low) {
+    SCOPED_TRACE(std::string(method) + " " + order);
+    auto k = keys();
+    k["COLLOC_MULTI"] = method;
+    k["INTEGRATION_ORDER"] = order;
+    EXPECT_EQ(run(k), 1) << output();
+    EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"INTEGRATION_ORDER\" does not fit the other options."),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find(std::string("AT LEAST ") + (std::string(method) == "MULTISTEP" ? "5 WITH MULTISTEP" : "4 WITH COLLOCATION")),
               std::string::npos)
         << output();
   }
