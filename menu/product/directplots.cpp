@@ -36,7 +36,7 @@ void plotInvariantsFile(QWidget* parent, const QString& file) {
   if (!fileFound(file)) return;
   for (const t_plotSpec& spec : plotquantities::invariantsSpecs()) {
     t_graphwin window(parent, file, stripPath(file), spec);
-    window.exec();
+    if (window.exec() == t_graphwin::stopSeries) return;  // Escape ends the series
   }
 }
 
@@ -58,9 +58,9 @@ void plotVarEqnFile(QWidget* parent, const QString& file) {
     plotquantities::varEqnCurve(lines, k, t, l);
     const double* y[] = {l.constData()};
     t_graphwin window(parent, t.size(), 1, t.constData(), y, stripPath(file) + name, {}, QStringLiteral("Years"),
-                      QStringLiteral("Ljapunov Exponent ln(z(t))/t"), {}, QString(), styleLines);
+                      QStringLiteral("Ljapunov Exponent ln(z(t))/t (per year)"), {}, QString(), styleLines);
     window.logScale = true;
-    window.exec();
+    if (window.exec() == t_graphwin::stopSeries) return;  // Escape ends the series
   }
 }
 

@@ -60,11 +60,12 @@ public:
   void slotRun() override {
     if (inpFile) {
       const QString name = inpFile->name();
+      const int id = inpFile->menuId();
       if (!slotSavePanels()) return;
-      runPgm(name, messageFile, canvas, false, true, outputFile, console);
+      ranInpFile(id, runPgm(name, messageFile, canvas, false, true, outputFile, console), id == 1);
+      return;
     }
-    if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
-    toolButton(Rerun)->setEnabled(menuId == 1);
+    setRunButtons(runMenuId == 1);
   }
 };
 
@@ -293,7 +294,8 @@ TEST_F(MainWinTest, MissingProgramIsReportedAndNothingRuns) {
   ASSERT_TRUE(win->inpFile);
   const QString shown = runAndReadMessages();
   EXPECT_TRUE(shown.isEmpty());
-  EXPECT_EQ(ui.messages, QStringList({"Program not found: ${TL_BIN}/FAKEPGM"}));
+  // Named with its folder written out, as a refusal (the warning icon).
+  EXPECT_EQ(ui.warnings, QStringList({"Program not found: " + pgmDir + "/FAKEPGM"}));
   EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.ERR")), QStringLiteral("old messages\n"));
   EXPECT_TRUE(win->canvas->progressText().isEmpty());
 }
@@ -445,7 +447,9 @@ TEST_F(MainWinTest, JobIdentifierSelectsAJobCopyOfTheInputFile) {
                                  path(QStringLiteral("INP/FAKEPGM.INP")) + QStringLiteral(" ?"));
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/FAKEPGM.INP_7")));
-  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
+  // The job's backup is its own: FAKEPGM.bck stays the backup of FAKEPGM.INP.
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck_7"))));
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
 }
 
 TEST_F(MainWinTest, CancelAsksToSaveAndToContinueWithTheRemainingFiles) {
@@ -536,8 +540,10 @@ TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
     } else {
       EXPECT_EQ(ui.messages, QStringList(QString::fromLatin1(c.message)));
       EXPECT_EQ(ui.warnings, ui.messages);  // the box has the warning icon
-      // The message file stayed empty; the viewer shows this run's program output.
-      EXPECT_EQ(QFileInfo(path(QStringLiteral("OUT/FAKEPGM.ERR"))).size(), 0);
+      // The menu left the message file as the earlier run wrote it (a program empties it
+      // when it claims it), and this run did not write it: the viewer shows this run's
+      // program output only.
+      EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.ERR")).startsWith(QLatin1String("Run finished")));
       EXPECT_TRUE(shown.startsWith(output + QLatin1Char('|'))) << shown.toStdString();
     }
     EXPECT_TRUE(shown.contains(QLatin1String(c.shown))) << shown.toStdString();

@@ -82,7 +82,7 @@ TEST_F(DirectPlots, VarEqnSixWindowsWithLogAxes) {
   for (const t_shown& s : watch.shown) {
     EXPECT_TRUE(s.logScale);
     EXPECT_EQ(s.xTitle, "Years");
-    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t");
+    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t (per year)");
     EXPECT_EQ(s.points, 3);  // the first line is skipped
   }
   // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative time is not drawn.
@@ -116,9 +116,9 @@ TEST_F(DirectPlots, DiffeqResultOnTwoAxes) {
   ASSERT_EQ(watch.shown.size(), 1);
   const t_shown& s = watch.shown[0];
   EXPECT_EQ(s.title, "DIFFEQ.RES");
-  EXPECT_EQ(s.names, (QStringList{"value", "sigma"}));
+  EXPECT_EQ(s.names, (QStringList{"value", "error"}));
   EXPECT_TRUE(s.rightAxis);
-  EXPECT_EQ(s.rightTitle, "Sigma");
+  EXPECT_EQ(s.rightTitle, "Error");
   EXPECT_EQ(s.yTitle, "Function Value");
   EXPECT_EQ(s.xTitle, "Time (the problem's argument, no unit)");
   EXPECT_DOUBLE_EQ(s.curves[1][2].y(), -0.2220446049e-15);
