@@ -3,6 +3,9 @@
 #include "directplots.h"
 #include "productfixture.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <qwt_plot_curve.h>
 
 #include <cmath>
@@ -49,6 +52,33 @@ TEST_F(DirectPlots, InvariantsFiveWindows) {
   }
   EXPECT_EQ(watch.shown[4].curves[0], (QVector<QPointF>{{0.1, 5.0}, {0.2, 5.1}}));  // column 6, DI
   EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// Escape in a window of a series ends the series: no further window opens. "Next/Quit" (the
+// test above) goes on to the next.
+TEST_F(DirectPlots, EscapeEndsASeriesOfPlots) {
+  putLines("OUT/INVARP", {"        0.10000000  0.1D+01 -0.2D+01  0.3D+01  0.4D+01  0.5D+01  0.6D+01",
+                          "        0.20000000  0.1D+01 -0.2D+01  0.3D+01  0.4D+01  0.5D+01  0.6D+01"});
+  putLines("OUT/VAREQN", {"# VARIATIONAL EQUATIONS", varEqnLine(0.5, 1.0), varEqnLine(1.0, 2.0)});
+  for (const bool invariants : {true, false}) {
+    SCOPED_TRACE(invariants ? "invariants" : "variational equations");
+    int shown = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* g = qobject_cast<t_graphwin*>(w);
+        if (!g || !g->isVisible()) continue;
+        ++shown;
+        QTest::keyClick(g, Qt::Key_Escape);
+      }
+    });
+    escape.start(5);
+    if (invariants)
+      plotInvariantsFile(nullptr, path("OUT/INVARP"));
+    else
+      plotVarEqnFile(nullptr, path("OUT/VAREQN"));
+    EXPECT_EQ(shown, 1);
+  }
 }
 
 TEST_F(DirectPlots, MissingFilesAreReported) {

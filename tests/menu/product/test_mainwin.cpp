@@ -766,9 +766,8 @@ TEST_F(MainWin, RunBesideAnotherRunHoldingTheMessageFileLeavesIt) {
   EXPECT_TRUE(idAfter == idBefore);
   EXPECT_EQ(readBytes(messages), before);
   EXPECT_FALSE(viewers.contains(messages)) << viewers.join("|").toStdString();
-  // The refusal is in the run's own program output, which Output shows.
-  EXPECT_TRUE(readBytes(path("OUT/DIFFEQ.OUT")).contains("FILE IN USE BY ANOTHER RUN"));
-  EXPECT_TRUE(w.toolButton(t_mainwin::Output)->isEnabled());
+  // The program's own refusal went where it writes before it has a message file: its console.
+  EXPECT_TRUE(readBytes(path("OUT/DIFFEQ.CON")).contains("FILE IN USE BY ANOTHER RUN"));
   for (QWidget* t : QApplication::topLevelWidgets())
     if (qobject_cast<t_textwin*>(t)) t->close();
 }
