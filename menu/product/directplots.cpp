@@ -57,8 +57,9 @@ void plotVarEqnFile(QWidget* parent, const QString& file) {
     QVector<double> t, l;
     plotquantities::varEqnCurve(lines, k, t, l);
     const double* y[] = {l.constData()};
+    // The unit on a line of its own: a vertical axis title longer than its axis is cut.
     t_graphwin window(parent, t.size(), 1, t.constData(), y, stripPath(file) + name, {}, QStringLiteral("Years"),
-                      QStringLiteral("Ljapunov Exponent ln(z(t))/t (per year)"), {}, QString(), styleLines);
+                      QStringLiteral("Ljapunov Exponent ln(z(t))/t\n(per year)"), {}, QString(), styleLines);
     window.logScale = true;
     if (window.exec() == t_graphwin::stopSeries) return;  // Escape ends the series
   }

@@ -297,12 +297,10 @@ bool t_graphwin::buildPlot() {
     }
     const QString note = leftOutNote(leftOut, nPoints_, xTitle_, low, high);
     if (!note.isEmpty()) {
+      // In the window's own font, broken into lines where the window is too narrow for it:
+      // the whole note is read at every width and font size (a font of its own would be
+      // measured in the label's font and cut).
       QwtText footer(note);
-      QFont font = footer.font();
-      font.setPointSizeF(font.pointSizeF() * 0.9);
-      footer.setFont(font);
-      // Broken into lines where the window is too narrow for it: the whole note is read at
-      // every width and font size.
       footer.setRenderFlags(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
       plot_->setFooter(footer);
     }

@@ -169,7 +169,7 @@ t_graphwin* varEqn() {
   plotquantities::varEqnCurve(lines, 0, t, l);
   const double* y[] = {l.constData()};
   auto* w = new t_graphwin(nullptr, t.size(), 1, t.constData(), y, "VAREQN" + plotquantities::varEqnElementName(1), {},
-                           "Years", "Ljapunov Exponent ln(z(t))/t (per year)", {}, QString(), styleLines);
+                           "Years", "Ljapunov Exponent ln(z(t))/t\n(per year)", {}, QString(), styleLines);
   w->logScale = true;
   return w;
 }

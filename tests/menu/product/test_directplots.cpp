@@ -112,7 +112,7 @@ TEST_F(DirectPlots, VarEqnSixWindowsWithLogAxes) {
   for (const t_shown& s : watch.shown) {
     EXPECT_TRUE(s.logScale);
     EXPECT_EQ(s.xTitle, "Years");
-    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t (per year)");
+    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t\n(per year)");
     EXPECT_EQ(s.points, 3);  // the first line is skipped
   }
   // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative time is not drawn.
