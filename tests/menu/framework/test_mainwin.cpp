@@ -11,6 +11,7 @@
 #include "menufonts.h"
 #include "menuvars.h"
 #include "panel.h"
+#include "platform.h"
 #include "runpgm.h"
 #include "textwin.h"
 #include "widgetfixture.h"
@@ -889,6 +890,32 @@ TEST_F(MainWinTest, AFailedRunThatWroteNoFileShowsItsConsole) {
                                      path(QStringLiteral("NO/SUCH/FOLDER/FAKEPGM.CON")) +
                                      QStringLiteral(": No such file or directory")));
   EXPECT_FALSE(QDir(path(QStringLiteral("NO"))).exists());
+}
+
+// A console file that another run holds (flock, as every run holds its console file and
+// the programs their files) is left as it is: this run's console goes elsewhere, and the
+// warning gives the program's console lines and why they were not kept in that file.
+TEST_F(MainWinTest, AConsoleFileAnotherRunHoldsIsLeftAsItIs) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  const QString console = path(QStringLiteral("OUT/FAKEPGM.CON"));
+  put(QStringLiteral("OUT/FAKEPGM.CON"), QStringLiteral("console of the other run\n"));
+  int fd = -1;
+  int error = 0;
+  tl::platform::FileId id;
+  ASSERT_EQ(tl::platform::claimForWriting(console.toStdString(), fd, id, error), tl::platform::WriteClaim::Taken);
+  win->slotMenu(1);
+  setAction(QStringLiteral("CONSOLE"));
+  ui.clear();
+  const QString shown = runAndReadViewer();
+  tl::platform::releaseWriteLock(fd);
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.CON")), QStringLiteral("console of the other run\n"));
+  EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+  ASSERT_EQ(ui.warnings.size(), 1);
+  EXPECT_TRUE(ui.warnings[0].contains(QLatin1String(" *** SR OPNERR: OPEN FAILED"))) << ui.warnings[0].toStdString();
+  EXPECT_TRUE(ui.warnings[0].endsWith(QStringLiteral("Its console output could not be kept in ") + console +
+                                      QStringLiteral(": in use by another run")))
+      << ui.warnings[0].toStdString();
 }
 
 TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {
