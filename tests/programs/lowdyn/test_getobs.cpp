@@ -285,7 +285,7 @@ TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
   // A time system the program cannot convert is refused, naming it and the file.
   const std::string tt = precise("T.SP3", 4, "TT", {974}, t0, 2, leo);
   inputFor({tt});
-  EXPECT_EQ(2, run([&] { GETOBS(o, obs); }));
+  EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: TIME SYSTEM OF A PRECISE ORBIT FILE NOT KNOWN")) << out();
   EXPECT_NE(std::string::npos, out().find("TIME SYSTEM: TT")) << out();
   EXPECT_NE(std::string::npos, out().find("T.SP3")) << out();

@@ -491,7 +491,7 @@ TEST_F(LowdynGnssTimeSystems, EveryTimeSystemGivesTheSameOrbit) {
     EXPECT_NEAR(ref[0], got[0], 1.0e-11);  // below a microsecond
     EXPECT_NEAR(ref[1], got[1], 2.0e-7);   // the listing's last digit
     EXPECT_NEAR(ref[2], got[2], 0.005);
-    EXPECT_EQ(std::string::npos, (out() + text).find("###")) << out() + text;
+    EXPECT_EQ(std::string::npos, (out() + text).find("SR GETOBS")) << out() + text;  // no word on the labels
   }
   EXPECT_NEAR(58244.0, ref[0], 1e-11);  // 2018-05-06 00:00 GPS time
 

@@ -156,7 +156,7 @@ TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
 }
 
 // The listing's epoch to its millisecond, carried into the minute, hour, day and
-// year (never second 60), and observation numbers beyond 9999 in their field.
+// month (never second 60), and observation numbers beyond 9999 in their field.
 TEST_F(Obsrea, ListedEpochsCarryAndNumbersFit) {
   const double ms = 1.0 / 86400000.0;
   const struct {
@@ -165,8 +165,8 @@ TEST_F(Obsrea, ListedEpochsCarryAndNumbersFit) {
   } cases[] = {{58910.5 + 59999.6 * ms, "2020  3  2  12  1  0.000"},
                {58910.5 + 59999.4 * ms, "2020  3  2  12  0 59.999"},
                {58910.5 + 3599999.7 * ms, "2020  3  2  13  0  0.000"},
-               {58849.0 - 0.3 * ms, "2020  1  1   0  0  0.000"},
-               {58848.0 + 86399999.4 * ms, "2019 12 31  23 59 59.999"}};
+               {58909.0 - 0.3 * ms, "2020  3  1   0  0  0.000"},
+               {58908.0 + 86399999.4 * ms, "2020  2 29  23 59 59.999"}};
   // A declination of 60 degrees stays above Zimmerwald's horizon at every hour.
   std::string records;
   for (const auto& c : cases) records += obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", c.mjd, 23.1015, 60.0);

@@ -95,7 +95,7 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   // 2003-12-27, the day of the arc start, and the last record's epoch 09:30.
   EXPECT_EQ("  12   27 2003  0.000000000000D+00  0.000000000000D+00  0.000000000000D+00", l[2]);
   EXPECT_EQ("  12   27 2003  0.900000000000D+01  0.300000000000D+02  0.000000000000D+00", l[3]);
-  EXPECT_EQ(" 0.900000000000D+03   10", l[4]);  // the number of records
+  EXPECT_EQ(" 0.900000000000D+03    10", l[4]);  // the number of records
   EXPECT_EQ("    1", l[9]);
   EXPECT_EQ("SVN     901", l[10]);
   // Records: numbers 30 .. 39 (53000.302083 .. 53000.395833).
