@@ -19,10 +19,6 @@ namespace tl {
 
 namespace {
 
-void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
-}
-
 // The integrator of the run: the right-hand side of the equations chosen, the
 // multistep and collocation integrators with what they keep from interval to
 // interval, and the first-call flag.
@@ -73,7 +69,7 @@ void requireFiniteState(const NbodixRun& run, double hused) {
   for (double v : run.y0)
     if (!std::isfinite(v)) {
       const double years = (run.o.iback == 1 ? run.tstart - run.t : run.t - run.tstart) / 365.25;
-      write(UNITNR.LUERR,
+      nbodixWrite(UNITNR.LUERR,
             "(/' *** SR NBODIX: STATE OF THE INTEGRATION NOT FINITE AT MJD',F16.6,' (',F16.6,' YEARS)'/"
             "16X,'STEP',D12.4,' DAYS: REDUCE INITIAL_STEP (OR MAXVEL WITH AUTOMATIC STEPS)'/)",
             {run.t, years, hused});
@@ -93,7 +89,7 @@ void invariantsRecord(NbodixRun& run, double years) {
     // the last bit at many epochs).
     if (run.invReference) run.invReference = false;
     else {
-      write(run.units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, run.h0});
+      nbodixWrite(run.units[nb], "(F18.8,4D14.6,2D20.12)", {years, ang[0], ang[1], ang[2], de, di, run.h0});
       run.ninv += 1;
     }
     run.counter[nb] = 0;
@@ -194,7 +190,7 @@ void nbodixIntegrate(NbodixRun& run) {
     run.nint += 1.0;
   }
   // Automatic steps so small that the loop's bound is reached before the end.
-  write(UNITNR.LUERR, "(/' *** SR NBODIX: END OF THE SPAN NOT REACHED AFTER',D12.4,' INTERVALS, AT MJD',F16.6/)",
+  nbodixWrite(UNITNR.LUERR, "(/' *** SR NBODIX: END OF THE SPAN NOT REACHED AFTER',D12.4,' INTERVALS, AT MJD',F16.6/)",
         {NBODIX_MAXSTEPS, run.t});
   EXITRC(2);
 }

@@ -29,6 +29,10 @@
 
 namespace tl {
 
+void nbodixWrite(int unit, std::string_view layout, const fmt::Values& values) {
+  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
+}
+
 NbodixHooks& nbodixHooks() {
   static NbodixHooks hooks;
   return hooks;

@@ -16,10 +16,6 @@ namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
 
-void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
-}
-
 // The sidereal periods (years) from the mean semi-major axes SEMI on the diagonal and
 // the synodic periods of every pair off it (0 for equal periods or a body without an
 // elliptic mean), on LU.
@@ -36,17 +32,17 @@ void periodTable(const NbodixRun& run, int lu) {
   }
   fmt::Values head;
   for (int i = 0; i < nb; ++i) head.add(o.names[i]);
-  write(lu, "(//' SIDEREAL AND SYNODIC REVOLUTION PERIODS'/' ---------------------------------------'/12X,20(2X,A7,1X)/)",
+  nbodixWrite(lu, "(//' SIDEREAL AND SYNODIC REVOLUTION PERIODS'/' ---------------------------------------'/12X,20(2X,A7,1X)/)",
         head);
   fmt::Values dashes{std::string("------------")};
   for (int i = 0; i < nb; ++i) dashes.add(std::string("----------"));
-  write(lu, "(A12,20A10)", dashes);
+  nbodixWrite(lu, "(A12,20A10)", dashes);
   for (int i = 0; i < nb; ++i) {
     fmt::Values row{o.names[i]};
     for (int j = 0; j < nb; ++j) row.add(syn[j * nb + i]);
-    write(lu, "(A7,1X,'|',1X,20(F10.3))", row);
+    nbodixWrite(lu, "(A7,1X,'|',1X,20(F10.3))", row);
   }
-  write(lu, "(A12,20A10)", dashes);
+  nbodixWrite(lu, "(A12,20A10)", dashes);
 }
 
 }  // namespace
@@ -69,16 +65,16 @@ void nbodixSummary(NbodixRun& run) {
   const int lu = UNITNR.LUOUT;
   if (nb > 1) periodTable(run, lu);
   const double cpu = static_cast<double>(std::clock() - run.cpu0) / CLOCKS_PER_SEC;
-  write(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
+  nbodixWrite(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
             "' M(SUN)*A.U.**2/DAY'/24X,'COMP 2:',D15.8,10X,'\"',8X/24X,'COMP 3:',D15.8,10X,'\"',8X/)",
         {s.etot, s.ltot[0], s.ltot[1], s.ltot[2]});
-  write(lu, "(/' MINIMUM STEPSIZE:',F10.3,' DAYS'/' MAXIMUM STEPSIZE:',F10.3,' DAYS'/' MEAN STEPSIZE   :',F10.3,' DAYS'/)",
+  nbodixWrite(lu, "(/' MINIMUM STEPSIZE:',F10.3,' DAYS'/' MAXIMUM STEPSIZE:',F10.3,' DAYS'/' MEAN STEPSIZE   :',F10.3,' DAYS'/)",
         {run.hmin, run.hmax, meanh});
-  write(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
-  write(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});
+  nbodixWrite(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
+  nbodixWrite(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});
   if (nb == 1 && run.osc[0] > 0) {
     const double p = 2.0 * kPi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[0]) / std::pow(run.osc[0], 3));
-    write(lu, "(' FCT CALLS/REV',F20.0)", {run.len > 0 ? s.nfct / (run.len / p) : 0.0});
+    nbodixWrite(lu, "(' FCT CALLS/REV',F20.0)", {run.len > 0 ? s.nfct / (run.len / p) : 0.0});
   }
   // The histograms of a run with the test body are written also when it met no
   // conjunction (every bin 0): no histogram file of an earlier run passes for this run's.

@@ -13,10 +13,6 @@ namespace tl {
 
 namespace {
 
-void write(int unit, std::string_view layout, const fmt::Values& values = {}) {
-  for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
-}
-
 Conic relativeConic(double mu, const double r[3], const double v[3]) {
   Conic c;
   c.mu = mu;
@@ -88,9 +84,9 @@ std::string nbodixBodyName(const NbodixOptions& o, int i) {
   std::string a, b;
   double d = 0;
   nearestPair(o, y, a, b, d);
-  write(UNITNR.LUERR, "(/' *** SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)')", {text, t, years});
-  if (!detail.empty()) write(UNITNR.LUERR, "(16X,A)", {detail});
-  write(UNITNR.LUERR, "(16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/"
+  nbodixWrite(UNITNR.LUERR, "(/' *** SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)')", {text, t, years});
+  if (!detail.empty()) nbodixWrite(UNITNR.LUERR, "(16X,A)", {detail});
+  nbodixWrite(UNITNR.LUERR, "(16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/"
                       "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
         {a, b, d});
   EXITRC(2);
@@ -200,7 +196,7 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
     // A state the step did not follow that lies inside the body means nothing: the
     // run ends for the step, not for a passage inside the body.
     if (!(c.r2 > b.radius2)) {
-      write(UNITNR.LUERR,
+      nbodixWrite(UNITNR.LUERR,
             "(/' *** SR NBODIX: THE FIXED STEP CANNOT FOLLOW THE PASSAGE OF THE TEST BODY BY ',A/"
             "16X,'AT MJD',F16.6,' (',F14.6,' YEARS) THE STEP OF',D12.4,' DAYS HAS REACHED A STATE INSIDE IT'/"
             "16X,'THAT MEANS NOTHING (',A,')'/"
@@ -229,7 +225,7 @@ void PassageWatch::lostMotion(const Attracting& b, Watch& w, double te, double h
   if (inbound && l.qBelow(b.radius))
     nbodixEndRun(o, insideText(o, b), at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", prevY.data());
   if (++unresolved <= kMaxUnresolved)
-    write(UNITNR.LUERR,
+    nbodixWrite(UNITNR.LUERR,
           "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
           "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
           "16X,'THE MOTION TURNS WITHIN',D12.4,' DAYS (PERICENTRE DISTANCE / SPEED THERE);',"
@@ -252,7 +248,7 @@ void PassageWatch::orbitKind(const Attracting& b, const Conic& c, double te, con
   std::string a, b2;
   double d = 0;
   nearestPair(o, y, a, b2, d);
-  write(UNITNR.LUERR, "(/' ### SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
+  nbodixWrite(UNITNR.LUERR, "(/' ### SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
                       "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
         {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
                              : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
