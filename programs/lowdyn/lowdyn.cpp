@@ -440,8 +440,7 @@ void LOWDYN() {
   useFileTable(&lowdynFileTable());
   // The program output and message file against every file of every mode, before
   // OPNSYS empties them.
-  CKRUNF(RunFiles::beforeSystemFiles(lowdynFileTable()));
-  OPNSYS();
+  openSystemFiles(lowdynFileTable());
   DEFCON();
   // The Earth's GM and radius shape the orbit before the gravity field is read; the
   // force model takes the Sun's and Moon's GM, C and the rotation rate.
