@@ -170,7 +170,8 @@ int leadingInt(const QString& text, bool* ok) {
 }
 
 t_linestream::t_linestream(const QByteArray& bytes) {
-  int start = 0;
+  // An editor's UTF-8 byte-order mark is no part of the first line (the programs skip it too).
+  int start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
   const int n = bytes.size();
   while (start < n) {
     int end = bytes.indexOf('\n', start);

@@ -75,7 +75,8 @@ bool isWildcardText(const QString& text);
 int leadingInt(const QString& text, bool* ok = nullptr);
 
 // The lines of a keyword file read as 8-bit text (Latin-1). A line ends at a line feed;
-// a carriage return before it belongs to the line end.
+// a carriage return before it belongs to the line end. A UTF-8 byte-order mark at the
+// start of the file is passed over.
 class t_linestream {
 public:
   explicit t_linestream(const QByteArray& bytes);

@@ -26,8 +26,7 @@ void DIFFEQ() {
   // The run reads only its keyword file (and SYSINP); no result may be one of them.
   // The program output and message file first, before OPNSYS empties them; RESULT
   // then, so that its message lands in the message file.
-  CKRUNF(RunFiles::beforeSystemFiles(diffeqFileTable()));
-  OPNSYS();
+  openSystemFiles(diffeqFileTable());
   checkRunFiles(RunFiles(diffeqFileTable(), {}));
 
   DiffeqOptions o;

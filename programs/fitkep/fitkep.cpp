@@ -304,8 +304,7 @@ void startRun(FitkepRun& run) {
   // The program output and message file against every file of either mode, before
   // OPNSYS empties them; the results of the mode chosen once the options are read,
   // their keywords and names demanded before any of them is opened.
-  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
-  OPNSYS();
+  openSystemFiles(fitkepFileTable());
   DEFCON();
   FitkepOptions& opt = run.opt;
   RDFTKX(opt);

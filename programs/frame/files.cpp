@@ -152,26 +152,21 @@ EnvironmentTable& environmentTable() {
 
 void resetEnvironmentTable() { environmentTable() = EnvironmentTable(); }
 
-void checkFileNameFits(const std::string& keyword, const std::string& value, bool cutOnItsLine,
-                       const std::string& routine) {
+void checkFileNameFits(const std::string& keyword, const std::string& value, const std::string& routine) {
   std::string expanded = trimRight(value);
   LFTADJ(expanded);
   expanded = trimRight(expanded);
   if (!expanded.empty()) RPLENVAR(0, expanded);
   const std::size_t longest = longestFileName();
-  if (!cutOnItsLine && expanded.size() <= longest) return;
+  if (expanded.size() <= longest) return;
   const int lu = UNITNR.LUERR;
   const std::string indent(16, ' ');
   writeLine(lu, "");
   writeLine(lu, " *** SR " + routine + ": File name too long");
   writeLine(lu, indent + "Keyword:  " + trimRight(keyword));
-  writeLine(lu, indent + "File name: " + (cutOnItsLine ? trimRight(value) + "..." : expanded));
-  if (cutOnItsLine)
-    writeLine(lu, indent + "Maximum:  what its line of the input file holds: " + std::to_string(kLine) +
-                          " characters, keyword and quotes included");
-  else
-    writeLine(lu, indent + "Maximum:  " + std::to_string(longest) + " characters, named references expanded (" +
-                      std::to_string(expanded.size()) + " given)");
+  writeLine(lu, indent + "File name: " + expanded);
+  writeLine(lu, indent + "Maximum:  " + std::to_string(longest) + " characters, named references expanded (" +
+                    std::to_string(expanded.size()) + " given)");
   writeLine(lu, "");
   EXITRC(2);
 }
@@ -214,9 +209,9 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc) {
     int rc = 1;
     READKEYS(keyword, values, rc);
     if (!values.empty()) {
-      // A name cut short would open a file the user never named (and a result written
-      // there would be lost to them): refused, never cut.
-      checkFileNameFits(keyword, values[0], rc == 0 && keyValueCut(keyword), "GTFLNA");
+      // A name longer than the system takes would open a file the user never named (and
+      // a result written there would be lost to them): refused, never cut.
+      checkFileNameFits(keyword, values[0], "GTFLNA");
       name = trimRight(values[0]);
     }
   }
@@ -242,7 +237,10 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc) {
   }
 }
 
-void RPLENVAR(int mode, std::string& text) {
+namespace {
+// RPLENVAR's work; UNRESOLVED (when given) receives each reference left as it stands
+// because it cannot be resolved, as written.
+void expandReferences(int mode, std::string& text, std::vector<std::string>* unresolved) {
   text = trimRight(text);
   std::size_t i = 0;  // 0-based scan position
   while (i + 1 < text.size()) {
@@ -260,6 +258,7 @@ void RPLENVAR(int mode, std::string& text) {
     if (dollar + 1 < text.size() && text[dollar + 1] == '{') {
       std::size_t close = text.find('}', dollar + 1);
       if (close == std::string::npos) {
+        if (unresolved) unresolved->push_back(text.substr(dollar));
         reportReference(mode, "\"}\" is missing in: " + trimRight(text));
         i = dollar + 2;
         continue;
@@ -287,6 +286,7 @@ void RPLENVAR(int mode, std::string& text) {
       }
     }
     if (!found) {
+      if (unresolved) unresolved->push_back(text.substr(dollar, end + 1 - dollar));
       reportReference(mode, "Variable " + trimRight(name) + " not resolved in: " + trimRight(text));
       i = end + 1;
       continue;
@@ -295,6 +295,16 @@ void RPLENVAR(int mode, std::string& text) {
     text = trimRight(text.substr(0, dollar) + value + after);
     i = dollar + value.size();
   }
+}
+}  // namespace
+
+void RPLENVAR(int mode, std::string& text) { expandReferences(mode, text, nullptr); }
+
+std::vector<std::string> unresolvedReferences(const std::string& text) {
+  std::string work = text;
+  std::vector<std::string> out;
+  expandReferences(0, work, &out);
+  return out;
 }
 
 UnitInquiry inqFile(int unit) {

@@ -15,12 +15,11 @@ namespace tl {
 void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc);
 
 // The one rule for the length of a file name, of every file keyword: VALUE (a value
-// of KEYWORD as READKEYS gives it) must be whole on its line of the input file
-// (CUTONITSLINE false) and, its named references expanded, no longer than
-// longestFileName() (runfiles.h).  Otherwise " *** SR ROUTINE: File name too long" with the keyword, the name
-// and the maximum on LUERR, and EXITRC(2).
-void checkFileNameFits(const std::string& keyword, const std::string& value, bool cutOnItsLine,
-                       const std::string& routine);
+// of KEYWORD as READKEYS gives it, whole: the reader refuses a value beyond column 255
+// of its line), its named references expanded, is no longer than longestFileName()
+// (runfiles.h).  Otherwise " *** SR ROUTINE: File name too long" with the keyword, the
+// name and the maximum on LUERR, and EXITRC(2).
+void checkFileNameFits(const std::string& keyword, const std::string& value, const std::string& routine);
 
 // The file keywords whose names GTFLNA and gtfile have given in this process, each
 // with the name (named references expanded), in the order of the first request.  With
@@ -29,8 +28,13 @@ void checkFileNameFits(const std::string& keyword, const std::string& value, boo
 // (FileKeywordUse and fileKeywordsUsed: units.h.)
 void recordFileKeyword(const std::string& keyword, const std::string& name);
 
-// RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword.
+// RPLENVAR: expands ${NAME} references in TEXT from the input file's ENVIRONMENT keyword
+// (and from nothing else: not from the process environment).
 void RPLENVAR(int mode, std::string& text);
+// The references of TEXT that RPLENVAR leaves as they stand: "$B" or "${FOO}" whose name
+// is not under ENVIRONMENT (or without ENVIRONMENT), "${FOO" without its brace; each as
+// written, in the order of the text.
+std::vector<std::string> unresolvedReferences(const std::string& text);
 
 // OPNFIL: opens NAME (references expanded) on UNIT with the status word
 // ("UNKNOWN", "OLD", "SCRATCH", "NEW" = "UNKNOWN"), form word ("FORMATTED",

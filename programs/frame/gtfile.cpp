@@ -103,8 +103,8 @@ void gtfile(const std::string& keyword, int columnCount, int maxFiles, int& file
     const std::vector<std::string>& name = rows[static_cast<std::size_t>(f)];
     const std::size_t row = static_cast<std::size_t>(f) * cols;
     for (std::size_t n = 0; n < cols; ++n) {
-      // A name cut short would open another file (or none): refused, never cut.
-      checkFileNameFits(base, name[n], n == 0 && keyValueCut(keyword, static_cast<std::size_t>(f)), "GTFILE");
+      // A name longer than the system takes would open another file (or none): refused.
+      checkFileNameFits(base, name[n], "GTFILE");
       if (!trimRight(name[n]).empty()) {
         // Under the name as the table holds it (the readers open and report that
         // one) and as it is opened.

@@ -72,44 +72,66 @@ void unframe(std::string& v) {
   }
 }
 
-[[noreturn]] void decodingError(const std::string& line) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, "*** SR READKEYS: Error decoding keyword line");
-  writeLine(lu, "                 panel: " + trimRight(keyReaderState().inputFile));
-  writeLine(lu, "                 line : " + trimRight(line));
-  writeLine(lu, "");
+// The keywords the system files are named by: a fault in one of them cannot wait
+// until those files are open.
+bool namesSystemFiles(const std::string& keyword) {
+  for (const char* k : {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT"})
+    if (keyword == k) return true;
+  return false;
+}
+
+// A fault of the input file: the report LINES, then the end of the run (through ALCERR
+// when SIZE >= 0: a value list that cannot be made).  While the system files are being
+// opened the first fault is told on the console and held back (raiseReaderRefusal);
+// the reading goes on, so that the program output and message file are found.
+void fault(const std::vector<std::string>& lines, const std::string& keyword, long size = -1) {
+  KeyReaderState& st = keyReaderState();
+  const bool systemFiles = namesSystemFiles(keyword);
+  if (st.deferRefusals && !st.refusal.empty() && !systemFiles) return;  // the first fault is reported
+  if (st.deferRefusals && !systemFiles) {
+    st.refusal = lines;
+    st.refusalSize = size;
+    for (const std::string& l : lines) writeLine(6, l);
+    return;
+  }
+  for (const std::string& l : lines) writeLine(UNITNR.LUERR, l);
+  if (size >= 0) ALCERR(1, "keys(ikey)%value", {size}, "readkeys");
   EXITRC(2);
+}
+
+void decodingError(const std::string& line) {
+  // The name as far as it can be read (a fault of a system file's keyword is not held back).
+  const FreeItems it = splitFree(line, 1);
+  fault({"", "*** SR READKEYS: Error decoding keyword line",
+         "                 panel: " + trimRight(keyReaderState().inputFile),
+         "                 line : " + trimRight(line), ""},
+        it.items.empty() ? std::string() : it.items[0].text);
 }
 
 // A keyword line whose count announces more value lines than the file can hold: most
 // often a value line taken for a keyword line (a keyword of count 1 followed by a
 // second value), so the keyword line before it is named too.  ALCERR follows.
-void countBeyondFile(const std::string& line, const std::string& previous) {
-  const int lu = UNITNR.LUERR;
-  writeLine(lu, "");
-  writeLine(lu, " *** SR READKEYS: Value count beyond the lines of the file");
-  writeLine(lu, "                  panel: " + trimRight(keyReaderState().inputFile));
-  writeLine(lu, "                  line : " + trimRight(line));
-  if (!previous.empty()) writeLine(lu, "                  after keyword: " + previous);
+void countBeyondFile(const std::string& name, const std::string& line, const std::string& previous, long count) {
+  std::vector<std::string> lines = {"", " *** SR READKEYS: Value count beyond the lines of the file",
+                                    "                  panel: " + trimRight(keyReaderState().inputFile),
+                                    "                  line : " + trimRight(line)};
+  if (!previous.empty()) lines.push_back("                  after keyword: " + previous);
+  fault(lines, name, count);
 }
 
 bool isEof(const std::string& line) { return line.compare(0, 3, "EOF") == 0; }
 
 // The lines of a refused keyword block: the keyword, the input file, the line and its
 // number; then the run ends.
-[[noreturn]] void refuseBlock(const std::string& headline, const std::string& name, const std::string& line,
-                              long lineNumber, const std::string& detail = "") {
-  const int lu = UNITNR.LUERR;
+void refuseBlock(const std::string& headline, const std::string& name, const std::string& line, long lineNumber,
+                 const std::string& detail = "") {
   const std::string indent(18, ' ');
-  writeLine(lu, "");
-  writeLine(lu, " *** SR READKEYS: " + headline);
-  writeLine(lu, indent + "keyword: " + name);
-  writeLine(lu, indent + "panel: " + trimRight(keyReaderState().inputFile));
-  writeLine(lu, indent + "line " + std::to_string(lineNumber) + ": " + trimRight(line));
-  if (!detail.empty()) writeLine(lu, indent + detail);
-  writeLine(lu, "");
-  EXITRC(2);
+  std::vector<std::string> lines = {"", " *** SR READKEYS: " + headline, indent + "keyword: " + name,
+                                    indent + "panel: " + trimRight(keyReaderState().inputFile),
+                                    indent + "line " + std::to_string(lineNumber) + ": " + trimRight(line)};
+  if (!detail.empty()) lines.push_back(indent + detail);
+  lines.push_back("");
+  fault(lines, name);
 }
 
 // A value whose quote the line does not close (a line cut short, a file caught while
@@ -125,6 +147,15 @@ bool quoteOpen(const std::string& whole, bool keywordLine) {
   return it.items.size() > k && it.items[k].unclosed;
 }
 
+bool whiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The text from its first character that is not white space (blanks, tabs).
+std::string leftAdjusted(const std::string& text) {
+  std::size_t n = 0;
+  while (n < text.size() && whiteSpace(text[n])) ++n;
+  return text.substr(n);
+}
+
 // RDLINE's work: the next significant line cut to 255 characters; WHOLE receives the
 // same line uncut (left-adjusted alike), so that a value beyond column 255 is seen.
 std::string readSignificantLine(int unit, int option, std::string& whole, bool* ended = nullptr) {
@@ -136,15 +167,19 @@ std::string readSignificantLine(int unit, int option, std::string& whole, bool* 
       if (ended) *ended = true;
       return "EOF";
     }
+    // An editor's byte-order mark (UTF-8) before the first line.
+    if (FileUnits::instance().lineNumber(unit) == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    // The line keeps its first 255 characters (columns of the line as it stands).
     whole = line;
     line = line.substr(0, kLine);
     if (option == 1) {
-      LFTADJ(line);
-      LFTADJ(whole);
+      line = leftAdjusted(line);
+      whole = leftAdjusted(whole);
     }
-    line = trimRight(line);
     whole = trimRight(whole);
-    if (line.empty() || line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
+    line = trimRight(line);
+    // A line of white space only is empty.
+    if (leftAdjusted(line).empty() || line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
     return line;
   }
 }
@@ -162,11 +197,32 @@ std::string valueOfLine(const std::string& line, bool keywordLine) {
   return keywordLine ? trimRight(line.substr(static_cast<std::size_t>(first) - 1)) : trimRight(line);
 }
 
-// Name and count of a keyword line; a decoding error ends the run.
-void decodeKeywordLine(const std::string& line, std::string& name, long long& count) {
+// Name and count of a keyword line; false (after the decoding error) when they cannot be read.
+bool decodeKeywordLine(const std::string& line, std::string& name, long long& count) {
   FreeItems it = splitFree(line, 2);
-  if (it.items.size() < 2 || it.items[0].null || !freeInteger(it.items[1], count)) decodingError(line);
+  if (it.items.size() < 2 || it.items[0].null || !freeInteger(it.items[1], count)) {
+    decodingError(line);
+    return false;
+  }
   name = it.items[0].text;
+  return true;
+}
+
+// A value the line LINE (cut at column 255; WHOLE: uncut) does not hold whole: its quote
+// not closed, or going on beyond column 255 (even where the line's first 255 characters
+// hold no value at all).  Refused (fault) and true; false for a value read whole.
+bool valueAtFault(const std::string& name, const std::string& line, const std::string& whole, bool keywordLine,
+                  long lineNumber) {
+  if (quoteOpen(whole, keywordLine)) {
+    refuseBlock("Value not closed by its quote", name, line, lineNumber);
+    return true;
+  }
+  if (whole != line && valueOfLine(whole, keywordLine) != valueOfLine(line, keywordLine)) {
+    refuseBlock("Value beyond column " + std::to_string(kLine) + " of its line", name, line + "...", lineNumber,
+                "maximum: " + std::to_string(kLine) + " characters a line, keyword and quotes included");
+    return true;
+  }
+  return false;
 }
 
 void readInputFile(const std::string& fileName) {
@@ -177,13 +233,14 @@ void readInputFile(const std::string& fileName) {
   openFileUnexpanded(lu, st.inputFile, "OLD", "FORMATTED", "READONLY", ios);
   OPNERR(UNITNR.LUERR, lu, ios, st.inputFile, "readkeys");
 
-  // First pass: count and check the keyword lines.
+  // First pass: count and check the keyword lines.  (A line that cannot be decoded
+  // is passed over only while a fault is held back; the second pass does the same.)
   const long long maxValues = maxValueCount(lu);
   std::size_t nkeys = 0;
   for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
     std::string name;
     long long n = 0;
-    decodeKeywordLine(line, name, n);
+    if (!decodeKeywordLine(line, name, n)) continue;
     ++nkeys;
     // The value lines are passed over whatever they hold (a value line may begin
     // with EOF).  A count beyond what the file can hold is refused in the second
@@ -199,68 +256,67 @@ void readInputFile(const std::string& fileName) {
     ALCERR(1, "keys", {static_cast<long>(nkeys)}, "readkeys");
   }
 
-  // Second pass: names and values.
+  // Second pass: names and values.  A keyword whose block is at fault (while the fault
+  // is held back) keeps blank values: nothing is taken from it.
   FileUnits::instance().rewind(lu);
   std::string whole;
   for (std::string line = readSignificantLine(lu, 1, whole); !isEof(line);
        line = readSignificantLine(lu, 1, whole)) {
     std::string name;
     long long n = 0;
-    decodeKeywordLine(line, name, n);
+    if (!decodeKeywordLine(line, name, n)) continue;
     t_key key;
     key.name = cut(name, kName);
     std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
     if (n > maxValues) {
-      countBeyondFile(line, keys.empty() ? std::string() : keys.back().name);
-      ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
+      countBeyondFile(key.name, line, keys.empty() ? std::string() : keys.back().name, static_cast<long>(n));
+      break;  // the rest of the file belongs to this block
     }
     try {
       key.value.assign(size, std::string());
     } catch (const std::bad_alloc&) {
       ALCERR(1, "keys(ikey)%value", {static_cast<long>(n)}, "readkeys");
     }
-    key.longValue.assign(key.value.size(), 0);
+    bool atFault = false;
+    int first = 0;
     const long keyLine = FileUnits::instance().lineNumber(lu);
     if (n == 1) {
-      // A value that goes on beyond column 255 is cut; the reader notes it.
-      const std::string wholeLine = whole;
-      int first = 0;
-      if (CNTCHR("\"", line, first) <= 2) {
-        FreeItems it = splitFree(line, 3);
+      atFault = valueAtFault(key.name, line, whole, true, keyLine);
+      if (!atFault) {
         // A count of 1 with nothing behind it has no value to read.
-        if (it.items.size() < 3 && !it.slash) decodingError(line);
-        if (it.items.size() >= 3 && !it.items[2].null) key.value[0] = cut(it.items[2].text, kLine);
-      } else {
-        key.value[0] = cut(line.substr(static_cast<std::size_t>(first) - 1), kLine);
+        const FreeItems it = splitFree(line, 3);
+        if (CNTCHR("\"", line, first) <= 2 && it.items.size() < 3 && !it.slash) {
+          decodingError(line);
+          continue;
+        }
+        key.value[0] = cut(valueOfLine(line, true), kLine);
       }
-      if (quoteOpen(wholeLine, true)) refuseBlock("Value not closed by its quote", key.name, line, keyLine);
-      if (wholeLine.size() > kLine && valueOfLine(wholeLine, true) != key.value[0]) key.longValue[0] = 1;
     } else if (n >= 2) {
-      for (long long i = 0; i < n; ++i) {
+      for (long long i = 0; i < n && !atFault; ++i) {
         std::string wholeValue;
         bool ended = false;
-        std::string v = readSignificantLine(lu, 1, wholeValue, &ended);
+        const std::string v = readSignificantLine(lu, 1, wholeValue, &ended);
         // The file ends before the block does: the block was cut short.
-        if (ended)
+        if (ended) {
           refuseBlock("Keyword block cut short by the end of the file", key.name, line, keyLine,
                       "values announced: " + std::to_string(n) + ", found: " + std::to_string(i));
-        const long valueLine = FileUnits::instance().lineNumber(lu);
-        int first = 0;
-        if (CNTCHR("\"", v, first) <= 2) {
-          FreeItems it = splitFree(v, 1);
-          std::string text;
-          if (!it.items.empty() && !it.items[0].null) text = it.items[0].text;
-          key.value[static_cast<std::size_t>(i)] = cut(text, kLine);
-        } else {
-          key.value[static_cast<std::size_t>(i)] = cut(v, kLine);
+          atFault = true;
+          break;
         }
-        if (quoteOpen(wholeValue, false)) refuseBlock("Value not closed by its quote", key.name, v, valueLine);
-        if (wholeValue.size() > kLine && valueOfLine(wholeValue, false) != key.value[static_cast<std::size_t>(i)])
-          key.longValue[static_cast<std::size_t>(i)] = 1;
+        const long valueLine = FileUnits::instance().lineNumber(lu);
+        key.value[static_cast<std::size_t>(i)] = cut(valueOfLine(v, false), kLine);
+        // (The block's other value lines are read all the same: they are no keyword lines.)
+        if (valueAtFault(key.name, v, wholeValue, false, valueLine)) {
+          atFault = true;
+          for (++i; i < n; ++i) readSignificantLine(lu, 1, wholeValue);
+        }
       }
     }
-    if (n >= 1)
+    if (atFault) {
+      for (auto& v : key.value) v.clear();
+    } else if (n >= 1) {
       for (auto& v : key.value) unframe(v);
+    }
     keys.push_back(std::move(key));
   }
   closeUnit(lu);
@@ -406,12 +462,15 @@ void CKKEYS() {
   EXITRC(2);
 }
 
-bool keyValueCut(const std::string& keyword, std::size_t index) {
-  const std::string key = trimRight(keyword);
-  bool result = false;
-  for (const t_key& k : keyReaderState().keys)  // the last occurrence counts, as in READKEYS
-    if (k.name == key) result = index < k.longValue.size() && k.longValue[index] != 0;
-  return result;
+void raiseReaderRefusal() {
+  KeyReaderState& st = keyReaderState();
+  st.deferRefusals = false;
+  if (st.refusal.empty()) return;
+  // The console has the report already (fault).
+  if (UNITNR.LUERR != 6)
+    for (const std::string& l : st.refusal) writeLine(UNITNR.LUERR, l);
+  if (st.refusalSize >= 0) ALCERR(1, "keys(ikey)%value", {st.refusalSize}, "readkeys");
+  EXITRC(2);
 }
 
 std::string firstKeyValue(const std::string& keyword) {

@@ -19,7 +19,6 @@ constexpr std::size_t KEY_LINE_LENGTH = 255;
 struct t_key {
   std::string name;
   std::vector<std::string> value;
-  std::vector<char> longValue;  // 1: the value went on beyond column 255 and was cut
 };
 
 // Saved state of the keyword reader: the current input file and its keywords.
@@ -41,6 +40,13 @@ struct KeyReaderState {
   // Set once the run's results are claimed: from then on a missing keyword ends the
   // run at once.
   bool strict = false;
+  // While the program opens its system files (openSystemFiles, sysfiles.h): a fault of
+  // the input file is told on the console at once and held back until the program
+  // output and message file are open, so that they say why the run ended
+  // (raiseReaderRefusal).  The keyword at fault then gives blank values.
+  bool deferRefusals = false;
+  std::vector<std::string> refusal;  // the report of the fault held back; empty: none
+  long refusalSize = -1;             // >= 0: a value list of that size cannot be made (ALCERR)
 };
 KeyReaderState& keyReaderState();
 
@@ -51,22 +57,29 @@ void setCommandLine(const std::vector<std::string>& arguments);  // arguments af
 // CMDLIN: the arguments joined with single blanks, left-adjusted (the input file name).
 void CMDLIN(std::string& text);
 
-// RDLINE: next significant line (at most 255 characters) of UNIT: blank lines and
-// lines whose first character is '#', '!' or '*' are skipped; OPTION 1
-// left-adjusts first.  "EOF" at the end of the file or on a read error.
+// RDLINE: next significant line (at most 255 characters) of UNIT: lines of white space
+// only (blanks, tabs) and lines whose first character is '#', '!' or '*' are skipped;
+// OPTION 1 left-adjusts first, past blanks and tabs, so that a comment indented by
+// either is skipped.  A UTF-8 byte-order mark before the first line is no part of it.
+// "EOF" at the end of the file or on a read error.
 std::string RDLINE(int unit, int option);
 
 // READKEYS: values of KEYWORD from the input file (read and cached on the first
 // call, or anew when FILENAME is given).  IRC 0 when found, 1 otherwise (one
 // blank value and the not-found message, except for SYSINP and DUMMY_KEY).
 // A blank keyword gives the input file name, "*" the names of all keywords.
+// A value is never taken cut or half: a line that cannot be decoded, a value whose
+// quote its line does not close, a value that goes on beyond column 255 of its line
+// and a block cut short by the end of the file end the run (EXITRC(2)) with
+// " *** SR READKEYS: " and the fault, the keyword, the input file and the line with its
+// number (the Part's own "*** SR READKEYS: Error decoding keyword line" for the first).
 void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
               const std::string* fileName = nullptr);
 
-// True when value INDEX (0-based) of KEYWORD (its last occurrence) went on beyond the
-// 255 characters of a line and was cut by READKEYS.  Reads nothing: false before the
-// input file has been read.
-bool keyValueCut(const std::string& keyword, std::size_t index = 0);
+// The fault of the input file held back while the system files were opened (deferRefusals):
+// its report on LUERR (unless that is the console, which has it already), then the end
+// of the run.  Nothing when there is none.  Stops the holding back.
+void raiseReaderRefusal();
 
 // KEYEXI: true when KEYWORD is in the input file.
 bool KEYEXI(const std::string& keyword);

@@ -74,6 +74,29 @@ bool& runTagsSet() {
   EXITRC(2);
 }
 
+// A name holding a named reference that cannot be resolved names no file the user
+// meant (and would be opened under its literal text, or refused only once results are
+// emptied): refused naming the keyword and the reference.
+void refuseUnresolved(const std::string& role, const RunFile& f) {
+  const std::vector<std::string> refs = unresolvedReferences(f.name);
+  if (refs.empty()) return;
+  const std::string& ref = refs.front();
+  std::string reason;
+  if (ref.size() > 1 && ref[1] == '{' && ref.back() != '}') {
+    reason = "THE BRACE AFTER $ IS NOT CLOSED";
+  } else if (!KEYEXI("ENVIRONMENT")) {
+    reason = "THE INPUT FILE HAS NO KEYWORD ENVIRONMENT (NAMED REFERENCES ARE EXPANDED FROM IT ONLY)";
+  } else {
+    const std::string name = ref[1] == '{' ? ref.substr(2, ref.size() - 3) : ref.substr(1);
+    reason = "NO NAME " + name + " UNDER THE KEYWORD ENVIRONMENT (NAMED REFERENCES ARE EXPANDED FROM IT ONLY)";
+  }
+  const std::string indent(16, ' ');
+  writeMessage({"", " *** SR CKRUNF: A FILE NAME HOLDS A REFERENCE THAT CANNOT BE RESOLVED",
+                indent + role + f.keyword + "  " + f.name, indent + "REFERENCE : " + ref, indent + "REASON    : " + reason,
+                ""});
+  EXITRC(2);
+}
+
 // A result that cannot be written (a folder, no folder, no right to write, a name
 // longer than fits) is refused before any file is emptied.
 // (The length of the whole name was held to the one rule as the lists were made.)
@@ -202,7 +225,7 @@ void RunFiles::input(const FileRow& row, bool read, bool fits) {
   const std::vector<std::string> values = keywordValues(row.keyword);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string& value = values[i];
-    if (fits) checkFileNameFits(row.keyword, value, keyValueCut(row.keyword, i), "CKRUNF");
+    if (fits) checkFileNameFits(row.keyword, value, "CKRUNF");
     std::string v = trimRight(value);
     LFTADJ(v);
     v = trimRight(v);
@@ -230,7 +253,7 @@ void RunFiles::input(const FileRow& row, bool read, bool fits) {
 
 void RunFiles::result(const std::string& keyword, std::vector<RunFile>& to) {
   const std::string value = firstKeyValue(keyword);
-  if (!value.empty() && &to == &results_) checkFileNameFits(keyword, value, keyValueCut(keyword), "CKRUNF");
+  if (!value.empty() && &to == &results_) checkFileNameFits(keyword, value, "CKRUNF");
   const std::string name = expandedName(value);
   if (!name.empty()) to.push_back({keyword, name, {}, true});
 }
@@ -259,6 +282,7 @@ RunFiles::RunFiles(const FileTable& table, const std::set<std::string>& tags) : 
 
 RunFiles RunFiles::beforeSystemFiles(const FileTable& table) {
   RunFiles f;
+  f.everyMode_ = true;
   f.keywordFile();
   f.systemResults(f.results_);
   for (const FileRow& row : table.rows()) {
@@ -281,8 +305,16 @@ bool sameRunFile(const std::string& a, const std::string& b) {
   return platform::resolvedPath(a) == platform::resolvedPath(b);
 }
 
+void checkReferences(const RunFiles& files) {
+  for (const RunFile& out : files.results()) refuseUnresolved("RESULT    : ", out);
+  if (files.everyMode()) return;  // which inputs the run reads is not known yet
+  for (const RunFile& in : files.inputs())
+    if (in.read) refuseUnresolved("INPUT     : ", in);
+}
+
 void CKRUNF(const RunFiles& files) {
   const std::vector<RunFile>& results = files.results();
+  checkReferences(files);
   for (const RunFile& out : results) checkWritable(out);
   for (const RunFile& out : results)
     for (const RunFile& in : files.inputs())
@@ -339,6 +371,7 @@ void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWr
 
 void claimResults(const RunFiles& files, const std::set<std::string>& notWritten) {
   checkFileKeywords(files, notWritten);
+  checkReferences(files);
   std::vector<const RunFile*> claim;
   std::vector<std::string> paths;
   for (const RunFile& r : files.results()) {

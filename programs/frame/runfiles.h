@@ -115,6 +115,9 @@ class RunFiles {
   const std::vector<RunFile>& results() const { return results_; }
   // Results compared with those of results() only (other modes, before OPNSYS).
   const std::vector<RunFile>& otherResults() const { return others_; }
+  // The inputs are those of every mode (beforeSystemFiles): which ones the run reads is
+  // not known yet.
+  bool everyMode() const { return everyMode_; }
 
  private:
   RunFiles() = default;
@@ -128,6 +131,7 @@ class RunFiles {
   std::vector<RunFile> results_;
   std::vector<RunFile> others_;
   std::set<std::string> tags_;
+  bool everyMode_ = false;
 };
 
 // sameRunFile: A and B (expanded names) are one file: the same device and inode
@@ -138,8 +142,17 @@ bool sameRunFile(const std::string& a, const std::string& b);
 // The names of the run's files are held to the one rule of checkFileNameFits (files.h)
 // as the lists are made: those of the inputs the run reads and of its results.
 
+// checkReferences: a result of FILES, or an input the run reads, whose name holds a named
+// reference that cannot be resolved (unresolvedReferences, files.h) ends the run
+// (EXITRC(2)): " *** SR CKRUNF: A FILE NAME HOLDS A REFERENCE THAT CANNOT BE RESOLVED",
+// then 16 blanks and "RESULT    : " (or "INPUT     : ") keyword and name, "REFERENCE : "
+// the reference as written, "REASON    : " why (no such name under ENVIRONMENT, no
+// ENVIRONMENT keyword, a brace not closed).  CKRUNF and claimResults call it first.
+void checkReferences(const RunFiles& files);
+
 // CKRUNF: ends the run before anything is written (EXITRC(2), exit status 1) when a
 // result of FILES
+//  - holds a reference that cannot be resolved (checkReferences);
 //  - cannot be written: its name is longer than fits, it names a folder, its folder
 //    does not exist or cannot be written to, or the file cannot be written to;
 //  - is a file the run reads;

@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "options.h"
 #include "platform.h"
+#include "runfiles.h"
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
@@ -55,14 +56,10 @@ void openChecked(int unit, const std::string& name, const char* status, int mess
   OPNERR(messageUnit, unit, ios, name, "OPNSYS");
 }
 
-// Deletes an existing file NAME through UNIT and starts it anew.
-void startAnew(int unit, const std::string& name, int messageUnit) {
-  if (inqFile(name).exists) {
-    openChecked(unit, name, "UNKNOWN", messageUnit);
-    closeUnit(unit, true);
-  }
-  openChecked(unit, name, "NEW", messageUnit);
-}
+// Starts the file NAME anew on UNIT: emptied (made when absent) and written as results
+// are, through a link to the file it leads to; the link stays, and so does every other
+// name of the file (a hard link), which shows this run's text.
+void startAnew(int unit, const std::string& name, int messageUnit) { openChecked(unit, name, "NEW", messageUnit); }
 
 }  // namespace
 
@@ -102,8 +99,13 @@ void OPNSYS() {
     if (merged) {
       UNITNR.LUERR = UNITNR.LUOUT;
     } else {
+      // SYSERR is required here; without it the report goes into the program output, so
+      // that no earlier run's text stands there as this run's.
       std::string syserr;
+      const int before = UNITNR.LUERR;
+      UNITNR.LUERR = UNITNR.LUOUT;
       GTFLNA(1, "SYSERR", syserr, irc);
+      UNITNR.LUERR = before;
       if (trimRight(syserr) == "SYSOUT") {
         UNITNR.LUERR = UNITNR.LUOUT;
       } else {
@@ -138,6 +140,13 @@ void OPNSYS() {
   }
 
   if (errors != 0) EXITRC(2);
+}
+
+void openSystemFiles(const FileTable& table) {
+  keyReaderState().deferRefusals = true;
+  CKRUNF(RunFiles::beforeSystemFiles(table));
+  OPNSYS();
+  raiseReaderRefusal();
 }
 
 }  // namespace tl

@@ -81,7 +81,7 @@ void writeBack(int returnCode) {
   int irc = 1;
   READKEYS("", v, irc, &file);
   if (!KEYEXI("TASKHOP_IRCODE")) return;
-  t_key output{"TASKHOP_IRCODE", {(returnCode == 0 || returnCode == 1) ? "0" : "2"}, {}};
+  t_key output{"TASKHOP_IRCODE", {(returnCode == 0 || returnCode == 1) ? "0" : "2"}};
   int status = 0;
   writeKey(file, {output}, 1, status);
 }

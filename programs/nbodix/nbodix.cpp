@@ -70,8 +70,7 @@ void nbodixOptionsAndFiles(NbodixRun& run) {
   // then (their message lands in the message file): against the constants and the
   // JPL ephemeris (read at the start and again while the planets are integrated) and
   // against each other.
-  CKRUNF(RunFiles::beforeSystemFiles(nbodixFileTable()));
-  OPNSYS();
+  openSystemFiles(nbodixFileTable());
   checkRunFiles(RunFiles(nbodixFileTable(), {}));
   DEFCON();
   nbodixState().reset();

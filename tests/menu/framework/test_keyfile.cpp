@@ -343,6 +343,26 @@ TEST_F(MenuTest, CrLfInputIsReadAndLfWritten) {
   EXPECT_EQ(tltest::readBytes(path("INP/LF.INP")), lf);
 }
 
+// A file as editors leave it (a byte-order mark, tabs before description lines, lines of a
+// tab) is read as the programs read it: the same keywords with the same values.
+TEST_F(MenuTest, AnEditorsFileIsReadLikeThePlainOne) {
+  ASSERT_EQ(readMenu(), 0);
+  const QByteArray plain("! files\nK 1  \"v\"\n  ## widget = lineedit\n\nL 2\n  \"a\"\n  \"b\"\n  ## widget = uniline\n\n"
+                         "# BEGIN_PANEL X #\n# END_PANEL #\n");
+  const QByteArray edited("\xEF\xBB\xBF! files\r\nK 1  \"v\"\r\n\t## widget = lineedit\r\n\t\r\nL 2\n\t\"a\"\n\t\"b\"\n"
+                          "\t## widget = uniline\n \t \n# BEGIN_PANEL X #\n# END_PANEL #\n");
+  ASSERT_TRUE(tltest::writeBytes(path("INP/PLAIN.INP"), plain));
+  ASSERT_TRUE(tltest::writeBytes(path("INP/EDITED.INP"), edited));
+  t_inpfile a(path("INP/PLAIN.INP"), 1), b(path("INP/EDITED.INP"), 1);
+  ASSERT_EQ(a.keywords().size(), b.keywords().size());
+  for (int i = 0; i < a.keywords().size(); ++i) {
+    EXPECT_EQ(a.keywords()[i]->name(), b.keywords()[i]->name()) << i;
+    EXPECT_EQ(a.keywords()[i]->values(), b.keywords()[i]->values()) << i;
+    EXPECT_EQ(a.keywords()[i]->description().widget(), b.keywords()[i]->description().widget()) << i;
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+}
+
 TEST_F(MenuTest, PanelFieldPlacement) {
   ASSERT_EQ(readMenu(), 0);
   put("INP/P.INP",

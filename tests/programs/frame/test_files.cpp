@@ -67,10 +67,11 @@ TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
 }
 
 // A name is never cut (a result written under a name the user never gave is lost to
-// them), by any reader: a value that goes on beyond the 255 characters of its line,
-// and a name longer than the system's paths once its references are expanded, end the
-// run with the keyword, the name and the true maximum; a name of 255 characters on a
-// value line of its own, and one that its references make longer than 255, are whole.
+// them), by any reader: a name longer than the system's paths once its references are
+// expanded ends the run with the keyword, the name and the true maximum (a value that
+// goes on beyond the 255 characters of its line is the keyword reader's refusal); a
+// name of 255 characters on a value line of its own, and one that its references make
+// longer than 255, are whole.
 TEST_F(Gtflna, ANameIsWholeOrRefused) {
   const std::string v253 = "/b/" + std::string(250, 'y');  // the longest a value line holds whole
   const std::string v240 = "/b/" + std::string(237, 'y');  // S240 1 "...": 249 characters
@@ -81,8 +82,6 @@ TEST_F(Gtflna, ANameIsWholeOrRefused) {
         "S240 1 \"" + v240 + "\"\n"
         "S255 2\n\"" + v253 + "\"\n\"x\"\n"
         "LONGREF 1 \"${S}" + v240.substr(0, 200) + "\"\n"
-        "S250 1 \"" + v240 + std::string(10, 'z') + "\"\n"
-        "T306 2\n  \"" + v253 + std::string(51, 'z') + "\"\n  \"short\"\n"
         "HUGE 1 \"" + huge + "\"\n"
         "WIDE 1 \"ok\"" + std::string(300, ' ') + "! a comment beyond column 255\n");
   for (const char* k : {"S240", "S255", "LONGREF", "WIDE"}) {
@@ -101,9 +100,7 @@ TEST_F(Gtflna, ANameIsWholeOrRefused) {
   const struct {
     const char* keyword;
     std::string maximum;
-  } refused[] = {{"S250", "what its line of the input file holds: 255 characters"},
-                 {"T306", "what its line of the input file holds: 255 characters"},
-                 {"HUGE", std::to_string(longestFileName()) + " characters, named references expanded"}};
+  } refused[] = {{"HUGE", std::to_string(longestFileName()) + " characters, named references expanded"}};
   for (const auto& r : refused) {
     for (int flag : {0, 1}) {
       clearOut();
@@ -141,8 +138,15 @@ TEST_F(Rplenvar, ExpandsFromTheEnvironmentKeyword) {
       std::string t = c.in;
       RPLENVAR(2, t);
       EXPECT_EQ(c.out, t) << c.in;
+      EXPECT_EQ(Strings{}, unresolvedReferences(c.in)) << c.in;
     }
   }));
+  EXPECT_EQ("", out());
+  // What stays unexpanded, as written: never a reference a value brought in.
+  const struct { const char* in; Strings refs; } unresolved[] = {
+      {"${D}/OUT/A$B.RES", {"$B"}}, {"${D}/${FOO}/X.RES", {"${FOO}"}}, {"$Q/${D}/${R}", {"$Q", "${R}"}},
+      {"${D/x", {"${D/x"}}, {"${X}$Z", {"$Z"}}};
+  for (const auto& c : unresolved) EXPECT_EQ(c.refs, unresolvedReferences(c.in)) << c.in;
   EXPECT_EQ("", out());
 }
 

@@ -50,8 +50,7 @@ TEST_F(Gtfile, NotSetExtensionDotInDirectoryAndCut) {
       "MISCFIL_PTH_COL_3 1 \".\"\n\n"
       "LONG 1 \"/a/very/long/directory/name/and/a/file.dat\"\n\n"
       "LONG_EXT_COL_2 1 \"IDX\"\n\n"
-      "LONG_PTH_COL_2 1 \"/short/\"\n\n"
-      "CUT 1 \"/a/" + std::string(300, 'c') + "\"\n\n");
+      "LONG_PTH_COL_2 1 \"/short/\"\n\n");
   int count = 0;
   Strings names;
   gtfile("MISCFIL", 3, 3, count, names);
@@ -62,9 +61,14 @@ TEST_F(Gtfile, NotSetExtensionDotInDirectoryAndCut) {
   gtfile("LONG", 2, 1, count, names);
   EXPECT_EQ("/a/very/long/directory/name/and/a/file.dat", names[0]);  // never cut
   EXPECT_EQ("/short/file.IDX", names[1]);
-  // A name that goes on beyond its line ends the run naming the keyword.
+  // A name that goes on beyond its line ends the run naming the keyword (the reader's).
+  resetFrameState();
+  FileUnits::instance().setConsole(&keyboard, &console);
+  clearOut();
+  input("CUT 1 \"/a/" + std::string(300, 'c') + "\"\n\n");
   EXPECT_EQ(1, run([&] { gtfile("CUT", 2, 1, count, names); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFILE: File name too long\n                Keyword:  CUT")) << out();
+  EXPECT_NE(std::string::npos, out().find(" *** SR READKEYS: Value beyond column 255 of its line\n"
+                                          "                  keyword: CUT")) << out();
 }
 
 TEST_F(Gtfile, EmptyAndMissingLists) {

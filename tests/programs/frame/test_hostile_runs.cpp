@@ -144,8 +144,8 @@ TEST_F(HostileRuns, FitkepValuesAndLongFileNamesAreRefusedWithTheKeyword) {
        {" *** SR ETUTF: UNREADABLE RECORD IN THE ET-UT FILE", "ET-UT.DAT", "1E+99"}},
       // File names longer than their line: 306 characters for the 255 of SYSOUT (the
       // message then goes to the console) and of RESULT.
-      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  SYSOUT", "Maximum:  what its line of the input file holds: 255"}},
-      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR CKRUNF: File name too long", "Keyword:  RESULT", "Maximum:  what its line of the input file holds: 255"}},
+      {"FITKEP", {{"SYSOUT", name306}}, {" *** SR READKEYS: Value beyond column 255 of its line", "keyword: SYSOUT", "maximum: 255 characters a line"}},
+      {"DIFFEQ", {{"RESULT", name306}}, {" *** SR READKEYS: Value beyond column 255 of its line", "keyword: RESULT", "maximum: 255 characters a line"}},
   };
   for (const Case& c : cases) {
     std::string label = c.program;

@@ -88,20 +88,23 @@ TEST_F(CommandLine, JoinsArgumentsWithSingleBlanks) {
 
 using Rdline = FrameTest;
 
+// As editors leave them: a byte-order mark before the first line, tabs before a comment,
+// lines of tabs and blanks.
 TEST_F(Rdline, SkipsBlankAndCommentLinesAndCutsAt255) {
   std::string longLine(300, 'x');
-  std::string path = file("lines.txt",
-                          "\n   \n# comment\n! bang\n* star\n  # indented\nfirst\r\n  second  \n" + longLine + "\n");
+  std::string path = file("lines.txt", "\xEF\xBB\xBF\n   \n\t\n \t \r\n# comment\n! bang\n* star\n  # indented\n"
+                                       "\t## widget = lineedit\nfirst\r\n  second  \n" + longLine + "\n");
   int ios = 0;
   ASSERT_EQ(0, FileUnits::instance().open(30, path, OpenSpec()));
   EXPECT_EQ("  # indented", RDLINE(30, 0));  // option 0 tests the line as read
+  EXPECT_EQ("\t## widget = lineedit", RDLINE(30, 0));
   EXPECT_EQ("first", RDLINE(30, 0));
   EXPECT_EQ("  second", RDLINE(30, 0));
   EXPECT_EQ(std::string(255, 'x'), RDLINE(30, 0));
   EXPECT_EQ("EOF", RDLINE(30, 0));
   EXPECT_EQ("EOF", RDLINE(30, 1));
   FileUnits::instance().rewind(30);
-  EXPECT_EQ("first", RDLINE(30, 1));  // option 1: the indented '#' line is a comment
+  EXPECT_EQ("first", RDLINE(30, 1));  // option 1: the indented '#' lines are comments
   EXPECT_EQ("second", RDLINE(30, 1));
   EXPECT_EQ("EOF", RDLINE(31, 1));    // a unit without a file
   (void)ios;
@@ -336,10 +339,10 @@ TEST_F(Readkeys, ValueCountBeyondTheFileSizeIsRefusedAtOnce) {
 // is refused naming the keyword and the line; nothing is read from it.
 TEST_F(Readkeys, ValuesCutShortAreRefusedNamingTheKeywordAndTheLine) {
   const struct {
-    const char* text;
+    std::string text;
     const char* headline;
     const char* keyword;
-    const char* line;
+    std::string line;
   } cases[] = {
       // The end of an input file cut inside its last value.
       {"TRIGHT 1  \"10.0\"\nPOINTS_TABULAR 1  \"10", "Value not closed by its quote", "POINTS_TABULAR",
@@ -353,6 +356,14 @@ TEST_F(Readkeys, ValuesCutShortAreRefusedNamingTheKeywordAndTheLine) {
       // A block whose value lines the file does not hold.
       {"A 1 \"a\"\nENVIRONMENT 3\n  \"X\"  \"/x\"\n\n", "Keyword block cut short by the end of the file",
        "ENVIRONMENT", "line 2: ENVIRONMENT 3"},
+      // Values that go on beyond column 255: never taken cut, whatever the keyword (the
+      // cut of a long root would name another root).
+      {"ENVIRONMENT 1  \"TL\" \"/r/" + std::string(230, 'x') + "10\"\n", "Value beyond column 255 of its line",
+       "ENVIRONMENT", "line 1: ENVIRONMENT 1  \"TL\" \"/r/" + std::string(230, 'x') + "1..."},
+      {"ENVIRONMENT 2\n\n  \"TL\" \"/r\"\n  \"W\"  \"" + std::string(250, 'w') + "\"\n", "Value beyond column 255 of its line",
+       "ENVIRONMENT", "line 4: \"W\"  \"" + std::string(247, 'w') + "..."},
+      {"TRIGHT 1 " + std::string(246, ' ') + "\"10.5\"\n", "Value beyond column 255 of its line", "TRIGHT",
+       "line 1: TRIGHT 1..."},  // the first 255 characters hold no value
   };
   for (const auto& c : cases) {
     resetFrameState();
@@ -367,11 +378,15 @@ TEST_F(Readkeys, ValuesCutShortAreRefusedNamingTheKeywordAndTheLine) {
     EXPECT_NE(std::string::npos, out().find(expected)) << c.text << "\n" << out();
   }
   // Quotes that close, a doubled apostrophe inside and an apostrophe inside double quotes
-  // are values like any other.
+  // are values like any other; so is a value that ends at column 255, with blanks or a
+  // comment after it, and a file as editors leave it (a byte-order mark, a tab before a
+  // comment, between the keyword line and its values, a line of tabs).
   resetFrameState();
   FileUnits::instance().setConsole(&keyboard, &console);
   clearOut();
-  input("A 1 'it''s'\nB 1 \"it's\"\nC 2\n  \"x\" \"y\" \"z\"\n  'p'\n");
+  input("\xEF\xBB\xBF" "A 1 'it''s'\n\t# tab comment\nB 1 \"it's\"\nC 2\n\t\n\t! tab\n  \"x\" \"y\" \"z\"\n \t* star\n  'p'\n"
+        "D 1 \"" + std::string(248, 'd') + "\"" + std::string(40, ' ') + "! a comment beyond column 255\n");
+  EXPECT_EQ(Strings{std::string(248, 'd')}, values("D"));
   EXPECT_EQ(Strings{"it's"}, values("A"));
   EXPECT_EQ(Strings{"it's"}, values("B"));
   EXPECT_EQ((Strings{"\"x\" \"y\" \"z\"", "p"}), values("C"));

@@ -215,10 +215,10 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
       {"NBODIX", "NBODIX.INP", {{"TEST", "${TL}/NOFOLDER/N.TST"}},
        {"RESULT    : TEST", "REASON    : No such file or directory"}},
       {"LOWDYN", "LOWDYN.INP", {{"EPHORB", "EPHEMERIS"}, {"EPHFILE", "${TL}/OUT/" + longName}},
-       {"File name too long", "Keyword:  EPHFILE", "Maximum:  what its line of the input file holds: 255"}},
+       {"Value beyond column 255 of its line", "keyword: EPHFILE", "maximum: 255 characters a line"}},
       // An input whose name goes on beyond its line is never opened under a cut name.
       {"LOWDYN", "LOWDYN.INP", {{"POLE", longPole}},
-       {"File name too long", "Keyword:  POLE", "Maximum:  what its line of the input file holds: 255"}},
+       {"Value beyond column 255 of its line", "keyword: POLE", "maximum: 255 characters a line"}},
       // A faulty file of the force model (gravity field, ocean tides, datum), which the
       // force model reads on its first evaluation: read before any result is opened.
       {"LOWDYN", "LOWDYN.INP", {{"OTIDES", "/dev/zero"}}, {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "framefixture.h"
+#include "runfiles.h"
 #include "sysfiles.h"
 #include "unitnr.h"
 #include "units.h"
@@ -74,11 +75,52 @@ TEST_F(Opnsys, MergedMessages) {
 TEST_F(Opnsys, ErrmrgWithoutSyserrEndsTheRun) {
   std::string path = input(env() + key("SYSOUT", "${D}/PGM.OUT") + key("ERRMRG", "0"));
   EXPECT_EQ(1, run([] { OPNSYS(); }));
+  // Reported in the program output, which the run has started anew.
   EXPECT_EQ("\n *** SR READKEYS: Keyword \"SYSERR\" not found.\n" + std::string(18, ' ') +
                 "Input file name:  " + path +
                 "\n\n\n *** SR GTFLNA: File name not found or blank\n                Keyword:  SYSERR\n\n",
-            out());  // the message unit is still the console
-  EXPECT_EQ("", contents(outPath()));
+            contents(outPath()));
+  EXPECT_EQ("", out());
+}
+
+// A fault of the input file met while the system files are opened is told on the console
+// at once and, once they are open, in the message file; the program output is started
+// anew.  A fault in the keywords that name the system files ends the run at once, the
+// earlier files as they were.
+TEST_F(Opnsys, AFaultOfTheInputFileIsWrittenIntoTheNewMessageFile) {
+  const std::string system = env() + key("SYSOUT", "${D}/PGM.OUT") + key("ERRMRG", "0") + key("SYSERR", "${D}/PGM.ERR");
+  const struct {
+    std::string text, message;
+    bool inMessageFile;
+  } cases[] = {
+      {system + "OTHER 1 \"cut", " *** SR READKEYS: Value not closed by its quote\n", true},
+      {"OTHER 1 \"cut\n" + system, " *** SR READKEYS: Value not closed by its quote\n", true},
+      {system + "LIST 3\n  \"a\"\n", " *** SR READKEYS: Keyword block cut short by the end of the file\n", true},
+      {"TRIGHT 10.0\n" + system, "*** SR READKEYS: Error decoding keyword line\n", true},
+      {system + "LONG 1 \"" + std::string(300, 'l') + "\"\n", " *** SR READKEYS: Value beyond column 255 of its line\n",
+       true},
+      {system + "HUGE 999999999\n", " *** SR READKEYS: Value count beyond the lines of the file\n", true},
+      {env() + key("SYSOUT", "${D}/PGM.OUT") + key("ERRMRG", "0") + "SYSERR 1 \"${D}/PGM.ERR",
+       " *** SR READKEYS: Value not closed by its quote\n", false},
+  };
+  static const FileTable table("PGM", {}, {});
+  for (const auto& c : cases) {
+    resetFrameState();
+    FileUnits::instance().setConsole(&keyboard, &console);
+    clearOut();
+    file("PGM.OUT", "old output\n");
+    file("PGM.ERR", "old messages\n");
+    input(c.text);
+    EXPECT_EQ(1, run([] { openSystemFiles(table); })) << c.text;
+    EXPECT_NE(std::string::npos, out().find(c.message)) << c.text << "\n" << out();
+    if (c.inMessageFile) {
+      EXPECT_NE(std::string::npos, contents(errPath()).find(c.message)) << c.text << "\n" << contents(errPath());
+      EXPECT_EQ("", contents(outPath())) << c.text;
+    } else {
+      EXPECT_EQ("old output\n", contents(outPath())) << c.text;
+      EXPECT_EQ("old messages\n", contents(errPath())) << c.text;
+    }
+  }
 }
 
 TEST_F(Opnsys, BadCheckBoxValueIsReportedThenTheRunEnds) {
@@ -117,7 +159,8 @@ TEST_F(Opnsys, SystemFileNamesAsLongAsTheirLine) {
   const std::string name = std::string(250, 'b') + std::string(50, 'c');
   input(env() + key("SYSOUT", "${D}/" + name));
   ASSERT_EQ(1, run([] { OPNSYS(); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name too long\n                Keyword:  SYSOUT\n"))
+  EXPECT_NE(std::string::npos, out().find(" *** SR READKEYS: Value beyond column 255 of its line\n"
+                                          "                  keyword: SYSOUT\n"))
       << out();
   EXPECT_FALSE(std::filesystem::exists(dir / std::string(250, 'b')));
   resetKeyReader();

@@ -3,7 +3,11 @@
 //  - A keyword the example run reads, taken out of its input file, ends the run with
 //    exit status 1 and a message naming the keyword, every earlier result unchanged
 //    (each keyword of each example input in turn, and the ones users met by name).
-//  - An input file cut inside a quoted value is refused naming the keyword and the line.
+//  - An input file cut inside a quoted value is refused naming the keyword and the line,
+//    and the program output and message file say so (nothing of the earlier run).
+//  - Input files and names as users leave them: a long root, references that cannot be
+//    resolved, the program output and message file reached through links, an editor's
+//    tabs and byte-order mark.
 //  - Two runs on one root that share one result: the second, started 0.5 s after the
 //    first, is refused at once naming the file and that another run holds it; the
 //    first run's results are those of a run alone.
@@ -325,6 +329,10 @@ TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
     }
     ASSERT_FALSE(cut.empty()) << c.program << " " << c.keyword;
     writeFile(inp, cut);
+    // The program output and message file of an earlier run.
+    const std::string out = "OUT/" + std::string(c.program) + ".OUT", err = "OUT/" + std::string(c.program) + ".ERR";
+    writeFile(root / out, "EARLIER PROGRAM OUTPUT\n");
+    writeFile(root / err, "EARLIER MESSAGES\n");
     tltest::RunLimits limits;
     limits.wallSeconds = kWatchdog;
     const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
@@ -337,7 +345,161 @@ TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
         << c.program << "\n" << o.text;
     for (const auto& [keyword, name] : results)
       EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", readFile(root / name)) << c.program << " " << keyword;
+    // Written anew: the refusal in the message file, nothing of the earlier run.
+    EXPECT_EQ(std::string::npos, readFile(root / out).find("EARLIER")) << c.program;
+    EXPECT_NE(std::string::npos, readFile(root / err).find(" *** SR READKEYS: Value not closed by its quote\n"
+                                                            "                  keyword: " + std::string(c.keyword)))
+        << c.program << "\n" << readFile(root / err);
   }
+}
+
+// The example runs' result keyword that the cases below rename.
+const std::map<std::string, std::string> kResultKeyword = {
+    {"LOWDYN", "RESIDU"}, {"FITKEP", "RESIDU"}, {"NBODIX", "PLANET"}, {"DIFFEQ", "RESULT"}};
+
+// An input file as an editor leaves it: a byte-order mark, description and display lines
+// indented by a tab, lines of a tab where blank lines were, a comment indented by a tab
+// after each of them.
+std::string asAnEditorLeavesIt(const std::string& text) {
+  std::string out = "\xEF\xBB\xBF";
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) {
+      out += "\t\n\t# a comment indented by a tab\n";
+    } else if (line.rfind("  #", 0) == 0) {
+      out += "\t" + line.substr(2) + "\n";
+    } else {
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+// Input files and names as users leave them, for each of the four programs:
+//  - a root whose ENVIRONMENT line goes on beyond column 255 (its name cut there is the
+//    name of a sibling root): refused naming ENVIRONMENT and the line, the sibling root
+//    unchanged;
+//  - a result named with a reference that cannot be resolved ("$B", a folder "${FOO}"):
+//    refused naming the keyword and the reference, every earlier result unchanged (also
+//    a file whose name is the reference's literal text);
+//  - the program output and message file as a symbolic link and as a hard link to a file
+//    elsewhere: written through the link (the file it leads to holds this run's text),
+//    the link kept;
+//  - the input file as an editor leaves it (asAnEditorLeavesIt): read as the original,
+//    the same results.
+TEST_F(WholeInput, InputFilesAndNamesAsUsersLeaveThem) {
+  if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::future<void>> programs;
+  for (const auto& [programName, resultKeyword] : kResultKeyword) {
+    const std::string program = programName, keyword = resultKeyword;
+    programs.push_back(std::async(std::launch::async, [this, program, keyword] {
+      tltest::RunLimits check;
+      check.wallSeconds = kWatchdog;
+      tltest::RunLimits whole;
+      whole.wallSeconds = kComputingWatchdog;
+
+      // A long root beside its sibling: the ENVIRONMENT line of 257 characters, whose
+      // first 255 name the sibling.
+      const std::string prefix = "ENVIRONMENT 1  \"TL\" \"";
+      const fs::path dir = base / ("long_" + program);
+      const std::size_t pad = 257 - prefix.size() - 1 - (dir.string().size() + 1) - 2;
+      const fs::path sibling = dir / (std::string(pad, 'x') + "1"), root = dir / (std::string(pad, 'x') + "10");
+      fs::create_directories(dir);
+      tltest::copyExampleRoot(sibling, TL_MODELS_DATA_DIR);
+      tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+      const std::map<std::string, std::string> results = exampleResults(sibling, program);
+      writeEarlierResults(sibling, results);
+      const fs::path inp = root / "INP" / (program + ".INP");
+      tltest::setKeywordLine(inp, "ENVIRONMENT", "TL\" \"" + root.string());
+      ASSERT_NE(std::string::npos, readFile(inp).find(prefix + root.string() + "\"\n")) << program;
+      ASSERT_EQ(257u, (prefix + root.string() + "\"").size());
+      auto folder = [](const fs::path& d) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(d)) files[e.path().filename().string()] = readFile(e.path());
+        return files;
+      };
+      const std::map<std::string, std::string> siblingBefore = folder(sibling / "OUT");
+      tltest::RunOutcome o = tltest::runProgram(root, program, check);
+      EXPECT_EQ(1, o.status) << program << " long root\n" << o.text;
+      EXPECT_NE(std::string::npos, o.text.find(" *** SR READKEYS: Value beyond column 255 of its line\n"
+                                               "                  keyword: ENVIRONMENT\n"))
+          << program << " long root\n" << o.text;
+      EXPECT_EQ(siblingBefore, folder(sibling / "OUT")) << program << ": the long root's run wrote into its sibling";
+
+      // References that cannot be resolved, in a result's name (the sibling root serves).
+      const fs::path& r = sibling;
+      writeFile(r / "OUT" / "A$B.RES", "EARLIER RESULT OF A$B\n");
+      const fs::path original = r / "INP" / (program + ".INP.ORIG");
+      fs::copy_file(r / "INP" / (program + ".INP"), original);
+      const struct {
+        std::string name, reference;
+      } references[] = {{"${TL}/OUT/A$B.RES", "$B"}, {"${TL}/${FOO}/X.RES", "${FOO}"}};
+      for (const auto& ref : references) {
+        fs::copy_file(original, r / "INP" / (program + ".INP"), fs::copy_options::overwrite_existing);
+        tltest::setKeywordLine(r / "INP" / (program + ".INP"), keyword, ref.name);
+        o = tltest::runProgram(r, program, whole);
+        EXPECT_EQ(1, o.status) << program << " " << ref.name << "\n" << o.text;
+        EXPECT_NE(std::string::npos,
+                  o.text.find(" *** SR CKRUNF: A FILE NAME HOLDS A REFERENCE THAT CANNOT BE RESOLVED\n"
+                              "                RESULT    : " + keyword + "  ./" + ref.name.substr(6) + "\n"
+                              "                REFERENCE : " + ref.reference + "\n"))
+            << program << " " << ref.name << "\n" << o.text;
+        for (const auto& [k, name] : results)
+          EXPECT_EQ("EARLIER RESULT OF " + k + "\n", readFile(r / name)) << program << " " << ref.name << ": " << k;
+        EXPECT_EQ("EARLIER RESULT OF A$B\n", readFile(r / "OUT" / "A$B.RES")) << program << " " << ref.name;
+      }
+      fs::copy_file(original, r / "INP" / (program + ".INP"), fs::copy_options::overwrite_existing);
+
+      // The program output and message file through links to files elsewhere: a symbolic
+      // link and a hard link, each way round.
+      const fs::path elsewhere = base / ("elsewhere_" + program);
+      fs::create_directories(elsewhere);
+      for (const bool outIsSymlink : {true, false}) {
+        const std::string way = outIsSymlink ? "SYSOUT symbolic, SYSERR hard" : "SYSOUT hard, SYSERR symbolic";
+        const fs::path out = r / "OUT" / (program + ".OUT"), err = r / "OUT" / (program + ".ERR");
+        const fs::path outTarget = elsewhere / "output", errTarget = elsewhere / "messages";
+        for (const fs::path& p : {out, err, outTarget, errTarget}) fs::remove(p);
+        writeFile(outTarget, "EARLIER PROGRAM OUTPUT\n");
+        writeFile(errTarget, "EARLIER MESSAGES\n");
+        if (outIsSymlink) {
+          fs::create_symlink(outTarget, out);
+          fs::create_hard_link(errTarget, err);
+        } else {
+          fs::create_hard_link(outTarget, out);
+          fs::create_symlink(errTarget, err);
+        }
+        const tltest::RunPlan plan = tltest::runPlan(r, program, check);
+        EXPECT_EQ(0, plan.outcome.status) << program << " " << way << "\n" << plan.text;
+        EXPECT_EQ(outIsSymlink, fs::is_symlink(out)) << program << " " << way;
+        EXPECT_EQ(!outIsSymlink, fs::is_symlink(err)) << program << " " << way;
+        EXPECT_TRUE(fs::equivalent(out, outTarget)) << program << " " << way;
+        EXPECT_TRUE(fs::equivalent(err, errTarget)) << program << " " << way;
+        for (const fs::path& p : {outTarget, errTarget}) {
+          const std::string text = readFile(p);
+          EXPECT_EQ(std::string::npos, text.find("EARLIER")) << program << " " << way << ": " << p;
+          EXPECT_NE(std::string::npos, text.find("THE RUN ENDS AFTER THE CHECK OF ITS FILES")) << program << " " << way
+                                                                                            << ": " << p;
+        }
+      }
+      for (const fs::path& p : {r / "OUT" / (program + ".OUT"), r / "OUT" / (program + ".ERR")}) fs::remove(p);
+
+      // The input file as an editor leaves it: the same results as the original's.
+      const std::map<std::string, std::string> exampleRun = [&] {
+        o = tltest::runProgram(r, program, whole);
+        EXPECT_EQ(0, o.status) << program << "\n" << o.text;
+        return contents(r, results);
+      }();
+      writeFile(r / "INP" / (program + ".INP"), asAnEditorLeavesIt(readFile(original)));
+      writeEarlierResults(r, results);
+      o = tltest::runProgram(r, program, whole);
+      EXPECT_EQ(0, o.status) << program << " as an editor leaves it\n" << o.text;
+      EXPECT_EQ(exampleRun, contents(r, results)) << program << " as an editor leaves it";
+    }));
+  }
+  for (auto& p : programs) p.get();
+  std::printf("input files and names as users leave them, four programs: %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Whether a process holds a flock lock on FILE, read from /proc/locks without taking one
