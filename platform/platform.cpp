@@ -229,10 +229,23 @@ bool openConsoleFile(const std::string& path, int& fd, int& errorCode) {
   }
   int f;
   do {
-    f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   } while (f < 0 && errno == EINTR);
   if (f < 0) {
     errorCode = errno;
+    return false;
+  }
+  struct stat st;
+  const bool regular = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode);
+  // Another run's console is never emptied: claimed first, emptied only once it is ours.
+  if (regular && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
+    errorCode = errno;
+    ::close(f);
+    return false;
+  }
+  if (regular && ::ftruncate(f, 0) != 0) {
+    errorCode = errno;
+    ::close(f);
     return false;
   }
   fd = f;

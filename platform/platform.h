@@ -73,9 +73,11 @@ bool startDetached(const std::vector<std::string>& argv, bool raisePriority, int
                    bool emptyStdin = false);
 
 // Opens PATH for writing as the console of a child process (ChildProcess::start): created
-// when absent, emptied when present, in FD (closed on exec in the caller's other children).
-// False with the system's error number in ERRORCODE (a folder that does not exist, no
-// permission, a name that is a folder).
+// when absent, in FD (closed on exec in the caller's other children). The file is claimed as
+// the programs claim theirs (an exclusive flock, which the child's copies of FD hold until it
+// ends) and only then emptied: a console file that another run holds is left as it is, and
+// the call fails with EWOULDBLOCK. False with the system's error number in ERRORCODE (a
+// folder that does not exist, no permission, a name that is a folder, held by another run).
 bool openConsoleFile(const std::string& path, int& fd, int& errorCode);
 
 // Closes a descriptor opened by openConsoleFile (a negative FD is left alone).

@@ -108,16 +108,17 @@ void t_canvas::showPanel(t_inpfile* file) {
   verticalScrollBar()->setValue(0);
   if (userInterface()) userInterface()->setBusy(false);
 
-  if (panel_->number() > 1) {
-    for (t_field* f : fields_) {
-      if (!f->enabled()) continue;
-      QWidget* w = !f->widgets().isEmpty() ? f->widgets().first()
-                   : (!f->rows().isEmpty() && !f->rows().first()->edits().isEmpty())
-                       ? static_cast<QWidget*>(f->rows().first()->edits().first())
-                       : nullptr;
-      if (w) w->setFocus();
-      break;
-    }
+  // The keyboard starts in the first field that takes input, on every panel (also the file's
+  // first): typing edits it and Tab goes on through the fields, not through the tool bar.
+  for (t_field* f : fields_) {
+    if (!f->enabled()) continue;
+    QWidget* w = !f->widgets().isEmpty() ? f->widgets().first()
+                 : (!f->rows().isEmpty() && !f->rows().first()->edits().isEmpty())
+                     ? static_cast<QWidget*>(f->rows().first()->edits().first())
+                     : nullptr;
+    if (!w || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;  // a label, a fixed value
+    w->setFocus();
+    break;
   }
   if (!panel_->namesNotFound().isEmpty())
     showMessage(QStringLiteral("Keys not found in current panel:\n") + panel_->namesNotFound());

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,9 @@ int crepro(const QString& program, const QStringList& arguments, bool noWait, bo
     if (tl::platform::openConsoleFile(QFile::encodeName(name).toStdString(), consoleFd, error)) {
       result.consoleKept = true;
     } else {
-      result.consoleError = QString::fromLocal8Bit(tl::platform::errorText(error).c_str());
+      // Another run (of another menu) writes its console there: left as it is.
+      result.consoleError = error == EWOULDBLOCK ? QStringLiteral("in use by another run")
+                                                 : QString::fromLocal8Bit(tl::platform::errorText(error).c_str());
       if (fallback.open()) {
         fallback.close();
         int ignored = 0;

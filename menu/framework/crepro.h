@@ -38,8 +38,10 @@ struct t_runEnd {
 // removed afterwards. The emulator must pass the words after its own ones unchanged and wait
 // for them (xterm -e, konsole -e, gnome-terminal --wait --).
 // CONSOLEFILE (named references expanded), when not empty: a waited run without any
-// terminal writes its standard output and error into that file, emptied first, instead of
-// the menu's own (see t_runEnd::consoleKept).
+// terminal writes its standard output and error into that file, claimed (flock, held by the
+// program until it ends) and emptied first, instead of the menu's own (see
+// t_runEnd::consoleKept). A console file another run holds is left as it is (consoleError
+// "in use by another run").
 int crepro(const QString& program, const QString& arguments, bool noWait, bool show, t_runEnd* end = nullptr,
            const QString& consoleFile = QString());
 // The same with an argument vector: each text of ARGUMENTS (expanded) is one argument of its

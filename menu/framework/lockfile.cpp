@@ -82,7 +82,7 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
     if (created == tl::platform::LockCreate::Failed) {
       wait.end();
       // No lock can be made here (missing or read-only folder, full disk): waiting cannot help.
-      showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
+      showWarning(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
       return false;
     }
     if (created == tl::platform::LockCreate::Exists && takeOverStale && takeovers < 100) {
@@ -93,7 +93,7 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
       }
       if (stale == tl::platform::StaleLock::Failed) {
         wait.end();
-        showMessage(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
+        showWarning(failure + QLatin1Char('\n') + QString::fromLocal8Bit(tl::platform::errorText(error).c_str()));
         return false;
       }
     }
@@ -107,7 +107,7 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
     }
   }
   wait.end();
-  showMessage(failure);
+  showWarning(failure);  // a refusal: the warning icon
   return false;
 }
 

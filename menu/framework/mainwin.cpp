@@ -26,6 +26,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
@@ -48,6 +50,16 @@ int intValue(const QString& name) {
   bool ok = false;
   const int v = menuConf().value(name).toInt(&ok, 10);
   return ok ? v : 0;
+}
+
+// The backup of the input file NAME: its name up to the extension, ".bck", and what follows an
+// '_' in the extension (the job's suffix: NBODIX.INP_SA is kept as NBODIX.bck_SA beside
+// NBODIX.bck of NBODIX.INP), so that every job keeps a backup of its own.
+QString backupName(const QString& name) {
+  QString extension;
+  const QString base = stripExtension(name, &extension);
+  const int underscore = extension.indexOf(QLatin1Char('_'));
+  return base + QStringLiteral(".bck") + (underscore < 0 ? QString() : extension.mid(underscore));
 }
 
 }  // namespace
@@ -135,6 +147,8 @@ t_mainwin::~t_mainwin() {
 // parent package's menu in menu/parent.
 
 void t_mainwin::editInpFiles(bool run) {
+  // Asked before anything is copied or opened: Cancel leaves everything as it was.
+  if (!checkSaved()) return;
   inpFileIndex = -1;
   runAllowed = run;
   openNextInpFile();
@@ -145,6 +159,8 @@ void t_mainwin::openNextInpFile() {
   if (inpFileIndex >= inpFileList.size()) return;
   const QString entry = inpFileList[inpFileIndex];
   if (entry.isEmpty()) return;
+  // The file on screen is left before anything of the next one is copied.
+  if (!checkSaved()) return;
 
   const QString name = runAllowed ? menuConf().jobFileName(entry) : entry;
 
@@ -171,9 +187,7 @@ void t_mainwin::openNextInpFile() {
   }
   probe.close();
 
-  copyFile(name, stripExtension(name) + QStringLiteral(".bck"));
-
-  if (!checkSaved()) return;
+  copyFile(name, backupName(name));
 
   inpFile = new t_inpfile(name, menuId);
   if (!inpFile->hasPanels()) {
@@ -445,7 +459,20 @@ bool t_mainwin::checkSaved() {
     setButtons();
     return true;
   }
+  commandCancelled_ = true;
   return false;
+}
+
+void t_mainwin::ranInpFile(int id, bool wroteOutput, bool rerun) {
+  runMenuId = id;
+  runOutputFile = wroteOutput ? outputFile : QString();
+  runMessageFile = messageFile;
+  setRunButtons(rerun);
+}
+
+void t_mainwin::setRunButtons(bool rerun) {
+  buttons_[Output]->setEnabled(!runOutputFile.isEmpty() && QFileInfo::exists(expandEnvVars(runOutputFile)));
+  buttons_[Rerun]->setEnabled(rerun);
 }
 
 void t_mainwin::closeEvent(QCloseEvent* event) {
@@ -462,17 +489,60 @@ void t_mainwin::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+// Whether the menu bar entry A is not shown: the bar is too narrow for it and it stands in the
+// bar's extension ("»").
+bool hiddenInMenuBar(QMenuBar* bar, QAction* a) {
+  const QRect r = bar->actionGeometry(a);
+  const QWidget* extension = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+  return r.isEmpty() || (extension && extension->isVisible() && r.right() >= extension->x());
+}
+
+}  // namespace
+
 bool t_mainwin::eventFilter(QObject* watched, QEvent* event) {
-  // A widget of this window asks whether it takes a key that is an enabled tool button's
-  // accelerator: it does not, so the button's accelerator fires. Select-all stays on the
-  // field's context menu.
-  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+  const bool override = event->type() == QEvent::ShortcutOverride;
+  if ((override || event->type() == QEvent::KeyPress) && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
     for (QToolButton* b : buttons_) {
-      if (b && b->isEnabled() && !b->shortcut().isEmpty() && b->shortcut() == pressed) {
-        event->ignore();
+      if (!b || !b->isEnabled() || b->shortcut().isEmpty() || b->shortcut() != pressed) continue;
+      if (b->isVisible()) {
+        // A widget of this window asks whether it takes a key that is an enabled tool
+        // button's accelerator: it does not, so the button's accelerator fires. Select-all
+        // stays on the field's context menu.
+        if (override) {
+          event->ignore();
+          return true;
+        }
+        break;
+      }
+      // A button the tool bar has no room for (in its extension) has no accelerator of its
+      // own: the key is taken here and clicks it.
+      if (override) {
+        event->accept();
+      } else {
+        b->click();
+      }
+      return true;
+    }
+    // The menu bar's Alt letters, also for the entries the bar has no room for: such an entry
+    // opens its popup below the bar's extension.
+    QMenuBar* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (key->modifiers() == Qt::AltModifier && bar && bar->isVisible()) {
+      for (QAction* a : bar->actions()) {
+        if (!a->menu() || !a->isEnabled() || QKeySequence::mnemonic(a->text()) != pressed) continue;
+        if (!hiddenInMenuBar(bar, a)) break;
+        if (override) {
+          event->accept();
+        } else {
+          const QWidget* extension = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+          const QPoint at = extension ? extension->mapToGlobal(QPoint(0, extension->height()))
+                                      : bar->mapToGlobal(QPoint(0, bar->height()));
+          a->menu()->popup(at);
+        }
         return true;
       }
     }
@@ -525,15 +595,20 @@ void t_mainwin::slotHelp(int id) {
 }
 
 void t_mainwin::slotLastOutput() {
-  new t_textwin(this, false, outputFile, t_textwin::textMode, QString());
-  if (messageFile.isEmpty()) return;
-  const QFileInfo info(messageFile);
+  // The output of the last run; the button is enabled only when that run wrote it.
+  if (runOutputFile.isEmpty()) return;
+  new t_textwin(this, false, runOutputFile, t_textwin::textMode, QString());
+  if (runMessageFile.isEmpty()) return;
+  const QFileInfo info(runMessageFile);
   if (!info.exists() || info.size() <= 0) return;
-  auto* second = new t_textwin(this, false, messageFile, t_textwin::textMode, QString());
+  auto* second = new t_textwin(this, false, runMessageFile, t_textwin::textMode, QString());
   second->move(second->pos() + QPoint(40, 40));
 }
 
-void t_mainwin::slotRerun() { slotMenu(menuId); }
+// The command of the last run, whatever commands came after it.
+void t_mainwin::slotRerun() {
+  if (runMenuId != -1) slotMenu(runMenuId);
+}
 
 void t_mainwin::browseOutput(const QString& filter, const QString& directory, const QString& program) {
   QString start;

@@ -37,6 +37,12 @@ public:
   t_canvas* canvas = nullptr;    // the panel canvas (central widget)
   QString outputFile;            // SYSOUT name of the last saved input file (not expanded)
   QString messageFile;           // expanded SYSERR name of the last saved file; empty when merged
+  // The last run, on which Output and Rerun act: the command that opened the file it ran
+  // (Rerun repeats it; -1 before the first run), the program output it wrote (not expanded;
+  // empty when it wrote none) and its message file (expanded; empty when merged).
+  int runMenuId = -1;
+  QString runOutputFile;
+  QString runMessageFile;
   t_datedial* dateDialog = nullptr;
 
   // Tool bar buttons, in tool-bar order.
@@ -46,7 +52,20 @@ public:
 
   // --- Operations ---------------------------------------------------------------------------
   // Starts editing inpFileList from its beginning; RUN: the files are opened for running.
+  // The file on screen is left first (checkSaved); when the user keeps it, nothing changes
+  // and the command counts as cancelled.
   void editInpFiles(bool run);
+  // Whether the menu command in hand was cancelled (checkSaved refused to leave the file on
+  // screen); a cancelled command changes nothing, not even the menu id. Cleared by
+  // beginCommand().
+  bool commandCancelled() const { return commandCancelled_; }
+  void beginCommand() { commandCancelled_ = false; }
+  // After a run of the file that command ID opened: remembers the run (runMenuId, and
+  // runOutputFile when WROTEOUTPUT) and sets Output (enabled when the run's output exists)
+  // and Rerun (enabled when RERUN).
+  void ranInpFile(int id, bool wroteOutput, bool rerun);
+  // Output and Rerun as the last run left them (Rerun when RERUN).
+  void setRunButtons(bool rerun);
   // Opens the next file of the list.
   void openNextInpFile();
   // Shows the current panel of the open file again (after font and date changes).
@@ -159,4 +178,5 @@ private:
   QLabel* statusLabel_ = nullptr;  // the file name in the status bar
   bool sizeReady_ = false;
   bool savingForSwitch_ = false;
+  bool commandCancelled_ = false;
 };

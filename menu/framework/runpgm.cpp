@@ -37,6 +37,32 @@ struct t_fileState {
   }
 };
 
+// Whether another process holds PATH for writing (a program's claim on its file).
+bool heldByAnotherRun(const QString& path) {
+  return !path.isEmpty() && tl::platform::writeLockHeld(QFile::encodeName(path).toStdString());
+}
+
+// Whether the run that just ended wrote PATH (BEFORE: its state before the run): it is there
+// now and changed, and no other run holds it (what a file another run holds contains is that
+// run's, also when it changed meanwhile).
+bool writtenByRun(const QString& path, const t_fileState& before) {
+  if (path.isEmpty()) return false;
+  const t_fileState after(path);
+  return after.exists && !(after == before) && !heldByAnotherRun(path);
+}
+
+// The last part of the file PATH (where a program writes why it stopped).
+QString tailOf(const QString& path) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return QString();
+  const qint64 limit = 65536;
+  if (file.size() > limit) file.seek(file.size() - limit);
+  return QString::fromLocal8Bit(file.readAll());
+}
+
+// How a program says that a file it writes is held by another run.
+const char kInUse[] = "IN USE BY ANOTHER RUN";
+
 // The canvas line after a waited run: how PROGRAM ended.
 QString endText(const QString& program, const t_runEnd& end) {
   if (end.signal != 0) return program + QStringLiteral(" was stopped by signal ") + QString::number(end.signal);
@@ -48,7 +74,7 @@ const int kConsoleLines = 25;
 
 }  // namespace
 
-void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
+bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
             const QString& outputFile, const QString& consoleFile) {
   QString name = expandEnvVars(inputFile);
   const int sep = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -57,8 +83,8 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   if (dot >= 0) name.truncate(dot);
 
   const QString program = menuConf().pgmDirectory(name) + name;
-  // The user sees where the program really is: named references in the progress text are
-  // expanded (the command line expands them as well).
+  // The user sees where the program really is: named references in the progress text and in
+  // the messages are expanded (the command line expands them as well).
   const QString expanded = expandEnvVars(program);
   const QString progress = QStringLiteral("Running ") + expanded + QStringLiteral(" ...");
 
@@ -69,11 +95,15 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   };
   const QFileInfo exe(exeName(expanded));
   if (!exe.exists() || exe.isDir()) {
-    showMessage(QStringLiteral("Program not found: ") + exeName(program));
-    return;
+    showWarning(QStringLiteral("Program not found: ") + exeName(expanded));
+    return false;
   }
 
-  if (!messageFile.isEmpty() && QFileInfo::exists(messageFile)) QFile::remove(messageFile);
+  // The message file is left to the program: it empties the file when it claims it, and a file
+  // that another run holds is never touched (that run goes on writing it). Whether this run
+  // wrote it is told afterwards by its state.
+  const QString& messages = messageFile;  // expanded by the caller
+  const t_fileState messagesBefore(messages);
 
   bool noWait = false;
   if (background) noWait = menuConf().value(QStringLiteral("CMD_BACKGROUND")) == QLatin1String("1");
@@ -100,17 +130,18 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
     else
       canvas->showText(expanded + QStringLiteral(" ended"));
   }
+  // A run left in the background has written nothing yet.
+  const bool wroteOutput = !noWait && started == 0 && writtenByRun(output, outputBefore);
+  const bool wroteMessages = !noWait && started == 0 && writtenByRun(messages, messagesBefore);
   const bool failed =
       !noWait && started == 0 && (end.known ? end.signal != 0 || end.exitStatus != 0 : end.inTerminal);
   if (failed) {
-    const t_fileState outputAfter(output);
-    const bool wroteOutput = outputAfter.exists && outputAfter.size > 0 && !(outputAfter == outputBefore);
-    // The message file was deleted before the run: whatever it holds now, this run wrote.
-    const bool wroteMessages = !messageFile.isEmpty() && QFileInfo(messageFile).size() > 0;
+    const bool outputShown = wroteOutput && QFileInfo(output).size() > 0;
+    const bool messagesShown = wroteMessages && QFileInfo(messages).size() > 0;
     QString shown;
-    if (wroteOutput)
+    if (outputShown)
       shown = outputFile;
-    else if (!wroteMessages && end.consoleKept && QFileInfo(expandEnvVars(consoleFile)).size() > 0)
+    else if (!messagesShown && end.consoleKept && QFileInfo(expandEnvVars(consoleFile)).size() > 0)
       shown = consoleFile;
     if (!shown.isEmpty()) {
       // At its end, where a program writes why it stopped.
@@ -121,7 +152,19 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
       }
     }
     QString text = end.known ? endText(name, end) : name + QStringLiteral(" ended without reporting its exit status");
-    if (!wroteOutput && !wroteMessages && !end.consoleError.isEmpty()) {
+    // A run refused because another run holds a file it writes: said as such, with the files
+    // the menu knows of that another run holds.
+    QStringList held;
+    for (const QString& f : {output, messages})
+      if (heldByAnotherRun(f)) held << f;
+    const QString written = (outputShown ? tailOf(output) : QString()) + (messagesShown ? tailOf(messages) : QString()) +
+                            (end.consoleKept ? tailOf(expandEnvVars(consoleFile)) : end.consoleText);
+    if (!held.isEmpty() || written.contains(QLatin1String(kInUse))) {
+      text += QStringLiteral("\n\nThe run was refused: a file it writes is in use by another run");
+      text += held.isEmpty() ? QStringLiteral(" (its program output names it).")
+                             : QStringLiteral(":\n") + held.join(QLatin1Char('\n'));
+    }
+    if (!outputShown && !messagesShown && !end.consoleError.isEmpty()) {
       // Nothing else could be written: the program's own reason is its console output.
       // Its last lines as written (the leading blanks of its layout kept).
       QStringList lines = end.consoleText.split(QLatin1Char('\n'));
@@ -136,7 +179,9 @@ void runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
     showWarning(text);
   }
 
-  if (messageFile.isEmpty()) return;
-  const QFileInfo info(messageFile);
-  if (info.exists() && info.size() > 0) new t_textwin(nullptr, true, messageFile, t_textwin::textMode, QString());
+  // The message file, when this run wrote something into it.
+  if (wroteMessages && QFileInfo(messages).size() > 0)
+    new t_textwin(nullptr, true, messages, t_textwin::textMode, QString());
+  // A run left in the background writes its output while the menu goes on.
+  return noWait ? started == 0 : wroteOutput;
 }

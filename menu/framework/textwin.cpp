@@ -45,7 +45,7 @@ void t_myhtml::setSource(const QUrl& url) {
   name = expandEnvVars(name);
   const QString file = name;
   if (!QFileInfo::exists(file)) {
-    showMessage(QStringLiteral("Referenced File does not exist: ") + file);
+    showWarning(QStringLiteral("Referenced File does not exist: ") + file);
     return;
   }
   if (isPageExtension(extensionOf(file))) {
@@ -105,7 +105,7 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
   // The caption names the file as it is found, named references expanded.
   setWindowTitle(filePath_);
   if (!QFileInfo::exists(filePath_)) {
-    showMessage(QStringLiteral("File does not exist: ") + filePath_);
+    showWarning(QStringLiteral("File does not exist: ") + filePath_);
     close();
     return;
   }

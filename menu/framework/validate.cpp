@@ -163,22 +163,42 @@ QString fieldLabel(const t_keyword& key, int column) {
   return label + inColumn;
 }
 
+namespace {
+
+// Whether the limit TEXT (a maximum when UPPER) is the number next to a shorter one, inside
+// it: a bound that excludes that number, which OUTER receives ("0", "1"). The smallest
+// number beside 0 counts as well.
+bool excludedBound(const QString& text, bool upper, QString& outer) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (text.isEmpty() || !ok || !std::isfinite(v)) return false;
+  const double next = std::nextafter(v, upper ? HUGE_VAL : -HUGE_VAL);
+  const QString shorter = QString::number(next, 'g', 15);
+  if (shorter.toDouble() != next) return false;  // the number beyond is no short one
+  const bool nextToZero = next == 0.0;
+  if (!nextToZero && QString::number(v, 'g', 15).toDouble() == v) return false;  // a short limit: included
+  outer = shorter;
+  return true;
+}
+
+}  // namespace
+
 QString allowedText(const t_keyword& key, int column) {
   const t_keydescr& d = key.description();
   QStringList parts;
   const QString type = d.check_type(column);
   const QString min = d.attrValue(QStringLiteral("check_min"), column).trimmed();
   const QString max = d.attrValue(QStringLiteral("check_max"), column).trimmed();
-  // A limit of the smallest number beside 0 stands for a bound that excludes 0 (a step, an
-  // interval): said as such, not with its digits.
-  const double nextToZero = std::numeric_limits<double>::denorm_min();
-  const bool aboveZero = !min.isEmpty() && min.toDouble() == nextToZero;
-  const bool belowZero = !max.isEmpty() && max.toDouble() == -nextToZero;
+  // A limit of the number next to a shorter one stands for a bound that excludes that number
+  // (a step above 0, an eccentricity below 1): said as such, not with its digits.
+  QString outerMin, outerMax;
+  const bool aboveBound = excludedBound(min, false, outerMin);
+  const bool belowBound = excludedBound(max, true, outerMax);
   QString range;
-  if (aboveZero || belowZero) {
+  if (aboveBound || belowBound) {
     QStringList bounds;
-    if (!min.isEmpty()) bounds << (aboveZero ? QStringLiteral("above 0") : QStringLiteral("at least ") + min);
-    if (!max.isEmpty()) bounds << (belowZero ? QStringLiteral("below 0") : QStringLiteral("at most ") + max);
+    if (!min.isEmpty()) bounds << (aboveBound ? QStringLiteral("above ") + outerMin : QStringLiteral("at least ") + min);
+    if (!max.isEmpty()) bounds << (belowBound ? QStringLiteral("below ") + outerMax : QStringLiteral("at most ") + max);
     range = bounds.join(QStringLiteral(" and "));
   } else if (!min.isEmpty() && !max.isEmpty()) {
     range = QStringLiteral("from ") + min + QStringLiteral(" to ") + max;

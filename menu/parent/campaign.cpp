@@ -225,6 +225,7 @@ void t_mainwin::createCampaign(const QString& inputFile) {
   // What was made is told at the end: a campaign is made by no program, so there is no
   // program output to look at.
   QStringList made;
+  QStringList replaced;
   QStringList kept;
   for (const QString& entry : subdirs) {
     const QString dir = campaign + sep + entry;
@@ -244,13 +245,16 @@ void t_mainwin::createCampaign(const QString& inputFile) {
     if (copyFile(source + sep + stripPath(entry), target))
       ++failed;  // reported by the copy
     else
-      made << target;
+      (existing.contains(target) ? replaced : made) << target;
   }
   QString report = QStringLiteral("Campaign ") + campaign;
-  if (made.isEmpty())
+  if (made.isEmpty() && replaced.isEmpty())
     report += QStringLiteral(": nothing created");
-  else
+  else if (!made.isEmpty())
     report += QStringLiteral(" created:\n") + made.join(QLatin1Char('\n'));
+  else
+    report += QLatin1Char(':');
+  if (!replaced.isEmpty()) report += QStringLiteral("\nReplaced:\n") + replaced.join(QLatin1Char('\n'));
   if (!kept.isEmpty()) report += QStringLiteral("\nKept as they were:\n") + kept.join(QLatin1Char('\n'));
   if (failed > 0) report += QStringLiteral("\nFiles not copied: %1").arg(failed);
   showMessage(report);

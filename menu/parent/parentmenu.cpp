@@ -325,6 +325,7 @@ QStringList chooseFiles(QWidget* parent, const QString& directory, const QString
 void t_mainwin::slotMenu(int id) {
   const int previous = menuId;
   menuId = id;
+  beginCommand();
   menuConf().read();
   inpFileList.clear();
   t_parentItems& items = t_parentItems::instance();
@@ -450,7 +451,9 @@ void t_mainwin::slotMenu(int id) {
       }
       break;
   }
-  if (restore) menuId = previous;
+  // A command the user cancelled at "Previous input file not saved" changes nothing: Run goes
+  // on running the file on screen.
+  if (restore || commandCancelled()) menuId = previous;
 }
 
 // --- Run command ----------------------------------------------------------------------------
@@ -458,17 +461,21 @@ void t_mainwin::slotMenu(int id) {
 void t_mainwin::slotRun() {
   if (!inpFile) return;
   const QString name = inpFile->name();
+  // The action of the file on screen: that of the command that opened it, whatever commands
+  // came (or were cancelled) after it.
+  const int id = inpFile->menuId();
   if (!slotSavePanels()) return;
   t_userInterface* ui = userInterface();
   bool started = false;  // a program was started that writes the output file
-  switch (menuId) {
+  bool wroteOutput = false;
+  switch (id) {
     case 10:
       createCampaign(name);
       break;
     case 101:
     case 102:
       if (ui) ui->setBusy(true);
-      if (menuId == 101)
+      if (id == 101)
         updatePanels(name);
       else
         changeOptions(name);
@@ -478,7 +485,7 @@ void t_mainwin::slotRun() {
       runRpe(name);
       break;
     default:
-      runPgm(name, messageFile, canvas, true, menuId >= 109 && menuId <= 118);
+      wroteOutput = runPgm(name, messageFile, canvas, true, id >= 109 && id <= 118, outputFile);
       started = true;
       if (!nextFile.isEmpty()) {
         inpFileList.clear();
@@ -488,7 +495,8 @@ void t_mainwin::slotRun() {
       break;
   }
   // The actions run here (a new campaign, the engine's request) write no output of their own
-  // except the panel tools' reports: Output only offers a file that is there.
-  toolButton(Output)->setEnabled(!outputFile.isEmpty() && (started || QFileInfo::exists(expandEnvVars(outputFile))));
-  toolButton(Rerun)->setEnabled(menuId != -1);
+  // except the panel tools' reports: Output only offers a file that is there, and after a
+  // program only the output that program wrote.
+  if (!started) wroteOutput = !outputFile.isEmpty() && QFileInfo::exists(expandEnvVars(outputFile));
+  ranInpFile(id, wroteOutput, id != -1);
 }

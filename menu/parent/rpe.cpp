@@ -104,7 +104,7 @@ bool t_cpufile::lockAndRead() {
   if (!locked_) {
     // The user of the window is told as well: which file, and who holds it.
     const QString holder = lockHolder(name_);
-    showMessage(QStringLiteral("CPU File ") + name_ + QStringLiteral(" cannot be locked") +
+    showWarning(QStringLiteral("CPU File ") + name_ + QStringLiteral(" cannot be locked") +
                 (holder.isEmpty() ? QString() : QStringLiteral(":\nit is locked by ") + holder));
     return false;
   }

@@ -36,7 +36,7 @@ void plotInvariantsFile(QWidget* parent, const QString& file) {
   if (!fileFound(file)) return;
   for (const t_plotSpec& spec : plotquantities::invariantsSpecs()) {
     t_graphwin window(parent, file, stripPath(file), spec);
-    window.exec();
+    if (window.exec() == t_graphwin::stopSeries) return;  // Escape ends the series
   }
 }
 
@@ -57,10 +57,11 @@ void plotVarEqnFile(QWidget* parent, const QString& file) {
     QVector<double> t, l;
     plotquantities::varEqnCurve(lines, k, t, l);
     const double* y[] = {l.constData()};
+    // The unit on a line of its own: a vertical axis title longer than its axis is cut.
     t_graphwin window(parent, t.size(), 1, t.constData(), y, stripPath(file) + name, {}, QStringLiteral("Years"),
-                      QStringLiteral("Ljapunov Exponent ln(z(t))/t"), {}, QString(), styleLines);
+                      QStringLiteral("Ljapunov Exponent ln(z(t))/t\n(per year)"), {}, QString(), styleLines);
     window.logScale = true;
-    window.exec();
+    if (window.exec() == t_graphwin::stopSeries) return;  // Escape ends the series
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dlgforms.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtGlobal>
@@ -99,6 +101,34 @@ void twoChoiceLayout(QDialog* d, QGroupBox* group, QGridLayout* grid, QFrame* li
 
 void notImplemented(const char* what) { qWarning("%s(): Not implemented yet!", what); }
 
+// The keyboard of a plot dialog: Return plots (Plot is the one default button; no other button
+// takes Return), every button, radio button and check box has an Alt letter of its own (the
+// first letter of its text that no other has taken: Plot and Cancel choose first), and the
+// first file name field has the focus when the dialog opens.
+void keyboardUse(QDialog* d, QPushButton* plot, QPushButton* cancel) {
+  QSet<QChar> used;
+  const auto mark = [&used](QAbstractButton* b) {
+    const QString text = b->text();
+    if (text.contains(QLatin1Char('&'))) return;
+    for (int i = 0; i < text.size(); ++i) {
+      const QChar c = text.at(i).toLower();
+      if (!c.isLetter() || used.contains(c)) continue;
+      used.insert(c);
+      b->setText(text.left(i) + QLatin1Char('&') + text.mid(i));
+      return;
+    }
+  };
+  mark(plot);
+  mark(cancel);
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) mark(b);
+  for (QPushButton* b : d->findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(b == plot);
+  }
+  const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+  if (!edits.isEmpty()) edits.first()->setFocus();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -125,6 +155,7 @@ t_dlgNbodix::t_dlgNbodix(QWidget* parent, const char* name, bool modal, Qt::Wind
   top->addLayout(buttonRow(plotButton, cancelButton));
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgNbodix::slotPlotFile);
   connect(selectButton, &QPushButton::clicked, this, &t_dlgNbodix::slotSelectFile);
 }
@@ -175,6 +206,7 @@ t_dlgSpek::t_dlgSpek(QWidget* parent, const char* name, bool modal, Qt::WindowFl
   top->addLayout(buttonRow(plotButton, cancelButton));
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgSpek::slotPlotFile);
   connect(selectButton, &QPushButton::clicked, this, &t_dlgSpek::slotSelectFile);
   connect(argumentSel, QOverload<int>::of(&QComboBox::activated), this, &t_dlgSpek::slotEnableRanges);
@@ -209,6 +241,7 @@ t_dlgFitkep::t_dlgFitkep(QWidget* parent, const char* name, bool modal, Qt::Wind
   twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgFitkep::slotPlotFile);
   connect(resSelectButton, &QPushButton::clicked, this, &t_dlgFitkep::slotSelectResFile);
   connect(bValSelectButton, &QPushButton::clicked, this, &t_dlgFitkep::slotSelectBValFile);
@@ -245,6 +278,7 @@ t_dlgLowdyn::t_dlgLowdyn(QWidget* parent, const char* name, bool modal, Qt::Wind
   twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgLowdyn::slotPlotFile);
   connect(resSelectButton, &QPushButton::clicked, this, &t_dlgLowdyn::slotSelectResFile);
   connect(eleSelectButton, &QPushButton::clicked, this, &t_dlgLowdyn::slotSelectEleFile);
@@ -281,6 +315,7 @@ t_dlgStepra::t_dlgStepra(QWidget* parent, const char* name, bool modal, Qt::Wind
   twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgStepra::slotPlotFile);
   connect(hillSelectButton, &QPushButton::clicked, this, &t_dlgStepra::slotSelectHillFile);
   connect(eleSelectButton, &QPushButton::clicked, this, &t_dlgStepra::slotSelectEleFile);
@@ -318,6 +353,7 @@ t_dlgSpinax::t_dlgSpinax(QWidget* parent, const char* name, bool modal, Qt::Wind
   twoChoiceLayout(this, ButtonGroup2, grid, Line2, plotButton, cancelButton);
 
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  keyboardUse(this, plotButton, cancelButton);
   connect(plotButton, &QPushButton::clicked, this, &t_dlgSpinax::slotPlotFile);
   connect(resSelectButton, &QPushButton::clicked, this, &t_dlgSpinax::slotSelectResFile);
   connect(eleSelectButton, &QPushButton::clicked, this, &t_dlgSpinax::slotSelectEleFile);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -295,10 +297,11 @@ bool t_graphwin::buildPlot() {
     }
     const QString note = leftOutNote(leftOut, nPoints_, xTitle_, low, high);
     if (!note.isEmpty()) {
+      // In the window's own font, broken into lines where the window is too narrow for it:
+      // the whole note is read at every width and font size (a font of its own would be
+      // measured in the label's font and cut).
       QwtText footer(note);
-      QFont font = footer.font();
-      font.setPointSizeF(font.pointSizeF() * 0.9);
-      footer.setFont(font);
+      footer.setRenderFlags(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
       plot_->setFooter(footer);
     }
   }
@@ -322,11 +325,13 @@ bool t_graphwin::buildPlot() {
   if (!curveNames_.first().isEmpty()) plot_->insertLegend(new QwtLegend);
 
   plot_->setCanvasBackground(Qt::white);
+  // A margin between the legend (or the right axis) and the window's edge.
+  plot_->setContentsMargins(0, 4, 8, 0);
   // The canvas gives way to the outermost tick labels: without an axis beside it, the label
   // at the end of the bottom axis (and at the top of the left one) would reach past the
   // plot's edge and be cut.
   plot_->plotLayout()->setAlignCanvasToScales(true);
-  plot_->setGeometry(0, 0, width(), height() - 20);
+  placeChildren();
   plot_->replot();
   return true;
 }
@@ -411,6 +416,14 @@ bool t_graphwin::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void t_graphwin::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    done(stopSeries);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void t_graphwin::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   placeChildren();
@@ -419,8 +432,17 @@ void t_graphwin::resizeEvent(QResizeEvent* event) {
 void t_graphwin::placeChildren() {
   const int w = width();
   const int h = height();
-  if (plot_) plot_->setGeometry(0, 0, w, h - 20);
-  if (quitButton_) quitButton_->setGeometry(40, h - 20, 120, 20);
-  if (printButton_) printButton_->setGeometry(170, h - 20, 120, 20);
-  if (zoomOutButton_) zoomOutButton_->setGeometry(300, h - 20, 120, 20);
+  // The button row: 120 by 20 pixels at the menu's usual font, as high and as wide as the
+  // captions need at a larger one, so that no caption is cut and the plot ends above it.
+  const QFontMetrics fm(font());
+  const int rowHeight = qMax(20, fm.height() + 4);
+  int buttonWidth = 120;
+  for (QPushButton* b : {quitButton_, printButton_, zoomOutButton_})
+    if (b) buttonWidth = qMax(buttonWidth, fm.horizontalAdvance(b->text()) + 24);
+  if (plot_) plot_->setGeometry(0, 0, w, h - rowHeight);
+  int x = 40;
+  for (QPushButton* b : {quitButton_, printButton_, zoomOutButton_}) {
+    if (b) b->setGeometry(x, h - rowHeight, buttonWidth, rowHeight);
+    x += buttonWidth + 10;
+  }
 }

@@ -42,6 +42,10 @@ public:
              const QVector<char>& rightAxis, const QString& rightTitle, int style);
   ~t_graphwin() override;
 
+  // The result of exec() when the user pressed Escape: a series of plots (the invariants, the
+  // variational equations) ends there; "Next/Quit" and closing the window go on to the next.
+  static const int stopSeries = 2;
+
   // Set before exec(): logarithmic x and y axes. Points of 0 or less cannot be drawn on a
   // logarithmic axis and are left out of the plot; a note below the plot says how many and
   // over which x range (see leftOutNote).
@@ -89,6 +93,8 @@ public slots:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Escape ends the dialog with stopSeries.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -98,10 +98,12 @@ t_lowdynLayout lowdynResidualLayout(const QString& firstLine) {
 }
 
 t_plotSpec lowdynResidualSpec(t_lowdynLayout layout) {
+  // The residual file's first column: minutes since the arc's first observation.
+  const QString time = QStringLiteral("Time (min since the first observation)");
   if (layout == lowdynAngles)
-    return spec(1, QStringLiteral("Time"), {3, 4}, QStringLiteral("arc sec"), styleSymbols,
+    return spec(1, time, {3, 4}, QStringLiteral("arc sec"), styleSymbols,
                 {QStringLiteral("right ascension"), QStringLiteral("declination")});
-  return spec(1, QStringLiteral("Time"), {6, 7, 8}, QStringLiteral("meters"), styleSymbols,
+  return spec(1, time, {6, 7, 8}, QStringLiteral("meters"), styleSymbols,
               {QStringLiteral("Radial"), QStringLiteral("Along Track"), QStringLiteral("Out of Plane")});
 }
 
@@ -171,9 +173,10 @@ QVector<t_plotSpec> invariantsSpecs() {
 t_plotSpec diffeqResultSpec() {
   // The argument of the test problems carries no unit.
   t_plotSpec s = spec(1, QStringLiteral("Time (the problem's argument, no unit)"), {2, 3}, QStringLiteral("Function Value"), styleLines,
-                      {QStringLiteral("value"), QStringLiteral("sigma")});
+                      {QStringLiteral("value"), QStringLiteral("error")});
+  // The third column is the solution's error against the exact solution (not a sigma).
   s.rightAxis = {0, 1};
-  s.rightTitle = QStringLiteral("Sigma");
+  s.rightTitle = QStringLiteral("Error");
   return s;
 }
 

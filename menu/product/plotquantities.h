@@ -73,7 +73,7 @@ t_plotSpec spinaxElementSpec(int item);
 // ---- Direct plots of the product window ----
 // The five windows of NBODIX's invariants file, in the order they are shown.
 QVector<t_plotSpec> invariantsSpecs();
-// DIFFEQ's result file: value (left axis) and sigma (right axis) against time.
+// DIFFEQ's result file: value (left axis) and its error (right axis) against the argument.
 t_plotSpec diffeqResultSpec();
 
 // NBODIX variational equations. LINES are the file's lines after the first, stripped, with

@@ -39,16 +39,17 @@ struct t_program {
   bool shipped;
 };
 
-// Menu bar order.
+// Menu bar order. Every popup has an Alt letter of its own: STEPRA, SPINAX and SPEKTRO share
+// their first one, so the last two take another.
 const t_program kPrograms[] = {
     {"  &STEPRA  ", "STEPRA.INP", 140, 141, "PTH_STEPRA_OUT", 142, false},
     {"  &DIFFEQ  ", "DIFFEQ.INP", 128, 129, "PTH_DIFFEQ", 130, true},
     {"  &FITKEP  ", "FITKEP.INP", 134, 135, "PTH_FITKEP_OUT", 136, true},
     {"  &LOWDYN  ", "LOWDYN.INP", 137, 138, "PTH_LOWDYN_OUT", 139, true},
     {"  PNT&POS  ", "PNTPOS.INP", 143, 144, "PTH_PNTPOS_OUT", -1, false},
-    {"  &SPINAX  ", "SPINAX.INP", 148, 149, "PTH_SPINAX", 150, false},
+    {"  SP&INAX  ", "SPINAX.INP", 148, 149, "PTH_SPINAX", 150, false},
     {"  &NBODIX  ", "NBODIX.INP", 123, 124, "PTH_NBODIX_OUT", -1, true},
-    {"  &SPEKTRO ", "SPEKTRO.INP", 131, 132, "PTH_SPEKTRO", 133, false},
+    {"  SP&EKTRO ", "SPEKTRO.INP", 131, 132, "PTH_SPEKTRO", 133, false},
 };
 
 // DIFTRK, the orbit comparison below PNTPOS.
@@ -186,6 +187,7 @@ QString tl_mainwin::menuFilePath() { return inpFilePath(QStringLiteral("TL_MENU.
 void tl_mainwin::slotMenu(int id) {
   const int previous = menuId;
   menuId = id;
+  beginCommand();
   menuConf().read();
   inpFileList.clear();
   inpFileIndex = 0;
@@ -207,10 +209,11 @@ void tl_mainwin::slotMenu(int id) {
       menuId = previous;
       return;
     case 151:
+      // The restored file is shown for editing in place of the open one, under the command
+      // that opened that one: Run and Rerun go on acting as that command.
+      if (inpFile) menuId = inpFile->menuId();
       restoreDefaults();
-      // The restored file is shown for editing in place of the open one, which the previous
-      // command opened: Rerun goes on repeating that command.
-      if (inpFile) menuId = previous;
+      menuId = previous;
       return;
     case 126: runDialog<t_dlgNbodixImpl>(this); return;
     case 133: runDialog<t_dlgSpekImpl>(this); return;
@@ -255,6 +258,9 @@ void tl_mainwin::slotMenu(int id) {
     }
     inpFileList.append(entry);
     editInpFiles(true);
+    // Cancelled at "Previous input file not saved": the file on screen stays, and so does
+    // the command it belongs to.
+    if (commandCancelled()) menuId = previous;
     return;
   }
   if (const t_program* p = programOfBrowse(id)) {
@@ -275,15 +281,22 @@ QString tl_mainwin::consoleFile(const QString& inputFile) {
 }
 
 void tl_mainwin::slotRun() {
+  const auto isRunId = [](int id) {
+    for (int run : kRunIds)
+      if (run == id) return true;
+    return false;
+  };
   if (inpFile) {
     const QString name = inpFile->name();
+    // The file on screen runs under the command that opened it, whatever commands came (or
+    // were cancelled) after it; Rerun repeats that command.
+    const int id = inpFile->menuId();
     if (slotSavePanels() == 0) return;
-    runPgm(name, messageFile, canvas, false, true, outputFile, consoleFile(name));
+    const bool wroteOutput = runPgm(name, messageFile, canvas, false, true, outputFile, consoleFile(name));
+    ranInpFile(id, wroteOutput, isRunId(id));
+    return;
   }
-  if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
-  bool rerun = false;
-  for (int id : kRunIds) rerun = rerun || id == menuId;
-  toolButton(Rerun)->setEnabled(rerun);
+  setRunButtons(isRunId(runMenuId));
 }
 
 void tl_mainwin::slotAbout() {

@@ -37,12 +37,23 @@ double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc
   const std::string ts = trimRight(timeSystem);
   known = true;
   // Through the epoch's whole microsecond (MJDSEC): a subtraction of MJDs alone would
-  // add its rounding to the label's.
+  // add its rounding to the label's.  GPS, Galileo, QZSS and IRNSS system times share
+  // GPS time's origin and have no leap seconds; BeiDou time began 14 s later
+  // (BDT = GPS - 14 s); TAI = GPS + 19 s; GLONASS time is UTC(SU) + 3 h.  "ccc" is
+  // the format's unfilled field, which the older versions define as GPS time.
+  if (ts.empty() || ts == "GPS" || ts == "GAL" || ts == "QZS" || ts == "IRN" || ts == "ccc") return epoch;
   if (ts == "TAI") return MJDSEC(epoch, -19.0);
+  if (ts == "BDT") return MJDSEC(epoch, 14.0);
   if (ts == "UTC") return MJDSEC(epoch, gpsutc * 86400.0);
-  if (ts.empty() || ts == "GPS" || ts == "GAL") return epoch;
+  if (ts == "GLO") return MJDSEC(epoch, gpsutc * 86400.0 - 10800.0);
   known = false;
   return epoch;
+}
+
+// True for the time systems whose epochs follow UTC's leap seconds ("UTC", "GLO").
+static bool precTimeSystemOnUtc(const std::string& timeSystem) {
+  const std::string ts = trimRight(timeSystem);
+  return ts == "UTC" || ts == "GLO";
 }
 
 void earthFixedToInertial(double t, double xp, double yp, double ut1utc, double gpsutc, double m[3][3]) {
@@ -315,36 +326,38 @@ void notePoleRequest(const std::string& name, const PreciseOrbitEpoch& ep, const
 }
 
 // The epoch EP of the precise file NAME (header H) in GPS time (MJD), the run's time
-// scale; a UTC file takes GPS-UTC from the pole file POLE.  KNOWN: false for a time
-// system the program does not know (the epoch is then taken as GPS time).  Second
-// 60 passes only at a leap second of a UTC file; elsewhere it ends the run.
+// scale; a file on UTC (UTC, or GLONASS time = UTC + 3 h) takes GPS-UTC from the pole
+// file POLE at its UTC epoch.  The time system is known (readPreciseFile refuses any
+// other).  Second 60 passes only at a leap second of a file on UTC (23:59:60 UTC,
+// 02:59:60 GLONASS time); elsewhere it ends the run.
 double gpsEpoch(const std::string& pole, const PreciseOrbitHeader& h, const PreciseOrbitEpoch& ep,
-                const std::string& name, bool& known) {
+                const std::string& name) {
   const std::string ts = trimRight(h.timeSystem);
   double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-  known = true;
+  bool known = true;
   double t = ep.epoch;
   // 23:59:60 exists only in UTC, at a leap second: the pole file's GPS-UTC grows by
   // one second at the next midnight.  The label's MJD is that midnight; the second
   // takes the GPS-UTC of the second before it, so that GPS time runs on.
   bool leap = false;
-  if (ts == "UTC") {
-    POLVL1(pole, ep.secondSixty ? t - 2.0 / 86400.0 : t, 0, xp, yp, ut1utc, gpsutc);
+  const bool onUtc = precTimeSystemOnUtc(ts);
+  if (onUtc) {
+    const double utc = ts == "GLO" ? MJDSEC(t, -10800.0) : t;
+    POLVL1(pole, ep.secondSixty ? utc - 2.0 / 86400.0 : utc, 0, xp, yp, ut1utc, gpsutc);
     if (ep.secondSixty) {
       double after = 0;
-      POLVL1(pole, t, 0, xp, yp, ut1utc, after);
+      POLVL1(pole, utc, 0, xp, yp, ut1utc, after);
       leap = std::llround((after - gpsutc) * 86400.0) == 1;
     }
-    t = precEpochToGps(t, h.timeSystem, gpsutc, known);
-  } else {
-    t = precEpochToGps(t, h.timeSystem, 0.0, known);
   }
+  t = precEpochToGps(t, h.timeSystem, gpsutc, known);
   if (ep.secondSixty && !leap)
     refuseRecord("EPOCH FIELD OUT OF RANGE IN A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
                  "SECOND = 60, RANGE 0 TO BELOW 60",
-                 {ts == "UTC" ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS DAY"
-                              : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC (TIME SYSTEM " +
-                                    (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
+                 {onUtc ? "THE POLE FILE'S GPS-UTC HAS NO LEAP SECOND AT THE END OF THIS "
+                              + std::string(ts == "GLO" ? "UTC DAY (03:00 GLONASS TIME)" : "DAY")
+                        : "SECOND 60 EXISTS ONLY IN A FILE LABELLED UTC OR GLO (TIME SYSTEM " +
+                              (ts.empty() ? std::string("BLANK") : ts) + "), AT A LEAP SECOND"});
   return t;
 }
 
@@ -393,6 +406,18 @@ void addEpochPositions(const GetobsOptions& o, const std::string& pole, int f, c
   }
 }
 
+// The precise orbit file NAME declares the time system TS, which the program cannot
+// convert to GPS time: named with the systems it can, and the run ends.
+[[noreturn]] void unknownTimeSystem(const std::string& name, const std::string& ts) {
+  FilePlace p;
+  p.keyword = "PREFIL";
+  p.file = name;
+  fileFault(" *** SR GETOBS: TIME SYSTEM OF A PRECISE ORBIT FILE NOT KNOWN", p,
+            {"TIME SYSTEM: " + trimRight(ts) + "  (HEADER LINE 13, COLUMNS 10-12)"},
+            {"KNOWN: GPS, GAL, QZS, IRN, BDT, TAI, UTC, GLO"});
+  EXITRC(2);
+}
+
 // File F of the precise-file list, NAME, read on LUWORK into OBS: its header, the
 // satellites it adds, then its epochs up to the end of its data, whatever the header
 // counts (a repeated epoch must not take the place of a real one): a repeated epoch
@@ -407,8 +432,11 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
     closeUnit(lfn);
     return;
   }
+  // A time system the program cannot convert is refused before any epoch is taken.
+  bool known = true;
+  precEpochToGps(0.0, h.timeSystem, 0.0, known);
+  if (!known) unknownTimeSystem(name, h.timeSystem);
   const std::vector<int> slot = headerSlots(obs, h);
-  bool warned = false;
   int nread = 0, nrepeat = 0;
   // Coordinates in km with six decimals (SP3), five in the compact layouts.
   const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
@@ -433,8 +461,7 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
     const std::string ts = trimRight(h.timeSystem);
     obs.timeSystems[static_cast<std::size_t>(f)] = ts;
     notePoleRequest(name, ep, ts);
-    bool known = true;
-    const double t = gpsEpoch(pole, h, ep, name, known);
+    const double t = gpsEpoch(pole, h, ep, name);
     // Epochs in the order of time (GPS time, which runs on across a leap second of a
     // UTC file): a repeated one is skipped, one before the last refused (the arcs and
     // the start of the orbit rely on the order).
@@ -453,14 +480,6 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
     previous = t;
     previousLabel = ep.epoch;
     previousPos = ep.pos;
-    if (!known && !warned) {
-      FilePlace p;
-      p.keyword = "PREFIL";
-      p.file = name;
-      fileFault(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE", p,
-                {"TIME SYSTEM: " + trimRight(h.timeSystem) + "  (EPOCHS TAKEN AS GPS TIME)"});
-      warned = true;
-    }
     addEpochPositions(o, pole, f, name, t, ep, slot, obs);
   }
   endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);

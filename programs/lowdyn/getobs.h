@@ -44,9 +44,12 @@ struct PseudoObservations {
   std::vector<int> svns() const;                         // the satellite numbers
 };
 
-// Epoch of a precise orbit file in GPS time: TIMESYSTEM "GPS", "GAL" or blank
-// (no declaration) as it stands, "TAI" less 19 s, "UTC" plus GPS-UTC (GPSUTC, days,
-// from the pole file); KNOWN := false for another declaration (taken as GPS time).
+// Epoch of a precise orbit file in GPS time, by the time system TIMESYSTEM its header
+// declares: "GPS", "GAL", "QZS", "IRN", "ccc" (the unfilled field) or blank (no
+// declaration) as it stands, "TAI" less 19 s, "BDT" plus 14 s, "UTC" plus GPS-UTC
+// (GPSUTC, days, from the pole file at the UTC epoch), "GLO" less 3 h plus GPS-UTC.
+// KNOWN := false for any other declaration (EPOCH returned unchanged; the caller
+// refuses the file).
 double precEpochToGps(double epoch, const std::string& timeSystem, double gpsutc, bool& known);
 
 // Earth-fixed to inertial (J2000.0) rotation M at the epoch T (MJD) with pole

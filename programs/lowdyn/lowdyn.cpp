@@ -13,6 +13,7 @@
 #include "arcstart.h"
 #include "arctables.h"
 #include "attitude.h"
+#include "calendar.h"
 #include "combos.h"
 #include "constants.h"
 #include "ephemerismode.h"
@@ -99,7 +100,7 @@ RunObservations readObservations(const LowdynOptions& o) {
     double xp, yp, ut1, gps;
     POLVAL(a.epoch[k], 0, xp, yp, ut1, gps);
     Observation ob;
-    ob.epoch = a.epoch[k] + gps;
+    ob.epoch = MJDSEC(a.epoch[k], gps * 86400.0);  // to the epoch's microsecond
     ob.fileEpoch = a.epoch[k];
     ob.value = run.angles.values[k];
     ob.station = a.station[k];

@@ -105,22 +105,31 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
       for (const std::string& l :
            {std::string(), std::string(), trimRight(obs.title), std::string(), dateLine, " " + std::string(76, '-'),
             std::string(), std::string("  OBSERVATIONS"), std::string("  ------------"), std::string(),
-            std::string("  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) "),
+            std::string("    NR STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) "),
             std::string()})
         listLine(l);
     }
+    // The epoch to the listing's millisecond, carried into the minute, hour and day
+    // (59.9996 s is listed as the next minute's 0.000 s, never as 60.000).
+    double mjd0 = std::floor(epoch);
+    long long ms = std::llround((epoch - mjd0) * 86400000.0);
+    if (ms >= 86400000LL) {
+      mjd0 += 1.0;
+      ms -= 86400000LL;
+    }
     int year = 0, month = 0;
     double day = 0;
-    MJDDAT(epoch, year, month, day);
-    const double frac = (day - std::trunc(day)) * 24.0;
-    const int hour = static_cast<int>(frac);
-    const int minute = static_cast<int>((frac - hour) * 60.0);
-    const double second = ((frac - hour) * 60.0 - minute) * 60.0;
+    MJDDAT(mjd0, year, month, day);
+    const int hour = static_cast<int>(ms / 3600000LL), minute = static_cast<int>(ms / 60000LL % 60LL);
+    const double second = static_cast<double>(ms % 60000LL) / 1000.0;
     const double alpha = unpackAngle(ra) / 12.0 * pi;
     const double delta = unpackAngle(de) / 180.0 * pi;
-    listLine(fmt::write("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
+    // The observation number in six columns: every record the reader takes (up to
+    // BNGOBS_MAXREC) fits; the columns from the station number on are unchanged.
+    listLine(fmt::write("(I6,3X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
                         {static_cast<int>(obs.epoch.size()) + 1, st.numbers[0], object.substr(0, 8), year, month,
-                         static_cast<int>(day), hour, minute, second, alpha * 12.0 / pi, delta * 180.0 / pi}));
+                         static_cast<int>(std::lround(day)), hour, minute, second, alpha * 12.0 / pi,
+                         delta * 180.0 / pi}));
     obs.epoch.push_back(epoch);
     obs.radec.push_back({alpha, delta});
     obs.unit.push_back({std::cos(alpha) * std::cos(delta), std::sin(alpha) * std::cos(delta), std::sin(delta)});

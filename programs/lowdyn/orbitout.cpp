@@ -143,7 +143,9 @@ void OrbitFiles::rewrite() {
   put(unit_, "(10X)", {});
   calendarLine(unit_, t0_, true);
   calendarLine(unit_, records_.empty() ? lastEnd_ : lastRecord_, false);
-  put(unit_, "(D19.12,I5)", {spacing_, static_cast<int>(epochs_.size())});
+  // The spacing and the count separated by a blank, so that a reader splitting the
+  // line at blanks reads both for every count (up to the 99999 records of I5).
+  put(unit_, "(D19.12,1X,I5)", {spacing_, static_cast<int>(epochs_.size())});
   put(unit_, "(D24.12,1X,D24.12,1X,D24.12)", {eop_[0], eop_[1], eop_[2]});
   put(unit_, "(10X/10X/10X)", {});
   put(unit_, "(I5/'SVN',I8/10X)", {1, svn_});

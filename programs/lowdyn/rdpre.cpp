@@ -243,10 +243,10 @@ struct EpochReader {
     return p;
   }
   // An epoch line whose date or time field lies outside its range.  Second 60 (to
-  // below 61) at 23:59 passes, marked in SIXTY: the caller alone knows whether the
-  // file's time scale has a leap second there.
+  // below 61) at 23:59 (UTC) or 02:59 (GLONASS time, UTC + 3 h) passes, marked in
+  // SIXTY: the caller alone knows whether the file's time scale has a leap second there.
   void checkFields(const std::string& line, bool& sixty) const {
-    sixty = hour == 23 && minute == 59 && second >= 60.0 && second < 61.0;
+    sixty = (hour == 23 || hour == 2) && minute == 59 && second >= 60.0 && second < 61.0;
     const std::string fault = calendarFieldFault(year, month, day, hour, minute, sixty ? second - 1.0 : second);
     if (fault.empty()) return;
     fileFault(" *** SR RDPREI : EPOCH FIELD OUT OF RANGE", place(fault, line));

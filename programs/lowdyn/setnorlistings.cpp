@@ -48,19 +48,34 @@ std::string notEstimatedText(const SetnorSolution& s, int i) {
 
 }  // namespace
 
+namespace {
+
+// The angle X (radians) in degrees in [0, 360), as the listing's seven decimals show
+// it: a value that would be listed as 360.0000000 is listed as 0.
+double listedDegrees(double x) {
+  double d = std::fmod(x * 180.0 / 3.14159265358979323846, 360.0);
+  if (d < 0.0) d += 360.0;
+  return d >= 360.0 - 0.5e-7 ? 0.0 : d;
+}
+
+}  // namespace
+
 // The osculating elements of the arc's solution and their RMS errors (a in m, the
-// period in minutes, angles in degrees) on LUOUT.
+// period in minutes, angles in degrees: node, perigee and argument of latitude in
+// [0, 360)) on LUOUT.  The osculation epoch (GPS time) with eleven decimals, below a
+// microsecond, so that the elements can be taken up at the epoch they belong to.
 void Setnor::listElements(const SetnorArc& arc) const {
   const double deg = 180.0 / PI;
   const double a = sol_.elenew[0];
   put(UNITNR.LUOUT,
-      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F14.7,' MJD'/' SEMIMAJOR "
+      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F18.11,' MJD (GPS TIME)'/' SEMIMAJOR "
       "AXIS   =',F14.3,' M   +-',F12.3,' M'/' REV. PERIOD U    =',F14.3,' MIN'/' ECCENTRICITY     =',F14.10,' --- "
       "+-',F12.10/' INCLINATION      =',F14.7,' DEG +-',F12.9/' R.A. OF NODE     =',F14.7,' DEG +-',F12.9/' ARG OF "
       "PERIGEE   =',F14.7,' DEG +-',F12.9/' ARG OF LAT AT T0 =',F14.7,' DEG +-',F12.9/' ',51('*'))",
       {arc.tosc, a, sol_.sigma(1), 2 * PI / std::sqrt(CONSTS.GM / (a * a * a)) / 60.0, sol_.elenew[1], sol_.sigma(2),
-       sol_.elenew[2] * deg, sol_.sigma(3) * deg, sol_.elenew[3] * deg, sol_.sigma(4) * deg, sol_.elenew[4] * deg,
-       sol_.sigma(5) * deg, (sol_.u0 + sol_.improvement(6)) * deg, sol_.sigma(6) * deg});
+       sol_.elenew[2] * deg, sol_.sigma(3) * deg, listedDegrees(sol_.elenew[3]), sol_.sigma(4) * deg,
+       listedDegrees(sol_.elenew[4]), sol_.sigma(5) * deg, listedDegrees(sol_.u0 + sol_.improvement(6)),
+       sol_.sigma(6) * deg});
 }
 
 // The dynamical parameters on LUOUT: the empirical accelerations (m/s**2) by

@@ -174,10 +174,10 @@ double lastDigit(const std::string& text) {
 
 std::string f186(double x) { return fmt::write("(F18.6)", {x}); }
 
-// Spacing (s) of header line 5: the writer's columns (D19.12,I5), where an epoch
-// count of five digits follows the spacing without a blank
-// (" 0.300000000000D+0285801"), or two numbers in free format, a list that may go on
-// on the next line.  The count is read, not used.
+// Spacing (s) of header line 5: two numbers in free format, a list that may go on
+// on the next line (LOWDYN writes (D19.12,1X,I5)), or the columns (D19.12,I5) of
+// older files, where an epoch count of five digits follows the spacing without a
+// blank (" 0.300000000000D+0285801").  The count is read, not used.
 double spacingRecord(TabReader& rd) {
   const std::string rec = rd.required();
   const FreeItems free = splitFree(rec, 2);

@@ -11,6 +11,7 @@
 #include "menufonts.h"
 #include "menuvars.h"
 #include "panel.h"
+#include "platform.h"
 #include "runpgm.h"
 #include "textwin.h"
 #include "widgetfixture.h"
@@ -60,11 +61,12 @@ public:
   void slotRun() override {
     if (inpFile) {
       const QString name = inpFile->name();
+      const int id = inpFile->menuId();
       if (!slotSavePanels()) return;
-      runPgm(name, messageFile, canvas, false, true, outputFile, console);
+      ranInpFile(id, runPgm(name, messageFile, canvas, false, true, outputFile, console), id == 1);
+      return;
     }
-    if (!outputFile.isEmpty()) toolButton(Output)->setEnabled(true);
-    toolButton(Rerun)->setEnabled(menuId == 1);
+    setRunButtons(runMenuId == 1);
   }
 };
 
@@ -293,7 +295,8 @@ TEST_F(MainWinTest, MissingProgramIsReportedAndNothingRuns) {
   ASSERT_TRUE(win->inpFile);
   const QString shown = runAndReadMessages();
   EXPECT_TRUE(shown.isEmpty());
-  EXPECT_EQ(ui.messages, QStringList({"Program not found: ${TL_BIN}/FAKEPGM"}));
+  // Named with its folder written out, as a refusal (the warning icon).
+  EXPECT_EQ(ui.warnings, QStringList({"Program not found: " + pgmDir + "/FAKEPGM"}));
   EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.ERR")), QStringLiteral("old messages\n"));
   EXPECT_TRUE(win->canvas->progressText().isEmpty());
 }
@@ -445,7 +448,9 @@ TEST_F(MainWinTest, JobIdentifierSelectsAJobCopyOfTheInputFile) {
                                  path(QStringLiteral("INP/FAKEPGM.INP")) + QStringLiteral(" ?"));
   ASSERT_TRUE(win->inpFile);
   EXPECT_EQ(win->inpFile->name(), path(QStringLiteral("INP/FAKEPGM.INP_7")));
-  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
+  // The job's backup is its own: FAKEPGM.bck stays the backup of FAKEPGM.INP.
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck_7"))));
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("INP/FAKEPGM.bck"))));
 }
 
 TEST_F(MainWinTest, CancelAsksToSaveAndToContinueWithTheRemainingFiles) {
@@ -536,8 +541,10 @@ TEST_F(MainWinTest, AFailedRunSaysHowItEndedAndShowsItsOutput) {
     } else {
       EXPECT_EQ(ui.messages, QStringList(QString::fromLatin1(c.message)));
       EXPECT_EQ(ui.warnings, ui.messages);  // the box has the warning icon
-      // The message file stayed empty; the viewer shows this run's program output.
-      EXPECT_EQ(QFileInfo(path(QStringLiteral("OUT/FAKEPGM.ERR"))).size(), 0);
+      // The menu left the message file as the earlier run wrote it (a program empties it
+      // when it claims it), and this run did not write it: the viewer shows this run's
+      // program output only.
+      EXPECT_TRUE(text(QStringLiteral("OUT/FAKEPGM.ERR")).startsWith(QLatin1String("Run finished")));
       EXPECT_TRUE(shown.startsWith(output + QLatin1Char('|'))) << shown.toStdString();
     }
     EXPECT_TRUE(shown.contains(QLatin1String(c.shown))) << shown.toStdString();
@@ -883,6 +890,32 @@ TEST_F(MainWinTest, AFailedRunThatWroteNoFileShowsItsConsole) {
                                      path(QStringLiteral("NO/SUCH/FOLDER/FAKEPGM.CON")) +
                                      QStringLiteral(": No such file or directory")));
   EXPECT_FALSE(QDir(path(QStringLiteral("NO"))).exists());
+}
+
+// A console file that another run holds (flock, as every run holds its console file and
+// the programs their files) is left as it is: this run's console goes elsewhere, and the
+// warning gives the program's console lines and why they were not kept in that file.
+TEST_F(MainWinTest, AConsoleFileAnotherRunHoldsIsLeftAsItIs) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  const QString console = path(QStringLiteral("OUT/FAKEPGM.CON"));
+  put(QStringLiteral("OUT/FAKEPGM.CON"), QStringLiteral("console of the other run\n"));
+  int fd = -1;
+  int error = 0;
+  tl::platform::FileId id;
+  ASSERT_EQ(tl::platform::claimForWriting(console.toStdString(), fd, id, error), tl::platform::WriteClaim::Taken);
+  win->slotMenu(1);
+  setAction(QStringLiteral("CONSOLE"));
+  ui.clear();
+  const QString shown = runAndReadViewer();
+  tl::platform::releaseWriteLock(fd);
+  EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.CON")), QStringLiteral("console of the other run\n"));
+  EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+  ASSERT_EQ(ui.warnings.size(), 1);
+  EXPECT_TRUE(ui.warnings[0].contains(QLatin1String(" *** SR OPNERR: OPEN FAILED"))) << ui.warnings[0].toStdString();
+  EXPECT_TRUE(ui.warnings[0].endsWith(QStringLiteral("Its console output could not be kept in ") + console +
+                                      QStringLiteral(": in use by another run")))
+      << ui.warnings[0].toStdString();
 }
 
 TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {

@@ -101,12 +101,16 @@ QStringList differences(const t_keyword& key, const tl::OptionRow& row) {
   // the panel's limits include their values. Whole numbers have no such bounds.
   const double lo = row.loOpen && !row.integer ? std::nextafter(row.lo, HUGE_VAL) : row.lo;
   const double hi = row.hiOpen && !row.integer ? std::nextafter(row.hi, -HUGE_VAL) : row.hi;
+  // An excluded bound is compared exactly: the bound itself lies within any tolerance of the
+  // number next to it (ECCENTRICITY below 1 stated as 1 would let 1 through).
   double v = 0;
   const bool hasMin = d.check_min(0, v);
-  if (statedBound(lo) ? !hasMin || !sameBound(v, lo) : hasMin)
+  const bool minOpen = row.loOpen && !row.integer;
+  if (statedBound(lo) ? !hasMin || !(minOpen ? v == lo : sameBound(v, lo)) : hasMin)
     found << QStringLiteral("check_min = ") + (statedBound(lo) ? exactText(lo) : QStringLiteral("-"));
   const bool hasMax = d.check_max(0, v);
-  if (statedBound(hi) ? !hasMax || !sameBound(v, hi) : hasMax)
+  const bool maxOpen = row.hiOpen && !row.integer;
+  if (statedBound(hi) ? !hasMax || !(maxOpen ? v == hi : sameBound(v, hi)) : hasMax)
     found << QStringLiteral("check_max = ") + (statedBound(hi) ? exactText(hi) : QStringLiteral("-"));
   return found;
 }

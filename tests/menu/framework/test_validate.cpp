@@ -212,8 +212,16 @@ TEST_F(ValidateTest, ExamplePanelsNameTheFieldAndWhatFits) {
     QStringList shown;  // display values given to the keyword
     const char* message;
   } cases[] = {
+      // An ellipse: the programs refuse an eccentricity of 1, and so do the panels.
       {"LOWDYN.INP", "ECCENTRICITY", {"1.5"},
-       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number from 0 to 1"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.5\n  eccentricity: a real number at least 0 and below 1"},
+      {"LOWDYN.INP", "ECCENTRICITY", {"1"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1\n  eccentricity: a real number at least 0 and below 1"},
+      {"NBODIX.INP", "ECCENTRICITY", {"1.0D0"},
+       "\nKeyword: ECCENTRICITY\nInput value out of range: 1.0D0\n  Eccentricity: a real number at least 0 and below 1"},
+      {"NBODIX.INP", "ECCENTRICITY", {"0.9999999"}, ""},
+      // A file FITKEP needs for a satellite: the datums, like the coordinates.
+      {"FITKEP.INP_SA", "DATUM", {""}, "\nKeyword: DATUM\nEmpty Selection: DATUM\n  Geodetic datums: a value is needed"},
       {"LOWDYN.INP", "SEMI_MAJOR", {"-7000"},
        "\nKeyword: SEMI_MAJOR\nInput value out of range: -7000\n  Semi-major axis (km): a real number above 0 and at most "
        "1500000"},

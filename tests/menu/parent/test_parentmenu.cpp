@@ -193,6 +193,52 @@ TEST_F(ParentMenuTest, UserProgramsRunShownOthersHiddenAndRerunSurvivesCampaignS
   EXPECT_TRUE(text(QStringLiteral("INP/TL_MENU.INP")).contains(QLatin1String("ACTIVE_CAMPAIGN 1  \"${TL}/CAMPB\"")));
 }
 
+// After a menu command that was cancelled (at "Previous input file not saved", or in its own
+// dialog), Run runs the file on screen: its program runs, never the cancelled command's
+// action; Rerun opens that file's command again.
+TEST_F(ParentMenuTest, RunAfterACancelledCommandRunsTheFileOnScreen) {
+  installProgram();
+  addMenuKeys(block("NEWCAMP_INP", {"${TL}/INP/NEWCAMP.INP"}) + block("PGM24_INP", {"${TL}/INP/OTHER.INP"}));
+  put(QStringLiteral("INP/NEWCAMP.INP"),
+      block("LIST_SUBDIRS", {"\"NEWDIR\""}) + block("LIST_FILES", {}) + block("SOURCE_DIR", {"${TL}/SKEL"}) +
+          QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# Subdirectories > %%%%%%%% < # LIST_SUBDIRS\n# END_PANEL\n"));
+  put(QStringLiteral("INP/OTHER.INP"), text(QStringLiteral("INP/FAKEPGM.INP")));
+  const struct {
+    int id;
+    const char* command;
+  } cases[] = {{10, "Create new campaign"}, {24, "Run Program of another program"}, {9, "Select active campaign"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    win->slotMenu(23);
+    ASSERT_TRUE(win->inpFile);
+    ui.clear();
+    if (c.id == 9)
+      whenShown<t_seldial>([](t_seldial* d) { d->reject(); });
+    else
+      ui.answers << t_userInterface::Cancel;  // "Previous input file not saved. Save it now?"
+    win->slotMenu(c.id);
+    ASSERT_TRUE(win->inpFile);
+    EXPECT_EQ(QFileInfo(win->inpFile->name()).fileName(), QStringLiteral("FAKEPGM.INP"));
+    EXPECT_EQ(win->menuId, 23);
+    const QString previous = win->outputFile;
+    whenShown<t_textwin>([](t_textwin* v) { v->slotClose(); });
+    win->slotRun();
+    // The program ran (a new output file); no campaign was made.
+    EXPECT_NE(win->outputFile, previous);
+    EXPECT_TRUE(readBytes(expandEnvVars(win->outputFile)).contains("FAKEPGM OUTPUT"));
+    EXPECT_TRUE(win->toolButton(t_mainwin::Output)->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(expandEnvVars(menuConf().campaignDir()) + QStringLiteral("/NEWDIR")));
+    EXPECT_TRUE(ui.messages.filter(QStringLiteral("Campaign")).isEmpty()) << ui.messages.join('|').toStdString();
+    ASSERT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+    win->toolButton(t_mainwin::Rerun)->click();
+    ASSERT_TRUE(win->inpFile);
+    EXPECT_EQ(QFileInfo(win->inpFile->name()).fileName(), QStringLiteral("FAKEPGM.INP"));
+    ui.answers << t_userInterface::No;
+    win->slotCancel();
+    ASSERT_FALSE(win->inpFile);
+  }
+}
+
 TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesSaysWhatAndOverwritesOnlyOnYes) {
   addMenuKeys(block("NEWCAMP_INP", {"${TL}/INP/NEWCAMP.INP"}));
   menuConf().setActiveCampaign(QStringLiteral("${TL}/NEWCAMP"));
@@ -250,6 +296,9 @@ TEST_F(ParentMenuTest, CreateCampaignMakesDirectoriesSaysWhatAndOverwritesOnlyOn
     EXPECT_TRUE(noIsDefault);
     EXPECT_EQ(text(QStringLiteral("NEWCAMP/STA/SESSIONS.SES")), yes ? QStringLiteral("new table\n") : QStringLiteral("edited\n"));
     EXPECT_TRUE(report.startsWith(QStringLiteral("Campaign ") + campaign)) << report.toStdString();
+    // A file replaced after Yes is told as replaced, never as created.
+    EXPECT_EQ(report.endsWith(QStringLiteral("Replaced:\n") + sessions), yes) << report.toStdString();
+    EXPECT_FALSE(report.contains(QLatin1String("created:"))) << report.toStdString();
   }
   setUserInterface(&ui);
 }

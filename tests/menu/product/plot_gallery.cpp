@@ -1,7 +1,8 @@
 // tl_plot_gallery: shows one graph window of a given kind on a small result table written in
 // the layout of the program that produces it, for people to look at (tools/screenshots_product.sh).
 //   tl_plot_gallery --list           names of the kinds, one a line
-//   tl_plot_gallery DIR KIND         writes the table into DIR and shows the window titled KIND
+//   tl_plot_gallery DIR KIND [PT]    writes the table into DIR and shows the window titled KIND
+//                                    (with the application font at PT points when given)
 #include "graphwin.h"
 #include "menuconf.h"
 #include "plotquantities.h"
@@ -168,7 +169,7 @@ t_graphwin* varEqn() {
   plotquantities::varEqnCurve(lines, 0, t, l);
   const double* y[] = {l.constData()};
   auto* w = new t_graphwin(nullptr, t.size(), 1, t.constData(), y, "VAREQN" + plotquantities::varEqnElementName(1), {},
-                           "Years", "Ljapunov Exponent ln(z(t))/t", {}, QString(), styleLines);
+                           "Years", "Ljapunov Exponent ln(z(t))/t\n(per year)", {}, QString(), styleLines);
   w->logScale = true;
   return w;
 }
@@ -219,9 +220,14 @@ int main(int argc, char** argv) {
     for (const auto& k : kinds()) std::printf("%s\n", qPrintable(k.first));
     return 0;
   }
-  if (args.size() != 3 || kinds().count(args[2]) == 0) {
-    std::fprintf(stderr, "usage: tl_plot_gallery --list | tl_plot_gallery DIR KIND\n");
+  if ((args.size() != 3 && args.size() != 4) || kinds().count(args[2]) == 0) {
+    std::fprintf(stderr, "usage: tl_plot_gallery --list | tl_plot_gallery DIR KIND [POINTS]\n");
     return 2;
+  }
+  if (args.size() == 4) {
+    QFont font = QApplication::font();
+    font.setPointSize(args[3].toInt());
+    QApplication::setFont(font);
   }
   dir = args[1];
   QDir().mkpath(dir);

@@ -3,6 +3,9 @@
 #include "directplots.h"
 #include "productfixture.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <qwt_plot_curve.h>
 
 #include <cmath>
@@ -51,6 +54,33 @@ TEST_F(DirectPlots, InvariantsFiveWindows) {
   EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// Escape in a window of a series ends the series: no further window opens. "Next/Quit" (the
+// test above) goes on to the next.
+TEST_F(DirectPlots, EscapeEndsASeriesOfPlots) {
+  putLines("OUT/INVARP", {"        0.10000000  0.1D+01 -0.2D+01  0.3D+01  0.4D+01  0.5D+01  0.6D+01",
+                          "        0.20000000  0.1D+01 -0.2D+01  0.3D+01  0.4D+01  0.5D+01  0.6D+01"});
+  putLines("OUT/VAREQN", {"# VARIATIONAL EQUATIONS", varEqnLine(0.5, 1.0), varEqnLine(1.0, 2.0)});
+  for (const bool invariants : {true, false}) {
+    SCOPED_TRACE(invariants ? "invariants" : "variational equations");
+    int shown = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* g = qobject_cast<t_graphwin*>(w);
+        if (!g || !g->isVisible()) continue;
+        ++shown;
+        QTest::keyClick(g, Qt::Key_Escape);
+      }
+    });
+    escape.start(5);
+    if (invariants)
+      plotInvariantsFile(nullptr, path("OUT/INVARP"));
+    else
+      plotVarEqnFile(nullptr, path("OUT/VAREQN"));
+    EXPECT_EQ(shown, 1);
+  }
+}
+
 TEST_F(DirectPlots, MissingFilesAreReported) {
   t_windowWatch watch;
   const QString missing = path("OUT/NONE");
@@ -82,7 +112,7 @@ TEST_F(DirectPlots, VarEqnSixWindowsWithLogAxes) {
   for (const t_shown& s : watch.shown) {
     EXPECT_TRUE(s.logScale);
     EXPECT_EQ(s.xTitle, "Years");
-    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t");
+    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t\n(per year)");
     EXPECT_EQ(s.points, 3);  // the first line is skipped
   }
   // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative time is not drawn.
@@ -116,9 +146,9 @@ TEST_F(DirectPlots, DiffeqResultOnTwoAxes) {
   ASSERT_EQ(watch.shown.size(), 1);
   const t_shown& s = watch.shown[0];
   EXPECT_EQ(s.title, "DIFFEQ.RES");
-  EXPECT_EQ(s.names, (QStringList{"value", "sigma"}));
+  EXPECT_EQ(s.names, (QStringList{"value", "error"}));
   EXPECT_TRUE(s.rightAxis);
-  EXPECT_EQ(s.rightTitle, "Sigma");
+  EXPECT_EQ(s.rightTitle, "Error");
   EXPECT_EQ(s.yTitle, "Function Value");
   EXPECT_EQ(s.xTitle, "Time (the problem's argument, no unit)");
   EXPECT_DOUBLE_EQ(s.curves[1][2].y(), -0.2220446049e-15);

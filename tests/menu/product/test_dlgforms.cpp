@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -58,17 +60,19 @@ void checkWidgets(QDialog* d, const std::vector<Widget>& table) {
     QWidget* child = d->findChild<QWidget*>(QString::fromLatin1(w.name));
     ASSERT_NE(child, nullptr);
     const QString text = QString::fromLatin1(w.text);
+    // The caption as shown: without the '&' before its Alt letter.
+    const auto shown = [](QString t) { return t.remove(QLatin1Char('&')); };
     switch (w.kind[0]) {
       case 'L': EXPECT_EQ(qobject_cast<QLabel*>(child)->text(), text); break;
       case 'E': EXPECT_TRUE(qobject_cast<QLineEdit*>(child)->text().isEmpty()); break;
-      case 'B': EXPECT_EQ(qobject_cast<QPushButton*>(child)->text(), text); break;
+      case 'B': EXPECT_EQ(shown(qobject_cast<QPushButton*>(child)->text()), text); break;
       case 'C': EXPECT_FALSE(qobject_cast<QComboBox*>(child)->isEditable()); break;
       case 'R':
         ASSERT_NE(qobject_cast<QRadioButton*>(child), nullptr);
-        EXPECT_EQ(qobject_cast<QRadioButton*>(child)->text(), text);
+        EXPECT_EQ(shown(qobject_cast<QRadioButton*>(child)->text()), text);
         EXPECT_EQ(child->parentWidget()->objectName(), "ButtonGroup2");
         break;
-      case 'X': EXPECT_EQ(qobject_cast<QCheckBox*>(child)->text(), text); break;
+      case 'X': EXPECT_EQ(shown(qobject_cast<QCheckBox*>(child)->text()), text); break;
       case 'F': {
         auto* f = qobject_cast<QFrame*>(child);
         EXPECT_EQ(f->frameShape(), QFrame::HLine);
@@ -86,6 +90,39 @@ void checkWidgets(QDialog* d, const std::vector<Widget>& table) {
     }
     EXPECT_TRUE(d->isAncestorOf(child));
   }
+}
+
+// The keyboard: Return plots (Plot is the one default button, a Select button never takes
+// Return), every button, radio button and check box has an Alt letter no other has, and the
+// first file name field has the focus.
+void checkKeys(QDialog* d) {
+  auto* plot = d->findChild<QPushButton*>("plotButton");
+  ASSERT_NE(plot, nullptr);
+  QSet<QChar> letters;
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+    const int at = b->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << b->objectName().toStdString() << " has no Alt letter";
+    const QChar letter = b->text().at(at + 1).toLower();
+    EXPECT_FALSE(letters.contains(letter)) << b->objectName().toStdString() << " shares Alt+" << letter.toLatin1();
+    letters.insert(letter);
+    if (auto* p = qobject_cast<QPushButton*>(b)) {
+      EXPECT_EQ(p->isDefault(), p == plot) << p->objectName().toStdString();
+      EXPECT_FALSE(p->autoDefault()) << p->objectName().toStdString();
+    }
+  }
+  d->show();
+  QApplication::setActiveWindow(d);
+  QApplication::processEvents();
+  QLineEdit* first = d->findChildren<QLineEdit*>().value(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  QSignalSpy plotted(plot, &QPushButton::clicked);
+  warnings.clear();
+  auto old = qInstallMessageHandler(collect);
+  QTest::keyClick(first, Qt::Key_Return);
+  qInstallMessageHandler(old);
+  EXPECT_EQ(plotted.count(), 1);
+  d->hide();
 }
 
 // Clicking every button whose slot the form only declares gives the warning; Cancel rejects.
@@ -120,6 +157,7 @@ TEST(DlgForms, Nbodix) {
                     {"plotButton", "B", "Plot"},
                     {"cancelButton", "B", "Cancel"}});
   checkLayout(&d, QSize(436, 169));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgNbodix", {"plotButton", "slotPlotFile", "selectButton", "slotSelectFile"});
   t_dlgNbodix named(nullptr, "other", true);
   EXPECT_EQ(named.objectName(), "other");
@@ -152,6 +190,7 @@ TEST(DlgForms, Spektro) {
   qInstallMessageHandler(old);
   EXPECT_TRUE(warnings.contains("t_dlgSpek::slotEnableRanges(): Not implemented yet!"));
   checkLayout(&d, QSize(473, 313));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgSpek", {"plotButton", "slotPlotFile", "selectButton", "slotSelectFile"});
 }
 
@@ -174,6 +213,7 @@ TEST(DlgForms, Fitkep) {
   EXPECT_TRUE(d.resRadioButton->isChecked());
   EXPECT_FALSE(d.resCheckBox->isChecked());
   checkLayout(&d, QSize(495, 340));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgFitkep",
              {"plotButton", "slotPlotFile", "resSelectButton", "slotSelectResFile", "bValSelectButton",
               "slotSelectBValFile", "bValRadioButton", "slotEnableFields"});
@@ -196,6 +236,7 @@ TEST(DlgForms, Lowdyn) {
                     {"cancelButton", "B", "Cancel"}});
   EXPECT_TRUE(d.resRadioButton->isChecked());
   checkLayout(&d, QSize(551, 328));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgLowdyn",
              {"plotButton", "slotPlotFile", "resSelectButton", "slotSelectResFile", "eleSelectButton",
               "slotSelectEleFile", "eleRadioButton", "slotEnableFields"});
@@ -218,6 +259,7 @@ TEST(DlgForms, Stepra) {
                     {"cancelButton", "B", "Cancel"}});
   EXPECT_TRUE(d.hillRadioButton->isChecked());
   checkLayout(&d, QSize(547, 328));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgStepra",
              {"plotButton", "slotPlotFile", "hillSelectButton", "slotSelectHillFile", "eleSelectButton",
               "slotSelectEleFile", "eleRadioButton", "slotEnableFields"});
@@ -240,6 +282,7 @@ TEST(DlgForms, Spinax) {
                     {"plotButton", "B", "Plot"},
                     {"cancelButton", "B", "Cancel"}});
   checkLayout(&d, QSize(555, 366));
+  checkKeys(&d);
   checkSlots(&d, "t_dlgSpinax",
              {"plotButton", "slotPlotFile", "resSelectButton", "slotSelectResFile", "eleSelectButton",
               "slotSelectEleFile", "eleRadioButton", "slotEnableFields"});

@@ -75,7 +75,7 @@ TEST_F(PlotDialogs, LowdynRestoresPlotsAndRemembersResiduals) {
   EXPECT_EQ(s.title, "LOWDYN.RES");
   EXPECT_EQ(s.names, (QStringList{"Radial", "Along Track", "Out of Plane"}));
   EXPECT_EQ(s.yTitle, "meters");
-  EXPECT_EQ(s.xTitle, "Time");
+  EXPECT_EQ(s.xTitle, "Time (min since the first observation)");
   EXPECT_EQ(s.style, QwtPlotCurve::NoCurve);
   ASSERT_EQ(s.curves[2].size(), 2);
   EXPECT_EQ(s.curves[2][1], QPointF(10.0, 0.6));

@@ -243,6 +243,9 @@ TEST_F(GraphWin, SingleUnnamedCurveHasNoLegend) {
 TEST_F(GraphWin, GeometryAndButtons) {
   const QString f = writeFile("g.res", {"1 2", "2 3"});
   t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "g", {}, "", "", 0, 0, true, {}, {}, 1);
+  QFont small = w.font();
+  small.setPointSize(8);  // the layout of the menu's usual font
+  w.setFont(small);
   EXPECT_EQ(w.geometry(), QRect(50, 50, 700, 500));
   EXPECT_EQ(w.quitButton()->text(), "Next/Quit");
   EXPECT_EQ(w.printButton()->text(), "Print");
@@ -256,6 +259,22 @@ TEST_F(GraphWin, GeometryAndButtons) {
   EXPECT_EQ(w.quitButton()->geometry(), QRect(40, 580, 120, 20));
   EXPECT_EQ(w.printButton()->geometry(), QRect(170, 580, 120, 20));
   EXPECT_EQ(w.zoomOutButton()->geometry(), QRect(300, 580, 120, 20));
+
+  // At the largest menu font the row grows to the captions, and the plot ends above it.
+  QFont large = w.font();
+  large.setPointSize(16);
+  w.setFont(large);
+  w.resize(700, 500);
+  QApplication::processEvents();
+  const QFontMetrics fm(large);
+  const QRect quit = w.quitButton()->geometry();
+  EXPECT_GE(quit.height(), fm.height());
+  EXPECT_EQ(w.plot()->geometry().bottom() + 1, quit.top());
+  EXPECT_EQ(quit.bottom(), 499);
+  for (QPushButton* b : {w.quitButton(), w.printButton(), w.zoomOutButton()})
+    EXPECT_GE(b->width(), fm.horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+  EXPECT_LT(w.quitButton()->geometry().right(), w.printButton()->geometry().left());
+  EXPECT_LT(w.printButton()->geometry().right(), w.zoomOutButton()->geometry().left());
 }
 
 TEST_F(GraphWin, ZoomByDraggingAndZoomOut) {

@@ -6,6 +6,7 @@
 #include "dlgimpl.h"
 #include "inpfile.h"
 #include "menuvars.h"
+#include "platform.h"
 #include "productfixture.h"
 #include "checkedin.h"
 #include "testdata.h"
@@ -19,6 +20,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
@@ -134,7 +139,7 @@ TEST_F(MainWin, MenuBarCaptionsAndIds) {
   EXPECT_EQ(w.windowIcon().availableSizes().value(0), QSize(16, 16));
   QMenuBar* bar = w.menuBar();
   EXPECT_EQ(barCaptions(bar), (QStringList{"&Config        ", "|", "  &STEPRA  ", "  &DIFFEQ  ", "  &FITKEP  ",
-                                           "  &LOWDYN  ", "  PNT&POS  ", "  &SPINAX  ", "  &NBODIX  ", "  &SPEKTRO ",
+                                           "  &LOWDYN  ", "  PNT&POS  ", "  SP&INAX  ", "  &NBODIX  ", "  SP&EKTRO ",
                                            "|", "   &Help   "}));
   QMenu* config = popup(bar, "&Config        ");
   ASSERT_NE(config, nullptr);
@@ -146,7 +151,7 @@ TEST_F(MainWin, MenuBarCaptionsAndIds) {
     const char* caption;
     int run, browse, display;
   } programs[] = {{"  &STEPRA  ", 140, 141, 142}, {"  &DIFFEQ  ", 128, 129, 130}, {"  &FITKEP  ", 134, 135, 136},
-                  {"  &LOWDYN  ", 137, 138, 139}, {"  &SPINAX  ", 148, 149, 150}, {"  &SPEKTRO ", 131, 132, 133}};
+                  {"  &LOWDYN  ", 137, 138, 139}, {"  SP&INAX  ", 148, 149, 150}, {"  SP&EKTRO ", 131, 132, 133}};
   for (const auto& p : programs) {
     QMenu* m = popup(bar, p.caption);
     ASSERT_NE(m, nullptr) << p.caption;
@@ -170,6 +175,56 @@ TEST_F(MainWin, MenuBarCaptionsAndIds) {
   QStringList slotNames;
   for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) slotNames.append(mo.method(i).methodSignature());
   EXPECT_EQ(slotNames, (QStringList{"slotMenu(int)", "slotAbout()", "slotRun()"}));
+}
+
+// The keys of the menu bar and the tool bar work whether or not their entries fit: at the
+// largest menu font in a narrow window Help stands in the menu bar's extension and Rerun in
+// the tool bar's, and Alt+H and Ctrl+U still open and click them. Every popup of the bar has
+// an Alt letter of its own, and a freshly opened input file has its first field focused.
+TEST_F(MainWin, BarKeysWorkWhetherOrNotTheirEntriesFit) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  put("INP/LOWDYN.INP", inputFile());
+  tl_mainwin w;
+  QSet<QChar> letters;
+  for (QAction* a : w.menuBar()->actions()) {
+    if (!a->menu()) continue;
+    const int at = a->text().indexOf('&');
+    ASSERT_GE(at, 0) << a->text().toStdString();
+    EXPECT_FALSE(letters.contains(a->text().at(at + 1).toLower())) << a->text().toStdString();
+    letters.insert(a->text().at(at + 1).toLower());
+  }
+  const QFont usual = QApplication::font();
+  QFont large = usual;
+  large.setPointSize(16);
+  QApplication::setFont(large);
+  w.resize(420, 400);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+
+  w.menuAction(137)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  // The first field of the first panel has the focus.
+  EXPECT_EQ(w.canvas->focusName(), "SYSODEF");
+  w.slotRun();  // no program LOWDYN: Rerun is enabled, Output not
+  ASSERT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isVisible());  // in the tool bar's extension
+  QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
+  ASSERT_NE(w.inpFile, nullptr);  // Rerun opened LOWDYN.INP again
+  EXPECT_EQ(w.inpFile->name(), path("INP/LOWDYN.INP"));
+
+  QAction* help = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == "   &Help   ") help = a;
+  ASSERT_NE(help, nullptr);
+  const QRect shown = w.menuBar()->actionGeometry(help);
+  EXPECT_TRUE(shown.isEmpty() || shown.right() >= w.menuBar()->width() - 1 ||
+              w.menuBar()->findChild<QWidget*>("qt_menubar_ext_button")->isVisible());
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_H, Qt::AltModifier);
+  EXPECT_TRUE(help->menu()->isVisible());
+  help->menu()->close();
+  w.canvas->clearPanel();
+  QApplication::setFont(usual);
 }
 
 TEST_F(MainWin, SettingCommandsKeepTheRerunId) {
@@ -200,27 +255,50 @@ TEST_F(MainWin, RunProgramOpensTheInputFileAndRuns) {
   EXPECT_TRUE(w.runAllowed);
   ui.clear();
   w.slotRun();  // saves, then there is no program LOWDYN in the program directory
-  EXPECT_TRUE(ui.messages.filter("Program not found: ").size() == 1) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(ui.warnings.filter("Program not found: " + path("PGM/LOWDYN")).size() == 1) << ui.messages.join("|").toStdString();
   EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
   EXPECT_FALSE(w.outputFile.isEmpty());
-  EXPECT_TRUE(w.toolButton(t_mainwin::Output)->isEnabled());
+  // No program ran, so there is no output to offer.
+  EXPECT_FALSE(w.toolButton(t_mainwin::Output)->isEnabled());
   w.canvas->clearPanel();  // the framework window deletes its file before its canvas
 }
 
-TEST_F(MainWin, BrowseThenRunLeavesRerunOff) {
-  ASSERT_EQ(readMenu(menu()), 0);
-  put("INP/LOWDYN.INP", inputFile());
-  tl_mainwin w;
-  w.menuAction(137)->trigger();
-  ASSERT_NE(w.inpFile, nullptr);
-  rejectNextModal();
-  w.menuAction(138)->trigger();  // browse output: a file dialog, cancelled
-  EXPECT_EQ(w.menuId, 138);
-  if (w.inpFile) {
-    w.slotRun();
-    EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+// Run acts on the file on screen, under the command that opened it, whatever commands came or
+// were cancelled after it: Browse Output, Display Results, Run Program of another program
+// cancelled at "Previous input file not saved". Rerun then repeats that command.
+TEST_F(MainWin, RunAfterOtherCommandsRunsTheFileOnScreen) {
+  ASSERT_EQ(readMenu(menu(block("PTH_FITKEP_OUT", {"${TL}/OUT"}))), 0);
+  put("INP/DIFFEQ.INP", inputFile());
+  put("INP/FITKEP.INP", inputFile());
+  const struct {
+    const char* what;
+    int id;
+  } cases[] = {{"Browse Output, cancelled", 129}, {"Display Results", 130}, {"Run Program of FITKEP, cancelled", 134}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tl_mainwin w;
+    w.menuAction(128)->trigger();
+    ASSERT_NE(w.inpFile, nullptr);
+    ui.clear();
+    if (c.id == 129) rejectNextModal();
+    if (c.id == 134) ui.answers << t_userInterface::Cancel;  // "Previous input file not saved. Save it now?"
+    w.menuAction(c.id)->trigger();
+    ASSERT_NE(w.inpFile, nullptr);
+    EXPECT_EQ(w.inpFile->name(), path("INP/DIFFEQ.INP"));
+    EXPECT_EQ(ui.questions.size(), c.id == 134 ? 1 : 0) << ui.questions.join("|").toStdString();
+    // A cancelled command changes nothing; the others are the last command.
+    EXPECT_EQ(w.menuId, c.id == 134 ? 128 : c.id);
+    EXPECT_FALSE(QFileInfo::exists(path("INP/FITKEP.bck")));
+    ui.clear();
+    w.slotRun();  // DIFFEQ is run: not there in this root
+    EXPECT_EQ(ui.warnings, QStringList{"Program not found: " + path("PGM/DIFFEQ")});
+    ASSERT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+    w.toolButton(t_mainwin::Rerun)->click();
+    ASSERT_NE(w.inpFile, nullptr);
+    EXPECT_EQ(w.inpFile->name(), path("INP/DIFFEQ.INP"));
+    EXPECT_EQ(w.menuId, 128);
+    w.canvas->clearPanel();
   }
-  w.canvas->clearPanel();
 }
 
 // Browse Output starts at the output of the last saved input file only when that is the chosen
@@ -272,7 +350,7 @@ TEST_F(MainWin, DirectPlotFromTheKeyword) {
   w.menuAction(130)->trigger();
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_EQ(watch.shown[0].title, "DIFFEQ.RES");
-  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "sigma"}));
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "error"}));
   // The input file was only read.
   EXPECT_FALSE(QFileInfo::exists(path("INP/DIFFEQ.bck")));
 }
@@ -601,7 +679,7 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
   t_windowWatch watch;
   w.menuAction(130)->trigger();
   ASSERT_EQ(watch.shown.size(), 1) << ui.messages.join("|").toStdString();
-  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "sigma"}));
+  EXPECT_EQ(watch.shown[0].names, (QStringList{"value", "error"}));
   EXPECT_GT(watch.shown[0].points, 2);
 
   // LOWDYN: a missing input file is reported; a program not built yet gives "Program not found: ".
@@ -636,13 +714,85 @@ TEST_F(MainWin, ExampleRootWithoutItsOutputFolderShowsTheProgramsReason) {
       << warning.toStdString();
   for (const QString& m : ui.messages) EXPECT_FALSE(m.contains("${")) << m.toStdString();
 
-  ui.clear();
-  w.toolButton(t_mainwin::Output)->click();
-  ASSERT_FALSE(ui.messages.isEmpty());
-  EXPECT_TRUE(ui.messages.first().startsWith("File does not exist: " + path("OUT/DIFFEQ.")))
-      << ui.messages.first().toStdString();
+  // The run wrote no output: Output offers none.
+  EXPECT_FALSE(w.toolButton(t_mainwin::Output)->isEnabled());
+  EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
   for (QWidget* t : QApplication::topLevelWidgets())
     if (qobject_cast<t_textwin*>(t)) t->close();
+}
+
+// A run from the menu beside another run that holds DIFFEQ's message file (as the programs
+// hold their files: flock): the menu's DIFFEQ is refused and the menu says so; the file stays
+// as the other run has it, the same file with the same bytes, and is not shown as this run's.
+TEST_F(MainWin, RunBesideAnotherRunHoldingTheMessageFileLeavesIt) {
+  if (isatty(0)) GTEST_SKIP() << "the program would share the terminal";
+  if (!QFileInfo::exists("/usr/bin/flock")) GTEST_SKIP() << "no flock command";
+  const std::string why = copyExampleRoot("INP/DIFFEQ.INP", "DIFFEQ");
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
+  const QString messages = path("OUT/DIFFEQ.ERR");
+  put("OUT/DIFFEQ.ERR", " ### SR OTHER: MESSAGE OF THE OTHER RUN\n");
+  const QByteArray before = readBytes(messages);
+  tl::platform::FileId idBefore, idAfter;
+  ASSERT_TRUE(tl::platform::fileIdOf(messages.toStdString(), idBefore));
+  QProcess holder;
+  holder.start("/usr/bin/flock", {messages, "sleep", "60"});
+  ASSERT_TRUE(holder.waitForStarted());
+  for (int i = 0; i < 500 && !tl::platform::writeLockHeld(messages.toStdString()); ++i) QTest::qWait(10);
+  ASSERT_TRUE(tl::platform::writeLockHeld(messages.toStdString()));
+
+  // Any viewer the run opens is recorded and closed (a modal one would wait for the user).
+  QStringList viewers;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (qobject_cast<t_textwin*>(t) && t->isVisible()) {
+        viewers << t->windowTitle();
+        t->close();
+      }
+  });
+  closer.start(10);
+  tl_mainwin w;
+  ASSERT_NO_FATAL_FAILURE(openAndRun(w, 128));
+  closer.stop();
+  holder.kill();
+  holder.waitForFinished();
+
+  ASSERT_EQ(ui.warnings.size(), 1) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(ui.warnings[0].startsWith("DIFFEQ ended with exit status 1")) << ui.warnings[0].toStdString();
+  EXPECT_TRUE(ui.warnings[0].contains("The run was refused: a file it writes is in use by another run:\n" + messages))
+      << ui.warnings[0].toStdString();
+  ASSERT_TRUE(tl::platform::fileIdOf(messages.toStdString(), idAfter));
+  EXPECT_TRUE(idAfter == idBefore);
+  EXPECT_EQ(readBytes(messages), before);
+  EXPECT_FALSE(viewers.contains(messages)) << viewers.join("|").toStdString();
+  // The program's own refusal went where it writes before it has a message file: its console.
+  EXPECT_TRUE(readBytes(path("OUT/DIFFEQ.CON")).contains("FILE IN USE BY ANOTHER RUN"));
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (qobject_cast<t_textwin*>(t)) t->close();
+}
+
+// Each job of a program keeps a backup of its own input file: NBODIX.INP in NBODIX.bck, the
+// job SA's NBODIX.INP_SA in NBODIX.bck_SA; opening one never replaces the other's.
+TEST_F(MainWin, EveryJobKeepsItsOwnBackup) {
+  put("INP/NBODIX.INP", inputFile(block("MARK", {"no job"})));
+  put("INP/NBODIX.INP_SA", inputFile(block("MARK", {"job SA"})));
+  const QByteArray plain = readBytes(path("INP/NBODIX.INP"));
+  const QByteArray job = readBytes(path("INP/NBODIX.INP_SA"));
+  const QString jobs[] = {"", "SA", ""};
+  for (const QString& id : jobs) {
+    SCOPED_TRACE(id.toStdString());
+    ASSERT_EQ(readMenu(menu(block("JOB_ID", {id}))), 0);
+    tl_mainwin w;
+    w.menuAction(123)->trigger();
+    ASSERT_NE(w.inpFile, nullptr);
+    EXPECT_EQ(w.inpFile->value("MARK"), id.isEmpty() ? "no job" : "job SA");
+    EXPECT_EQ(readBytes(path("INP/NBODIX.bck")), plain);
+    if (!id.isEmpty() || QFileInfo::exists(path("INP/NBODIX.bck_SA")))
+      EXPECT_EQ(readBytes(path("INP/NBODIX.bck_SA")), job);
+    w.canvas->clearPanel();
+  }
+  EXPECT_TRUE(QFileInfo::exists(path("INP/NBODIX.bck_SA")));
 }
 
 // The example root: NBODIX's input file is opened, saved and run on the DE200 file the

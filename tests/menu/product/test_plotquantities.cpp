@@ -155,7 +155,7 @@ TEST(PlotSpecs, LowdynResidualLayouts) {
   EXPECT_EQ(p.yColumns, (QVector<int>{6, 7, 8}));
   EXPECT_EQ(p.curveNames, (QStringList{"Radial", "Along Track", "Out of Plane"}));
   EXPECT_EQ(p.yTitle, "meters");
-  EXPECT_EQ(p.xTitle, "Time");
+  EXPECT_EQ(p.xTitle, "Time (min since the first observation)");
   plotdata::t_columns c = columnsOf({position, withSatellite}, p);
   ASSERT_EQ(c.count(), 2);
   EXPECT_DOUBLE_EQ(c.y[2][0], 0.3);
@@ -234,9 +234,9 @@ TEST(PlotSpecs, InvariantsAndDiffeq) {
   // RESULT record (F20.10,2D24.10).
   const t_plotSpec d = diffeqResultSpec();
   EXPECT_EQ(d.rightAxis, (QVector<char>{0, 1}));
-  EXPECT_EQ(d.rightTitle, "Sigma");
+  EXPECT_EQ(d.rightTitle, "Error");
   EXPECT_EQ(d.xTitle, "Time (the problem's argument, no unit)");
-  EXPECT_EQ(d.curveNames, (QStringList{"value", "sigma"}));
+  EXPECT_EQ(d.curveNames, (QStringList{"value", "error"}));
   const plotdata::t_columns c =
       columnsOf({"        0.5000000000        0.4794255386D+00        0.1110223025D-15"}, d);
   EXPECT_DOUBLE_EQ(c.y[1][0], 0.1110223025e-15);

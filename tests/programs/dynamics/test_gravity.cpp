@@ -320,6 +320,30 @@ TEST_F(GravityFile, ConvertsFieldsToZeroTide) {
   }
 }
 
+// A time-variable field (ICGEM 2.0): each "gfct" record's value, the static part at
+// its reference epoch, is written as the coefficient; the rate and periodic records
+// are dropped and counted in a warning, and the conversion succeeds.
+TEST_F(GravityFile, TimeVariableFieldKeepsItsStaticPart) {
+  file("tv.gfc",
+       "modelname TV\nearth_gravity_constant 0.3986004415E+15\nradius 0.63781363E+07\n"
+       "norm fully_normalized\ntide_system zero_tide\nformat icgem2.0\n"
+       "key n m C S sigC sigS t0 t1 period\nend_of_head =====\n"
+       "gfc 2 2 0.243938357328313e-05 -0.140027370385934e-05 0 0\n"
+       "gfct 2 0 -0.484165e-03 0.0 0 0 20050101.0000 20100101.0000\n"
+       "trnd 2 0 1.0e-11 0.0 0 0 20050101.0000 20100101.0000\n"
+       "asin 2 0 1.0e-11 0.0 0 0 20050101.0000 20100101.0000 1.0\n"
+       "acos 2 0 1.0e-11 0.0 0 0 20050101.0000 20100101.0000 1.0\n");
+  std::string err;
+  ASSERT_TRUE(convertIcgem("tv.gfc", "tv.pot", 20, "", &err)) << err;
+  EXPECT_NE(err.find("icgem2potcoe: warning: 3 time-variable records dropped"), std::string::npos) << err;
+  keyword("POTCOE", "tv.pot");
+  Result r;
+  r.status = run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
+  ASSERT_EQ(r.status, 0) << out();
+  EXPECT_EQ(r.c[cindex(2, 0)], -0.484165e-03);
+  EXPECT_EQ(r.c[cindex(2, 2)], 0.243938357328313e-05);
+}
+
 // ---------------------------------------------------------------------------------------
 // Legendre functions: derivatives of the recursion at the poles and against differences.
 

@@ -67,16 +67,24 @@ void erfaInertial(double t, double xp, double yp, double ut1utc, double gpsutc, 
 
 }  // namespace
 
+// Every time system the SP3 format names, to GPS time (GPS-UTC 18 s): the offsets
+// the systems define, and a system the program does not know flagged.
 TEST(PrecEpochToGps, TimeSystems) {
-  bool known = false;
-  EXPECT_EQ(100.0, precEpochToGps(100.0, "GPS", 0.5, known));
-  EXPECT_TRUE(known);
-  EXPECT_EQ(100.0, precEpochToGps(100.0, "", 0.5, known));
-  EXPECT_TRUE(known);
-  EXPECT_DOUBLE_EQ(100.0 - 19.0 / 86400.0, precEpochToGps(100.0, "TAI", 0.5, known));
-  EXPECT_DOUBLE_EQ(100.0 + 18.0 / 86400.0, precEpochToGps(100.0, "UTC", 18.0 / 86400.0, known));
-  EXPECT_EQ(100.0, precEpochToGps(100.0, "GLO", 0.5, known));
-  EXPECT_FALSE(known);
+  const double s = 1.0 / 86400.0, gpsutc = 18.0 * s;
+  const struct {
+    const char* ts;
+    double gps;  // MJD of the label 100.0
+    bool known;
+  } cases[] = {{"GPS", 100.0, true},           {"", 100.0, true},           {"ccc", 100.0, true},
+               {"GAL", 100.0, true},           {"QZS", 100.0, true},        {"IRN", 100.0, true},
+               {"TAI", 100.0 - 19.0 * s, true}, {"BDT", 100.0 + 14.0 * s, true}, {"UTC", 100.0 + 18.0 * s, true},
+               {"GLO", 100.0 - 0.125 + 18.0 * s, true}, {"TT ", 100.0, false},    {"XYZ", 100.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ts);
+    bool known = !c.known;
+    EXPECT_NEAR(c.gps, precEpochToGps(100.0, c.ts, gpsutc, known), 1e-12);
+    EXPECT_EQ(c.known, known);
+  }
 }
 
 namespace {
@@ -270,11 +278,18 @@ TEST_F(Getobs, DeclaredTimeSystemsAndTheEarthOrientationModel) {
   PseudoObservations obs;
   ASSERT_EQ(0, run([&] { GETOBS(o, obs); })) << out();
   ASSERT_EQ(4u, obs.sats[0].size());
-  EXPECT_NEAR(t0, obs.sats[0].obs[0].epoch, 1e-10);                   // GLO: taken as GPS time
-  EXPECT_NEAR(t0 + 18.0 / 86400.0, obs.sats[0].obs[1].epoch, 1e-10);  // UTC + GPS-UTC
-  EXPECT_NE(std::string::npos, out().find(" ### SR GETOBS: UNKNOWN TIME SYSTEM OF A PRECISE ORBIT FILE\n"
-                                          "                TIME SYSTEM: GLO  (EPOCHS TAKEN AS GPS TIME)\n"));
-  EXPECT_EQ(out().find("###"), out().rfind("###"));  // once per file
+  EXPECT_NEAR(t0 - 0.125 + 18.0 / 86400.0, obs.sats[0].obs[0].epoch, 1e-10);  // GLO: UTC + 3 h
+  EXPECT_NEAR(t0 + 18.0 / 86400.0, obs.sats[0].obs[2].epoch, 1e-10);          // UTC + GPS-UTC
+  EXPECT_EQ(std::string::npos, out().find("###")) << out();
+
+  // A time system the program cannot convert is refused, naming it and the file.
+  const std::string tt = precise("T.SP3", 4, "TT", {974}, t0, 2, leo);
+  inputFor({tt});
+  EXPECT_EQ(1, run([&] { GETOBS(o, obs); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GETOBS: TIME SYSTEM OF A PRECISE ORBIT FILE NOT KNOWN")) << out();
+  EXPECT_NE(std::string::npos, out().find("TIME SYSTEM: TT")) << out();
+  EXPECT_NE(std::string::npos, out().find("T.SP3")) << out();
+  inputFor({utc, glo});
 
 #ifdef TL_HAVE_ERFA
   // The rotation against ERFA, with and without the pole data.

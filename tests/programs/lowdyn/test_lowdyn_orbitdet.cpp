@@ -553,7 +553,7 @@ TEST_F(LowdynOrbitDetermination, OrbitFilesCarryThePulses) {
   std::vector<std::string> header;
   const auto tab = tabout(&header);
   ASSERT_EQ(37u, tab.size());
-  EXPECT_EQ(" 0.300000000000D+03   37", header.at(4));
+  EXPECT_EQ(" 0.300000000000D+03    37", header.at(4));
   EXPECT_EQ("SVN       1", header.at(10));
   double worst = 0;
   for (std::size_t k = 0; k < tab.size(); ++k) {
@@ -744,7 +744,7 @@ TEST_F(LowdynOrbitDetermination, TwoSatellitesTwoArcs) {
   EXPECT_EQ("SVN       7", header.at(10));
   // Its last epoch and count: the end of the first satellite's last arc, 4 hours.
   EXPECT_EQ("   3    1 2016  0.400000000000D+01  0.000000000000D+00  0.000000000000D+00", header.at(3));
-  EXPECT_EQ(" 0.600000000000D+03   25", header.at(4));
+  EXPECT_EQ(" 0.600000000000D+03    25", header.at(4));
   ASSERT_EQ(52u, tab.size());
   double tabWorst = 0;
   for (std::size_t j = 0; j < tab.size(); ++j) {

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <ctime>
 
 #include "quoted.h"
 #include "lowdyn.h"
@@ -389,6 +390,121 @@ TEST_F(LowdynGnssFigures, RadiationModelsPulsesAndOtherSatellites) {
   EXPECT_TRUE(tltest::pageQuotes(help, tltest::quote("ROCKIV alone leaves G01 and R01 at %.0f m 3-D, and R01 without "
                                                      "radiation pressure at %.1f m.",
                                                      g01Rockiv.rms3d, r01Bare.rms3d)));
+}
+
+// The first six hours of the multi-GNSS day relabelled in every time system the SP3
+// format names, each epoch moved by the offset that system has from GPS time on
+// 2018-05-06 (GPS-UTC 18 s; GLONASS time UTC + 3 h; BDT = GPS - 14 s; TAI = GPS +
+// 19 s): G05 fitted from each gives the GPS-labelled fit's osculation epoch, node
+// and RMS.  A time system the program cannot convert is refused naming it.
+class LowdynGnssTimeSystems : public LowdynGnss {
+ protected:
+  // IN's first NEPO epochs with the header's time system TS and every epoch label
+  // (line 1, line 2 and the epoch lines) moved by SHIFT seconds, as OUT.
+  static bool relabel(const std::string& in, const std::string& out, const char* ts, int shift, int nepo) {
+    std::ifstream f(in);
+    std::ofstream o(out);
+    std::string line;
+    int epochs = 0, n = 0;
+    // A label "yyyy mm dd hh mm ss" (whole seconds) at column C of L, moved.
+    const auto moved = [shift](const std::string& l, std::size_t c, std::time_t& t) {
+      std::tm tm{};
+      tm.tm_year = std::stoi(l.substr(c, 4)) - 1900;
+      tm.tm_mon = std::stoi(l.substr(c + 5, 2)) - 1;
+      tm.tm_mday = std::stoi(l.substr(c + 8, 2));
+      tm.tm_hour = std::stoi(l.substr(c + 11, 2));
+      tm.tm_min = std::stoi(l.substr(c + 14, 2));
+      tm.tm_sec = static_cast<int>(std::stod(l.substr(c + 17, 11)));
+      t = timegm(&tm) + shift;
+      std::tm u{};
+      gmtime_r(&t, &u);
+      char b[40];
+      std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %11.8f", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+                    u.tm_min, static_cast<double>(u.tm_sec));
+      return l.substr(0, c) + b + l.substr(c + 28);
+    };
+    std::time_t t = 0;
+    while (std::getline(f, line)) {
+      ++n;
+      if (line.rfind("EOF", 0) == 0) break;
+      if (n == 1) {
+        line = moved(line, 3, t);
+        char count[16];
+        std::snprintf(count, sizeof count, "%7d", nepo);
+        line.replace(32, 7, count);
+      } else if (n == 2) {
+        // The first epoch as MJD and fraction of the day (t from line 1).
+        char b[40];
+        std::snprintf(b, sizeof b, "%5ld %15.13f", static_cast<long>(t / 86400 + 40587),
+                      static_cast<double>(t % 86400) / 86400.0);
+        line = line.substr(0, 39) + b + line.substr(std::min(line.size(), std::size_t(60)));
+      } else if (line.rfind("%c", 0) == 0 && n == 13) {
+        line.replace(9, 3, ts);
+      } else if (line[0] == '*') {
+        if (++epochs > nepo) break;
+        line = moved(line, 3, t);
+      }
+      o << line << '\n';
+    }
+    o << "EOF\n";
+    return epochs >= nepo && static_cast<bool>(o);
+  }
+  // The listed value after LABEL in TEXT.
+  static double listed(const std::string& text, const std::string& label) {
+    const std::size_t at = text.rfind(label);
+    EXPECT_NE(std::string::npos, at) << label;
+    return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + label.size());
+  }
+};
+
+TEST_F(LowdynGnssTimeSystems, EveryTimeSystemGivesTheSameOrbit) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "the fits are left to the normal build";
+#endif
+  std::string sp3;
+  ASSERT_NO_FATAL_FAILURE(multiGnssDay(sp3));
+  if (IsSkipped()) return;
+  const struct {
+    const char* ts;
+    int shift;  // label minus GPS time (s)
+  } systems[] = {{"GPS", 0}, {"GAL", 0}, {"QZS", 0}, {"IRN", 0}, {"TAI", 19}, {"BDT", -14}, {"UTC", -18},
+                 {"GLO", 10800 - 18}};
+  const std::map<std::string, std::string> changes = {{"ROCKIV", "0"}, {"RPR0", "1"}, {"R_D", "0"}, {"S_Y", "0"},
+                                                      {"W_X", "0"},    {"W_X_SINCOS", "0"}, {"NUM_ITER_ODET", "3"}};
+  double ref[3] = {0, 0, 0};
+  for (const auto& c : systems) {
+    SCOPED_TRACE(c.ts);
+    ASSERT_TRUE(relabel(sp3, path("TS.SP3"), c.ts, c.shift, 73));
+    resetModels();
+    tl::CONSTS.reset();
+    keywords("TS.SP3", GNSS_ARCS[0]);
+    for (const auto& [k, v] : changes) keys[k] = {v};
+    writeInput();
+    clearOut();
+    ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+    const std::string text = tltest::readFile(path("LOWDYN.OUT"));
+    const double got[3] = {listed(text, " OSCULATION EPOCH ="), listed(text, " R.A. OF NODE     ="),
+                           listed(text, " SAT   5 : RMS=")};
+    std::printf("%s (labels %+6d s): osculation epoch %.11f MJD, node %.7f deg, RMS %.2f m\n", c.ts, c.shift, got[0],
+                got[1], got[2]);
+    if (c.shift == 0 && std::string(c.ts) == "GPS") std::copy(got, got + 3, ref);
+    EXPECT_NEAR(ref[0], got[0], 1.0e-11);  // below a microsecond
+    EXPECT_NEAR(ref[1], got[1], 2.0e-7);   // the listing's last digit
+    EXPECT_NEAR(ref[2], got[2], 0.005);
+    EXPECT_EQ(std::string::npos, (out() + text).find("SR GETOBS")) << out() + text;  // no word on the labels
+  }
+  EXPECT_NEAR(58244.0, ref[0], 1e-11);  // 2018-05-06 00:00 GPS time
+
+  // A time system the program cannot convert: refused, naming it, the keyword and the file.
+  ASSERT_TRUE(relabel(sp3, path("TS.SP3"), "TT ", 0, 73));
+  resetModels();
+  clearOut();
+  EXPECT_EQ(1, run(LOWDYN));
+  const std::string text = out() + tltest::readFile(path("LOWDYN.OUT"));
+  EXPECT_NE(std::string::npos, text.find(" *** SR GETOBS: TIME SYSTEM OF A PRECISE ORBIT FILE NOT KNOWN")) << text;
+  EXPECT_NE(std::string::npos, text.find("TIME SYSTEM: TT")) << text;
+  EXPECT_NE(std::string::npos, text.find("TS.SP3")) << text;
+  EXPECT_NE(std::string::npos, text.find("PREFIL")) << text;
 }
 
 // Several satellites at once (SATNUM -99) on four hours cut from the multi-GNSS orbit:

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "constants.h"
+#include "quoted.h"
 #include "elements.h"
 #include "lowdynfixture.h"
 #include "obsrea.h"
@@ -125,8 +127,8 @@ TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
   const std::string listing =
       "\n\n ORBIT DETERMINATION FOR OBJECT\n\n DATE: 14-DEC-26 TIME: 18:00\n " + std::string(76, '-') +
       "\n\n  OBSERVATIONS\n  ------------\n\n"
-      "  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) \n\n"
-      "   1       9   GPS BIIR   2020  3  2  12  0  0.000    23.170833     35.51250\n";
+      "    NR STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) \n\n"
+      "     1     9   GPS BIIR   2020  3  2  12  0  0.000    23.170833     35.51250\n";
   EXPECT_NE(std::string::npos, out().find(listing)) << out();
   // A-priori elements printed as read, then propagated to the first observation.
   EXPECT_NE(std::string::npos, out().find("\n\n\n A Priori Elements\n -----------------\n\n"
@@ -151,6 +153,39 @@ TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
                                               2 * M_PI * std::sqrt(std::pow(26560000.0, 3) / CONSTS.GM)) +
                                    (600.0 - 43200.0),
               1e-3);
+}
+
+// The listing's epoch to its millisecond, carried into the minute, hour, day and
+// month (never second 60), and observation numbers beyond 9999 in their field.
+TEST_F(Obsrea, ListedEpochsCarryAndNumbersFit) {
+  const double ms = 1.0 / 86400000.0;
+  const struct {
+    double mjd;
+    const char* listed;  // date and time as listed
+  } cases[] = {{58910.5 + 59999.6 * ms, "2020  3  2  12  1  0.000"},
+               {58910.5 + 59999.4 * ms, "2020  3  2  12  0 59.999"},
+               {58910.5 + 3599999.7 * ms, "2020  3  2  13  0  0.000"},
+               {58909.0 - 0.3 * ms, "2020  3  1   0  0  0.000"},
+               {58908.0 + 86399999.4 * ms, "2020  2 29  23 59 59.999"}};
+  // A declination of 60 degrees stays above Zimmerwald's horizon at every hour.
+  std::string records;
+  for (const auto& c : cases) records += obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", c.mjd, 23.1015, 60.0);
+  // Further records up to number 10001.
+  for (int k = static_cast<int>(std::size(cases)); k < 10001; ++k)
+    records += obsRecord("ZIMM TELESCOPE", "GPS BIIR-2  (PRN 13)", 58910.5 + k * 1.0e-4, 23.1015, 60.0);
+  inputs(records);
+  AngleObservations obs;
+  int irc = -1;
+  ASSERT_EQ(0, run([&] { BNGOBS(2, obs, irc); })) << out().substr(0, 2000);
+  const std::string text = out();
+  EXPECT_EQ(std::string::npos, text.find(" 60.000 "));  // seconds 60, not the declination
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].listed);
+    EXPECT_NE(std::string::npos, text.find(tltest::quote("%6zu     9   GPS BIIR   %s", k + 1, cases[k].listed)))
+        << text.substr(0, 2000);
+  }
+  EXPECT_NE(std::string::npos, text.find("\n 10001     9   GPS BIIR ")) << text.substr(text.size() - 500);
+  EXPECT_EQ(std::string::npos, text.find("****"));
 }
 
 TEST_F(Obsrea, EmptyFileAndErrors) {

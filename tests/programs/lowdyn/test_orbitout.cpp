@@ -95,7 +95,7 @@ TEST_F(OrbitOut, TabularOrbitGrid) {
   // 2003-12-27, the day of the arc start, and the last record's epoch 09:30.
   EXPECT_EQ("  12   27 2003  0.000000000000D+00  0.000000000000D+00  0.000000000000D+00", l[2]);
   EXPECT_EQ("  12   27 2003  0.900000000000D+01  0.300000000000D+02  0.000000000000D+00", l[3]);
-  EXPECT_EQ(" 0.900000000000D+03   10", l[4]);  // the number of records
+  EXPECT_EQ(" 0.900000000000D+03    10", l[4]);  // the number of records
   EXPECT_EQ("    1", l[9]);
   EXPECT_EQ("SVN     901", l[10]);
   // Records: numbers 30 .. 39 (53000.302083 .. 53000.395833).
@@ -128,7 +128,8 @@ TEST_F(OrbitOut, TabularOrbitHeaderCountsTheRecords) {
   } cases[] = {{{{53000.3, 53000.4}}, 900.0, 10},
                {{{58476.98958, 58478.0}}, 300.0, 292},
                {{{57448.0, 57448.125}}, 300.0, 37},
-               {{{57448.0, 57448.25}, {57448.5, 57448.75}}, 60.0, 722}};
+               {{{57448.0, 57448.25}, {57448.5, 57448.75}}, 60.0, 722},
+               {{{57448.0, 57448.125}}, 1.0, 10801}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arcs.front().first);
     const std::string name = (dir / "TABOUT.TAB").string();
@@ -145,7 +146,11 @@ TEST_F(OrbitOut, TabularOrbitHeaderCountsTheRecords) {
     const auto l = linesOf(name);
     ASSERT_GE(l.size(), 13u);
     EXPECT_EQ(c.records, static_cast<int>(l.size()) - 12);
-    EXPECT_EQ(c.records, std::stoi(l[4].substr(19))) << l[4];
+    // Line 5: the spacing and the count, separated by a blank for every count.
+    const std::vector<double> line5 = numbers(l[4]);
+    ASSERT_EQ(2u, line5.size()) << l[4];
+    EXPECT_EQ(c.spacing, line5[0]) << l[4];
+    EXPECT_EQ(c.records, static_cast<int>(line5[1])) << l[4];
     // Line 4 (month, day, year, hours, minutes, seconds) is the epoch of the last
     // record, the first epoch of line 3 plus its number less one times the spacing.
     const auto epoch = [](const std::string& line) {

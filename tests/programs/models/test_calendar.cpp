@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include <cmath>
@@ -80,6 +83,47 @@ TEST(Calendar, AgreesWithErfaDayByDay) {
     ++compared;
   }
   EXPECT_EQ(124001, compared);
+}
+
+// Every one-second epoch of a day of 2019 and of 2040 through DATMJD and MJDDAT,
+// against ERFA's calendar: the date and day number exact, the time of day within half
+// the step of a double MJD at that date (0.63 us before MJD 65536, 2038-04-23; 1.26 us
+// up to MJD 131071), the resolution the help states.  Read back to the microsecond,
+// every epoch of 2019 is exact and every one of 2040 at most 1 us off; read back to the
+// step of its date (whole 2-us steps in 2040), every epoch is exact.
+TEST(Calendar, OneSecondEpochsReadBackAtTheirDatesResolution) {
+  const struct {
+    int year, month, day;
+    double stepUs;  // the spacing of double MJDs at the date
+  } days[] = {{2019, 1, 1, 0.629}, {2040, 6, 30, 1.258}};
+  for (const auto& c : days) {
+    SCOPED_TRACE(c.year);
+    double djm0 = 0, djm = 0;
+    ASSERT_EQ(0, eraCal2jd(c.year, c.month, c.day, &djm0, &djm));
+    long long offUs = 0, worstNs = 0, dateFaults = 0, stepFaults = 0;
+    for (int s = 0; s < 86400; ++s) {
+      const double t = DATMJD(c.year, c.month, c.day + s / 86400.0);
+      int y = 0, m = 0, ey = 0, em = 0, ed = 0;
+      double d = 0, ef = 0;
+      MJDDAT(t, y, m, d);
+      eraJd2cal(2400000.5, t, &ey, &em, &ed, &ef);
+      if (y != c.year || m != c.month || std::floor(d) != c.day || ey != y || em != m || ed != c.day ||
+          std::floor(t) != djm)
+        ++dateFaults;
+      const double sod = (d - std::floor(d)) * 86400.0;
+      worstNs = std::max(worstNs, std::llround(std::fabs(sod - s) * 1e9));
+      const long long us = std::llround(sod * 1e6);
+      if (us != s * 1000000LL) ++offUs;
+      if (std::llabs(us - s * 1000000LL) > 1) ++stepFaults;
+      if (std::llround(sod * 1e6 / 2.0) * 2 != s * 1000000LL) ++stepFaults;
+    }
+    std::printf("%d-%02d-%02d: worst %lld ns, %lld of 86400 epochs 1 us off when read to the microsecond\n",
+                c.year, c.month, c.day, worstNs, offUs);
+    EXPECT_EQ(0, dateFaults);
+    EXPECT_EQ(0, stepFaults);
+    EXPECT_LE(worstNs, std::llround(c.stepUs * 1000.0 / 2.0) + 1);
+    if (c.year < 2038) EXPECT_EQ(0, offUs);
+  }
 }
 
 // Greenwich mean sidereal time against ERFA's IAU 1982 model over a century.

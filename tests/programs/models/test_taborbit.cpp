@@ -400,9 +400,10 @@ TEST_F(TabOrbit, UnreadableLinesStop) {
 
 namespace {
 
-// Header line 5 as LOWDYN writes it, (D19.12,I5): from 10,000 epochs on the count
-// follows the spacing without a blank and is read by its columns; the free-format
-// forms stay readable, and a line that is neither is reported with its own number.
+// Header line 5 as LOWDYN writes it, (D19.12,1X,I5), and as files written in
+// (D19.12,I5) hold it, where from 10,000 epochs on the count follows the spacing
+// without a blank and is read by its columns; the free-format forms stay readable,
+// and a line that is neither is reported with its own number.
 TEST_F(TabOrbit, SpacingLineByColumnsOrFreeFormat) {
   struct Row {
     const char* line;  // header line 5 (and, for a continued list, line 6)
@@ -411,6 +412,8 @@ TEST_F(TabOrbit, SpacingLineByColumnsOrFreeFormat) {
     const char* message;
   };
   const Row rows[] = {
+      {" 0.300000000000D+02 85801", 0, 30.0, ""},
+      {" 0.100000000000D+01 10000", 0, 1.0, ""},
       {" 0.300000000000D+0285801", 0, 30.0, ""},
       {" 0.100000000000D+0110000", 0, 1.0, ""},
       {" 0.300000000000D+02*****", 0, 30.0, ""},  // a count beyond I5
