@@ -201,10 +201,6 @@ void NBODIX() {
   const std::set<std::string> notWritten = nbodixResultsNotWritten(o);
   // The keywords of the results this run writes are demanded with the others: each
   // result is opened only when the run reaches it, after the others are emptied.
-  for (const FileRow& row : nbodixFileTable().rows())
-    if (row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" &&
-        notWritten.count(row.keyword) == 0 && !KEYEXI(row.keyword))
-      noteMissingKeyword(row.keyword);
   checkFileKeywords(files, notWritten);
   // A result without a name ends the run here (GTFLNA), before any result is emptied.
   for (const FileRow& row : nbodixFileTable().rows()) {
