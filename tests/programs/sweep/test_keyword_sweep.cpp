@@ -959,6 +959,13 @@ struct Unread {
 };
 const std::vector<Unread> kUnread = {
     {"LOWDYN", "SATNUM", false, "read for navigation satellites (SATTYP GPS/GLONASS); every base case fits a LEO"},
+    {"LOWDYN", "ROCKIV", false, "read in orbit determination of navigation satellites without RPR0"},
+    {"LOWDYN", "TABFIL", false, "tabular orbits of navigation satellites (TABSP3 TAB, SATTYP GPS/GLONASS)"},
+    {"LOWDYN", "TABFIL_PTH_COL_2", false, "a column of TABFIL"},
+    {"LOWDYN", "TABFIL_EXT_COL_2", false, "a column of TABFIL"},
+    {"LOWDYN", "OBSFIL", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
+    {"LOWDYN", "ELEAPR", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
+    {"LOWDYN", "COORD", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
 };
 
 // The text of every source file of the programs.
