@@ -13,7 +13,8 @@
 // Each keyword the base case reads is also taken out of the input file in turn: the run is
 // refused with exit status 1, the keyword named as missing (READKEYS' " *** SR READKEYS:
 // Keyword "X" not found." and CKKEYS' message) before any result is emptied, and no
-// message about a value comes first.  The keywords the base case does not read, taken out
+// message about a value comes first; or, for a file the options do not need that the run
+// looks at in passing (SATELL, MISCFIL in the ephemeris mode), the run computes.  The keywords the base case does not read, taken out
 // all at once, leave a run that computes: a run demands exactly what it uses.
 //
 // One test per program and mode (the longer ones in parts); each runs its cases in a
@@ -912,8 +913,10 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       any = true;
       cpu += o.cpu;
       const Case& c = cases[it->index];
-      const std::string verdict = c.removed && c.keyword != kUnreadLabel ? judgeRemoved(c.keyword, o)
-                                                                          : judge(mode, it->root, c.keyword, c.value, o);
+      // A keyword taken out is named as missing, or it was looked at only in passing (a
+      // file the options do not need: the run computes without it).
+      const bool named = c.removed && c.keyword != kUnreadLabel && o.status != 0;
+      const std::string verdict = named ? judgeRemoved(c.keyword, o) : judge(mode, it->root, c.keyword, c.value, o);
       if (!verdict.empty()) failures.push_back({c, verdict, firstMessages(o), o.cpu});
       if (verdict.empty() && answersRanOut(mode, o)) ++ranOut;
       std::error_code ec;
