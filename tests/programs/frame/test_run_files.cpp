@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "programrun.h"
+#include "quoted.h"
 
 namespace {
 
@@ -573,5 +574,7 @@ TEST_F(RunFilesTest, SatelliteExampleFitsItsGeneratingElements) {
     std::printf("FITKEP.INP_SA%s %.7f +- %.7f, %.2f sigma from the orbit that made GEN/SATOBS.DAT\n", e.label, value,
                 sigma, (value - e.truth) / sigma);
     EXPECT_LT(std::fabs(value - e.truth), 3.0 * sigma) << e.label;
+    if (std::string(e.label) == " A    =")
+      EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("gives both programs a = %.0f ± %.0f m", value, sigma)));
   }
 }

@@ -23,6 +23,7 @@
 
 #include "elements.h"
 #include "lowdynrun.h"
+#include "quoted.h"
 #include "testdata.h"
 
 #ifdef TL_HAVE_ERFA
@@ -333,11 +334,12 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
     return std::hypot(x[0] - t[0], x[1] - t[1], x[2] - t[2]);
   }
 
-  // The orbit block of the listing (elements and their sigmas).
+  // The orbit and parameter blocks of the listing (elements, dynamical parameters
+  // and their sigmas) up to the correlations.
   std::string orbitBlock() const {
     const std::string all = tltest::readFile(path("LOWDYN.OUT"));
     const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-    return at == std::string::npos ? std::string() : all.substr(at, all.find(" NUMBER OF", at) - at);
+    return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
   }
 };
 
@@ -381,6 +383,18 @@ TEST_P(LowdynDirections, FitsTheOrbitTheDirectionsCameFromInAnyOrder) {
   EXPECT_LT(rms, 0.6);
   const std::string reference = orbitBlock();
   ASSERT_FALSE(reference.empty());
+  // The radiation-pressure scale (and the drag scale of the low satellite) adjusted:
+  // a sigma of a fraction, never the 1e-10 of a parameter held at its a-priori value.
+  for (const char* p : {" PARAMETER = DRP  VALUE =", " PARAMETER = AD  VALUE ="}) {
+    if (!s.leo && std::string(p).find("AD") != std::string::npos) continue;
+    const std::size_t k = reference.find(p);
+    ASSERT_NE(std::string::npos, k) << p << "\n" << reference;
+    const std::size_t pm = reference.find("+-", k);
+    std::string sigma = reference.substr(pm + 2, 12);
+    for (char& c : sigma)
+      if (c == 'D') c = 'E';
+    EXPECT_GT(std::stod(sigma), 1.0e-4) << reference.substr(k, 60);
+  }
 
   // In station blocks (as `sort -s -k1,1` gives) and with only the middle in station
   // order: the same orbit and sigmas.
@@ -487,6 +501,7 @@ TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
               a[0] - truth[0], a[1], e[0] - truth[1], e[1], i[0] - truth[2], i[1], node[0] - truth[3], node[1], du,
               u0[1]);
   EXPECT_LT(std::fabs(a[0] - truth[0]), 3 * a[1]);
+  EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("gives both programs a = %.0f ± %.0f m", a[0], a[1])));
   EXPECT_LT(std::fabs(e[0] - truth[1]), 3 * e[1]);
   EXPECT_LT(std::fabs(i[0] - truth[2]), 3 * i[1]);
   EXPECT_LT(std::fabs(std::remainder(node[0] - truth[3], 360.0)), 3 * node[1]);
