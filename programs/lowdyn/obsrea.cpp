@@ -96,10 +96,8 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
   std::string line;
   long lineNumber = 0;
   auto refuse = [&](const std::string& what, const std::string& text) {
-    FilePlace p;
+    FilePlace p = placeOnUnit(lfn);
     p.keyword = "OBSFIL";
-    p.file = file;
-    p.line = lineNumber;
     p.text = text;
     p.withText = true;
     fileFault(" *** SR BNGOBS: " + what, p, {},

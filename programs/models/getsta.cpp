@@ -170,12 +170,9 @@ void GETSTA(StationCoordinates& st, int maxsta, const FilePlace* asker) {
       if (!trimRight(name).empty() &&
           !(dlat >= 0 && dlat <= 90 && mlat >= 0 && mlat < 60 && sl >= 0 && sl < 60 && dlon >= 0 && dlon <= 360 &&
             mlon >= 0 && mlon < 60 && so >= 0 && so < 60 && std::fabs(ellRec[2]) < 1.0e5)) {
-        FilePlace p;
+        FilePlace p = placeOnUnit(lfn);
         p.keyword = "COORD";
-        p.file = file;
-        p.line = lineNumber;
         p.text = line;
-        p.withText = true;
         fileFault(" *** SR GETSTA: RECORD NOT IN THE LAYOUT OF THE COORDINATE FILE", p, {},
                   {"LINE 7 CHOOSES THE LAYOUT: '.' IN COLUMN 32 X, Y, Z (I3,2X,A16,3F15.4) IN M;",
                    "ELSE LATITUDE, LONGITUDE, HEIGHT (I3,2X,A16,2X,A1,I2,I3,F9.5,2X,A1,2I3,F9.5,F11.4)",
