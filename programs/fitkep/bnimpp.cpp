@@ -10,6 +10,8 @@
 #include "files.h"
 #include "fitkepio.h"
 #include "fitkepres.h"
+#include "improvementcore.h"
+#include "improvementlisting.h"
 #include "kepconv.h"
 #include "matutil.h"
 #include "numutil.h"
@@ -69,12 +71,6 @@ void addBody(double gm, const double X[3], const double B[4], double F[3], doubl
   for (int k = 0; k < 9; ++k) G[k] += g[k];
 }
 
-struct Row {
-  double res[2] = {0, 0};
-  double a[2][6] = {};
-  double post[2] = {0, 0};
-  double dist = 0.0;
-};
 }  // namespace
 
 void DEQFIT(double T, const double* Y, double* F) {
@@ -158,6 +154,185 @@ void DEQFIT(double T, const double* Y, double* F) {
       F[3 * j + i] = A[i][0] * Y[3 * j] + A[i][1] * Y[3 * j + 1] + A[i][2] * Y[3 * j + 2];
 }
 
+namespace {
+// The model of the improvement with perturbations: the position and velocity at TREF,
+// integrated with their variational equations from TREF forward through the later
+// observations and backward through the earlier ones (in time order whatever the
+// table's order), the light time iterated on the integrated orbit; corrections
+// damped to a third when one exceeds a fifth of the state, convergence judged on the
+// scaled corrections.
+class PerturbedModel : public ImprovementModel {
+ public:
+  PerturbedModel(const FitkepObservations& obs, double tref, double c, double tol, double h0, double R0[3],
+                 double V0[3])
+      : OBS(obs), TREF(tref), C(c), tol(tol), h0(h0), R0(R0), V0(V0), R0in{R0[0], R0[1], R0[2]},
+        V0in{V0[0], V0[1], V0[2]}, order(obs.NOBS) {
+    const int nobs = OBS.NOBS;
+    for (int i = 0; i < nobs; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return OBS.T[a] < OBS.T[b]; });
+    firstFwd = nobs;
+    for (int k = 0; k < nobs; ++k)
+      if (OBS.T[order[k]] >= TREF) {
+        firstFwd = k;
+        break;
+      }
+  }
+  int beginIteration() override { return 6; }
+  void evaluate(std::vector<ImprovementRow>& rows, double S[6]) override;
+  bool apply(const double dE[6], int iter, double rms) override;
+  bool scaledConvergence() const override { return true; }
+
+ private:
+  // Moves the integration on by whole spans until the epoch T lies in the current
+  // polynomial's span (direction D); 100000 spans end the run.
+  void reach(double T, int d);
+  // Residuals, design rows and topocentric distance of observation I from the
+  // current polynomial.
+  void observe(int i, ImprovementRow& r, double S[6]);
+
+  const FitkepObservations& OBS;
+  const double TREF, C, tol, h0;
+  double* R0;
+  double* V0;
+  const double R0in[3], V0in[3];
+  std::vector<int> order;
+  int firstFwd = 0;
+  std::vector<double> coef = std::vector<double>(kNeq * 13), y0 = std::vector<double>(2 * kNeq),
+                      y = std::vector<double>(2 * kNeq), derr = std::vector<double>(2 * kNeq);
+  double H = 0.0, t0 = 0.0, hnew = 0.0;
+  int q = 12, incr = 2, ier = 0;
+};
+
+void PerturbedModel::reach(double T, int d) {
+  BnimppState& st = bnimppState();
+  const ErrPrc errprc = st.error.procedure();
+  int spans = 0;
+  while (d > 0 ? T > t0 + hnew : T < t0 + hnew) {
+    if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
+      fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
+                                "STEPS')");
+      EXITRC(2);
+    }
+    POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
+    t0 += hnew;
+    H = hnew;
+    st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                         derr.data(), ier);
+  }
+}
+
+void PerturbedModel::observe(int i, ImprovementRow& r, double S[6]) {
+  // Light time on the integrated orbit.
+  const auto& op = OBS.OBSPOS[i];
+  double rho = 0.0, dv[3];
+  for (int it = 0; it < 3; ++it) {
+    POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
+    for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
+    rho = norm(dv);
+  }
+  r.dist = rho;
+  double dad[3], ddd[3];
+  directionResiduals(OBS, i, dv, rho, r, dad, ddd);
+  for (int j = 0; j < 6; ++j) {
+    const double* px = &y[3 * (j + 1)];
+    r.a[0][j] = dot(dad, px);
+    r.a[1][j] = dot(ddd, px);
+    if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
+  }
+}
+
+// One pass along the orbit of the state R0, V0 at TREF.  The backward pass starts
+// with the negative of the step the forward pass ended with.
+void PerturbedModel::evaluate(std::vector<ImprovementRow>& rows, double S[6]) {
+  BnimppState& st = bnimppState();
+  const ErrPrc errprc = st.error.procedure();
+  const int nobs = OBS.NOBS;
+  H = h0;
+  for (int d : {+1, -1}) {
+    H = d * std::fabs(H);
+    const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
+    t0 = TREF, hnew = 0.0;
+    q = 12, incr = 2, ier = 0;
+    for (int pos = start; pos != stop; pos += d) {
+      const int i = order[pos];
+      if (pos == start) {
+        std::fill(y0.begin(), y0.end(), 0.0);
+        for (int k = 0; k < 3; ++k) {
+          y0[k] = R0[k];
+          y0[kNeq + k] = V0[k];
+          y0[3 * (k + 1) + k] = 1.0;
+          y0[kNeq + 3 * (k + 4) + k] = 1.0;
+        }
+        t0 = TREF;
+        st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
+                             derr.data(), ier);
+      }
+      reach(OBS.T[i], d);
+      observe(i, rows[i], S);
+    }
+  }
+}
+
+// Damping of big corrections: a third of the correction when a component exceeds a
+// fifth (held in single precision) of |R0| or |V0|, with the message once.  A diverging
+// orbit is a failure, never a result (R0, V0 of the call back).
+bool PerturbedModel::apply(const double dE[6], int iter, double rms) {
+  const double big = static_cast<double>(0.2f);
+  const double rn = norm(R0);
+  const double vn = norm(V0);
+  double f = 1.0;
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(dE[k]) / rn > big || std::fabs(dE[k + 3]) / vn > big) f = 3.0;
+  if (f == 3.0) fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: BIG CORRECTIONS IN ITER-STEP',I3//)", {iter});
+  for (int k = 0; k < 3; ++k) R0[k] += dE[k] / f, V0[k] += dE[k + 3] / f;
+  bool finite = std::isfinite(rms);
+  for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(R0[k]) && std::isfinite(V0[k]);
+  if (finite) return true;
+  for (int k = 0; k < 3; ++k) R0[k] = R0in[k], V0[k] = V0in[k];
+  return false;
+}
+
+// The elements of the final state with their deviations: the covariance of the
+// state propagated to the elements, C = J^-1 QQ J^-T with J = d(X, V)/d(p, e, i, node,
+// per, T); a's variance from p's and e's.  The report's elements, deviations and
+// non-singular elements; the elements of the state returned in E .. TPER.
+void stateElements(const ImprovementFit& fit, double GM, int ISYS, const double R0[3], const double V0[3], double& a,
+                   double& E, double& XI, double& XNODE, double& PER, double& TPER, ImprovementReport& r) {
+  RVKEP(GM, ISYS, R0, V0, 0.0, a, E, XI, XNODE, PER, TPER);
+  const double p = E < 1.0 ? (1.0 - E * E) * a : (E > 1.0 ? (E * E - 1.0) * a : a);
+  double ele6[6];
+  {
+    const double std6[6] = {a, E, XI, XNODE, PER, TPER};
+    int rc = 0;
+    ODETRF(1, 6, std6, ele6, rc);
+  }
+  double X[3], V[3], DX[6][3], DV[6][3];
+  RVPARP(GM, 0.0, ISYS, p, E, XI, XNODE, PER, TPER, X, V, DX, DV);
+  double J[36];
+  for (int e = 0; e < 6; ++e)
+    for (int k = 0; k < 3; ++k) J[e * 6 + k] = DX[e][k], J[e * 6 + 3 + k] = DV[e][k];
+  double det = 0.0;
+  int l6[6], m6[6];
+  MATINV(J, 6, det, l6, m6);
+  double Ce[6][6];
+  for (int u = 0; u < 6; ++u)
+    for (int v = 0; v < 6; ++v) {
+      double s = 0.0;
+      for (int j = 0; j < 6; ++j)
+        for (int k = 0; k < 6; ++k) s += J[j * 6 + u] * scaledCovariance(fit, j, k) * J[k * 6 + v];
+      Ce[u][v] = s;
+    }
+  const double deg = 360.0 / kTwoPi, scale = fit.rms / kArcsec;
+  for (int e = 0; e < 6; ++e) r.sd[e] = std::sqrt(std::fabs(Ce[e][e])) * scale * (e >= 2 && e <= 4 ? deg : 1.0);
+  const double ap = a / p, g = 2.0 * E * ap * ap * p;
+  r.sdA = std::sqrt(std::fabs(ap * ap * Ce[0][0] + 2.0 * ap * g * Ce[0][1] + g * g * Ce[1][1])) * scale;
+  r.p = p;
+  for (int k = 0; k < 4; ++k) r.hk[k] = ele6[k + 1];
+  if (r.hkpq && a >= 200.0)
+    fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, r.hkSd);
+}
+}  // namespace
+
 void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, int ISYS, FitkepObservations& OBS,
             double TREF, double T0, double GM, double C, int NSELE, int AUTO, double R0[3], double V0[3],
             double /*ADUM*/, double& E, double& XI, double& XNODE, double& PER, double& TPER, double& RMS, int& IRC) {
@@ -168,287 +343,60 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   st.GM = GM;
   st.error.NV = 6;
   const bool planet = GM < 1.0;
-  const std::string lenWord = planet ? "AU  " : "M   ", timeWord = planet ? "DAYS" : "SEC ";
-  const double tol = planet ? 1e-13 : 1e-8, h0 = planet ? 1.0 : 1000.0;
   // Fewer angles than the six parameters: no improvement, no file (IRC 3).
   if (!fitkepEnoughObservations("BNIMPP", OBS, 6, IPRINT != 0)) {
     IRC = 3;
     return;
   }
-  const int nobs = OBS.NOBS;
-  // The integration runs forward from TREF through the later epochs and backward
-  // through the earlier ones: the observations are visited in time order (a file out
-  // of order is taken as it comes, with the reader's warning).
-  std::vector<int> order(nobs);
-  for (int i = 0; i < nobs; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return OBS.T[a] < OBS.T[b]; });
-  int firstFwd = nobs;
-  for (int k = 0; k < nobs; ++k)
-    if (OBS.T[order[k]] >= TREF) {
-      firstFwd = k;
-      break;
-    }
-  const double R0in[3] = {R0[0], R0[1], R0[2]}, V0in[3] = {V0[0], V0[1], V0[2]};
-  std::vector<Row> rows(nobs);
-  std::vector<double> N(21), Q(21), coef(kNeq * 13), y0(2 * kNeq), y(2 * kNeq), derr(2 * kNeq);
-  double b[6], S[6], dE[6];
-  int nused = 0, iter = 1;
-  std::vector<int> regularised;  // state components (1-based) SYMIN8 dropped in the last iteration
-  const ErrPrc errprc = st.error.procedure();
-  // One pass along the orbit of the state R0, V0 at TREF: residuals, design rows and
-  // distances of every observation, the scale sums S of the unmarked ones.
-  auto integratePass = [&]() {
-    for (int j = 0; j < 6; ++j) S[j] = 0.0;
-    double H = h0;
-    for (int d : {+1, -1}) {
-      H = d * std::fabs(H);
-      const int start = d > 0 ? firstFwd : firstFwd - 1, stop = d > 0 ? nobs : -1;
-      double t0 = TREF, hnew = 0.0;
-      int q = 12, incr = 2, ier = 0;
-      for (int pos = start; pos != stop; pos += d) {
-        const int i = order[pos];
-        if (pos == start) {
-          std::fill(y0.begin(), y0.end(), 0.0);
-          for (int k = 0; k < 3; ++k) {
-            y0[k] = R0[k];
-            y0[kNeq + k] = V0[k];
-            y0[3 * (k + 1) + k] = 1.0;
-            y0[kNeq + 3 * (k + 4) + k] = 1.0;
-          }
-          t0 = TREF;
-          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 1, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                               derr.data(), ier);
-        }
-        int spans = 0;
-        while (d > 0 ? OBS.T[i] > t0 + hnew : OBS.T[i] < t0 + hnew) {
-          if (++spans > 100000 || !std::isfinite(hnew) || hnew == 0.0) {
-            fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: NUMERICAL INTEGRATION FAILED'//'EXCEEDED MAXIMUM NUMBER OF "
-                                      "STEPS')");
-            EXITRC(2);
-          }
-          POLEVA(2, q, kNeq, hnew, H, coef.data(), y0.data());
-          t0 += hnew;
-          H = hnew;
-          st.integrator.COLLEC(DEQFIT, errprc, 2, q, incr, 0, 1, kNeq, H, t0, y0.data(), tol, coef.data(), hnew,
-                               derr.data(), ier);
-        }
-        // Light time on the integrated orbit.
-        const auto& op = OBS.OBSPOS[i];
-        double rho = 0.0, dv[3];
-        for (int it = 0; it < 3; ++it) {
-          POLEVA(2, q, kNeq, OBS.T[i] - t0 - rho / C, H, coef.data(), y.data());
-          for (int k = 0; k < 3; ++k) dv[k] = y[k] - op[k];
-          rho = norm(dv);
-        }
-        Row& r = rows[i];
-        r.dist = rho;
-        const double ra = std::atan2(dv[1], dv[0]), de = std::asin(dv[2] / rho);
-        const double cdo = std::cos(OBS.RADE[i][1]);
-        r.res[0] = fitkepReduceAngle(OBS.RADE[i][0] - ra) * cdo;
-        r.res[1] = fitkepReduceAngle(OBS.RADE[i][1] - de);
-        double dad[3], ddd[3];
-        fitkepAnglePartials(dv, rho, cdo, dad, ddd);
-        for (int j = 0; j < 6; ++j) {
-          const double* px = &y[3 * (j + 1)];
-          r.a[0][j] = dot(dad, px);
-          r.a[1][j] = dot(ddd, px);
-          if (OBS.MARK[i] == ' ') S[j] += r.a[0][j] * r.a[0][j] + r.a[1][j] * r.a[1][j];
-        }
-      }
-    }
-  };
-  for (iter = 1; iter <= NITER; ++iter) {
-    std::fill(N.begin(), N.end(), 0.0);
-    for (int j = 0; j < 6; ++j) b[j] = S[j] = 0.0;
-    integratePass();
-    for (int j = 0; j < 6; ++j) S[j] = S[j] > 0.0 ? std::sqrt(S[j]) : 1.0;
-    for (int i = 0; i < nobs; ++i) {
-      if (OBS.MARK[i] != ' ') continue;
-      const Row& r = rows[i];
-      for (int j = 0; j < 6; ++j) {
-        b[j] += (r.a[0][j] * r.res[0] + r.a[1][j] * r.res[1]) / S[j];
-        for (int k = 0; k <= j; ++k)
-          N[PCKIDX(j + 1, k + 1) - 1] += (r.a[0][j] * r.a[0][k] + r.a[1][j] * r.a[1][k]) / (S[j] * S[k]);
-      }
-    }
-    Q = N;
-    SYMIN8(6, Q, regularised);
-    for (int j = 0; j < 6; ++j) {
-      double sum = 0.0;
-      for (int k = 0; k < 6; ++k) sum += Q[PCKIDX(j + 1, k + 1) - 1] * b[k];
-      dE[j] = sum / S[j];
-    }
-    double sum2 = 0.0;
-    nused = 0;
-    for (int i = 0; i < nobs; ++i) {
-      Row& r = rows[i];
-      for (int c = 0; c < 2; ++c) {
-        double corr = 0.0;
-        for (int j = 0; j < 6; ++j) corr += r.a[c][j] * dE[j];
-        r.post[c] = (r.res[c] - corr) * kArcsec;
-        if (OBS.MARK[i] == ' ') {
-          ++nused;
-          sum2 += r.post[c] * r.post[c];
-        }
-      }
-    }
-    RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
-    // Damping of big corrections.
-    const double big = static_cast<double>(0.2f);
-    const double rn = norm(R0);
-    const double vn = norm(V0);
-    double f = 1.0;
-    for (int k = 0; k < 3; ++k)
-      if (std::fabs(dE[k]) / rn > big || std::fabs(dE[k + 3]) / vn > big) f = 3.0;
-    if (f == 3.0) fitkepWrite(UNITNR.LUERR, "(//' *** SR BNIMPP: BIG CORRECTIONS IN ITER-STEP',I3//)", {iter});
-    for (int k = 0; k < 3; ++k) R0[k] += dE[k] / f, V0[k] += dE[k + 3] / f;
-    bool finite = std::isfinite(RMS);
-    for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(R0[k]) && std::isfinite(V0[k]);
-    if (!finite) {
-      // A diverging orbit is a failure, never a result.
-      for (int k = 0; k < 3; ++k) R0[k] = R0in[k], V0[k] = V0in[k];
-      IRC = 2;
-      return;
-    }
-    const double sigma = std::fmin(RMS, SIGCAP), tolc = sigma * 0.001 / kArcsec;
-    bool converged = true;
-    for (int j = 0; j < 6; ++j)
-      if (std::fabs(dE[j]) * S[j] > tolc * std::sqrt(std::fabs(Q[PCKIDX(j + 1, j + 1) - 1]))) converged = false;
-    if (converged) break;
+  PerturbedModel model(OBS, TREF, C, planet ? 1e-13 : 1e-8, planet ? 1.0 : 1000.0, R0, V0);
+  ImprovementFit fit = improveOrbit(model, OBS, SIGCAP, NITER);
+  RMS = fit.rms;
+  if (fit.failed) {
+    IRC = 2;
+    return;
   }
-
   // The residuals listed and their RMS are those of the final state, whose elements
   // are listed: one more pass along its orbit (the linear prediction of the last
   // iteration is that orbit's only at convergence, and not after a damped step).
-  {
-    double Sfit[6];
-    std::copy(S, S + 6, Sfit);
-    integratePass();
-    std::copy(Sfit, Sfit + 6, S);
-    double sum2 = 0.0;
-    nused = 0;
-    for (int i = 0; i < nobs; ++i)
-      for (int c = 0; c < 2; ++c) {
-        rows[i].post[c] = rows[i].res[c] * kArcsec;
-        if (OBS.MARK[i] == ' ') ++nused, sum2 += rows[i].post[c] * rows[i].post[c];
-      }
-    RMS = nused > 6 ? std::sqrt(sum2 / (nused - 6)) : 1.0;
-  }
-
-  // Elements of the final state.
+  refitResiduals(model, OBS, 6, 1.0, fit);
+  RMS = fit.rms;
+  ImprovementReport r;
+  r.hkpq = NSELE == 1;
   double a = 0.0;
-  RVKEP(GM, ISYS, R0, V0, 0.0, a, E, XI, XNODE, PER, TPER);
-  const double p = E < 1.0 ? (1.0 - E * E) * a : (E > 1.0 ? (E * E - 1.0) * a : a);
-  double ele6[6];
-  {
-    const double std6[6] = {a, E, XI, XNODE, PER, TPER};
-    int rc = 0;
-    ODETRF(1, 6, std6, ele6, rc);
-  }
-  if (iter == NITER + 1) {
-    if (AUTO == 1 && IPRINT != 0)
-      fitkepIterationLimit("BNIMPP", NITER, RMS, {"X", "Y", "Z", "VX", "VY", "VZ"},
-                           {dE[0], dE[1], dE[2], dE[3], dE[4], dE[5]},
-                           planet ? std::vector<std::string>{"AU", "AU", "AU", "AU/DAY", "AU/DAY", "AU/DAY"}
-                                  : std::vector<std::string>{"M", "M", "M", "M/S", "M/S", "M/S"});
-    if (!fitkepProceedAnyway(AUTO, RMS)) {
+  stateElements(fit, GM, ISYS, R0, V0, a, E, XI, XNODE, PER, TPER, r);
+  if (fit.iter == NITER + 1) {
+    const double* dE = fit.dE;
+    if (!improvementLimitReached("BNIMPP", IPRINT, AUTO, NITER, RMS, {"X", "Y", "Z", "VX", "VY", "VZ"},
+                                 {dE[0], dE[1], dE[2], dE[3], dE[4], dE[5]},
+                                 planet ? std::vector<std::string>{"AU", "AU", "AU", "AU/DAY", "AU/DAY", "AU/DAY"}
+                                        : std::vector<std::string>{"M", "M", "M", "M/S", "M/S", "M/S"})) {
       IRC = 2;
       return;
     }
   }
   if (IPRINT == 0) return;
-
-  // Covariance of the elements: C = J^-1 QQ J^-T with J = d(X, V)/d(p, e, i, node, per, T).
-  double X[3], V[3], DX[6][3], DV[6][3];
-  RVPARP(GM, 0.0, ISYS, p, E, XI, XNODE, PER, TPER, X, V, DX, DV);
-  double J[36];
-  for (int e = 0; e < 6; ++e)
-    for (int k = 0; k < 3; ++k) J[e * 6 + k] = DX[e][k], J[e * 6 + 3 + k] = DV[e][k];
-  double det = 0.0;
-  int l6[6], m6[6];
-  MATINV(J, 6, det, l6, m6);
-  double Ce[6][6];
-  auto qq = [&](int j, int k) { return Q[PCKIDX(j + 1, k + 1) - 1] / (S[j] * S[k]); };
-  for (int u = 0; u < 6; ++u)
-    for (int v = 0; v < 6; ++v) {
-      double s = 0.0;
-      for (int j = 0; j < 6; ++j)
-        for (int k = 0; k < 6; ++k) s += J[j * 6 + u] * qq(j, k) * J[k * 6 + v];
-      Ce[u][v] = s;
-    }
-  const double deg = 360.0 / kTwoPi, scale = RMS / kArcsec;
-  double sd[6];
-  for (int e = 0; e < 6; ++e) sd[e] = std::sqrt(std::fabs(Ce[e][e])) * scale * (e >= 2 && e <= 4 ? deg : 1.0);
-  const double ap = a / p, g = 2.0 * E * ap * ap * p;
-  const double sda = std::sqrt(std::fabs(ap * ap * Ce[0][0] + 2.0 * ap * g * Ce[0][1] + g * g * Ce[1][1])) * scale;
-
-  const int lu = UNITNR.LUOUT;
-  fitkepWrite(lu, "(//A80/' ',76('-'))", {TITLE});
-  fitkepWrite(lu, "(//' ORBIT DETERMINATION WITH PERTURBATIONS'/' --------------------------------------'/"
-                  "' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
-                  "' # ITERATIONS  =',I4/)",
-              {nused / 2, RMS, fitkepTimeSpan(OBS), timeWord, iter});
-  auto block = [&](const char* fp) {
-    return std::string("(' P    =',") + fp + ",' +/-'," + fp + ",1X,A4/' A    =',F20" + (fp + 3) + ",' +/-',F20" +
-           (fp + 3) +
-           ",1X,A4/' E    =',F20.10,' +/-',F20.10/' I    =',F20.7,' +/-',F20.7,' (DEG)'/"
-           "' NODE =',F20.7,' +/-',F20.7,' (DEG)'/' PER  =',F20.7,' +/-',F20.7,' (DEG)'/"
-           "' TPER =',F20.7,' +/-',F20.7,1X,A4)";
-  };
-  const std::string pf10 = block("F20.10"), pf6 = block("F20.6");
+  r.routine = "BNIMPP", r.title = TITLE, r.heading = "WITH PERTURBATIONS", r.distance = "Top.Dist.";
+  r.planet = planet, r.nused = fit.nused, r.iterations = fit.iter, r.rms = RMS, r.T0 = T0;
+  r.xi = XI, r.xnode = XNODE, r.per = PER, r.tper = TPER + TREF;
   // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
   const double aList = E > 1.0 ? -a : a;
-  auto values = [&](double aShown) {
-    return fmt::Values{p,           sd[0], lenWord,   aShown,    sda,   lenWord, E,         sd[1],    XI * deg,
-                       sd[2],       XNODE * deg, sd[3], PER * deg, sd[4], TPER + TREF, sd[5], timeWord};
-  };
+  r.listing = {aList, E, r.sd[1]};
+  r.file = {E == 1.0 ? 0.0 : aList, E, r.sd[1]};
+  r.aDeviation = true;
+  r.far = r.fileFar = r.fileRms = a >= 200.0;
   // A state component the regularisation dropped leaves every element without a
   // deviation: each depends on all six components.
-  std::vector<std::string> notDetermined, withoutDeviation;
   static const char* const kState[6] = {"X", "Y", "Z", "VX", "VY", "VZ"};
-  for (int j : regularised) notDetermined.push_back(kState[j - 1]);
-  if (!notDetermined.empty()) {
-    withoutDeviation = {"P", "A", "E", "I", "NODE", "PER", "TPER"};
-    if (a >= 200.0 && NSELE == 1) withoutDeviation.insert(withoutDeviation.end(), {"H1", "K1", "H2", "K2"});
+  for (int j : fit.regularised) r.notDetermined.push_back(kState[j - 1]);
+  if (!r.notDetermined.empty()) {
+    r.withoutDeviation = {"P", "A", "E", "I", "NODE", "PER", "TPER"};
+    if (a >= 200.0 && NSELE == 1) r.withoutDeviation.insert(r.withoutDeviation.end(), {"H1", "K1", "H2", "K2"});
   }
-  if (a < 200.0) {
-    fitkepWriteElements(lu, pf10, values(aList), withoutDeviation);
-  } else {
-    fitkepWriteElements(lu, pf6, values(aList), withoutDeviation);
-    if (NSELE == 1) {
-      double hsd[4];
-      fitkepHkpqDeviations(E, XI, XNODE, PER, [&](int j, int k) { return Ce[1 + j][1 + k]; }, scale, hsd);
-      fitkepWriteElements(lu,
-                          "(/' H1   =',F20.7,' +/-',F20.7/' K1   =',F20.7,' +/-',F20.7/' H2   =',F20.7,' +/-',F20.7/"
-                          "' K2   =',F20.7,' +/-',F20.7/)",
-                          {ele6[1], hsd[0], ele6[2], hsd[1], ele6[3], hsd[2], ele6[4], hsd[3]}, withoutDeviation);
-    }
-  }
-  if (!notDetermined.empty()) fitkepUndeterminedReport("BNIMPP", notDetermined, withoutDeviation);
-
-  // Residual table.
-  std::vector<std::array<double, 2>> post(nobs);
-  std::vector<double> dist(nobs);
-  for (int i = 0; i < nobs; ++i) post[i] = {rows[i].post[0], rows[i].post[1]}, dist[i] = rows[i].dist;
-  fitkepResidualTable("BNIMPP",
-                      "(//' RESIDUALS IN RIGHT ASCENSION AND DECLINATION'/"
-                      "' --------------------------------------------'/"
-                      "'   #       TIME           RA*COS(DE)     DE    MARK','       RA           DE            "
-                      "Top.Dist.'/'                            (\")          (\")',13X,'(DEG)',8X,'(DEG)'/)",
-                      OBS, post, dist, RMS);
-
-  // Element listing.
-  const int lf = fitkepOpenResult("ELEFIL", "BNIMPP");
-  fitkepWrite(lf, "(A80/' ',76('-')/)", {TITLE});
-  const double aListed = E == 1.0 ? 0.0 : aList;
-  if (a >= 200.0) {
-    fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {T0});
-    fitkepWriteElements(lf, pf6, values(aListed), withoutDeviation);
-    fitkepWrite(lf, "(/A7,F10.2)", {" RMS  =", RMS});
-  } else {
-    fitkepWriteElements(lf, pf10, values(aListed), withoutDeviation);
-  }
-  closeUnit(lf);
+  r.post.resize(fit.rows.size());
+  r.dist.resize(fit.rows.size());
+  for (std::size_t i = 0; i < fit.rows.size(); ++i)
+    r.post[i] = {fit.rows[i].post[0], fit.rows[i].post[1]}, r.dist[i] = fit.rows[i].dist;
+  writeImprovementResults(r, OBS);
 }
 
 }  // namespace tl

@@ -261,6 +261,275 @@ void demandResultNames() {
   }
 }
 
+// What the run's steps read and leave: the options, the observations, the constants
+// of the mode, the window and the two observations of the first orbit, the first
+// orbit's state and table, the elements, and the dialogue's answers.
+struct FitkepRun {
+  FitkepOptions opt;
+  FitkepObservations OBS;
+  bool planet = true;
+  double GM = 0.0, C = 0.0;
+  int ISYS = 2;
+  int IFIRST = 0, ILAST = 0;  // the window; kept for the next window question
+  int IOBS[2] = {0, 0};
+  double TREF = 0, T0 = 0, TT[2] = {0, 0}, EVEC[2][3] = {}, RVEC[2][3] = {};
+  int FIRST = 1, NB = 0;
+  double TOSC = 0, R0[3] = {0, 0, 0}, V0[3] = {0, 0, 0};
+  std::vector<double> BARG = std::vector<double>(1000);
+  std::vector<std::array<double, 3>> BVAL = std::vector<std::array<double, 3>>(1000);
+  double A = 0, E = 0, XI = 0, XNODE = 0, PER = 0, TPER = 0, RMS = 0;
+  char ANSWER = '-';
+  bool firstPert = true;
+  int failures = 0;
+  std::vector<int> NUMM = std::vector<int>(256), NUMU = std::vector<int>(256);
+};
+
+// The steps of the run: W window, S the two observations, F first orbit, L improvement.
+enum class Step { W, S, F, L };
+
+// Automatic mode: a window or pair the observations refuse; no orbit was computed,
+// so the run failed.
+[[noreturn]] void refuseAutomatic(const FitkepRun& run) {
+  illegal(UNITNR.LUOUT);
+  windowOptions(run.opt, run.OBS.NOBS);
+  EXITRC(2);
+}
+
+// The start of the run: options, files, the constants of the mode and the
+// observations (satellites: epochs in seconds since the first, the MJD kept).
+void startRun(FitkepRun& run) {
+  fillUnitNumbers();
+  fitkepResultsWritten().clear();
+  useFileTable(&fitkepFileTable());
+  // The program output and message file against every file of either mode, before
+  // OPNSYS empties them; the results of the mode chosen once the options are read,
+  // their keywords and names demanded before any of them is opened.
+  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
+  OPNSYS();
+  DEFCON();
+  FitkepOptions& opt = run.opt;
+  RDFTKX(opt);
+  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
+  noteMissingResultKeywords();
+  checkRunFiles(RunFiles(fitkepFileTable(), tags));
+  demandResultNames();
+  // The dialogue is held on the console: without it the run cannot go on.  In
+  // automatic mode the console only repeats what the result files hold.
+  FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
+  bnbvpState().epochSource =
+      opt.AUTO == 1 ? "(AUTOMATIC MODE: THE BOUNDARY EPOCHS ARE THOSE OF AUTO_FOBS AND AUTO_LOBS)" : "";
+  run.planet = opt.mode == 1;
+  // Minor planets: the Earth's radius places the observatories; satellites: GM and C,
+  // and the radius, the Moon's and the Sun's GM for the perturbations chosen.
+  if (run.planet) {
+    CHKCON({"AE"}, "FITKEP");
+  } else {
+    std::vector<std::string> needed = {"GM", "C"};
+    if (fitkepPlanets().PLALIST[0] == 1) needed.push_back("AE");
+    if (fitkepPlanets().PLALIST[1] == 1) needed.push_back("GMM");
+    if (fitkepPlanets().PLALIST[2] == 1) needed.push_back("GMS");
+    CHKCON(needed, "FITKEP");
+  }
+  run.GM = run.planet ? 0.00029591220828559115 : CONSTS.GM;
+  run.C = run.planet ? 173.14463 : CONSTS.C;
+  int status = 0;
+  BNGOBS(opt.mode, FITKEP_MAXOBS, run.ISYS, opt.CCD_MODE, opt.AUTO, run.OBS, status);
+  // Options and observations are read and checked: the results are locked and emptied
+  // now, and held until the run ends.  In automatic mode the window and the pair are
+  // options (AUTO_FOBS, AUTO_LOBS): a window the observations refuse ends the run
+  // with the earlier results as they were.
+  if (!autoWindowRefused(opt, run.OBS.NOBS)) claimResults(RunFiles(fitkepFileTable(), tags));
+  if (!run.planet) {
+    FitkepObservations& OBS = run.OBS;
+    OBS.TMJD = OBS.T;
+    for (int i = 0; i < OBS.NOBS; ++i) OBS.T[i] = (OBS.TMJD[i] - OBS.TMJD[0]) * 86400.0;
+  }
+}
+
+// Step W: the observation window (automatic mode: AUTO_FOBS, AUTO_LOBS), its marks,
+// and enough observations in it for the first-orbit method.
+Step windowStep(FitkepRun& run) {
+  const int NOBS = run.OBS.NOBS;
+  int& IFIRST = run.IFIRST;
+  int& ILAST = run.ILAST;
+  if (run.opt.AUTO == 1) {
+    IFIRST = run.opt.AUTOV[0], ILAST = run.opt.AUTOV[1];
+  } else {
+    fitkepFree(6, "FIRST AND LAST OBSERVATION TO BE USED:");
+    twoNumbers(IFIRST, ILAST);
+    fitkepFree(UNITNR.LUOUT, "");
+    fitkepWrite(UNITNR.LUOUT, "(' FIRST/LAST OBSERVATION USED',2I6)", {IFIRST, ILAST});
+  }
+  if (IFIRST == 0 && ILAST == 0) endOfRun();
+  if (IFIRST != 0 && ILAST == 0) ILAST = NOBS;
+  if (ILAST > NOBS || IFIRST <= 0 || IFIRST >= ILAST) {
+    if (run.opt.AUTO == 1) refuseAutomatic(run);
+    illegal(6);
+    return Step::W;
+  }
+  int n = 0;
+  for (int i = 0; i < NOBS; ++i) {
+    run.OBS.MARK[i] = (i + 1 >= IFIRST && i + 1 <= ILAST) ? ' ' : '*';
+    if (run.OBS.MARK[i] == ' ') ++n;
+  }
+  if (n < 2 || (n < 3 && run.opt.METHOD != 1)) {
+    fitkepFree(6, "NOT ENOUGH OBSERVATIONS");
+    if (run.opt.AUTO == 1) {
+      fitkepFree(UNITNR.LUOUT, "NOT ENOUGH OBSERVATIONS SELECTED! EXITING..");
+      windowOptions(run.opt, NOBS);
+      EXITRC(2);
+    }
+    return Step::W;
+  }
+  return Step::S;
+}
+
+// Step S: the two observations of the first orbit (automatic mode: the window's
+// ends), the method's heading, the reference epoch and the two directions and
+// observer positions.
+Step selectionStep(FitkepRun& run) {
+  const FitkepObservations& OBS = run.OBS;
+  int* IOBS = run.IOBS;
+  if (run.opt.AUTO == 1) {
+    IOBS[0] = run.opt.AUTOV[0], IOBS[1] = run.opt.AUTOV[1];
+  } else {
+    fitkepWrite(6, "(//' SELECT TWO OBS-NUMBERS:')");
+    twoNumbers(IOBS[0], IOBS[1]);
+  }
+  if (IOBS[0] != 0 && IOBS[1] == 0) IOBS[1] = OBS.NOBS;
+  if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= OBS.NOBS)) {
+    if (run.opt.AUTO == 1) refuseAutomatic(run);
+    illegal(6);
+    return Step::S;
+  }
+  if (run.opt.METHOD == 1)
+    fitkepWrite(UNITNR.LUOUT, "(//' CIRCULAR ORBIT DETERMINATION WITH OBS NO',3I4//)", {IOBS[0], IOBS[1]});
+  else
+    fitkepWrite(UNITNR.LUOUT, "(//' ORBIT DETERMINATION USING BOUNDARY EPOCHS',3I4//)", {IOBS[0], IOBS[1]});
+  run.TREF = OBS.T[IOBS[0] - 1];
+  run.T0 = run.planet ? run.TREF : OBS.TMJD[IOBS[0] - 1];
+  for (int k = 0; k < 2; ++k) {
+    run.TT[k] = OBS.T[IOBS[k] - 1] - run.TREF;
+    for (int c = 0; c < 3; ++c)
+      run.EVEC[k][c] = OBS.EOBS[IOBS[k] - 1][c], run.RVEC[k][c] = OBS.OBSPOS[IOBS[k] - 1][c];
+  }
+  return Step::F;
+}
+
+// Step F: the first orbit by the circular or the boundary-value method, its elements
+// (a near-circular orbit made circular) and report; after a circular orbit the
+// observations outside its two epochs are marked 'C'.
+Step firstOrbitStep(FitkepRun& run) {
+  const FitkepOptions& opt = run.opt;
+  FitkepObservations& OBS = run.OBS;
+  int status = 0;
+  if (opt.METHOD == 1) {
+    BNCORD(run.GM, run.C, run.FIRST, 1000, run.TT, run.EVEC, run.RVEC, opt.AUTO, run.TOSC, run.R0, run.V0, run.NB,
+           run.BARG, run.BVAL, status);
+    run.FIRST = 0;
+    if (status == 1) {
+      run.FIRST = 1;
+      return Step::W;
+    }
+  } else {
+    BNBNDV(OBS.TITLE, 2.0, run.ISYS, OBS, run.IOBS, run.TREF, run.T0, run.GM, run.C, 1000, opt.AUTO,
+           opt.ANALYTICAL_NUMERICAL, opt.PARABOLIC_SOLUTION, run.TOSC, run.R0, run.V0, run.RMS, run.NB, run.BARG,
+           run.BVAL, status);
+    if (status == 2) {
+      // On the console as well: the run ends here, and the user must learn why.
+      for (int unit : fitkepMessageUnits()) {
+        fitkepWrite(unit, "(//' *** SR BNBNDV: NO ROOT FOUND'/16X,'BOUNDARY OBSERVATIONS',I5,' AND',I5,"
+                          "', WINDOW',I5,' TO',I5/)",
+                    {run.IOBS[0], run.IOBS[1], run.IFIRST, run.ILAST});
+        if (opt.AUTO == 1 && unit == UNITNR.LUOUT) windowOptions(opt, OBS.NOBS);
+      }
+      EXITRC(2);
+    }
+  }
+  RVKEP(run.GM, run.ISYS, run.R0, run.V0, run.TOSC, run.A, run.E, run.XI, run.XNODE, run.PER, run.TPER);
+  if (run.E < 1e-6) {
+    run.E = 0.0;
+    run.TPER -= run.PER / std::sqrt(run.GM / (run.A * run.A * run.A));
+    run.PER = 0.0;
+  }
+  BNRPRT(OBS.TITLE, OBS, run.ISYS, run.TREF, run.GM, run.C, run.A, run.E, run.XI, run.XNODE, run.PER, run.TPER,
+         run.NB, run.BARG, run.BVAL);
+  if (opt.METHOD == 1)
+    for (int i = 0; i < OBS.NOBS; ++i)
+      if (OBS.T[i] < run.TREF + run.TT[0] || OBS.T[i] > run.TREF + run.TT[1]) OBS.MARK[i] = 'C';
+  run.firstPert = true;
+  return Step::L;
+}
+
+// A yes/no answer into ANSWER: automatic mode from the option VALUE (1 yes, 0 no,
+// other values the last answer), else PROMPT on the console.
+void yesNo(FitkepRun& run, int value, const std::string& prompt) {
+  if (run.opt.AUTO == 1) {
+    if (value == 1) run.ANSWER = 'y';
+    else if (value == 0) run.ANSWER = 'n';
+  } else {
+    fitkepFree(6, prompt);
+    if (!fitkepReadAnswer(run.ANSWER)) readFailed(-1);
+  }
+}
+
+// One improvement, with perturbations when the user (AUTO_IMPRV) wants it (the
+// first after a first orbit starts from its elements and may reset every mark),
+// else without; returns its status.
+int improveOnce(FitkepRun& run) {
+  const FitkepOptions& opt = run.opt;
+  yesNo(run, opt.AUTOV[2], "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
+  double SIGCAP = 1.0;
+  int NITER = 20, status = 0;
+  if (run.ANSWER == 'Y' || run.ANSWER == 'y') {
+    if (run.firstPert) {
+      KEPRV(run.GM, run.ISYS, run.A, run.E, run.XI, run.XNODE, run.PER, run.TPER, 0.0, run.R0, run.V0);
+      yesNo(run, opt.AUTOV[3], "RESET ALL MARKS (YES=\"Y\")");
+      if (run.ANSWER == 'Y' || run.ANSWER == 'y')
+        for (auto& m : run.OBS.MARK) m = ' ';
+      run.firstPert = false;
+    }
+    BNIMPP(1, run.OBS.TITLE, SIGCAP, NITER, run.ISYS, run.OBS, run.TREF, run.T0, run.GM, run.C, opt.NSELE, opt.AUTO,
+           run.R0, run.V0, 0.0, run.E, run.XI, run.XNODE, run.PER, run.TPER, run.RMS, status);
+  } else {
+    BNIMP0(1, run.OBS.TITLE, SIGCAP, NITER, run.ISYS, run.OBS, run.TREF, run.T0, run.GM, run.C, opt.NSELE,
+           opt.METHOD, opt.AUTO, opt.AUTOV, run.A, run.E, run.XI, run.XNODE, run.PER, run.TPER, run.RMS, status);
+  }
+  return status;
+}
+
+// Step L: one improvement, then (in the dialogue) the mark and un-mark questions; the
+// run ends when neither changed a mark.  An improvement that failed goes back to the
+// first orbit (in automatic mode once); one refused for too few observations asks
+// for the marks again (automatic mode: the run failed).
+Step improvementStep(FitkepRun& run) {
+  const int AUTO = run.opt.AUTO;
+  const int status = improveOnce(run);
+  int K = 0;
+  for (char m : run.OBS.MARK)
+    if (m != ' ') ++K;
+  if (status == 3 && AUTO == 1) EXITRC(2);
+  if (status == 2) {
+    if (AUTO == 1 && ++run.failures > FITKEP_MAXFAIL_AUTO) {
+      // The same first orbit and the same improvement would follow again.
+      fitkepFree(UNITNR.LUERR, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
+      if (UNITNR.LUERR != 6) fitkepFree(6, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
+      EXITRC(2);
+    }
+    return Step::F;
+  }
+  int* NUMM = run.NUMM.data();
+  int* NUMU = run.NUMU.data();
+  NUMM[0] = NUMU[0] = 0;
+  if (AUTO != 1) {
+    if (!markQuestion("MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", run.OBS, NUMM, '*')) NUMM[0] = 0;
+    if (K > 0 && !markQuestion("UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", run.OBS, NUMU, ' '))
+      NUMU[0] = 0;
+  }
+  if (NUMM[0] == 0 && NUMU[0] == 0) endOfRun();
+  return Step::L;
+}
+
 }  // namespace
 
 const FileTable& fitkepFileTable() {
@@ -276,229 +545,15 @@ const FileTable& fitkepFileTable() {
 }
 
 void FITKEP() {
-  fillUnitNumbers();
-  fitkepResultsWritten().clear();
-  useFileTable(&fitkepFileTable());
-  // The program output and message file against every file of either mode, before
-  // OPNSYS empties them; the results of the mode chosen once the options are read,
-  // their keywords and names demanded before any of them is opened.
-  CKRUNF(RunFiles::beforeSystemFiles(fitkepFileTable()));
-  OPNSYS();
-  DEFCON();
-  FitkepOptions opt;
-  RDFTKX(opt);
-  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
-  noteMissingResultKeywords();
-  checkRunFiles(RunFiles(fitkepFileTable(), tags));
-  demandResultNames();
-  // The dialogue is held on the console: without it the run cannot go on.  In
-  // automatic mode the console only repeats what the result files hold.
-  FileUnits::instance().setConsoleEssential(opt.AUTO != 1);
-  bnbvpState().epochSource =
-      opt.AUTO == 1 ? "(AUTOMATIC MODE: THE BOUNDARY EPOCHS ARE THOSE OF AUTO_FOBS AND AUTO_LOBS)" : "";
-  const bool planet = opt.mode == 1;
-  // Minor planets: the Earth's radius places the observatories; satellites: GM and C,
-  // and the radius, the Moon's and the Sun's GM for the perturbations chosen.
-  if (planet) {
-    CHKCON({"AE"}, "FITKEP");
-  } else {
-    std::vector<std::string> needed = {"GM", "C"};
-    if (fitkepPlanets().PLALIST[0] == 1) needed.push_back("AE");
-    if (fitkepPlanets().PLALIST[1] == 1) needed.push_back("GMM");
-    if (fitkepPlanets().PLALIST[2] == 1) needed.push_back("GMS");
-    CHKCON(needed, "FITKEP");
-  }
-  const double GM = planet ? 0.00029591220828559115 : CONSTS.GM;
-  const double C = planet ? 173.14463 : CONSTS.C;
-  const int AUTO = opt.AUTO;
-  int ISYS = 2, status = 0;
-  FitkepObservations OBS;
-  BNGOBS(opt.mode, FITKEP_MAXOBS, ISYS, opt.CCD_MODE, AUTO, OBS, status);
-  // Options and observations are read and checked: the results are locked and emptied
-  // now, and held until the run ends.  In automatic mode the window and the pair are
-  // options (AUTO_FOBS, AUTO_LOBS): a window the observations refuse ends the run below
-  // with the earlier results as they were.
-  if (!autoWindowRefused(opt, OBS.NOBS)) claimResults(RunFiles(fitkepFileTable(), tags));
-  const int NOBS = OBS.NOBS;
-  if (!planet) {
-    OBS.TMJD = OBS.T;
-    for (int i = 0; i < NOBS; ++i) OBS.T[i] = (OBS.TMJD[i] - OBS.TMJD[0]) * 86400.0;
-  }
-  const std::string& TITLE = OBS.TITLE;
-  char ANSWER = '-';
-  int FIRST = 1, IOBS[2] = {0, 0}, NB = 0, failures = 0;
-  double TREF = 0, T0 = 0, TT[2], EVEC[2][3], RVEC[2][3], R0[3] = {0, 0, 0}, V0[3] = {0, 0, 0}, TOSC = 0;
-  double A = 0, E = 0, XI = 0, XNODE = 0, PER = 0, TPER = 0, RMS = 0;
-  std::vector<double> BARG(1000);
-  std::vector<std::array<double, 3>> BVAL(1000);
-  std::vector<int> NUMM(256), NUMU(256);
-
-  int IFIRST = 0, ILAST = 0;  // the window; kept for the next window question
-  enum class Step { W, S, F, L } step = Step::W;
-  bool firstPert = true;
+  FitkepRun run;
+  startRun(run);
+  Step step = Step::W;
   for (;;) {
-    if (step == Step::W) {
-      if (AUTO == 1) {
-        IFIRST = opt.AUTOV[0], ILAST = opt.AUTOV[1];
-      } else {
-        fitkepFree(6, "FIRST AND LAST OBSERVATION TO BE USED:");
-        twoNumbers(IFIRST, ILAST);
-        fitkepFree(UNITNR.LUOUT, "");
-        fitkepWrite(UNITNR.LUOUT, "(' FIRST/LAST OBSERVATION USED',2I6)", {IFIRST, ILAST});
-      }
-      if (IFIRST == 0 && ILAST == 0) endOfRun();
-      if (IFIRST != 0 && ILAST == 0) ILAST = NOBS;
-      if (ILAST > NOBS || IFIRST <= 0 || IFIRST >= ILAST) {
-        if (AUTO == 1) {  // no orbit was computed: the run failed
-          illegal(UNITNR.LUOUT);
-          windowOptions(opt, NOBS);
-          EXITRC(2);
-        }
-        illegal(6);
-        continue;
-      }
-      int n = 0;
-      for (int i = 0; i < NOBS; ++i) {
-        OBS.MARK[i] = (i + 1 >= IFIRST && i + 1 <= ILAST) ? ' ' : '*';
-        if (OBS.MARK[i] == ' ') ++n;
-      }
-      if (n < 2 || (n < 3 && opt.METHOD != 1)) {
-        fitkepFree(6, "NOT ENOUGH OBSERVATIONS");
-        if (AUTO == 1) {
-          fitkepFree(UNITNR.LUOUT, "NOT ENOUGH OBSERVATIONS SELECTED! EXITING..");
-          windowOptions(opt, NOBS);
-          EXITRC(2);
-        }
-        continue;
-      }
-      step = Step::S;
-    } else if (step == Step::S) {
-      if (AUTO == 1) {
-        IOBS[0] = opt.AUTOV[0], IOBS[1] = opt.AUTOV[1];
-      } else {
-        fitkepWrite(6, "(//' SELECT TWO OBS-NUMBERS:')");
-        twoNumbers(IOBS[0], IOBS[1]);
-      }
-      if (IOBS[0] != 0 && IOBS[1] == 0) IOBS[1] = NOBS;
-      if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= NOBS)) {
-        if (AUTO == 1) {  // no orbit was computed: the run failed
-          illegal(UNITNR.LUOUT);
-          windowOptions(opt, NOBS);
-          EXITRC(2);
-        }
-        illegal(6);
-        continue;
-      }
-      if (opt.METHOD == 1)
-        fitkepWrite(UNITNR.LUOUT, "(//' CIRCULAR ORBIT DETERMINATION WITH OBS NO',3I4//)", {IOBS[0], IOBS[1]});
-      else
-        fitkepWrite(UNITNR.LUOUT, "(//' ORBIT DETERMINATION USING BOUNDARY EPOCHS',3I4//)", {IOBS[0], IOBS[1]});
-      TREF = OBS.T[IOBS[0] - 1];
-      T0 = planet ? TREF : OBS.TMJD[IOBS[0] - 1];
-      for (int k = 0; k < 2; ++k) {
-        TT[k] = OBS.T[IOBS[k] - 1] - TREF;
-        for (int c = 0; c < 3; ++c) EVEC[k][c] = OBS.EOBS[IOBS[k] - 1][c], RVEC[k][c] = OBS.OBSPOS[IOBS[k] - 1][c];
-      }
-      step = Step::F;
-    } else if (step == Step::F) {
-      if (opt.METHOD == 1) {
-        BNCORD(GM, C, FIRST, 1000, TT, EVEC, RVEC, AUTO, TOSC, R0, V0, NB, BARG, BVAL, status);
-        FIRST = 0;
-        if (status == 1) {
-          FIRST = 1;
-          step = Step::W;
-          continue;
-        }
-      } else {
-        status = 0;
-        BNBNDV(TITLE, 2.0, ISYS, OBS, IOBS, TREF, T0, GM, C, 1000, AUTO, opt.ANALYTICAL_NUMERICAL,
-               opt.PARABOLIC_SOLUTION, TOSC, R0, V0, RMS, NB, BARG, BVAL, status);
-        if (status == 2) {
-          // On the console as well: the run ends here, and the user must learn why.
-          for (int unit : fitkepMessageUnits()) {
-            fitkepWrite(unit, "(//' *** SR BNBNDV: NO ROOT FOUND'/16X,'BOUNDARY OBSERVATIONS',I5,' AND',I5,"
-                              "', WINDOW',I5,' TO',I5/)",
-                        {IOBS[0], IOBS[1], IFIRST, ILAST});
-            if (AUTO == 1 && unit == UNITNR.LUOUT) windowOptions(opt, NOBS);
-          }
-          EXITRC(2);
-        }
-      }
-      RVKEP(GM, ISYS, R0, V0, TOSC, A, E, XI, XNODE, PER, TPER);
-      if (E < 1e-6) {
-        E = 0.0;
-        TPER -= PER / std::sqrt(GM / (A * A * A));
-        PER = 0.0;
-      }
-      BNRPRT(TITLE, OBS, ISYS, TREF, GM, C, A, E, XI, XNODE, PER, TPER, NB, BARG, BVAL);
-      if (opt.METHOD == 1)
-        for (int i = 0; i < NOBS; ++i)
-          if (OBS.T[i] < TREF + TT[0] || OBS.T[i] > TREF + TT[1]) OBS.MARK[i] = 'C';
-      firstPert = true;
-      step = Step::L;
-    } else {
-      if (AUTO == 1) {
-        if (opt.AUTOV[2] == 1) ANSWER = 'y';
-        else if (opt.AUTOV[2] == 0) ANSWER = 'n';
-      } else {
-        fitkepFree(6, "ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")");
-        if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
-      }
-      double SIGCAP = 1.0;
-      int NITER = 20;
-      if (ANSWER == 'Y' || ANSWER == 'y') {
-        if (firstPert) {
-          KEPRV(GM, ISYS, A, E, XI, XNODE, PER, TPER, 0.0, R0, V0);
-          if (AUTO == 1) {
-            if (opt.AUTOV[3] == 1) ANSWER = 'y';
-            else if (opt.AUTOV[3] == 0) ANSWER = 'n';
-          } else {
-            fitkepFree(6, "RESET ALL MARKS (YES=\"Y\")");
-            if (!fitkepReadAnswer(ANSWER)) readFailed(-1);
-          }
-          if (ANSWER == 'Y' || ANSWER == 'y')
-            for (auto& m : OBS.MARK) m = ' ';
-          firstPert = false;
-        }
-        BNIMPP(1, TITLE, SIGCAP, NITER, ISYS, OBS, TREF, T0, GM, C, opt.NSELE, AUTO, R0, V0, 0.0, E, XI, XNODE, PER,
-               TPER, RMS, status);
-      } else {
-        BNIMP0(1, TITLE, SIGCAP, NITER, ISYS, OBS, TREF, T0, GM, C, opt.NSELE, opt.METHOD, AUTO, opt.AUTOV, A, E, XI,
-               XNODE, PER, TPER, RMS, status);
-      }
-      int K = 0;
-      for (char m : OBS.MARK)
-        if (m != ' ') ++K;
-      if (status == 3) {
-        // Too few observations for the improvement (reported, nothing written): the
-        // automatic mode cannot change its marks; the dialogue asks for them again.
-        if (AUTO == 1) EXITRC(2);
-        NUMM[0] = NUMU[0] = 0;
-        if (!markQuestion("MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", OBS, NUMM.data(), '*')) NUMM[0] = 0;
-        if (K > 0 && !markQuestion("UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", OBS, NUMU.data(), ' '))
-          NUMU[0] = 0;
-        if (NUMM[0] == 0 && NUMU[0] == 0) endOfRun();
-        continue;
-      }
-      if (status == 2) {
-        if (AUTO == 1 && ++failures > FITKEP_MAXFAIL_AUTO) {
-          // The same first orbit and the same improvement would follow again.
-          fitkepFree(UNITNR.LUERR, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
-          if (UNITNR.LUERR != 6) fitkepFree(6, "*** PGM FITKEP: ORBIT IMPROVEMENT FAILED IN AUTOMATIC MODE");
-          EXITRC(2);
-        }
-        step = Step::F;
-        continue;
-      }
-      NUMM[0] = NUMU[0] = 0;
-      if (AUTO != 1) {
-        const bool marked = markQuestion("MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", OBS, NUMM.data(), '*');
-        if (!marked) NUMM[0] = 0;
-        if (K > 0)
-          if (!markQuestion("UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", OBS, NUMU.data(), ' '))
-            NUMU[0] = 0;
-      }
-      if (NUMM[0] == 0 && NUMU[0] == 0) endOfRun();
+    switch (step) {
+      case Step::W: step = windowStep(run); break;
+      case Step::S: step = selectionStep(run); break;
+      case Step::F: step = firstOrbitStep(run); break;
+      case Step::L: step = improvementStep(run); break;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collocation.h"
+#include "fmt.h"
 
 namespace tl {
 
@@ -201,6 +202,9 @@ NbodixHooks& nbodixHooks();
 
 // The main program.
 void NBODIX();
+
+// Writes the records of LAYOUT with VALUES on UNIT.
+void nbodixWrite(int unit, std::string_view layout, const fmt::Values& values = {});
 
 // The file keywords of NBODIX.
 const FileTable& nbodixFileTable();
