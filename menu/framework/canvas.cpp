@@ -12,75 +12,30 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 
-namespace {
-
-// The panel font with full hinting. Fields stand on a grid of whole pixels (a column is the
-// width of 'W' cut to an integer), while a panel line is drawn as one label; with the font's
-// fractional advances (DejaVu Sans Mono: 13.23 pixels at 16 pt for a column of 13) the text
-// drifts off the grid along the line, a quarter of a column per four characters, so that the
-// '%' marks under the fields peek out beside them and texts run into fields. Full hinting gives
-// every character the whole-pixel advance of the grid.
-QFont onGrid(QFont font) {
-  font.setHintingPreference(QFont::PreferFullHinting);
-  return font;
-}
-
-}  // namespace
-
-t_canvas::t_canvas(QWidget* parent) : QScrollArea(parent), contents_(new QWidget) {
+t_canvas::t_canvas(QWidget* parent) : t_panelgrid(parent) {
   readMenuFonts();
   setFont(onGrid(menuFont(t_menuconf::largeFont)));
   setWidgetResizable(false);
-  contents_->setObjectName(QStringLiteral("panelContents"));
-  contents_->resize(0, 0);
-  setWidget(contents_);
+  contents()->setObjectName(QStringLiteral("panelContents"));
+  contents()->resize(0, 0);
+  setWidget(contents());
   viewport()->setPalette(palette());
   auto* down = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
   auto* up = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
   connect(down, &QShortcut::activated, this, &t_canvas::slotScrollPageDown);
   connect(up, &QShortcut::activated, this, &t_canvas::slotScrollPageUp);
-  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &t_canvas::scrolled);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &t_canvas::scrolled);
 }
 
 t_canvas::~t_canvas() {
   qDeleteAll(fields_);
   fields_.clear();
 }
-
-int t_canvas::fontHeight() const { return QFontMetrics(font()).height(); }
-int t_canvas::charWidth() const { return QFontMetrics(font()).horizontalAdvance(QLatin1Char('W')); }
-int t_canvas::rowHeight() const { return static_cast<int>(1.6 * fontHeight()); }
-
-void t_canvas::addChild(QWidget* widget, int x, int y) {
-  if (widget->parentWidget() != contents_) widget->setParent(contents_);
-  widget->move(x, y);
-  widget->show();
-}
-
-int t_canvas::contentsX() const { return horizontalScrollBar()->value(); }
-int t_canvas::contentsY() const { return verticalScrollBar()->value(); }
-int t_canvas::contentsWidth() const { return contents_->width(); }
-int t_canvas::contentsHeight() const { return contents_->height(); }
-int t_canvas::visibleWidth() const { return viewport()->width(); }
-int t_canvas::visibleHeight() const { return viewport()->height(); }
-
-void t_canvas::changeEvent(QEvent* event) {
-  // A font given later (the font dialog) is put on the grid as well; the second change that
-  // this makes finds the font on the grid already.
-  if (event->type() == QEvent::FontChange && font().hintingPreference() != QFont::PreferFullHinting)
-    setFont(onGrid(font()));
-  QScrollArea::changeEvent(event);
-}
-
-void t_canvas::scrolled() { emit contentsMoving(contentsX(), contentsY()); }
 
 void t_canvas::showPanel(t_inpfile* file) {
   clearPanel();
@@ -106,7 +61,7 @@ void t_canvas::showPanel(t_inpfile* file) {
     if (first >= 0) text[first] = QLatin1Char(' ');
     text.replace(QLatin1Char('<'), QLatin1Char(' '));
     text.replace(QLatin1Char('>'), QLatin1Char(' '));
-    auto* label = new QLabel(text, contents_);
+    auto* label = new QLabel(text, contents());
     label->setObjectName(QStringLiteral("panelLine%1").arg(i));
     QFont f = font();
     if (i == 1) f.setWeight(QFont::Bold);
@@ -129,7 +84,7 @@ void t_canvas::showPanel(t_inpfile* file) {
       const QString ext = key->extension();
       if (!ext.isEmpty() && widget == QLatin1String("lineedit")) {
         const QString text = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
-        auto* label = new QLabel(text, contents_);
+        auto* label = new QLabel(text, contents());
         label->resize(QFontMetrics(font()).horizontalAdvance(text) + 4, h);
         addChild(label, (key->endColumn() + 1) * c, key->lineIndex() * r);
         labels_ << label;
@@ -183,7 +138,7 @@ void t_canvas::clearPanel() {
   fields_.clear();
   // A copy of the list: deleting a child takes it out of the list of children, and a loop over
   // that list itself would step over every second widget, which then stayed on the canvas.
-  const QObjectList children = contents_->children();
+  const QObjectList children = contents()->children();
   for (QObject* child : children) {
     if (auto* w = qobject_cast<QWidget*>(child)) {
       w->blockSignals(true);
@@ -264,13 +219,3 @@ void t_canvas::slotScrollPageDown() {
 }
 
 void t_canvas::slotScrollPageUp() { verticalScrollBar()->setValue(contentsY() - visibleHeight() / 2); }
-
-void t_canvas::resizeContents(int w, int h) {
-  contents_->resize(qMax(w, panelWidth_), qMax(h, panelHeight_));
-  emit sizeChanged();
-}
-
-void t_canvas::resizeEvent(QResizeEvent* event) {
-  QScrollArea::resizeEvent(event);
-  emit sizeChanged();
-}

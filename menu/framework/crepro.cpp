@@ -1,7 +1,7 @@
 #include "crepro.h"
 
-#include "menuvars.h"
 #include "message.h"
+#include "namedrefs.h"
 #include "platform.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "field.h"
 
-#include "canvas.h"
 #include "fieldwidgets.h"
 #include "keyword.h"
 #include "menuconf.h"
 #include "message.h"
+#include "panelgrid.h"
 #include "selwin.h"
 #include "validate.h"
 
@@ -15,7 +15,7 @@
 #include <QStyleOptionButton>
 
 
-t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_(canvas), key_(key) {
+t_field::t_field(t_panelgrid* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_(canvas), key_(key) {
   key_->setField(this);
   widget_ = key->description().widget();
   const int h = canvas->fontHeight();
@@ -98,7 +98,7 @@ t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_
     radio->setFocusPolicy(Qt::StrongFocus);
     radio->setChecked(key->displayValue().trimmed().toInt() == 1);
     connect(radio, &QRadioButton::toggled, key, mayChange);
-    connect(key, &t_keyword::keyChanged, canvas, &t_canvas::slotRadioButtonChanged);
+    connect(key, &t_keyword::keyChanged, canvas, &t_panelgrid::slotRadioButtonChanged);
     main = radio;
   } else {
     valid_ = false;
@@ -121,7 +121,7 @@ t_field::t_field(t_canvas* canvas, t_keyword* key, t_panel* /*panel*/) : canvas_
     widgets_.prepend(main);
   }
   if (valid_) {
-    connect(key, &t_keyword::keyChanged, canvas, &t_canvas::slotFieldChanged);
+    connect(key, &t_keyword::keyChanged, canvas, &t_panelgrid::slotFieldChanged);
     connect(key, &t_keyword::keyChanged, this, &t_field::slotEnsureVisible);
   }
   setEnabled(key->isActive());

@@ -11,7 +11,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QWidget;
-class t_canvas;
+class t_panelgrid;
 class t_panel;
 class t_selwin;
 class t_uniline;
@@ -22,7 +22,7 @@ class t_field : public QObject, public t_fieldlink {
 public:
   // Creates and shows the widget named by KEY's widget attribute; an empty or unknown one is
   // reported and leaves the field invalid.
-  t_field(t_canvas* canvas, t_keyword* key, t_panel* panel);
+  t_field(t_panelgrid* canvas, t_keyword* key, t_panel* panel);
   ~t_field() override;
 
   void updateKeyword() override;
@@ -53,7 +53,7 @@ public slots:
 private:
   bool mainWidgetEnabled() const;
 
-  t_canvas* canvas_;
+  t_panelgrid* canvas_;
   t_keyword* key_;
   QString widget_;
   QList<QWidget*> widgets_;

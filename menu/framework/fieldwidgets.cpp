@@ -1,8 +1,8 @@
 #include "fieldwidgets.h"
 
-#include "canvas.h"
 #include "keyword.h"
 #include "message.h"
+#include "panelgrid.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -150,7 +150,7 @@ QIcon signIcon(bool plus) {
 
 }  // namespace
 
-t_uniline::t_uniline(t_canvas* canvas, QList<t_uniline*>* rows, t_keyword* key, int x, int y, const QString& rowText,
+t_uniline::t_uniline(t_panelgrid* canvas, QList<t_uniline*>* rows, t_keyword* key, int x, int y, const QString& rowText,
                      bool firstRow)
     : QWidget(canvas->contents()), canvas_(canvas), rows_(rows), key_(key), x_(x), y_(y) {
   hide();
@@ -211,8 +211,8 @@ t_uniline::t_uniline(t_canvas* canvas, QList<t_uniline*>* rows, t_keyword* key, 
     connect(repeat_, &QPushButton::clicked, this, &t_uniline::slotRepeat);
   }
   place();
-  connect(canvas, &t_canvas::contentsMoving, this, QOverload<int, int>::of(&t_uniline::slotShow));
-  connect(canvas, &t_canvas::sizeChanged, this, QOverload<>::of(&t_uniline::slotShow));
+  connect(canvas, &t_panelgrid::contentsMoving, this, QOverload<int, int>::of(&t_uniline::slotShow));
+  connect(canvas, &t_panelgrid::sizeChanged, this, QOverload<>::of(&t_uniline::slotShow));
   slotShow();
   if (firstRow && shortOfValues) showMessage(QStringLiteral("Not enough Values in uniline widget - using blanks"));
 }

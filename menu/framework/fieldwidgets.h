@@ -13,7 +13,7 @@
 #include <QString>
 #include <QWidget>
 
-class t_canvas;
+class t_panelgrid;
 class t_keyword;
 
 class t_mylineedit : public QLineEdit {
@@ -89,7 +89,7 @@ class t_uniline : public QWidget {
   Q_OBJECT
 
 public:
-  t_uniline(t_canvas* canvas, QList<t_uniline*>* rows, t_keyword* key, int x, int y, const QString& rowText,
+  t_uniline(t_panelgrid* canvas, QList<t_uniline*>* rows, t_keyword* key, int x, int y, const QString& rowText,
             bool firstRow);
   ~t_uniline() override;
 
@@ -115,7 +115,7 @@ private:
   void place();
   void removeWidgets();
 
-  t_canvas* canvas_;
+  t_panelgrid* canvas_;
   QList<t_uniline*>* rows_;
   t_keyword* key_;
   QString template_;

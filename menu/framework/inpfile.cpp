@@ -3,9 +3,9 @@
 #include "fileutil.h"
 #include "keyword.h"
 #include "lockfile.h"
-#include "menuconf.h"
-#include "menuvars.h"
+#include "menulookup.h"
 #include "message.h"
+#include "namedrefs.h"
 #include "panel.h"
 
 #include <QCryptographicHash>
@@ -38,6 +38,9 @@ QString samePath(const QString& path) {
 }
 
 }  // namespace
+
+// The input file is the one kind of keyword file: the keyword's file seen as what it is.
+t_inpfile* t_keyword::inpFile() const { return dynamic_cast<t_inpfile*>(keyFile()); }
 
 t_inpfile::t_inpfile(const QString& name, int menuId) : name_(expandEnvVars(name)), menuId_(menuId) { open(); }
 
@@ -113,7 +116,7 @@ t_inpfile::t_nameLock::t_nameLock(const QString& name) : name_(name) {
     held_ = true;
     return;
   }
-  const t_menuconf& conf = menuConf();
+  const t_menuLookup& conf = menuLookup();
   held_ = taken_ = lockFile(name_, conf.counterLockAttempts(), conf.counterLockPause(), true);
 }
 
@@ -271,7 +274,7 @@ bool t_inpfile::write(const QString& name, bool unchangedOnly) {
 
 bool t_inpfile::save() {
   QString target = name_;
-  t_menuconf& conf = menuConf();
+  t_menuLookup& conf = menuLookup();
   const QString from = expandEnvVars(conf.value(QStringLiteral("PTH_INP")));
   if (!from.isEmpty()) {
     const int at = target.indexOf(from);
@@ -316,7 +319,7 @@ bool t_inpfile::save() {
 }
 
 bool t_inpfile::resolveKeys(bool advance) {
-  t_menuconf& conf = menuConf();
+  t_menuLookup& conf = menuLookup();
   const bool outer = conf.resolving();
   if (outer && conf.resolutionFailed()) {
     resolutionFailed_ = true;
@@ -334,7 +337,7 @@ bool t_inpfile::resolveKeys(bool advance) {
 }
 
 bool t_inpfile::resolveSteps(bool advance) {
-  t_menuconf& conf = menuConf();
+  t_menuLookup& conf = menuLookup();
   // Pointed keywords first, each at most once.
   QSet<t_keyword*> handled;
   for (t_keyword* k : keywords_) {
@@ -381,7 +384,7 @@ bool t_inpfile::resolveSteps(bool advance) {
 }
 
 QString t_inpfile::outputName(bool advance) {
-  t_menuconf& conf = menuConf();
+  t_menuLookup& conf = menuLookup();
   const QString program = stripPath(name_, true);
   const bool parentTool = program == QLatin1String("GORLAN") || program == QLatin1String("VESTIK");
   const QString base = conf.directory(parentTool ? QStringLiteral("PTH_OUT") : QStringLiteral("DIR_OUT")) + program;

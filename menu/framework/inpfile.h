@@ -2,6 +2,8 @@
 // auxiliary program's answer file. Owns its keywords and panels, writes the file back after
 // resolving the keyword values, and names the program output file from a job counter.
 #pragma once
+#include "keyword.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -9,17 +11,16 @@
 #include <QString>
 #include <QStringList>
 
-class t_keyword;
 class t_panel;
 
-class t_inpfile {
+class t_inpfile : public t_keyfile {
 public:
   // Reads the file NAME (named references expanded). MENUID identifies the menu entry that
   // opened it; -1 for menu files, the session table and the auxiliary program's answer.
   t_inpfile(const QString& name, int menuId);
   // Deletes keywords and panels and releases the lock this process holds on the file's name
   // (unless keepLock() was called).
-  virtual ~t_inpfile();
+  ~t_inpfile() override;
   t_inpfile(const t_inpfile&) = delete;
   t_inpfile& operator=(const t_inpfile&) = delete;
 
@@ -38,7 +39,7 @@ public:
   // True when reading failed or the last resolution of the keywords failed.
   bool errorState() const { return openState_ != 0 || resolutionFailed_; }
 
-  virtual t_keyword* findKeyword(const QString& name) const;
+  t_keyword* findKeyword(const QString& name) const override;
   // First value of the keyword without surrounding white space; empty when missing.
   virtual QString value(const QString& name) const;
 
@@ -72,7 +73,7 @@ public:
   // save wrote, and that is written: neither change is lost. This copy then holds what was
   // written, as if read, so that a later save merges only the changes made after it. The
   // check, the merge and the write hold the file's lock.
-  bool save();
+  bool save() override;
   // Prepares all keyword values for writing and records the SYSOUT and SYSERR names. ADVANCE
   // advances the job counter. False when an auxiliary program failed (reported once by the
   // outermost resolution); the keywords not yet handled keep their values.

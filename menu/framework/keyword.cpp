@@ -1,15 +1,16 @@
 #include "keyword.h"
 
+#include "condition.h"
 #include "fileutil.h"
-#include "inpfile.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "panel.h"
+#include "menulookup.h"
+#include "message.h"
+#include "namedrefs.h"
 
 #include <QDir>
 #include <QRegExp>
 
 t_fieldlink::~t_fieldlink() = default;
+t_keyfile::~t_keyfile() = default;
 
 namespace {
 const QString kUniline = QStringLiteral("uniline");
@@ -48,14 +49,14 @@ QString cutExtension(const QString& text) {
 
 t_keyword::t_keyword(const QString& name) : name_(name) {}
 
-t_keyword::t_keyword(const QString& firstLine, t_linestream& in, t_inpfile* inpFile) : inpFile_(inpFile) {
+t_keyword::t_keyword(const QString& firstLine, t_linestream& in, t_keyfile* file) : file_(file) {
   read(firstLine, in);
   const QStringList deps = descr_.updateifchanged();
   if (!deps.isEmpty()) {
     updateState_ = 2;
-    if (inpFile_) {
+    if (file_) {
       for (const QString& dep : deps) {
-        t_keyword* other = inpFile_->findKeyword(dep);
+        t_keyword* other = file_->findKeyword(dep);
         if (other) connect(other, &t_keyword::keyChanged, this, &t_keyword::slotOtherKeyChanged);
       }
     }
@@ -154,9 +155,9 @@ void t_keyword::displayFromValueLine() {
   // without running an auxiliary program while the file is read (the save reports those).
   QString ext;
   if (!descr_.ext().isEmpty()) {
-    if (const t_keyword* e = menuConf().findKeywordSilently(descr_.ext())) {
+    if (const t_keyword* e = menuLookup().findKeywordSilently(descr_.ext())) {
       ext = e->value().trimmed();
-      menuConf().substitute(ext);
+      menuLookup().substitute(ext);
       if (!ext.isEmpty()) ext.prepend(QLatin1Char('.'));
     }
   }
@@ -257,14 +258,14 @@ void t_keyword::setDescription(const QString& oldLine) { descr_.parseOldLine(old
 
 QString t_keyword::directory() const {
   const QString path = descr_.path();
-  return path.isEmpty() ? QString() : menuConf().directory(path);
+  return path.isEmpty() ? QString() : menuLookup().directory(path);
 }
 
 QString t_keyword::extension() const {
   const QString ext = descr_.ext();
   if (ext.isEmpty()) return QString();
-  QString v = menuConf().value(ext);
-  menuConf().substitute(v);
+  QString v = menuLookup().value(ext);
+  menuLookup().substitute(v);
   return v.isEmpty() ? QString() : QLatin1Char('.') + v;
 }
 
@@ -285,7 +286,7 @@ bool t_keyword::evalTextCondition(const QString& condition) const {
   readCondition(condition, names, ops, vals, conns);
   QStringList current;
   for (const QString& n : names) {
-    t_keyword* k = inpFile_ ? inpFile_->findKeyword(n) : nullptr;
+    t_keyword* k = file_ ? file_->findKeyword(n) : nullptr;
     current << (k ? k->displayValue().trimmed() : QStringLiteral("*"));
   }
   return evalCondition(current, ops, vals, conns);
@@ -300,10 +301,10 @@ bool t_keyword::updateIfSave() const {
 
 t_keyword* t_keyword::findPointed(bool inFileFirst) const {
   const QString pointer = descr_.pointer();
-  if (inFileFirst && inpFile_) {
-    if (t_keyword* k = inpFile_->findKeyword(pointer)) return k;
+  if (inFileFirst && file_) {
+    if (t_keyword* k = file_->findKeyword(pointer)) return k;
   }
-  return menuConf().findKeyword(pointer);
+  return menuLookup().findKeyword(pointer);
 }
 
 int t_keyword::updateValues(bool follow, bool run) {
@@ -317,7 +318,7 @@ int t_keyword::updateValues(bool follow, bool run) {
 int t_keyword::updateValuesNow(bool follow, bool run) {
   if (updateState_ == 2) {
     for (const QString& dep : descr_.updateifchanged()) {
-      t_keyword* other = inpFile_ ? inpFile_->findKeyword(dep) : nullptr;
+      t_keyword* other = file_ ? file_->findKeyword(dep) : nullptr;
       if (other) other->slotThisKeyMayChanged(run);
     }
   }
@@ -340,7 +341,7 @@ int t_keyword::updateValuesNow(bool follow, bool run) {
         if (!dir.isEmpty()) v = stripPath(v);
         if (!v.endsWith(ext, Qt::CaseInsensitive)) v += ext;
       }
-      if (menuConf().consoleMode()) {
+      if (messageConsoleMode()) {
         // Keep only the selected names that are still among the choices.
         const QStringList previous = values_;
         displayValues_ = QStringList(QStringLiteral("*"));
@@ -364,11 +365,11 @@ int t_keyword::updateValuesNow(bool follow, bool run) {
       values_.clear();
       if (descr_.pointer().isEmpty()) {
         if (descr_.maxfiles() == 0) {
-          menuConf().expandRange(displayValue(), values_);
+          menuLookup().expandRange(displayValue(), values_);
         } else {
           QString pattern = displayValue().trimmed();
           if (!pattern.isEmpty()) {
-            menuConf().substitute(pattern);
+            menuLookup().substitute(pattern);
             if (!pattern.endsWith(ext, Qt::CaseInsensitive)) pattern += ext;
             const QRegExp rx(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
             const QDir dir(expandEnvVars(directory()));
@@ -409,7 +410,7 @@ void t_keyword::evalValues() {
 void t_keyword::evalValuesNow() {
   const QString widget = descr_.widget();
   if (widget.isEmpty()) return;
-  t_menuconf& conf = menuConf();
+  t_menuLookup& conf = menuLookup();
   if (widget == kUniline) {
     values_ = displayValues_;
     for (QString& v : values_) conf.substitute(v);
@@ -459,7 +460,7 @@ void t_keyword::completeFileValues() {
 int t_keyword::runTaskhop() {
   QList<t_keyword*> keys;
   for (const QString& n : descr_.taskhopkeys()) {
-    t_keyword* k = inpFile_ ? inpFile_->findKeyword(n) : nullptr;
+    t_keyword* k = file_ ? file_->findKeyword(n) : nullptr;
     if (!k) continue;
     keys << k;
     k->evalValues();
@@ -467,7 +468,7 @@ int t_keyword::runTaskhop() {
   return taskhop(descr_.action(), keys);
 }
 
-bool t_keyword::saveInpFile() { return inpFile_ ? inpFile_->save() : false; }
+bool t_keyword::saveInpFile() { return file_ ? file_->save() : false; }
 
 void t_keyword::setPlacement(int panel, int field, int line, int startColumn, int endColumn, const QString& text) {
   panel_ = panel;
@@ -493,9 +494,9 @@ void t_keyword::slotThisKeyMayChanged(bool run) {
 }
 
 void t_keyword::slotOtherKeyChanged(t_keyword* other) {
-  if (!inpFile_) return;
+  if (!file_) return;
   for (const QString& dep : descr_.updateifchanged()) {
-    if (inpFile_->findKeyword(dep) == other) {
+    if (file_->findKeyword(dep) == other) {
       updateState_ = 1;
       return;
     }

@@ -11,7 +11,20 @@
 #include <QTextStream>
 
 class t_inpfile;
+class t_keyword;
 class t_linestream;
+
+// What a keyword needs of the keyword file that holds it: the file's other keywords by name
+// (dependencies, conditions, pointers, the keywords passed to the auxiliary program) and the
+// save of the file. The input file (t_inpfile) implements it.
+class t_keyfile {
+public:
+  virtual ~t_keyfile();
+  // First keyword of the file with that name, or null.
+  virtual t_keyword* findKeyword(const QString& name) const = 0;
+  // Saves the file under its own name; false when that failed.
+  virtual bool save() = 0;
+};
 
 // What a keyword needs of the panel field that shows it. The widget layer's field implements
 // it and registers itself with t_keyword::setField while it exists.
@@ -29,9 +42,9 @@ public:
   // A keyword created by name: no values, empty description, no input file, update state 0.
   explicit t_keyword(const QString& name);
   // A keyword read from a file: FIRSTLINE is the block's already read (stripped) first line;
-  // the rest of the block, its end line included, is read from IN. INPFILE holds the
-  // keywords read so far (the dependencies named by updateifchanged are looked up there).
-  t_keyword(const QString& firstLine, t_linestream& in, t_inpfile* inpFile);
+  // the rest of the block, its end line included, is read from IN. FILE holds the keywords
+  // read so far (the dependencies named by updateifchanged are looked up there).
+  t_keyword(const QString& firstLine, t_linestream& in, t_keyfile* file);
   ~t_keyword() override;
 
   // Reads one block (see the constructor); returns nothing, the keyword holds the result.
@@ -42,7 +55,10 @@ public:
   QTextStream& write(QTextStream& out);
 
   const QString& name() const { return name_; }
-  t_inpfile* inpFile() const { return inpFile_; }
+  // The keyword file that holds the keyword, or null for a keyword created by name.
+  t_keyfile* keyFile() const { return file_; }
+  // The same file as an input file (null when there is none); defined with t_inpfile.
+  t_inpfile* inpFile() const;
   t_fieldlink* field() const { return field_; }
   void setField(t_fieldlink* field) { field_ = field; }
 
@@ -133,7 +149,7 @@ private:
   t_keyword* findPointed(bool inFileFirst) const;
   bool evalTextCondition(const QString& condition) const;
 
-  t_inpfile* inpFile_ = nullptr;
+  t_keyfile* file_ = nullptr;
   t_fieldlink* field_ = nullptr;
   QString name_;
   QStringList comments_;

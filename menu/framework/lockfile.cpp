@@ -1,6 +1,5 @@
 #include "lockfile.h"
 
-#include "menuconf.h"
 #include "message.h"
 #include "platform.h"
 
@@ -10,8 +9,14 @@
 
 namespace {
 QStringList& lockList() {
-  static QStringList* list = new QStringList;  // never destroyed, see menuConf()
+  // Never destroyed: files that close at process exit still release their locks.
+  static QStringList* list = new QStringList;
   return *list;
+}
+
+int& ownerId() {
+  static int pid = tl::platform::processId();
+  return pid;
 }
 
 QString lockPath(const QString& name) { return name + QStringLiteral("_lk"); }
@@ -51,10 +56,13 @@ private:
 };
 }  // namespace
 
+int lockOwnerId() { return ownerId(); }
+void setLockOwnerId(int pid) { ownerId() = pid; }
+
 bool lockFile(const QString& name, int attempts, double pause, bool takeOverStale) {
   const QString path = lockPath(name);
   const std::string native = QFile::encodeName(path).toStdString();
-  const int pid = menuConf().processId();
+  const int pid = lockOwnerId();
   const QString failure = QStringLiteral("lockFile: file\n") + name + QStringLiteral("\ncannot be locked");
   // A lock left by a process of this computer that has ended is taken over at once (a lock of
   // another computer is waited for: its process cannot be seen from here); the bound keeps
@@ -106,7 +114,7 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
 bool unlockFile(const QString& name) {
   const QString path = lockPath(name);
   if (QFileInfo::exists(path)) {
-    if (!ownLock(path, menuConf().processId()) || !QFile::remove(path)) {
+    if (!ownLock(path, lockOwnerId()) || !QFile::remove(path)) {
       showMessage(QStringLiteral("lockFile: cannot unlock file\n") + name);
       return false;
     }

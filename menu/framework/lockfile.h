@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+// Process id written into lock files as their owner and used in temporary names: this
+// process's id unless set otherwise (tests act as another process). The menu
+// configuration's process id (t_menuconf::processId) is this one.
+int lockOwnerId();
+void setLockOwnerId(int pid);
+
 // Up to ATTEMPTS tries, PAUSE seconds apart, to create NAME + "_lk" with this process's id.
 // True when this process holds the lock afterwards; otherwise
 // "lockFile: file\n" + NAME + "\ncannot be locked" and false. A lock file that cannot be

@@ -1,21 +1,22 @@
 #include "menuconf.h"
 
+#include "calendar.h"
 #include "fileutil.h"
 #include "inpfile.h"
 #include "keyword.h"
-#include "menuvars.h"
+#include "lockfile.h"
 #include "message.h"
 #include "platform.h"
 
 #include <QSet>
-
-QString rootDir;
 
 t_menuconf& menuConf() {
   // Never destroyed: files that close at process exit still find their configuration.
   static t_menuconf* conf = new t_menuconf;
   return *conf;
 }
+
+t_menuLookup& menuLookup() { return menuConf(); }
 
 namespace {
 bool endsWithSeparator(const QString& path) {
@@ -33,7 +34,7 @@ const char* fontSuffix(t_menuconf::fontKind kind) {
 }
 }  // namespace
 
-t_menuconf::t_menuconf() : pid_(tl::platform::processId()) {}
+t_menuconf::t_menuconf() = default;
 
 t_menuconf::~t_menuconf() { clearFiles(); }
 
@@ -47,8 +48,8 @@ void t_menuconf::clearFiles() {
 void t_menuconf::reset() {
   clearFiles();
   fontsRead_ = false;
-  console_ = true;
-  silent_ = false;
+  setMessageConsoleMode(true);
+  setMessageSilentMode(false);
   menuFileName_.clear();
   campaign_.clear();
   date_ = 0;
@@ -56,7 +57,7 @@ void t_menuconf::reset() {
   jobId_.clear();
   sessionNames_.clear();
   sessionData_.clear();
-  pid_ = tl::platform::processId();
+  setLockOwnerId(tl::platform::processId());
   resolving_ = false;
   failure_.clear();
   suffix_ = 0;
@@ -66,6 +67,13 @@ void t_menuconf::reset() {
   readingServerVars_ = false;
   readingJobId_ = false;
 }
+
+bool t_menuconf::consoleMode() const { return messageConsoleMode(); }
+void t_menuconf::setConsoleMode(bool on) { setMessageConsoleMode(on); }
+bool t_menuconf::silentMode() const { return messageSilentMode(); }
+void t_menuconf::setSilentMode(bool on) { setMessageSilentMode(on); }
+int t_menuconf::processId() const { return lockOwnerId(); }
+void t_menuconf::setProcessId(int pid) { setLockOwnerId(pid); }
 
 int t_menuconf::readMenu(const QString& mainMenuFile) {
   menuFileName_ = mainMenuFile;
@@ -124,7 +132,7 @@ t_keyword* t_menuconf::findKeyword(const QString& name) const {
       QStringLiteral("EDIT_KEYWORD"), QStringLiteral("NO_PTH"),           QStringLiteral("NO_DIR"),
       QStringLiteral("NO_EXT"),       QStringLiteral("EXT_ANY"),          QStringLiteral("SERVER_VARIABLES"),
       QStringLiteral("OUT_FILE_NAME")};
-  if (!console_ && !name.isEmpty() && !silentNames.contains(name))
+  if (!consoleMode() && !name.isEmpty() && !silentNames.contains(name))
     showMessage(QStringLiteral("Cannot find the keyword ") + name);
   return nullptr;
 }
@@ -235,7 +243,7 @@ QString t_menuconf::jobFileName(const QString& name) {
   return job.isEmpty() ? name : name + QLatin1Char('_') + job;
 }
 
-QString t_menuconf::jobSuffix() { return QString::asprintf("%d_%d", pid_, ++suffix_); }
+QString t_menuconf::jobSuffix() { return QString::asprintf("%d_%d", processId(), ++suffix_); }
 
 QString t_menuconf::taskhopInpName() {
   return expandEnvVars(directory(QStringLiteral("PTH_SCR")) + inpFileName(QStringLiteral("TASKHOP_INP")));

@@ -2,16 +2,15 @@
 // menu variables, session table, current date, session character, job identifier, process
 // id and the modes of the message function.
 #pragma once
+#include "menulookup.h"
+#include "namedrefs.h"  // rootDir
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class t_inpfile;
 class t_keyword;
-
-// Root directory of the installation, set once by the menu's start-up before the menu files
-// are read; the named reference ${TL} stands for it.
-extern QString rootDir;
 
 // Font settings as the menu files hold them (the widget layer turns them into fonts).
 struct t_fontspec {
@@ -23,12 +22,12 @@ struct t_fontspec {
   bool underline = false;
 };
 
-class t_menuconf {
+class t_menuconf : public t_menuLookup {
 public:
   enum fontKind { baseFont = 0, largeFont = 1, smallFont = 2 };
 
   t_menuconf();
-  ~t_menuconf();
+  ~t_menuconf() override;
   t_menuconf(const t_menuconf&) = delete;
   t_menuconf& operator=(const t_menuconf&) = delete;
 
@@ -43,16 +42,16 @@ public:
 
   // First keyword of that name in the menu files (reading order). Outside console mode a
   // missing name is reported ("Cannot find the keyword "), except the names looked up silently.
-  t_keyword* findKeyword(const QString& name) const;
-  t_keyword* findKeywordSilently(const QString& name) const;
+  t_keyword* findKeyword(const QString& name) const override;
+  t_keyword* findKeywordSilently(const QString& name) const override;
   // Updated and evaluated first value without surrounding white space; empty when missing.
-  QString value(const QString& name);
+  QString value(const QString& name) override;
   // value() with named references expanded; "Cannot Find the Name of Input File\nKeyword: "
   // when the keyword is missing.
   QString inpFileName(const QString& name);
   // Directory of a PTH_ or DIR_ keyword with a trailing separator (DIR_ below the campaign
   // directory); empty when the keyword is missing or a PTH_ value is empty.
-  QString directory(const QString& name) const;
+  QString directory(const QString& name) const override;
   // Directory of a program: its SPECIAL_PATH entry, else CMD_PATH.
   QString pgmDirectory(const QString& program) const;
   // The keyword's values become TEXT and its menu file is saved; false when the keyword is
@@ -74,10 +73,10 @@ public:
 
   // Menu variables (date and session variables with offsets, server and user variables, the
   // job identifier), replaced in TEXT.
-  void substitute(QString& text);
+  void substitute(QString& text) override;
   // LIST becomes the expansions of TEXT over the range VAR_MINUS ... VAR_PLUS of its "+-"
   // variable, each substituted; repeated entries are dropped.
-  void expandRange(const QString& text, QStringList& list);
+  void expandRange(const QString& text, QStringList& list) override;
   // Replaces the first date variable of TEXT (in the fixed order $YMD_STR, $YSS, $YD, $WD, $JD,
   // $M, $W, $Y, $S, $) written with a sign and a digit or '-' (Q 0) or '(' (Q > 0) by its value
   // for DATE and SESSIONCHAR moved by OFFSET sessions; Q is the length of a parenthesised offset.
@@ -91,10 +90,11 @@ public:
   bool fontsRead() const { return fontsRead_; }
   void setFontsRead(bool read) { fontsRead_ = read; }
 
-  bool consoleMode() const { return console_; }
-  void setConsoleMode(bool on) { console_ = on; }
-  bool silentMode() const { return silent_; }
-  void setSilentMode(bool on) { silent_ = on; }
+  // The message function's modes (messageConsoleMode, messageSilentMode of message.h).
+  bool consoleMode() const;
+  void setConsoleMode(bool on);
+  bool silentMode() const;
+  void setSilentMode(bool on);
   const QString& menuFileName() const { return menuFileName_; }
   const QList<t_inpfile*>& menuFiles() const { return files_; }
   const QString& campaignDir() const { return campaign_; }
@@ -106,20 +106,21 @@ public:
   const QString& jobId() const { return jobId_; }
   const QStringList& sessionNames() const { return sessionNames_; }
   const QStringList& sessionData() const { return sessionData_; }
-  int processId() const { return pid_; }
-  void setProcessId(int pid) { pid_ = pid; }  // tests: act as another process
+  // The lock owner's id (lockOwnerId of lockfile.h).
+  int processId() const;
+  void setProcessId(int pid);  // tests: act as another process
 
   // Resolution of an input file in progress (auxiliary-program failures are then recorded
   // instead of shown, and end the resolution).
-  bool resolving() const { return resolving_; }
-  void setResolving(bool on) { resolving_ = on; }
-  bool resolutionFailed() const { return !failure_.isEmpty(); }
+  bool resolving() const override { return resolving_; }
+  void setResolving(bool on) override { resolving_ = on; }
+  bool resolutionFailed() const override { return !failure_.isEmpty(); }
   void setResolutionFailure(const QString& text);  // the first failure is kept
-  QString takeResolutionFailure();
+  QString takeResolutionFailure() override;
 
   // Attempts and pause (seconds) of the job counter lock: 600 and 0.1.
-  int counterLockAttempts() const { return lockAttempts_; }
-  double counterLockPause() const { return lockPause_; }
+  int counterLockAttempts() const override { return lockAttempts_; }
+  double counterLockPause() const override { return lockPause_; }
   void setCounterLockRetry(int attempts, double pause);
 
 private:
@@ -129,8 +130,6 @@ private:
   QString keywordValueOnce(const QString& name, bool& busy);
 
   bool fontsRead_ = false;
-  bool console_ = true;
-  bool silent_ = false;
   QString menuFileName_;
   QList<t_inpfile*> files_;
   QString campaign_;
@@ -139,7 +138,6 @@ private:
   QString jobId_;
   QStringList sessionNames_;
   QStringList sessionData_;
-  int pid_;
   bool resolving_ = false;
   QString failure_;
   int suffix_ = 0;

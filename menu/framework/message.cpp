@@ -1,13 +1,19 @@
 #include "message.h"
 
-#include "menuconf.h"
 #include "platform.h"
 
 #include <cstdio>
 
 namespace {
 t_userInterface* theUi = nullptr;
-}
+bool consoleMode = true;
+bool silentMode = false;
+}  // namespace
+
+bool messageConsoleMode() { return consoleMode; }
+void setMessageConsoleMode(bool on) { consoleMode = on; }
+bool messageSilentMode() { return silentMode; }
+void setMessageSilentMode(bool on) { silentMode = on; }
 
 t_userInterface::~t_userInterface() = default;
 void t_userInterface::setBusy(bool) {}
@@ -35,9 +41,8 @@ namespace {
 
 // Silent and console mode of the message functions; false when the text is to be shown in a box.
 bool handledWithoutBox(const QString& text) {
-  t_menuconf& conf = menuConf();
-  if (conf.silentMode()) return true;
-  if (conf.consoleMode()) {
+  if (silentMode) return true;
+  if (consoleMode) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -56,6 +56,15 @@ public:
 void setUserInterface(t_userInterface* ui);
 t_userInterface* userInterface();
 
+// Modes of the message function: console mode (on at process start) writes messages to
+// standard output, silent mode (off at process start) suppresses them. The menu
+// configuration's console and silent mode (t_menuconf::consoleMode, t_menuconf::silentMode)
+// are these two flags.
+bool messageConsoleMode();
+void setMessageConsoleMode(bool on);
+bool messageSilentMode();
+void setMessageSilentMode(bool on);
+
 // The message function. Silent mode: nothing. Console mode: TEXT and a line break on
 // standard output. Otherwise the modal box of the installed interface (without one, the
 // text goes to standard error so that nothing is lost).

@@ -1,6 +1,8 @@
-// One panel of an input file (its raw lines, field placement and visibility condition) and
-// the condition language shared with the activeif and updateifsave attributes.
+// One panel of an input file: its raw lines, field placement and visibility condition (the
+// condition language is condition.h's).
 #pragma once
+#include "condition.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,18 +10,6 @@
 
 class t_keyword;
 class t_linestream;
-
-// Appends the terms of a condition (a panel head line, or an activeif/updateifsave text):
-// keyword names, operators, values ("_" stands for the empty value) and the connectors
-// between terms. '#' and "BEGIN_PANEL" count as blanks.
-void readCondition(const QString& line, QStringList& names, QStringList& operators, QStringList& values,
-                   QStringList& connectors);
-
-// Truth of a condition given the current value of every term's keyword ("*": the term is
-// true). Terms combine left to right without precedence: "OR" or, any other connector and.
-// An unknown operator is reported ("Unknown operator: ") and its term counts as true.
-bool evalCondition(const QStringList& current, const QStringList& operators, const QStringList& values,
-                   const QStringList& connectors);
 
 class t_panel {
 public:

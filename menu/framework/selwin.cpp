@@ -1,12 +1,12 @@
 #include "selwin.h"
 
-#include "canvas.h"
 #include "filedialog.h"
 #include "fileutil.h"
 #include "keyword.h"
-#include "menufonts.h"
 #include "menuconf.h"
+#include "menufonts.h"
 #include "menuvars.h"
+#include "panelgrid.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -18,7 +18,7 @@ namespace {
 const QString kPathAny = QStringLiteral("PTH_ANY");
 }
 
-t_selwin::t_selwin(t_canvas* canvas, t_keyword* key, int x, int y, int width, int height, QWidget* parent)
+t_selwin::t_selwin(t_panelgrid* canvas, t_keyword* key, int x, int y, int width, int height, QWidget* parent)
     : QLineEdit(canvas ? canvas->contents() : parent), key_(key), timer_(new QTimer(this)) {
   setObjectName(key->name());
   QString caption = key->extension();

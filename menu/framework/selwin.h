@@ -10,7 +10,7 @@
 class QListWidget;
 class QPushButton;
 class QTimer;
-class t_canvas;
+class t_panelgrid;
 class t_keyword;
 
 class t_selwin : public QLineEdit {
@@ -19,7 +19,7 @@ class t_selwin : public QLineEdit {
 public:
   // With CANVAS the line edit is a child of the canvas contents at (x, y); without one it is a
   // child of PARENT with that geometry. The button stands HEIGHT/2 to the right.
-  t_selwin(t_canvas* canvas, t_keyword* key, int x, int y, int width, int height, QWidget* parent);
+  t_selwin(t_panelgrid* canvas, t_keyword* key, int x, int y, int width, int height, QWidget* parent);
   ~t_selwin() override;
 
   // The line edit and the button together.

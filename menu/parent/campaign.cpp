@@ -8,8 +8,8 @@
 #include "mainwin.h"
 #include "menuconf.h"
 #include "menuvars.h"
-#include "parentmenu.h"
 #include "message.h"
+#include "parentutil.h"
 #include "selwin.h"
 #include "textwin.h"
 

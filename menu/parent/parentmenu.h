@@ -1,5 +1,6 @@
-// The parent processing package's menu: the program table of its menu ids and helpers of its
-// actions. The actions themselves are operations of the framework window (t_mainwin).
+// The parent processing package's menu: the program table of its menu ids. The actions
+// themselves are operations of the framework window (t_mainwin); helpers that several of
+// them share are in parentutil.h.
 #pragma once
 #include <QString>
 
@@ -34,14 +35,3 @@ private:
 
 // Maker line N (1 or 2) of the about box: PARENT_ABOUT's values, else a plain default.
 QString parentAboutLine(int n);
-
-// lockFile(NAME, ATTEMPTS, PAUSE). A lock file that names a process of this computer that no
-// longer exists is offered for removal first ("... is stale ... Remove it?"; No: false at
-// once, without waiting), and again when the attempts fail (then one more try). A lock of
-// another computer, or one without a computer's name, is not offered.
-bool lockWithStaleCheck(const QString& name, int attempts, double pause);
-
-// An editor panel SKELETON that does not exist is offered from the master directory
-// PTH_GORLAN ("File ... does not exist, Do you wish to use ... ?"; no question when ASK is
-// false) and copied. True when the skeleton may be used.
-bool offerMasterCopy(const QString& skeleton, bool ask);

@@ -10,7 +10,7 @@
 #include "menuconf.h"
 #include "menuvars.h"
 #include "message.h"
-#include "parentmenu.h"
+#include "parentutil.h"
 #include "platform.h"
 #include "selwin.h"
 

@@ -9,6 +9,7 @@
 #include "menuvars.h"
 #include "paneltools.h"
 #include "parentmenu.h"
+#include "parentutil.h"
 #include "platform.h"
 #include "rpe.h"
 #include "selwin.h"
