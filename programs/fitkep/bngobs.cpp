@@ -86,10 +86,10 @@ void readError(int unit, int I) {
 // Earth-fixed coordinates (m) and number of the satellite station NAME from the
 // coordinate file (GETSTA of the station-coordinate routines).
 // A station without coordinates ends the run inside GETSTA.
-void satelliteStation(const std::string& name, int& number, double xsta[3]) {
+void satelliteStation(const std::string& name, const FilePlace& asker, int& number, double xsta[3]) {
   StationCoordinates st;
   st.names.push_back(padTo(name, 16));
-  GETSTA(st, GETSTA_MAXSTA);
+  GETSTA(st, GETSTA_MAXSTA, &asker);
   number = st.numbers.at(0);
   for (int k = 0; k < 3; ++k) xsta[k] = st.xyz.at(0)[k];
 }
@@ -722,7 +722,10 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
         int rc = 0;
         GSTACCD(station, number, xsta, rc);
       } else {
-        satelliteStation(station, number, xsta);
+        FilePlace asker = placeOnUnit(lu);
+        asker.keyword = "OBSFIL";
+        asker.text = trimRight(rec).substr(0, 120);
+        satelliteStation(station, asker, number, xsta);
       }
       if (OBS.NOBS == 0) {
         OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arcsav.h"
+#include "constants.h"
 #include "attitude.h"
 #include "elements.h"
 #include "orbitout.h"
@@ -129,6 +130,10 @@ class ObservationAgainstOrbit {
     if (i < 0) return false;
     double* y = y_.data();
     orbit_.evaluate(i, tsec, y);
+    // A direction shows the satellite where it was when the light left it: the state
+    // (with its partials) at the epoch of emission.
+    double temit = tsec;
+    if (mode_ == 3) temit = emissionEpoch(tsec, obs.station.data(), y);
     ob.icall = iobs == arc.first ? 1 : iobs == arc.last ? 2 : 0;
     ob.tsec = tsec;
     ob.tobs = tobs;
@@ -136,7 +141,7 @@ class ObservationAgainstOrbit {
     ob.ysat = y;
     ob.ysat2 = y;
     double dr[3] = {0, 0, 0}, dr2[3] = {0, 0, 0};
-    pulseAt(tobs, y, dr);
+    pulseAt(tobs + (temit - tsec) / 86400.0, y, dr);
     if (mode_ == 2 && obs.type == 2) {
       double* y2 = y2_.data();
       const double t2 = tsec + obs.length;
@@ -169,6 +174,28 @@ class ObservationAgainstOrbit {
   }
 
  private:
+  // The emission epoch (s since the arc's start) of the light received at TSEC by
+  // the station at XSTA (inertial, m): TSEC - |X(t) - XSTA|/C iterated on the orbit
+  // until it changes by less than a nanosecond (three passes from a ground
+  // station), Y the state there.  Light leaving before the first interval (the
+  // observation that starts the arc) is taken from that interval's polynomial,
+  // extrapolated by the light time, a small part of its step.
+  double emissionEpoch(double tsec, const double xsta[3], double* y) const {
+    const double c = CONSTS.C > 0 ? CONSTS.C : 299792458.0;
+    double t = tsec;
+    for (int pass = 0; pass < 10; ++pass) {
+      const double d[3] = {y[0] - xsta[0], y[1] - xsta[1], y[2] - xsta[2]};
+      const double next = tsec - std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / c;
+      int i = orbit_.find(next);
+      if (i < 0) i = 0;
+      orbit_.evaluate(i, next, y);
+      const bool settled = std::fabs(next - t) < 1.0e-9;
+      t = next;
+      if (settled) break;
+    }
+    return t;
+  }
+
   // The effect DR (m) of the estimated pulses at the epoch T (MJD) of the state Y; zero
   // in the first iteration and without pulses.
   void pulseAt(double t, const double* y, double dr[3]) {

@@ -85,22 +85,106 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     closeUnit(lfn);
     return;
   }
-  const double pi = CONSTS.PI;
-  std::string line;
-  for (int n = 0; n < BNGOBS_MAXREC && readLine(lfn, line); ++n) {
-    std::string station, object;
+  // Every record is read whole before any is used: the records are taken in the
+  // order of their epochs, whatever the order of the file.
+  struct Record {
+    std::string line, station, object;
+    long lineNumber = 0;
     double epoch = 0, ra = 0, de = 0;
-    if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", line, {&station, &object, &epoch, &ra, &de}) != 0)
-      readError("BNGOBS", file, n + 1, line);
+  };
+  std::vector<Record> records;
+  std::string line;
+  long lineNumber = 0;
+  auto refuse = [&](const std::string& what, const std::string& text) {
+    FilePlace p = placeOnUnit(lfn);
+    p.keyword = "OBSFIL";
+    p.text = text;
+    p.withText = true;
+    fileFault(" *** SR BNGOBS: " + what, p, {},
+              {"A RECORD HOLDS (1X,A16,1X,A35,F17.9,F13.9,F13.8): STATION, OBJECT,",
+               "EPOCH (MJD, UTC), RIGHT ASCENSION HH.MMSSsss, DECLINATION DD.MMSSsss"});
+    closeUnit(lfn);
+    EXITRC(2);
+  };
+  while (static_cast<int>(records.size()) < BNGOBS_MAXREC && readLine(lfn, line)) {
+    ++lineNumber;
+    // A blank line holds no observation (an editor's last line).
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // A record shorter than its layout (cut in the file, or the file ending inside
+    // it) would be read with blanks, that is zeros, in its last fields.
+    if (trimRight(line).size() < BNGOBS_RECLEN)
+      refuse(FileUnits::instance().lastRecordUnended(lfn)
+                 ? "THE FILE ENDS INSIDE A RECORD (" + std::to_string(trimRight(line).size()) + " OF " +
+                       std::to_string(BNGOBS_RECLEN) + " COLUMNS, NO LINE END) (KEYWORD OBSFIL)"
+                 : "RECORD SHORTER THAN ITS LAYOUT (" + std::to_string(trimRight(line).size()) + " OF " +
+                       std::to_string(BNGOBS_RECLEN) + " COLUMNS) (KEYWORD OBSFIL)",
+             line);
+    Record r;
+    r.line = line;
+    r.lineNumber = lineNumber;
+    if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", line, {&r.station, &r.object, &r.epoch, &r.ra, &r.de}) != 0)
+      readError("BNGOBS", file, static_cast<int>(lineNumber), line);
     // An epoch the calendar and the listing cannot hold (not finite, or beyond the
     // listing's five-digit years) is a read error of its record.
-    if (!(std::fabs(epoch) <= BNGOBS_MAXMJD)) readError("BNGOBS", file, n + 1, line);
+    if (!(std::fabs(r.epoch) <= BNGOBS_MAXMJD)) readError("BNGOBS", file, static_cast<int>(lineNumber), line);
     // So is an angle that is not a number or outside its range (hours below 24,
     // degrees of declination up to 90).
-    if (!(std::fabs(ra) < 24.0) || !(std::fabs(de) <= 90.0)) readError("BNGOBS", file, n + 1, line);
+    if (!(std::fabs(r.ra) < 24.0) || !(std::fabs(r.de) <= 90.0))
+      readError("BNGOBS", file, static_cast<int>(lineNumber), line);
+    // A record without a station name belongs to no station.
+    if (trimRight(r.station).find_first_not_of(' ') == std::string::npos)
+      refuse("RECORD WITHOUT A STATION NAME (COLUMNS 2-17) (KEYWORD OBSFIL)", line);
+    records.push_back(std::move(r));
+  }
+  closeUnit(lfn);
+
+  // Time order, stable for equal epochs (several stations at one epoch keep the
+  // order of the file).  A file out of order is said once, with its first line out
+  // of order; a station observing twice at one epoch is named with both lines.
+  std::vector<std::size_t> order(records.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return records[a].epoch < records[b].epoch; });
+  for (std::size_t k = 1; k < records.size(); ++k) {
+    if (records[k].epoch >= records[k - 1].epoch) continue;
+    FilePlace p;
+    p.keyword = "OBSFIL";
+    p.file = file;
+    p.line = records[k].lineNumber;
+    p.text = records[k].line;
+    fileFault(" ### SR BNGOBS: OBSERVATIONS NOT IN TIME ORDER (FIRST LINE OUT OF ORDER BELOW)", p, {},
+              {"THE OBSERVATIONS ARE TAKEN IN THE ORDER OF THEIR EPOCHS (THE LISTING'S NUMBERS)"});
+    break;
+  }
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const Record& b = records[order[k]];
+    for (std::size_t j = k; j-- > 0 && records[order[j]].epoch == b.epoch;) {
+      const Record& a = records[order[j]];
+      if (trimRight(a.station) != trimRight(b.station)) continue;
+      FilePlace p;
+      p.keyword = "OBSFIL";
+      p.file = file;
+      p.line = b.lineNumber;
+      p.text = b.line;
+      fileFault(" ### SR BNGOBS: STATION AND EPOCH OF LINE " + std::to_string(a.lineNumber) + " REPEATED", p, {},
+                {"BOTH OBSERVATIONS ARE USED"});
+      break;
+    }
+  }
+
+  const double pi = CONSTS.PI;
+  for (std::size_t k : order) {
+    const Record& rec = records[k];
+    const std::string& station = rec.station;
+    const double epoch = rec.epoch;
+    FilePlace asker;
+    asker.keyword = "OBSFIL";
+    asker.file = file;
+    asker.line = rec.lineNumber;
+    asker.text = rec.line;
     StationCoordinates st;
     st.names = {station};
-    GETSTA(st, GETSTA_MAXSTA);
+    GETSTA(st, GETSTA_MAXSTA, &asker);
     if (obs.epoch.empty()) {
       for (const std::string& l :
            {std::string(), std::string(), trimRight(obs.title), std::string(), dateLine, " " + std::string(76, '-'),
@@ -122,12 +206,12 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     MJDDAT(mjd0, year, month, day);
     const int hour = static_cast<int>(ms / 3600000LL), minute = static_cast<int>(ms / 60000LL % 60LL);
     const double second = static_cast<double>(ms % 60000LL) / 1000.0;
-    const double alpha = unpackAngle(ra) / 12.0 * pi;
-    const double delta = unpackAngle(de) / 180.0 * pi;
+    const double alpha = unpackAngle(rec.ra) / 12.0 * pi;
+    const double delta = unpackAngle(rec.de) / 180.0 * pi;
     // The observation number in six columns: every record the reader takes (up to
     // BNGOBS_MAXREC) fits; the columns from the station number on are unchanged.
     listLine(fmt::write("(I6,3X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
-                        {static_cast<int>(obs.epoch.size()) + 1, st.numbers[0], object.substr(0, 8), year, month,
+                        {static_cast<int>(obs.epoch.size()) + 1, st.numbers[0], rec.object.substr(0, 8), year, month,
                          static_cast<int>(std::lround(day)), hour, minute, second, alpha * 12.0 / pi,
                          delta * 180.0 / pi}));
     obs.epoch.push_back(epoch);
@@ -142,23 +226,18 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     const double u[3] = {std::cos(alpha) * std::cos(delta), std::sin(alpha) * std::cos(delta), std::sin(delta)};
     const double elevation = elevationDegrees(u, r);
     if (elevation < -kMaxDepression) {
-      FilePlace p;
-      p.keyword = "OBSFIL";
-      p.file = file;
-      p.line = static_cast<long>(n + 1);
-      std::string e = fmt::write("(F7.2)", {elevation}), m = fmt::write("(F5.1)", {-kMaxDepression});
+      FilePlace p = asker;
+      std::string e = fmt::write("(F7.2)", {elevation}), lim = fmt::write("(F5.1)", {-kMaxDepression});
       LFTADJ(e);
-      LFTADJ(m);
+      LFTADJ(lim);
       e = trimRight(e);
-      m = trimRight(m);
-      p.field = "ELEVATION " + e + " DEG, BELOW " + m + " DEG, STATION " + trimRight(station);
-      p.text = line;
+      lim = trimRight(lim);
+      p.field = "ELEVATION " + e + " DEG, BELOW " + lim + " DEG, STATION " + trimRight(station);
       fileFault(" *** SR BNGOBS: OBSERVED DIRECTION BELOW THE OBSERVER'S HORIZON (KEYWORD OBSFIL)", p);
       EXITRC(2);
     }
     obs.station.push_back({r[0], r[1], r[2]});
   }
-  closeUnit(lfn);
 }
 
 void OBSREA(int maxobs, AngleData& d) {

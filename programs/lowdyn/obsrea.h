@@ -4,15 +4,20 @@
 // Observation file (keyword OBSFIL), one record per observation,
 // (1X,A16,1X,A35,F17.9,F13.9,F13.8): station name, object designation, epoch
 // (MJD, UTC), right ascension HH.MMSSsss, declination DD.MMSSsss (negative
-// values with all parts negative); at most 100000 records.  A record that does
-// not fit the layout, or whose epoch is not finite or beyond +-BNGOBS_MAXMJD,
-// ends the run with " *** SR BNGOBS: ERROR READING FILE", the file, line number
-// and line (return code 2).
+// values with all parts negative); at most 100000 records, taken in the order of
+// their epochs (stable for equal epochs; a file out of order and a station
+// repeated at one epoch are warned about).  Blank lines are skipped.  A record
+// shorter than its 96 columns (also the file's last one without its line end), or
+// without a station name, ends the run naming OBSFIL, the file and the line; one
+// that does not fit the layout, or whose epoch is not finite or beyond
+// +-BNGOBS_MAXMJD, ends it with " *** SR BNGOBS: ERROR READING FILE", the file,
+// line number and line (return code 2).
 // A-priori elements file (keyword ELEAPR): line 4 columns 24-43 the reference
 // epoch (MJD); lines 7-12 columns 8-27 a (m), e, i, node, perigee (degrees) and
 // the perigee time (s after the reference epoch).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@ namespace tl {
 
 constexpr int OBSREA_MAXEPO = 18000;   // observations the main program holds
 constexpr int BNGOBS_MAXREC = 100000;  // records read at most
+constexpr std::size_t BNGOBS_RECLEN = 96;  // columns of a record (its last field ends there)
 // Largest epoch (MJD, either sign) of a record: about the year 80000, within the
 // listing's year field (I5) and the calendar conversion's integer years.
 constexpr double BNGOBS_MAXMJD = 3.0e7;

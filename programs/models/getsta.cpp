@@ -1,6 +1,7 @@
 // GETSTA: station coordinates with eccentricities.
 #include "getsta.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ int findName(const std::vector<std::string>& names, int count, const std::string
 
 }  // namespace
 
-void GETSTA(StationCoordinates& st, int maxsta) {
+void GETSTA(StationCoordinates& st, int maxsta, const FilePlace* asker) {
   const int lu = UNITNR.LUERR;
   const int lfn = UNITNR.LU999;
 
@@ -163,6 +164,21 @@ void GETSTA(StationCoordinates& st, int maxsta) {
       if (fmt::read("(I3,2X,A16,2X,A1,I2,I3,F9.5,2X,A1,2I3,F9.5,F11.4)", line,
                     {&number, &name, &slat, &dlat, &mlat, &sl, &slon, &dlon, &mlon, &so, &ellRec[2]}) != 0)
         recordError(file, lineNumber);
+      // Angles that are no latitude and longitude: the file is in another layout
+      // (X, Y, Z with their '.' elsewhere than column 32 of line 7, as written to
+      // millimetres), which this one would turn into a place far from the station.
+      if (!trimRight(name).empty() &&
+          !(dlat >= 0 && dlat <= 90 && mlat >= 0 && mlat < 60 && sl >= 0 && sl < 60 && dlon >= 0 && dlon <= 360 &&
+            mlon >= 0 && mlon < 60 && so >= 0 && so < 60 && std::fabs(ellRec[2]) < 1.0e5)) {
+        FilePlace p = placeOnUnit(lfn);
+        p.keyword = "COORD";
+        p.text = line;
+        fileFault(" *** SR GETSTA: RECORD NOT IN THE LAYOUT OF THE COORDINATE FILE", p, {},
+                  {"LINE 7 CHOOSES THE LAYOUT: '.' IN COLUMN 32 X, Y, Z (I3,2X,A16,3F15.4) IN M;",
+                   "ELSE LATITUDE, LONGITUDE, HEIGHT (I3,2X,A16,2X,A1,I2,I3,F9.5,2X,A1,2I3,F9.5,F11.4)",
+                   "IN DEGREES, MINUTES (BELOW 60), SECONDS (BELOW 60) AND M"});
+        EXITRC(2);
+      }
       DMSRAD(1, slat.empty() ? ' ' : slat[0], dlat, mlat, sl, ellRec[0]);
       DMSRAD(1, slon.empty() ? ' ' : slon[0], dlon, mlon, so, ellRec[1]);
     }
@@ -191,6 +207,14 @@ void GETSTA(StationCoordinates& st, int maxsta) {
     writeLine(lu, "");
     writeLine(lu, " *** SR GETSTA: COORDINATES NOT FOUND");
     writeLine(lu, B16 + "STATION: " + st.names[k]);
+    FilePlace p;
+    p.keyword = "COORD";
+    p.file = file;
+    for (const std::string& l : whereLines(p)) writeLine(lu, l);
+    if (asker) {
+      writeLine(lu, B16 + "ASKED FOR BY:");
+      for (const std::string& l : whereLines(*asker)) writeLine(lu, l);
+    }
     missing = true;
   }
   if (missing) EXITRC(2);

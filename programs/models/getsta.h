@@ -20,8 +20,12 @@
 // (" *** SR GETSTA: INCOMPATIBLE LOCAL GEODETIC DATA"), more requested stations
 // than MAXSTA or too many after adding a centre (" *** SR GETSTA: TOO MANY
 // STATIONS"), stations without coordinates (" *** SR GETSTA: COORDINATES NOT
-// FOUND", one per station), a record that does not decode (" *** SR GETSTA:
-// ERROR READING COORDINATE FILE").
+// FOUND", one per station, with the coordinate file and the asking record), a
+// record that does not decode (" *** SR GETSTA: ERROR READING COORDINATE FILE"),
+// an ellipsoidal record whose angles are no latitude and longitude (degrees,
+// minutes below 60, seconds below 60: a file in another layout, such as X, Y, Z
+// written to millimetres, whose '.' is not in column 32 of line 7) (" *** SR
+// GETSTA: RECORD NOT IN THE LAYOUT OF THE COORDINATE FILE").
 #pragma once
 #include <array>
 #include <string>
@@ -55,7 +59,10 @@ constexpr int GETSTA_MAXSTA = 10;
 // GETSTA: fills ST for the names in ST.names (the other members are outputs);
 // MAXSTA is the largest number of stations the list may reach with the centres.
 // The ellipsoidal coordinates are always computed (the north/east/up rotation of
-// eccentricities needs the centre's latitude and longitude).
-void GETSTA(StationCoordinates& ST, int MAXSTA = GETSTA_MAXSTA);
+// eccentricities needs the centre's latitude and longitude).  ASKER, when given,
+// is the place of the record that asks for the stations (an observation's line):
+// a station not found names it after the coordinate file.
+struct FilePlace;
+void GETSTA(StationCoordinates& ST, int MAXSTA = GETSTA_MAXSTA, const FilePlace* ASKER = nullptr);
 
 }  // namespace tl

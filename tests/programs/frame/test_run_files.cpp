@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "programrun.h"
+#include "quoted.h"
 
 namespace {
 
@@ -534,4 +537,44 @@ TEST_F(RunFilesTest, EveryFileIsReadThroughItsRow) {
   EXPECT_EQ(o.status, 0) << o.text.substr(0, 3000);
   EXPECT_EQ(o.text.find("INTERNAL ERROR"), std::string::npos) << o.text.substr(0, 3000);
   EXPECT_EQ(tltest::readHead(root / "GEN" / "FK.ECC"), kEccentricities);
+}
+
+// The satellite example (INP/FITKEP.INP_SA on GEN/SATOBS.DAT, which tools/fitkep_satobs.py
+// makes with light time from a = 26560 km, e = 0.01, i = 55, node 120, perigee 30 degrees,
+// perigee passage at UTC MJD 58000.70) fits each element of that orbit within 3 sigmas.
+TEST_F(RunFilesTest, SatelliteExampleFitsItsGeneratingElements) {
+  if (!tltest::haveModelsData(TL_MODELS_DATA_DIR)) GTEST_SKIP() << "no DE200 or pole file of the model tests";
+  prepare("FITKEP", {});
+  tltest::RunLimits limits;
+  limits.wallSeconds = kWatchdog;
+  limits.inputFile = "INP/FITKEP.INP_SA";
+  const tltest::RunOutcome o = tltest::runProgram(root, "FITKEP", limits);
+  ASSERT_EQ(o.status, 0) << o.text.substr(0, 3000);
+  const std::string ele = tltest::readHead(root / "OUT" / "FITKEPSA.ELE");
+  // The value and sigma of the line LABEL.
+  auto row = [&](const char* label, double& value, double& sigma) {
+    const std::size_t at = ele.find(label);
+    if (at == std::string::npos) return false;
+    const char* p = ele.c_str() + at + std::string(label).size();
+    value = std::strtod(p, nullptr);
+    const std::size_t pm = ele.find("+/-", at);
+    sigma = pm == std::string::npos ? 0.0 : std::strtod(ele.c_str() + pm + 3, nullptr);
+    return true;
+  };
+  double epoch = 0, unused = 0;
+  ASSERT_TRUE(row(" REFERENCE EPOCH (MJD):", epoch, unused)) << ele;
+  const struct {
+    const char* label;
+    double truth;
+  } elements[] = {{" A    =", 26560000.0}, {" E    =", 0.01}, {" I    =", 55.0}, {" NODE =", 120.0},
+                  {" PER  =", 30.0}, {" TPER =", (58000.70 - epoch) * 86400.0}};
+  for (const auto& e : elements) {
+    double value = 0, sigma = 0;
+    ASSERT_TRUE(row(e.label, value, sigma)) << e.label << "\n" << ele;
+    std::printf("FITKEP.INP_SA%s %.7f +- %.7f, %.2f sigma from the orbit that made GEN/SATOBS.DAT\n", e.label, value,
+                sigma, (value - e.truth) / sigma);
+    EXPECT_LT(std::fabs(value - e.truth), 3.0 * sigma) << e.label;
+    if (std::string(e.label) == " A    =")
+      EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("gives both programs a = %.0f ± %.0f m", value, sigma)));
+  }
 }

@@ -435,12 +435,15 @@ class LowdynAnglesFarApriori : public LowdynArcStart {
     const double noise = 1.0 / 206264.8;
     obs.clear();
     for (std::size_t k = 0; k < epochs.size(); ++k) {
-      double r[3], v[3];
-      ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + 18.0 / 86400.0 - t0) * 86400.0,
-             r, v);
+      // The satellite when the light left it (light time iterated) from the station.
       const auto& s = d.obs.station[k];
-      double u[3];
-      for (int c = 0; c < 3; ++c) u[c] = r[c] - s[c];
+      double r[3], v[3], u[3], tau = 0;
+      for (int it = 0; it < 4; ++it) {
+        ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5],
+               (epochs[k] + 18.0 / 86400.0 - t0) * 86400.0 - tau, r, v);
+        for (int c = 0; c < 3; ++c) u[c] = r[c] - s[c];
+        tau = std::hypot(u[0], u[1], u[2]) / 299792458.0;
+      }
       const double un = std::hypot(u[0], u[1], u[2]), sn = std::hypot(s[0], s[1], s[2]);
       if ((u[0] * s[0] + u[1] * s[1] + u[2] * s[2]) / (un * sn) < std::sin(10.0 * deg)) continue;
       double ra = std::atan2(u[1], u[0]);

@@ -530,10 +530,14 @@ class LowdynAngleRun : public LowdynEphemeris {
     };
     obs.clear();
     for (std::size_t k = 0; k < epochs.size(); ++k) {
-      double r[3], v[3];
-      ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5], (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0, r, v);
-      double u[3];
-      for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
+      // The satellite when the light left it (light time iterated) from the station.
+      double r[3], v[3], u[3], tau = 0;
+      for (int it = 0; it < 4; ++it) {
+        ELEXYZ(gm, truth[0], truth[1], truth[2], truth[3], truth[4], truth[5],
+               (epochs[k] + gpsutc(epochs[k]) - t0) * 86400.0 - tau, r, v);
+        for (int c = 0; c < 3; ++c) u[c] = r[c] - d.obs.station[k][c];
+        tau = std::hypot(u[0], u[1], u[2]) / 299792458.0;
+      }
       double ra = std::atan2(u[1], u[0]);
       if (ra < 0) ra += 2 * M_PI;
       const double de = std::atan2(u[2], std::hypot(u[0], u[1]));

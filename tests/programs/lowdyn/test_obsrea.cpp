@@ -204,7 +204,8 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
   clearOut();
   inputs(" ZIMMERWALD       X                                  58910.5000000X0\n");
   EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE")) << out();
+  EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: RECORD SHORTER THAN ITS LAYOUT (68 OF 96 COLUMNS)"))
+      << out();
 
   // Epochs the calendar cannot convert (once an integer overflow in the year).
   for (const char* epoch : {"    51500000000.0", "          -3.1E+7", "              NAN", "         1.0E+300"}) {
@@ -250,4 +251,97 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
   EXPECT_EQ(1, run([&] { BNGOBS(1, obs, irc); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR OPNERR: OPEN FAILED"));
   EXPECT_FALSE(std::filesystem::exists(dir / "ABSENT.OBS"));
+}
+
+// Records damaged as files are: each is read whole or refused naming OBSFIL, the file,
+// the line and the line's text, before any observation is used.
+TEST_F(Obsrea, DamagedRecords) {
+  const std::string a = obsRecord("ZIMMERWALD", "X", 58910.5, 23.1015, 35.3045);
+  const std::string b = obsRecord("ZIMMERWALD", "X", 58910.501, 23.1115, 35.3145);
+  std::string noEnd = b.substr(0, b.size() - 1);  // the last record without its line end
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* headline;  // nullptr: read, two observations
+    long line;
+  };
+  const Case cases[] = {
+      {"record cut after its right ascension", a + b.substr(0, 83) + "\n", "RECORD SHORTER THAN ITS LAYOUT (83 OF 96", 2},
+      {"last record cut without its line end", a + b.substr(0, 90), "THE FILE ENDS INSIDE A RECORD (90 OF 96", 2},
+      {"comment line", "* ZIMMERWALD observations\n" + a + b, "RECORD SHORTER THAN ITS LAYOUT", 1},
+      {"record without a station", a + " " + std::string(16, ' ') + b.substr(17), "RECORD WITHOUT A STATION NAME", 2},
+      {"last record whole without its line end", a + noEnd, nullptr, 0},
+      {"blank last line", a + b + "   \n", nullptr, 0},
+      {"blank line between, CRLF", a + "\r\n" + b.substr(0, b.size() - 1) + "\r\n", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOut();
+    inputs(c.text);
+    AngleObservations obs;
+    int irc = 0;
+    const int rc = run([&] { BNGOBS(2, obs, irc); });
+    if (!c.headline) {
+      ASSERT_EQ(0, rc) << out();
+      ASSERT_EQ(2u, obs.epoch.size());
+      EXPECT_NEAR((35 + 31 / 60.0 + 45 / 3600.0) / 180 * M_PI, obs.radec[1][1], 1e-12);
+      continue;
+    }
+    EXPECT_EQ(1, rc);
+    EXPECT_NE(std::string::npos, out().find(std::string(" *** SR BNGOBS: ") + c.headline)) << out();
+    EXPECT_NE(std::string::npos, out().find("                KEYWORD   : OBSFIL\n"
+                                            "                FILE NAME : " + keys["OBSFIL"][0] + "\n"
+                                            "                LINE      : " + std::to_string(c.line) + "\n"
+                                            "                LINE TEXT : "))
+        << out();
+    EXPECT_EQ(std::string::npos, out().find("  OBSERVATIONS")) << "nothing listed before the refusal";
+  }
+}
+
+// Observations in station blocks are taken in the order of their epochs (equal epochs in
+// the order of the file), the first line out of order and a repeated station and epoch
+// named; the listing numbers them in that order.
+TEST_F(Obsrea, SortedByEpoch) {
+  const std::string r1 = obsRecord("ZIMMERWALD", "X", 58910.5, 23.1015, 35.3045);
+  const std::string r2 = obsRecord("ZIMM TELESCOPE", "X", 58910.5, 23.1016, 35.3046);
+  const std::string r3 = obsRecord("ZIMMERWALD", "X", 58910.502, 23.1115, 35.3145);
+  inputs(r3 + r1 + r2 + r1);
+  AngleData d;
+  ASSERT_EQ(0, run([&] { OBSREA(OBSREA_MAXEPO, d); })) << out();
+  ASSERT_EQ(4u, d.obs.epoch.size());
+  EXPECT_EQ((std::vector<double>{58910.5, 58910.5, 58910.5, 58910.502}), d.obs.epoch);
+  EXPECT_EQ((std::vector<int>{1, 9, 1, 1}), d.obs.stationNumber);
+  EXPECT_EQ(58910.5, d.refEpoch);
+  EXPECT_NE(std::string::npos, out().find(" ### SR BNGOBS: OBSERVATIONS NOT IN TIME ORDER")) << out();
+  EXPECT_NE(std::string::npos, out().find("                LINE      : 2\n")) << out();
+  EXPECT_NE(std::string::npos, out().find(" ### SR BNGOBS: STATION AND EPOCH OF LINE 2 REPEATED")) << out();
+  EXPECT_NE(std::string::npos, out().find("                LINE      : 4\n")) << out();
+}
+
+// The coordinate file: a station it does not hold names the file and the observation's
+// line; X, Y, Z written to millimetres (the '.' in column 33) is no ellipsoidal file.
+TEST_F(Obsrea, StationFileRefusals) {
+  inputs(obsRecord("ZIMMERWALD", "X", 58910.5, 23.1015, 35.3045) + obsRecord("WETTZELL", "X", 58910.6, 23.1015, 35.3045));
+  AngleObservations obs;
+  int irc = 0;
+  EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
+  EXPECT_NE(std::string::npos,
+            out().find(" *** SR GETSTA: COORDINATES NOT FOUND\n                STATION: WETTZELL\n"
+                       "                KEYWORD   : COORD\n                FILE NAME : " + keys["COORD"][0] +
+                       "\n                ASKED FOR BY:\n                KEYWORD   : OBSFIL\n"
+                       "                FILE NAME : " + keys["OBSFIL"][0] + "\n                LINE      : 2\n"))
+      << out();
+
+  clearOut();
+  char l[160];
+  std::snprintf(l, sizeof l, "%3d  %-16s%15.3f%15.3f%15.3f\n", 1, "ZIMMERWALD", 4331297.048, 567555.64, 4633133.728);
+  keys["COORD"] = {file("MM.CRD", "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n" +
+                                      std::string(l))};
+  writeInput();
+  EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); }));
+  EXPECT_NE(std::string::npos, out().find(" *** SR GETSTA: RECORD NOT IN THE LAYOUT OF THE COORDINATE FILE\n"
+                                          "                KEYWORD   : COORD\n"
+                                          "                FILE NAME : " + keys["COORD"][0] + "\n"
+                                          "                LINE      : 7\n"))
+      << out();
 }

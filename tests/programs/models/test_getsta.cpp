@@ -182,7 +182,14 @@ TEST_F(Getsta, MessagesAndExitStatus) {
     st = StationCoordinates();
     st.names = c.names;
     EXPECT_EQ(1, run([&] { GETSTA(st, c.maxsta); }));
-    EXPECT_EQ(c.message, out());
+    // A station not found is followed by the coordinate file that lacks it.
+    std::string want = c.message;
+    for (std::size_t at = want.find("STATION: "); at != std::string::npos; at = want.find("STATION: ", at + 1)) {
+      const std::size_t end = want.find('\n', at) + 1;
+      want.insert(end, "                KEYWORD   : COORD\n                FILE NAME : " + (dir / "TEST.CRD").string() +
+                           "\n");
+    }
+    EXPECT_EQ(want, out());
   }
 }
 

@@ -1,0 +1,510 @@
+// LOWDYN's orbit determination from directions as observers give them: right
+// ascensions and declinations made here with ERFA (IAU 2006/2000A celestial-to-
+// terrestrial matrix with the IERS finals' pole and UT1, an implementation
+// independent of the programs' IAU 1976/1980 models) from public precise orbits
+// (GPS G05 of the CODE multi-GNSS day 2018-05-06, Sentinel-3A of CNES on
+// 2018-12-25) seen from ILRS stations: the satellite at the epoch the light left it
+// (light time iterated) from the station at the epoch of reception, neither
+// aberration nor refraction, 0.5" of noise, every record above 15 degrees of
+// elevation.  The fitted orbit at its osculation epoch is compared with the precise
+// orbit it came from, and the same observations in station blocks or with
+// their middle in station order fit to the same orbit and sigmas.
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "elements.h"
+#include "lowdynrun.h"
+#include "quoted.h"
+#include "testdata.h"
+
+#ifdef TL_HAVE_ERFA
+#include <erfa.h>
+#endif
+
+using namespace tl;
+
+#ifndef TL_HAVE_ERFA
+TEST(LowdynDirections, NeedsErfa) { GTEST_SKIP() << "ERFA (liberfa-dev) absent"; }
+#else
+namespace {
+
+using ldytest::linesOf;
+using ldytest::numbers;
+
+constexpr double kC = 299792458.0;
+constexpr double kArcsec = M_PI / 180.0 / 3600.0;
+
+// Positions of one satellite of an SP3 file: epochs (MJD, GPS time: a file in TAI is
+// moved by TAI-GPS = 19 s) and Earth-fixed positions (m); a position of zeros is no
+// position.
+struct Track {
+  std::vector<double> t;
+  std::vector<std::array<double, 3>> x;
+
+  // Lagrange interpolation over the 10 nearest epochs.
+  std::array<double, 3> at(double mjd) const {
+    std::size_t k = 0;
+    while (k + 1 < t.size() && t[k + 1] <= mjd) ++k;
+    const std::size_t n = 10;
+    std::size_t first = k >= n / 2 - 1 ? k - (n / 2 - 1) : 0;
+    if (first + n > t.size()) first = t.size() - n;
+    std::array<double, 3> r{0, 0, 0};
+    for (std::size_t i = first; i < first + n; ++i) {
+      double w = 1;
+      for (std::size_t j = first; j < first + n; ++j)
+        if (j != i) w *= (mjd - t[j]) / (t[i] - t[j]);
+      for (int c = 0; c < 3; ++c) r[c] += w * x[i][c];
+    }
+    return r;
+  }
+};
+
+Track readSp3(const std::string& file, const std::string& id) {
+  Track tr;
+  std::ifstream f(file);
+  std::string line;
+  double shift = 0, epoch = 0;
+  while (std::getline(f, line)) {
+    if (line.rfind("%c", 0) == 0 && tr.t.empty() && line.size() > 12 && line.substr(9, 3) == "TAI") shift = -19.0;
+    if (line.rfind("*  ", 0) == 0) {
+      int y, mo, d, h, mi;
+      double s;
+      std::sscanf(line.c_str() + 1, "%d %d %d %d %d %lf", &y, &mo, &d, &h, &mi, &s);
+      double djm0, djm;
+      eraCal2jd(y, mo, d, &djm0, &djm);
+      epoch = djm + (h * 3600.0 + mi * 60.0 + s + shift) / 86400.0;
+    } else if (line.rfind("P" + id, 0) == 0) {
+      double x, y, z;
+      if (std::sscanf(line.c_str() + 4, "%lf %lf %lf", &x, &y, &z) != 3 || (x == 0 && y == 0 && z == 0)) continue;
+      tr.t.push_back(epoch);
+      tr.x.push_back({x * 1000.0, y * 1000.0, z * 1000.0});
+    }
+  }
+  return tr;
+}
+
+// IERS finals: pole (radians) and UT1-UTC (s), interpolated linearly.
+struct Eop {
+  std::vector<double> mjd, xp, yp, dut;
+  void at(double t, double& x, double& y, double& d) const {
+    std::size_t k = 0;
+    while (k + 2 < mjd.size() && mjd[k + 1] <= t) ++k;
+    const double w = (t - mjd[k]) / (mjd[k + 1] - mjd[k]);
+    x = (xp[k] + w * (xp[k + 1] - xp[k])) * kArcsec;
+    y = (yp[k] + w * (yp[k + 1] - yp[k])) * kArcsec;
+    d = dut[k] + w * (dut[k + 1] - dut[k]);
+  }
+};
+
+Eop readFinals(const std::string& file) {
+  Eop e;
+  std::ifstream f(file);
+  std::string l;
+  while (std::getline(f, l)) {
+    if (l.size() < 68) continue;
+    e.mjd.push_back(std::stod(l.substr(7, 8)));
+    e.xp.push_back(std::stod(l.substr(18, 9)));
+    e.yp.push_back(std::stod(l.substr(37, 9)));
+    e.dut.push_back(std::stod(l.substr(58, 10)));
+  }
+  return e;
+}
+
+// ILRS stations (ITRF, m).
+struct Station {
+  const char* name;
+  double x[3];
+};
+const Station STATIONS[] = {
+    {"ZIMMERWALD", {4331297.048, 567555.640, 4633133.728}},    {"HARTEBEESTHOEK", {5085401.090, 2668330.110, -2768688.870}},
+    {"GRAZ", {4194426.550, 1162694.010, 4647246.620}},         {"YARRAGADEE", {-2389006.520, 5043329.280, -3078525.150}},
+    {"MCDONALD", {-1330021.060, -5328401.780, 3236480.710}},   {"HALEAKALA", {-5466000.440, -2404424.590, 2242206.610}},
+    {"CHANGCHUN", {-2674386.980, 3757189.330, 4391508.190}},   {"AREQUIPA", {1942807.830, -5804069.880, -1796920.020}},
+    {"PAPEETE", {-5246410.210, -3077306.420, -1913825.780}},   {"WETTZELL", {4075576.790, 931785.530, 4801583.590}},
+};
+
+// The celestial-to-terrestrial rotation near the epoch T (MJD, GPS time): the
+// GCRS-to-CIRS matrix and the polar motion at T (they change by micro-arcseconds
+// over a light time), the Earth rotation angle at T + DT (s).
+struct Frame {
+  double rc2i[3][3], rpom[3][3], ut1 = 0;
+  Frame(const Eop& eop, double t) {
+    const double utc = t - 18.0 / 86400.0;  // GPS-UTC 18 s in 2018
+    double xp, yp, dut;
+    eop.at(utc, xp, yp, dut);
+    const double tt = t + 51.184 / 86400.0;
+    eraC2i06a(2400000.5, tt, rc2i);
+    eraPom00(xp, yp, eraSp00(2400000.5, tt), rpom);
+    ut1 = utc + dut / 86400.0;
+  }
+  // The inertial (GCRS) position OUT of the Earth-fixed X at T + DT.
+  void inertial(double dt, const double x[3], double out[3]) const {
+    double rc2t[3][3];
+    eraC2tcio(const_cast<double(*)[3]>(rc2i), eraEra00(2400000.5, ut1 + dt / 86400.0),
+              const_cast<double(*)[3]>(rpom), rc2t);
+    eraTrxp(rc2t, const_cast<double*>(x), out);
+  }
+};
+
+void toInertial(const Eop& eop, double t, const double x[3], double out[3]) { Frame(eop, t).inertial(0.0, x, out); }
+
+// HH.MMSSsss of V (hours or degrees) with its seconds rounded to DECIMALS digits.
+double pack(double v, int decimals) {
+  const double a = std::fabs(v), q = std::pow(10.0, decimals);
+  long long units = std::llround(a * 3600.0 * q);
+  const long long h = units / (3600LL * static_cast<long long>(q));
+  units -= h * 3600LL * static_cast<long long>(q);
+  const long long m = units / (60LL * static_cast<long long>(q));
+  const double s = static_cast<double>(units - m * 60LL * static_cast<long long>(q)) / q;
+  return (v < 0 ? -1 : 1) * (static_cast<double>(h) + m / 100.0 + s / 10000.0);
+}
+
+struct Satellite {
+  const char* name;
+  const char* sp3;
+  const char* finals;
+  const char* id;       // the SP3 satellite
+  double startUtc;      // MJD of the first direction
+  double hours;         // span of the directions
+  double step;          // seconds between the directions of a station
+  double limit;         // m: largest distance of the fitted orbit from the truth
+  bool leo;
+};
+
+const Satellite SATELLITES[] = {
+    {"G05", "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3", "eop/finals_excerpt_cod2018126_GNSS.txt", "G05",
+     58244.0 + 3600.0 / 86400.0, 12.0, 300.0, 30.0, false},
+    {"Sentinel-3A", "sp3/principia_ssas3a20.b18358.e19003.DG_.sp3",
+     "eop/finals_excerpt_s3a_ssas3a20_and_nga20342.txt", "L74", 58477.0 + 3600.0 / 86400.0, 8.0, 20.0, 30.0, true},
+};
+
+void PrintTo(const Satellite& s, std::ostream* os) { *os << s.name; }
+
+class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterface<Satellite> {
+ protected:
+  Track truth;
+  Eop eop;
+  struct Record {
+    int station;
+    double utc;  // MJD
+    std::string text;
+  };
+  std::vector<Record> records;  // in time order
+
+  // The directions of S: every STEP seconds at each station above 15 degrees.
+  void directions(const Satellite& s) {
+    unsigned seed = 2018;
+    auto gauss = [&] {
+      double g = 0;
+      for (int i = 0; i < 12; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        g += (seed >> 8) / 16777216.0;
+      }
+      return g - 6.0;
+    };
+    const int n = static_cast<int>(s.hours * 3600.0 / s.step);
+    for (int k = 0; k <= n; ++k) {
+      const double utc = s.startUtc + k * s.step / 86400.0, gps = utc + 18.0 / 86400.0;
+      const Frame frame(eop, gps);
+      const std::array<double, 3> xr = truth.at(gps);
+      for (int st = 0; st < static_cast<int>(std::size(STATIONS)); ++st) {
+        // Passed over at once when far below 15 degrees (Earth-fixed, without light time).
+        double g[3];
+        for (int c = 0; c < 3; ++c) g[c] = xr[c] - STATIONS[st].x[c];
+        if ((g[0] * STATIONS[st].x[0] + g[1] * STATIONS[st].x[1] + g[2] * STATIONS[st].x[2]) /
+                (std::hypot(g[0], g[1], g[2]) * std::hypot(STATIONS[st].x[0], STATIONS[st].x[1], STATIONS[st].x[2])) <
+            std::sin(10.0 * M_PI / 180.0))
+          continue;
+        double sta[3];
+        frame.inertial(0.0, STATIONS[st].x, sta);
+        double d[3], tau = 0;
+        for (int it = 0; it < 4; ++it) {
+          const std::array<double, 3> xe = truth.at(gps - tau / 86400.0);
+          double sat[3];
+          frame.inertial(-tau, xe.data(), sat);
+          for (int c = 0; c < 3; ++c) d[c] = sat[c] - sta[c];
+          tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
+        }
+        const double rho = tau * kC, rs = std::sqrt(sta[0] * sta[0] + sta[1] * sta[1] + sta[2] * sta[2]);
+        if ((d[0] * sta[0] + d[1] * sta[1] + d[2] * sta[2]) / (rho * rs) < std::sin(15.0 * M_PI / 180.0)) continue;
+        const double de = std::asin(d[2] / rho) + gauss() * 0.5 * kArcsec;
+        double ra = std::atan2(d[1], d[0]) + gauss() * 0.5 * kArcsec / std::cos(de);
+        ra = std::fmod(ra + 4 * M_PI, 2 * M_PI);
+        char l[200];
+        std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", STATIONS[st].name, s.name, utc,
+                      pack(ra * 12.0 / M_PI, 5), pack(de * 180.0 / M_PI, 4));
+        records.push_back({st, utc, l});
+      }
+    }
+  }
+
+  // The keywords of the fit of S: the a-priori elements 1 km above the truth at the
+  // first direction.
+  void keywords(const Satellite& s, const std::string& pot) {
+    const double t0 = s.startUtc + 18.0 / 86400.0;
+    double r0[3], r1[3], r2[3], v[3];
+    const std::array<double, 3> x0 = truth.at(t0), x1 = truth.at(t0 - 1.0 / 86400.0), x2 = truth.at(t0 + 1.0 / 86400.0);
+    toInertial(eop, t0, x0.data(), r0);
+    toInertial(eop, t0 - 1.0 / 86400.0, x1.data(), r1);
+    toInertial(eop, t0 + 1.0 / 86400.0, x2.data(), r2);
+    for (int c = 0; c < 3; ++c) v[c] = (r2[c] - r1[c]) / 2.0;
+    double e[6];
+    CONSTS.PI = M_PI;
+    XYZELE(3.986004418e14, 0.0, r0, v, e[0], e[1], e[2], e[3], e[4], e[5]);
+    std::string ele = "A PRIORI ELEMENTS\n\n\n";
+    char l[200];
+    std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
+    ele += l;
+    const double apr[6] = {e[0] + 1000.0, e[1], e[2] * 180 / M_PI, e[3] * 180 / M_PI, e[4] * 180 / M_PI, e[5]};
+    for (double x : apr) {
+      std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+      ele += l;
+    }
+    std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+    for (std::size_t k = 0; k < std::size(STATIONS); ++k) {
+      std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", static_cast<int>(k + 1), STATIONS[k].name,
+                    STATIONS[k].x[0], STATIONS[k].x[1], STATIONS[k].x[2]);
+      crd += l;
+    }
+    keys = {{"CONST", {tltest::sourceDir() + "/examples/root/GEN/CONST."}},
+            {"DATUM", {tltest::sourceDir() + "/examples/root/GEN/DATUM."}},
+            {"COORD", {file("STA.CRD", crd)}},
+            {"ECCENT", {file("STA.ECC", "ECC\n---\nLOCAL GEODETIC DATUM: WGS - 84          OFFSETS:  G\n\nNUM\n---\n")}},
+            {"ELEAPR", {file("ELE.APR", ele)}}, {"OBSFIL", {"OBS.DAT"}},
+            {"POLE", {"pole.dat"}}, {"JPLEPH", {TL_MODELS_DATA_DIR "/de200.eph"}}, {"POTCOE", {pot}},
+            {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}},
+            {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"STOCHP", {""}},
+            {"SATTYP", {s.leo ? "LEO" : "GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}}, {"EPHORB", {"ORBIT_DET(ANGLES)"}},
+            {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"CORRECT"}}, {"UPPER_N", {s.leo ? "40" : "12"}},
+            {"UPPER_M", {s.leo ? "40" : "12"}}, {"POT_EST", {"0"}},
+            {"SUNGRAV", {"1"}}, {"MOONGRAV", {"1"}}, {"TIDES", {"1"}}, {"GENREL", {"1"}}, {"NGR_ACC", {"0"}},
+            {"RPR0", {"1"}}, {"ROCKIV", {"0"}}, {"AIRDRAG", {s.leo ? "1" : "0"}}, {"ALBEDO", {"0"}},
+            {"DRAG_AM_RATIO", {s.leo ? "0.0085" : "0"}}, {"DRAG_COEFF_C", {"2.2"}}, {"DRAG_SOLAR", {"67.3"}},
+            {"DRAG_MAG", {"3"}}, {"RPR_AM_RATIO", {s.leo ? "0.0085" : "0.02"}}, {"RPR_COEFF_C", {"1.3"}},
+            {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {s.leo ? "120" : "600"}}, {"ITER_STEP", {"3"}},
+            {"MAXVEL", {"1.0D-8"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
+            {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"SCREEN_OBS", {"0"}},
+            {"OFF_ACC", {"0"}}, {"SCL_ACC", {"0"}}, {"ESTDRAG", {s.leo ? "1" : "0"}}, {"SC_DIRRAD", {"1"}},
+            {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"600"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
+            {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
+            {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_TABOUT", {"0"}},
+            {"CREATE_EPHFILE", {"0"}},
+            {"OTIDES", {""}}};
+    writeInput();
+  }
+
+  void observations(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l;
+    std::ofstream(path("OBS.DAT")) << text;
+  }
+
+  // The value of the listing's line LABEL.
+  double listed(const std::string& all, const char* label) const {
+    const std::size_t at = all.rfind(label);
+    return at == std::string::npos ? NAN : std::strtod(all.c_str() + at + std::string(label).size(), nullptr);
+  }
+
+  // The distance (m) of the listed osculating orbit at its epoch (the first direction,
+  // GPS time) from the truth, both geocentric inertial (the listing's frame, the
+  // mean equator of J2000.0 of the IAU 1976/1980 models, and ERFA's GCRS differ by
+  // milliarcseconds: metres at most).
+  double distanceAtOsculation(const std::string& all) const {
+    const double a = listed(all, " SEMIMAJOR AXIS   ="), e = listed(all, " ECCENTRICITY     =");
+    const double deg = M_PI / 180.0, i = listed(all, " INCLINATION      =") * deg,
+                 node = listed(all, " R.A. OF NODE     =") * deg, w = listed(all, " ARG OF PERIGEE   =") * deg,
+                 u = listed(all, " ARG OF LAT AT T0 =") * deg;
+    const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
+    const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
+                         r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
+                         r * std::sin(u) * std::sin(i)};
+    const double tosc = records.front().utc + 18.0 / 86400.0;
+    const std::array<double, 3> xf = truth.at(tosc);
+    double t[3];
+    toInertial(eop, tosc, xf.data(), t);
+    return std::hypot(x[0] - t[0], x[1] - t[1], x[2] - t[2]);
+  }
+
+  // The orbit and parameter blocks of the listing (elements, dynamical parameters
+  // and their sigmas) up to the correlations.
+  std::string orbitBlock() const {
+    const std::string all = tltest::readFile(path("LOWDYN.OUT"));
+    const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
+    return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
+  }
+};
+
+TEST_P(LowdynDirections, FitsTheOrbitTheDirectionsCameFromInAnyOrder) {
+#ifdef TL_SANITIZED_BUILD
+  GTEST_SKIP() << "the fits are left to the normal build";
+#endif
+  const Satellite& s = GetParam();
+  TL_SHARED_FILE_OR_SKIP(sp3, s.sp3);
+  TL_SHARED_FILE_OR_SKIP(finals, s.finals);
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
+    GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  const std::string degree = s.leo ? "40" : "12";
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " +
+                          path("EGM.POT") + " " + degree + " 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  truth = readSp3(sp3, s.id);
+  eop = readFinals(finals);
+  ASSERT_GT(truth.t.size(), 20u);
+  directions(s);
+  keywords(s, "EGM.POT");
+
+  // In time order: the orbit within LIMIT of the truth.
+  std::vector<std::string> timeOrder;
+  for (const Record& r : records) timeOrder.push_back(r.text);
+  observations(timeOrder);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::string all = tltest::readFile(path("LOWDYN.OUT"));
+  const std::size_t at = all.find(" SAT   1 : RMS=");
+  ASSERT_NE(std::string::npos, at) << all;
+  const double rms = std::stod(all.substr(at + 15, 7));
+  const double distance = distanceAtOsculation(all);
+  std::printf("%s: %zu directions with light time, RMS %.2f\", fitted orbit %.1f m from the truth at its "
+              "osculation epoch; %.1f s\n",
+              s.name, records.size(), rms, distance, seconds);
+  EXPECT_LT(distance, s.limit) << all;
+  EXPECT_LT(rms, 0.6);
+  const std::string reference = orbitBlock();
+  ASSERT_FALSE(reference.empty());
+  // The radiation-pressure scale (and the drag scale of the low satellite) adjusted:
+  // a sigma of a fraction, never the 1e-10 of a parameter held at its a-priori value.
+  for (const char* p : {" PARAMETER = DRP  VALUE =", " PARAMETER = AD  VALUE ="}) {
+    if (!s.leo && std::string(p).find("AD") != std::string::npos) continue;
+    const std::size_t k = reference.find(p);
+    ASSERT_NE(std::string::npos, k) << p << "\n" << reference;
+    const std::size_t pm = reference.find("+-", k);
+    std::string sigma = reference.substr(pm + 2, 12);
+    for (char& c : sigma)
+      if (c == 'D') c = 'E';
+    EXPECT_GT(std::stod(sigma), 1.0e-4) << reference.substr(k, 60);
+  }
+
+  // In station blocks (as `sort -s -k1,1` gives) and with only the middle in station
+  // order: the same orbit and sigmas.
+  std::vector<std::string> blocks, middle;
+  for (std::size_t st = 0; st < std::size(STATIONS); ++st)
+    for (const Record& r : records)
+      if (r.station == static_cast<int>(st)) blocks.push_back(r.text);
+  middle.push_back(records.front().text);
+  for (std::size_t st = 0; st < std::size(STATIONS); ++st)
+    for (std::size_t k = 1; k + 1 < records.size(); ++k)
+      if (records[k].station == static_cast<int>(st)) middle.push_back(records[k].text);
+  middle.push_back(records.back().text);
+  for (const auto& [name, lines] : {std::pair<const char*, const std::vector<std::string>&>{"station blocks", blocks},
+                                    {"middle in station order", middle}}) {
+    SCOPED_TRACE(name);
+    resetModels();
+    CONSTS.reset();
+    clearOut();
+    observations(lines);
+    ASSERT_EQ(0, run(LOWDYN)) << out();
+    EXPECT_EQ(reference, orbitBlock());
+    EXPECT_NE(std::string::npos, tltest::readFile(path("LOWDYN.OUT")).find("OBSERVATIONS NOT IN TIME ORDER"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Satellites, LowdynDirections, ::testing::ValuesIn(SATELLITES),
+                         [](const ::testing::TestParamInfo<Satellite>& i) {
+                           return std::string(i.param.name[0] == 'G' ? "G05" : "Sentinel3A");
+                         });
+
+}  // namespace
+#endif
+
+// The example's GEN/SATOBS.DAT (tools/fitkep_satobs.py: 72 directions with light time
+// of a two-body orbit, 0.5" of noise, over 4 hours from three stations) fitted in the
+// central field from the elements that made it: every element within 3 sigmas of them.
+class LowdynExampleDirections : public LowdynRunTest {};
+
+TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  const std::string gen = tltest::sourceDir() + "/examples/root/GEN/";
+  // The generating orbit (tools/fitkep_satobs.py): a, e, i, node, perigee, perigee
+  // passage at UTC MJD 58000.70, GPS time 18 s later.
+  const double deg = M_PI / 180.0, gm = 3.986004418e14, tper = 58000.70 + 18.0 / 86400.0;
+  const double truth[5] = {26560000.0, 0.01, 55.0, 120.0, 30.0};
+  std::string ele = "A PRIORI ELEMENTS\n\n\n";
+  char l[200];
+  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", tper);
+  ele += l;
+  for (double x : {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0}) {
+    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+    ele += l;
+  }
+  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {gen + "FITKEP.CRD"}},
+          {"ECCENT", {""}}, {"OBSFIL", {gen + "SATOBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
+          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
+          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
+          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}},
+          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"NONE"}},
+          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
+          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
+          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
+          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
+          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"600"}}, {"ITER_STEP", {"3"}},
+          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
+          {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
+          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
+          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
+          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
+          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
+          {"CREATE_TABOUT", {"0"}}};
+  writeInput();
+  ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
+  const std::string all = tltest::readFile(path("LOWDYN.OUT"));
+  // The value of the listing's line LABEL and its sigma (after "+-").
+  auto row = [&](const char* label) {
+    std::vector<double> v;
+    const std::size_t at = all.rfind(label);
+    if (at == std::string::npos) return v;
+    const std::size_t from = at + std::string(label).size();
+    const std::string text = all.substr(from, all.find('\n', from) - from);
+    v.push_back(std::strtod(text.c_str(), nullptr));
+    const std::size_t pm = text.find("+-");
+    if (pm != std::string::npos) v.push_back(std::strtod(text.c_str() + pm + 2, nullptr));
+    return v;
+  };
+  const std::vector<double> epoch = row(" OSCULATION EPOCH ="), a = row(" SEMIMAJOR AXIS   ="),
+                            e = row(" ECCENTRICITY     ="), i = row(" INCLINATION      ="),
+                            node = row(" R.A. OF NODE     ="), per = row(" ARG OF PERIGEE   ="),
+                            u0 = row(" ARG OF LAT AT T0 =");
+  ASSERT_TRUE(epoch.size() == 1 && a.size() >= 2 && e.size() >= 2 && i.size() >= 2 && node.size() >= 2 &&
+              per.size() >= 2 && u0.size() >= 2)
+      << all;
+  // The argument of latitude of the generating orbit at the osculation epoch.
+  const double n = std::sqrt(gm / std::pow(truth[0], 3)), m = n * (epoch[0] - tper) * 86400.0;
+  double E = m;
+  for (int k = 0; k < 30; ++k) E = m + truth[1] * std::sin(E);
+  const double v = 2 * std::atan2(std::sqrt(1 + truth[1]) * std::sin(E / 2), std::sqrt(1 - truth[1]) * std::cos(E / 2));
+  const double uTrue = std::fmod(v / deg + truth[4] + 720.0, 360.0);
+  const double du = std::remainder(u0[0] - uTrue, 360.0);
+  std::printf("GEN/SATOBS.DAT in LOWDYN: a %+.1f m (sigma %.1f), e %+.2e (%.1e), i %+.2e (%.1e), node %+.2e (%.1e), "
+              "u0 %+.2e deg (%.1e)\n",
+              a[0] - truth[0], a[1], e[0] - truth[1], e[1], i[0] - truth[2], i[1], node[0] - truth[3], node[1], du,
+              u0[1]);
+  EXPECT_LT(std::fabs(a[0] - truth[0]), 3 * a[1]);
+  EXPECT_TRUE(tltest::pageQuotes("README.md", tltest::quote("gives both programs a = %.0f ± %.0f m", a[0], a[1])));
+  EXPECT_LT(std::fabs(e[0] - truth[1]), 3 * e[1]);
+  EXPECT_LT(std::fabs(i[0] - truth[2]), 3 * i[1]);
+  EXPECT_LT(std::fabs(std::remainder(node[0] - truth[3], 360.0)), 3 * node[1]);
+  EXPECT_LT(std::fabs(std::remainder(per[0] - truth[4], 360.0)), 3 * per[1]);
+  EXPECT_LT(std::fabs(du), 3 * u0[1]);
+}
