@@ -181,7 +181,8 @@ TEST_F(Obsrea, ListedEpochsCarryAndNumbersFit) {
   EXPECT_EQ(std::string::npos, text.find(" 60.000 "));  // seconds 60, not the declination
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].listed);
-    EXPECT_NE(std::string::npos, text.find(tltest::quote("%6zu     9   GPS BIIR   %s", k + 1, cases[k].listed)))
+    // The listing numbers the observations in epoch order, so only the row's text is fixed.
+    EXPECT_NE(std::string::npos, text.find(tltest::quote("     9   GPS BIIR   %s", cases[k].listed)))
         << text.substr(0, 2000);
   }
   EXPECT_NE(std::string::npos, text.find("\n 10001     9   GPS BIIR ")) << text.substr(text.size() - 500);
