@@ -79,14 +79,19 @@ void DIFFEQ() {
 
   DiffeqOptions o;
   RDDFQR(o);
+  // The options are read and checked; RESULT is demanded with them, its name too (a
+  // missing keyword or a blank name ends the run here, before anything is emptied or
+  // computed).
+  checkFileKeywords(RunFiles(diffeqFileTable(), {}));
+  std::string resultName;
+  int resultIrc = 0;
+  GTFLNA(1, "RESULT", resultName, resultIrc);
 
   // Result file (no header).  The name is taken whole (up to a value line).
-  auto openResult = [] {
-    std::string name;
-    int irc = 0, iostat = 0;
-    GTFLNA(1, "RESULT", name, irc);
-    OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", iostat);
-    OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, name, "DIFFEQ");
+  auto openResult = [&resultName] {
+    int iostat = 0;
+    OPNFIL(UNITNR.LU995, resultName, "UNKNOWN", "FORMATTED", "", "", iostat);
+    OPNERR(UNITNR.LUERR, UNITNR.LU995, iostat, resultName, "DIFFEQ");
   };
 
   ProblemOptions po;

@@ -98,11 +98,14 @@ int readInteger(const std::string& keyword, int defaultValue, int& errors) {
 }
 
 // A choice: the 1-based index of the value among the row's words, else 0, reported and
-// counted in ERRORS (also an empty value and a missing keyword).
+// counted in ERRORS (also an empty value); 0 for a missing keyword (reported by
+// READKEYS, named once the options are read).
 int readChoice(const std::string& keyword, int& errors) {
   int irc = 0;
   bool refused = false;
-  const int k = table().choiceIndex(keyword, firstKeyValue(keyword, irc), refused);
+  const std::string value = firstKeyValue(keyword, irc);
+  if (irc != 0) return 0;
+  const int k = table().choiceIndex(keyword, value, refused);
   if (refused) ++errors;
   return k + 1;
 }
@@ -114,8 +117,10 @@ const OptionTable& diffeqOptionTable() { return table(); }
 // Every option is checked before anything is computed or written: a value outside its
 // range or choices is reported, all options are read, and then the run ends with
 // return code 2 when any was refused.  A keyword missing from the input file is
-// reported by READKEYS and refuses the run once the options are read (CKKEYS, in the
-// claim of the results).
+// reported by READKEYS and refuses the run once the options are read, before any
+// value message (CKKEYS).  Each problem type reads the keywords it uses: TRIGHT only
+// where the interval ends at it (not LEGENDRE, PLEMO_EXAMPLE and ERROR_COLL, whose
+// intervals are fixed by the problem).
 void RDDFQR(DiffeqOptions& o) {
   int errors = 0;
   o.ityp = readChoice("PROBLEM_TYP", errors);
@@ -129,6 +134,10 @@ void RDDFQR(DiffeqOptions& o) {
     o.tright = 1.0;
   } else if (o.ityp == 8) {
     o.tleft = -1.0;
+    o.tright = 0.0;
+  } else if (o.ityp == 10) {
+    // The error function's interval follows from ERROR_T0 and ERROR_Q (setupProblem).
+    o.tleft = 0.0;
     o.tright = 0.0;
   } else {
     o.tleft = 0.0;
@@ -197,6 +206,7 @@ void RDDFQR(DiffeqOptions& o) {
       ++errors;
     }
   }
+  CKKEYS();
   if (errors != 0) EXITRC(2);
 
   if (o.collocEpoch == 1 && (o.ityp == 3 || o.ityp == 5 || o.ityp == 6 || o.ityp == 8)) {

@@ -241,15 +241,6 @@ bool autoWindowRefused(const FitkepOptions& opt, int NOBS) {
   return last - first + 1 < (opt.METHOD == 1 ? 2 : 3);
 }
 
-// Every run writes each of its results (endOfRun writes those the run did not reach),
-// and a result is opened only when its table is written, after others: the result
-// keywords are demanded once the options are read, a missing one noted for CKKEYS.
-void noteMissingResultKeywords() {
-  for (const FileRow& row : fitkepFileTable().rows())
-    if (row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" && !KEYEXI(row.keyword))
-      noteMissingKeyword(row.keyword);
-}
-
 // A result keyword without a name ends the run here (GTFLNA), before any result is
 // emptied: else the results written before it would be lost to a run that fails.
 void demandResultNames() {
@@ -309,8 +300,12 @@ void startRun(FitkepRun& run) {
   FitkepOptions& opt = run.opt;
   RDFTKX(opt);
   const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
-  noteMissingResultKeywords();
-  checkRunFiles(RunFiles(fitkepFileTable(), tags));
+  // Every run writes each of its results (endOfRun writes those the run did not reach),
+  // and a result is opened only when its table is written, after others: the keywords
+  // of its files, results too, are demanded once the options are read.
+  const RunFiles files(fitkepFileTable(), tags);
+  checkRunFiles(files);
+  checkFileKeywords(files);
   demandResultNames();
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
@@ -337,7 +332,7 @@ void startRun(FitkepRun& run) {
   // now, and held until the run ends.  In automatic mode the window and the pair are
   // options (AUTO_FOBS, AUTO_LOBS): a window the observations refuse ends the run
   // with the earlier results as they were.
-  if (!autoWindowRefused(opt, run.OBS.NOBS)) claimResults(RunFiles(fitkepFileTable(), tags));
+  if (!autoWindowRefused(opt, run.OBS.NOBS)) claimResults(files);
   if (!run.planet) {
     FitkepObservations& OBS = run.OBS;
     OBS.TMJD = OBS.T;

@@ -225,6 +225,9 @@ void GTFLNA(int flag, const std::string& keyword, std::string& name, int& irc) {
     name.clear();
     irc = 1;
     if (flag == 1) {
+      // A keyword missing from the input file is named as missing (READKEYS has
+      // reported it); a blank name is this message's own.
+      CKKEYS();
       const int lu = UNITNR.LUERR;
       writeLine(lu, "");
       writeLine(lu, " *** SR GTFLNA: File name not found or blank");

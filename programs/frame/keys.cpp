@@ -475,8 +475,14 @@ void raiseReaderRefusal() {
 
 std::string firstKeyValue(const std::string& keyword) {
   if (!KEYEXI(keyword)) return std::string();
+  // A look at a keyword the run may do without (a warning about a panel value, a file
+  // only guarded): no keyword the run reads, so it stays off the list TL_KEYS_ASKED.
+  std::vector<std::string>& asked = keyReaderState().asked;
+  const std::size_t before = asked.size();
   int irc = 0;
-  return firstKeyValue(keyword, irc);
+  const std::string value = firstKeyValue(keyword, irc);
+  if (asked.size() > before) asked.resize(before);
+  return value;
 }
 
 std::string firstKeyValue(const std::string& keyword, int& irc) {

@@ -87,7 +87,8 @@ bool KEYEXI(const std::string& keyword);
 // The first value of KEYWORD (its last occurrence) as READKEYS gives it: quotes and
 // framing '#' removed, no trailing blanks; blank when the keyword is missing or has
 // no value (a negative count).  Without IRC a missing keyword is passed over
-// silently; with IRC it is READKEYS' not-found message and IRC 1 (0 when found).
+// silently, and the keyword is only looked at (not listed as asked for); with IRC it
+// is READKEYS' not-found message and IRC 1 (0 when found).
 std::string firstKeyValue(const std::string& keyword);
 std::string firstKeyValue(const std::string& keyword, int& irc);
 

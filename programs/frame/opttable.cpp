@@ -219,6 +219,10 @@ int OptionTable::choiceIndex(const std::string& keyword, const std::string& valu
 }
 
 void OptionTable::header(bool error, const std::string& headline, const std::string& keyword) const {
+  // A keyword missing from the input file is named as missing before any value is
+  // judged: a value message about it (its blank stand-in) or about a keyword checked
+  // against it (UPPER_M against a missing UPPER_N) would blame what is not wrong.
+  CKKEYS();
   const OptionRow* r = find(keyword);
   const int lu = UNITNR.LUERR;
   writeLine(lu, "");

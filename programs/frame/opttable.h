@@ -29,6 +29,11 @@
 // that has a mode for "any other text" is no error: the warning " ### SR <ROUTINE>:
 // The value for keyword ... is none of its words." names the keyword, the value and
 // the mode taken ("Mode taken:").
+//
+// A keyword that READKEYS has reported missing is named first: every message above
+// starts with CKKEYS (keys.h), which ends the run naming the missing keywords when
+// there are any, so that no value message blames a keyword that is merely absent or
+// one checked against it.
 #pragma once
 #include <optional>
 #include <string>

@@ -220,7 +220,28 @@ void RunFiles::keywordFile() {
   }
 }
 
-void RunFiles::input(const FileRow& row, bool read, bool fits) {
+namespace {
+// While it lives, the keywords looked at are kept off the list of the keywords the run
+// reads (TL_KEYS_ASKED): those of the files a run only guards (another mode's, or every
+// mode's before the options are read).
+class LookedAtOnly {
+ public:
+  explicit LookedAtOnly(bool active) : active_(active), size_(keyReaderState().asked.size()) {}
+  ~LookedAtOnly() {
+    std::vector<std::string>& asked = keyReaderState().asked;
+    if (active_ && asked.size() > size_) asked.resize(size_);
+  }
+  LookedAtOnly(const LookedAtOnly&) = delete;
+  LookedAtOnly& operator=(const LookedAtOnly&) = delete;
+
+ private:
+  bool active_;
+  std::size_t size_;
+};
+}  // namespace
+
+void RunFiles::input(const FileRow& row, bool read, bool fits, bool demanded) {
+  const LookedAtOnly guard(!demanded);
   const std::vector<std::string> writers = read ? std::vector<std::string>() : row.writtenBy;
   const std::vector<std::string> values = keywordValues(row.keyword);
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -275,7 +296,7 @@ RunFiles::RunFiles(const FileTable& table, const std::set<std::string>& tags) : 
   for (const FileRow& row : table.rows()) {
     if (row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
     const bool read = FileTable::active(row, tags);
-    if (row.use == FileUse::Input) input(row, read, read);
+    if (row.use == FileUse::Input) input(row, read, read, read);
     else if (FileTable::active(row, tags)) result(row.keyword, results_);
   }
 }
@@ -287,8 +308,12 @@ RunFiles RunFiles::beforeSystemFiles(const FileTable& table) {
   f.systemResults(f.results_);
   for (const FileRow& row : table.rows()) {
     if (row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
-    if (row.use == FileUse::Input) f.input(row, true, false);
-    else f.result(row.keyword, f.others_);
+    if (row.use == FileUse::Input) {
+      f.input(row, true, false, false);
+    } else {
+      const LookedAtOnly guard(true);
+      f.result(row.keyword, f.others_);
+    }
   }
   return f;
 }
@@ -356,14 +381,20 @@ void checkRunFiles(const RunFiles& files) {
 }
 
 void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten) {
-  // The keywords of the files the run reads and writes (a blank value names no file).
+  // The keywords of the files the run reads and of the results it writes (a blank value
+  // names no file): a result keyword left out would leave an earlier run's file in place
+  // as if this run had written it.
   if (const FileTable* table = currentFileTable()) {
     for (const FileRow& row : table->rows()) {
       if (row.keyword == "SYSINP" || row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
-      if (row.use == FileUse::Result || row.keywordMayBeAbsent || !FileTable::active(row, files.tags()) ||
-          notWritten.count(row.keyword) != 0)
+      if (row.keywordMayBeAbsent || !FileTable::active(row, files.tags()) || notWritten.count(row.keyword) != 0)
         continue;
-      if (!KEYEXI(row.keyword)) noteMissingKeyword(row.keyword);
+      // Asked for as the run's readers ask: READKEYS reports a missing one.
+      if (!KEYEXI(row.keyword)) {
+        std::vector<std::string> values;
+        int irc = 0;
+        READKEYS(row.keyword, values, irc);
+      }
     }
   }
   CKKEYS();

@@ -123,8 +123,9 @@ class RunFiles {
   RunFiles() = default;
   void keywordFile();
   // READ: the run reads the files of ROW; FITS: their names are held to the one rule
-  // of checkFileNameFits.
-  void input(const FileRow& row, bool read, bool fits);
+  // of checkFileNameFits; DEMANDED: the run reads the keyword (else it is kept off
+  // the list of the keywords asked for, TL_KEYS_ASKED).
+  void input(const FileRow& row, bool read, bool fits, bool demanded);
   void result(const std::string& keyword, std::vector<RunFile>& to);
   void systemResults(std::vector<RunFile>& to);
   std::vector<RunFile> inputs_;
@@ -173,11 +174,12 @@ void CKRUNF(const RunFiles& files);
 // keys.h).
 void checkRunFiles(const RunFiles& files);
 
-// checkFileKeywords: the keyword of every input the run reads (FILES: under its tags;
-// results are asked for by their writers, a required one through GTFLNA with flag 1)
-// must be in the input file,
-// and so must every keyword READKEYS reported missing: else CKKEYS ends the run.  A
-// keyword that names no file (a blank value) is present.
+// checkFileKeywords: the keyword of every input the run reads and of every result it
+// writes (FILES: the rows active under its tags; results whose keywords are in
+// NOTWRITTEN passed over) must be in the input file, and so must every keyword READKEYS
+// reported missing: else CKKEYS ends the run.  A keyword that names no file (a blank
+// value) is present; whether a blank result name is allowed is the writer's to say
+// (a required one through GTFLNA with flag 1).
 void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten = {});
 
 // claimResults: the results of FILES are claimed for this run, once its options and

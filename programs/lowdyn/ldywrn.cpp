@@ -44,7 +44,7 @@ void LDYWRN(const LowdynOptions& o) {
       why = "RPR0 1: THE DIRECT RADIATION PRESSURE EXCLUDES IT (SET RPR0 0 FOR ROCKIV)";
     warn("ROCKIV 1 NOT USED: NO NAVIGATION-SATELLITE RADIATION MODEL", {why});
   }
-  if (isOne(panelValue("SC_DIRRAD")) && o.est.scDirrad != 1 && f.ngrAcc == 0) {
+  if (isOne(panelValue("SC_DIRRAD")) && o.ephorb != 1 && o.est.scDirrad != 1 && f.ngrAcc == 0) {
     std::vector<std::string> d = {"THE SCALE BELONGS TO THE DIRECT RADIATION PRESSURE OF RPR0, WHICH IS OFF"};
     if (f.rockiv == 1) d.push_back("ROCKIV'S MODEL HAS NO SCALE: ITS CONSTANT D (R_D 1, RSW_DYX DYX) TAKES IT");
     warn("SC_DIRRAD 1 NOT USED: NO RADIATION-PRESSURE SCALE ESTIMATED", d);

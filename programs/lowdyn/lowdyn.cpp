@@ -456,7 +456,7 @@ void LOWDYN() {
   const RunFiles files(lowdynFileTable(), lowdynFileTags(o));
   checkRunFiles(files);
   // The keywords of the files of this mode, also the optional ones (JPLEPH, OTIDES,
-  // ...), before any of them is read.
+  // ...), and of every result the mode writes, before any of them is read.
   checkFileKeywords(files);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;

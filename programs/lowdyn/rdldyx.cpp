@@ -266,11 +266,10 @@ void readEphemerisOrbit(LowdynOptions& o, const ZonalC20& c20) {
 }
 
 // The list POT_IND_NM of individual coefficients (POT_IND 1): its non-blank pairs
-// of degree and order into F.potIndNm and their count into F.potInd.  ESTIMATED:
-// the coefficients are estimated (then each must lie in the field integrated, as
-// INFIELD states).  More pairs than ForceOptions::MAXPOTIND, a degree above MAXDEG
-// or a pair that is no coefficient end the run.
-void readCoefficientList(ForceOptions& f, bool estimated, const std::string& inField) {
+// of degree and order into F.potIndNm and their count into F.potInd.  Each must lie
+// in the field integrated, as INFIELD states.  More pairs than ForceOptions::MAXPOTIND,
+// a degree above MAXDEG or a pair that is no coefficient end the run.
+void readCoefficientList(ForceOptions& f, const std::string& inField) {
   const int lu = UNITNR.LUERR;
   std::vector<std::string> list;
   int irc = 0;
@@ -305,7 +304,7 @@ void readCoefficientList(ForceOptions& f, bool estimated, const std::string& inF
     }
     // Degrees below 2 are warned of and left out when the parameters are set up;
     // with POT_LIM the list is not used.
-    if (estimated && f.potLim != 1 && pair[0] >= 2 && (pair[0] > f.upperN || pair[1] > f.upperM)) {
+    if (f.potLim != 1 && pair[0] >= 2 && (pair[0] > f.upperN || pair[1] > f.upperM)) {
       table().reportRule("POT_IND_NM", line, "A DEGREE " + inField);
       EXITRC(2);
     }
@@ -322,12 +321,13 @@ void readGravityField(LowdynOptions& o) {
   if (f.upperN > MAXDEG) degreeTooLarge("UPPER_N", f.upperN);
   f.upperM = readI4("UPPER_M");
   if (f.upperM > f.upperN) breaksRule("UPPER_M", "AT MOST UPPER_N = " + std::to_string(f.upperN));
+  // The ephemeris mode estimates nothing.
+  if (o.ephorb == 1) return;
   f.potEst = readI4("POT_EST");
   if (f.potEst != 1) return;
   // An estimated coefficient must be part of the field the orbit is integrated with
   // (degree up to UPPER_N, order up to UPPER_M): its partials would otherwise belong
   // to a field the orbit does not follow, and its improvement mean nothing.
-  const bool estimated = o.ephorb != 1;
   const std::string inField = "AT MOST UPPER_N = " + std::to_string(f.upperN) + " AND AN ORDER AT MOST UPPER_M = " +
                               std::to_string(f.upperM) + " (THE FIELD INTEGRATED)";
   f.potLim = readI4("POT_LIM");
@@ -336,12 +336,12 @@ void readGravityField(LowdynOptions& o) {
     if (f.potLimN > MAXDEG) degreeTooLarge("POT_LIM_N", f.potLimN);
     f.potLimM = readI4("POT_LIM_M");
     if (f.potLimM > f.potLimN) breaksRule("POT_LIM_M", "AT MOST POT_LIM_N = " + std::to_string(f.potLimN));
-    if (estimated && f.potLimN >= 2 && f.potLimN > f.upperN) breaksRule("POT_LIM_N", "A DEGREE " + inField);
-    if (estimated && f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
+    if (f.potLimN >= 2 && f.potLimN > f.upperN) breaksRule("POT_LIM_N", "A DEGREE " + inField);
+    if (f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
       breaksRule("POT_LIM_M", "AT MOST UPPER_M = " + std::to_string(f.upperM) + " (THE FIELD INTEGRATED)");
   }
   f.potInd = readI4("POT_IND");
-  if (f.potInd == 1) readCoefficientList(f, estimated, inField);
+  if (f.potInd == 1) readCoefficientList(f, inField);
 }
 
 // The force model's switches and values: third bodies, tides, relativity, the
@@ -370,11 +370,12 @@ void readForceModel(LowdynOptions& o) {
   f.albedo = readInt("ALBEDO");
 }
 
-// The a-priori sigma (RMS_APRIORI) and the orbit integration: INTEGRATION_ORDER,
-// INITIAL_STEP (s), ITER_STEP, MAXVEL (m/s).  Returned in O.
+// The a-priori sigma (RMS_APRIORI, positions only: the angles of mode 3 take one
+// arcsecond) and the orbit integration: INTEGRATION_ORDER, INITIAL_STEP (s),
+// ITER_STEP, MAXVEL (m/s).  Returned in O.
 void readIntegration(LowdynOptions& o) {
   ForceOptions& f = o.frc;
-  o.rmsApriori = readReal("RMS_APRIORI", o.rmsApriori);
+  if (o.ephorb == 2) o.rmsApriori = readReal("RMS_APRIORI", o.rmsApriori);
   f.integrationOrder = readInt("INTEGRATION_ORDER", f.integrationOrder);
   f.initialStep = readReal("INITIAL_STEP", f.initialStep);
   f.iterStep = readInt("ITER_STEP", f.iterStep);
@@ -402,10 +403,12 @@ void readResultFiles(LowdynOptions& o) {
 }
 
 // The variational equations: NEQ (3 in the ephemeris mode, else 21),
-// INTEGRATION_ORDER_VAR and STEP_VAR (hours).  Returned in O.frc.
+// INTEGRATION_ORDER_VAR and STEP_VAR (hours) of an orbit determination.  Returned in
+// O.frc.
 void readVariational(LowdynOptions& o) {
   ForceOptions& f = o.frc;
   f.neq = o.ephorb == 1 ? 3 : 21;
+  if (o.ephorb == 1) return;
   f.integrationOrderVar = readInt("INTEGRATION_ORDER_VAR");
   f.stepVar = readReal("STEP_VAR", f.stepVar);
 }
@@ -430,7 +433,8 @@ void readArcs(LowdynOptions& o) {
   EstimationOptions& e = o.est;
   const bool leo = lowSatellite(o);
   if (leo) {
-    first("SATNUM");
+    // Every satellite of the orbit files is fitted: SATNUM is not read (a number given
+    // there is named in LDYWRN's warning).
     e.satnum = -99;
   } else {
     e.satnum = readInt("SATNUM", e.satnum);
@@ -489,7 +493,9 @@ void readPulses(LowdynOptions& o) {
 }
 
 // All options in the order of the input file's keywords; each group reads a keyword
-// only when the groups before it make it meaningful.  Given: C20 for REV_PER;
+// only when the groups before it make it meaningful, so that a run demands exactly the
+// keywords it uses: the ephemeris mode (EPHORB 1) integrates one arc once and reads
+// none of the observation, arc and estimation keywords.  Given: C20 for REV_PER;
 // returned: O.
 void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   resetSwitches(o);
@@ -500,6 +506,7 @@ void readOptions(LowdynOptions& o, const ZonalC20& c20) {
   readIntegration(o);
   readResultFiles(o);
   readVariational(o);
+  if (o.ephorb == 1) return;
   readObservationFiles(o);
   readArcs(o);
   readEmpirical(o);
@@ -714,6 +721,9 @@ void checkEpochTables(const LowdynOptions& o) {
 
 void RDLDYX(LowdynOptions& o, const ZonalC20& c20) {
   readOptions(o, c20);
+  // A keyword the options need that the input file lacks is named before the options
+  // are checked against each other (its stand-in value would be blamed otherwise).
+  CKKEYS();
   checkOptions(o);
 }
 

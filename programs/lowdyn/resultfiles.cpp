@@ -44,10 +44,9 @@ OrbitResults::OrbitResults(const LowdynOptions& o) : o_(o) {
   int irc = 0;
   GTFLNA(1, "RESIDU", name, irc);
   GTFLNA(1, "RESPPD", name, irc);
-  // The pulse file is written by every orbit determination: its keyword must be in
-  // the input file (CKKEYS refuses the run before the results are claimed); a blank
-  // name leaves the pulses unwritten, as SETNOR says.
-  if (!KEYEXI("STOCHP")) noteMissingKeyword("STOCHP");
+  // The pulse file is written by every orbit determination: its keyword is demanded
+  // with the other results of the mode (checkFileKeywords); a blank name leaves the
+  // pulses unwritten, as SETNOR says.
   if (o.createTabout == 1) {
     GTFLNA(0, "TABOUT", name, irc);
     tabout_ = irc == 0 && name.find_first_not_of(' ') != std::string::npos;

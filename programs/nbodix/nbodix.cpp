@@ -88,8 +88,6 @@ void nbodixOptionsAndFiles(NbodixRun& run) {
     return row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" &&
            notWritten.count(row.keyword) == 0;
   };
-  for (const FileRow& row : nbodixFileTable().rows())
-    if (written(row) && !KEYEXI(row.keyword)) noteMissingKeyword(row.keyword);
   checkFileKeywords(files, notWritten);
   // A result without a name ends the run here (GTFLNA), before any result is emptied.
   for (const FileRow& row : nbodixFileTable().rows()) {

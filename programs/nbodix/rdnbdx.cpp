@@ -225,6 +225,34 @@ int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCol
   EXITRC(2);
 }
 
+// The reference planet (REF_PLANET) and the test body's elements: its period in units
+// of the reference planet's (REV_PER), ECCENTRICITY, INCLINATION, NODE and PERIHELION
+// (degrees to radians) and PERIHELION_PASSING (periods); its semi-major axis (AU) into
+// A[NBODY-1], the last listed body.  Returned in O.
+void readTestBody(NbodixOptions& o, double* a) {
+  const double pi = 4.0 * std::atan(1.0);
+  o.iref = 1 + choice("REF_PLANET");
+  o.ele[0] = ranged("REV_PER");
+  // An orbit outside the Sun: a semi-major axis of at least the Sun's radius.
+  if (!(o.ele[0] >= std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)))
+    breaksRule("REV_PER", "AT LEAST " + OptionTable::numberText(std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
+                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
+                              ": A SEMI-MAJOR AXIS OF AT LEAST THE SUN'S RADIUS (0.00465 AU)");
+  if (o.ele[0] > std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5))
+    breaksRule("REV_PER", "AT MOST " + OptionTable::numberText(std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
+                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
+                              ": A SEMI-MAJOR AXIS WITHIN THE SUN'S HILL SPHERE (230000 AU)");
+  const double nref = std::sqrt(NBODIX_K2 / std::pow(NBODIX_BODIES[o.iref - 1].a, 3));
+  const double p = o.ele[0] * 2.0 * pi / nref;
+  const double n = 2.0 * pi / p;
+  a[o.nbody - 1] = std::pow(NBODIX_K2 / (n * n), static_cast<double>(1.0f / 3.0f));
+  o.ele[1] = ranged("ECCENTRICITY");
+  o.ele[2] = ranged("INCLINATION") * pi / 180.0;
+  o.ele[3] = ranged("NODE") * pi / 180.0;
+  o.ele[4] = ranged("PERIHELION") * pi / 180.0;
+  o.ele[5] = ranged("PERIHELION_PASSING");
+}
+
 }  // namespace
 
 const OptionTable& nbodixOptionTable() { return table(); }
@@ -291,32 +319,10 @@ void RDNBDX(NbodixOptions& o) {
   o.samp[o.nbody] = sampInvar;
   if (o.nbody == 0) breaksRule("INC_MINOR", "AT LEAST ONE BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
 
-  o.iref = 1 + choice("REF_PLANET");
   const bool test = o.list[o.nbody - 1] == 11;
-  // The test body's elements are checked when it is integrated; a run without it does
-  // not use them.
-  const auto element = [&](const std::string& keyword) { return test ? ranged(keyword) : number(keyword); };
-  o.ele[0] = element("REV_PER");
-  // An orbit outside the Sun: a semi-major axis of at least the Sun's radius.
-  if (test && !(o.ele[0] >= std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)))
-    breaksRule("REV_PER", "AT LEAST " + OptionTable::numberText(std::pow(kSunRadius / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
-                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
-                              ": A SEMI-MAJOR AXIS OF AT LEAST THE SUN'S RADIUS (0.00465 AU)");
-  if (test && o.ele[0] > std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5))
-    breaksRule("REV_PER", "AT MOST " + OptionTable::numberText(std::pow(kMaxTestAxis / NBODIX_BODIES[o.iref - 1].a, 1.5)) +
-                              " WITH REF_PLANET " + NBODIX_BODIES[o.iref - 1].name +
-                              ": A SEMI-MAJOR AXIS WITHIN THE SUN'S HILL SPHERE (230000 AU)");
-  if (test) {
-    const double nref = std::sqrt(NBODIX_K2 / std::pow(NBODIX_BODIES[o.iref - 1].a, 3));
-    const double p = o.ele[0] * 2.0 * pi / nref;
-    const double n = 2.0 * pi / p;
-    a[o.nbody - 1] = std::pow(NBODIX_K2 / (n * n), static_cast<double>(1.0f / 3.0f));
-  }
-  o.ele[1] = element("ECCENTRICITY");
-  o.ele[2] = element("INCLINATION") * pi / 180.0;
-  o.ele[3] = element("NODE") * pi / 180.0;
-  o.ele[4] = element("PERIHELION") * pi / 180.0;
-  o.ele[5] = element("PERIHELION_PASSING");
+  // The reference planet and the test body's elements are read, and checked, when the
+  // test body is integrated; a run without it neither uses nor demands them.
+  if (test) readTestBody(o, a);
 
   // Variational equations of the test body.
   o.nvar = 0;
@@ -333,8 +339,8 @@ void RDNBDX(NbodixOptions& o) {
     }
   }
   // Read here so that a bad value ends the run before anything is integrated (the
-  // histograms count conjunctions of the test body).
-  // Without the keyword no histogram is written (READKEYS has reported it).
+  // histograms count conjunctions of the test body).  A missing keyword is reported by
+  // READKEYS and named by CKKEYS once the options are read.
   if (test) {
     std::vector<std::string> v;
     int irc = 0;

@@ -1,8 +1,13 @@
 // The four programs run as a user runs them, on copies of the example root: a run reads
 // its whole input and holds its results.
 //  - A keyword the example run reads, taken out of its input file, ends the run with
-//    exit status 1 and a message naming the keyword, every earlier result unchanged
-//    (each keyword of each example input in turn, and the ones users met by name).
+//    exit status 1, the keyword named as missing before any message about a value,
+//    every earlier result unchanged (each keyword of each example input in turn, and the
+//    ones users met by name).
+//  - A run demands exactly the keywords of its mode and options: those it does not read
+//    can be left out (it computes the same results), every result it writes must be
+//    named (refused naming the keyword, earlier results unchanged), and RESULT is
+//    demanded before DIFFEQ computes.
 //  - An input file cut inside a quoted value is refused naming the keyword and the line,
 //    and the program output and message file say so (nothing of the earlier run).
 //  - Input files and names as users leave them: a long root, references that cannot be
@@ -167,9 +172,25 @@ Refusal runWithout(const fs::path& root, const std::string& program, const std::
   return r;
 }
 
-bool namesKeyword(const std::string& messages, const std::string& keyword) {
-  return messages.find(" *** SR READKEYS: Keyword \"" + keyword + "\" not found.") != std::string::npos ||
-         messages.find("KEYWORD   : " + keyword + "\n") != std::string::npos;
+// "" when MESSAGES name KEYWORD as missing: READKEYS' " *** SR READKEYS: Keyword "X" not
+// found." and CKKEYS' "KEYWORD   : X" before any result is emptied, and no other error
+// message (none about a value: of the keyword's stand-in, or of one checked against it);
+// else what is wrong.
+std::string namedAsMissing(const std::string& messages, const std::string& keyword) {
+  if (messages.find(" *** SR READKEYS: Keyword \"" + keyword + "\" not found.") == std::string::npos)
+    return "not reported by READKEYS";
+  if (messages.find(" *** SR CKKEYS: KEYWORD") == std::string::npos ||
+      messages.find("KEYWORD   : " + keyword + "\n") == std::string::npos)
+    return "not named by CKKEYS";
+  if (messages.find("THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED") == std::string::npos)
+    return "named only after the results were claimed";
+  std::istringstream in(messages);
+  for (std::string line; std::getline(in, line);)
+    if ((line.find("*** SR ") != std::string::npos || line.find("*** PGM ") != std::string::npos) &&
+        line.find(" *** SR READKEYS: Keyword \"") == std::string::npos &&
+        line.find(" *** SR CKKEYS: KEYWORD") == std::string::npos)
+      return "another message: " + line;
+  return "";
 }
 
 // A result as two runs are compared: the run's date and time in headers left out.
@@ -208,10 +229,10 @@ std::set<std::string> inputsNotRead(const tltest::RunPlan& plan) {
 TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
   if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
   const std::map<std::string, std::set<std::string>> named = {
-      {"LOWDYN", {"UPPER_M", "RSW_DYX", "OTIDES", "JPLEPH"}},
-      {"FITKEP", {"INC_JUPITER", "JPLEPH"}},
-      {"NBODIX", {"NEWTON_RELATIV"}},
-      {"DIFFEQ", {"TRIGHT"}}};
+      {"LOWDYN", {"UPPER_N", "UPPER_M", "RSW_DYX", "OTIDES", "JPLEPH", "STOCHP"}},
+      {"FITKEP", {"INC_JUPITER", "JPLEPH", "B_FUNC"}},
+      {"NBODIX", {"NEWTON_RELATIV", "YEAR", "REV_PER"}},
+      {"DIFFEQ", {"TRIGHT", "PROBLEM_TYP", "RESULT"}}};
   const auto start = std::chrono::steady_clock::now();
   int refused = 0, same = 0;
   for (const auto& [program, mustRefuse] : named) {
@@ -281,7 +302,7 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
         }
         if (r.outcome.status == 1) {
           ++refused;
-          EXPECT_TRUE(namesKeyword(r.messages, r.keyword)) << label << "\n" << r.messages;
+          EXPECT_EQ("", namedAsMissing(r.messages, r.keyword)) << label << "\n" << r.messages;
           for (const auto& [keyword, name] : results)
             EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", o.after[keyword]) << label << ": " << keyword;
         } else {
@@ -300,6 +321,111 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d runs without a keyword their example reads: %d refused, %d with the example's results; %.1f s\n",
               refused + same, refused, same, seconds);
+}
+
+// TEXT without the blocks of the keywords NAMES.
+std::string withoutKeywords(std::string text, const std::set<std::string>& names) {
+  const std::vector<Block> blocks = keywordBlocks(text);
+  for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+    if (names.count(b->name) != 0) text.erase(b->begin, b->end - b->begin);
+  return text;
+}
+
+// Stands for every keyword of the input file that the run of the row does not read.
+const char* const kEveryUnread = "*";
+
+// A run of a mode or option without keywords (or with values) that users met: it
+// computes the results of the run with them, or it is refused naming a keyword, every
+// earlier result unchanged.
+struct ModeCase {
+  std::string program, label;
+  std::vector<std::pair<std::string, std::string>> mode;  // the keyword values of the mode
+  // Keywords taken out; kEveryUnread first: every keyword the run does not read, which
+  // must include the ones that follow.
+  std::vector<std::string> without;
+  std::vector<std::pair<std::string, std::string>> values;  // values changed as well
+  std::string refusedNaming;                                  // "": the run computes
+};
+
+// The keywords each mode or option reads are those it uses: left out (or given any value,
+// TRIGHT of ERROR_COLL) the others change nothing, and every result the mode writes must be
+// named.  Each row's run is compared with the run of the same mode with the full input.
+TEST_F(WholeInput, AModeDemandsTheKeywordsItUsesAndNoOthers) {
+  if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
+  const std::vector<std::pair<std::string, std::string>> ephemeris = {
+      {"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}};
+  const std::vector<ModeCase> cases = {
+      {"DIFFEQ", "ERROR_COLL without TRIGHT", {{"PROBLEM_TYP", "ERROR_COLL"}}, {"TRIGHT"}, {}, ""},
+      {"DIFFEQ", "ERROR_COLL with TRIGHT 0", {{"PROBLEM_TYP", "ERROR_COLL"}}, {}, {{"TRIGHT", "0"}}, ""},
+      {"DIFFEQ", "ERROR_COLL without what it does not read", {{"PROBLEM_TYP", "ERROR_COLL"}},
+       {kEveryUnread, "TRIGHT", "BESSEL_POINTER", "LEGENDRE_DEGREE"}, {}, ""},
+      {"DIFFEQ", "LEGENDRE without TRIGHT", {{"PROBLEM_TYP", "LEGENDRE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}},
+       {"TRIGHT"}, {}, ""},
+      {"DIFFEQ", "without RESULT", {}, {"RESULT"}, {}, "RESULT"},
+      {"LOWDYN", "ephemeris without TABPOS", ephemeris, {"TABPOS"}, {}, "TABPOS"},
+      {"LOWDYN", "ephemeris without ELEFIL", ephemeris, {"ELEFIL"}, {}, "ELEFIL"},
+      {"LOWDYN", "ephemeris without EPHFILE", ephemeris, {"EPHFILE"}, {}, "EPHFILE"},
+      {"LOWDYN", "ephemeris without the keywords of orbit determination", ephemeris,
+       {kEveryUnread, "TABSP3", "NUM_ITER_ODET", "SCREEN_OBS", "RMS_APRIORI", "STEP_VAR", "SATNUM", "STOPUL",
+        "RESIDU", "PREFIL"},
+       {}, ""},
+      {"NBODIX", "without the test body, without its elements", {{"INC_MINOR", "0"}, {"INT_LENGTH", "1.0"}},
+       {kEveryUnread, "REV_PER", "ECCENTRICITY", "REF_PLANET", "INC_VAR"}, {}, ""},
+      {"FITKEP", "minor planet without the satellite options", {}, {kEveryUnread, "INC_OBLATE", "INC_MOON", "COORD"},
+       {}, ""},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.program + ": " + c.label);
+    std::string dirName = c.program + "_" + c.label;
+    std::replace(dirName.begin(), dirName.end(), ' ', '_');
+    const fs::path root = copyRoot(dirName);
+    for (const auto& [keyword, value] : c.mode) ASSERT_TRUE(tltest::setKeyword(root, c.program, keyword, value));
+    // The run with the whole input: what it reads and its results.
+    tltest::RunLimits limits;
+    limits.wallSeconds = kComputingWatchdog;
+    tltest::RunOutcome full;
+    const std::vector<std::string> asked = tltest::runCollectingAsked(root, c.program, limits, full);
+    ASSERT_EQ(0, full.status) << full.text;
+    // The results the run writes (its file table lists those of bodies or switches it
+    // leaves out as well).
+    std::map<std::string, std::string> results;
+    for (const auto& [keyword, name] : exampleResults(root, c.program))
+      if (fs::exists(root / name)) results[keyword] = name;
+    const std::map<std::string, std::string> expected = contents(root, results);
+
+    const std::string text = readFile(root / "INP" / (c.program + ".INP"));
+    std::set<std::string> out(c.without.begin(), c.without.end());
+    if (!c.without.empty() && c.without.front() == kEveryUnread) {
+      out.clear();
+      for (const Block& b : keywordBlocks(text))
+        if (kOptional.count(b.name) == 0 && std::find(asked.begin(), asked.end(), b.name) == asked.end())
+          out.insert(b.name);
+      for (std::size_t k = 1; k < c.without.size(); ++k)
+        EXPECT_EQ(1u, out.count(c.without[k])) << c.without[k] << ": read by the run";
+    }
+    const std::string inp = "INP/" + c.program + "_WITHOUT.INP";
+    writeFile(root / inp, withoutKeywords(text, out));
+    for (const auto& [keyword, value] : c.values) tltest::setKeywordLine(root / inp, keyword, value);
+    tltest::setKeywordLine(root / inp, "SYSOUT", "OUT/WITHOUT.OUT");
+    tltest::setKeywordLine(root / inp, "SYSERR", "OUT/WITHOUT.ERR");
+    writeEarlierResults(root, results);
+    limits.inputFile = inp;
+    const tltest::RunOutcome o = tltest::runProgram(root, c.program, limits);
+    const std::string messages = o.console + readFile(root / "OUT/WITHOUT.OUT") + readFile(root / "OUT/WITHOUT.ERR");
+    if (c.refusedNaming.empty()) {
+      EXPECT_EQ(0, o.status) << messages;
+      const std::map<std::string, std::string> after = contents(root, results);
+      for (const auto& [keyword, text] : expected)
+        EXPECT_TRUE(after.at(keyword) == text) << keyword << ": not the result of the run with the whole input";
+    } else {
+      EXPECT_EQ(1, o.status) << messages;
+      EXPECT_EQ("", namedAsMissing(messages, c.refusedNaming)) << messages;
+      for (const auto& [keyword, name] : results)
+        EXPECT_EQ("EARLIER RESULT OF " + keyword + "\n", readFile(root / name)) << keyword;
+      // Refused before anything is computed: DIFFEQ's coefficient listing is not written.
+      EXPECT_EQ(std::string::npos, messages.find("COLUMN-NR"));
+    }
+  }
 }
 
 // An input file cut inside a quoted value (an editor rewriting it as the run starts): the

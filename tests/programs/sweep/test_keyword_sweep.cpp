@@ -10,6 +10,13 @@
 // word as well. A value holding several numbers (a line of "N M") is changed one number
 // at a time. A value equal to the base case's is not run again.
 //
+// Each keyword the base case reads is also taken out of the input file in turn: the run is
+// refused with exit status 1, the keyword named as missing (READKEYS' " *** SR READKEYS:
+// Keyword "X" not found." and CKKEYS' message) before any result is emptied, and no
+// message about a value comes first; or, for a file the options do not need that the run
+// looks at in passing (SATELL, MISCFIL in the ephemeris mode), the run computes.  The keywords the base case does not read, taken out
+// all at once, leave a run that computes: a run demands exactly what it uses.
+//
 // One test per program and mode (the longer ones in parts); each runs its cases in a
 // pool of child processes, TL_SWEEP_JOBS at a time (default the number of processors, at
 // most 4; CTest reserves 4 processors for each). A failure prints a table of the failing
@@ -75,12 +82,21 @@ struct Mode {
   // group sweeps the group's keywords and those that feed it; its other keywords are
   // swept in the program's main base cases, which read them the same way.
   std::vector<std::string> focus;
+  // Keywords of the input the base case must not read (they are not used in its mode,
+  // so a run without them computes), and keywords it must read (a result the mode
+  // writes): what users met.
+  std::vector<std::string> notRead, demanded;
   Mode(std::string program_, std::string name_, int shards_, std::vector<std::pair<std::string, std::string>> base_,
        int sp3Epochs_, std::vector<std::string> results_, std::string answers_ = "", Made made_ = {},
        std::vector<std::string> focus_ = {})
       : program(std::move(program_)), name(std::move(name_)), shards(shards_), base(std::move(base_)),
         sp3Epochs(sp3Epochs_), results(std::move(results_)), answers(std::move(answers_)), made(std::move(made_)),
         focus(std::move(focus_)) {}
+  Mode& reads(std::vector<std::string> must, std::vector<std::string> mustNot) {
+    demanded = std::move(must);
+    notRead = std::move(mustNot);
+    return *this;
+  }
 };
 
 // LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
@@ -91,9 +107,12 @@ const std::vector<Mode>& modes() {
       {"LOWDYN", "ORBIT_DET", 3,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}},
-      {"LOWDYN", "EPHEMERIS", 2,
-       {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.ELE"}},
+      Mode("LOWDYN", "EPHEMERIS", 2,
+           {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
+           {"LOWDYN.OUT", "LOWDYN.ELE"})
+          .reads({"TABPOS", "ELEFIL", "EPHFILE"},
+                 {"TABSP3", "NUM_ITER_ODET", "SCREEN_OBS", "RMS_APRIORI", "STEP_VAR", "INTEGRATION_ORDER_VAR",
+                  "NEW_ARC_GAP", "SATNUM", "STOPUL", "R_D", "POT_EST", "RESIDU", "PREFIL"}),
       // The switch groups the example leaves off: pulses, field estimation and
       // screening.
       {"LOWDYN", "PULSES", 1,
@@ -165,27 +184,30 @@ const std::vector<Mode>& modes() {
       {"NBODIX", "MULTISTEP", 1,
        {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
-      {"NBODIX", "PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"INC_MINOR", "0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
+      Mode("NBODIX", "PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"INC_MINOR", "0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"})
+          .reads({}, {"REV_PER", "ECCENTRICITY", "REF_PLANET", "INC_VAR"}),
       // Automatic steps, with and without the test body.
       {"NBODIX", "AUTOMATIC", 1, {{"INT_LENGTH", "1.0"}, {"FIXED_AUTO", "AUTOMATIC"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
       {"NBODIX", "AUTOMATIC_PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"FIXED_AUTO", "AUTOMATIC"}, {"INC_MINOR", "0"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
-      {"DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      Mode("DIFFEQ", "EXAMPLE", 1, {}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}).reads({"RESULT"}, {}),
       // Every other problem type, with the epochs its singularities need.
       {"DIFFEQ", "EXP", 1, {{"PROBLEM_TYP", "EXP"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "BESSEL", 1, {{"PROBLEM_TYP", "BESSEL"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
        {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "EXP_COS", 1, {{"PROBLEM_TYP", "EXP(COS)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
-      {"DIFFEQ", "LEGENDRE", 1, {{"PROBLEM_TYP", "LEGENDRE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
-       {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      Mode("DIFFEQ", "LEGENDRE", 1, {{"PROBLEM_TYP", "LEGENDRE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
+           {"DIFFEQ.OUT", "DIFFEQ.RES"})
+          .reads({"LEGENDRE_DEGREE"}, {"TRIGHT", "ERROR_Q"}),
       {"DIFFEQ", "BESSEL_1ST", 1, {{"PROBLEM_TYP", "BESSEL(1ST_ORDER)"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
        {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "COS_1ST", 1, {{"PROBLEM_TYP", "COS(1ST_ORDER)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "PLEMO", 1, {{"PROBLEM_TYP", "PLEMO_EXAMPLE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
        {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "SIN", 1, {{"PROBLEM_TYP", "dY/dt=cos(t)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
-      {"DIFFEQ", "ERROR_COLL", 1, {{"PROBLEM_TYP", "ERROR_COLL"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
+      Mode("DIFFEQ", "ERROR_COLL", 1, {{"PROBLEM_TYP", "ERROR_COLL"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"})
+          .reads({"RESULT", "ERROR_T0", "ERROR_Q"}, {"TRIGHT"}),
   };
   return m;
 }
@@ -302,7 +324,57 @@ struct Case {
   std::string keyword;  // KEYWORD, or KEYWORD[n] for the n-th number of a value
   int index = 0, token = -1;
   std::string value;
+  // The keyword's block taken out of the input file (value unused); or, for the label
+  // kUnreadLabel, the blocks of every keyword the base case does not read.
+  bool removed = false;
 };
+
+const char* const kUnreadLabel = "(EVERY KEYWORD NOT READ)";
+const char* const kRemoved = "(TAKEN OUT)";
+
+// Keywords every run may do without (the system files, the named references) and the
+// optional keywords the help pages name: never taken out by the sweep, whose runs need
+// their system files where the base case has them.
+const std::set<std::string> kMayBeAbsent = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
+                                            "CCD_MODE", "ATTIT"};
+
+// TEXT without the blocks of the keywords NAMES: each keyword line with its value lines
+// (as many significant lines as its count of 2 or more announces).
+std::string withoutBlocks(const std::string& text, const std::set<std::string>& names) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream s(text);
+    for (std::string x; std::getline(s, x);) lines.push_back(x);
+  }
+  auto significant = [](const std::string& l) {
+    const std::size_t p = l.find_first_not_of(" \t");
+    return p != std::string::npos && l[p] != '#' && l[p] != '!' && l[p] != '*';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (std::regex_match(lines[i], m, keywordLineRegex()) && names.count(m[1]) != 0) {
+      for (long n = std::stol(m[2]); n >= 2 && i + 1 < lines.size();)
+        if (significant(lines[++i])) --n;
+      continue;
+    }
+    out += lines[i] + "\n";
+  }
+  return out;
+}
+
+// Every keyword name of an input file, in file order.
+std::vector<std::string> keywordNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, keywordLineRegex()) &&
+        std::find(names.begin(), names.end(), std::string(m[1])) == names.end())
+      names.push_back(m[1]);
+  }
+  return names;
+}
 
 // The sweep of MODE's input file BASETEXT.
 std::vector<Case> sweepCases(const std::string& baseText) {
@@ -560,6 +632,30 @@ std::string judge(const Mode& mode, const fs::path& root, const std::string& key
   return "status " + std::to_string(o.status);
 }
 
+// "" when run O without KEYWORD is refused as it should be: exit status 1, the keyword
+// named as missing by READKEYS and CKKEYS before any result is emptied, and no other
+// error message (none about a value, of this keyword's stand-in or of one checked
+// against it), else what is wrong.
+std::string judgeRemoved(const std::string& keyword, const tltest::RunOutcome& o) {
+  if (sanitizerReport(o.console)) return "sanitizer report";
+  if (!o.ended) return "timeout (" + std::to_string(static_cast<int>(kWallLimit)) + " s wall)";
+  if (o.signal != 0) return "signal " + std::to_string(o.signal);
+  if (o.status != 1) return "status " + std::to_string(o.status) + " without the keyword";
+  const std::string notFound = " *** SR READKEYS: Keyword \"" + keyword + "\" not found.";
+  if (o.text.find(notFound) == std::string::npos) return "not reported by READKEYS";
+  if (o.text.find("KEYWORD   : " + keyword + "\n") == std::string::npos ||
+      o.text.find(" *** SR CKKEYS: KEYWORD") == std::string::npos)
+    return "not named by CKKEYS";
+  if (o.text.find("THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED") == std::string::npos)
+    return "named after the results were claimed";
+  std::istringstream s(o.text);
+  for (std::string line; std::getline(s, line);)
+    if (isErrorLine(" " + line) && line.find(" *** SR READKEYS: Keyword \"") == std::string::npos &&
+        line.find(" *** SR CKKEYS: KEYWORD") == std::string::npos)
+      return "other message: " + line.substr(0, 80);
+  return "";
+}
+
 int jobs() {
   const char* env = std::getenv("TL_SWEEP_JOBS");
   if (env && std::atoi(env) > 0) return std::atoi(env);
@@ -739,14 +835,26 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
   auto swept = [&](const std::string& k) {
     return mode.focus.empty() || std::find(mode.focus.begin(), mode.focus.end(), k) != mode.focus.end();
   };
+  auto read = [&](const std::string& k) { return std::find(asked.begin(), asked.end(), k) != asked.end(); };
+  for (const std::string& k : mode.demanded) EXPECT_TRUE(read(k)) << k << ": a keyword the mode uses, not demanded";
+  for (const std::string& k : mode.notRead) EXPECT_FALSE(read(k)) << k << ": demanded, but not used in this mode";
   for (const Case& c : sweepCases(baseText)) {
     const std::string k = bareKeyword(c.keyword);
     if (!swept(k)) continue;
-    if (std::find(asked.begin(), asked.end(), k) != asked.end())
+    if (read(k))
       all.push_back(c);
     else if (std::find(unread.begin(), unread.end(), k) == unread.end())
       unread.push_back(k);
   }
+  // Each keyword read taken out in turn (named as missing), and every keyword not read
+  // taken out at once (the run computes).
+  bool anyUnread = false;
+  for (const std::string& k : keywordNames(baseText)) {
+    if (kMayBeAbsent.count(k) != 0) continue;
+    if (!read(k)) anyUnread = true;
+    else if (swept(k)) all.push_back({k, 0, -1, kRemoved, true});
+  }
+  if (anyUnread) all.push_back({kUnreadLabel, 0, -1, kRemoved, true});
   if (shard == 0 && !unread.empty()) {
     std::cout << partName(GetParam()) << ": not read in this base case, not swept:";
     for (const std::string& k : unread) std::cout << " " << k;
@@ -781,8 +889,16 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       const Case& c = cases[next];
       Slot s{next, dir / ("run" + std::to_string(next)), {}};
       fs::copy(base, s.root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      std::ofstream(s.root / inp, std::ios::binary) << replaceValue(baseText, bareKeyword(c.keyword),
-                                                                   c.index, c.token, c.value);
+      std::set<std::string> out;
+      if (c.keyword == kUnreadLabel) {
+        for (const std::string& k : keywordNames(baseText))
+          if (kMayBeAbsent.count(k) == 0 && std::find(asked.begin(), asked.end(), k) == asked.end()) out.insert(k);
+      } else if (c.removed) {
+        out.insert(c.keyword);
+      }
+      std::ofstream(s.root / inp, std::ios::binary)
+          << (c.removed ? withoutBlocks(baseText, out)
+                        : replaceValue(baseText, bareKeyword(c.keyword), c.index, c.token, c.value));
       s.run = tltest::startProgram(s.root, mode.program, limits);
       running.push_back(std::move(s));
       ++next;
@@ -797,7 +913,10 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       any = true;
       cpu += o.cpu;
       const Case& c = cases[it->index];
-      const std::string verdict = judge(mode, it->root, c.keyword, c.value, o);
+      // A keyword taken out is named as missing, or it was looked at only in passing (a
+      // file the options do not need: the run computes without it).
+      const bool named = c.removed && c.keyword != kUnreadLabel && o.status != 0;
+      const std::string verdict = named ? judgeRemoved(c.keyword, o) : judge(mode, it->root, c.keyword, c.value, o);
       if (!verdict.empty()) failures.push_back({c, verdict, firstMessages(o), o.cpu});
       if (verdict.empty() && answersRanOut(mode, o)) ++ranOut;
       std::error_code ec;
@@ -841,8 +960,16 @@ struct Unread {
   bool neverRead;      // read by no mode of the program (a keyword of the menu, a panel's own)
   const char* reason;  // the mode that reads it, or what the keyword is for
 };
-// (Every keyword of the example inputs is read by some base case today.)
-const std::vector<Unread> kUnread = {};
+const std::vector<Unread> kUnread = {
+    {"LOWDYN", "SATNUM", false, "read for navigation satellites (SATTYP GPS/GLONASS); every base case fits a LEO"},
+    {"LOWDYN", "ROCKIV", false, "read in orbit determination of navigation satellites without RPR0"},
+    {"LOWDYN", "TABFIL", false, "tabular orbits of navigation satellites (TABSP3 TAB, SATTYP GPS/GLONASS)"},
+    {"LOWDYN", "TABFIL_PTH_COL_2", false, "a column of TABFIL"},
+    {"LOWDYN", "TABFIL_EXT_COL_2", false, "a column of TABFIL"},
+    {"LOWDYN", "OBSFIL", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
+    {"LOWDYN", "ELEAPR", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
+    {"LOWDYN", "COORD", false, "orbit determination from angles (EPHORB ORBIT_DET(ANGLES))"},
+};
 
 // The text of every source file of the programs.
 std::string programSources() {
