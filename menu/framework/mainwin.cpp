@@ -499,6 +499,13 @@ bool hiddenInMenuBar(QMenuBar* bar, QAction* a) {
   return r.isEmpty() || (extension && extension->isVisible() && r.right() >= extension->x());
 }
 
+// The first item of MENU that the keyboard can choose (shown, enabled, no separator), or none.
+QAction* firstChoosable(QMenu* menu) {
+  for (QAction* a : menu->actions())
+    if (a->isVisible() && a->isEnabled() && !a->isSeparator()) return a;
+  return nullptr;
+}
+
 }  // namespace
 
 bool t_mainwin::eventFilter(QObject* watched, QEvent* event) {
@@ -542,6 +549,9 @@ bool t_mainwin::eventFilter(QObject* watched, QEvent* event) {
           const QPoint at = extension ? extension->mapToGlobal(QPoint(0, extension->height()))
                                       : bar->mapToGlobal(QPoint(0, bar->height()));
           a->menu()->popup(at);
+          // As a popup opened from the bar itself: its first item is chosen, so that Return
+          // runs it.
+          if (QAction* first = firstChoosable(a->menu())) a->menu()->setActiveAction(first);
         }
         return true;
       }

@@ -14,6 +14,7 @@
 #include "tl_mainwin.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -179,7 +180,8 @@ TEST_F(MainWin, MenuBarCaptionsAndIds) {
 
 // The keys of the menu bar and the tool bar work whether or not their entries fit: at the
 // largest menu font in a narrow window Help stands in the menu bar's extension and Rerun in
-// the tool bar's, and Alt+H and Ctrl+U still open and click them. Every popup of the bar has
+// the tool bar's, and Alt+H and Ctrl+U still open and click them; Alt+N, Return runs NBODIX's
+// first item from the extension as from the bar. Every popup of the bar has
 // an Alt letter of its own, and a freshly opened input file has its first field focused.
 TEST_F(MainWin, BarKeysWorkWhetherOrNotTheirEntriesFit) {
   ASSERT_EQ(readMenu(menu()), 0);
@@ -223,6 +225,22 @@ TEST_F(MainWin, BarKeysWorkWhetherOrNotTheirEntriesFit) {
   QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_H, Qt::AltModifier);
   EXPECT_TRUE(help->menu()->isVisible());
   help->menu()->close();
+
+  // A popup opened from the extension has its first item chosen, as one opened from the bar:
+  // Alt+N, Return runs NBODIX's "Run Program".
+  QAction* nbodix = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == "  &NBODIX  ") nbodix = a;
+  ASSERT_NE(nbodix, nullptr);
+  put("INP/NBODIX.INP", inputFile());
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_N, Qt::AltModifier);
+  ASSERT_TRUE(nbodix->menu()->isVisible());
+  ASSERT_NE(nbodix->menu()->activeAction(), nullptr);
+  EXPECT_EQ(nbodix->menu()->activeAction()->text(), "&Run Program");
+  ui.answers << t_userInterface::No;  // "Previous input file not saved. Save it now?"
+  QTest::keyClick(nbodix->menu(), Qt::Key_Return);
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(w.inpFile->name(), path("INP/NBODIX.INP"));
   w.canvas->clearPanel();
   QApplication::setFont(usual);
 }
@@ -673,7 +691,30 @@ TEST_F(MainWin, ExampleRootRunsAndPlotsDiffeq) {
   tl_mainwin w;
   ASSERT_NO_FATAL_FAILURE(openAndRun(w, 128));
   EXPECT_TRUE(ui.messages.filter("Program not found").isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_TRUE(w.toolButton(t_mainwin::Output)->isEnabled());
   EXPECT_TRUE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+
+  // Opening the file again to look at it leaves it as the run read it, byte for byte and with
+  // its time; Output and Rerun are off while a file is on screen (Run runs what it shows).
+  const QString input = path("INP/DIFFEQ.INP");
+  const QByteArray ran = readBytes(input);
+  // An hour back, so that a rewrite within the same tick shows as well.
+  const QDateTime ranAt = QFileInfo(input).fileTime(QFileDevice::FileModificationTime).addSecs(-3600);
+  {
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(ranAt, QFileDevice::FileModificationTime));
+  }
+  w.menuAction(128)->trigger();
+  ASSERT_NE(w.inpFile, nullptr);
+  EXPECT_EQ(readBytes(input), ran);
+  EXPECT_EQ(QFileInfo(input).fileTime(QFileDevice::FileModificationTime), ranAt);
+  EXPECT_FALSE(w.toolButton(t_mainwin::Output)->isEnabled());
+  EXPECT_FALSE(w.toolButton(t_mainwin::Rerun)->isEnabled());
+  ui.answers << t_userInterface::No;  // "Previous input file not saved. Save it now?"
+  w.slotCancel();
+  EXPECT_EQ(w.inpFile, nullptr);
+  EXPECT_EQ(readBytes(input), ran);
+  EXPECT_EQ(QFileInfo(input).fileTime(QFileDevice::FileModificationTime), ranAt);
   w.canvas->clearPanel();
 
   t_windowWatch watch;
