@@ -562,6 +562,277 @@ void reportLeftOut(const std::string& file) {
     for (const std::string& l : lines) writeLine(u, l);
   st.leftOut.clear();
 }
+// The observation file of the keyword OBSFIL opened on the work unit; its name in NAME.
+int openObservationFile(std::string& name) {
+  int irc = 0, ios = 0;
+  GTFLNA(1, "OBSFIL", name, irc);
+  const int lu = UNITNR.LUWORK;
+  OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
+  bngobsState().unreadable = 0;
+  return lu;
+}
+
+// The heading of the listing: the title (naming the object) and the date and time.
+void listTitle(const FitkepObservations& OBS) {
+  listRecords("(//A80)", {OBS.TITLE});
+  listRecords("(/A80/' ',76('-')/)", {" DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME});
+}
+
+// The file is full at MAXOBS observations: STATUS 2, and the dimension warning when
+// another record follows (READREST: the rest of the file is searched for one).
+void tableFull(int lu, int MAXOBS, bool readRest, int& STATUS) {
+  STATUS = 2;
+  bool more = !readRest;
+  std::string rest;
+  while (!more && readLine(lu, rest)) more = !trimRight(rest).empty();
+  if (!more) return;
+  int dimRc = 0;
+  DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED",
+         MAXOBS + 1LL, MAXOBS, dimRc);
+}
+
+// The layout of a minor planet's file from its first record (1 MPC: an observatory
+// code in columns 78-80; 2 NEO: '!' in column 1; 3 OLD), the object named in the
+// title, the heading listed; the OLD layout's header skipped (the line "JJJJ" within
+// lines 2 to 101, the ET-UT table read).  False when the file holds no observations.
+bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
+  std::string first;
+  readLine(lu, first);
+  first = padTo(first, 80);
+  if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
+  else if (first[0] == '!') layout = 2;
+  else layout = 3;
+  FileUnits::instance().rewind(lu);
+  // MPC: the designation of the first record (columns 1-13: number or provisional
+  // designation) names the object in the headings that follow, as the OLD layout's name does.
+  if (layout == 1) {
+    std::string designation = first.substr(0, 13);
+    LFTADJ(designation);
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + trimRight(designation), 80);
+  } else if (layout == 3) {
+    std::string objectName;
+    fmt::read("(9X,A16)", first, {&objectName});
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+  }
+  listTitle(OBS);  // the first heading names the object as well
+  if (layout != 3) return true;
+  std::string line;
+  readLine(lu, line);
+  std::string objectName;
+  fmt::read("(9X,A16)", line, {&objectName});
+  OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+  // The header line "JJJJ" is searched in lines 2 to 101; without it the
+  // observations are taken from line 102 (103 when line 101 is blank).
+  bool eof = false;
+  for (int k = 0; k < 100; ++k) {
+    if (!readLine(lu, line)) {
+      eof = true;
+      break;
+    }
+    if (padTo(line, 5).substr(1, 4) == "JJJJ") break;
+  }
+  std::string skip;
+  if (eof || !readLine(lu, skip)) return false;
+  loadEtut();  // the table read once; nothing is asked of it outside the observations
+  if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
+  return true;
+}
+
+// One minor-planet observation O into the table: the epoch in dynamical time, a
+// B1950.0 direction (flag 1) turned to J2000.0 for the ecliptic J2000.0 frame, the
+// observatory from the station list (BEOSTA; one not in the list, or off the ground,
+// is left out and counted), the row listed, and the observer's heliocentric position
+// (AU): the Sun's geocentric position reversed, less the observatory's.
+void minorPlanetObservation(const RawObservation& o, int ISYS, int AUTO, FitkepObservations& OBS) {
+  const double etu = ETUTF(o.ut);
+  const double t = o.ut + etu;
+  double ra = o.ra, de = o.de;
+  if (o.flag == 1 && ISYS == 2) {
+    const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+    const double zero[3] = {0, 0, 0};
+    double e2[3], rate[3], par, rv;
+    FK4TO5(e, zero, 0.0, 0.0, e2, rate, par, rv);
+    ra = std::atan2(e2[1], e2[0]);
+    if (ra < 0) ra += 2.0 * 3.141592653589793;
+    de = std::asin(e2[2]);
+  }
+  double xsun[4], xsta[3];
+  std::string code = o.code;
+  const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
+  if (found == 2) {
+    bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
+                                                        : "NOT IN THE STATION LIST, NO ANSWER");
+    return;
+  }
+  if (found == 3) {
+    bngobsState().leaveOut(trimRight(code), "NO PARALLAX CONSTANTS IN THE STATION LIST (NOT ON THE GROUND)");
+    return;
+  }
+  // Used: listed with its number (the one the dialogue and AUTO_FOBS/AUTO_LOBS use).
+  if (!o.rowLayout.empty()) listRecords(o.rowLayout, o.rowValues);
+  SUNPOS(2, 0.5, t, xsun);
+  const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
+                         -xsun[2] / 149597870000.0 - xsta[2]};
+  OBS.push(t, ra, de, pos, code);
+}
+
+// A minor planet's file: its layout, then every record by the layout's reader.
+void readMinorPlanets(int lu, int MAXOBS, int ISYS, int AUTO, FitkepObservations& OBS, int& STATUS) {
+  int layout = 1;
+  if (!minorPlanetLayout(lu, OBS, layout)) return;
+  if (layout == 3)
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS JB HH MM SS.SSS  ',"
+                "'VDD MM SS.SS    STA   M'/)");
+  else
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
+                "'HH MM SS.S   STA'/)");
+  for (;;) {
+    if (OBS.NOBS >= MAXOBS) {
+      // The table is full: the file is not read further (nothing beyond the limit
+      // is read or listed); a warning when records follow.
+      tableFull(lu, MAXOBS, true, STATUS);
+      return;
+    }
+    const int I = OBS.NOBS + 1;
+    RawObservation o;
+    int st = 0;
+    if (layout == 1) RDMPC(lu, I, o, st);
+    else if (layout == 2) RDNEO(lu, I, o, st);
+    else RDOLD(lu, I, o, st);
+    if (st != 0) return;
+    minorPlanetObservation(o, ISYS, AUTO, OBS);
+  }
+}
+
+// The satellite observation's epoch MJD listed with the row of observation I: the
+// seconds to the millisecond, rounded as a whole, so that 59.9996 s shows as the next
+// minute, never as 60.000; the direction in hours and degrees with decimals.
+void listSatelliteRow(int I, int number, const std::string& object, double mjd, double raHours, double deDegrees) {
+  int year = 0, month = 0;
+  double day = 0;
+  const double whole = std::floor(mjd);
+  long long ms = std::llround((mjd - whole) * 86400000.0);
+  double dayStart = whole;
+  if (ms >= 86400000LL) ms -= 86400000LL, dayStart += 1.0;
+  MJDDAT(dayStart, year, month, day);
+  const int hh = static_cast<int>(ms / 3600000LL);
+  const int mm = static_cast<int>(ms / 60000LL % 60LL);
+  const double ss = static_cast<double>(ms % 60000LL) / 1000.0;
+  for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
+                                         {I, number, padTo(object, 8), year, month, static_cast<int>(day), hh, mm, ss,
+                                          raHours, deDegrees})) {
+    if (UNITNR.LUOUT != 6) writeLine(6, r);
+    writeLine(UNITNR.LUOUT, r);
+  }
+}
+
+// The station's terrestrial position XSTA (m) at the epoch MJD (UTC) in the equator
+// and equinox J2000.0 (B): polar motion, sidereal time, nutation and precession.
+void stationInJ2000(const double xsta[3], double mjd, double b[3]) {
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+  POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
+  const double W[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
+  const double tt = mjd + 0.0005924074074074074;
+  double P[3][3], N[3][3], R[3][3];
+  PRECMT(2, 5.0, tt, P);
+  NUTAMT(2, 2.0, tt, N);
+  const double theta = GMSTRA(mjd + ut1utc) + N[1][0];
+  ROTAXS(3, theta, R);
+  double a[3];
+  MATV3(xsta, W, a);
+  MATTV3(a, R, b);
+  MATTV3(b, N, a);
+  MATTV3(a, P, b);
+}
+
+// A record repeating the station and epoch of an earlier one is the same observation
+// twice (or two that contradict each other): both are used, with a warning naming
+// them, so that one can be marked.
+void warnRepeatedEpoch(int lu, const std::string& rec, const FitkepObservations& OBS,
+                       const std::vector<std::string>& stationNames, double mjd, const std::string& station) {
+  for (int k = 0; k < OBS.NOBS; ++k) {
+    if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
+    FilePlace p = placeOnUnit(lu);
+    p.keyword = "OBSFIL";
+    p.text = trimRight(rec).substr(0, 120);
+    const std::vector<std::string> lines = faultLines(
+        " ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) +
+            " REPEATS THE STATION AND EPOCH OF OBSERVATION " + std::to_string(k + 1) + "; BOTH ARE USED (MARK ONE)",
+        p);
+    for (int u : fitkepMessageUnits())
+      for (const std::string& l : lines) writeLine(u, l);
+    return;
+  }
+}
+
+// One satellite record REC of the file NAME (96 columns: station, object, MJD, right
+// ascension in hours and declination in degrees as sexagesimal fields): checked,
+// listed, its station placed in the equator J2000.0 (geocentric, m) and stored.
+// Records that cannot be read are skipped with a message.
+void satelliteRecord(int lu, const std::string& name, const std::string& rec, int CCD_MODE, FitkepObservations& OBS,
+                     std::vector<std::string>& stationNames) {
+  refuseCutRecord(lu, rec, 96, "BNGOBS");
+  if (skipShortRecord(lu, rec, 96, "BNGOBS")) return;
+  std::string station, object;
+  double mjd = 0, raField = 0, deField = 0;
+  // A record without a station (cut after its first columns) is unreadable too.
+  if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
+      trimRight(station).empty()) {
+    skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
+    return;
+  }
+  checkSatelliteFields(lu, rec, raField, deField);
+  checkEpochInPoleFile(lu, rec, mjd);
+  double xsta[3] = {0, 0, 0};
+  int number = 0;
+  if (CCD_MODE == 1) {
+    int rc = 0;
+    GSTACCD(station, number, xsta, rc);
+  } else {
+    FilePlace asker = placeOnUnit(lu);
+    asker.keyword = "OBSFIL";
+    asker.text = trimRight(rec).substr(0, 120);
+    satelliteStation(station, asker, number, xsta);
+  }
+  if (OBS.NOBS == 0) {
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);
+    listTitle(OBS);
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
+                "'      RA(H)        DE(DEG) '/)");
+  }
+  const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
+  auto sexa = [](double v) {
+    double H, M, S;
+    sexagesimalParts(v, H, M, S);
+    return H + M / 60.0 + S / 3600.0;
+  };
+  const double raHours = sexa(raField), deDegrees = sexa(deField);
+  const double ra = raHours * pi / 12.0, de = deDegrees * pi / 180.0;
+  listSatelliteRow(OBS.NOBS + 1, number, object, mjd, raHours, deDegrees);
+  double b[3];
+  stationInJ2000(xsta, mjd, b);
+  checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
+  warnRepeatedEpoch(lu, rec, OBS, stationNames, mjd, station);
+  OBS.push(mjd, ra, de, b, station);
+  OBS.TMJD.push_back(mjd);
+  stationNames.push_back(trimRight(station));
+}
+
+// A satellite's file: every record (blank lines are no observations).
+void readSatellites(int lu, const std::string& name, int MAXOBS, int CCD_MODE, FitkepObservations& OBS,
+                    int& STATUS) {
+  std::vector<std::string> stationNames;  // of the observations stored
+  std::string rec;
+  while (readLine(lu, rec)) {
+    if (OBS.NOBS >= MAXOBS) {
+      tableFull(lu, MAXOBS, false, STATUS);
+      return;
+    }
+    if (trimRight(rec).empty()) continue;
+    satelliteRecord(lu, name, rec, CCD_MODE, OBS, stationNames);
+  }
+}
 }  // namespace
 
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
@@ -569,233 +840,13 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   bngobsState().leftOut.clear();
   OBS.clear();
   OBS.TITLE = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
-  const std::string head = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
-  auto listTitle = [&]() {
-    listRecords("(//A80)", {OBS.TITLE});
-    listRecords("(/A80/' ',76('-')/)", {head});
-  };
   std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "OBSFIL", name, irc);
-  const int lu = UNITNR.LUWORK;
-  OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
-  bngobsState().unreadable = 0;
-
+  const int lu = openObservationFile(name);
   if (MODE == 1) {
-    std::string first;
-    readLine(lu, first);
-    first = padTo(first, 80);
-    int layout;  // 1 MPC, 2 NEO, 3 OLD
-    if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
-    else if (first[0] == '!') layout = 2;
-    else layout = 3;
-    FileUnits::instance().rewind(lu);
-    // MPC: the designation of the first record (columns 1-13: number or provisional
-    // designation) names the object in the headings that follow, as the OLD layout's name does.
-    if (layout == 1) {
-      std::string designation = first.substr(0, 13);
-      LFTADJ(designation);
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + trimRight(designation), 80);
-    } else if (layout == 3) {
-      std::string objectName;
-      fmt::read("(9X,A16)", first, {&objectName});
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-    }
-    listTitle();  // the first heading names the object as well
-    bool go = true;
-    if (layout == 3) {
-      std::string line;
-      readLine(lu, line);
-      std::string objectName;
-      fmt::read("(9X,A16)", line, {&objectName});
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-      // The header line "JJJJ" is searched in lines 2 to 101; without it the
-      // observations are taken from line 102 (103 when line 101 is blank).
-      bool eof = false;
-      for (int k = 0; k < 100; ++k) {
-        if (!readLine(lu, line)) {
-          eof = true;
-          break;
-        }
-        if (padTo(line, 5).substr(1, 4) == "JJJJ") break;
-      }
-      std::string skip;
-      if (eof || !readLine(lu, skip)) {
-        go = false;
-      } else {
-        loadEtut();  // the table read once; nothing is asked of it outside the observations
-        if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
-      }
-    }
-    if (go) {
-      if (layout == 3)
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS JB HH MM SS.SSS  ',"
-                    "'VDD MM SS.SS    STA   M'/)");
-      else
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
-                    "'HH MM SS.S   STA'/)");
-      for (;;) {
-        if (OBS.NOBS >= MAXOBS) {
-          // The table is full: the file is not read further (nothing beyond the limit
-          // is read or listed); a warning when records follow.
-          STATUS = 2;
-          std::string rest;
-          bool more = false;
-          while (!more && readLine(lu, rest)) more = !trimRight(rest).empty();
-          if (more) {
-            int dimRc = 0;
-            DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
-                   "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
-          }
-          break;
-        }
-        const int I = OBS.NOBS + 1;
-        RawObservation o;
-        int st = 0;
-        if (layout == 1) RDMPC(lu, I, o, st);
-        else if (layout == 2) RDNEO(lu, I, o, st);
-        else RDOLD(lu, I, o, st);
-        if (st != 0) break;
-        const double etu = ETUTF(o.ut);
-        const double t = o.ut + etu;
-        double ra = o.ra, de = o.de;
-        if (o.flag == 1 && ISYS == 2) {
-          const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
-          const double zero[3] = {0, 0, 0};
-          double e2[3], rate[3], par, rv;
-          FK4TO5(e, zero, 0.0, 0.0, e2, rate, par, rv);
-          ra = std::atan2(e2[1], e2[0]);
-          if (ra < 0) ra += 2.0 * 3.141592653589793;
-          de = std::asin(e2[2]);
-        }
-        double xsun[4], xsta[3];
-        std::string code = o.code;
-        const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
-        if (found == 2) {
-          bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
-                                                              : "NOT IN THE STATION LIST, NO ANSWER");
-          continue;
-        }
-        if (found == 3) {
-          bngobsState().leaveOut(trimRight(code), "NO PARALLAX CONSTANTS IN THE STATION LIST (NOT ON THE GROUND)");
-          continue;
-        }
-        // Used: listed with its number (the one the dialogue and AUTO_FOBS/AUTO_LOBS use).
-        if (!o.rowLayout.empty()) listRecords(o.rowLayout, o.rowValues);
-        SUNPOS(2, 0.5, t, xsun);
-        const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
-                               -xsun[2] / 149597870000.0 - xsta[2]};
-        OBS.push(t, ra, de, pos, code);
-      }
-    }
+    readMinorPlanets(lu, MAXOBS, ISYS, AUTO, OBS, STATUS);
   } else {
     ISYS = 0;
-    std::vector<std::string> stationNames;  // of the observations stored
-    std::string rec;
-    int year = 0, month = 0, hh = 0, mm = 0;
-    double day = 0, ss = 0;
-    while (readLine(lu, rec)) {
-      if (OBS.NOBS >= MAXOBS) {
-        int dimRc = 0;
-        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
-               "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
-        STATUS = 2;
-        break;
-      }
-      if (trimRight(rec).empty()) continue;  // a blank line is no observation
-      refuseCutRecord(lu, rec, 96, "BNGOBS");
-      if (skipShortRecord(lu, rec, 96, "BNGOBS")) continue;
-      std::string station, object;
-      double mjd = 0, raField = 0, deField = 0;
-      // A record without a station (cut after its first columns) is unreadable too.
-      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
-          trimRight(station).empty()) {
-        skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
-        continue;
-      }
-      checkSatelliteFields(lu, rec, raField, deField);
-      checkEpochInPoleFile(lu, rec, mjd);
-      double xsta[3] = {0, 0, 0};
-      int number = 0;
-      if (CCD_MODE == 1) {
-        int rc = 0;
-        GSTACCD(station, number, xsta, rc);
-      } else {
-        FilePlace asker = placeOnUnit(lu);
-        asker.keyword = "OBSFIL";
-        asker.text = trimRight(rec).substr(0, 120);
-        satelliteStation(station, asker, number, xsta);
-      }
-      if (OBS.NOBS == 0) {
-        OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);
-        listTitle();
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
-                    "'      RA(H)        DE(DEG) '/)");
-      }
-      // The epoch listed to the millisecond of its seconds field: rounded as a whole,
-      // so that 59.9996 s shows as the next minute, never as 60.000.
-      {
-        const double whole = std::floor(mjd);
-        long long ms = std::llround((mjd - whole) * 86400000.0);
-        double dayStart = whole;
-        if (ms >= 86400000LL) ms -= 86400000LL, dayStart += 1.0;
-        MJDDAT(dayStart, year, month, day);
-        hh = static_cast<int>(ms / 3600000LL);
-        mm = static_cast<int>(ms / 60000LL % 60LL);
-        ss = static_cast<double>(ms % 60000LL) / 1000.0;
-      }
-      const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
-      auto sexa = [](double v) {
-        double H, M, S;
-        sexagesimalParts(v, H, M, S);
-        return H + M / 60.0 + S / 3600.0;
-      };
-      const double raHours = sexa(raField), deDegrees = sexa(deField);
-      const double ra = raHours * pi / 12.0, de = deDegrees * pi / 180.0;
-      // The row lists the direction in hours and degrees with decimals (RA(H), DE(DEG)).
-      for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
-                                             {OBS.NOBS + 1, number, padTo(object, 8), year, month,
-                                              static_cast<int>(day), hh, mm, ss, raHours, deDegrees})) {
-        if (UNITNR.LUOUT != 6) writeLine(6, r);
-        writeLine(UNITNR.LUOUT, r);
-      }
-      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-      POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
-      const double W[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
-      const double tt = mjd + 0.0005924074074074074;
-      double P[3][3], N[3][3], R[3][3];
-      PRECMT(2, 5.0, tt, P);
-      NUTAMT(2, 2.0, tt, N);
-      const double theta = GMSTRA(mjd + ut1utc) + N[1][0];
-      ROTAXS(3, theta, R);
-      double a[3], b[3];
-      MATV3(xsta, W, a);
-      MATTV3(a, R, b);
-      MATTV3(b, N, a);
-      MATTV3(a, P, b);
-      checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
-      // A record repeating the station and epoch of an earlier one is the same
-      // observation twice (or two that contradict each other): both are used, with a
-      // warning naming them, so that one can be marked.
-      for (int k = 0; k < OBS.NOBS; ++k) {
-        if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
-        FilePlace p = placeOnUnit(lu);
-        p.keyword = "OBSFIL";
-        p.text = trimRight(rec).substr(0, 120);
-        const std::vector<std::string> lines =
-            faultLines(" ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) +
-                           " REPEATS THE STATION AND EPOCH OF OBSERVATION " + std::to_string(k + 1) +
-                           "; BOTH ARE USED (MARK ONE)",
-                       p);
-        for (int u : fitkepMessageUnits())
-          for (const std::string& l : lines) writeLine(u, l);
-        break;
-      }
-      OBS.push(mjd, ra, de, b, station);
-      OBS.TMJD.push_back(mjd);
-      stationNames.push_back(trimRight(station));
-    }
+    readSatellites(lu, name, MAXOBS, CCD_MODE, OBS, STATUS);
   }
   closeUnit(lu);
   reportLeftOut(name);

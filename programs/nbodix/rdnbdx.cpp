@@ -220,6 +220,8 @@ double accurateStepFraction(int method, int q) {
 }
 int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCollocation; }
 
+const double kPi = 4.0 * std::atan(1.0);
+
 [[noreturn]] void breaksRule(const std::string& keyword, const std::string& expected) {
   table().reportRule(keyword, text(keyword), expected);
   EXITRC(2);
@@ -230,7 +232,7 @@ int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCol
 // (degrees to radians) and PERIHELION_PASSING (periods); its semi-major axis (AU) into
 // A[NBODY-1], the last listed body.  Returned in O.
 void readTestBody(NbodixOptions& o, double* a) {
-  const double pi = 4.0 * std::atan(1.0);
+  const double pi = kPi;
   o.iref = 1 + choice("REF_PLANET");
   o.ele[0] = ranged("REV_PER");
   // An orbit outside the Sun: a semi-major axis of at least the Sun's radius.
@@ -253,14 +255,10 @@ void readTestBody(NbodixOptions& o, double* a) {
   o.ele[5] = ranged("PERIHELION_PASSING");
 }
 
-}  // namespace
-
-const OptionTable& nbodixOptionTable() { return table(); }
-
-void RDNBDX(NbodixOptions& o) {
-  const double pi = 4.0 * std::atan(1.0);
-  // Every option is checked against its row of the table here, before anything is
-  // integrated or written; a refused value ends the run with the table's message.
+// The equations, the initial values, the epoch and span, the tabular interval and the
+// integrator (method, step mode, order, step, tolerance, iterations).  Returns the
+// invariants' sampling SAMP_INVAR; DIRECTION the text of the summary.
+int equationsAndIntegrator(NbodixOptions& o, std::string& direction) {
   o.ide200 = integer("INI_DE_200");
   const int eq = choice("NEWTON_RELATIV");
   o.ieqn = eq < 0 ? 3 : 1 + eq;
@@ -281,9 +279,8 @@ void RDNBDX(NbodixOptions& o) {
   o.h0 = ranged("INITIAL_STEP");
   if (o.stepmode == 2) o.tol = ranged("MAXVEL");
   o.iter = integer("ITER_STEP");
-
   o.time[0] = DATMJD(o.year, o.month, o.day);
-  std::string direction = "FORWARDS  ";
+  direction = "FORWARDS  ";
   if (o.intLength < 0) {
     o.iback = 1;
     o.intLength = std::fabs(o.intLength);
@@ -292,8 +289,13 @@ void RDNBDX(NbodixOptions& o) {
     o.iback = 0;
   }
   o.time[1] = o.time[0] + o.intLength * 365.25;
+  return sampInvar;
+}
 
-  int incl[NBODIX_MAXBODY] = {}, nrev[NBODIX_MAXBODY], samp[NBODIX_MAXBODY];
+// The bodies integrated (INC_, NREV_, SAMP_ of each; the Sun with the relativistic
+// equations) in table order: INCL per table body, A the semi-major axis per listed body.
+void bodies(NbodixOptions& o, int sampInvar, int incl[NBODIX_MAXBODY], double a[NBODIX_MAXBODY]) {
+  int nrev[NBODIX_MAXBODY], samp[NBODIX_MAXBODY];
   for (int k = 0; k < NBODIX_MAXBODY; ++k) nrev[k] = samp[k] = -1;
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
     if (k == 9) continue;
@@ -306,7 +308,6 @@ void RDNBDX(NbodixOptions& o) {
   }
   incl[9] = o.ieqn == 2 ? 1 : 0;
   o.nbody = 0;
-  double a[NBODIX_MAXBODY] = {};
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
     if (incl[k] != 1) continue;
     const int n = o.nbody++;
@@ -318,13 +319,12 @@ void RDNBDX(NbodixOptions& o) {
   }
   o.samp[o.nbody] = sampInvar;
   if (o.nbody == 0) breaksRule("INC_MINOR", "AT LEAST ONE BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
+}
 
+// The variational equations of the test body (INC_VAR, VAR_SAMP, VAR_A ... VAR_U) and
+// its conjunction histograms (SPC_EFFECT).
+void variationalOptions(NbodixOptions& o, const int incl[NBODIX_MAXBODY]) {
   const bool test = o.list[o.nbody - 1] == 11;
-  // The reference planet and the test body's elements are read, and checked, when the
-  // test body is integrated; a run without it neither uses nor demands them.
-  if (test) readTestBody(o, a);
-
-  // Variational equations of the test body.
   o.nvar = 0;
   const int incVar = incl[10] != 0 ? integer("INC_VAR") : 0;
   o.incvar = incl[10] == 1 ? incVar : 0;
@@ -347,7 +347,14 @@ void RDNBDX(NbodixOptions& o) {
     READKEYS("SPC_EFFECT", v, irc);
     if (irc == 0) integer("SPC_EFFECT");
   }
+}
 
+// The options checked against each other: the multistep method's equations, the
+// tolerance without the test body, the step and tolerance against the shortest
+// revolution period.  Returns the order the integration uses.
+int crossChecks(NbodixOptions& o, const double a[NBODIX_MAXBODY]) {
+  const double pi = kPi;
+  const bool test = o.list[o.nbody - 1] == 11;
   const int neq = 3 * (o.nbody + o.nvar);
   if (o.method == 1 && neq > kMaxMultistepEqns)
     breaksRule("COLLOC_MULTI", "AT MOST 36 EQUATIONS WITH MULTISTEP: 3 PER BODY (INC_) AND PER VARIATIONAL VECTOR "
@@ -404,6 +411,12 @@ void RDNBDX(NbodixOptions& o) {
     }
   }
 
+  return qe;
+}
+
+// The size of the run against what a day of computing and the disks hold.
+void runSize(const NbodixOptions& o, int sampInvar, const double a[NBODIX_MAXBODY]) {
+  const double pi = kPi;
   // Size of the run (counted in doubles: the quotients may exceed any integer): the
   // tabular epochs computed and, with fixed steps, the steps (a day of computing), and
   // the bytes of the records written (a few GB): per body its elements (osculating at
@@ -437,8 +450,10 @@ void RDNBDX(NbodixOptions& o) {
                                    " DAYS: AT MOST " + OptionTable::numberText(NBODIX_MAXSTEPS) +
                                    " STEPS (A DAY OF COMPUTING); THIS RUN HAS " +
                                    OptionTable::numberText(std::ceil(span / o.h0)));
+}
 
-  // Input summary.
+// The input summary on the program output.
+void inputSummary(const NbodixOptions& o, const int incl[NBODIX_MAXBODY], const std::string& direction, int qe) {
   const int lu = UNITNR.LUOUT;
   write(lu, "(//' GENERATION OF PLANETARY SYSTEM',33X,A9,2X,A5/1X,79('*')//)", {CONSTS.DATE, CONSTS.TIME});
   write(lu, "(' NUMBER OF PLANETS: ',I2//5X,'NAME',5X,' #REV(MEAN ELE)',5X,'SAMPLING FOR PLANETS-FILE'/1X,58('-'))",
@@ -469,6 +484,27 @@ void RDNBDX(NbodixOptions& o) {
           {o.nvar});
     for (int j = 0; j < o.nvar; ++j) write(lu, "(' VAR EQN',I2,' ELEMENT=',A40)", {j + 1, std::string(texts[o.ivare[j] - 1])});
   }
+}
+
+}  // namespace
+
+const OptionTable& nbodixOptionTable() { return table(); }
+
+void RDNBDX(NbodixOptions& o) {
+  // Every option is checked against its row of the table here, before anything is
+  // integrated or written; a refused value ends the run with the table's message.
+  std::string direction;
+  const int sampInvar = equationsAndIntegrator(o, direction);
+  int incl[NBODIX_MAXBODY] = {};
+  double a[NBODIX_MAXBODY] = {};
+  bodies(o, sampInvar, incl, a);
+  // The reference planet and the test body's elements are read, and checked, when the
+  // test body is integrated; a run without it neither uses nor demands them.
+  if (o.list[o.nbody - 1] == 11) readTestBody(o, a);
+  variationalOptions(o, incl);
+  const int qe = crossChecks(o, a);
+  runSize(o, sampInvar, a);
+  inputSummary(o, incl, direction, qe);
 }
 
 }  // namespace tl
