@@ -104,13 +104,24 @@ void satelliteStation(const std::string& name, const FilePlace& asker, int& numb
   EXITRC(2);
 }
 
+// The fields of a record of the MPC and NEO layouts as read: the UT date (day with
+// its fraction), the right ascension (hours, minutes, seconds), the declination's sign
+// ("-" or "+"/blank), degrees, minutes and seconds, and the observatory code.
+struct MpcFields {
+  int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
+  double day = 0, rs = 0, ds = 0;
+  std::string sign, code;
+};
+
 // A record of the MPC and NEO layouts whose fields cannot be a date and a direction
 // (month outside 1 to 12, day outside 0 to 32, right ascension of 24 h or more,
 // minutes or seconds of 60 or more, a declination beyond 90 degrees) ends the run,
 // naming the file and the record: the orbit would be fitted to a place no telescope
 // saw.
-void checkMpcFields(int unit, const std::string& rec, int month, double day, int rh, int rm, double rs, int dd,
-                    int dm, double ds) {
+// Given:    UNIT and REC the file's unit and the record; F its fields
+void checkMpcFields(int unit, const std::string& rec, const MpcFields& f) {
+  const int month = f.month, rh = f.rh, rm = f.rm, dd = f.dd, dm = f.dm;
+  const double day = f.day, rs = f.rs, ds = f.ds;
   const char* what = nullptr;
   if (month < 1 || month > 12) what = "MONTH OUTSIDE 1 TO 12";
   else if (!(day >= 0.0 && day < 32.0)) what = "DAY OUTSIDE 0 TO 32";
@@ -222,19 +233,31 @@ void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
   EXITRC(2);
 }
 
-// One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
-// angles and station code.
-void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
-                    const std::string& sign, int dd, int dm, double ds, const std::string& code,
-                    RawObservation& o) {
-  const char sg = sign.empty() ? ' ' : sign[0];
+// One record of the MPC and NEO layouts read (RC the status of the read) taken as
+// observation I: an unreadable one skipped with a message, one without a year passed
+// over, one whose fields cannot be a date and a direction, or whose epoch lies outside
+// the ET-UT table, ends the run.
+// Given:    UNIT and REC the file's unit and the record; I; RC; F its fields
+// Returned: O the observation (UT epoch MJD, J2000.0 direction in radians, code) with
+//           its listing row; true when the record was taken
+bool takeMpcRecord(int unit, const std::string& rec, int I, int rc, const MpcFields& f, RawObservation& o) {
+  if (rc != 0) {
+    readError(unit, I);
+    return false;
+  }
+  if (f.year == 0) return false;
+  checkMpcFields(unit, rec, f);
+  checkEpochInTables(unit, rec, DATMJD(f.year, f.month, f.day));
+  const char sg = f.sign.empty() ? ' ' : f.sign[0];
   o.rowLayout = "(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)";
-  o.rowValues = fmt::Values(I, year, month, day, rh, rm, rs, 2, std::string(1, sg), dd, dm, ds, code);
+  o.rowValues = fmt::Values(I, f.year, f.month, f.day, f.rh, f.rm, f.rs, 2, std::string(1, sg), f.dd, f.dm, f.ds,
+                            f.code);
   o.flag = 2;
-  o.ut = DATMJD(year, month, day);
-  DMSRAD(0, ' ', rh, rm, rs, o.ra);
-  DMSRAD(1, sg, dd, dm, ds, o.de);
-  o.code = padTo(code, 3);
+  o.ut = DATMJD(f.year, f.month, f.day);
+  DMSRAD(0, ' ', f.rh, f.rm, f.rs, o.ra);
+  DMSRAD(1, sg, f.dd, f.dm, f.ds, o.de);
+  o.code = padTo(f.code, 3);
+  return true;
 }
 
 // A file that ends inside its last record (no line end after it) short of the
@@ -315,21 +338,12 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;
-    std::string name, n1, n2, mag, band, sign, code;
-    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
-    double day = 0, rs = 0, ds = 0;
+    std::string name, n1, n2, mag, band;
+    MpcFields f;
     const int rc = fmt::read("(A13,A1,A1,I4,1X,I2,1X,F9.6,I2,1X,I2,1X,F6.3,A1,I2,1X,I2,1X,F5.2,9X,A5,A1,6X,A3)",
-                             rec, {&name, &n1, &n2, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag,
-                                   &band, &code});
-    if (rc != 0) {
-      readError(unit, I);
-      continue;
-    }
-    if (year == 0) continue;
-    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
-    checkEpochInTables(unit, rec, DATMJD(year, month, day));
-    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
-    return;
+                             rec, {&name, &n1, &n2, &f.year, &f.month, &f.day, &f.rh, &f.rm, &f.rs, &f.sign, &f.dd,
+                                   &f.dm, &f.ds, &mag, &band, &f.code});
+    if (takeMpcRecord(unit, rec, I, rc, f, o)) return;
   }
 }
 
@@ -352,21 +366,14 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
       return;
     }
     if (skipShortRecord(unit, rec, 117, "RDNEO")) continue;
-    std::string obj, note, sign, band, code;
-    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
-    double day = 0, rs = 0, ds = 0, mag = 0;
+    std::string obj, note, band;
+    double mag = 0;
+    MpcFields f;
     const int rc = fmt::read(
         "(1X,A8,3X,A1,2X,I4,1X,I2,1X,F9.6,2X,I2,1X,I2,1X,F6.3,17X,A1,I2,1X,I2,1X,F5.2,18X,F4.1,1X,A1,15X,A3)", rec,
-        {&obj, &note, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag, &band, &code});
-    if (rc != 0) {
-      readError(unit, I);
-      continue;
-    }
-    if (year == 0) continue;
-    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
-    checkEpochInTables(unit, rec, DATMJD(year, month, day));
-    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
-    return;
+        {&obj, &note, &f.year, &f.month, &f.day, &f.rh, &f.rm, &f.rs, &f.sign, &f.dd, &f.dm, &f.ds, &mag, &band,
+         &f.code});
+    if (takeMpcRecord(unit, rec, I, rc, f, o)) return;
   }
 }
 
@@ -538,9 +545,7 @@ void warnTimeOrder(const FitkepObservations& OBS) {
     return;
   }
 }
-}  // namespace
 
-namespace {
 // The observations left out of the table, in one summary on the message file, the
 // program output and the console: one line per observatory code and reason with
 // the count.
@@ -562,7 +567,25 @@ void reportLeftOut(const std::string& file) {
     for (const std::string& l : lines) writeLine(u, l);
   st.leftOut.clear();
 }
-// The observation file of the keyword OBSFIL opened on the work unit; its name in NAME.
+
+// The observation file as BNGOBS reads it, and what the reading is asked:
+//   lu, name   the unit the file is open on, and its name (keyword OBSFIL)
+//   maxobs     the table's limit (observations)
+//   isys       minor planets: 2 the ecliptic J2000.0 (B1950.0 directions turned to
+//              J2000.0), else the directions as the records give them
+//   ccdMode    satellites: 1 the stations from the CCD station file (GSTACCD),
+//              else from the coordinate file (GETSTA)
+//   autoMode   1: an observatory missing from the station list is left out without
+//              a question
+struct ObservationSource {
+  int lu = 0;
+  std::string name;
+  int maxobs = 0, isys = 0, ccdMode = 0, autoMode = 0;
+};
+
+// The observation file opened on the work unit, the count of unreadable records reset.
+// Given:    the keyword OBSFIL
+// Returned: NAME the file's name; the unit (LUWORK)
 int openObservationFile(std::string& name) {
   int irc = 0, ios = 0;
   GTFLNA(1, "OBSFIL", name, irc);
@@ -573,15 +596,20 @@ int openObservationFile(std::string& name) {
   return lu;
 }
 
-// The heading of the listing: the title (naming the object) and the date and time.
+// The heading of the listing on LUOUT and the console.
+// Given:    OBS.TITLE (80 characters, naming the object); the run's date and time
 void listTitle(const FitkepObservations& OBS) {
   listRecords("(//A80)", {OBS.TITLE});
   listRecords("(/A80/' ',76('-')/)", {" DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME});
 }
 
-// The file is full at MAXOBS observations: STATUS 2, and the dimension warning when
-// another record follows (READREST: the rest of the file is searched for one).
-void tableFull(int lu, int MAXOBS, bool readRest, int& STATUS) {
+// The table full at SRC.maxobs observations: the dimension warning when another
+// record follows.
+// Given:    SRC.lu, SRC.maxobs; READREST true: the rest of the file is searched for
+//           a record that is not blank (false: one follows)
+// Returned: STATUS 2
+void tableFull(const ObservationSource& src, bool readRest, int& STATUS) {
+  const int lu = src.lu, MAXOBS = src.maxobs;
   STATUS = 2;
   bool more = !readRest;
   std::string rest;
@@ -592,10 +620,12 @@ void tableFull(int lu, int MAXOBS, bool readRest, int& STATUS) {
          MAXOBS + 1LL, MAXOBS, dimRc);
 }
 
-// The layout of a minor planet's file from its first record (1 MPC: an observatory
-// code in columns 78-80; 2 NEO: '!' in column 1; 3 OLD), the object named in the
-// title, the heading listed; the OLD layout's header skipped (the line "JJJJ" within
-// lines 2 to 101, the ET-UT table read).  False when the file holds no observations.
+// The layout of a minor planet's file from its first record, the object named in the
+// title and the heading listed; the OLD layout's header skipped (the line "JJJJ"
+// within lines 2 to 101) and the ET-UT table read.
+// Given:    LU the unit of the file, at its start
+// Returned: LAYOUT 1 MPC (an observatory code in columns 78-80), 2 NEO ('!' in
+//           column 1), 3 OLD; OBS.TITLE; false when the file holds no observations
 bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
   std::string first;
   readLine(lu, first);
@@ -639,12 +669,17 @@ bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
   return true;
 }
 
-// One minor-planet observation O into the table: the epoch in dynamical time, a
-// B1950.0 direction (flag 1) turned to J2000.0 for the ecliptic J2000.0 frame, the
-// observatory from the station list (BEOSTA; one not in the list, or off the ground,
-// is left out and counted), the row listed, and the observer's heliocentric position
-// (AU): the Sun's geocentric position reversed, less the observatory's.
-void minorPlanetObservation(const RawObservation& o, int ISYS, int AUTO, FitkepObservations& OBS) {
+// One minor-planet observation into the table, its row listed.  An observatory not
+// in the station list (BEOSTA), or off the ground, leaves the observation out,
+// counted for the summary.
+// Given:    SRC.isys, SRC.autoMode; O as a record reader returned it (UT epoch MJD,
+//           direction in radians, B1950.0 with flag 1)
+// Returned: OBS with one more observation: T the epoch in dynamical time (MJD), the
+//           direction (radians; J2000.0 when SRC.isys is 2), the observer's
+//           heliocentric position (AU: the Sun's geocentric position reversed, less
+//           the observatory's) and the observatory code
+void minorPlanetObservation(const ObservationSource& src, const RawObservation& o, FitkepObservations& OBS) {
+  const int ISYS = src.isys, AUTO = src.autoMode;
   const double etu = ETUTF(o.ut);
   const double t = o.ut + etu;
   double ra = o.ra, de = o.de;
@@ -678,7 +713,10 @@ void minorPlanetObservation(const RawObservation& o, int ISYS, int AUTO, FitkepO
 }
 
 // A minor planet's file: its layout, then every record by the layout's reader.
-void readMinorPlanets(int lu, int MAXOBS, int ISYS, int AUTO, FitkepObservations& OBS, int& STATUS) {
+// Given:    SRC (the file open at its start)
+// Returned: OBS the observations used; STATUS 2 when the table was full
+void readMinorPlanets(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
+  const int lu = src.lu, MAXOBS = src.maxobs;
   int layout = 1;
   if (!minorPlanetLayout(lu, OBS, layout)) return;
   if (layout == 3)
@@ -691,7 +729,7 @@ void readMinorPlanets(int lu, int MAXOBS, int ISYS, int AUTO, FitkepObservations
     if (OBS.NOBS >= MAXOBS) {
       // The table is full: the file is not read further (nothing beyond the limit
       // is read or listed); a warning when records follow.
-      tableFull(lu, MAXOBS, true, STATUS);
+      tableFull(src, true, STATUS);
       return;
     }
     const int I = OBS.NOBS + 1;
@@ -701,13 +739,15 @@ void readMinorPlanets(int lu, int MAXOBS, int ISYS, int AUTO, FitkepObservations
     else if (layout == 2) RDNEO(lu, I, o, st);
     else RDOLD(lu, I, o, st);
     if (st != 0) return;
-    minorPlanetObservation(o, ISYS, AUTO, OBS);
+    minorPlanetObservation(src, o, OBS);
   }
 }
 
-// The satellite observation's epoch MJD listed with the row of observation I: the
+// The listed row of satellite observation I, on LUOUT and the console: the epoch's
 // seconds to the millisecond, rounded as a whole, so that 59.9996 s shows as the next
-// minute, never as 60.000; the direction in hours and degrees with decimals.
+// minute, never as 60.000.
+// Given:    I; NUMBER and OBJECT the station's number and the object's name; MJD the
+//           epoch (UTC); RAHOURS (hours), DEDEGREES (degrees) the direction
 void listSatelliteRow(int I, int number, const std::string& object, double mjd, double raHours, double deDegrees) {
   int year = 0, month = 0;
   double day = 0;
@@ -727,8 +767,10 @@ void listSatelliteRow(int I, int number, const std::string& object, double mjd, 
   }
 }
 
-// The station's terrestrial position XSTA (m) at the epoch MJD (UTC) in the equator
-// and equinox J2000.0 (B): polar motion, sidereal time, nutation and precession.
+// A station's terrestrial position turned into the equator and equinox J2000.0: polar
+// motion, sidereal time, nutation and precession.
+// Given:    XSTA Earth-fixed position (m); MJD the epoch (UTC)
+// Returned: B the position in the equator J2000.0 (m)
 void stationInJ2000(const double xsta[3], double mjd, double b[3]) {
   double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
   POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
@@ -748,7 +790,9 @@ void stationInJ2000(const double xsta[3], double mjd, double b[3]) {
 
 // A record repeating the station and epoch of an earlier one is the same observation
 // twice (or two that contradict each other): both are used, with a warning naming
-// them, so that one can be marked.
+// them on LUERR, LUOUT and the console, so that one can be marked.
+// Given:    LU and REC the file's unit and the record; OBS the observations stored,
+//           STATIONNAMES their stations; MJD and STATION those of the record
 void warnRepeatedEpoch(int lu, const std::string& rec, const FitkepObservations& OBS,
                        const std::vector<std::string>& stationNames, double mjd, const std::string& station) {
   for (int k = 0; k < OBS.NOBS; ++k) {
@@ -766,12 +810,17 @@ void warnRepeatedEpoch(int lu, const std::string& rec, const FitkepObservations&
   }
 }
 
-// One satellite record REC of the file NAME (96 columns: station, object, MJD, right
-// ascension in hours and declination in degrees as sexagesimal fields): checked,
-// listed, its station placed in the equator J2000.0 (geocentric, m) and stored.
-// Records that cannot be read are skipped with a message.
-void satelliteRecord(int lu, const std::string& name, const std::string& rec, int CCD_MODE, FitkepObservations& OBS,
+// One satellite record of 96 columns (station, object, MJD, right ascension in hours
+// and declination in degrees as sexagesimal fields): checked, listed, its station
+// placed in the equator J2000.0 and stored.  A record that cannot be read is skipped
+// with a message.
+// Given:    SRC.lu, SRC.name, SRC.ccdMode; REC the record
+// Returned: OBS with one more observation: T and TMJD the epoch (MJD, UTC), the
+//           direction (radians), the station's geocentric position (m, equator
+//           J2000.0) and name; STATIONNAMES with the station's name
+void satelliteRecord(const ObservationSource& src, const std::string& rec, FitkepObservations& OBS,
                      std::vector<std::string>& stationNames) {
+  const int lu = src.lu;
   refuseCutRecord(lu, rec, 96, "BNGOBS");
   if (skipShortRecord(lu, rec, 96, "BNGOBS")) return;
   std::string station, object;
@@ -786,7 +835,7 @@ void satelliteRecord(int lu, const std::string& name, const std::string& rec, in
   checkEpochInPoleFile(lu, rec, mjd);
   double xsta[3] = {0, 0, 0};
   int number = 0;
-  if (CCD_MODE == 1) {
+  if (src.ccdMode == 1) {
     int rc = 0;
     GSTACCD(station, number, xsta, rc);
   } else {
@@ -812,7 +861,7 @@ void satelliteRecord(int lu, const std::string& name, const std::string& rec, in
   listSatelliteRow(OBS.NOBS + 1, number, object, mjd, raHours, deDegrees);
   double b[3];
   stationInJ2000(xsta, mjd, b);
-  checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
+  checkAboveHorizon(src.name, OBS.NOBS + 1, rec, station, ra, de, b);
   warnRepeatedEpoch(lu, rec, OBS, stationNames, mjd, station);
   OBS.push(mjd, ra, de, b, station);
   OBS.TMJD.push_back(mjd);
@@ -820,17 +869,18 @@ void satelliteRecord(int lu, const std::string& name, const std::string& rec, in
 }
 
 // A satellite's file: every record (blank lines are no observations).
-void readSatellites(int lu, const std::string& name, int MAXOBS, int CCD_MODE, FitkepObservations& OBS,
-                    int& STATUS) {
+// Given:    SRC (the file open at its start)
+// Returned: OBS the observations; STATUS 2 when the table was full
+void readSatellites(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
   std::vector<std::string> stationNames;  // of the observations stored
   std::string rec;
-  while (readLine(lu, rec)) {
-    if (OBS.NOBS >= MAXOBS) {
-      tableFull(lu, MAXOBS, false, STATUS);
+  while (readLine(src.lu, rec)) {
+    if (OBS.NOBS >= src.maxobs) {
+      tableFull(src, false, STATUS);
       return;
     }
     if (trimRight(rec).empty()) continue;
-    satelliteRecord(lu, name, rec, CCD_MODE, OBS, stationNames);
+    satelliteRecord(src, rec, OBS, stationNames);
   }
 }
 }  // namespace
@@ -840,21 +890,22 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   bngobsState().leftOut.clear();
   OBS.clear();
   OBS.TITLE = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
-  std::string name;
-  const int lu = openObservationFile(name);
-  if (MODE == 1) {
-    readMinorPlanets(lu, MAXOBS, ISYS, AUTO, OBS, STATUS);
-  } else {
-    ISYS = 0;
-    readSatellites(lu, name, MAXOBS, CCD_MODE, OBS, STATUS);
-  }
-  closeUnit(lu);
-  reportLeftOut(name);
+  ObservationSource src;
+  src.lu = openObservationFile(src.name);
+  if (MODE != 1) ISYS = 0;
+  src.maxobs = MAXOBS;
+  src.isys = ISYS;
+  src.ccdMode = CCD_MODE;
+  src.autoMode = AUTO;
+  if (MODE == 1) readMinorPlanets(src, OBS, STATUS);
+  else readSatellites(src, OBS, STATUS);
+  closeUnit(src.lu);
+  reportLeftOut(src.name);
   // Without a single observation there is nothing to choose from or to fit.
   if (OBS.NOBS == 0) {
     FilePlace p;
     p.keyword = "OBSFIL";
-    p.file = name;
+    p.file = src.name;
     fileFault(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE (KEYWORD OBSFIL)", p);
     EXITRC(2);
   }
