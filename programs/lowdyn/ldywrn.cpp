@@ -49,7 +49,7 @@ void LDYWRN(const LowdynOptions& o) {
     if (f.rockiv == 1) d.push_back("ROCKIV'S MODEL HAS NO SCALE: ITS CONSTANT D (R_D 1, RSW_DYX DYX) TAKES IT");
     warn("SC_DIRRAD 1 NOT USED: NO RADIATION-PRESSURE SCALE ESTIMATED", d);
   }
-  if (f.sattyp == 2) {
+  if (f.sattyp == 2 && o.ephorb != 1) {  // the ephemeris mode reads no SATNUM
     const std::string v = panelValue("SATNUM");
     long n = 0;
     bool number = !v.empty();

@@ -307,6 +307,14 @@ TEST_F(Run, ChoicesOutsideTheirValuesAreRefused) {
           << o;
       continue;
     }
+    // A keyword left out is named as missing, before any value is judged.
+    if (c.line.empty()) {
+      EXPECT_NE(o.find(std::string(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n"
+                                   "                KEYWORD   : ") + c.keyword + "\n"),
+                std::string::npos)
+          << o;
+      continue;
+    }
     EXPECT_NE(o.find(std::string(" *** SR RDDFQR: The value for keyword \"") + c.keyword +
                      "\" is not one of its choices.\n"),
               std::string::npos)

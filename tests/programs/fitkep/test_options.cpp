@@ -58,6 +58,8 @@ TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
   const std::vector<std::pair<std::string, std::string>> base = {
       {"PLA_SAT", "M_PLANET"}, {"INC_MERCURY", "0"}, {"INC_VENUS", "0"}, {"INC_EARTH", "0"}, {"INC_MARS", "0"},
       {"INC_JUPITER", "1"}, {"INC_SATURN", "1"}, {"INC_URANUS", "0"}, {"INC_NEPTUN", "0"}, {"INC_PLUTO", "0"},
+      // The satellite mode's bodies, read when PLA_SAT selects it.
+      {"INC_OBLATE", "1"}, {"INC_MOON", "0"}, {"INC_SUN", "0"},
       {"INC_NSELE", "0"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"ANALYTICAL_NUMERICAL", "ANALYTICAL"},
       {"PARABOLIC_SOLUTION", "0"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "10000"},
       {"AUTO_IMPRV", "1"}, {"AUTO_MARKS", "1"}, {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}};
@@ -111,7 +113,9 @@ TEST_F(Options, ValuesOutsideTheirRangesEndTheRunWithTheKeywordNamed) {
 // naming both keywords; AUTO_LOBS 0 alone is the file's last observation.
 TEST_F(Options, EmptyAutomaticWindowIsRefused) {
   for (const char* first : {"0", "1"}) {
-    setKeys({{"PLA_SAT", "M_PLANET"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "1"},
+    setKeys({{"PLA_SAT", "M_PLANET"}, {"INC_MERCURY", "0"}, {"INC_VENUS", "0"}, {"INC_EARTH", "0"},
+             {"INC_MARS", "0"}, {"INC_JUPITER", "1"}, {"INC_SATURN", "0"}, {"INC_URANUS", "0"},
+             {"INC_NEPTUN", "0"}, {"INC_PLUTO", "0"}, {"INC_NSELE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "1"},
              {"AUTO_FOBS", first}, {"AUTO_LOBS", "0"}, {"AUTO_IMPRV", "0"}, {"AUTO_MARKS", "0"},
              {"AUTO_CIRC", "0"}, {"CCD_MODE", "0"}});
     out_.str("");

@@ -56,14 +56,19 @@ TEST_F(Gtflna, RequiredOptionalExpandedAndDefnam) {
   }));
   EXPECT_EQ("", out());  // optional lookups are silent
 
+  // A blank name is GTFLNA's own message; a keyword missing from the file is named as
+  // missing (CKKEYS), not as a blank name.
+  EXPECT_EQ(1, run([&] { GTFLNA(1, "BLANK", name, irc); }));
+  EXPECT_EQ("\n *** SR GTFLNA: File name not found or blank\n                Keyword:  BLANK\n\n", out());
+  clearOut();
   EXPECT_EQ(1, run([&] { GTFLNA(1, "MISSING", name, irc); }));
   EXPECT_EQ("\n *** SR READKEYS: Keyword \"MISSING\" not found.\n" + std::string(18, ' ') +
                 "Input file name:  " + path +
-                "\n\n\n *** SR GTFLNA: File name not found or blank\n                Keyword:  MISSING\n\n",
+                "\n\n\n *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n"
+                "                KEYWORD   : MISSING\n"
+                "                INPUT FILE: " + path + "\n"
+                "                THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED\n\n",
             out());
-  clearOut();
-  EXPECT_EQ(1, run([&] { GTFLNA(1, "BLANK", name, irc); }));
-  EXPECT_EQ("\n *** SR GTFLNA: File name not found or blank\n                Keyword:  BLANK\n\n", out());
 }
 
 // A name is never cut (a result written under a name the user never gave is lost to

@@ -138,7 +138,9 @@ TEST_F(Frmtst, MissingKeywordEndsWithTheMessages) {
   EXPECT_EQ(1, run({inp}));
   EXPECT_EQ(header(), output());
   EXPECT_EQ("\n *** SR READKEYS: Keyword \"DATAFIL\" not found.\n" + std::string(18, ' ') + "Input file name:  " +
-                inp + "\n\n\n *** SR GTFLNA: File name not found or blank\n                Keyword:  DATAFIL\n\n",
+                inp + "\n\n\n *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n                KEYWORD   : DATAFIL\n"
+                "                INPUT FILE: " + inp + "\n"
+                "                THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED\n\n",
             messages());
   EXPECT_EQ("", console);
 }

@@ -296,7 +296,6 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
   // that changed from one integration to the next).
   keys["INTEGRATION_ORDER"] = {"12"};
   keys["TAB_INT"] = {"1"};
-  keys.erase("TABPOS");
   keys["SAMP_TAB"] = {"1"};
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out();

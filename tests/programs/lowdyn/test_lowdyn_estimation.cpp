@@ -371,8 +371,6 @@ TEST_P(LowdynEccentric, FitsItselfAndStatesConvergenceTruly) {
            {"TAB_INT", std::to_string(orbit.minutes)}, {"SAMP_TAB", "1"}, {"EPHFILE", "OBS.SP3"},
            {"SATTYP", "GPS/GLONASS"}, {"INITIAL_STEP", "300"}})
     keys[k] = {v};
-  keys.erase("TABPOS");
-  keys.erase("ELEFIL");
   // The ephemeris keywords; OBS.SP3 written with the EOP_PA code EOP.
   const auto ephemeris = keys;
   auto writeEphemeris = [&](const char* eop) {

@@ -90,9 +90,9 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"NEW_ARC_GAP", "0"}}, "NEW_ARC_GAP"},
       // Gravity-field degrees beyond the coefficient table or the field file.
       {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "130 0"}}, "POT_IND_NM"},
-      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 -1"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 -1"}}, "POT_IND_NM"},
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "121"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
-      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "71 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "71 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
       {{{"UPPER_N", "130"}}, "UPPER_N"},
       // The ephemeris mode: tabulation interval zero or too small for the arc.
       {{{"EPHORB", "EPHEMERIS"}, {"TAB_INT", "0"}}, "TAB_INT"},
@@ -132,7 +132,7 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"UPPER_N", "4"}, {"UPPER_M", "5"}}, "UPPER_M"},
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "10"}, {"POT_LIM_M", "12"}}, "POT_LIM_M"},
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "-5"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
-      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 3"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 3"}}, "POT_IND_NM"},
       // Physical values that cannot be negative (a negative area-to-mass ratio of the
       // drag made the state NaN and the run endless), beyond the lightest sheet, the
       // reals, the flux MSISE-90 computes, the Ap scale or a sigma of an Earth orbit.
@@ -175,8 +175,8 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"STOPUL", "2"}}, "STOPUL"},
       {{{"STOPUL", "YES"}}, "STOPUL"},
       {{{"STOPUL", "1"}, {"GAP_STOCH_R", "-5"}}, "GAP_STOCH_R"},
-      {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "-100000"}}, "RMS_STOCH_W"},
-      {{{"STOPUL", "1"}, {"RMS_STOCH_R", "1.2e7"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}}, "RMS_STOCH_R"},
+      {{{"STOPUL", "1"}, {"GAP_STOCH_R", "0"}, {"GAP_STOCH_S", "0"}, {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "-100000"}}, "RMS_STOCH_W"},
+      {{{"STOPUL", "1"}, {"GAP_STOCH_R", "0"}, {"GAP_STOCH_S", "0"}, {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1.2e7"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}}, "RMS_STOCH_R"},
       {{{"NEW_ARC_GAP", "3e9"}}, "NEW_ARC_GAP"},
   };
   const std::string field = tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT";

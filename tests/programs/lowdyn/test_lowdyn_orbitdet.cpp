@@ -397,7 +397,6 @@ TEST_F(LowdynOrbitDetermination, StackedGeopotentialCoefficients) {
   keys["INTEGRATION_ORDER"] = {"8"};
   keys["TAB_INT"] = {"1"};
   keys["SAMP_TAB"] = {"1"};
-  keys.erase("TABPOS");
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << listing();
   std::filesystem::rename(path("LOWDYN.SP3"), path("OBS.SP3"));

@@ -303,7 +303,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
                      centralField(1.0);
                      keys["YEAR"] = {year};
                      keys["SUNGRAV"] = keys["MOONGRAV"] = {"1"};
-                     keys.erase("EPHFILE");  // the SP3 header holds 1980 to 2132 (TablesAndResults)
+                     keys["EPHFILE"] = {""};  // no SP3 file: its header holds 1980 to 2132 (TablesAndResults)
                      writeInput();
                    },
                    0, {" Initial Epoch   = " + std::string(5 - std::strlen(year), ' ') + year + "  3  1.00000"}, -1,

@@ -50,6 +50,10 @@ const std::set<std::string> OUTPUT_KEYS = {"CREATE_STD",   "CREATE_EPHFILE", "CR
 const std::set<std::string> RMS_KEYS = {"RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD"};
 const std::set<std::string> PULSE_KEYS = {"STOCH_MAN",   "GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W",
                                           "RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
+// What only an orbit determination uses: the ephemeris mode reads none of it.
+const std::set<std::string> ESTIMATION_KEYS = {
+    "POT_EST", "RMS_APRIORI", "INTEGRATION_ORDER_VAR", "STEP_VAR", "TABSP3", "SATNUM", "NUM_ITER_ODET",
+    "NEW_ARC_GAP", "RSW_DYX", "R_D", "S_Y", "W_X", "R_D_SINCOS", "S_Y_SINCOS", "W_X_SINCOS", "STOPUL"};
 
 std::set<std::string> unite(std::initializer_list<std::set<std::string>> sets) {
   std::set<std::string> u;
@@ -89,7 +93,7 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
     std::set<std::string> notRead;
   } cases[] = {
       {"low satellite, pseudo-observations, everything on", {},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM"}})},
       {"navigation satellite, no radiation pressure, screening off, PPD file, no pulses",
        {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "PPD"}, {"STOPUL", "0"}, {"POT_LIM", "0"},
         {"POT_IND", "0"}, {"ALBEDO", "0"}},
@@ -98,28 +102,31 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
                "SC_ALBEDO"}})},
       {"ephemeris with revolution period, accelerometer data, no estimated field",
        {{"EPHORB", "EPHEMERIS"}, {"USE_REV", "1"}, {"NGR_ACC", "1"}, {"POT_EST", "0"}},
-       unite({RMS_KEYS, OUTPUT_KEYS,
-              {"SCREEN_OBS_AFTER", "SEMI_MAJOR", "POT_LIM", "POT_LIM_N", "POT_LIM_M", "POT_IND", "POT_IND_NM",
+       unite({RMS_KEYS, OUTPUT_KEYS, ESTIMATION_KEYS, PULSE_KEYS, LEO_KEYS,
+              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "SEMI_MAJOR", "POT_LIM", "POT_LIM_N", "POT_LIM_M", "POT_IND", "POT_IND_NM",
                "RPR0", "ROCKIV", "AIRDRAG", "ALBEDO", "SC_DIRRAD", "SC_ALBEDO", "NEW_ARC_AFTER"}})},
       {"ephemeris with semi-major axis",
        {{"EPHORB", "EPHEMERIS"}, {"SATTYP", "GPS/GLONASS"}},
-       unite({RMS_KEYS, OUTPUT_KEYS, LEO_KEYS,
-              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "REV_PER", "ROCKIV", "NEW_ARC_AFTER"}})},
+       unite({RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, ESTIMATION_KEYS, PULSE_KEYS,
+              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "REV_PER", "ROCKIV", "NEW_ARC_AFTER", "POT_LIM", "POT_LIM_N",
+               "POT_LIM_M", "POT_IND", "POT_IND_NM", "SC_DIRRAD", "SC_ALBEDO"}})},
       {"angle observations, screening off",
        {{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"CREATE_EPHFILE", "0"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER"}})},
+       // The angles' a-priori sigma is one arcsecond whatever RMS_APRIORI says.
+       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS,
+              {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER", "RMS_APRIORI", "SATNUM"}})},
       {"navigation satellite, pseudo-observations, only the tabular output",
        {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB"}},
        unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "SC_DIRRAD"}})},
       {"low satellite, no standard orbit, no result files",
        {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "0"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH"}})},
       {"tabular output alone asks for the spacing",
        {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "1"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "STD_ORDER", "STD_LENGTH"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "STD_ORDER", "STD_LENGTH"}})},
       {"low satellite without direct radiation pressure: no block model",
        {{"RPR0", "0"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SC_DIRRAD"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "SC_DIRRAD"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,7 +229,7 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
   {
     SCOPED_TRACE("ephemeris");
     const LowdynOptions o = read({{"EPHORB", "EPHEMERIS"}, {"EOP_PA", "NONE"}, {"LONG_NODE", "0"},
-                                  {"NEW_ARC_GAP", "30"}, {"NGR_ACC", "1"}, {"STOPUL", "1"}, {"GAP_STOCH_S", ""}});
+                                  {"NEW_ARC_GAP", "30"}, {"NGR_ACC", "1"}, {"STOPUL", "1"}});
     EXPECT_EQ(1, o.ephorb);
     EXPECT_EQ(3, o.frc.neq);
     EXPECT_EQ(2, o.frc.eopPa);
@@ -245,18 +252,21 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
     EXPECT_EQ(0, o.est.scAlbedo);
     EXPECT_EQ(0, o.createStd);
     EXPECT_EQ(0.0, o.stdLength);
-    EXPECT_EQ(60.0, o.gapStoch[0]);
-    EXPECT_EQ(2147483647.0, o.gapStoch[1]);  // blank: no pulses in S
+    EXPECT_EQ(0, o.est.stopul);  // pulses belong to the orbit determination
+    EXPECT_EQ(0.0, o.gapStoch[0]);
   }
   {
     SCOPED_TRACE("angle observations");
-    const LowdynOptions o = read({{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"NEW_ARC_GAP", ""}});
+    const LowdynOptions o = read(
+        {{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"NEW_ARC_GAP", ""}, {"GAP_STOCH_S", ""}});
     EXPECT_EQ(3, o.ephorb);
     EXPECT_EQ(21, o.frc.neq);
     EXPECT_EQ(1, o.frc.eopPa);
     EXPECT_EQ(0, o.est.screenObsAfter);
     EXPECT_EQ(10000000, o.est.newArcGap);
     EXPECT_EQ(10000000, o.est.newArcAfter);
+    EXPECT_EQ(60.0, o.gapStoch[0]);
+    EXPECT_EQ(2147483647.0, o.gapStoch[1]);  // blank: no pulses in S
   }
   {
     // A word outside the choices of an option without a mode for other text (also in

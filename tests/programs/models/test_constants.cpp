@@ -95,7 +95,8 @@ TEST_F(Constants, UndecodableValueStopsTheRun) {
 TEST_F(Constants, MissingKeywordOrFile) {
   keyword("OTHER", "x");
   EXPECT_EQ(1, run([] { DEFCON(); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name not found or blank")) << out();
+  EXPECT_NE(std::string::npos, out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE")) << out();
+  EXPECT_NE(std::string::npos, out().find("KEYWORD   : CONST")) << out();
   keyword("CONST", (dir / "NOFILE.DAT").string());
   clearOut();
   EXPECT_EQ(1, run([] { DEFCON(); }));

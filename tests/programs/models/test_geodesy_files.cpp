@@ -88,7 +88,8 @@ TEST_F(DatumFile, MalformedFileStopsWithAMessage) {
   keyword("OTHER", "x");
   clearOut();
   EXPECT_EQ(1, run([&] { GETDAT("ED50", a, b, shift, rot, scale); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name not found or blank"));
+  EXPECT_NE(std::string::npos, out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE")) << out();
+  EXPECT_NE(std::string::npos, out().find("KEYWORD   : DATUM")) << out();
 }
 
 namespace {

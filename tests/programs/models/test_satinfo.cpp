@@ -268,5 +268,6 @@ TEST_F(SatInfo, MalformedFilesStopWithTheirMessages) {
   clearOut();
   int att;
   EXPECT_EQ(1, run([&] { GTATTFLG(1, 1.0, att); }));
-  EXPECT_NE(std::string::npos, out().find(" *** SR GTFLNA: File name not found or blank"));
+  EXPECT_NE(std::string::npos, out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE")) << out();
+  EXPECT_NE(std::string::npos, out().find("KEYWORD   : SATELL")) << out();
 }
