@@ -104,13 +104,24 @@ void satelliteStation(const std::string& name, const FilePlace& asker, int& numb
   EXITRC(2);
 }
 
+// The fields of a record of the MPC and NEO layouts as read: the UT date (day with
+// its fraction), the right ascension (hours, minutes, seconds), the declination's sign
+// ("-" or "+"/blank), degrees, minutes and seconds, and the observatory code.
+struct MpcFields {
+  int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
+  double day = 0, rs = 0, ds = 0;
+  std::string sign, code;
+};
+
 // A record of the MPC and NEO layouts whose fields cannot be a date and a direction
 // (month outside 1 to 12, day outside 0 to 32, right ascension of 24 h or more,
 // minutes or seconds of 60 or more, a declination beyond 90 degrees) ends the run,
 // naming the file and the record: the orbit would be fitted to a place no telescope
 // saw.
-void checkMpcFields(int unit, const std::string& rec, int month, double day, int rh, int rm, double rs, int dd,
-                    int dm, double ds) {
+// Given:    UNIT and REC the file's unit and the record; F its fields
+void checkMpcFields(int unit, const std::string& rec, const MpcFields& f) {
+  const int month = f.month, rh = f.rh, rm = f.rm, dd = f.dd, dm = f.dm;
+  const double day = f.day, rs = f.rs, ds = f.ds;
   const char* what = nullptr;
   if (month < 1 || month > 12) what = "MONTH OUTSIDE 1 TO 12";
   else if (!(day >= 0.0 && day < 32.0)) what = "DAY OUTSIDE 0 TO 32";
@@ -222,19 +233,31 @@ void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
   EXITRC(2);
 }
 
-// One observation of the MPC and NEO layouts: listed, then stored with its UT epoch,
-// angles and station code.
-void mpcObservation(int I, int year, int month, double day, int rh, int rm, double rs,
-                    const std::string& sign, int dd, int dm, double ds, const std::string& code,
-                    RawObservation& o) {
-  const char sg = sign.empty() ? ' ' : sign[0];
+// One record of the MPC and NEO layouts read (RC the status of the read) taken as
+// observation I: an unreadable one skipped with a message, one without a year passed
+// over, one whose fields cannot be a date and a direction, or whose epoch lies outside
+// the ET-UT table, ends the run.
+// Given:    UNIT and REC the file's unit and the record; I; RC; F its fields
+// Returned: O the observation (UT epoch MJD, J2000.0 direction in radians, code) with
+//           its listing row; true when the record was taken
+bool takeMpcRecord(int unit, const std::string& rec, int I, int rc, const MpcFields& f, RawObservation& o) {
+  if (rc != 0) {
+    readError(unit, I);
+    return false;
+  }
+  if (f.year == 0) return false;
+  checkMpcFields(unit, rec, f);
+  checkEpochInTables(unit, rec, DATMJD(f.year, f.month, f.day));
+  const char sg = f.sign.empty() ? ' ' : f.sign[0];
   o.rowLayout = "(I4,3X,I4,1X,I2,1X,F8.5,2X,I2,1X,I2,1X,F5.2,1X,I1,1X,A1,I2,1X,I2,1X,F4.1,3X,A3)";
-  o.rowValues = fmt::Values(I, year, month, day, rh, rm, rs, 2, std::string(1, sg), dd, dm, ds, code);
+  o.rowValues = fmt::Values(I, f.year, f.month, f.day, f.rh, f.rm, f.rs, 2, std::string(1, sg), f.dd, f.dm, f.ds,
+                            f.code);
   o.flag = 2;
-  o.ut = DATMJD(year, month, day);
-  DMSRAD(0, ' ', rh, rm, rs, o.ra);
-  DMSRAD(1, sg, dd, dm, ds, o.de);
-  o.code = padTo(code, 3);
+  o.ut = DATMJD(f.year, f.month, f.day);
+  DMSRAD(0, ' ', f.rh, f.rm, f.rs, o.ra);
+  DMSRAD(1, sg, f.dd, f.dm, f.ds, o.de);
+  o.code = padTo(f.code, 3);
+  return true;
 }
 
 // A file that ends inside its last record (no line end after it) short of the
@@ -315,21 +338,12 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       continue;
     }
     if (skipShortRecord(unit, rec, 80, "RDMPC")) continue;
-    std::string name, n1, n2, mag, band, sign, code;
-    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
-    double day = 0, rs = 0, ds = 0;
+    std::string name, n1, n2, mag, band;
+    MpcFields f;
     const int rc = fmt::read("(A13,A1,A1,I4,1X,I2,1X,F9.6,I2,1X,I2,1X,F6.3,A1,I2,1X,I2,1X,F5.2,9X,A5,A1,6X,A3)",
-                             rec, {&name, &n1, &n2, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag,
-                                   &band, &code});
-    if (rc != 0) {
-      readError(unit, I);
-      continue;
-    }
-    if (year == 0) continue;
-    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
-    checkEpochInTables(unit, rec, DATMJD(year, month, day));
-    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
-    return;
+                             rec, {&name, &n1, &n2, &f.year, &f.month, &f.day, &f.rh, &f.rm, &f.rs, &f.sign, &f.dd,
+                                   &f.dm, &f.ds, &mag, &band, &f.code});
+    if (takeMpcRecord(unit, rec, I, rc, f, o)) return;
   }
 }
 
@@ -352,21 +366,14 @@ void RDNEO(int unit, int I, RawObservation& o, int& status) {
       return;
     }
     if (skipShortRecord(unit, rec, 117, "RDNEO")) continue;
-    std::string obj, note, sign, band, code;
-    int year = 0, month = 0, rh = 0, rm = 0, dd = 0, dm = 0;
-    double day = 0, rs = 0, ds = 0, mag = 0;
+    std::string obj, note, band;
+    double mag = 0;
+    MpcFields f;
     const int rc = fmt::read(
         "(1X,A8,3X,A1,2X,I4,1X,I2,1X,F9.6,2X,I2,1X,I2,1X,F6.3,17X,A1,I2,1X,I2,1X,F5.2,18X,F4.1,1X,A1,15X,A3)", rec,
-        {&obj, &note, &year, &month, &day, &rh, &rm, &rs, &sign, &dd, &dm, &ds, &mag, &band, &code});
-    if (rc != 0) {
-      readError(unit, I);
-      continue;
-    }
-    if (year == 0) continue;
-    checkMpcFields(unit, rec, month, day, rh, rm, rs, dd, dm, ds);
-    checkEpochInTables(unit, rec, DATMJD(year, month, day));
-    mpcObservation(I, year, month, day, rh, rm, rs, sign, dd, dm, ds, code, o);
-    return;
+        {&obj, &note, &f.year, &f.month, &f.day, &f.rh, &f.rm, &f.rs, &f.sign, &f.dd, &f.dm, &f.ds, &mag, &band,
+         &f.code});
+    if (takeMpcRecord(unit, rec, I, rc, f, o)) return;
   }
 }
 
@@ -538,9 +545,7 @@ void warnTimeOrder(const FitkepObservations& OBS) {
     return;
   }
 }
-}  // namespace
 
-namespace {
 // The observations left out of the table, in one summary on the message file, the
 // program output and the console: one line per observatory code and reason with
 // the count.
@@ -562,6 +567,322 @@ void reportLeftOut(const std::string& file) {
     for (const std::string& l : lines) writeLine(u, l);
   st.leftOut.clear();
 }
+
+// The observation file as BNGOBS reads it, and what the reading is asked:
+//   lu, name   the unit the file is open on, and its name (keyword OBSFIL)
+//   maxobs     the table's limit (observations)
+//   isys       minor planets: 2 the ecliptic J2000.0 (B1950.0 directions turned to
+//              J2000.0), else the directions as the records give them
+//   ccdMode    satellites: 1 the stations from the CCD station file (GSTACCD),
+//              else from the coordinate file (GETSTA)
+//   autoMode   1: an observatory missing from the station list is left out without
+//              a question
+struct ObservationSource {
+  int lu = 0;
+  std::string name;
+  int maxobs = 0, isys = 0, ccdMode = 0, autoMode = 0;
+};
+
+// The observation file opened on the work unit, the count of unreadable records reset.
+// Given:    the keyword OBSFIL
+// Returned: NAME the file's name; the unit (LUWORK)
+int openObservationFile(std::string& name) {
+  int irc = 0, ios = 0;
+  GTFLNA(1, "OBSFIL", name, irc);
+  const int lu = UNITNR.LUWORK;
+  OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
+  OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
+  bngobsState().unreadable = 0;
+  return lu;
+}
+
+// The heading of the listing on LUOUT and the console.
+// Given:    OBS.TITLE (80 characters, naming the object); the run's date and time
+void listTitle(const FitkepObservations& OBS) {
+  listRecords("(//A80)", {OBS.TITLE});
+  listRecords("(/A80/' ',76('-')/)", {" DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME});
+}
+
+// The table full at SRC.maxobs observations: the dimension warning when another
+// record follows.
+// Given:    SRC.lu, SRC.maxobs; READREST true: the rest of the file is searched for
+//           a record that is not blank (false: one follows)
+// Returned: STATUS 2
+void tableFull(const ObservationSource& src, bool readRest, int& STATUS) {
+  const int lu = src.lu, MAXOBS = src.maxobs;
+  STATUS = 2;
+  bool more = !readRest;
+  std::string rest;
+  while (!more && readLine(lu, rest)) more = !trimRight(rest).empty();
+  if (!more) return;
+  int dimRc = 0;
+  DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS", "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED",
+         MAXOBS + 1LL, MAXOBS, dimRc);
+}
+
+// The layout of a minor planet's file from its first record, the object named in the
+// title and the heading listed; the OLD layout's header skipped (the line "JJJJ"
+// within lines 2 to 101) and the ET-UT table read.
+// Given:    LU the unit of the file, at its start
+// Returned: LAYOUT 1 MPC (an observatory code in columns 78-80), 2 NEO ('!' in
+//           column 1), 3 OLD; OBS.TITLE; false when the file holds no observations
+bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
+  std::string first;
+  readLine(lu, first);
+  first = padTo(first, 80);
+  if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
+  else if (first[0] == '!') layout = 2;
+  else layout = 3;
+  FileUnits::instance().rewind(lu);
+  // MPC: the designation of the first record (columns 1-13: number or provisional
+  // designation) names the object in the headings that follow, as the OLD layout's name does.
+  if (layout == 1) {
+    std::string designation = first.substr(0, 13);
+    LFTADJ(designation);
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + trimRight(designation), 80);
+  } else if (layout == 3) {
+    std::string objectName;
+    fmt::read("(9X,A16)", first, {&objectName});
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+  }
+  listTitle(OBS);  // the first heading names the object as well
+  if (layout != 3) return true;
+  std::string line;
+  readLine(lu, line);
+  std::string objectName;
+  fmt::read("(9X,A16)", line, {&objectName});
+  OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
+  // The header line "JJJJ" is searched in lines 2 to 101; without it the
+  // observations are taken from line 102 (103 when line 101 is blank).
+  bool eof = false;
+  for (int k = 0; k < 100; ++k) {
+    if (!readLine(lu, line)) {
+      eof = true;
+      break;
+    }
+    if (padTo(line, 5).substr(1, 4) == "JJJJ") break;
+  }
+  std::string skip;
+  if (eof || !readLine(lu, skip)) return false;
+  loadEtut();  // the table read once; nothing is asked of it outside the observations
+  if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
+  return true;
+}
+
+// One minor-planet observation into the table, its row listed.  An observatory not
+// in the station list (BEOSTA), or off the ground, leaves the observation out,
+// counted for the summary.
+// Given:    SRC.isys, SRC.autoMode; O as a record reader returned it (UT epoch MJD,
+//           direction in radians, B1950.0 with flag 1)
+// Returned: OBS with one more observation: T the epoch in dynamical time (MJD), the
+//           direction (radians; J2000.0 when SRC.isys is 2), the observer's
+//           heliocentric position (AU: the Sun's geocentric position reversed, less
+//           the observatory's) and the observatory code
+void minorPlanetObservation(const ObservationSource& src, const RawObservation& o, FitkepObservations& OBS) {
+  const int ISYS = src.isys, AUTO = src.autoMode;
+  const double etu = ETUTF(o.ut);
+  const double t = o.ut + etu;
+  double ra = o.ra, de = o.de;
+  if (o.flag == 1 && ISYS == 2) {
+    const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
+    const double zero[3] = {0, 0, 0};
+    double e2[3], rate[3], par, rv;
+    FK4TO5(e, zero, 0.0, 0.0, e2, rate, par, rv);
+    ra = std::atan2(e2[1], e2[0]);
+    if (ra < 0) ra += 2.0 * 3.141592653589793;
+    de = std::asin(e2[2]);
+  }
+  double xsun[4], xsta[3];
+  std::string code = o.code;
+  const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
+  if (found == 2) {
+    bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
+                                                        : "NOT IN THE STATION LIST, NO ANSWER");
+    return;
+  }
+  if (found == 3) {
+    bngobsState().leaveOut(trimRight(code), "NO PARALLAX CONSTANTS IN THE STATION LIST (NOT ON THE GROUND)");
+    return;
+  }
+  // Used: listed with its number (the one the dialogue and AUTO_FOBS/AUTO_LOBS use).
+  if (!o.rowLayout.empty()) listRecords(o.rowLayout, o.rowValues);
+  SUNPOS(2, 0.5, t, xsun);
+  const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
+                         -xsun[2] / 149597870000.0 - xsta[2]};
+  OBS.push(t, ra, de, pos, code);
+}
+
+// A minor planet's file: its layout, then every record by the layout's reader.
+// Given:    SRC (the file open at its start)
+// Returned: OBS the observations used; STATUS 2 when the table was full
+void readMinorPlanets(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
+  const int lu = src.lu, MAXOBS = src.maxobs;
+  int layout = 1;
+  if (!minorPlanetLayout(lu, OBS, layout)) return;
+  if (layout == 3)
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS JB HH MM SS.SSS  ',"
+                "'VDD MM SS.SS    STA   M'/)");
+  else
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
+                "'HH MM SS.S   STA'/)");
+  for (;;) {
+    if (OBS.NOBS >= MAXOBS) {
+      // The table is full: the file is not read further (nothing beyond the limit
+      // is read or listed); a warning when records follow.
+      tableFull(src, true, STATUS);
+      return;
+    }
+    const int I = OBS.NOBS + 1;
+    RawObservation o;
+    int st = 0;
+    if (layout == 1) RDMPC(lu, I, o, st);
+    else if (layout == 2) RDNEO(lu, I, o, st);
+    else RDOLD(lu, I, o, st);
+    if (st != 0) return;
+    minorPlanetObservation(src, o, OBS);
+  }
+}
+
+// The listed row of satellite observation I, on LUOUT and the console: the epoch's
+// seconds to the millisecond, rounded as a whole, so that 59.9996 s shows as the next
+// minute, never as 60.000.
+// Given:    I; NUMBER and OBJECT the station's number and the object's name; MJD the
+//           epoch (UTC); RAHOURS (hours), DEDEGREES (degrees) the direction
+void listSatelliteRow(int I, int number, const std::string& object, double mjd, double raHours, double deDegrees) {
+  int year = 0, month = 0;
+  double day = 0;
+  const double whole = std::floor(mjd);
+  long long ms = std::llround((mjd - whole) * 86400000.0);
+  double dayStart = whole;
+  if (ms >= 86400000LL) ms -= 86400000LL, dayStart += 1.0;
+  MJDDAT(dayStart, year, month, day);
+  const int hh = static_cast<int>(ms / 3600000LL);
+  const int mm = static_cast<int>(ms / 60000LL % 60LL);
+  const double ss = static_cast<double>(ms % 60000LL) / 1000.0;
+  for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
+                                         {I, number, padTo(object, 8), year, month, static_cast<int>(day), hh, mm, ss,
+                                          raHours, deDegrees})) {
+    if (UNITNR.LUOUT != 6) writeLine(6, r);
+    writeLine(UNITNR.LUOUT, r);
+  }
+}
+
+// A station's terrestrial position turned into the equator and equinox J2000.0: polar
+// motion, sidereal time, nutation and precession.
+// Given:    XSTA Earth-fixed position (m); MJD the epoch (UTC)
+// Returned: B the position in the equator J2000.0 (m)
+void stationInJ2000(const double xsta[3], double mjd, double b[3]) {
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+  POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
+  const double W[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
+  const double tt = mjd + 0.0005924074074074074;
+  double P[3][3], N[3][3], R[3][3];
+  PRECMT(2, 5.0, tt, P);
+  NUTAMT(2, 2.0, tt, N);
+  const double theta = GMSTRA(mjd + ut1utc) + N[1][0];
+  ROTAXS(3, theta, R);
+  double a[3];
+  MATV3(xsta, W, a);
+  MATTV3(a, R, b);
+  MATTV3(b, N, a);
+  MATTV3(a, P, b);
+}
+
+// A record repeating the station and epoch of an earlier one is the same observation
+// twice (or two that contradict each other): both are used, with a warning naming
+// them on LUERR, LUOUT and the console, so that one can be marked.
+// Given:    LU and REC the file's unit and the record; OBS the observations stored,
+//           STATIONNAMES their stations; MJD and STATION those of the record
+void warnRepeatedEpoch(int lu, const std::string& rec, const FitkepObservations& OBS,
+                       const std::vector<std::string>& stationNames, double mjd, const std::string& station) {
+  for (int k = 0; k < OBS.NOBS; ++k) {
+    if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
+    FilePlace p = placeOnUnit(lu);
+    p.keyword = "OBSFIL";
+    p.text = trimRight(rec).substr(0, 120);
+    const std::vector<std::string> lines = faultLines(
+        " ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) +
+            " REPEATS THE STATION AND EPOCH OF OBSERVATION " + std::to_string(k + 1) + "; BOTH ARE USED (MARK ONE)",
+        p);
+    for (int u : fitkepMessageUnits())
+      for (const std::string& l : lines) writeLine(u, l);
+    return;
+  }
+}
+
+// One satellite record of 96 columns (station, object, MJD, right ascension in hours
+// and declination in degrees as sexagesimal fields): checked, listed, its station
+// placed in the equator J2000.0 and stored.  A record that cannot be read is skipped
+// with a message.
+// Given:    SRC.lu, SRC.name, SRC.ccdMode; REC the record
+// Returned: OBS with one more observation: T and TMJD the epoch (MJD, UTC), the
+//           direction (radians), the station's geocentric position (m, equator
+//           J2000.0) and name; STATIONNAMES with the station's name
+void satelliteRecord(const ObservationSource& src, const std::string& rec, FitkepObservations& OBS,
+                     std::vector<std::string>& stationNames) {
+  const int lu = src.lu;
+  refuseCutRecord(lu, rec, 96, "BNGOBS");
+  if (skipShortRecord(lu, rec, 96, "BNGOBS")) return;
+  std::string station, object;
+  double mjd = 0, raField = 0, deField = 0;
+  // A record without a station (cut after its first columns) is unreadable too.
+  if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
+      trimRight(station).empty()) {
+    skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
+    return;
+  }
+  checkSatelliteFields(lu, rec, raField, deField);
+  checkEpochInPoleFile(lu, rec, mjd);
+  double xsta[3] = {0, 0, 0};
+  int number = 0;
+  if (src.ccdMode == 1) {
+    int rc = 0;
+    GSTACCD(station, number, xsta, rc);
+  } else {
+    FilePlace asker = placeOnUnit(lu);
+    asker.keyword = "OBSFIL";
+    asker.text = trimRight(rec).substr(0, 120);
+    satelliteStation(station, asker, number, xsta);
+  }
+  if (OBS.NOBS == 0) {
+    OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);
+    listTitle(OBS);
+    listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
+                "'      RA(H)        DE(DEG) '/)");
+  }
+  const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
+  auto sexa = [](double v) {
+    double H, M, S;
+    sexagesimalParts(v, H, M, S);
+    return H + M / 60.0 + S / 3600.0;
+  };
+  const double raHours = sexa(raField), deDegrees = sexa(deField);
+  const double ra = raHours * pi / 12.0, de = deDegrees * pi / 180.0;
+  listSatelliteRow(OBS.NOBS + 1, number, object, mjd, raHours, deDegrees);
+  double b[3];
+  stationInJ2000(xsta, mjd, b);
+  checkAboveHorizon(src.name, OBS.NOBS + 1, rec, station, ra, de, b);
+  warnRepeatedEpoch(lu, rec, OBS, stationNames, mjd, station);
+  OBS.push(mjd, ra, de, b, station);
+  OBS.TMJD.push_back(mjd);
+  stationNames.push_back(trimRight(station));
+}
+
+// A satellite's file: every record (blank lines are no observations).
+// Given:    SRC (the file open at its start)
+// Returned: OBS the observations; STATUS 2 when the table was full
+void readSatellites(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
+  std::vector<std::string> stationNames;  // of the observations stored
+  std::string rec;
+  while (readLine(src.lu, rec)) {
+    if (OBS.NOBS >= src.maxobs) {
+      tableFull(src, false, STATUS);
+      return;
+    }
+    if (trimRight(rec).empty()) continue;
+    satelliteRecord(src, rec, OBS, stationNames);
+  }
+}
 }  // namespace
 
 void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObservations& OBS, int& STATUS) {
@@ -569,241 +890,22 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   bngobsState().leftOut.clear();
   OBS.clear();
   OBS.TITLE = padTo(" ORBIT DETERMINATION FOR OBJECT ", 80);
-  const std::string head = " DATE: " + CONSTS.DATE + " TIME: " + CONSTS.TIME;
-  auto listTitle = [&]() {
-    listRecords("(//A80)", {OBS.TITLE});
-    listRecords("(/A80/' ',76('-')/)", {head});
-  };
-  std::string name;
-  int irc = 0, ios = 0;
-  GTFLNA(1, "OBSFIL", name, irc);
-  const int lu = UNITNR.LUWORK;
-  OPNFIL(lu, name, "OLD", "FORMATTED", " ", " ", ios);
-  OPNERR(UNITNR.LUERR, lu, ios, name, "BNGOBS");
-  bngobsState().unreadable = 0;
-
-  if (MODE == 1) {
-    std::string first;
-    readLine(lu, first);
-    first = padTo(first, 80);
-    int layout;  // 1 MPC, 2 NEO, 3 OLD
-    if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
-    else if (first[0] == '!') layout = 2;
-    else layout = 3;
-    FileUnits::instance().rewind(lu);
-    // MPC: the designation of the first record (columns 1-13: number or provisional
-    // designation) names the object in the headings that follow, as the OLD layout's name does.
-    if (layout == 1) {
-      std::string designation = first.substr(0, 13);
-      LFTADJ(designation);
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + trimRight(designation), 80);
-    } else if (layout == 3) {
-      std::string objectName;
-      fmt::read("(9X,A16)", first, {&objectName});
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-    }
-    listTitle();  // the first heading names the object as well
-    bool go = true;
-    if (layout == 3) {
-      std::string line;
-      readLine(lu, line);
-      std::string objectName;
-      fmt::read("(9X,A16)", line, {&objectName});
-      OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-      // The header line "JJJJ" is searched in lines 2 to 101; without it the
-      // observations are taken from line 102 (103 when line 101 is blank).
-      bool eof = false;
-      for (int k = 0; k < 100; ++k) {
-        if (!readLine(lu, line)) {
-          eof = true;
-          break;
-        }
-        if (padTo(line, 5).substr(1, 4) == "JJJJ") break;
-      }
-      std::string skip;
-      if (eof || !readLine(lu, skip)) {
-        go = false;
-      } else {
-        loadEtut();  // the table read once; nothing is asked of it outside the observations
-        if (!trimRight(line).empty()) FileUnits::instance().backspace(lu);
-      }
-    }
-    if (go) {
-      if (layout == 3)
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS JB HH MM SS.SSS  ',"
-                    "'VDD MM SS.SS    STA   M'/)");
-      else
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   JJJJ MM DD.DDDDD  HH MM SS.SS JB ',"
-                    "'HH MM SS.S   STA'/)");
-      for (;;) {
-        if (OBS.NOBS >= MAXOBS) {
-          // The table is full: the file is not read further (nothing beyond the limit
-          // is read or listed); a warning when records follow.
-          STATUS = 2;
-          std::string rest;
-          bool more = false;
-          while (!more && readLine(lu, rest)) more = !trimRight(rest).empty();
-          if (more) {
-            int dimRc = 0;
-            DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
-                   "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
-          }
-          break;
-        }
-        const int I = OBS.NOBS + 1;
-        RawObservation o;
-        int st = 0;
-        if (layout == 1) RDMPC(lu, I, o, st);
-        else if (layout == 2) RDNEO(lu, I, o, st);
-        else RDOLD(lu, I, o, st);
-        if (st != 0) break;
-        const double etu = ETUTF(o.ut);
-        const double t = o.ut + etu;
-        double ra = o.ra, de = o.de;
-        if (o.flag == 1 && ISYS == 2) {
-          const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
-          const double zero[3] = {0, 0, 0};
-          double e2[3], rate[3], par, rv;
-          FK4TO5(e, zero, 0.0, 0.0, e2, rate, par, rv);
-          ra = std::atan2(e2[1], e2[0]);
-          if (ra < 0) ra += 2.0 * 3.141592653589793;
-          de = std::asin(e2[2]);
-        }
-        double xsun[4], xsta[3];
-        std::string code = o.code;
-        const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
-        if (found == 2) {
-          bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
-                                                              : "NOT IN THE STATION LIST, NO ANSWER");
-          continue;
-        }
-        if (found == 3) {
-          bngobsState().leaveOut(trimRight(code), "NO PARALLAX CONSTANTS IN THE STATION LIST (NOT ON THE GROUND)");
-          continue;
-        }
-        // Used: listed with its number (the one the dialogue and AUTO_FOBS/AUTO_LOBS use).
-        if (!o.rowLayout.empty()) listRecords(o.rowLayout, o.rowValues);
-        SUNPOS(2, 0.5, t, xsun);
-        const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
-                               -xsun[2] / 149597870000.0 - xsta[2]};
-        OBS.push(t, ra, de, pos, code);
-      }
-    }
-  } else {
-    ISYS = 0;
-    std::vector<std::string> stationNames;  // of the observations stored
-    std::string rec;
-    int year = 0, month = 0, hh = 0, mm = 0;
-    double day = 0, ss = 0;
-    while (readLine(lu, rec)) {
-      if (OBS.NOBS >= MAXOBS) {
-        int dimRc = 0;
-        DIMTST(0, 1, 2, "BNGOBS", "MAXOBS", "OBSERVATIONS",
-               "THE FIRST " + std::to_string(MAXOBS) + " OBSERVATIONS ARE USED", MAXOBS + 1LL, MAXOBS, dimRc);
-        STATUS = 2;
-        break;
-      }
-      if (trimRight(rec).empty()) continue;  // a blank line is no observation
-      refuseCutRecord(lu, rec, 96, "BNGOBS");
-      if (skipShortRecord(lu, rec, 96, "BNGOBS")) continue;
-      std::string station, object;
-      double mjd = 0, raField = 0, deField = 0;
-      // A record without a station (cut after its first columns) is unreadable too.
-      if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", rec, {&station, &object, &mjd, &raField, &deField}) != 0 ||
-          trimRight(station).empty()) {
-        skipRecord(lu, OBS.NOBS + 1, trimRight(rec), 96);  // the whole record (96 columns)
-        continue;
-      }
-      checkSatelliteFields(lu, rec, raField, deField);
-      checkEpochInPoleFile(lu, rec, mjd);
-      double xsta[3] = {0, 0, 0};
-      int number = 0;
-      if (CCD_MODE == 1) {
-        int rc = 0;
-        GSTACCD(station, number, xsta, rc);
-      } else {
-        FilePlace asker = placeOnUnit(lu);
-        asker.keyword = "OBSFIL";
-        asker.text = trimRight(rec).substr(0, 120);
-        satelliteStation(station, asker, number, xsta);
-      }
-      if (OBS.NOBS == 0) {
-        OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(object, 35), 80);
-        listTitle();
-        listRecords("('  OBSERVATIONS'/'  ------------'//'  NR   STATION OBJECT     YYYY MM DD  HH MM SS.SSS',"
-                    "'      RA(H)        DE(DEG) '/)");
-      }
-      // The epoch listed to the millisecond of its seconds field: rounded as a whole,
-      // so that 59.9996 s shows as the next minute, never as 60.000.
-      {
-        const double whole = std::floor(mjd);
-        long long ms = std::llround((mjd - whole) * 86400000.0);
-        double dayStart = whole;
-        if (ms >= 86400000LL) ms -= 86400000LL, dayStart += 1.0;
-        MJDDAT(dayStart, year, month, day);
-        hh = static_cast<int>(ms / 3600000LL);
-        mm = static_cast<int>(ms / 60000LL % 60LL);
-        ss = static_cast<double>(ms % 60000LL) / 1000.0;
-      }
-      const double pi = CONSTS.PI != 0.0 ? CONSTS.PI : 3.141592653589793;
-      auto sexa = [](double v) {
-        double H, M, S;
-        sexagesimalParts(v, H, M, S);
-        return H + M / 60.0 + S / 3600.0;
-      };
-      const double raHours = sexa(raField), deDegrees = sexa(deField);
-      const double ra = raHours * pi / 12.0, de = deDegrees * pi / 180.0;
-      // The row lists the direction in hours and degrees with decimals (RA(H), DE(DEG)).
-      for (const auto& r : fmt::writeRecords("(I4,5X,I3,3X,A8,2X,I5,2I3,I4,I3,F7.3,F13.6,F13.5)",
-                                             {OBS.NOBS + 1, number, padTo(object, 8), year, month,
-                                              static_cast<int>(day), hh, mm, ss, raHours, deDegrees})) {
-        if (UNITNR.LUOUT != 6) writeLine(6, r);
-        writeLine(UNITNR.LUOUT, r);
-      }
-      double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-      POLVAL(mjd, 0, xp, yp, ut1utc, gpsutc);
-      const double W[3][3] = {{1.0, 0.0, -xp}, {0.0, 1.0, yp}, {xp, -yp, 1.0}};
-      const double tt = mjd + 0.0005924074074074074;
-      double P[3][3], N[3][3], R[3][3];
-      PRECMT(2, 5.0, tt, P);
-      NUTAMT(2, 2.0, tt, N);
-      const double theta = GMSTRA(mjd + ut1utc) + N[1][0];
-      ROTAXS(3, theta, R);
-      double a[3], b[3];
-      MATV3(xsta, W, a);
-      MATTV3(a, R, b);
-      MATTV3(b, N, a);
-      MATTV3(a, P, b);
-      checkAboveHorizon(name, OBS.NOBS + 1, rec, station, ra, de, b);
-      // A record repeating the station and epoch of an earlier one is the same
-      // observation twice (or two that contradict each other): both are used, with a
-      // warning naming them, so that one can be marked.
-      for (int k = 0; k < OBS.NOBS; ++k) {
-        if (OBS.TMJD[k] != mjd || stationNames[k] != trimRight(station)) continue;
-        FilePlace p = placeOnUnit(lu);
-        p.keyword = "OBSFIL";
-        p.text = trimRight(rec).substr(0, 120);
-        const std::vector<std::string> lines =
-            faultLines(" ### SR BNGOBS: OBSERVATION " + std::to_string(OBS.NOBS + 1) +
-                           " REPEATS THE STATION AND EPOCH OF OBSERVATION " + std::to_string(k + 1) +
-                           "; BOTH ARE USED (MARK ONE)",
-                       p);
-        for (int u : fitkepMessageUnits())
-          for (const std::string& l : lines) writeLine(u, l);
-        break;
-      }
-      OBS.push(mjd, ra, de, b, station);
-      OBS.TMJD.push_back(mjd);
-      stationNames.push_back(trimRight(station));
-    }
-  }
-  closeUnit(lu);
-  reportLeftOut(name);
+  ObservationSource src;
+  src.lu = openObservationFile(src.name);
+  if (MODE != 1) ISYS = 0;
+  src.maxobs = MAXOBS;
+  src.isys = ISYS;
+  src.ccdMode = CCD_MODE;
+  src.autoMode = AUTO;
+  if (MODE == 1) readMinorPlanets(src, OBS, STATUS);
+  else readSatellites(src, OBS, STATUS);
+  closeUnit(src.lu);
+  reportLeftOut(src.name);
   // Without a single observation there is nothing to choose from or to fit.
   if (OBS.NOBS == 0) {
     FilePlace p;
     p.keyword = "OBSFIL";
-    p.file = name;
+    p.file = src.name;
     fileFault(" *** SR BNGOBS: NO OBSERVATIONS FOUND IN THE OBSERVATION FILE (KEYWORD OBSFIL)", p);
     EXITRC(2);
   }

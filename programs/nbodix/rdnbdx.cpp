@@ -220,17 +220,37 @@ double accurateStepFraction(int method, int q) {
 }
 int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCollocation; }
 
+const double kPi = 4.0 * std::atan(1.0);
+
 [[noreturn]] void breaksRule(const std::string& keyword, const std::string& expected) {
   table().reportRule(keyword, text(keyword), expected);
   EXITRC(2);
 }
 
-// The reference planet (REF_PLANET) and the test body's elements: its period in units
-// of the reference planet's (REV_PER), ECCENTRICITY, INCLINATION, NODE and PERIHELION
-// (degrees to radians) and PERIHELION_PASSING (periods); its semi-major axis (AU) into
-// A[NBODY-1], the last listed body.  Returned in O.
+// What the stages of RDNBDX hand on to each other besides the options:
+//   sampInvar  the invariants' sampling SAMP_INVAR (tabular epochs; 0: none)
+//   direction  "FORWARDS  " or "BACKWARDS ", the summary's text
+//   incl       per body of NBODIX_BODIES: 1 integrated, else 0
+//   a          per listed body (the order of the options' LIST): the semi-major axis
+//              (AU; 0 for the Sun)
+//   qe         the order the integration uses (N to N + 15)
+struct OptionStages {
+  int sampInvar = 0;
+  std::string direction;
+  int incl[NBODIX_MAXBODY] = {};
+  double a[NBODIX_MAXBODY] = {};
+  int qe = 0;
+};
+
+// The reference planet and the test body's elements, for a run that integrates the
+// test body (the last listed body).
+// Given:    O.nbody; the keywords REF_PLANET, REV_PER (periods of the reference
+//           planet), ECCENTRICITY, INCLINATION, NODE, PERIHELION (degrees) and
+//           PERIHELION_PASSING (periods)
+// Returned: O.iref (1-based in NBODIX_BODIES), O.ele (REV_PER, e, i, node, perihelion
+//           in radians, passing); A[O.nbody - 1] the test body's semi-major axis (AU)
 void readTestBody(NbodixOptions& o, double* a) {
-  const double pi = 4.0 * std::atan(1.0);
+  const double pi = kPi;
   o.iref = 1 + choice("REF_PLANET");
   o.ele[0] = ranged("REV_PER");
   // An orbit outside the Sun: a semi-major axis of at least the Sun's radius.
@@ -253,14 +273,16 @@ void readTestBody(NbodixOptions& o, double* a) {
   o.ele[5] = ranged("PERIHELION_PASSING");
 }
 
-}  // namespace
-
-const OptionTable& nbodixOptionTable() { return table(); }
-
-void RDNBDX(NbodixOptions& o) {
-  const double pi = 4.0 * std::atan(1.0);
-  // Every option is checked against its row of the table here, before anything is
-  // integrated or written; a refused value ends the run with the table's message.
+// The equations, the initial values, the epoch and span, the tabular interval and the
+// integrator.
+// Given:    the keywords INI_DE_200, NEWTON_RELATIV, YEAR, MONTH, DAY, INT_LENGTH
+//           (years), TAB_INT_OUT (days), SAMP_INVAR, FIXED_AUTO, COLLOC_MULTI
+//           (fixed steps), INTEGRATION_ORDER, INITIAL_STEP (days), MAXVEL (AU/day,
+//           automatic steps), ITER_STEP
+// Returned: O.ide200, ieqn, year, month, day, intLength (years, not negative), iback,
+//           dtab (days), stepmode, method, q, h0 (days), tol (AU/day), iter, time
+//           (MJD); S.sampInvar, S.direction
+void equationsAndIntegrator(NbodixOptions& o, OptionStages& s) {
   o.ide200 = integer("INI_DE_200");
   const int eq = choice("NEWTON_RELATIV");
   o.ieqn = eq < 0 ? 3 : 1 + eq;
@@ -273,7 +295,7 @@ void RDNBDX(NbodixOptions& o) {
   o.day = ranged("DAY");
   o.intLength = ranged("INT_LENGTH");
   o.dtab = ranged("TAB_INT_OUT");
-  const int sampInvar = integer("SAMP_INVAR");
+  s.sampInvar = integer("SAMP_INVAR");
   o.stepmode = 1 + choice("FIXED_AUTO");
   if (o.stepmode == 1) o.method = 1 + choice("COLLOC_MULTI");
   else o.method = 2;
@@ -281,53 +303,60 @@ void RDNBDX(NbodixOptions& o) {
   o.h0 = ranged("INITIAL_STEP");
   if (o.stepmode == 2) o.tol = ranged("MAXVEL");
   o.iter = integer("ITER_STEP");
-
   o.time[0] = DATMJD(o.year, o.month, o.day);
-  std::string direction = "FORWARDS  ";
+  s.direction = "FORWARDS  ";
   if (o.intLength < 0) {
     o.iback = 1;
     o.intLength = std::fabs(o.intLength);
-    direction = "BACKWARDS ";
+    s.direction = "BACKWARDS ";
   } else {
     o.iback = 0;
   }
   o.time[1] = o.time[0] + o.intLength * 365.25;
+}
 
-  int incl[NBODIX_MAXBODY] = {}, nrev[NBODIX_MAXBODY], samp[NBODIX_MAXBODY];
+// The bodies integrated, in the order of NBODIX_BODIES (the Sun with the
+// relativistic equations).
+// Given:    O.ieqn, S.sampInvar; the keywords INC_, NREV_ and SAMP_ of each body
+// Returned: O.nbody, list, names, nrev, samp (samp[nbody] the invariants' sampling);
+//           S.incl, S.a (AU)
+void bodies(NbodixOptions& o, OptionStages& s) {
+  int nrev[NBODIX_MAXBODY], samp[NBODIX_MAXBODY];
   for (int k = 0; k < NBODIX_MAXBODY; ++k) nrev[k] = samp[k] = -1;
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
     if (k == 9) continue;
     const std::string sfx = NBODIX_BODIES[k].suffix;
-    incl[k] = integer("INC_" + sfx);
-    if (incl[k] == 1) {
+    s.incl[k] = integer("INC_" + sfx);
+    if (s.incl[k] == 1) {
       nrev[k] = integer("NREV_" + sfx);
       samp[k] = integer("SAMP_" + sfx);
     }
   }
-  incl[9] = o.ieqn == 2 ? 1 : 0;
+  s.incl[9] = o.ieqn == 2 ? 1 : 0;
   o.nbody = 0;
-  double a[NBODIX_MAXBODY] = {};
   for (int k = 0; k < NBODIX_MAXBODY; ++k) {
-    if (incl[k] != 1) continue;
+    if (s.incl[k] != 1) continue;
     const int n = o.nbody++;
     o.list[n] = k + 1;
     o.names[n] = NBODIX_BODIES[k].name;
     o.nrev[n] = nrev[k];
     o.samp[n] = samp[k];
-    a[n] = NBODIX_BODIES[k].a;
+    s.a[n] = NBODIX_BODIES[k].a;
   }
-  o.samp[o.nbody] = sampInvar;
+  o.samp[o.nbody] = s.sampInvar;
   if (o.nbody == 0) breaksRule("INC_MINOR", "AT LEAST ONE BODY TO INTEGRATE (INC_MERCURY ... INC_MINOR)");
+}
 
+// The variational equations of the test body and its conjunction histograms.
+// Given:    O.nbody, list, ieqn, S.incl; the keywords INC_VAR, VAR_SAMP, VAR_A ...
+//           VAR_U and SPC_EFFECT (checked only)
+// Returned: O.nvar, incvar, varsamp (tabular epochs), ivare (1 a, 2 e, 3 i, 4 node,
+//           5 perihelion, 6 argument of latitude)
+void variationalOptions(NbodixOptions& o, const OptionStages& s) {
   const bool test = o.list[o.nbody - 1] == 11;
-  // The reference planet and the test body's elements are read, and checked, when the
-  // test body is integrated; a run without it neither uses nor demands them.
-  if (test) readTestBody(o, a);
-
-  // Variational equations of the test body.
   o.nvar = 0;
-  const int incVar = incl[10] != 0 ? integer("INC_VAR") : 0;
-  o.incvar = incl[10] == 1 ? incVar : 0;
+  const int incVar = s.incl[10] != 0 ? integer("INC_VAR") : 0;
+  o.incvar = s.incl[10] == 1 ? incVar : 0;
   if (incVar != 0) {
     o.varsamp = integer("VAR_SAMP");
     static const char* const flags[6] = {"VAR_A", "VAR_E", "VAR_I", "VAR_N", "VAR_P", "VAR_U"};
@@ -347,7 +376,19 @@ void RDNBDX(NbodixOptions& o) {
     READKEYS("SPC_EFFECT", v, irc);
     if (irc == 0) integer("SPC_EFFECT");
   }
+}
 
+// The options checked against each other: the multistep method's equations, the
+// tolerance without the test body, the order, the step and the tolerance against the
+// shortest revolution period (a step or tolerance beyond its bounds is moved to the
+// bound with a message on LUERR).
+// Given:    O.nbody, list, nvar, method, stepmode, q; S.a (AU)
+// Given and returned: O.h0 (days), O.tol (AU/day)
+// Returned: S.qe
+void crossChecks(NbodixOptions& o, OptionStages& s) {
+  const double* a = s.a;
+  const double pi = kPi;
+  const bool test = o.list[o.nbody - 1] == 11;
   const int neq = 3 * (o.nbody + o.nvar);
   if (o.method == 1 && neq > kMaxMultistepEqns)
     breaksRule("COLLOC_MULTI", "AT MOST 36 EQUATIONS WITH MULTISTEP: 3 PER BODY (INC_) AND PER VARIATIONAL VECTOR "
@@ -365,7 +406,7 @@ void RDNBDX(NbodixOptions& o) {
   // that mean nothing.
   const bool checkStep = true;
   // (The summary prints this order: the one the integration uses.)
-  const int qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
+  const int qe = s.qe = std::min(std::max(o.q, kEquationOrder), kEquationOrder + 15);
   // The lowest orders keep the planets on their orbits only with steps of a few
   // thousandths of the shortest period (the multistep rule divides by Q - 2): refused.
   const int lowest = lowestOrder(o.method);
@@ -403,7 +444,16 @@ void RDNBDX(NbodixOptions& o) {
       o.tol = vmax;
     }
   }
+}
 
+// The size of the run against what a day of computing and the disks hold: a run
+// beyond either ends with the table's message.
+// Given:    O.time (MJD), dtab (days), h0 (days), stepmode, nbody, list, ieqn, nrev,
+//           samp, nvar, varsamp; S.sampInvar, S.a (AU)
+void runSize(const NbodixOptions& o, const OptionStages& s) {
+  const int sampInvar = s.sampInvar;
+  const double* a = s.a;
+  const double pi = kPi;
   // Size of the run (counted in doubles: the quotients may exceed any integer): the
   // tabular epochs computed and, with fixed steps, the steps (a day of computing), and
   // the bytes of the records written (a few GB): per body its elements (osculating at
@@ -437,8 +487,11 @@ void RDNBDX(NbodixOptions& o) {
                                    " DAYS: AT MOST " + OptionTable::numberText(NBODIX_MAXSTEPS) +
                                    " STEPS (A DAY OF COMPUTING); THIS RUN HAS " +
                                    OptionTable::numberText(std::ceil(span / o.h0)));
+}
 
-  // Input summary.
+// The input summary on the program output (LUOUT).
+// Given:    O; S.incl, S.direction, S.qe
+void inputSummary(const NbodixOptions& o, const OptionStages& s) {
   const int lu = UNITNR.LUOUT;
   write(lu, "(//' GENERATION OF PLANETARY SYSTEM',33X,A9,2X,A5/1X,79('*')//)", {CONSTS.DATE, CONSTS.TIME});
   write(lu, "(' NUMBER OF PLANETS: ',I2//5X,'NAME',5X,' #REV(MEAN ELE)',5X,'SAMPLING FOR PLANETS-FILE'/1X,58('-'))",
@@ -447,7 +500,7 @@ void RDNBDX(NbodixOptions& o) {
   write(lu, "(' ',58('-')/)");
   write(lu, "(' INITIAL EPOCH:      ',I5,I3,F5.1,' YEAR MONTH DAY'/' LENGTH (YEARS):     ',F13.1,' YEARS'/"
             "' INTEGRATION         ',A9/)",
-        {o.year, o.month, o.day, o.intLength, direction});
+        {o.year, o.month, o.day, o.intLength, s.direction});
   if (o.ide200 == 1) write(lu, "(/' INITIAL VALUES FROM JPL DE200')");
   else write(lu, "(/' INITIAL VALUES APPROXIMATE, FROM KELVO')");
   if (o.ieqn == 1) write(lu, "(' NEWTON-EULER EQUATIONS USED'/)");
@@ -458,10 +511,10 @@ void RDNBDX(NbodixOptions& o) {
             "' INTEGRATION METHOD: ',A12/' INTEGRATION STEP:   ',A12/' ORDER OF METHOD:    ',I10/"
             "' # ITERATIONS/STEP:  ',I10)",
         {o.dtab, o.samp[o.nbody], o.h0, std::string(o.method == 1 ? "MULTISTEP" : "COLLOCATION"),
-         std::string(o.stepmode == 1 ? "FIXED" : "AUTOMATIC"), qe, o.iter});
+         std::string(o.stepmode == 1 ? "FIXED" : "AUTOMATIC"), s.qe, o.iter});
   if (o.stepmode == 2) write(lu, "(' MAX ERROR     :   ',D10.3,' A.U./DAY'/)", {o.tol});
   else writeLine(lu, "");
-  if (o.nvar != 0 && incl[10] == 1) {
+  if (o.nvar != 0 && s.incl[10] == 1) {
     static const char* const texts[6] = {"SEMIMAJOR AXIS", "ECCENTRICITY", "INCLINATION",
                                          "LONGITUDE OF ASCENDING NODE", "ARGUMENT OF PERIGEE",
                                          "ARGUMENT OF LATITUDE AT INITIAL EPOCH"};
@@ -469,6 +522,25 @@ void RDNBDX(NbodixOptions& o) {
           {o.nvar});
     for (int j = 0; j < o.nvar; ++j) write(lu, "(' VAR EQN',I2,' ELEMENT=',A40)", {j + 1, std::string(texts[o.ivare[j] - 1])});
   }
+}
+
+}  // namespace
+
+const OptionTable& nbodixOptionTable() { return table(); }
+
+void RDNBDX(NbodixOptions& o) {
+  // Every option is checked against its row of the table here, before anything is
+  // integrated or written; a refused value ends the run with the table's message.
+  OptionStages s;
+  equationsAndIntegrator(o, s);
+  bodies(o, s);
+  // The reference planet and the test body's elements are read, and checked, when the
+  // test body is integrated; a run without it neither uses nor demands them.
+  if (o.list[o.nbody - 1] == 11) readTestBody(o, s.a);
+  variationalOptions(o, s);
+  crossChecks(o, s);
+  runSize(o, s);
+  inputSummary(o, s);
 }
 
 }  // namespace tl
