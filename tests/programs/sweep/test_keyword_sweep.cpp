@@ -152,7 +152,7 @@ const std::vector<Mode>& modes() {
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "TAB"},
         {"TABFILL", "${TL}/GEN/S3A.TAB"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.TAB", false},
-       {"TABSP3", "SATTYP", "SATNUM", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
+       {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
         "INITIAL_STEP", "RMS_APRIORI", "R_D_SINCOS", "STEP_VAR", "INTEGRATION_ORDER_VAR", "ESTDRAG"}},
       // A PPD file (TABSP3 any other text) of the same positions, with the screening
       // ratios of its positions.
