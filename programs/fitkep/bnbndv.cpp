@@ -21,12 +21,6 @@ BnbndvState& bnbndvState() {
 namespace {
 constexpr double kArcsec = 206264.8;
 
-// A free-format line on the program output and then on the console.
-void bothFree(const std::string& text) {
-  fitkepFree(UNITNR.LUOUT, text);
-  if (UNITNR.LUOUT != 6) fitkepFree(6, text);
-}
-
 // The end of the console input: no first orbit can be chosen.
 [[noreturn]] void inputEnded() {
   fitkepReadFailure("SR BNBNDV", "READ  ", -1);
@@ -87,8 +81,8 @@ struct BoundaryTable {
 bool searchRange(BoundaryRun& run, BnbndvState& st, double& RMIN, double& RMAX, double& H, int& NPTS) {
   const bool planet = run.planet();
   for (;;) {
-    bothFree("");
-    bothFree("SEARCH FOR MINIMA IN RANGE:");
+    fitkepBothFree("");
+    fitkepBothFree("SEARCH FOR MINIMA IN RANGE:");
     if (planet) {
       fitkepBoth("(' TABLE START=',F12.6,' END=',F12.6,' INTERVAL=',F8.3)", {RMIN, RMAX, H});
     } else {
@@ -100,7 +94,7 @@ bool searchRange(BoundaryRun& run, BnbndvState& st, double& RMIN, double& RMAX, 
     }
     char answer = 'n';
     if (run.AUTO != 1) {
-      bothFree("NEW DEFAULTS ? (YES=Y)");
+      fitkepBothFree("NEW DEFAULTS ? (YES=Y)");
       answer = askChar(true);
     }
     st.answer = answer;

@@ -211,14 +211,7 @@ bool rootTable(BncordState& st, const Geometry& g, int MAXPNT, int AUTO, int& NB
 // The root list on the program output and the console, and the choice (automatic
 // mode: the first; the dialogue asks until one is named).  False when the input ended.
 bool chooseRoot(const BncordState& st, bool planet, int AUTO, int& chosen) {
-  fitkepFree(UNITNR.LUOUT, "");
-  fitkepFree(UNITNR.LUOUT, "NR    S/M  AXIS          TOPOC. DISTANCES");
-  fitkepFree(UNITNR.LUOUT, "");
-  if (UNITNR.LUOUT != 6) {
-    fitkepFree(6, "");
-    fitkepFree(6, "NR    S/M  AXIS          TOPOC. DISTANCES");
-    fitkepFree(6, "");
-  }
+  for (const char* l : {"", "NR    S/M  AXIS          TOPOC. DISTANCES", ""}) fitkepBothFree(l);
   for (int m = 0; m < st.nroot; ++m) {
     if (planet)
       fitkepBoth("(I2,F15.7,4X,3F10.5)", {m + 1, st.rootr[m], st.rho[m][0], st.rho[m][1]});

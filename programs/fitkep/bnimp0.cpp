@@ -288,8 +288,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const int shown = fit.iter;
   if (shown == NITER + 1) {
     if (E == 1.0) {
-      fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
-      if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
+      fitkepBothFree(" UNSATISFACTORY CONVERGENCE FOR PARABOLIC SOLUTION");
     } else {
       const double deg = 360.0 / kTwoPi, *dE = fit.dE;
       const bool planet = GM < 1.0;

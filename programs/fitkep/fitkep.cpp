@@ -139,8 +139,7 @@ namespace {
                 {kw == "B_FUNC" ? "NO FIRST ORBIT, NO B-VALUES" : "NO IMPROVED ORBIT"});
     closeUnit(lf);
   }
-  fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
-  if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
+  fitkepBothFree("Program FITKEP terminated");
   EXITRC(0);
 }
 
@@ -152,8 +151,7 @@ namespace {
   fitkepReadFailure("PGM FITKEP", "READ  ", status);
   if (status == -1) fitkepFree(UNITNR.LUOUT, "   THE CONSOLE INPUT ENDED; AUTO_MODE 0: EVERY ANSWER IS READ FROM THE CONSOLE");
   if (status == -1) EXITRC(2);
-  fitkepFree(UNITNR.LUOUT, "Program FITKEP terminated");
-  if (UNITNR.LUOUT != 6) fitkepFree(6, "Program FITKEP terminated");
+  fitkepBothFree("Program FITKEP terminated");
   EXITRC(2);
 }
 

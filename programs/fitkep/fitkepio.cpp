@@ -11,6 +11,11 @@ namespace tl {
 
 void fitkepFree(int unit, const std::string& text) { writeLine(unit, text.empty() ? std::string() : " " + text); }
 
+void fitkepBothFree(const std::string& text) {
+  fitkepFree(UNITNR.LUOUT, text);
+  if (UNITNR.LUOUT != 6) fitkepFree(6, text);
+}
+
 void fitkepBothLine(const std::string& line) {
   writeLine(UNITNR.LUOUT, line);
   if (UNITNR.LUOUT != 6) writeLine(6, line);

@@ -12,6 +12,10 @@ namespace tl {
 // A free-format line on UNIT: one blank, then TEXT ("" for an empty line).
 void fitkepFree(int unit, const std::string& text);
 
+// The free-format line of TEXT on the program output and then on the console (once
+// when the program output is the console).
+void fitkepBothFree(const std::string& text);
+
 // Writes the records of LAYOUT on the program output and then on the console
 // (once when the program output is the console).
 void fitkepBoth(std::string_view layout, const fmt::Values& values = {});

@@ -175,8 +175,7 @@ void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, con
 
 bool fitkepProceedAnyway(int AUTO, double RMS) {
   if (AUTO == 1) return true;
-  fitkepFree(UNITNR.LUOUT, " UNSATISFACTORY CONVERGENCE");
-  if (UNITNR.LUOUT != 6) fitkepFree(6, " UNSATISFACTORY CONVERGENCE");
+  fitkepBothFree(" UNSATISFACTORY CONVERGENCE");
   fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
   char answer = 'n';
   if (!fitkepReadAnswer(answer)) return false;
