@@ -63,7 +63,9 @@ public:
       const QString name = inpFile->name();
       const int id = inpFile->menuId();
       if (!slotSavePanels()) return;
-      ranInpFile(id, runPgm(name, messageFile, canvas, false, true, outputFile, console), id == 1);
+      bool wroteMessages = false;
+      const bool wroteOutput = runPgm(name, messageFile, canvas, false, true, outputFile, console, &wroteMessages);
+      ranInpFile(id, wroteOutput, wroteMessages, id == 1);
       return;
     }
     setRunButtons(runMenuId == 1);

@@ -173,7 +173,8 @@ TEST_F(MenuTest, ThreeSavesOfTwoMenusKeepTheLaterSettingAndTheWriteWaitsForTheLo
   menuConf().setJobId("12");
   EXPECT_EQ(tltest::readBytes(file), before);
   EXPECT_EQ(tltest::readBytes(file + "_lk"), foreign);
-  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + file + "\ncannot be locked"}));
+  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + file + "\ncannot be locked\nit is locked by process " +
+                                      QString::number(getppid())}));
   QFile::remove(file + "_lk");
   ui.messages.clear();
   menuConf().setJobId("13");

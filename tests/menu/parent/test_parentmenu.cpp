@@ -961,7 +961,7 @@ TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsThe
   clock.start();
   EXPECT_FALSE(lockFile(cpu, 30, 0.02));
   EXPECT_GE(clock.elapsed(), 550);
-  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked"));
+  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked\nit is locked by ") + named);
   EXPECT_GE(ticks, 10);  // about 30 at 20 ms; a frozen window handles none
   EXPECT_EQ(waitText, QStringLiteral("Waiting for the lock of\n") + cpu + QStringLiteral("\nheld by ") + named);
 

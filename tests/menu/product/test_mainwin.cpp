@@ -628,7 +628,7 @@ TEST_F(MainWin, RestoreDefaultsWithoutADefaultCopyChangesNothing) {
   ui.clear();
   w.menuAction(151)->trigger();
   EXPECT_TRUE(ui.questions.isEmpty());
-  EXPECT_EQ(ui.messages, QStringList("Could not read file ${TL}/SKL/LOWDYN.INP"));
+  EXPECT_EQ(ui.messages, QStringList("Could not read file " + path("SKL/LOWDYN.INP")));
   EXPECT_EQ(w.inpFile, before);
   EXPECT_EQ(readBytes(path("INP/LOWDYN.INP")), userInput);
   w.canvas->clearPanel();
