@@ -32,9 +32,10 @@ ends with a line end (a file cut inside its last record is refused).
 Repeated records: a coefficient given twice by "gfc" records is refused, naming
 both lines.  Time-variable fields follow the format's definition: the value of a
 coefficient at an epoch is its "gfc" value plus every "gfct" piece whose interval
-t0 <= epoch < t1 holds the epoch (an ICGEM 1.0 "gfct" record, with t0 only, holds
-from t0 on); the layout written has no time terms, so the field is taken at one
-epoch: --epoch, or by default the latest t0 of the file's "gfct" records, and
+t0 <= epoch < t1 holds the epoch (an ICGEM 1.0 "gfct" record, with t0 only, is the
+value at t0 whatever the epoch, and --epoch is refused for such a file); the layout written has no time terms, so the field
+is taken at one epoch: --epoch, or by default the latest t0 of the file's "gfct"
+records, and
 trend and periodic records ("trnd", "dot", "asin", "acos") are left out.  The
 pieces not holding the epoch and the left-out records are counted in the summary
 line "icgem2potcoe: warning: N time-variable records dropped (...)" on standard
@@ -236,6 +237,8 @@ def read_field(src, epoch_given=None):
         elif key == "gfct":
             t0 = float(tail[0])
             t1 = float(tail[1]) if len(tail) > 1 else math.inf
+            if version == "1.0":  # the value at t0; its rate ("dot") is left out
+                t0, t1 = -math.inf, math.inf
             if t1 <= t0:
                 raise InputError("%s: piece ends (%s) before it starts (%s)" % (where, tail[1], tail[0]))
             pieces.append((n, m, c, s, t0, t1, i + 1))
@@ -245,7 +248,12 @@ def read_field(src, epoch_given=None):
     dropped = others
     coef = {k: [v[0], v[1]] for k, v in static.items()}
     if pieces:
-        if epoch_given is not None:
+        if version == "1.0":
+            if epoch_given is not None:
+                raise InputError("%s: --epoch: an ICGEM 1.0 file gives its time-variable coefficients "
+                                 "at their reference epochs t0 only" % src)
+            epoch = -math.inf
+        elif epoch_given is not None:
             epoch = float(epoch_given)
         else:
             epoch = max(p[4] for p in pieces)
@@ -260,10 +268,10 @@ def read_field(src, epoch_given=None):
     if missing:
         n, m = missing[0]
         last = max(coef) if coef else None
+        at = "" if epoch in (None, -math.inf) else " at epoch %.4f" % epoch
+        ends = "; records end at degree %d" % last[0] if last else ""
         raise InputError("%s: no coefficient %d %d%s of the field of max_degree %d (%d of degrees 2 to %d "
-                         "missing%s)" % (src, n, m, "" if epoch is None else " at epoch %.4f" % epoch, maxdeg,
-                                         len(missing), maxdeg,
-                                         "; records end at degree %d" % last[0] if last else ""))
+                         "missing%s)" % (src, n, m, at, maxdeg, len(missing), maxdeg, ends))
     if last_record is not None and last_record == len(lines) - 1 and not ends_with_newline:
         raise InputError("%s, line %d: the file ends inside this record (no line end): cut?"
                          % (src, last_record + 1))
@@ -357,11 +365,17 @@ def main(argv):
     except (OSError, ValueError) as e:
         sys.stderr.write("icgem2potcoe: %s\n" % e)
         return 1
+    if epoch is None:
+        at = ""
+    elif epoch == -math.inf:
+        at = " (time-variable coefficients at their reference epochs t0)"
+    else:
+        at = " (field at epoch %.4f)" % epoch
     if dropped:
         sys.stderr.write("icgem2potcoe: warning: %d time-variable records dropped (trend and periodic "
-                         "records, and pieces not holding epoch %.4f)\n" % (dropped, epoch or 0.0))
-    print("icgem2potcoe: %d coefficients of degrees 1 to %d written to %s%s"
-          % (count, degree, args[1], "" if epoch is None else " (field at epoch %.4f)" % epoch))
+                         "records%s)\n" % (dropped, "" if epoch in (None, -math.inf)
+                                            else ", and pieces not holding epoch %.4f" % epoch))
+    print("icgem2potcoe: %d coefficients of degrees 1 to %d written to %s%s" % (count, degree, args[1], at))
     return 0
 
 
