@@ -120,7 +120,9 @@ bool leapEpoch(double t0, double t1, double& step) {
 // step in the second epoch's scale.  GPS-UTC is then constant over the returned pair
 // and equal to the step itself on either side, whatever the spacing of the records;
 // UT1-UTC is interpolated across the step as across any other pair (zonal tides taken
-// out and put back).  A step that cannot be placed ends the run naming the file.
+// out and put back).  With no such midnight between them, records a day apart or
+// closer take the step at the second record; farther apart, the step cannot be placed
+// and the run ends naming the file.
 void checkPair(const char* routine, double t, const std::string& file, double tpol[2], double x[2], double y[2],
                double ut1[2], double gps[2]) {
   const std::string sr = std::string(" SR ") + routine + ": ";
@@ -144,7 +146,11 @@ void checkPair(const char* routine, double t, const std::string& file, double tp
   }
   if (dd == 0.0) return;
   double step = 0;
-  if (!leapEpoch(tpol[0], tpol[1], step)) {
+  const bool placed = leapEpoch(tpol[0], tpol[1], step);
+  // Records a day apart or closer with no month's first 0h between them: the step is
+  // taken at the second record, as the records give it.
+  if (!placed && tpol[1] - tpol[0] <= 1.0 + 1e-9) return;
+  if (!placed) {
     fail({" ***" + sr + "LEAP SECOND CANNOT BE PLACED BETWEEN POLE FILE RECORDS",
           m2::indent16() + "GPS-UTC CHANGES BY" + m2::field("(F3.0)", dd) + " S BETWEEN THE RECORDS, WITH NO",
           m2::indent16() + "SINGLE 0H UTC OF A MONTH'S FIRST DAY BETWEEN THEM",

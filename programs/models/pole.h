@@ -68,7 +68,8 @@ void CPOMOD(double t, double& dpsi, double& deps);
 // there: TPOL is then the first record and the leap second (T before it) or
 // the leap second and the second record, with the values interpolated at the
 // leap second, so that GPS-UTC over the pair is the one on T's side of it.
-// A GPS-UTC step that no such midnight lies in ends the run.
+// A GPS-UTC step that no such midnight lies in is taken at the second record
+// when the records are a day apart or closer, else it ends the run.
 void GETPOL(double t, double tpol[2], double x[2], double y[2], double ut1[2], double gps[2],
             int models[2]);
 
