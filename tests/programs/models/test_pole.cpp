@@ -634,8 +634,9 @@ TEST_F(Pole, SparseRecordsPlaceTheLeapSecondAtItsMidnight) {
 }
 
 // A step in GPS-UTC that no 0h UTC of a month's first day lies in (records four days
-// apart in the middle of a month) cannot be a leap second: refused naming the file; a
-// step between records at noon is placed at the midnight between them.
+// apart in the middle of a month) cannot be placed: refused naming the file; records a
+// day apart keep it at the second record; a step between records at noon is placed at
+// the midnight between them.
 TEST_F(Pole, LeapSecondBetweenRecordsIsPlacedOrRefused) {
   std::string s = header() + dateRecord(2000, 1, 10, 0, 0.1, 0.2, 0.3, 13) + "\n" +
                   dateRecord(2000, 1, 14, 0, 0.1, 0.2, 1.3, 14) + "\n";
@@ -650,6 +651,16 @@ TEST_F(Pole, LeapSecondBetweenRecordsIsPlacedOrRefused) {
                         "                SINGLE 0H UTC OF A MONTH'S FIRST DAY BETWEEN THEM\n"
                         "                EPOCHS IN POLE FILE: 2000-01-10 00:00:00  2000-01-14 00:00:00\n"
                         "                POLE FILE: " + dir_ + "/mid.dat\n\n");
+  clearMessages();
+  tl::poleState().reset();
+  // The same step between records a day apart: taken at the second record, as the
+  // records give it.
+  s = header() + dateRecord(2000, 1, 10, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+      dateRecord(2000, 1, 11, 0, 0.1, 0.2, 1.3, 14) + "\n";
+  writeFile("daily.dat", s);
+  setKeys({{"POLE", "${D}/daily.dat"}});
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51553.5, 0, x, y, u, g); }), -1) << messages();
+  EXPECT_NEAR(g * 86400.0, 13.0, 1e-9);
   clearMessages();
   tl::poleState().reset();
   // Noon records on 2005-12-31 and 2006-01-01 around the leap second of 2006 (13 -> 14 s).
