@@ -448,16 +448,18 @@ void crossChecks(NbodixOptions& o, OptionStages& s) {
   for (int i = 0; i < o.nbody; ++i)
     if (a[i] != 0.0 && a[i] < amin) amin = a[i];
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
-  // The steps follow the fastest motion of the system: the shortest period of the
-  // bodies, and the test body's perihelion passage, which a step follows as it follows
-  // the circular orbit at the perihelion distance (no closer than the Sun's radius: a
-  // perihelion inside the Sun ends the run there).
-  double astep = amin;
-  if (test) astep = std::min(astep, std::max(a[o.nbody - 1] * (1.0 - o.ele[1]), kSunRadius));
-  const double pmin = 2.0 * pi / std::sqrt(NBODIX_K2 / (astep * astep * astep));
-  double hmax = nbodixLargestStep(o.method, qe, o.iter, pmin);
-  double hmin = hmax / 10.0;
-  if (std::getenv("TLCAL")) { hmin = 0; hmax = HUGE_VAL; }
+  const double pmin = 2.0 * pi / nmax;
+  const double hmax = nbodixLargestStep(o.method, qe, o.iter, pmin);
+  // The test body's perihelion passage needs a step as short as the circular orbit at
+  // its perihelion distance does (no closer than the Sun's radius: a perihelion inside
+  // the Sun ends the run there).  The passage watch tells a step that cannot follow it
+  // at the passage, with the step that does; the lower bound lets that step be chosen.
+  double hfollow = hmax;
+  if (test) {
+    const double q = std::max(a[o.nbody - 1] * (1.0 - o.ele[1]), kSunRadius);
+    hfollow = std::min(hmax, nbodixLargestStep(o.method, qe, o.iter, 2.0 * pi / std::sqrt(NBODIX_K2 / (q * q * q))));
+  }
+  const double hmin = hfollow / 10.0;
   o.hmax = hmax;
   if (checkStep && o.h0 > hmax) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, REDUCED TO ',F12.3,' DAYS')", {o.h0, hmax});
