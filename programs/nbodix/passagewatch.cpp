@@ -236,7 +236,7 @@ void PassageWatch::lostMotion(const Attracting& b, Watch& w, double te, double h
               "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
               "16X,'THE STEP IS',D12.4,' DAYS; ONE OF AT MOST',D12.4,' DAYS FOLLOWS THE PASSAGE',"
               "' (INITIAL_STEP WITH INTEGRATION_ORDER',I3,' AND ITER_STEP',I3,'),'/"
-              "16X,'AS MUCH AS THE LARGEST STEP OF THE OPTIONS FOLLOWS THE PLANETS; OR USE AUTOMATIC STEPS'/"
+              "16X,'AND SO DO AUTOMATIC STEPS'/"
               "16X,'WHAT THE RUN WRITES AFTER THE PASSAGE MEANS NOTHING: NO LATER PASSAGE OR CHANGE OF',"
               "' THE ORBIT IS TOLD'/16X,'THE RUN GOES ON'/)",
               {nameOf(o, b), at, yearsOf(at), from, hused, followStep(l), std::clamp(o.q, 2, 17), o.iter});
