@@ -53,6 +53,7 @@ void t_myhtml::setSource(const QUrl& url) {
     if (!fragment.isEmpty()) page.setFragment(fragment);
     QTextBrowser::setSource(page, QTextDocument::HtmlResource);
     if (!fragment.isEmpty()) scrollToAnchor(fragment);
+    window()->setWindowTitle(QFileInfo(file).absoluteFilePath());
     return;
   }
   QFile in(file);
@@ -69,6 +70,8 @@ void t_myhtml::setSource(const QUrl& url) {
     return;
   }
   QTextBrowser::setSource(QUrl::fromLocalFile(QFileInfo(scratch).absoluteFilePath()), QTextDocument::HtmlResource);
+  // The caption names the file shown, not the page made of it.
+  window()->setWindowTitle(QFileInfo(file).absoluteFilePath());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +119,10 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
     const QString a = anchor.trimmed();
     if (!a.isEmpty()) source.setFragment(a);
     html_->setSource(source);
+    // The caption names the page shown, also after a link was followed.
+    connect(html_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+      if (url.isLocalFile()) setWindowTitle(url.toLocalFile());
+    });
     html_->show();
     forward_ = new QPushButton(QStringLiteral("-->"), this);
     connect(forward_, &QPushButton::clicked, html_, &QTextBrowser::forward);

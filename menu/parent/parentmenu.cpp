@@ -226,6 +226,7 @@ void t_mainwin::createMenus() {
     connect(a, &QAction::triggered, this, [this, id] { slotHelp(id); });
   };
   addHelp(QStringLiteral("&General"), 119);
+  addHelp(QStringLiteral("&Menu commands"), 122);
   addHelp(QStringLiteral("&Help on context"), 120);
   help->addSeparator();
   addHelp(QStringLiteral("&About"), 121);

@@ -121,7 +121,7 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
                {96, "Edit &process control file (PCF)"}, {98, "&Reset CPU file"}, {108, "&Start RPE process"},
                {23, "&Fake program"},             {35, "Orbit &tool"},         {24, "Program 24"},
                {109, "User Program 0&1: FAKEPGM"}, {110, "User Program 0&2: "}, {118, "User Program 1&0: "},
-               {119, "&General"},                 {121, "&About"}};
+               {119, "&General"},                 {122, "&Menu commands"}, {121, "&About"}};
   for (const auto& item : items) {
     QAction* a = win->parentAction(item.id);
     ASSERT_TRUE(a) << item.id;
@@ -823,6 +823,27 @@ TEST_F(ParentMenuTest, ACampaignNameBeyondLatin1IsStoredAsTyped) {
   const std::string folder = QFile::encodeName(root).toStdString() + "/Camp_\xe6\x9d\xb1\xe4\xba\xac/ORB";
   EXPECT_TRUE(QFileInfo(QFile::decodeName(QByteArray::fromStdString(folder))).isDir()) << ui.messages.join('|').toStdString();
   EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Camp_?"))));
+}
+
+// Help > Menu commands opens the page of the processing menu's commands; it names every
+// popup of the menu bar and the session table's form.
+TEST_F(ParentMenuTest, HelpOnTheMenuCommands) {
+  QAction* item = win->parentAction(122);
+  ASSERT_TRUE(item);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  item->trigger();
+  t_textwin* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!before.contains(w) && qobject_cast<t_textwin*>(w)) viewer = qobject_cast<t_textwin*>(w);
+  ASSERT_TRUE(viewer) << ui.messages.join('|').toStdString();
+  ASSERT_TRUE(viewer->browser());
+  EXPECT_EQ(viewer->windowTitle(), path(QStringLiteral("HLP/PARENT.HLP")));
+  const QString text = viewer->browser()->toPlainText();
+  for (const char* words : {"Campaign", "Select active campaign", "Edit list of campaigns", "Create new campaign",
+                            "Edit session table", "LIST_OF_SESSIONS", "Edit CPU file", "Reset CPU file",
+                            "Start RPE process", "Edit PCF program input files"})
+    EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
+  viewer->slotClose();
 }
 
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
