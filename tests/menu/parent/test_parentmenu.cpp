@@ -148,6 +148,9 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
   ASSERT_EQ(about.size(), 6);
   EXPECT_EQ(about[0], QStringLiteral("Vantrel").leftJustified(23));
   EXPECT_EQ(about[4], QString(22, QLatin1Char('-')) + QLatin1Char(' '));
+  // The release itself, not a placeholder.
+  EXPECT_TRUE(about[5].startsWith(QLatin1String("Release ")) && about[5].trimmed().size() > 8) << about[5].toStdString();
+  EXPECT_FALSE(about[5].contains(QLatin1String("time tag")));
   win->slotMenu(63);
   ASSERT_EQ(ui.messages.size(), 2);
   EXPECT_TRUE(ui.messages.last().startsWith(QLatin1String("This version of the menu program     \n")));
@@ -844,6 +847,32 @@ TEST_F(ParentMenuTest, HelpOnTheMenuCommands) {
                             "Start RPE process", "Edit PCF program input files"})
     EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
   viewer->slotClose();
+}
+
+// Folders of a new campaign that cannot be created are told in one warning, each with the
+// system's reason; a campaign folder that cannot be created stops at once.
+TEST_F(ParentMenuTest, CreateCampaignTellsWhyAFolderCannotBeMade) {
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"ORB/SUB\"", "\"STA\""}) +
+                                             block("LIST_FILES", {}) + block("SOURCE_DIR", {"${TL}"}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# X\n# END_PANEL\n"));
+  put(QStringLiteral("AFILE"), QStringLiteral("a file, not a folder\n"));
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/AFILE/CAMP"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Error Creating Directory ") + path(QStringLiteral("AFILE/CAMP")) +
+                                     QStringLiteral(":\nNot a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/CAMPX"));
+  put(QStringLiteral("CAMPX/ORB"), QStringLiteral("a file where a folder should be\n"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  const QString campaign = path(QStringLiteral("CAMPX"));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Campaign ") + campaign + QStringLiteral(" created:\n") + campaign +
+                                     QStringLiteral("/STA/\nError Creating Directory:\n") + campaign +
+                                     QStringLiteral("/ORB: a file of that name is in the way\n") + campaign +
+                                     QStringLiteral("/ORB/SUB: Not a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
 }
 
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
