@@ -119,9 +119,13 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
     const QString a = anchor.trimmed();
     if (!a.isEmpty()) source.setFragment(a);
     html_->setSource(source);
-    // The caption names the page shown, also after a link was followed.
+    // The first page is named as it was asked for; a page or file reached by a link by its
+    // path (t_myhtml::setSource), also when the history goes back to it.
+    setWindowTitle(filePath_);
     connect(html_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
-      if (url.isLocalFile()) setWindowTitle(url.toLocalFile());
+      if (!url.isLocalFile()) return;
+      const QFileInfo shown(url.toLocalFile());
+      setWindowTitle(shown == QFileInfo(filePath_) ? filePath_ : shown.absoluteFilePath());
     });
     html_->show();
     forward_ = new QPushButton(QStringLiteral("-->"), this);
