@@ -60,11 +60,11 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
   EXPECT_NE(console().find("\n   1   2012  2 20.39239  14 10 20.73 2 + 4 12 22.2   704\n"), std::string::npos);
   // First record: 2012 02 20.39239 14 10 20.73 +04 12 22.2 (704).
   const double ut = tl::DATMJD(2012, 2, 20.39239);
-  // Dynamical time = UTC + 32.184 s + TAI-UTC, up to UT1-UTC (below 0.9 s) and the table's rounding.
+  // Dynamical time = UTC + 32.184 s + TAI-UTC (the published table).
   const double ttUtc = 32.184 + taiUtc(ut);
   EXPECT_EQ(ttUtc, 66.184);
-  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 0.9);
-  std::printf("ET-UT %.3f s, TT-UTC %.3f s\n", (obs.T[0] - ut) * 86400.0, ttUtc);
+  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 1e-5);
+  std::printf("TT-UTC %.3f s, the table's %.3f s\n", (obs.T[0] - ut) * 86400.0, ttUtc);
   EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-15);
   EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-15);
   EXPECT_NEAR(std::hypot(std::hypot(obs.EOBS[5][0], obs.EOBS[5][1]), obs.EOBS[5][2]), 1.0, 1e-15);
@@ -75,7 +75,11 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
     double pvh[2][3], pvb[2][3], xsta[3];
     eraEpv00(2400000.5, obs.T[i], pvh, pvb);
     std::string code = obs.STACOD[i];
-    tl::BEOSTA(2, code, obs.T[i] - tl::ETUTF(obs.T[i]), xsta, 1);
+    // The observatory turned at UT1 = UTC + (UT1-UTC) of the pole file.
+    const double utc = obs.T[i] - (32.184 + taiUtc(obs.T[i])) / 86400.0;
+    double xp, yp, ut1utc, gpsutc;
+    tl::POLVAL(utc, 0, xp, yp, ut1utc, gpsutc);
+    tl::BEOSTA(2, code, utc + ut1utc, xsta, 1);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(obs.OBSPOS[i][k] + xsta[k], pvh[0][k], 2e-7) << i << " " << k;
       worst = std::max(worst, std::fabs(obs.OBSPOS[i][k] + xsta[k] - pvh[0][k]));
@@ -142,7 +146,7 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NEAR(obs.RADE[0][0], (13 + 21 / 60.0 + 52.318 / 3600.0) * M_PI / 12.0, 1e-15);
   EXPECT_NEAR(obs.RADE[0][1], -(9 + 2 / 60.0 + 6.86 / 3600.0) * M_PI / 180.0, 1e-15);
   const double ut = tl::DATMJD(2010, 1, 14.962245);
-  EXPECT_NEAR(obs.T[0] - tl::ETUTF(ut), ut, 1e-12);
+  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, 32.184 + taiUtc(ut), 1e-5);
   // The headings name the object by the first record's designation.
   EXPECT_EQ(obs.TITLE, tl::padTo(" ORBIT DETERMINATION FOR OBJECT 08467", 80));
   EXPECT_EQ(console().find(tl::padTo(" ORBIT DETERMINATION FOR OBJECT", 80)), std::string::npos) << console();
@@ -264,25 +268,25 @@ TEST_F(ObsRead, OldLayout) {
   ASSERT_EQ(obs.NOBS, 3);
   EXPECT_EQ(obs.TITLE.substr(32, 5), "CERES");
   EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT CERES"), std::string::npos) << console();
-  const double et = tl::ETUTF(tl::DATMJD(2012, 2, 15.5));
+  const double et = (32.184 + taiUtc(tl::DATMJD(2012, 2, 15.0))) / 86400.0;  // UTC epochs
   EXPECT_NEAR(obs.T[0] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);
   EXPECT_NEAR(obs.T[1] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);  // the time is taken
-  EXPECT_NEAR(obs.T[2] - tl::ETUTF(tl::DATMJD(2012, 2, 15.0)), tl::DATMJD(2012, 2, 15.0), 1e-9);
+  EXPECT_NEAR(obs.T[2] - et, tl::DATMJD(2012, 2, 15.0), 1e-9);
   EXPECT_NE(console().find("DAYFRACTION AND TIME NOT CONSISTENT"), std::string::npos);
   EXPECT_NE(console().find("4: READING ERROR, OBSERVATION SKIPPED"), std::string::npos);
   // The B1950.0 record moved by 50 years of precession: 3.02 s of time a year at this place.
   EXPECT_NEAR(obs.RADE[2][0] - obs.RADE[0][0], 50 * 3.022 * M_PI / 43200.0, 2e-4);
 }
 
-// An ET-UT table of 2011 to 2013 serves observations of 2012 in the old layout: the
-// table is asked for at the observations' epochs only (no epoch of 1988 it does not
-// hold, which drew the untrue "ET EXTRAPOLATED").
+// An ET-UT table of 1961 to 1963 serves observations of 1962 (before UTC in leap
+// seconds) in the old layout: the table is asked for at the observations' epochs only
+// (no epoch of 1988 it does not hold, which drew the untrue "ET EXTRAPOLATED").
 TEST_F(ObsRead, ShortEtUtTableAskedForAtTheObservationsOnly) {
-  if (!setUpRun("${D}/old.obs")) GTEST_SKIP() << "reference data absent";
-  writeFile("etut.dat", " 2011.0   66.32  0\n 2012.0   66.60  0\n 2013.0   66.91  0\n");
+  if (!setUpRun("${D}/old.obs", false)) GTEST_SKIP() << "reference data absent";
+  writeFile("etut.dat", " 1961.0   33.59  0\n 1962.0   34.03  0\n 1963.0   34.47  0\n");
   char b[2][128];
   for (int k = 0; k < 2; ++k)
-    std::snprintf(b[k], sizeof b[k], " 2012  2 %-8s  %-8s  %c %-12s  %-12s    704   ", k == 0 ? "15.5" : "16.5",
+    std::snprintf(b[k], sizeof b[k], " 1962  2 %-8s  %-8s  %c %-12s  %-12s    704   ", k == 0 ? "15.5" : "16.5",
                   "12 00 00", '2', "14 10 20.730", "+04 12 22.20");
   writeFile("old.obs", std::string("         CERES           \n") + " JJJJ MM DD ...\n" + "----\n" + b[0] + "\n" +
                            b[1] + "\n");
@@ -291,7 +295,7 @@ TEST_F(ObsRead, ShortEtUtTableAskedForAtTheObservationsOnly) {
   tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
   ASSERT_EQ(obs.NOBS, 2) << console();
   EXPECT_EQ(console().find("EXTRAPOLATED"), std::string::npos) << console();
-  EXPECT_NEAR((obs.T[0] - tl::DATMJD(2012, 2, 15.5)) * 86400.0, 66.60 + 0.31 * 45.5 / 366.0, 1e-5);
+  EXPECT_NEAR((obs.T[0] - tl::DATMJD(1962, 2, 15.5)) * 86400.0, 34.03 + 0.44 * 45.5 / 365.0, 1e-5);
 }
 
 TEST_F(ObsRead, EtUtTableInterpolatesAndExtrapolatesOnce) {
