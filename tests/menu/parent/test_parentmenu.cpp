@@ -2,6 +2,8 @@
 // command, campaigns, the processing engine, CPU files, scripts, panel update and option
 // change, each with its failure cases.
 #include "canvas.h"
+#include "field.h"
+#include "fieldwidgets.h"
 #include "inpfile.h"
 #include "keyword.h"
 #include "lockfile.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -769,6 +772,57 @@ TEST_F(ParentMenuTest, EditListOfCampaignsLeavesNoLockBehind) {
   ui.answers << t_userInterface::No;
   ASSERT_TRUE(win->checkSaved());
   EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+}
+
+// A campaign name typed in Edit list of campaigns is stored as typed: characters that no
+// Latin-1 byte stands for ("東京") are kept as their UTF-8 bytes, never as '?', and the new
+// campaign's folder gets that name on disk.
+TEST_F(ParentMenuTest, ACampaignNameBeyondLatin1IsStoredAsTyped) {
+  put(QStringLiteral("INP/MENU_CMP.INP"),
+      text(QStringLiteral("INP/MENU_CMP.INP")) + block("CAMPAIGN", {"\"${TL}/CAMPA\""}, "  ## widget = uniline\n") +
+          QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# Campaigns > %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% < # CAMPAIGN\n"
+                         "# END_PANEL\n"));
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  t_field* field = nullptr;
+  for (t_field* f : win->canvas->fields())
+    if (f->keyword()->name() == QLatin1String("CAMPAIGN")) field = f;
+  ASSERT_TRUE(field);
+  ASSERT_FALSE(field->rows().isEmpty());
+  QLineEdit* edit = field->rows().first()->edits().value(0);
+  ASSERT_TRUE(edit);
+  edit->selectAll();
+  // Typed by an input method (the test's key clicks take Latin-1 only): each character as
+  // one key event with its text.
+  for (const QChar c : QString::fromUtf8("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+  ASSERT_EQ(edit->text(), QString::fromUtf8("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac"));
+  ASSERT_EQ(win->slotSavePanels(), 1) << ui.messages.join('|').toStdString();
+  const QByteArray saved = readBytes(path(QStringLiteral("INP/MENU_CMP.INP")));
+  EXPECT_TRUE(saved.contains("CAMPAIGN 1  \"\\\"${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac\\\"\"") ||
+              saved.contains("\"${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac\""))
+      << saved.toStdString();
+  EXPECT_FALSE(saved.contains("Camp_?"));
+
+  // The stored name (8-bit, one character per byte) becomes the active campaign; its folder
+  // is made under the UTF-8 name.
+  t_inpfile list(path(QStringLiteral("INP/MENU_CMP.INP")), -1);
+  const t_keyword* key = list.findKeyword(QStringLiteral("CAMPAIGN"));
+  ASSERT_TRUE(key);
+  QString campaign = key->value();
+  campaign.remove(QLatin1Char('"'));
+  EXPECT_EQ(campaign.toLatin1(), QByteArray("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac"));
+  menuConf().setActiveCampaign(campaign);
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\""}) + block("LIST_FILES", {}) +
+                                             block("SOURCE_DIR", {"${TL}"}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# X\n# END_PANEL\n"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  const std::string folder = QFile::encodeName(root).toStdString() + "/Camp_\xe6\x9d\xb1\xe4\xba\xac/ORB";
+  EXPECT_TRUE(QFileInfo(QFile::decodeName(QByteArray::fromStdString(folder))).isDir()) << ui.messages.join('|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Camp_?"))));
 }
 
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
