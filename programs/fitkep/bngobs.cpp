@@ -758,6 +758,9 @@ void minorPlanetObservation(const ObservationSource& src, const RawObservation& 
 // Returned: OBS the observations used; STATUS 2 when the table was full
 void readMinorPlanets(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
   const int lu = src.lu, MAXOBS = src.maxobs;
+  // The ET-UT table named is read and checked whole, also when every epoch is UTC from
+  // 1972 on and takes no value of it.
+  loadEtut();
   int layout = 1;
   if (!minorPlanetLayout(lu, OBS, layout)) return;
   if (layout == 3)
