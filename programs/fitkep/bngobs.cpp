@@ -194,12 +194,13 @@ constexpr double kFirstLeapSecondMjd = 41317.0;
 // TT - TAI and TAI - GPS time, seconds.
 constexpr double kTtMinusTai = 32.184, kTaiMinusGps = 19.0;
 
-// An observation epoch (UT, MJD) before 1972 outside the ET-UT table (keyword ET-UT) ends the run,
-// naming the observation file, the record and the table's range: an epoch far outside
-// it (a year 0001 or 9999) has no ET-UT and would fail, far from its cause, in the
-// interpolation of the models or of the ephemeris.
 void checkEpochInPoleFile(int unit, const std::string& rec, double mjd, bool planet = false);
 
+// An observation epoch (UT, MJD) before 1972 outside the ET-UT table (keyword ET-UT)
+// ends the run, naming the observation file, the record and the table's range: an
+// epoch far outside it (a year 0001) has no ET-UT and would fail, far from its cause,
+// in the interpolation of the models or of the ephemeris.  A UTC epoch from 1972 on
+// must lie within the pole file, which gives its leap seconds.
 void checkEpochInTables(int unit, const std::string& rec, double ut) {
   if (ut >= kFirstLeapSecondMjd) {
     checkEpochInPoleFile(unit, rec, ut, true);
