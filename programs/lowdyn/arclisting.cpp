@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "adjust.h"
 #include "fmt.h"
@@ -104,8 +105,9 @@ void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolu
   if (!(moved > 2.0 * accuracy)) return;
   // In the message file and in the program output beside the solution it qualifies
   // (once where the messages are merged into the program output).
-  for (const int lu : {UNITNR.LUERR, UNITNR.LUOUT}) {
-    if (lu == UNITNR.LUOUT && UNITNR.LUERR == UNITNR.LUOUT) continue;
+  std::vector<int> units = {UNITNR.LUERR};
+  if (UNITNR.LUOUT != UNITNR.LUERR) units.push_back(UNITNR.LUOUT);
+  for (const int lu : units) {
     put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
         {iarc, svn, niter});
     if (mode == 3)
