@@ -620,14 +620,17 @@ void t_mainwin::slotHelp(int id) {
     slotAbout();
     return;
   }
-  if (inpFile && id != 119) {
+  if (inpFile && id != 119 && id != 122) {
     const QString anchor = canvas->focusName();
     auto* viewer = new t_textwin(nullptr, false, inpFile->name(), t_textwin::helpMode, anchor);
     viewer->scrollToAnchor(anchor);
     return;
   }
   menuConf().read();
-  new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+  // 122: the page of the processing menu's commands (campaigns, sessions, CPU files, scripts,
+  // the processing engine).
+  new t_textwin(nullptr, false, id == 122 ? QStringLiteral("PARENT") : QStringLiteral("PRIMARY"), t_textwin::helpMode,
+                QString());
 }
 
 void t_mainwin::slotLastOutput() {

@@ -1321,13 +1321,14 @@ TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
   const struct {
     QDialogButtonBox::ButtonLayout layout;
     const char* name;
-    Qt::Key key;  // how the user answers
+    Qt::Key key;  // how the user answers (with Alt: the button's letter)
+    bool alt;
     int answer;
-  } cases[] = {{QDialogButtonBox::WinLayout, "Windows", Qt::Key_Escape, 4},
-               {QDialogButtonBox::MacLayout, "Mac", Qt::Key_Return, 4},
-               {QDialogButtonBox::KdeLayout, "KDE", Qt::Key_Escape, 4},
-               {QDialogButtonBox::GnomeLayout, "GNOME", Qt::Key_Return, 4},
-               {QDialogButtonBox::AndroidLayout, "Android", Qt::Key_unknown, 3}};
+  } cases[] = {{QDialogButtonBox::WinLayout, "Windows", Qt::Key_Escape, false, 4},
+               {QDialogButtonBox::MacLayout, "Mac", Qt::Key_Return, false, 4},
+               {QDialogButtonBox::KdeLayout, "KDE", Qt::Key_I, true, 3},
+               {QDialogButtonBox::GnomeLayout, "GNOME", Qt::Key_B, true, 4},
+               {QDialogButtonBox::AndroidLayout, "Android", Qt::Key_unknown, false, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t_layoutStyle style(c.layout);
@@ -1344,16 +1345,20 @@ TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
       QList<QAbstractButton*> shown = buttons->buttons();
       std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
       for (QAbstractButton* b : shown) order << b->text();
-      if (c.key != Qt::Key_unknown) {
+      if (c.alt) {
+        // The Alt letter of a button: its shortcut, as the toolkit gives every "&" caption.
+        for (QAbstractButton* b : shown)
+          if (b->shortcut() == QKeySequence(Qt::ALT | c.key)) b->click();
+      } else if (c.key != Qt::Key_unknown) {
         QTest::keyClick(box, c.key);
       } else {
         for (QAbstractButton* b : shown)
-          if (b->text() == QLatin1String("Ignore")) b->click();
+          if (b->text() == QLatin1String("&Ignore")) b->click();
       }
     });
     EXPECT_EQ(widgets.checkPanel(QStringLiteral("\nKeyword: X\nField x is not real")), c.answer);
     EXPECT_EQ(caption, QStringLiteral("Check Panel"));
-    EXPECT_EQ(order, QStringList({"Back", "Ignore"}));
+    EXPECT_EQ(order, QStringList({"&Back", "&Ignore"}));
   }
 }
 
