@@ -1099,7 +1099,10 @@ TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
 
   win->slotMenu(1);
   whenShown<QFontDialog>([](QFontDialog* d) {
-    d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+    // As the user picks it in the dialog: family, style ("Book") and size.
+    QFont chosen(QStringLiteral("DejaVu Sans"), 13);
+    chosen.setStyleName(QStringLiteral("Book"));
+    d->setCurrentFont(chosen);
     QMetaObject::invokeMethod(d, "accept");
   });
   win->selectFont(1);
@@ -1109,6 +1112,23 @@ TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
   EXPECT_EQ(win->canvas->font().pointSize(), 13);
   EXPECT_EQ(panelNumber(), 1);  // the panel is shown again in the new font
   EXPECT_EQ(win->canvas->labels()[0]->font().pointSize(), 13);
+  // The panel's title line stays bold in the new font (the dialog's style name, "Book", would
+  // otherwise decide the weight).
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
+  EXPECT_FALSE(QFontInfo(win->canvas->labels()[1]->font()).bold());
+  // So it does after a change of the menu font, which every widget takes its unset parts from.
+  whenShown<QFontDialog>([](QFontDialog* d) {
+    QFont chosen(QStringLiteral("DejaVu Sans"), 11);
+    chosen.setStyleName(QStringLiteral("Book"));
+    d->setCurrentFont(chosen);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->selectFont(0);
+  EXPECT_EQ(QApplication::font().pointSize(), 11);
+  EXPECT_TRUE(QApplication::font().styleName().isEmpty()) << QApplication::font().styleName().toStdString();
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
+  win->showPanel();
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
 }
 
 // OK in a font dialog without a change keeps every font keyword as it was, also for a family
