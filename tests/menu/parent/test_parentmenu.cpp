@@ -121,7 +121,7 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
                {96, "Edit &process control file (PCF)"}, {98, "&Reset CPU file"}, {108, "&Start RPE process"},
                {23, "&Fake program"},             {35, "Orbit &tool"},         {24, "Program 24"},
                {109, "User Program 0&1: FAKEPGM"}, {110, "User Program 0&2: "}, {118, "User Program 1&0: "},
-               {119, "&General"},                 {121, "&About"}};
+               {119, "&General"},                 {122, "&Menu commands"}, {121, "&About"}};
   for (const auto& item : items) {
     QAction* a = win->parentAction(item.id);
     ASSERT_TRUE(a) << item.id;
@@ -148,6 +148,9 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
   ASSERT_EQ(about.size(), 6);
   EXPECT_EQ(about[0], QStringLiteral("Vantrel").leftJustified(23));
   EXPECT_EQ(about[4], QString(22, QLatin1Char('-')) + QLatin1Char(' '));
+  // The release itself, not a placeholder.
+  EXPECT_TRUE(about[5].startsWith(QLatin1String("Release ")) && about[5].trimmed().size() > 8) << about[5].toStdString();
+  EXPECT_FALSE(about[5].contains(QLatin1String("time tag")));
   win->slotMenu(63);
   ASSERT_EQ(ui.messages.size(), 2);
   EXPECT_TRUE(ui.messages.last().startsWith(QLatin1String("This version of the menu program     \n")));
@@ -823,6 +826,70 @@ TEST_F(ParentMenuTest, ACampaignNameBeyondLatin1IsStoredAsTyped) {
   const std::string folder = QFile::encodeName(root).toStdString() + "/Camp_\xe6\x9d\xb1\xe4\xba\xac/ORB";
   EXPECT_TRUE(QFileInfo(QFile::decodeName(QByteArray::fromStdString(folder))).isDir()) << ui.messages.join('|').toStdString();
   EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Camp_?"))));
+}
+
+// Help > Menu commands opens the page of the processing menu's commands; it names every
+// popup of the menu bar and the session table's form.
+TEST_F(ParentMenuTest, HelpOnTheMenuCommands) {
+  QAction* item = win->parentAction(122);
+  ASSERT_TRUE(item);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  item->trigger();
+  t_textwin* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!before.contains(w) && qobject_cast<t_textwin*>(w)) viewer = qobject_cast<t_textwin*>(w);
+  ASSERT_TRUE(viewer) << ui.messages.join('|').toStdString();
+  ASSERT_TRUE(viewer->browser());
+  EXPECT_EQ(viewer->windowTitle(), path(QStringLiteral("HLP/PARENT.HLP")));
+  const QString text = viewer->browser()->toPlainText();
+  for (const char* words : {"Campaign", "Select active campaign", "Edit list of campaigns", "Create new campaign",
+                            "Edit session table", "LIST_OF_SESSIONS", "Edit CPU file", "Reset CPU file",
+                            "Start RPE process", "Edit PCF program input files"})
+    EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
+  viewer->slotClose();
+}
+
+// Folders of a new campaign that cannot be created are told in one warning, each with the
+// system's reason; a campaign folder that cannot be created stops at once.
+TEST_F(ParentMenuTest, CreateCampaignTellsWhyAFolderCannotBeMade) {
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"ORB/SUB\"", "\"STA\""}) +
+                                             block("LIST_FILES", {}) + block("SOURCE_DIR", {"${TL}"}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# X\n# END_PANEL\n"));
+  put(QStringLiteral("AFILE"), QStringLiteral("a file, not a folder\n"));
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/AFILE/CAMP"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Error Creating Directory ") + path(QStringLiteral("AFILE/CAMP")) +
+                                     QStringLiteral(":\nNot a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/CAMPX"));
+  put(QStringLiteral("CAMPX/ORB"), QStringLiteral("a file where a folder should be\n"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  const QString campaign = path(QStringLiteral("CAMPX"));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Campaign ") + campaign + QStringLiteral(" created:\n") + campaign +
+                                     QStringLiteral("/STA/\nError Creating Directory:\n") + campaign +
+                                     QStringLiteral("/ORB: a file of that name is in the way\n") + campaign +
+                                     QStringLiteral("/ORB/SUB: Not a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+}
+
+// A file that no menu command opened (the framework window's file named on its command line)
+// gets Rerun after its run like any other: Rerun opens that file again for running.
+TEST_F(ParentMenuTest, RerunOpensAFileGivenOnTheCommandLineAgain) {
+  const QString file = path(QStringLiteral("INP/FAKEPGM.INP"));
+  win->inpFileList << file;
+  win->editInpFiles(true);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->menuId, -1);
+  win->slotRun();
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+  win->toolButton(t_mainwin::Rerun)->click();
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->inpFile->name(), file);
+  EXPECT_TRUE(win->toolButton(t_mainwin::Run)->isEnabled());
 }
 
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
