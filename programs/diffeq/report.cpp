@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -28,6 +29,22 @@ std::string argumentField(double t) {
     if (fmt::write("(" + f + ")", {t}).find('*') == std::string::npos) return f;
   }
   return "D12.5";
+}
+
+// Kepler's equation M = E - e sin E solved for E (0 <= e < 1) by Newton's method from
+// E = M (from pi for e above 0.8), to convergence: until a step changes E by no more than
+// its rounding, at most 50 steps (from these starts Newton's method converges within a
+// handful for every e < 1).  A fixed count of the plain iteration E := M + e sin E
+// leaves an error of about e^5 after four steps, which the derivatives of order 20
+// amplify beyond every digit of the table.
+double eccentricAnomaly(double m, double e) {
+  double ea = e > 0.8 ? 4.0 * std::atan(1.0) : m;
+  for (int it = 0; it < 50; ++it) {
+    const double step = (ea - e * std::sin(ea) - m) / (1.0 - e * std::cos(ea));
+    ea -= step;
+    if (std::fabs(step) <= 4.0e-16 * std::max(1.0, std::fabs(ea))) break;
+  }
+  return ea;
 }
 
 }  // namespace
@@ -108,8 +125,7 @@ void errorReport(const DiffeqOptions& o, int n, double tmid, double h, const dou
     ek[k] = k * step;
     for (int j = 1; j <= 200; ++j) {
       const double m = (2 * j - 2) * pi / 200;
-      double ea = m;
-      for (int it = 0; it < 4; ++it) ea = m + ek[k] * std::sin(ea);
+      const double ea = eccentricAnomaly(m, ek[k]);
       KEPDER(deg, ek[k], ea, r.data());
       for (int i = 1; i <= deg; ++i) {
         const int base = (i % 2) ? 1 : 0;  // odd orders with r', even with r

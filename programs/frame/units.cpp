@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,44 @@ FileUnits& FileUnits::instance() {
   static FileUnits table;
   return table;
 }
+
+namespace {
+
+// The write at which TL_STOP_AT_WRITE stops the process (see units.h): the end of the
+// file name and the number of the record; read once.
+struct StopAtWrite {
+  std::string name;
+  long record = 0;  // 0: no stop
+  long written = 0;
+};
+
+StopAtWrite& stopAtWrite() {
+  static StopAtWrite stop = [] {
+    StopAtWrite s;
+    std::string value;
+    if (!platform::environmentValue("TL_STOP_AT_WRITE", value)) return s;
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) return s;
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str() + colon + 1, &end, 10);
+    if (end == value.c_str() + colon + 1 || *end != '\0' || n < 1) return s;
+    s.name = value.substr(0, colon);
+    s.record = n;
+    return s;
+  }();
+  return stop;
+}
+
+// Counts a record about to be written to the file NAME; kills the process at the chosen one.
+void beforeRecord(const std::string& name) {
+  StopAtWrite& s = stopAtWrite();
+  if (s.record == 0 || name.size() < s.name.size() ||
+      name.compare(name.size() - s.name.size(), s.name.size(), s.name) != 0)
+    return;
+  if (++s.written == s.record) platform::killSelf();
+}
+
+}  // namespace
 
 FileUnits::Unit* FileUnits::find(int unit) {
   auto it = units_.find(unit);
@@ -369,6 +408,7 @@ bool FileUnits::tryWriteLine(int unit, const std::string& record) {
     return false;
   }
   if (!startWriting(*u)) return false;
+  beforeRecord(u->name);
   errno = 0;
   u->stream << record << '\n';
   u->stream.flush();
@@ -494,6 +534,7 @@ void FileUnits::writeRecord(int unit, const void* data, std::size_t size) {
   if (!ok) lastError_ = EBADF;
   if (ok) ok = startWriting(*u);
   if (ok) {
+    beforeRecord(u->name);
     errno = 0;
     std::uint64_t n = size;
     u->stream.write(reinterpret_cast<const char*>(&n), sizeof n);

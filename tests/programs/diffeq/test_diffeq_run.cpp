@@ -65,7 +65,9 @@ TEST_F(Run, AllProblemsAndEpochKinds) {
       EXPECT_EQ(records, 101) << c.type << " " << epochs[k];
     }
   }
-  // The collocation error vanishes when the equidistant epochs are the zeros of g.
+  // ERROR_COLL with T0 0 and EQ 10 (eps of degree 12) at degree 10: equidistant epochs are
+  // the zeros of g, so the collocation polynomial is 0 and its error the whole of -eps
+  // (eps(8) = 4736/93555 exactly); the other epochs give a polynomial near eps.
   for (const char* epoch : {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"}) {
     auto opts = keys();
     opts["PROBLEM_TYP"] = "ERROR_COLL";
@@ -75,8 +77,19 @@ TEST_F(Run, AllProblemsAndEpochKinds) {
     int records = 0;
     const double e = maxError(&records);
     EXPECT_EQ(records, 11);
-    if (std::string(epoch) == "EQUIDISTANT") EXPECT_LT(e, 1e-15);
-    else EXPECT_GT(e, 1e-3);  // the error function itself
+    const std::string last = lines(result()).back();
+    EXPECT_EQ(last.substr(0, 20), "        8.0000000000");
+    std::string field = last.substr(20, 24);
+    field[field.find('D')] = 'E';
+    const double y = std::stod(field);
+    if (std::string(epoch) == "EQUIDISTANT") {
+      EXPECT_LT(std::fabs(y), 1e-15) << last;
+      EXPECT_EQ(last.substr(44), "       -0.5062262840D-01") << last;
+    } else {
+      EXPECT_NEAR(y, 4736.0 / 93555.0, 0.02) << last;
+      EXPECT_GT(e, 1e-5);
+      EXPECT_LT(e, 0.02);
+    }
   }
 }
 
@@ -500,6 +513,26 @@ TEST_F(Run, ErrorFunctionReport) {
     }
   }
   EXPECT_EQ(row, 20);
+  // Over a revolution the mean of r.r^(2k) is minus that of r'.r^(2k-1) (integration by
+  // parts of a periodic function; the mean over 200 equally spaced points keeps it to
+  // every printed digit): rows 2k and 2k-1 differ only in their signs, in every column,
+  // when Kepler's equation is solved to convergence.  Row 20 at e = 0.125 is 1705696.310
+  // (four fixed iterations gave 2114838.497).
+  std::vector<std::string> rows;
+  for (const auto& line : l)
+    if (line.size() == 3 + 6 * 18 + 3 && line.substr(3, 3) == " & ") rows.push_back(line);
+  ASSERT_EQ(rows.size(), 20u);
+  for (int k = 1; k <= 10; ++k) {
+    for (int c = 0; c < 6; ++c) {
+      std::string odd = rows[2 * k - 2].substr(6 + 18 * c, 15), even = rows[2 * k - 1].substr(6 + 18 * c, 15);
+      const std::size_t so = odd.find('-'), se = even.find('-');
+      EXPECT_NE(so == std::string::npos, se == std::string::npos) << odd << " " << even;
+      if (so != std::string::npos) odd[so] = ' ';
+      if (se != std::string::npos) even[se] = ' ';
+      EXPECT_EQ(odd, even) << "rows " << 2 * k - 1 << " and " << 2 * k << ", column " << c;
+    }
+  }
+  EXPECT_EQ(rows[19].substr(6 + 18 * 5), "    1705696.310 \\\\");
   // The comparison of problem 10 runs one unit beyond the interval when T0 = q - 2.
   opts["ERROR_T0"] = "2";
   ASSERT_EQ(run(opts), 0);
