@@ -144,14 +144,22 @@ void DIFFEQ() {
     claim();
     PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
     openResult();
-    RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
+    const Comparison c =
+        RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
     // A result with nothing to compare says so, so that an earlier run's table is
     // never taken for this run's (the line is no data line for the plots).
     if (o.pointsTabular == 0) writeLine(UNITNR.LU995, " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)");
     if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
+    // Every result is complete (a failed close ends the run here, with its message):
+    // the summary is the last thing the run writes, so that a run that dies before
+    // lacks it.
+    closeUnit(UNITNR.LU995);
+    diffeqSummary(resultName, c);
   } else {
     claim();
     openResult();
+    closeUnit(UNITNR.LU995);
+    diffeqSummary(resultName, Comparison{});
   }
   EXITRC(0);
 }

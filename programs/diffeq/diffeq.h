@@ -34,11 +34,28 @@ const OptionTable& diffeqOptionTable();
 // PRTCOE(LU, N, D, COEF): the coefficient listing, one block per component.
 void PRTCOE(int lu, int n, int d, const double* coef);
 
+// What RESCMP compared: the number of arguments (RESULT records) and the largest
+// |error| with its argument (0 and 0 without arguments).
+struct Comparison {
+  int points = 0;
+  double largestError = 0.0;
+  double at = 0.0;
+};
+
 // RESCMP(ITYP, TA, TB, P, N, D, TMID, H, COEF, EXASOL): comparison of the polynomial
 // with the exact solution at P equally spaced arguments of [TA, TB], on LUOUT and
 // as records (t, value, error) in the RESULT file (unit LU995).  P = 1 compares at TA.
-void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h,
-            const double* coef, const ExaSol& exasol);
+Comparison RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h, const double* coef,
+                  const ExaSol& exasol);
+
+// The closing summary on LUOUT, the last lines of the program output, written once every
+// result is complete (RESULT closed): the RESULT file, the number of its records and
+// the largest |error| with its argument.  A run that ends without it (killed, or
+// ended by an error) is told apart by its absence:
+//   " SUMMARY OF THE RUN" / " ------------------" /
+//   " RESULT FILE       : " name / " RESULT RECORDS    : " count (I10) /
+//   " LARGEST |ERROR|   : " (D17.10) " AT T = " (F20.10)   (when there were records)
+void diffeqSummary(const std::string& resultName, const Comparison& comparison);
 
 // ERROR_COLL's test of its solution: the collocation polynomial COEF (of DQLCOL on the
 // problem PB with degree N; TMID, H) against the one of the same system formed and solved

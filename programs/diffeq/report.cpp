@@ -60,8 +60,9 @@ void PRTCOE(int lu, int n, int d, const double* coef) {
   }
 }
 
-void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h,
-            const double* coef, const ExaSol& exasol) {
+Comparison RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h, const double* coef,
+                  const ExaSol& exasol) {
+  Comparison c;
   writeRecords(UNITNR.LUOUT,
                "(//' TEST OF NUMERICAL INTEGRATION'/' -----------------------------'/"
                "' Problem Type        = ',I5/' Interval Boundaries =',2F20.8/"
@@ -83,12 +84,26 @@ void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, do
       EXITRC(2);
     }
     writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
+    ++c.points;
+    if (c.points == 1 || std::fabs(y[0] - yex) > c.largestError) {
+      c.largestError = std::fabs(y[0] - yex);
+      c.at = t;
+    }
     // The compared first component carries its error under the heading "Error"; a second
     // component (the derivative in problems 6 and 7) is listed without one.
     const std::string line = "(" + argumentField(t) + ",I2,102D20.10)";
     writeRecords(UNITNR.LUOUT, line, {t, 1, y[0], y[0] - yex});
     for (int i = 2; i <= d; ++i) writeRecords(UNITNR.LUOUT, line, {t, i, y[i - 1]});
   }
+  return c;
+}
+
+void diffeqSummary(const std::string& resultName, const Comparison& c) {
+  writeRecords(UNITNR.LUOUT, "(//' SUMMARY OF THE RUN'/' ------------------')");
+  writeLine(UNITNR.LUOUT, " RESULT FILE       : " + resultName.substr(0, resultName.find_last_not_of(' ') + 1));
+  writeRecords(UNITNR.LUOUT, "(' RESULT RECORDS    : ',I10)", {c.points});
+  if (c.points > 0)
+    writeRecords(UNITNR.LUOUT, "(' LARGEST |ERROR|   : ',D17.10,' AT T = ',F20.10)", {c.largestError, c.at});
 }
 
 void errorReport(const DiffeqOptions& o, int n, double tmid, double h, const double* coef) {

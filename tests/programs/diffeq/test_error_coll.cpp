@@ -131,7 +131,7 @@ TEST(ErrorColl, ExactSolutionAgainstRationalValues) {
 // writes it (POLEVA at the comparison arguments, the exact solution of the problem).
 TEST(ErrorColl, EveryAcceptedCellWithinOneMillionthOfTheExactValues) {
   const int points = 21;
-  int accepted = 0, refused = 0, lowDegree = 0;
+  int accepted = 0, refused = 0, lowDegree = 0, epsDegreeAccepted = 0;
   std::ostringstream refusedCells;
   for (int t0 : {5, 9, 17, 26, 40}) {
     for (int eq = 3; eq <= 6; ++eq) {
@@ -169,6 +169,7 @@ TEST(ErrorColl, EveryAcceptedCellWithinOneMillionthOfTheExactValues) {
             continue;
           }
           ++accepted;
+          if (n == static_cast<int>(eps.size()) - 1) ++epsDegreeAccepted;
           const Poly p = collocation(g, n, kind, pb.tleft, pb.tright);
           if (static_cast<int>(g.size()) - 1 > n - 2) ++lowDegree;
           // The comparison arguments of RESCMP and the epoch of the error print.
@@ -203,7 +204,8 @@ TEST(ErrorColl, EveryAcceptedCellWithinOneMillionthOfTheExactValues) {
   }
   std::cout << "ERROR_COLL table: " << accepted << " accepted (" << lowDegree << " of a degree below eps's), "
             << refused << " refused\n";
-  // Each (T0, EQ) has accepted cells: among them the degree of eps itself.
+  // Every T0, EQ and kind of epochs has the degree of eps itself accepted.
+  EXPECT_EQ(epsDegreeAccepted, 5 * 4 * 3);
   EXPECT_GT(accepted, 200);
   EXPECT_GT(lowDegree, 20);
   // The cells of the issue: T0 5, EQ 3, degree 12, equidistant (9.4e-6 off when the
