@@ -368,11 +368,6 @@ bool writeLockHeld(const std::string& path) {
 
 void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
-void killSelf() {
-  ::kill(::getpid(), SIGKILL);
-  std::_Exit(137);  // not reached: SIGKILL cannot be caught
-}
-
 std::string errorText(int code) { return std::strerror(code); }
 std::size_t longestPath() { return PATH_MAX - 1; }
 

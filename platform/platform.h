@@ -194,11 +194,6 @@ bool writeLockHeld(const std::string& path);
 // program reports, instead of ending the process by the signal SIGXFSZ.
 void ignoreFileSizeSignal();
 
-// Ends the calling process at once by the signal SIGKILL, as a kill from outside does:
-// no handler, no exit routine, no buffer written out.  For tests that stop a run at a
-// chosen point.
-[[noreturn]] void killSelf();
-
 // The longest path the system opens (PATH_MAX less its closing NUL).
 std::size_t longestPath();
 

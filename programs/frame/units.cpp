@@ -11,7 +11,9 @@
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 
 #include "exitrc.h"
 #include "platform.h"
@@ -45,44 +47,6 @@ FileUnits& FileUnits::instance() {
   static FileUnits table;
   return table;
 }
-
-namespace {
-
-// The write at which TL_STOP_AT_WRITE stops the process (see units.h): the end of the
-// file name and the number of the record; read once.
-struct StopAtWrite {
-  std::string name;
-  long record = 0;  // 0: no stop
-  long written = 0;
-};
-
-StopAtWrite& stopAtWrite() {
-  static StopAtWrite stop = [] {
-    StopAtWrite s;
-    std::string value;
-    if (!platform::environmentValue("TL_STOP_AT_WRITE", value)) return s;
-    const std::size_t colon = value.rfind(':');
-    if (colon == std::string::npos || colon == 0) return s;
-    char* end = nullptr;
-    const long n = std::strtol(value.c_str() + colon + 1, &end, 10);
-    if (end == value.c_str() + colon + 1 || *end != '\0' || n < 1) return s;
-    s.name = value.substr(0, colon);
-    s.record = n;
-    return s;
-  }();
-  return stop;
-}
-
-// Counts a record about to be written to the file NAME; kills the process at the chosen one.
-void beforeRecord(const std::string& name) {
-  StopAtWrite& s = stopAtWrite();
-  if (s.record == 0 || name.size() < s.name.size() ||
-      name.compare(name.size() - s.name.size(), s.name.size(), s.name) != 0)
-    return;
-  if (++s.written == s.record) platform::killSelf();
-}
-
-}  // namespace
 
 FileUnits::Unit* FileUnits::find(int unit) {
   auto it = units_.find(unit);
@@ -376,8 +340,43 @@ bool FileUnits::startWriting(Unit& u) {
   return true;
 }
 
+namespace {
+
+// A test of how a run that dies looks stops the program at a chosen write: with
+// TL_KILL_AT_WRITE=ENDING:N in the environment, the process kills itself (SIGKILL, as
+// a kill from outside, with no handler or flush of its own) before it writes the N-th
+// record (N from 1) to a file whose name ends with ENDING.  Read once per process.
+struct KillAtWrite {
+  std::string ending;
+  long at = 0, count = 0;
+  KillAtWrite() {
+    std::string v;
+    if (!platform::environmentValue("TL_KILL_AT_WRITE", v)) return;
+    const std::size_t colon = v.rfind(':');
+    if (colon == std::string::npos || colon == 0) return;
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str() + colon + 1, &end, 10);
+    if (end == v.c_str() + colon + 1 || *end != '\0' || n < 1) return;
+    ending = v.substr(0, colon);
+    at = n;
+  }
+  void before(const std::string& name) {
+    if (at == 0 || name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+      return;
+    if (++count == at) std::raise(SIGKILL);
+  }
+};
+
+KillAtWrite& killAtWrite() {
+  static KillAtWrite k;
+  return k;
+}
+
+}  // namespace
+
 bool FileUnits::tryWriteLine(int unit, const std::string& record) {
   Unit* u = find(unit);
+  if (u) killAtWrite().before(u->name);
   if (!u) {
     if (unit == 6 || unit == 5) {
       if (consoleLost_) return true;  // reported once; the run goes on without it
@@ -408,7 +407,6 @@ bool FileUnits::tryWriteLine(int unit, const std::string& record) {
     return false;
   }
   if (!startWriting(*u)) return false;
-  beforeRecord(u->name);
   errno = 0;
   u->stream << record << '\n';
   u->stream.flush();
@@ -537,7 +535,6 @@ void FileUnits::writeRecord(int unit, const void* data, std::size_t size) {
   if (!ok) lastError_ = EBADF;
   if (ok) ok = startWriting(*u);
   if (ok) {
-    beforeRecord(u->name);
     errno = 0;
     std::uint64_t n = size;
     u->stream.write(reinterpret_cast<const char*>(&n), sizeof n);

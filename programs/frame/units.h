@@ -96,12 +96,6 @@ class FileUnits {
   // run; tryWriteLine returns false instead (lastError() tells why).
   void writeLine(int unit, const std::string& record);
   bool tryWriteLine(int unit, const std::string& record);
-  // Test hook: with the environment variable TL_STOP_AT_WRITE set to "NAME:N" (N >= 1),
-  // the process kills itself (SIGKILL, platform::killSelf) just before the N-th record
-  // (formatted or unformatted) that it writes to a file whose name ends in NAME, as a
-  // kill from outside at that moment would: the records before it are in the file
-  // (every record is flushed as it is written), nothing after it.  Without the variable,
-  // or with a value of another form, nothing happens.
   // Next text record (a trailing '\r' removed); false at end of file or on error.  A
   // record longer than MAX_RECORD_LENGTH ends the run (see there).
   bool readLine(int unit, std::string& record);

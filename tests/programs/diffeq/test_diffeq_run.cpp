@@ -602,7 +602,7 @@ TEST_F(Run, ExampleInputFile) {
 }
 
 // The closing summary is the last thing a run writes: a run killed at its last writes
-// (SIGKILL at a chosen record, TL_STOP_AT_WRITE) leaves its program output without it,
+// (SIGKILL at a chosen record, TL_KILL_AT_WRITE) leaves its program output without it,
 // however complete the results it had written: before the last RESULT record, before the
 // last listing line, and before the summary itself.  The example input file (COS, 101
 // arguments) run as a child process in a copy of its root.
@@ -625,7 +625,7 @@ TEST_F(Run, KilledRunLacksItsSummary) {
   EXPECT_EQ(out[firstSummaryRecord - 2].substr(0, 14), "   10.000000 1") << "the last listing line";
   EXPECT_EQ(out.back().substr(0, 21), " LARGEST |ERROR|   : ");
   const struct {
-    std::string stop;          // TL_STOP_AT_WRITE
+    std::string stop;          // TL_KILL_AT_WRITE
     std::size_t outLines, resLines;  // what the killed run leaves
   } stops[] = {
       {"DIFFEQ.RES:101", static_cast<std::size_t>(firstSummaryRecord - 2), 100},
@@ -635,7 +635,7 @@ TEST_F(Run, KilledRunLacksItsSummary) {
   for (const auto& s : stops) {
     SCOPED_TRACE(s.stop);
     tltest::RunLimits limits;
-    limits.environment = {{"TL_STOP_AT_WRITE", s.stop}};
+    limits.environment = {{"TL_KILL_AT_WRITE", s.stop}};
     const tltest::RunOutcome killed = tltest::runProgram(root, "DIFFEQ", limits);
     EXPECT_EQ(killed.signal, SIGKILL) << killed.text;
     const std::vector<std::string> o = lines(contents((root / "OUT" / "DIFFEQ.OUT").string()));
