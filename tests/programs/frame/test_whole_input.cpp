@@ -541,6 +541,8 @@ TEST_F(WholeInput, InputFilesAndNamesAsUsersLeaveThem) {
       fs::create_directories(dir);
       tltest::copyExampleRoot(sibling, TL_MODELS_DATA_DIR);
       tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
+      // The sibling's whole runs show how names and files are read: the short example.
+      EXPECT_TRUE(tltest::shortenExample(sibling, program)) << program;
       const std::map<std::string, std::string> results = exampleResults(sibling, program);
       writeEarlierResults(sibling, results);
       const fs::path inp = root / "INP" / (program + ".INP");
