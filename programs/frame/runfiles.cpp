@@ -442,7 +442,12 @@ void checkInputFiles(const RunFiles& files) {
       std::ifstream probe(in.name, std::ios::binary);
       if (!probe) err = errno != 0 ? errno : ENOENT;
     }
-    if (err != 0) OPNERR(UNITNR.LUERR, UNITNR.LU999, err, in.name, "CKINPF");
+    if (err == 0) continue;
+    const std::string indent(16, ' ');
+    writeMessage({"", " *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED",
+                  indent + "INPUT     : " + in.keyword + "  " + in.name, indent + "REASON    : " + platform::errorText(err),
+                  indent + "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED", ""});
+    EXITRC(2);
   }
 }
 

@@ -193,8 +193,11 @@ void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWr
 // result is claimed or emptied (a run that writes a work file while it reads its
 // observations checks them before that): the name of a required row (FileRow::required)
 // must not be blank (GTFLNA's " *** SR GTFLNA: File name not found or blank"), and every
-// file named must open for reading (OPNERR's " *** SR OPNERR: OPEN FAILED" under the
-// routine name CKINPF).  Each ends the run with EXITRC(2).  First checkFileKeywords.
+// file named must open for reading: else " *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT
+// BE OPENED", then 16 blanks and "INPUT     : " keyword and name, "REASON    : " the
+// system's reason and "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED".  Each
+// ends the run with EXITRC(2).  First checkFileKeywords.  Rows whose reader asks for
+// their keyword where the options need the file (keywordMayBeAbsent) are left to it.
 void checkInputFiles(const RunFiles& files);
 
 // claimResults: the results of FILES are claimed for this run, once its options and
