@@ -230,7 +230,8 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
        {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},
       // An input that cannot be opened: the keyword and the reason in words.
       {"FITKEP", "FITKEP.INP", {{"OBSFIL", "${TL}/GEN/NOSUCH.MPC"}},
-       {"OPEN FAILED", "KEYWORD   : OBSFIL", "REASON    : No such file or directory"}},
+       {" *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED", "INPUT     : OBSFIL  ./GEN/NOSUCH.MPC",
+        "REASON    : No such file or directory"}},
   };
   for (const Case& c : cases) {
     std::string label = std::string(c.program) + " " + c.inputFile;

@@ -115,8 +115,9 @@ TEST_F(Opnsys, AFaultOfTheInputFileIsWrittenIntoTheNewMessageFile) {
     EXPECT_NE(std::string::npos, out().find(c.message)) << c.text << "\n" << out();
     if (c.inMessageFile) {
       EXPECT_NE(std::string::npos, contents(errPath()).find(c.message)) << c.text << "\n" << contents(errPath());
-      // The separate program output (ERRMRG 0) holds the refusal, and nothing else.
-      EXPECT_EQ(contents(errPath()), contents(outPath())) << c.text;
+      // The separate program output (ERRMRG 0) holds the refusal, and nothing of before.
+      EXPECT_NE(std::string::npos, contents(outPath()).find(c.message)) << c.text << "\n" << contents(outPath());
+      EXPECT_EQ(std::string::npos, contents(outPath()).find("old output")) << c.text;
     } else {
       EXPECT_EQ("old output\n", contents(outPath())) << c.text;
       EXPECT_EQ("old messages\n", contents(errPath())) << c.text;
