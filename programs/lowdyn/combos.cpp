@@ -124,6 +124,14 @@ void checkCombinations(const LowdynOptions& o) {
     ephemerisCombinations(o);
     return;
   }
+  // The estimated pulses are written to STOCHP: a run that sets them up needs its name
+  // (without it the pulses would be estimated and lost).
+  if (e.stopul == 1) {
+    demandKeywords({"STOCHP"});
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, "STOCHP", name, irc);
+  }
   // Calibration of accelerometer data that are not used: the partials vanish and the
   // printed values mean nothing.
   for (const auto& [on, key] : {std::pair<int, const char*>{e.offAcc, "OFF_ACC"}, {e.sclAcc, "SCL_ACC"}})

@@ -481,6 +481,8 @@ bool isCorrection(const std::string& line) {
       // A point of FITKEP's table of distances whose second distance stays negative:
       // listed with its (large) RMS, and the table goes on.
       std::regex(R"(\*\*\* SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=)"),
+      // A parameter the observations do not determine: held, and listed as not estimated.
+      std::regex(R"(\*\*\* SR SYMIN8: MATRIX REGULARIZED IN STEP NO:)"),
   };
   for (const std::regex& r : corrections)
     if (std::regex_search(line, r)) return true;
