@@ -151,8 +151,13 @@ TEST_F(FirstOrbit, CircularOrbitReportAndTwoBodyImprovementOf11234) {
   for (std::string f; fields >> f;) ++nf;
   EXPECT_EQ(nf, 7);
   const auto ele = lines(path("elefil.dat"));
-  ASSERT_GE(ele.size(), 10u);
-  EXPECT_EQ(ele[3].substr(0, 8), " P    = ");
+  ASSERT_GE(ele.size(), 12u);
+  // The epoch the elements osculate at: the first boundary observation's, in TT.
+  char epoch[32];
+  std::snprintf(epoch, sizeof epoch, "%20.9f", tref);
+  EXPECT_EQ(ele[3], std::string(" EPOCH OF OSCULATION (MJD, TT):") + epoch) << ele[3];
+  EXPECT_EQ(ele[5].substr(0, 8), " P    = ");
+  EXPECT_NE(console().find(" EPOCH OF OSCULATION (MJD, TT):"), std::string::npos);
   EXPECT_NE(console().find(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"), std::string::npos);
 }
 
