@@ -345,9 +345,19 @@ void t_mainwin::slotMenu(int id) {
     }
     case 8: {
       const QString file = conf.inpFileName(QStringLiteral("MENU_CMP_INP"));
-      if (lockWithStaleCheck(expandEnvVars(file), 10, 0.1)) {
+      const QString path = expandEnvVars(file);
+      if (holdsLock(path) && inpFile && expandEnvVars(inpFile->name()) == path) {
+        // Already being edited here: the file on screen is it.
+        showMessage(QStringLiteral("The list of campaigns is being edited in this menu:\n") + path);
+        break;
+      }
+      if (lockWithStaleCheck(path, 10, 0.1)) {
         inpFileList << file;
         editInpFiles(false);
+        // The lock lasts as long as the list is open here (its file releases it when it is
+        // saved or left); a command that did not open it (Cancel at the question to save the
+        // file on screen, a file that cannot be read) releases it at once.
+        if (!inpFile || expandEnvVars(inpFile->name()) != path) unlockFile(path);
       }
       break;
     }
@@ -468,6 +478,7 @@ void t_mainwin::slotRun() {
   t_userInterface* ui = userInterface();
   bool started = false;  // a program was started that writes the output file
   bool wroteOutput = false;
+  bool wroteMessages = false;
   switch (id) {
     case 10:
       createCampaign(name);
@@ -485,7 +496,7 @@ void t_mainwin::slotRun() {
       runRpe(name);
       break;
     default:
-      wroteOutput = runPgm(name, messageFile, canvas, true, id >= 109 && id <= 118, outputFile);
+      wroteOutput = runPgm(name, messageFile, canvas, true, id >= 109 && id <= 118, outputFile, QString(), &wroteMessages);
       started = true;
       if (!nextFile.isEmpty()) {
         inpFileList.clear();
@@ -498,5 +509,5 @@ void t_mainwin::slotRun() {
   // except the panel tools' reports: Output only offers a file that is there, and after a
   // program only the output that program wrote.
   if (!started) wroteOutput = !outputFile.isEmpty() && QFileInfo::exists(expandEnvVars(outputFile));
-  ranInpFile(id, wroteOutput, id != -1);
+  ranInpFile(id, wroteOutput, wroteMessages, id != -1);
 }

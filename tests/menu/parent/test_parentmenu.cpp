@@ -717,6 +717,60 @@ TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
   EXPECT_FALSE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
 }
 
+// Edit list of campaigns holds the lock on MENU_CMP.INP only while the list is open here:
+// every way out of the command without it (Cancel at the question to save the file on
+// screen, a list without panels) leaves no lock, so that this menu and others can open it
+// later; a lock another menu holds is refused naming that menu's process.
+TEST_F(ParentMenuTest, EditListOfCampaignsLeavesNoLockBehind) {
+  const QString list = path(QStringLiteral("INP/MENU_CMP.INP"));
+  const QString plain = text(QStringLiteral("INP/MENU_CMP.INP"));
+  const QString withPanel = plain + QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < PTH_INP\n# END_PANEL\n");
+
+  // Cancel at "Previous input file not saved": the file on screen stays, the list is not
+  // opened and not locked.
+  put(QStringLiteral("INP/MENU_CMP.INP"), withPanel);
+  win->slotMenu(23);
+  ASSERT_TRUE(win->inpFile);
+  t_inpfile* onScreen = win->inpFile;
+  ui.clear();
+  ui.answers << t_userInterface::Cancel;
+  win->slotMenu(8);
+  EXPECT_EQ(win->inpFile, onScreen);
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].contains(QLatin1String("Previous input file not saved")));
+  EXPECT_FALSE(holdsLock(list));
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // A list without panels cannot be edited: no lock either.
+  put(QStringLiteral("INP/MENU_CMP.INP"), plain);
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  EXPECT_EQ(ui.messages, QStringList(QStringLiteral("No panels found in ") + list));
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+
+  // Another menu holds it: refused, naming the holder.
+  put(QStringLiteral("INP/MENU_CMP.INP"), withPanel);
+  put(QStringLiteral("INP/MENU_CMP.INP_lk"), QStringLiteral("1\n"));
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(ui.messages[0], QStringLiteral("lockFile: file\n") + list + QStringLiteral("\ncannot be locked\nit is locked by process 1"));
+  QFile::remove(list + QStringLiteral("_lk"));
+
+  // Opened: locked while it is on screen, released when it is left.
+  ui.clear();
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(holdsLock(list));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+}
+
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
   ui.answers << t_userInterface::No;
   win->resize(900, 700);
@@ -961,7 +1015,7 @@ TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsThe
   clock.start();
   EXPECT_FALSE(lockFile(cpu, 30, 0.02));
   EXPECT_GE(clock.elapsed(), 550);
-  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked"));
+  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked\nit is locked by ") + named);
   EXPECT_GE(ticks, 10);  // about 30 at 20 ms; a frozen window handles none
   EXPECT_EQ(waitText, QStringLiteral("Waiting for the lock of\n") + cpu + QStringLiteral("\nheld by ") + named);
 
