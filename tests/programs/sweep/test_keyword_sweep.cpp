@@ -172,10 +172,10 @@ const std::vector<Mode>& modes() {
             "POTCOE", "POLE", "JPLEPH", "OTIDES", "TABFILL", "TABFILL_PTH_COL_2", "TABFILL_EXT_COL_2", "TABAUX"})
           .keeps({"SCR/LOWDYN.AUX"}),
       // A PPD file (TABSP3 any other text) of the same positions, with the screening
-      // ratios of its positions.
+      // ratios of its positions, and offsets of the positions (NEW_OFFSET_GAP).
       {"LOWDYN", "PPD", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "PPD"},
-        {"PPDFIL", "${TL}/GEN/S3A.PPD"}}, 25,
+        {"PPDFIL", "${TL}/GEN/S3A.PPD"}, {"OFFSET_ESTIMATE", "1"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.PPD", true},
        {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS", "INITIAL_STEP",
         "RMS_APRIORI", "RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD", "OFFSET_ESTIMATE",
