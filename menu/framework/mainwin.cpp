@@ -620,14 +620,17 @@ void t_mainwin::slotHelp(int id) {
     slotAbout();
     return;
   }
-  if (inpFile && id != 119) {
+  if (inpFile && id != 119 && id != 122) {
     const QString anchor = canvas->focusName();
     auto* viewer = new t_textwin(nullptr, false, inpFile->name(), t_textwin::helpMode, anchor);
     viewer->scrollToAnchor(anchor);
     return;
   }
   menuConf().read();
-  new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+  // 122: the page of the processing menu's commands (campaigns, sessions, CPU files, scripts,
+  // the processing engine).
+  new t_textwin(nullptr, false, id == 122 ? QStringLiteral("PARENT") : QStringLiteral("PRIMARY"), t_textwin::helpMode,
+                QString());
 }
 
 void t_mainwin::slotLastOutput() {
@@ -672,8 +675,12 @@ void t_mainwin::selectFont(int which) {
   bool ok = false;
   if (which == 0) {
     const QFont start = fontForDialog(font());
-    const QFont f = QFontDialog::getFont(&ok, start, this);
+    QFont f = QFontDialog::getFont(&ok, start, this);
     if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
+    // The dialog names the style ("Book"); a style name would decide the weight of every
+    // widget that takes the rest of its font from this one, and bold titles would lose it.
+    // Only family, size, weight and slant are kept, as the menu files store them.
+    f.setStyleName(QString());
     saveMenuFont(t_menuconf::baseFont, f);
     QApplication::setFont(f);
     return;
@@ -681,8 +688,9 @@ void t_mainwin::selectFont(int which) {
   readMenuFonts();
   const t_menuconf::fontKind kind = which == 1 ? t_menuconf::largeFont : t_menuconf::smallFont;
   const QFont start = fontForDialog(menuFont(kind));
-  const QFont f = QFontDialog::getFont(&ok, start, this);
+  QFont f = QFontDialog::getFont(&ok, start, this);
   if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
+  f.setStyleName(QString());  // as for the menu font
   if (isProportional(f)) showMessage(QStringLiteral("Selected font is proportional\ndisplay may become very ugly"));
   saveMenuFont(kind, f);
   if (which == 1) {

@@ -226,6 +226,7 @@ void t_mainwin::createMenus() {
     connect(a, &QAction::triggered, this, [this, id] { slotHelp(id); });
   };
   addHelp(QStringLiteral("&General"), 119);
+  addHelp(QStringLiteral("&Menu commands"), 122);
   addHelp(QStringLiteral("&Help on context"), 120);
   help->addSeparator();
   addHelp(QStringLiteral("&About"), 121);
@@ -264,7 +265,7 @@ void t_mainwin::plotData() {
 void t_mainwin::slotAbout() {
   const QStringList lines = {QStringLiteral("Vantrel"), QStringLiteral("Version 5.0"),
                              parentAboutLine(1), parentAboutLine(2), QString(22, QLatin1Char('-')),
-                             QStringLiteral("Release time tag")};
+                             QStringLiteral("Release ") + QStringLiteral(TL_RELEASE)};
   QStringList padded;
   for (const QString& l : lines) padded << l.leftJustified(23);
   showMessage(padded.join(QLatin1Char('\n')));

@@ -86,6 +86,10 @@ TEST_F(DialogTest, TypingReachesTheKeywordOnceOneSecondAfterTheLastKey) {
   EXPECT_EQ(sel->button()->objectName(), QStringLiteral("SEL"));
   EXPECT_EQ(sel->button()->x(), sel->x() + sel->width() + sel->height() / 2);
   EXPECT_EQ(sel->button()->width(), 2 * sel->height());
+  // Without an extension (files of any name) the button shows "...", never nothing.
+  t_selwin* any = showSelwin("SAMPLE", "widget = selwin; path = PTH_ANY");
+  ASSERT_TRUE(any);
+  EXPECT_EQ(any->button()->text(), QStringLiteral("..."));
 }
 
 TEST_F(DialogTest, FileButtonOpensTheFileDialogInTheKeywordsDirectory) {
@@ -494,12 +498,16 @@ TEST_F(DialogTest, HelpViewerShowsHelpPagesAndLinkedTextFiles) {
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Sample data file for the file fields")));
   EXPECT_EQ(QString::fromLatin1(readBytes(path(QStringLiteral("SCR/SAMPLE.htm")))),
             QStringLiteral("<pre>\nSample data file for the file fields of FAKEPGM.INP.\n</pre>\n"));
+  // The caption names the file shown after each link (not the scratch page).
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("GEN/SAMPLE.DAT")));
   // A link to another help page, and one to a missing file (the page stays).
   html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/SETDATE.HLP"))));
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("HLP/SETDATE.HLP")));
   html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/NONE.HLP"))));
   EXPECT_EQ(ui.messages.last(), QStringLiteral("Referenced File does not exist: ") + path(QStringLiteral("HLP/NONE.HLP")));
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("HLP/SETDATE.HLP")));
   primary->slotClose();
 }
 
