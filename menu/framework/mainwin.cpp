@@ -646,7 +646,10 @@ void t_mainwin::slotLastOutput() {
 
 // The command of the last run, whatever commands came after it.
 void t_mainwin::slotRerun() {
-  if (runMenuId != -1) slotMenu(runMenuId);
+  if (runMenuId != -1)
+    slotMenu(runMenuId);
+  else if (!runInpFile.isEmpty())
+    editInpFileAsIs(runInpFile, true);
 }
 
 void t_mainwin::browseOutput(const QString& filter, const QString& directory, const QString& program) {
