@@ -221,7 +221,7 @@ const std::vector<Mode>& modes() {
       {"DIFFEQ", "EXP_COS", 1, {{"PROBLEM_TYP", "EXP(COS)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       Mode("DIFFEQ", "LEGENDRE", 1, {{"PROBLEM_TYP", "LEGENDRE"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
            {"DIFFEQ.OUT", "DIFFEQ.RES"})
-          .reads({"LEGENDRE_DEGREE"}, {"TRIGHT", "ERROR_Q"}),
+          .reads({"LEGENDRE_DEGREE"}, {"TRIGHT", "ERROR_Q", "INTEGRATION_ORDER"}),
       {"DIFFEQ", "BESSEL_1ST", 1, {{"PROBLEM_TYP", "BESSEL(1ST_ORDER)"}, {"COLLOC_EPOCH", "CHEBYSHEV"}}, 0,
        {"DIFFEQ.OUT", "DIFFEQ.RES"}},
       {"DIFFEQ", "COS_1ST", 1, {{"PROBLEM_TYP", "COS(1ST_ORDER)"}}, 0, {"DIFFEQ.OUT", "DIFFEQ.RES"}},
