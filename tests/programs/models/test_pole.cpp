@@ -599,8 +599,13 @@ TEST_F(Pole, SparseRecordsPlaceTheLeapSecondAtItsMidnight) {
     const std::string sparse = dir_ + "/sparse.dat";
     setKeys({{"POLE", sparse}});
     int told = 0;
+#ifdef TL_SANITIZED_BUILD
+    const int every = 13;  // hours between probes
+#else
+    const int every = 5;
+#endif
     for (double l : leaps) {
-      for (int h = -72; h < 72; h += 5) {
+      for (int h = -72; h < 72; h += every) {
         const double t = l + h / 24.0;
         // The daily file's values: GPS-UTC of the record of the day, UT1-UTC along the
         // line between the records of the day and the next (one second added across
