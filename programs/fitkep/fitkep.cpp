@@ -328,7 +328,10 @@ void startRun(FitkepRun& run) {
   DEFCON();
   FitkepOptions& opt = run.opt;
   RDFTKX(opt);
-  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : opt.CCD_MODE == 1 ? "SATELLITE_CCD" : "SATELLITE"};
+  std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : opt.CCD_MODE == 1 ? "SATELLITE_CCD" : "SATELLITE"};
+  // The JPL ephemeris: the Earth's place for minor planets, the Moon and the Sun for a
+  // satellite's perturbations; a satellite run without them never opens it.
+  if (opt.mode == 1 || fitkepPlanets().PLALIST[1] == 1 || fitkepPlanets().PLALIST[2] == 1) tags.insert("EPHEMERIS");
   // Every run writes each of its results (endOfRun writes those the run did not reach),
   // and a result is opened only when its table is written, after others: the keywords
   // of its files, results too, are demanded once the options are read.
@@ -567,10 +570,11 @@ const FileTable& fitkepFileTable() {
   // Tags: PLANET (PLA_SAT M_PLANET): the observatory list and the ET-UT table of the
   // minor-planet observations; SATELLITE: the station coordinates, their
   // eccentricities and the datum of the satellite observations; SATELLITE_CCD (with
-  // CCD_MODE 1): the stations from the CCD software's station file (STACOO).
+  // CCD_MODE 1): the stations from the CCD software's station file (STACOO);
+  // EPHEMERIS: the JPL ephemeris (minor planets, a satellite with the Moon or the Sun).
   static const FileTable table(
-      "FITKEP", {"PLANET", "SATELLITE", "SATELLITE_CCD"},
-      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"),
+      "FITKEP", {"PLANET", "SATELLITE", "SATELLITE_CCD", "EPHEMERIS"},
+      {inputRow("CONST"), inputRow("JPLEPH", {"EPHEMERIS"}), inputRow("POLE"), inputRow("OBSFIL"),
        inputRow("STACOO", {"PLANET", "SATELLITE_CCD"}),
        inputRow("ET-UT", {"PLANET"}), inputRow("COORD", {"SATELLITE"}), inputRow("ECCENT", {"SATELLITE"}),
        inputRow("DATUM", {"SATELLITE"}), resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});

@@ -218,9 +218,9 @@ TEST(FileTableAndHelp, DriftOnEitherSideIsNoticed) {
   const tl::FileTable noEccent("FITKEP", tl::fitkepFileTable().tags(), rows);
   ASSERT_EQ(nullptr, noEccent.find("ECCENT"));
   EXPECT_TRUE(names(differences(fitkep, noEccent), "ECCENT"));
-  // A result of every mode moved to a mode's inputs.
-  EXPECT_TRUE(names(differences(replaced(fitkep, "CONST, JPLEPH, POLE", "CONST, POLE"), tl::fitkepFileTable()),
-                    "JPLEPH"));
+  // An input of every run left out of the help.
+  EXPECT_TRUE(names(differences(replaced(fitkep, "CONST, POLE and OBSFIL", "CONST and OBSFIL"), tl::fitkepFileTable()),
+                    "POLE"));
   // TABPOS said to be readable as a tabular orbit.
   const std::vector<std::string> wider = differences(
       replaced(lowdyn, "the tabular orbit of TABOUT a file of TABFIL or TABFILL",

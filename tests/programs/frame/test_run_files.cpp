@@ -234,7 +234,7 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
         "REASON    : No such file or directory"}},
       // The satellite mode's JPL ephemeris (the Moon and the Sun), tried before its
       // results are emptied.
-      {"FITKEP", "FITKEP.INP_SA", {{"JPLEPH", "${TL}/GEN/NOSUCH.EPH"}},
+      {"FITKEP", "FITKEP.INP_SA", {{"INC_MOON", "1"}, {"JPLEPH", "${TL}/GEN/NOSUCH.EPH"}},
        {" *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED", "INPUT     : JPLEPH  ./GEN/NOSUCH.EPH"}},
       // The tabular mode writes its work file TABAUX (here in OUT, holding an earlier
       // run's text) as it reads the observations: the model files are tried before
