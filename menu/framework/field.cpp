@@ -1,6 +1,7 @@
 #include "field.h"
 
 #include "fieldwidgets.h"
+#include "fileutil.h"
 #include "keyword.h"
 #include "menuconf.h"
 #include "message.h"
@@ -142,16 +143,18 @@ QAbstractButton* t_field::radioButton() const {
 }
 
 void t_field::updateKeyword() {
+  // The keyword holds 8-bit text, as the files it is written to: a character typed into a
+  // field that no byte stands for ("東") is kept as its UTF-8 bytes (eightBitForm).
   if (widget_ == QLatin1String("uniline")) {
     QStringList values;
-    for (const t_uniline* row : rows_) values << row->text();
+    for (const t_uniline* row : rows_) values << eightBitForm(row->text());
     key_->setDisplayValues(values);
   } else if (widget_ == QLatin1String("selwin")) {
-    key_->setDisplayValue(selwin_->text());
+    key_->setDisplayValue(eightBitForm(selwin_->text()));
   } else if (widget_ == QLatin1String("lineedit")) {
-    key_->setDisplayValue(static_cast<t_mylineedit*>(widgets_[0])->text());
+    key_->setDisplayValue(eightBitForm(static_cast<t_mylineedit*>(widgets_[0])->text()));
   } else if (widget_ == QLatin1String("combobox")) {
-    key_->setDisplayValue(static_cast<QComboBox*>(widgets_[0])->currentText());
+    key_->setDisplayValue(eightBitForm(static_cast<QComboBox*>(widgets_[0])->currentText()));
   } else if (widget_ == QLatin1String("spinbox")) {
     auto* spin = static_cast<t_myspinbox*>(widgets_[0]);
     spin->interpretText();

@@ -24,6 +24,23 @@ int lastSeparator(const QString& path) {
 bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 }  // namespace
 
+QString eightBitForm(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.unicode() <= 0xFF) {
+      out += c;
+      continue;
+    }
+    // A character beyond Latin-1, a surrogate pair taken whole.
+    const int n = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    out += QString::fromLatin1(text.mid(i, n).toUtf8());
+    i += n - 1;
+  }
+  return out;
+}
+
 QString stripPath(const QString& path, bool noExtension) {
   QString p = noExtension ? stripExtension(path) : path;
   return p.mid(lastSeparator(p) + 1).trimmed();

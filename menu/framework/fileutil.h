@@ -16,6 +16,13 @@ QChar dirSeparator();
 // Called once by every program of the menu before it reads its arguments.
 void useEightBitNames();
 
+// TEXT in the menu's 8-bit form: every character beyond Latin-1 (which no byte of a file
+// holds, such as one typed or pasted: "東") becomes the bytes of its UTF-8 form, one
+// character per byte; the other characters stay as they are (each stands for one byte, as
+// the menu shows 8-bit text). Written byte for byte, the text then holds what was typed, the
+// characters beyond Latin-1 in UTF-8, never a '?' in their place.
+QString eightBitForm(const QString& text);
+
 // File name after the last '/' or '\', without surrounding white space; with NOEXTENSION the
 // extension is dropped first (stripExtension).
 QString stripPath(const QString& path, bool noExtension = false);

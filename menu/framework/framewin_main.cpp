@@ -13,6 +13,7 @@
 #include "inpfile.h"
 #include "mainwin.h"
 #include "menuconf.h"
+#include "widgetui.h"
 
 #include <QApplication>
 #include <QAction>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   }
   rootDir = args[1];
   menuConf().setConsoleMode(false);
+  // Messages of the start-up (the session table's among them) in message boxes, as later.
+  t_widgetUi::installDefault();
   if (menuConf().readMenu(rootDir + QStringLiteral("/INP/TL_MENU.INP")) != 0) return 1;
   t_mainwin win;
   win.createMenus();

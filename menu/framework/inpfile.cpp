@@ -259,7 +259,9 @@ bool t_inpfile::write(const QString& name, bool unchangedOnly) {
       return false;
     }
   }
-  const QByteArray bytes = text.toLatin1();
+  // Any character beyond Latin-1 (set from a dialog, not typed into a field) is written as its
+  // UTF-8 bytes, never as '?'.
+  const QByteArray bytes = eightBitForm(text).toLatin1();
   if (!writeWholeFile(path, bytes, &reason)) {
     showWarning(QStringLiteral("Cannot write into file ") + path + QStringLiteral(":\n") + reason);
     return false;

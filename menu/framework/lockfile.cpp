@@ -107,7 +107,15 @@ bool lockFile(const QString& name, int attempts, double pause, bool takeOverStal
     }
   }
   wait.end();
-  showWarning(failure);  // a refusal: the warning icon
+  // A refusal (the warning icon), naming who holds the lock: this menu itself, or another
+  // process (and its computer).
+  const QString holder = lockHolder(name);
+  if (holdsLock(name))
+    showWarning(failure + QStringLiteral("\nit is held by this menu (") + holder + QStringLiteral(")"));
+  else if (!holder.isEmpty())
+    showWarning(failure + QStringLiteral("\nit is locked by ") + holder);
+  else
+    showWarning(failure);
   return false;
 }
 

@@ -14,7 +14,9 @@ void setLockOwnerId(int pid);
 
 // Up to ATTEMPTS tries, PAUSE seconds apart, to create NAME + "_lk" with this process's id.
 // True when this process holds the lock afterwards; otherwise
-// "lockFile: file\n" + NAME + "\ncannot be locked" and false. A lock file that cannot be
+// "lockFile: file\n" + NAME + "\ncannot be locked" and false, followed by a line naming the
+// holder ("it is locked by process PID on computer HOST", "it is held by this menu (...)")
+// when the lock file names one. A lock file that cannot be
 // created (missing or read-only folder, full disk) fails at once, the message followed by a
 // line with the system's reason. With TAKEOVERSTALE, a lock file of this computer whose owner
 // process no longer runs is removed and the lock taken at once (a stale one that cannot be

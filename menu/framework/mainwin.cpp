@@ -151,18 +151,41 @@ void t_mainwin::editInpFiles(bool run) {
   if (!checkSaved()) return;
   inpFileIndex = -1;
   runAllowed = run;
+  namesAsIs_ = false;
+  openNextInpFile();
+}
+
+void t_mainwin::editInpFileAsIs(const QString& name, bool run) {
+  if (!checkSaved()) return;
+  inpFileList = QStringList(name);
+  inpFileIndex = -1;
+  runAllowed = run;
+  namesAsIs_ = true;
   openNextInpFile();
 }
 
 void t_mainwin::openNextInpFile() {
+  // The walk ends without a file open: no button of a file enabled, no file named in the
+  // status bar (the file left before has taken its panel with it).
+  const auto noFileOpen = [this]() {
+    if (inpFile) return;
+    setButtons();
+    showStatus();
+  };
   ++inpFileIndex;
-  if (inpFileIndex >= inpFileList.size()) return;
+  if (inpFileIndex >= inpFileList.size()) {
+    noFileOpen();
+    return;
+  }
   const QString entry = inpFileList[inpFileIndex];
-  if (entry.isEmpty()) return;
+  if (entry.isEmpty()) {
+    noFileOpen();
+    return;
+  }
   // The file on screen is left before anything of the next one is copied.
   if (!checkSaved()) return;
 
-  const QString name = runAllowed ? menuConf().jobFileName(entry) : entry;
+  const QString name = runAllowed && !namesAsIs_ ? menuConf().jobFileName(entry) : entry;
 
   if (!QFileInfo::exists(expandEnvVars(name))) {
     QString candidate = expandEnvVars(entry);
@@ -183,6 +206,7 @@ void t_mainwin::openNextInpFile() {
   QFile probe(expandEnvVars(name));
   if (!probe.open(QIODevice::ReadOnly)) {
     showMessage(QStringLiteral("Cannot open file ") + expandEnvVars(name));
+    noFileOpen();
     return;
   }
   probe.close();
@@ -193,7 +217,7 @@ void t_mainwin::openNextInpFile() {
   if (!inpFile->hasPanels()) {
     delete inpFile;
     inpFile = nullptr;
-    setButtons();
+    noFileOpen();
     return;
   }
   showStatus();
@@ -463,10 +487,12 @@ bool t_mainwin::checkSaved() {
   return false;
 }
 
-void t_mainwin::ranInpFile(int id, bool wroteOutput, bool rerun) {
+void t_mainwin::ranInpFile(int id, bool wroteOutput, bool wroteMessages, bool rerun) {
   runMenuId = id;
   runOutputFile = wroteOutput ? outputFile : QString();
-  runMessageFile = messageFile;
+  // A message file that this run did not write (another run holds it, or the run never
+  // reached it) belongs to someone else: Output does not show it.
+  runMessageFile = wroteMessages ? messageFile : QString();
   setRunButtons(rerun);
 }
 
@@ -594,14 +620,17 @@ void t_mainwin::slotHelp(int id) {
     slotAbout();
     return;
   }
-  if (inpFile && id != 119) {
+  if (inpFile && id != 119 && id != 122) {
     const QString anchor = canvas->focusName();
     auto* viewer = new t_textwin(nullptr, false, inpFile->name(), t_textwin::helpMode, anchor);
     viewer->scrollToAnchor(anchor);
     return;
   }
   menuConf().read();
-  new t_textwin(nullptr, false, QStringLiteral("PRIMARY"), t_textwin::helpMode, QString());
+  // 122: the page of the processing menu's commands (campaigns, sessions, CPU files, scripts,
+  // the processing engine).
+  new t_textwin(nullptr, false, id == 122 ? QStringLiteral("PARENT") : QStringLiteral("PRIMARY"), t_textwin::helpMode,
+                QString());
 }
 
 void t_mainwin::slotLastOutput() {

@@ -61,13 +61,18 @@ public:
   bool commandCancelled() const { return commandCancelled_; }
   void beginCommand() { commandCancelled_ = false; }
   // After a run of the file that command ID opened: remembers the run (runMenuId, and
-  // runOutputFile when WROTEOUTPUT) and sets Output (enabled when the run's output exists)
+  // runOutputFile when WROTEOUTPUT, runMessageFile when WROTEMESSAGES) and sets Output (enabled when the run's output exists)
   // and Rerun (enabled when RERUN).
-  void ranInpFile(int id, bool wroteOutput, bool rerun);
+  // WROTEMESSAGES: the run wrote the message file (Output shows it beside the output only then).
+  void ranInpFile(int id, bool wroteOutput, bool wroteMessages, bool rerun);
   // Output and Rerun as the last run left them (Rerun when RERUN).
   void setRunButtons(bool rerun);
-  // Opens the next file of the list.
+  // Opens the next file of the list. When the walk ends with no file open (end of the list,
+  // a file refused or not copied), the canvas, buttons and status bar say so.
   void openNextInpFile();
+  // Edits the file NAME itself (no job suffix appended), for running when RUN; the file on
+  // screen is left first as in editInpFiles.
+  void editInpFileAsIs(const QString& name, bool run);
   // Shows the current panel of the open file again (after font and date changes).
   void showPanel();
   // May the current file be left? Asks to save it.
@@ -179,4 +184,5 @@ private:
   bool sizeReady_ = false;
   bool savingForSwitch_ = false;
   bool commandCancelled_ = false;
+  bool namesAsIs_ = false;  // the list's names are opened without a job suffix
 };

@@ -8,6 +8,8 @@
 #include "message.h"
 #include "platform.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 t_menuconf& menuConf() {
@@ -66,6 +68,7 @@ void t_menuconf::reset() {
   lockPause_ = 0.1;
   readingServerVars_ = false;
   readingJobId_ = false;
+  unwritable_.clear();
 }
 
 bool t_menuconf::consoleMode() const { return messageConsoleMode(); }
@@ -182,8 +185,24 @@ bool t_menuconf::setValue(const QString& name, const QString& text) {
     showMessage(QStringLiteral("Cannot find the keyword ") + name);
     return false;
   }
+  // A value that is already stored is not written again: a menu that only starts (its window
+  // takes the stored size) writes nothing, also on a root it cannot write.
+  if (k->values() == QStringList(text)) return true;
   k->setValue(text);
-  return k->saveInpFile();
+  // Menu files are saved silently: a menu file that cannot be written is told once, at its
+  // first failed save; later saves of it are tried without a message.
+  const auto* file = dynamic_cast<const t_inpfile*>(k->keyFile());
+  const QString fileName = file ? file->name() : QString();
+  const bool told = unwritable_.contains(fileName);
+  const bool silent = messageSilentMode();
+  if (told) setMessageSilentMode(true);
+  const bool saved = k->saveInpFile();
+  if (told) setMessageSilentMode(silent);
+  if (saved)
+    unwritable_.remove(fileName);
+  else
+    unwritable_.insert(fileName);
+  return saved;
 }
 
 void t_menuconf::setModJulDate(double mjd) {
@@ -201,6 +220,112 @@ void t_menuconf::setJobId(const QString& text) {
   setValue(QStringLiteral("JOB_ID"), jobId_);
 }
 
+namespace {
+
+// One session of a table line: `"NAME" "DATA"`.
+struct t_sessionLine {
+  QString name;
+  QString data;
+};
+
+// Why the session NAME with DATA is no session, empty when it is one. NAME: three digits of a
+// day of year (001 to 366) or "???" (a wildcard session, every day), then the session
+// character. DATA of a fixed session: year, month and day of a real date (the day may have
+// a fraction); further words are not read.
+QString sessionComplaint(const QString& name, const QString& data) {
+  static const QRegularExpression nameForm(QStringLiteral("^(\\?\\?\\?|[0-9]{3})[A-Za-z0-9]$"));
+  if (!nameForm.match(name).hasMatch())
+    return QStringLiteral("the session \"") + name +
+           QStringLiteral("\" is not a day of year of three digits (or \"???\" for every day) followed by one session character");
+  const bool wildcard = name.startsWith(QLatin1String("???"));
+  if (!wildcard) {
+    const int doy = name.left(3).toInt();
+    if (doy < 1 || doy > 366) return QStringLiteral("the session \"") + name + QStringLiteral("\" has no day of year 001 to 366");
+  }
+  if (wildcard) return QString();
+  static const QRegularExpression ws(QStringLiteral("\\s+"));
+  const QStringList words = data.split(ws, Qt::SkipEmptyParts);
+  if (words.size() < 3)
+    return QStringLiteral("the fixed session ") + name + QStringLiteral(" has no date (year, month and day)");
+  static const QRegularExpression integer(QStringLiteral("^[0-9]{1,4}$"));
+  static const QRegularExpression real(QStringLiteral("^[0-9]{1,2}(\\.[0-9]*)?$"));
+  const QString date = words.mid(0, 3).join(QLatin1Char(' '));
+  if (!integer.match(words[0]).hasMatch() || !integer.match(words[1]).hasMatch() || !real.match(words[2]).hasMatch())
+    return QStringLiteral("the date \"") + date + QStringLiteral("\" of session ") + name + QStringLiteral(" is no year, month and day");
+  const int year = words[0].toInt();
+  const int month = words[1].toInt();
+  const double day = words[2].toDouble();
+  const double first = month >= 1 && month <= 12 ? t_date::mjdOf(year, month, 1) : 0;
+  const double next = month == 12 ? t_date::mjdOf(year + 1, 1, 1) : t_date::mjdOf(year, month + 1, 1);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day >= 1 + (next - first))
+    return QStringLiteral("the date \"") + date + QStringLiteral("\" of session ") + name + QStringLiteral(" is no date of the calendar");
+  return QString();
+}
+
+// The sessions of the table file PATH (named references expanded), read from its own lines:
+// the block LIST_OF_SESSIONS with its count and exactly that many value lines, each holding
+// two double-quoted words and nothing else. False with COMPLAINT naming the file and the line
+// when the file cannot be read, has no such block, or a line is not a session.
+bool readSessionLines(const QString& path, QList<t_sessionLine>& sessions, QString& complaint) {
+  sessions.clear();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    complaint = QStringLiteral("Cannot open INP file ") + path;
+    return false;
+  }
+  QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+  const auto at = [&path](int line) {
+    return QStringLiteral("Session table ") + path + QStringLiteral(", line ") + QString::number(line + 1) +
+           QStringLiteral(": ");
+  };
+  static const QRegularExpression nameLine(QStringLiteral("^\\s*LIST_OF_SESSIONS(\\s+(\\S+)(.*))?\\s*$"));
+  int first = -1;
+  QRegularExpressionMatch head;
+  for (int i = 0; i < lines.size() && first < 0; ++i) {
+    head = nameLine.match(lines[i]);
+    if (head.hasMatch()) first = i;
+  }
+  if (first < 0) {
+    complaint = QStringLiteral("Session table ") + path + QStringLiteral(" has no LIST_OF_SESSIONS");
+    return false;
+  }
+  bool ok = false;
+  const int count = head.captured(2).toInt(&ok);
+  if (!ok || count < 1) {
+    complaint = at(first) + QStringLiteral("LIST_OF_SESSIONS holds no session (count \"") + head.captured(2) +
+                QStringLiteral("\")");
+    return false;
+  }
+  static const QRegularExpression valueLine(QStringLiteral("^\\s*\"([^\"]*)\"\\s+\"([^\"]*)\"\\s*$"));
+  for (int k = 0; k < count; ++k) {
+    // A count of 1 has its value on the name line.
+    const int line = count == 1 ? first : first + 1 + k;
+    if (line >= lines.size() || (line == lines.size() - 1 && lines[line].isEmpty() && count != 1)) {
+      complaint = QStringLiteral("Session table ") + path + QStringLiteral(": LIST_OF_SESSIONS counts ") +
+                  QString::number(count) + QStringLiteral(" sessions, the file ends after ") + QString::number(k);
+      return false;
+    }
+    const QString text = count == 1 ? head.captured(3) : lines[line];
+    const QRegularExpressionMatch m = valueLine.match(text);
+    if (!m.hasMatch()) {
+      complaint = at(line) + QStringLiteral("no session line (two double-quoted words, session and date; LIST_OF_SESSIONS counts ") +
+                  QString::number(count) + QStringLiteral("):\n") + text.trimmed();
+      return false;
+    }
+    const QString why = sessionComplaint(m.captured(1).trimmed(), m.captured(2));
+    if (!why.isEmpty()) {
+      complaint = at(line) + why + QStringLiteral(":\n") + text.trimmed();
+      return false;
+    }
+    sessions.append({m.captured(1).trimmed(), m.captured(2)});
+  }
+  return true;
+}
+
+}  // namespace
+
 int t_menuconf::readSessions() {
   sessionNames_.clear();
   sessionData_.clear();
@@ -208,26 +333,35 @@ int t_menuconf::readSessions() {
   if (findKeywordSilently(QStringLiteral("SESSION_TABLE"))) {
     table = value(QStringLiteral("SESSION_TABLE"));
     if (!table.isEmpty()) {
-      t_inpfile file(table, -1);
-      const t_keyword* list = file.name().isEmpty() ? nullptr : file.findKeyword(QStringLiteral("LIST_OF_SESSIONS"));
-      if (list) {
+      // The whole table is checked before any of it is used: a table with a line that is no
+      // session is not used at all (the standard session is), so that no date variable is
+      // made from it and no menu file is written with such a value.
+      QList<t_sessionLine> sessions;
+      QString complaint;
+      if (readSessionLines(expandEnvVars(table), sessions, complaint)) {
         int wildcards = 0;
-        for (const QString& v : list->values()) {
-          QStringList words;
-          splitWords(v, words);
-          sessionNames_ << words.value(0);
-          sessionData_ << words.value(1);
-          if (words.value(0).startsWith(QLatin1String("???"))) ++wildcards;
+        for (const t_sessionLine& s : sessions) {
+          sessionNames_ << s.name;
+          sessionData_ << s.data;
+          if (s.name.startsWith(QLatin1String("???"))) ++wildcards;
         }
         if (wildcards > 0 && wildcards < sessionNames_.size())
-          showMessage(QStringLiteral("Mixture of wildcard session definitions and\nfixed sessions in ") + table);
+          showWarning(QStringLiteral("Mixture of wildcard session definitions and\nfixed sessions in ") + table);
         return 0;
       }
+      sessionNames_ << QStringLiteral("???") + value(QStringLiteral("SESSION_CHAR"));
+      sessionData_ << QString();
+      if (complaint.startsWith(QLatin1String("Cannot open INP file "))) {
+        showMessage(complaint);
+        showMessage(QStringLiteral("Using standard session definition"));
+      } else {
+        showWarning(complaint + QStringLiteral("\n\nUsing standard session definition"));
+      }
+      return 1;
     }
   }
   sessionNames_ << QStringLiteral("???") + value(QStringLiteral("SESSION_CHAR"));
   sessionData_ << QString();
-  if (!table.isEmpty()) showMessage(QStringLiteral("Using standard session definition"));
   return 1;
 }
 
@@ -240,7 +374,15 @@ void t_menuconf::setActiveCampaign(const QString& campaign) {
 QString t_menuconf::jobFileName(const QString& name) {
   if (!findKeywordSilently(QStringLiteral("JOB_ID"))) return name;
   const QString job = value(QStringLiteral("JOB_ID"));
-  return job.isEmpty() ? name : name + QLatin1Char('_') + job;
+  if (job.isEmpty()) return name;
+  // A name that already carries the job after its extension (the job's own file) keeps it
+  // once: FITKEP.INP_SA stays FITKEP.INP_SA, never FITKEP.INP_SA_SA.
+  const QString suffix = QLatin1Char('_') + job;
+  const QString file = stripPath(name);
+  if (file.endsWith(suffix) && file.lastIndexOf(QLatin1Char('.')) >= 0 &&
+      file.lastIndexOf(QLatin1Char('.')) < file.size() - suffix.size())
+    return name;
+  return name + suffix;
 }
 
 QString t_menuconf::jobSuffix() { return QString::asprintf("%d_%d", processId(), ++suffix_); }

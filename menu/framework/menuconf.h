@@ -6,6 +6,7 @@
 #include "namedrefs.h"  // rootDir
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -55,7 +56,9 @@ public:
   // Directory of a program: its SPECIAL_PATH entry, else CMD_PATH.
   QString pgmDirectory(const QString& program) const;
   // The keyword's values become TEXT and its menu file is saved; false when the keyword is
-  // missing ("Cannot find the keyword ") or the file could not be written.
+  // missing ("Cannot find the keyword ") or the file could not be written. A value already
+  // stored is not written again; a menu file whose save failed is told once, later failed
+  // saves of it are silent.
   bool setValue(const QString& name, const QString& text);
   void setModJulDate(double mjd);
   void setSessionChar(const QString& text);
@@ -64,7 +67,8 @@ public:
   int readSessions();
   // NAME of an input file as the current job edits and runs it: NAME followed by "_" and the
   // value of JOB_ID when that is not empty (a name ending in LOWDYN.INP then ends in
-  // LOWDYN.INP_7 for JOB_ID 7), else NAME.
+  // LOWDYN.INP_7 for JOB_ID 7), else NAME. A NAME that already ends in "_" and the job after
+  // its extension is the job's file and is returned as it is.
   QString jobFileName(const QString& name);
   // Process id, '_' and a running number ("%d_%d").
   QString jobSuffix();
@@ -146,6 +150,7 @@ private:
   double lockPause_ = 0.1;
   bool readingServerVars_ = false;
   bool readingJobId_ = false;
+  QSet<QString> unwritable_;  // menu files whose save failed and was told
 };
 
 // The one configuration object of the process.

@@ -32,7 +32,7 @@ t_sessdate::t_sessdate(const QString& yearText, const QString& sessionText, int 
   if (p < 0) {
     showMessage(QStringLiteral("Session ") + sessionText + QStringLiteral(" not found in session table"));
     p = 0;
-    if (n > 0) conf.setSessionChar(names.first().mid(3, 1));
+    if (n > 0 && !names.first().mid(3, 1).isEmpty()) conf.setSessionChar(names.first().mid(3, 1));
     k = 0;
   }
   if (n == 0) return;  // no session at all: the position stays invalid

@@ -75,7 +75,8 @@ const int kConsoleLines = 25;
 }  // namespace
 
 bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
-            const QString& outputFile, const QString& consoleFile) {
+            const QString& outputFile, const QString& consoleFile, bool* wroteMessagesOut) {
+  if (wroteMessagesOut) *wroteMessagesOut = false;
   QString name = expandEnvVars(inputFile);
   const int sep = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
   name = name.mid(sep + 1).trimmed();
@@ -135,6 +136,7 @@ bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   const bool wroteMessages = !noWait && started == 0 && writtenByRun(messages, messagesBefore);
   const bool failed =
       !noWait && started == 0 && (end.known ? end.signal != 0 || end.exitStatus != 0 : end.inTerminal);
+  bool refused = false;
   if (failed) {
     const bool outputShown = wroteOutput && QFileInfo(output).size() > 0;
     const bool messagesShown = wroteMessages && QFileInfo(messages).size() > 0;
@@ -160,6 +162,7 @@ bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
     const QString written = (outputShown ? tailOf(output) : QString()) + (messagesShown ? tailOf(messages) : QString()) +
                             (end.consoleKept ? tailOf(expandEnvVars(consoleFile)) : end.consoleText);
     if (!held.isEmpty() || written.contains(QLatin1String(kInUse))) {
+      refused = true;
       text += QStringLiteral("\n\nThe run was refused: a file it writes is in use by another run");
       text += held.isEmpty() ? QStringLiteral(" (its program output names it).")
                              : QStringLiteral(":\n") + held.join(QLatin1Char('\n'));
@@ -182,6 +185,8 @@ bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canv
   // The message file, when this run wrote something into it.
   if (wroteMessages && QFileInfo(messages).size() > 0)
     new t_textwin(nullptr, true, messages, t_textwin::textMode, QString());
-  // A run left in the background writes its output while the menu goes on.
-  return noWait ? started == 0 : wroteOutput;
+  if (wroteMessagesOut) *wroteMessagesOut = wroteMessages && !refused;
+  // A run left in the background writes its output while the menu goes on. A refused run
+  // stopped before its work: whatever it left in its output file is no result to offer.
+  return noWait ? started == 0 : wroteOutput && !refused;
 }

@@ -28,6 +28,9 @@ class t_canvas;
 // emulator ended without it, the run counts as failed ("<program> ended without reporting
 // its exit status").
 // Returns whether this run wrote OUTPUTFILE: it is there and changed since the run started,
-// and no other run holds it (a run left in the background: whether it was started).
+// no other run holds it and the run was not refused for a file held by another run (a run
+// left in the background: whether it was started). WROTEMESSAGES, when given: whether this
+// run wrote MESSAGEFILE on the same terms.
 bool runPgm(const QString& inputFile, const QString& messageFile, t_canvas* canvas, bool background, bool show,
-            const QString& outputFile = QString(), const QString& consoleFile = QString());
+            const QString& outputFile = QString(), const QString& consoleFile = QString(),
+            bool* wroteMessages = nullptr);

@@ -53,6 +53,7 @@ void t_myhtml::setSource(const QUrl& url) {
     if (!fragment.isEmpty()) page.setFragment(fragment);
     QTextBrowser::setSource(page, QTextDocument::HtmlResource);
     if (!fragment.isEmpty()) scrollToAnchor(fragment);
+    window()->setWindowTitle(QFileInfo(file).absoluteFilePath());
     return;
   }
   QFile in(file);
@@ -69,6 +70,8 @@ void t_myhtml::setSource(const QUrl& url) {
     return;
   }
   QTextBrowser::setSource(QUrl::fromLocalFile(QFileInfo(scratch).absoluteFilePath()), QTextDocument::HtmlResource);
+  // The caption names the file shown, not the page made of it.
+  window()->setWindowTitle(QFileInfo(file).absoluteFilePath());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +119,14 @@ void t_textwin::displayFile(const QString& name, int mode, const QString& anchor
     const QString a = anchor.trimmed();
     if (!a.isEmpty()) source.setFragment(a);
     html_->setSource(source);
+    // The first page is named as it was asked for; a page or file reached by a link by its
+    // path (t_myhtml::setSource), also when the history goes back to it.
+    setWindowTitle(filePath_);
+    connect(html_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+      if (!url.isLocalFile()) return;
+      const QFileInfo shown(url.toLocalFile());
+      setWindowTitle(shown == QFileInfo(filePath_) ? filePath_ : shown.absoluteFilePath());
+    });
     html_->show();
     forward_ = new QPushButton(QStringLiteral("-->"), this);
     connect(forward_, &QPushButton::clicked, html_, &QTextBrowser::forward);

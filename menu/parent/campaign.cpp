@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // One kind of station file, chosen by menu id 12 + index.
@@ -59,6 +62,20 @@ QStringList unquotedValues(const t_inpfile& file, const QString& key) {
       if (!v.isEmpty()) out << v;
     }
   return out;
+}
+
+// Creates the folder PATH and its missing parents; false with the system's REASON in words
+// when it cannot (a read-only folder, a file in its place).
+bool makeFolder(const QString& path, QString* reason) {
+  if (QFileInfo(path).isDir()) return true;
+  errno = 0;
+  if (QDir().mkpath(path)) return true;
+  const int error = errno;
+  if (QFileInfo(path).exists() && !QFileInfo(path).isDir())
+    *reason = QStringLiteral("a file of that name is in the way");
+  else
+    *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the folder cannot be created");
+  return false;
 }
 
 }  // namespace
@@ -204,6 +221,7 @@ void t_mainwin::createCampaign(const QString& inputFile) {
   const QStringList sourceValues = unquotedValues(input, QStringLiteral("SOURCE_DIR"));
   const QString source = expandEnvVars(sourceValues.isEmpty() ? QString() : sourceValues.first());
   const QString sep = dirSeparator();
+  QString reason;
 
   // The files of an existing campaign are replaced only when the user agrees; the question's
   // default (Return) keeps them.
@@ -218,8 +236,8 @@ void t_mainwin::createCampaign(const QString& inputFile) {
     overwrite = ui && ui->question(QStringLiteral("Question"), q, false, true) == t_userInterface::Yes;
   }
 
-  if (!QDir().mkpath(campaign)) {
-    showMessage(QStringLiteral("Error Creating Directory ") + campaign);
+  if (!makeFolder(campaign, &reason)) {
+    showWarning(QStringLiteral("Error Creating Directory ") + campaign + QStringLiteral(":\n") + reason);
     return;
   }
   // What was made is told at the end: a campaign is made by no program, so there is no
@@ -227,11 +245,12 @@ void t_mainwin::createCampaign(const QString& inputFile) {
   QStringList made;
   QStringList replaced;
   QStringList kept;
+  QStringList notMade;  // folders that could not be created, with the system's reason
   for (const QString& entry : subdirs) {
     const QString dir = campaign + sep + entry;
     const bool existed = QFileInfo(dir).isDir();
-    if (!QDir().mkpath(dir))
-      showMessage(QStringLiteral("Error Creating Directory ") + dir);
+    if (!makeFolder(dir, &reason))
+      notMade << dir + QStringLiteral(": ") + reason;
     else if (!existed)
       made << dir + sep;
   }
@@ -256,6 +275,11 @@ void t_mainwin::createCampaign(const QString& inputFile) {
     report += QLatin1Char(':');
   if (!replaced.isEmpty()) report += QStringLiteral("\nReplaced:\n") + replaced.join(QLatin1Char('\n'));
   if (!kept.isEmpty()) report += QStringLiteral("\nKept as they were:\n") + kept.join(QLatin1Char('\n'));
+  if (!notMade.isEmpty()) report += QStringLiteral("\nError Creating Directory:\n") + notMade.join(QLatin1Char('\n'));
   if (failed > 0) report += QStringLiteral("\nFiles not copied: %1").arg(failed);
-  showMessage(report);
+  // One box: a warning when something could not be made.
+  if (notMade.isEmpty() && failed == 0)
+    showMessage(report);
+  else
+    showWarning(report);
 }

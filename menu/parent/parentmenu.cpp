@@ -226,6 +226,7 @@ void t_mainwin::createMenus() {
     connect(a, &QAction::triggered, this, [this, id] { slotHelp(id); });
   };
   addHelp(QStringLiteral("&General"), 119);
+  addHelp(QStringLiteral("&Menu commands"), 122);
   addHelp(QStringLiteral("&Help on context"), 120);
   help->addSeparator();
   addHelp(QStringLiteral("&About"), 121);
@@ -264,7 +265,7 @@ void t_mainwin::plotData() {
 void t_mainwin::slotAbout() {
   const QStringList lines = {QStringLiteral("Vantrel"), QStringLiteral("Version 5.0"),
                              parentAboutLine(1), parentAboutLine(2), QString(22, QLatin1Char('-')),
-                             QStringLiteral("Release time tag")};
+                             QStringLiteral("Release ") + QStringLiteral(TL_RELEASE)};
   QStringList padded;
   for (const QString& l : lines) padded << l.leftJustified(23);
   showMessage(padded.join(QLatin1Char('\n')));
@@ -345,9 +346,19 @@ void t_mainwin::slotMenu(int id) {
     }
     case 8: {
       const QString file = conf.inpFileName(QStringLiteral("MENU_CMP_INP"));
-      if (lockWithStaleCheck(expandEnvVars(file), 10, 0.1)) {
+      const QString path = expandEnvVars(file);
+      if (holdsLock(path) && inpFile && expandEnvVars(inpFile->name()) == path) {
+        // Already being edited here: the file on screen is it.
+        showMessage(QStringLiteral("The list of campaigns is being edited in this menu:\n") + path);
+        break;
+      }
+      if (lockWithStaleCheck(path, 10, 0.1)) {
         inpFileList << file;
         editInpFiles(false);
+        // The lock lasts as long as the list is open here (its file releases it when it is
+        // saved or left); a command that did not open it (Cancel at the question to save the
+        // file on screen, a file that cannot be read) releases it at once.
+        if (!inpFile || expandEnvVars(inpFile->name()) != path) unlockFile(path);
       }
       break;
     }
@@ -468,6 +479,7 @@ void t_mainwin::slotRun() {
   t_userInterface* ui = userInterface();
   bool started = false;  // a program was started that writes the output file
   bool wroteOutput = false;
+  bool wroteMessages = false;
   switch (id) {
     case 10:
       createCampaign(name);
@@ -485,7 +497,7 @@ void t_mainwin::slotRun() {
       runRpe(name);
       break;
     default:
-      wroteOutput = runPgm(name, messageFile, canvas, true, id >= 109 && id <= 118, outputFile);
+      wroteOutput = runPgm(name, messageFile, canvas, true, id >= 109 && id <= 118, outputFile, QString(), &wroteMessages);
       started = true;
       if (!nextFile.isEmpty()) {
         inpFileList.clear();
@@ -498,5 +510,5 @@ void t_mainwin::slotRun() {
   // except the panel tools' reports: Output only offers a file that is there, and after a
   // program only the output that program wrote.
   if (!started) wroteOutput = !outputFile.isEmpty() && QFileInfo::exists(expandEnvVars(outputFile));
-  ranInpFile(id, wroteOutput, id != -1);
+  ranInpFile(id, wroteOutput, wroteMessages, id != -1);
 }

@@ -292,8 +292,9 @@ void tl_mainwin::slotRun() {
     // were cancelled) after it; Rerun repeats that command.
     const int id = inpFile->menuId();
     if (slotSavePanels() == 0) return;
-    const bool wroteOutput = runPgm(name, messageFile, canvas, false, true, outputFile, consoleFile(name));
-    ranInpFile(id, wroteOutput, isRunId(id));
+    bool wroteMessages = false;
+    const bool wroteOutput = runPgm(name, messageFile, canvas, false, true, outputFile, consoleFile(name), &wroteMessages);
+    ranInpFile(id, wroteOutput, wroteMessages, isRunId(id));
     return;
   }
   setRunButtons(isRunId(runMenuId));
@@ -324,13 +325,30 @@ QString keptFileName(const QString& path) {
 
 void tl_mainwin::restoreDefaults() {
   t_menuconf& conf = menuConf();
-  const QString base = stripPath(inpFile ? inpFile->name() : menuFilePath());
-  const QString source = conf.directory(QStringLiteral("PTH_SKL")) + base;
-  const QString target = conf.directory(QStringLiteral("PTH_INP")) + base;
+  const QString skeletons = conf.directory(QStringLiteral("PTH_SKL"));
+  // The file restored: the input file on screen (a job's own file, FITKEP.INP_SA, is restored
+  // as itself), else the menu file.
+  const QString target = inpFile ? inpFile->name() : conf.directory(QStringLiteral("PTH_INP")) + stripPath(menuFilePath());
+  const QString base = stripPath(target);
+  // Its default copy: the job's own one when there is one, else the program's.
+  const t_program* program = inpFile ? programOfInput(base) : nullptr;
+  const QString programBase = program ? QString::fromLatin1(program->inputFile) : base;
+  const bool jobFile = base != programBase;
+  QString source = skeletons + base;
+  bool programCopy = false;
+  if (jobFile && !QFileInfo(expandEnvVars(source)).isFile()) {
+    source = skeletons + programBase;
+    programCopy = true;
+  }
   const QString sourcePath = expandEnvVars(source);
   const QString targetPath = expandEnvVars(target);
   if (!QFileInfo(sourcePath).isFile()) {
-    showMessage(QStringLiteral("Could not read file ") + source);
+    QString text = QStringLiteral("Could not read file ") + sourcePath;
+    if (jobFile)
+      text = QStringLiteral("No default copy of ") + base + QStringLiteral(":\nneither the job's own\n") +
+             expandEnvVars(skeletons + base) + QStringLiteral("\nnor the program's\n") + sourcePath +
+             QStringLiteral("\nis there.");
+    showMessage(text);
     return;
   }
 
@@ -345,7 +363,10 @@ void tl_mainwin::restoreDefaults() {
     }
   }
   QString text = QStringLiteral("Restore default options?\n\nThe file\n") + targetPath +
-                 QStringLiteral("\nwill be replaced by its default copy\n") + sourcePath + QStringLiteral(".");
+                 QStringLiteral("\nwill be replaced by ") +
+                 (programCopy ? QStringLiteral("the program's default copy (the job has none of its own)\n")
+                              : jobFile ? QStringLiteral("the job's default copy\n") : QStringLiteral("its default copy\n")) +
+                 sourcePath + QStringLiteral(".");
   if (!kept.isEmpty()) text += QStringLiteral("\n\nThe present file will be kept as\n") + kept;
   if (!inpFile) text += QStringLiteral("\n\nThe application will be closed afterwards.");
   t_userInterface* ui = userInterface();
@@ -354,11 +375,12 @@ void tl_mainwin::restoreDefaults() {
   if (copyFile(source, target)) return;                       // the user's file stays as it was
 
   if (inpFile) {
+    // The restored file itself is opened again for running, under its own name: the job
+    // is not appended a second time.
     canvas->clearPanel();
     delete inpFile;
     inpFile = nullptr;
-    inpFileList = QStringList(target);
-    editInpFiles(true);
+    editInpFileAsIs(target, true);
     return;
   }
   conf.read();

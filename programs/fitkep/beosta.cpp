@@ -1,6 +1,8 @@
 #include "beosta.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "constants.h"
 #include "dimtst.h"
@@ -31,12 +33,84 @@ std::string firstWord(const std::string& line) {
   return items.items.empty() ? std::string() : items.items.front().text;
 }
 
-// The station list a message is about: its name and keyword, under the message.
-void fileLines(const std::string& name) {
+// The station list a message is about: its name and keyword (and the line, the fault
+// of its field and the line's text when given), under the message.
+void fileLines(const std::string& name, long line = 0, const std::string& field = "", const std::string& text = "") {
   FilePlace p;
   p.keyword = "STACOO";
   p.file = name;
+  p.line = line;
+  p.field = field;
+  p.text = text;
+  p.withText = line > 0;
   for (const std::string& w : whereLines(p)) writeLine(UNITNR.LUERR, w);
+}
+
+// TEXT without its leading and trailing blanks.
+std::string trimBoth(const std::string& text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : trimRight(text.substr(b));
+}
+
+// The fields of the published observatory list: longitude east (degrees) in columns
+// 4-13, rho cos phi' in 14-21, rho sin phi' with its sign in 22-30 (Earth radii), the
+// name from column 31.  The layout written with (A3,1X,F8.4,1X,F7.5,1X,F7.5,1X) keeps
+// its numbers inside these columns, so both are read alike.
+struct ObsCodeField {
+  std::size_t first, width;  // first column (from 0) and width
+  const char* name;
+};
+constexpr ObsCodeField kObsCodeFields[3] = {
+    {3, 10, "LONGITUDE EAST (COLUMNS 4-13)"},
+    {13, 8, "RHO COS PHI' (COLUMNS 14-21)"},
+    {21, 9, "RHO SIN PHI' (COLUMNS 22-30)"},
+};
+
+// TEXT as a number written with its decimal point: an optional sign, digits and one
+// point (a number without a point would carry an implied one: refused), no blanks
+// inside.  False for anything else.
+bool decimalNumber(const std::string& text, double& value) {
+  std::size_t k = 0, digits = 0, points = 0;
+  if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+  for (; k < text.size(); ++k) {
+    if (std::isdigit(static_cast<unsigned char>(text[k]))) ++digits;
+    else if (text[k] == '.') ++points;
+    else return false;
+  }
+  if (digits == 0 || points != 1) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
+// One record of the list of observatory codes into S.  Returned: "" when it is read,
+// else what is wrong with it (the field and the fault).  An entry whose two parallax
+// constants are blank (a space-based or roving observer) is no station on the ground.
+std::string readObsCodeRecord(const std::string& line, BeostaState::Station& s) {
+  const std::string rec = padTo(line, 30);
+  s.code = rec.substr(0, 3);
+  if (trimRight(s.code).empty()) return "CODE (COLUMNS 1-3): BLANK";
+  std::string text[3];
+  for (int f = 0; f < 3; ++f) text[f] = trimBoth(rec.substr(kObsCodeFields[f].first, kObsCodeFields[f].width));
+  if (text[1].empty() && text[2].empty()) {
+    s.onGround = false;
+    return "";
+  }
+  double v[3] = {0, 0, 0};
+  for (int f = 0; f < 3; ++f) {
+    if (text[f].empty()) return std::string(kObsCodeFields[f].name) + ": BLANK";
+    if (!decimalNumber(text[f], v[f]))
+      return std::string(kObsCodeFields[f].name) + ": NOT A NUMBER WITH ITS DECIMAL POINT: \"" + text[f] + "\"";
+  }
+  if (v[0] < 0.0 || v[0] > 360.0) return std::string(kObsCodeFields[0].name) + ": OUTSIDE 0 TO 360 DEGREES";
+  // The observatories lie within some 10 km of the Earth's surface (rho near 1), or at
+  // its centre (code 500, both constants 0).
+  if (v[1] < 0.0 || std::sqrt(v[1] * v[1] + v[2] * v[2]) > 1.01)
+    return "RHO COS PHI', RHO SIN PHI': NOT A PLACE ON THE EARTH (RHO COS PHI' NEGATIVE OR RHO ABOVE 1.01)";
+  s.lon = v[0];
+  s.c1 = v[1];
+  s.c2 = v[2];
+  s.onGround = true;
+  return "";
 }
 
 void loadStations() {
@@ -66,9 +140,11 @@ void loadStations() {
   const double deg = CONSTS.PI != 0.0 ? CONSTS.PI / 180.0 : 3.141592653589793 / 180.0;
   std::vector<BeostaState::Station> list;
   while (readLine(lu, line)) {
+    // The published page ends its list with the closing tag of its text block.
+    if (layout == 2 && trimBoth(line).compare(0, 6, "</pre>") == 0) break;
     // The last record without a line end, short of its last number, was cut: the
     // number may have lost digits (a sine of 0. for 0.53361).
-    if (FileUnits::instance().lastRecordUnended(lu) && trimRight(line).size() < (layout == 1 ? 58u : 28u)) {
+    if (FileUnits::instance().lastRecordUnended(lu) && trimRight(line).size() < (layout == 1 ? 58u : 30u)) {
       closeUnit(lu);
       writeLine(UNITNR.LUERR, "*** SR BEOSTA: THE STACOO FILE ENDS INSIDE A RECORD (NO LINE END AFTER ITS LAST LINE):");
       writeLine(UNITNR.LUERR, trimRight(line));
@@ -77,26 +153,27 @@ void loadStations() {
     }
     BeostaState::Station s;
     int rc;
+    std::string fault;
     if (layout == 1) {
       rc = fmt::read("(A3,30X,F10.4,1X,2F7.1)", line, {&s.code, &s.lon, &s.c1, &s.c2});
       s.c1 *= 1e-7;
       s.c2 *= 1e-7;
       s.onGround = !trimRight(padTo(line, 58).substr(44, 14)).empty();
     } else {
-      rc = fmt::read("(A3,1X,F8.4,1X,F7.5,1X,F7.5,1X)", line, {&s.code, &s.lon, &s.c1, &s.c2});
-      if (trimRight(s.code).empty()) rc = 1;
-      // The published list gives space-based observers (WISE, TESS, HST ...) and the
-      // roving observer no longitude and no parallax constants: blank fields, which
-      // would read as zeros (an observer at the geocentre).
-      s.onGround = !trimRight(padTo(line, 28).substr(13, 15)).empty();
+      // The published layout: every digit of the three fields, the sign of rho sin
+      // phi' in its field; blank parallax constants (space-based and roving
+      // observers) would read as zeros (an observer at the geocentre).
+      fault = readObsCodeRecord(line, s);
+      rc = fault.empty() ? 0 : 1;
     }
     if (rc != 0) {
+      const long lineNo = FileUnits::instance().lineNumber(lu);
       closeUnit(lu);
       for (const auto& r : fmt::writeRecords("('*** SR BEOSTA: ERROR READING STACOO FILE'/'INDEX #',I4,"
                                              "' DOESN''T MATCH THE REQUIRED FORMAT.')",
                                              {static_cast<int>(list.size()) + 1}))
         writeLine(UNITNR.LUERR, r);
-      fileLines(name);
+      fileLines(name, lineNo, fault, line);
       EXITRC(2);
     }
     int dimRc = 0;
@@ -113,7 +190,9 @@ void loadStations() {
 }
 
 // The console dialogue for a code not in the list: 1 new code (search again),
-// 3 zero vector, -1 end of the input.
+// 3 zero vector, -1 end of the input; the answer alone on its line.  Any other
+// answer (2, 9, 0, -1, abc, 1 x, an empty line) and a new code longer than three characters are said on the console and
+// asked again: no answer puts the observer at the geocentre unasked.
 int askForStation(std::string& code) {
   for (;;) {
     writeLine(6, " STATION-CODE  " + padTo(code, 3) + "  NOT FOUND");
@@ -123,24 +202,26 @@ int askForStation(std::string& code) {
     fitkepFree(6, "    1: ENTER NEW STATION-CODE");
     writeLine(6, "     3: ENTER ZERO-VECTOR         ");
     writeLine(6, "");
-    std::vector<double> answer;
-    int rc = 0;
-    if (!fitkepReadNumbers(1, answer, rc, true)) {
-      if (rc == -1) return -1;
-      continue;  // not an integer: the dialogue again
+    std::string line;
+    if (!fitkepReadLine(line)) return -1;
+    const std::string choice = trimBoth(line);
+    if (choice == "3") return 3;
+    if (choice != "1") {
+      fitkepFree(6, "ANSWER NOT READ: 1 (A NEW STATION-CODE) OR 3 (THE ZERO VECTOR) IS EXPECTED");
+      continue;
     }
-    const long long choice = static_cast<long long>(answer[0]);
-    if (choice == 1) {
+    for (;;) {
       writeLine(6, "");
       writeLine(6, " STATION-CODE: ");
       writeLine(6, "");
       std::string newCode;
       if (!fitkepReadLine(newCode)) return -1;
-      code = padTo(newCode, 3);
-      return 1;
+      if (trimRight(newCode).size() <= 3) {
+        code = padTo(newCode, 3);
+        return 1;
+      }
+      fitkepFree(6, "ANSWER NOT READ: A STATION-CODE HAS THREE CHARACTERS");
     }
-    if (choice == 2) continue;  // not offered: the dialogue again
-    return 3;
   }
 }
 

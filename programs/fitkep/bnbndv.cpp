@@ -274,8 +274,7 @@ bool acceptParabola(const BoundaryRun& run, const std::vector<Parabola>& parabol
   int choice = 0;
   if (run.AUTO != 1) {
     if (UNITNR.LUOUT != 6) fitkepFree(UNITNR.LUOUT, "ACCEPT # (NONE=0)");
-    if (!fitkepAskNumber("ACCEPT # (NONE=0)", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                         choice))
+    if (!fitkepAskNumber("ACCEPT # (NONE=0)", 0, n, choice))
       inputEnded();
   }
   if (choice < 1 || choice > n) return false;

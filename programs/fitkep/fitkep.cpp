@@ -48,8 +48,10 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
     IRC = 2;
     return 0;
   }
-  buf.resize(256, ' ');
-  const int len = 256;
+  // The answer is read whole: the keyboard line holds up to the longest record
+  // (1024 characters); a line shorter than 256 is taken with blanks up to 256.
+  if (buf.size() < 256) buf.resize(256, ' ');
+  const int len = static_cast<int>(buf.size());
   int pos = 0;
   while (pos < len && buf[pos] == ' ') ++pos;
   if (pos == len) {
@@ -119,6 +121,14 @@ int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS,
     if (nd > 0) NUMS[count - 1] = sign * static_cast<int>(value);
     if (pos < len) ++pos;
   }
+  // More items than NUMS holds: the answer is not taken in part.
+  if (count == MAXNUM) {
+    while (pos < len && buf[pos] == ' ') ++pos;
+    if (pos < len) {
+      IRC = 9;
+      return 0;
+    }
+  }
   IRC = count == 0 ? 7 : (count == MAXNUM ? 0 : 8);
   return count;
 }
@@ -143,10 +153,8 @@ namespace {
   EXITRC(0);
 }
 
-// A keyboard read that failed: the report; the end of the input is an error (it
+// A keyboard read that failed (the end of the input): the report; it is an error (it
 // names the option that chose the dialogue).
-// An answer that is not what was asked (not an integer) ends the run as a failure
-// too: no orbit has been accepted from it.
 [[noreturn]] void readFailed(int status) {
   fitkepReadFailure("PGM FITKEP", "READ  ", status);
   if (status == -1) fitkepFree(UNITNR.LUOUT, "   THE CONSOLE INPUT ENDED; AUTO_MODE 0: EVERY ANSWER IS READ FROM THE CONSOLE");
@@ -155,13 +163,24 @@ namespace {
   EXITRC(2);
 }
 
-// Two integers in free format; an item left empty keeps the value of A or B.
-void twoNumbers(int& a, int& b) {
-  std::vector<double> v = {static_cast<double>(a), static_cast<double>(b)};
-  int rc = 0;
-  if (!fitkepReadNumbers(2, v, rc, true)) readFailed(rc);
-  a = static_cast<int>(v[0]);
-  b = static_cast<int>(v[1]);
+// Two integers in free format, asked with ASK (which writes the question); an item
+// left empty keeps the value of A or B.  An answer that is not two whole numbers
+// (abc, 1 x, 1 30.5) is said on the console and the question asked again; the end
+// of the input ends the run.
+template <class Ask>
+void twoNumbers(Ask ask, int& a, int& b) {
+  for (;;) {
+    ask();
+    std::vector<double> v = {static_cast<double>(a), static_cast<double>(b)};
+    int rc = 0;
+    if (fitkepReadNumbers(2, v, rc, true)) {
+      a = static_cast<int>(v[0]);
+      b = static_cast<int>(v[1]);
+      return;
+    }
+    if (rc == -1) readFailed(rc);
+    fitkepFree(6, "ANSWER NOT READ: TWO WHOLE NUMBERS ARE EXPECTED");
+  }
 }
 
 void illegal(int unit) { fitkepWrite(unit, "(/' ### PGM FITKEP Error:'/'   illegal input. (0?, boundaries?)')"); }
@@ -177,9 +196,13 @@ void windowOptions(const FitkepOptions& opt, int NOBS) {
   if (irc == 0) fitkepWrite(UNITNR.LUOUT, "('   OBSERVATION FILE (OBSFIL): ',A)", {trimRight(name)});
 }
 
-// The number-line question: false for the stop answer; marks NUMS with SETTO.  An
-// answer that is refused (not a list of numbers, a number outside the file, a range
-// given backwards) changes no mark: it is said why and the question is asked again.
+// The number-line question: false for the stop answer; marks NUMS with SETTO.  The
+// answers taken: 0 or an empty line (stop), a list of numbers (3 7, 3,7), a range of
+// exactly three items FROM 0 TO (3 0 7, 3,,7).  Every other answer changes no mark: it
+// is said why on the console and the question is asked again: a line that is not a
+// list of numbers (abc, =5, 2.5, a line beyond the longest record, more than 256
+// numbers), a zero or an empty item anywhere else (3 0 7 9, 0 5, 3 7 0), a number
+// outside the file, a range given backwards.
 bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS, char setTo) {
   for (;;) {
     writeLine(6, prompt);
@@ -189,18 +212,26 @@ bool markQuestion(const std::string& prompt, FitkepObservations& OBS, int* NUMS,
     const int count = RDNUMS(UNITNR.LUINP, 256, 1, "", NUMS, ch, eq, irc);
     // The end of the input decodes no number: the stop answer, like an empty line
     // (the orbit has been improved; the dialogue simply ends).
-    if (irc == 1) return false;
-    // A line that is not a list of numbers (abc, 1 x, 2.5, a line beyond the longest
-    // record) is asked again: neither a stop nor the numbers before the fault.
-    if (irc == 2) {
-      fitkepFree(6, "ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP");
+    if (irc == 1 || irc == 7) return false;
+    // Not a list of numbers: the '=' form (irc 3 to 6) has no meaning here.
+    if (irc != 0 && irc != 8) {
+      fitkepFree(6, irc == 9 ? "ANSWER NOT READ: MORE THAN 256 NUMBERS; GIVE A RANGE (3 0 7) OR FEWER NUMBERS"
+                             : "ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP");
       continue;
     }
-    if (NUMS[0] == 0) return false;
+    if (count == 1 && NUMS[0] == 0) return false;
+    const bool range = count == 3 && NUMS[0] != 0 && NUMS[1] == 0 && NUMS[2] != 0;
+    bool zero = false;
+    for (int j = 0; j < count && !range; ++j) zero = zero || NUMS[j] == 0;
+    if (zero) {
+      fitkepFree(6, "ANSWER NOT READ: 0 STANDS ALONE (STOP) OR IN THE MIDDLE OF A RANGE OF THREE ITEMS "
+                    "(3 0 7); NOTHING CHANGED");
+      continue;
+    }
     auto inside = [&](int n) { return n >= 1 && n <= OBS.NOBS; };
     const std::string outside = "ANSWER REFUSED, NOTHING CHANGED: THE OBSERVATIONS ARE NUMBERED 1 TO " +
                                 std::to_string(OBS.NOBS);
-    if (NUMS[1] == 0 && NUMS[2] != 0) {
+    if (range) {
       if (!inside(NUMS[0]) || !inside(NUMS[2])) {
         fitkepFree(6, outside);
         continue;
@@ -347,8 +378,7 @@ Step windowStep(FitkepRun& run) {
   if (run.opt.AUTO == 1) {
     IFIRST = run.opt.AUTOV[0], ILAST = run.opt.AUTOV[1];
   } else {
-    fitkepFree(6, "FIRST AND LAST OBSERVATION TO BE USED:");
-    twoNumbers(IFIRST, ILAST);
+    twoNumbers([] { fitkepFree(6, "FIRST AND LAST OBSERVATION TO BE USED:"); }, IFIRST, ILAST);
     fitkepFree(UNITNR.LUOUT, "");
     fitkepWrite(UNITNR.LUOUT, "(' FIRST/LAST OBSERVATION USED',2I6)", {IFIRST, ILAST});
   }
@@ -385,8 +415,7 @@ Step selectionStep(FitkepRun& run) {
   if (run.opt.AUTO == 1) {
     IOBS[0] = run.opt.AUTOV[0], IOBS[1] = run.opt.AUTOV[1];
   } else {
-    fitkepWrite(6, "(//' SELECT TWO OBS-NUMBERS:')");
-    twoNumbers(IOBS[0], IOBS[1]);
+    twoNumbers([] { fitkepWrite(6, "(//' SELECT TWO OBS-NUMBERS:')"); }, IOBS[0], IOBS[1]);
   }
   if (IOBS[0] != 0 && IOBS[1] == 0) IOBS[1] = OBS.NOBS;
   if (!(1 <= IOBS[0] && IOBS[0] < IOBS[1] && IOBS[1] <= OBS.NOBS)) {

@@ -36,7 +36,20 @@ void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
 }
 
-bool fitkepReadLine(std::string& line) { return readLine(UNITNR.LUINP, line); }
+bool fitkepReadLine(std::string& line) {
+  for (;;) {
+    bool tooLong = false;
+    const bool read = UNITNR.LUINP == 5 ? FileUnits::instance().readAnswerLine(line, tooLong)
+                                        : readLine(UNITNR.LUINP, line);
+    if (!read) return false;
+    if (!tooLong) return true;
+    fitkepFree(6, fitkepTooLongAnswer());
+  }
+}
+
+std::string fitkepTooLongAnswer() {
+  return "ANSWER NOT READ: LONGER THAN " + std::to_string(MAX_RECORD_LENGTH) + " CHARACTERS; TYPE IT AGAIN";
+}
 
 bool fitkepReadAnswer(char& answer) {
   std::string line;

@@ -28,8 +28,11 @@ std::vector<int> fitkepMessageUnits();
 // Writes the records of LAYOUT on UNIT.
 void fitkepWrite(int unit, std::string_view layout, const fmt::Values& values = {});
 
-// One line from the keyboard (unit LUINP); false at the end of the input.
+// One line from the keyboard (unit LUINP); false at the end of the input.  A typed
+// line longer than the longest record (1024 characters) is passed over whole with
+// the console line of fitkepTooLongAnswer, and the next line is read in its place.
 bool fitkepReadLine(std::string& line);
+std::string fitkepTooLongAnswer();
 
 // A one-character answer of one keyboard line: its first non-blank character, blank
 // for an empty line (so that an empty answer is "no" to every yes/no question).

@@ -459,9 +459,12 @@ bool FileUnits::readAnswerLine(std::string& record, bool& tooLong) {
   if (rc == 1) return false;
   ++consoleLines_;
   if (rc == 2) {
-    // The rest of the typed line is passed over: the question asks again.
-    in_->clear();
-    in_->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    // The rest of the typed line is passed over (unless the read stopped at its end,
+    // one character beyond the maximum): the question asks again.
+    if (in_->fail()) {
+      in_->clear();
+      in_->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
     record.clear();
     tooLong = true;
   }

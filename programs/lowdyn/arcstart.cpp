@@ -164,12 +164,19 @@ int secondBoundary(const SatObservations& so, int i1, int last, double h) {
   return i2;
 }
 
-void startState(double gm, const double ele[6], double* y0) {
+void startState(double gm, const double ele[6], double* y0, bool cartesian) {
   const int neq = 21;
   std::fill(y0, y0 + 2 * neq, 0.0);
   double x[3], v[3], drde[3][6], dvde[3][6];
   ELEXYZ(gm, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], 0.0, x, v);
-  RVPDER(0, 1, gm, 0.0, 0.0, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], drde, dvde);
+  if (cartesian) {
+    for (int c = 0; c < 3; ++c) {
+      for (int e = 0; e < 6; ++e) drde[c][e] = dvde[c][e] = 0.0;
+      drde[c][c] = dvde[c][3 + c] = 1.0;
+    }
+  } else {
+    RVPDER(0, 1, gm, 0.0, 0.0, ele[0], ele[1], ele[2], ele[3], ele[4], ele[5], drde, dvde);
+  }
   for (int c = 0; c < 3; ++c) {
     y0[c] = x[c];
     y0[neq + c] = v[c];
@@ -346,7 +353,7 @@ void approachApriori(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, 
       return;
     }
     std::copy(s1.elenew, s1.elenew + 6, st.ele);
-    startState(CONSTS.GM, st.ele, st.y0.data());
+    startState(CONSTS.GM, st.ele, st.y0.data(), cartesianOrbitParameters(o.ephorb));
     FileUnits::instance().writeLine(
         6, fmt::write("(' A-PRIORI ORBIT APPROACHED WITH THE ELEMENTS ALONE, STEP',I3,': MOVED BY',F14.3,' M')",
                       {k, moved}));
@@ -382,7 +389,7 @@ ArcStart angleArcStart(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea
   XYZELE(gm, 0.0, x, v, st.ele[0], st.ele[1], st.ele[2], st.ele[3], st.ele[4], st.ele[5]);
   SHDTST(x, sun, st.ishad);
   o.frc.neq = 21;
-  startState(gm, st.ele, st.y0.data());
+  startState(gm, st.ele, st.y0.data(), cartesianOrbitParameters(o.ephorb));
   if (!ea.dyn.empty())
     approachApriori(o, fm, ea, angles.refEpoch, start, reach, days, ipotco, st, pulval, pularg);
   return st;

@@ -83,9 +83,11 @@ double firstStep(const ForceOptions& f);
 // decrease); 0 when there is none.
 int secondBoundary(const SatObservations& so, int i1, int last, double h);
 
-// Partials of position and velocity with respect to the six elements ELE at time 0 of
-// the arc into the state Y0 (2*21 values) beside position and velocity.
-void startState(double gm, const double ele[6], double* y0);
+// Position and velocity of the elements ELE at time 0 of the arc into the state Y0
+// (2*21 values), beside them their partials with respect to the six orbit parameters:
+// the elements (a, e, i, node, perigee, argument of latitude at time 0), or with
+// CARTESIAN the position and velocity themselves (unit partials).
+void startState(double gm, const double ele[6], double* y0, bool cartesian = false);
 
 // The elements ELE (time of perigee counted from the arc start) of the orbit that,
 // integrated with the force model from the arc start START (MJD), passes through the

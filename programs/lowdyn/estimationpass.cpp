@@ -78,6 +78,7 @@ SetnorArc setnorArc(const LowdynOptions& o, ForceModel& fm, const EstimationArc&
   sa.ipotco = ipotco;
   sa.tosc = arc.start;
   std::copy(ele, ele + 6, sa.ele);
+  sa.cartesian = cartesianOrbitParameters(o.ephorb);
   sa.tobsa = cols.tobsa.data();
   sa.obstyp = cols.obstyp.data();
   sa.sigobs = cols.sigobs.data();

@@ -266,7 +266,7 @@ ArcFit iterateArc(OrbitRun& run, const ArcRun& a) {
                               st.ele, fit.pulval, fit.pularg, run.ipotco);
     if (last) convergenceWarning(o.ephorb, svn, iarc, niter, fit.last, a.days, a.ea.resolution, f.maxvel);
     std::copy(fit.last.elenew, fit.last.elenew + 6, st.ele);
-    startState(CONSTS.GM, st.ele, st.y0.data());
+    startState(CONSTS.GM, st.ele, st.y0.data(), cartesianOrbitParameters(o.ephorb));
     if (last) {
       arcListing(o.ephorb, svn, fit.last, fit.beta, fit.orbit);
       screeningReport(svn, iarc, fit.last);

@@ -10,6 +10,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fmt.h"
+#include "matutil.h"
 #include "numutil.h"
 #include "setnorparts.h"
 #include "stchdl.h"
@@ -663,10 +664,14 @@ void Setnor::applyImprovements(const SetnorArc& arc) {
   const int npar = sol_.npar, npar0 = sol_.npar0, npar00 = sol_.npar00;
   // Elements.
   sol_.u0 = u0_;
-  for (int e = 0; e < 5; ++e) sol_.elenew[e] = arc.ele[e] + sol_.improvement(e + 1);
-  double u = u0_ + sol_.improvement(6), tper = 0;
-  KEPEQU(2, sol_.elenew[0], sol_.elenew[1], sol_.elenew[4], 0.0, tper, u);
-  sol_.elenew[5] = tper;
+  if (arc.cartesian) {
+    cartesianToElements(arc);
+  } else {
+    for (int e = 0; e < 5; ++e) sol_.elenew[e] = arc.ele[e] + sol_.improvement(e + 1);
+    double u = u0_ + sol_.improvement(6), tper = 0;
+    KEPEQU(2, sol_.elenew[0], sol_.elenew[1], sol_.elenew[4], 0.0, tper, u);
+    sol_.elenew[5] = tper;
+  }
   // Dynamical parameters.
   if (ForceValues* f = arc.forces) {
     for (int i = 7; i <= npar00; ++i) {
@@ -700,6 +705,85 @@ void Setnor::applyImprovements(const SetnorArc& arc) {
       arc.pulval[d[4] - 1] += sol_.improvement(i);
     }
   }
+}
+
+// The solution of the Cartesian state at TOSC (SetnorArc::cartesian) in elements:
+// the improved state's elements ELENEW (e >= 0, inclination in [0, 180] degrees, the
+// angles as atan2 gives them), and the first six improvements, the inverse and the
+// scale turned into those of the elements a, e, i, node, perigee and the argument of
+// latitude at TOSC, so that the listings read elements.  With J the partials of the
+// elements with respect to the state (the inverse of the state's partials with
+// respect to the elements), the covariance C of the six becomes J C J' and their
+// covariance with parameter k, J C(., k).  An element that depends on a state
+// component the normal equations did not determine is not determined either (its row
+// of the inverse 0); one whose partials are not finite (e = 0 exactly) likewise.
+void Setnor::cartesianToElements(const SetnorArc& arc) {
+  const double gm = CONSTS.GM;
+  const int npar = sol_.npar;
+  double x[3], v[3];
+  ELEXYZ(gm, arc.ele[0], arc.ele[1], arc.ele[2], arc.ele[3], arc.ele[4], arc.ele[5], 0.0, x, v);
+  for (int c = 0; c < 3; ++c) {
+    x[c] += sol_.improvement(c + 1);
+    v[c] += sol_.improvement(c + 4);
+  }
+  double* e = sol_.elenew;
+  XYZELE(gm, 0.0, x, v, e[0], e[1], e[2], e[3], e[4], e[5]);
+  double tper = e[5], u = 0;
+  KEPEQU(1, e[0], e[1], e[4], 0.0, tper, u);
+  // J: the inverse of the 6 x 6 partials of (x, v) with respect to the elements, in
+  // the layout of inverseTransition (column k of the partials at 6 (k - 1)).
+  double drde[3][6], dvde[3][6], jac[36];
+  RVPDER(0, 1, gm, 0.0, 0.0, e[0], e[1], e[2], e[3], e[4], e[5], drde, dvde);
+  for (int k = 0; k < 6; ++k)
+    for (int c = 0; c < 3; ++c) {
+      jac[k * 6 + c] = drde[c][k];
+      jac[k * 6 + 3 + c] = dvde[c][k];
+    }
+  double det = 0;
+  int l[6], m[6];
+  MATINV(jac, 6, det, l, m);
+  auto J = [&](int r, int k) { return det != 0 ? jac[k * 6 + r] : NAN; };  // d element r / d state k (0-based)
+  // Unscaled covariance (per unit weight) of the whole system, C(i, j) = s_i s_j Q(i, j).
+  std::vector<double>& q = sol_.anor;
+  std::vector<double>& s = sol_.scale;
+  auto C = [&](int i, int j) { return s[static_cast<std::size_t>(i - 1)] * s[static_cast<std::size_t>(j - 1)] * P(q, i, j); };
+  std::vector<double> ce(21, 0.0);                            // elements with elements, packed
+  std::vector<double> cx(6 * static_cast<std::size_t>(npar), 0.0);  // element r with parameter k > 6
+  bool undetermined[6] = {false, false, false, false, false, false};
+  for (int r = 0; r < 6; ++r) {
+    for (int a = 0; a < 6; ++a) {
+      const double jr = J(r, a);
+      if (!std::isfinite(jr) || (jr != 0 && !(P(q, a + 1, a + 1) > 0))) undetermined[r] = true;
+    }
+  }
+  for (int r = 0; r < 6; ++r) {
+    for (int t = 0; t <= r; ++t) {
+      double sum = 0;
+      for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b) sum += J(r, a) * J(t, b) * C(a + 1, b + 1);
+      ce[packedIndex(static_cast<std::size_t>(t + 1), static_cast<std::size_t>(r + 1))] = sum;
+    }
+    for (int k = 7; k <= npar; ++k) {
+      double sum = 0;
+      for (int a = 0; a < 6; ++a) sum += J(r, a) * C(a + 1, k);
+      cx[static_cast<std::size_t>(r) * static_cast<std::size_t>(npar) + static_cast<std::size_t>(k - 1)] = sum;
+    }
+  }
+  // The elements' rows with scale 1; the improvements are the elements' changes.
+  auto angle = [](double d) { return std::remainder(d, PI2); };
+  const double dx[6] = {e[0] - arc.ele[0], e[1] - arc.ele[1], e[2] - arc.ele[2],
+                        angle(e[3] - arc.ele[3]), angle(e[4] - arc.ele[4]), angle(u - u0_)};
+  for (int r = 1; r <= 6; ++r) {
+    const bool ok = !undetermined[r - 1];
+    for (int t = 1; t <= r; ++t)
+      P(q, t, r) = ok && !undetermined[t - 1] ? ce[packedIndex(static_cast<std::size_t>(t), static_cast<std::size_t>(r))] : 0.0;
+    for (int k = 7; k <= npar; ++k)
+      P(q, r, k) = ok ? cx[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(npar) + static_cast<std::size_t>(k - 1)] /
+                            s[static_cast<std::size_t>(k - 1)]
+                      : 0.0;
+    sol_.xsol[static_cast<std::size_t>(r - 1)] = dx[r - 1];
+  }
+  for (int r = 0; r < 6; ++r) s[static_cast<std::size_t>(r)] = 1.0;
 }
 
 void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {

@@ -31,12 +31,26 @@ namespace tl {
 // D(1..6) of the six orbit parameters caused by a pulse of 1 m/s, and its epoch.
 using PulseMapping = std::function<void(int i, double d[6], double& epoch)>;
 
+// Whether the run of EPHORB code MODE estimates the Cartesian state at the arc start
+// instead of the elements (SetnorArc::cartesian): the angle mode, whose a-priori
+// orbit (ELEAPR) is as often as not circular or equatorial.  Positions start from
+// elements fitted to two observed positions, never exactly circular.
+inline bool cartesianOrbitParameters(int mode) { return mode == 3; }
+
 // Values that stay unchanged between the calls of one arc and iteration.
 struct SetnorArc {
   int ephorb = 1;       // 1, 2 position observations; 3 angles
   int ipotco = 0;       // 0 no coefficients, 1 reduce and stack, 2 stack and solve
   double tosc = 0;      // osculation epoch (MJD)
   double ele[6] = {};   // a-priori a (m), e, i, node, perigee (rad), perigee time (s from TOSC)
+  // The six orbit parameters estimated: false the elements a, e, i, node, perigee and
+  // the argument of latitude at TOSC; true the position and velocity at TOSC (m, m/s),
+  // which stay regular for a circular or equatorial orbit (the elements' partials
+  // lose a rank at e = 0 or i = 0).  The integrated partials (YSAT) must be those of
+  // the same set (startState).  The solution is listed in elements either way: the
+  // improvements, standard deviations and correlations of the first six parameters
+  // are turned into those of the elements after the solution.
+  bool cartesian = false;
   const double* tobsa = nullptr;   // epochs of the arc's observations, by observation index (1-based)
   const int* obstyp = nullptr;     // 1 position, 2 position difference
   const double* sigobs = nullptr;  // a-priori standard deviation (m)
@@ -199,6 +213,7 @@ class Setnor {
   std::vector<double> addConstraints(const SetnorArc& arc);
   void requireFinite(const SetnorArc& arc, bool finite) const;
   void solveScaled(const SetnorArc& arc, const std::vector<double>& constraint);
+  void cartesianToElements(const SetnorArc& arc);
   void applyImprovements(const SetnorArc& arc);
   void assemble(const SetnorArc& arc);
   void stackArc(const SetnorArc& arc, std::vector<double> n, std::vector<double> b, double vtpv);

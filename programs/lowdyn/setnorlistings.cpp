@@ -64,18 +64,56 @@ double listedDegrees(double x) {
 // period in minutes, angles in degrees: node, perigee and argument of latitude in
 // [0, 360)) on LUOUT.  The osculation epoch (GPS time) with eleven decimals, below a
 // microsecond, so that the elements can be taken up at the epoch they belong to.
+// The orbit is listed with e >= 0 and an inclination in [0, 180] degrees: a negative
+// eccentricity is listed positive with the perigee turned by 180 degrees, a negative
+// inclination positive with the node, the perigee and the argument of latitude
+// turned by 180 degrees (the same orbit).  An element the solution does not determine
+// is listed with the reason instead of a standard deviation.
 void Setnor::listElements(const SetnorArc& arc) const {
   const double deg = 180.0 / PI;
   const double a = sol_.elenew[0];
+  double e = sol_.elenew[1], incl = sol_.elenew[2], node = sol_.elenew[3], per = sol_.elenew[4],
+         u = sol_.u0 + sol_.improvement(6);
+  if (e < 0) {
+    e = -e;
+    per += PI;
+  }
+  if (incl < 0) {
+    incl = -incl;
+    node += PI;
+    per += PI;
+    u += PI;
+  }
   put(UNITNR.LUOUT,
-      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F18.11,' MJD (GPS TIME)'/' SEMIMAJOR "
-      "AXIS   =',F14.3,' M   +-',F12.3,' M'/' REV. PERIOD U    =',F14.3,' MIN'/' ECCENTRICITY     =',F14.10,' --- "
-      "+-',F12.10/' INCLINATION      =',F14.7,' DEG +-',F12.9/' R.A. OF NODE     =',F14.7,' DEG +-',F12.9/' ARG OF "
-      "PERIGEE   =',F14.7,' DEG +-',F12.9/' ARG OF LAT AT T0 =',F14.7,' DEG +-',F12.9/' ',51('*'))",
-      {arc.tosc, a, sol_.sigma(1), 2 * PI / std::sqrt(CONSTS.GM / (a * a * a)) / 60.0, sol_.elenew[1], sol_.sigma(2),
-       sol_.elenew[2] * deg, sol_.sigma(3) * deg, listedDegrees(sol_.elenew[3]), sol_.sigma(4) * deg,
-       listedDegrees(sol_.elenew[4]), sol_.sigma(5) * deg, listedDegrees(sol_.u0 + sol_.improvement(6)),
-       sol_.sigma(6) * deg});
+      "(//' OSCULATING ELEMENTS AND THEIR RMS ERRORS'/' ',51('*')/' OSCULATION EPOCH =',F18.11,' MJD (GPS TIME)')",
+      {arc.tosc});
+  const double sig[6] = {sol_.sigma(1), sol_.sigma(2), sol_.sigma(3), sol_.sigma(4), sol_.sigma(5), sol_.sigma(6)};
+  // Why element I (1-based) is not determined, or null when it is: the perigee of an
+  // eccentricity below 3 standard deviations, the node (with the perigee and the
+  // argument of latitude counted from it) of an inclination within 3 of 0 or 180
+  // degrees, an angle whose standard deviation exceeds a radian, a regularised one.
+  const bool circular = !(e >= 3 * sig[1]), equatorial = !(std::min(incl, PI - incl) >= 3 * sig[2]);
+  auto reason = [&](int i) -> const char* {
+    if (!sol_.determined(i)) return "NOT DETERMINED (MATRIX REGULARIZED)";
+    if (i == 5 && circular) return "NOT DETERMINED: NO PERIGEE, ECCENTRICITY NOT DISTINGUISHABLE FROM 0";
+    if (i >= 4 && equatorial) return "NOT DETERMINED: NO NODE, INCLINATION NOT DISTINGUISHABLE FROM 0 OR 180 DEG";
+    if (i >= 4 && !(sig[i - 1] <= 1.0)) return "NOT DETERMINED: STANDARD DEVIATION ABOVE 1 RADIAN";
+    return nullptr;
+  };
+  auto line = [&](int i, const char* label, const std::string& value, const char* unit, const std::string& sigma) {
+    const char* why = reason(i);
+    writeLine(UNITNR.LUOUT, std::string(" ") + label + " =" + value + unit +
+                                (why ? std::string("   ") + why : std::string("+-") + sigma));
+  };
+  line(1, "SEMIMAJOR AXIS  ", fmt::write("(F14.3)", {a}), " M   ", fmt::write("(F12.3,' M')", {sig[0]}));
+  writeLine(UNITNR.LUOUT, fmt::write("(' REV. PERIOD U    =',F14.3,' MIN')",
+                                     {2 * PI / std::sqrt(CONSTS.GM / (a * a * a)) / 60.0}));
+  line(2, "ECCENTRICITY    ", fmt::write("(F14.10)", {e}), " --- ", fmt::write("(F12.10)", {sig[1]}));
+  line(3, "INCLINATION     ", fmt::write("(F14.7)", {incl * deg}), " DEG ", fmt::write("(F12.9)", {sig[2] * deg}));
+  line(4, "R.A. OF NODE    ", fmt::write("(F14.7)", {listedDegrees(node)}), " DEG ", fmt::write("(F12.9)", {sig[3] * deg}));
+  line(5, "ARG OF PERIGEE  ", fmt::write("(F14.7)", {listedDegrees(per)}), " DEG ", fmt::write("(F12.9)", {sig[4] * deg}));
+  line(6, "ARG OF LAT AT T0", fmt::write("(F14.7)", {listedDegrees(u)}), " DEG ", fmt::write("(F12.9)", {sig[5] * deg}));
+  put(UNITNR.LUOUT, "(' ',51('*'))");
 }
 
 // The dynamical parameters on LUOUT: the empirical accelerations (m/s**2) by

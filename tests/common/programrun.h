@@ -10,17 +10,20 @@
 // floods the disk from harming the machine; no core files are written.
 #pragma once
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -33,6 +36,9 @@
 #include "testdata.h"
 
 namespace tltest {
+
+// Epochs of the example's precise orbit that a short LOWDYN example keeps.
+constexpr int kShortExampleEpochs = 25;
 
 // The whole file, byte for byte ("" when it cannot be read); at most LIMIT bytes.
 inline std::string readHead(const std::filesystem::path& p, std::size_t limit = std::string::npos) {
@@ -61,6 +67,19 @@ inline void copyExampleRoot(const std::filesystem::path& root, const std::string
   std::error_code ec;
   fs::create_symlink(dataDir + "/pole.dat", root / "GEN" / "POLE.DAT", ec);
   fs::create_symlink(dataDir + "/de200.eph", root / "GEN" / "DE200.EPH", ec);
+}
+
+// Runs a table of program runs may keep going at once: the processors this process may use
+// (its affinity, as taskset or a container sets it; not every processor of the machine), at
+// most 4, the processors CTest reserves for such a test. TL_SWEEP_JOBS, when a positive
+// number, says otherwise.
+inline int parallelRuns() {
+  if (const char* env = std::getenv("TL_SWEEP_JOBS"); env && std::atoi(env) > 0) return std::atoi(env);
+  cpu_set_t set;
+  int usable = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) usable = CPU_COUNT(&set);
+  if (usable <= 0) usable = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(usable, 4));
 }
 
 // True when the pole file and DE200 of the model tests exist in DATADIR.
@@ -95,6 +114,59 @@ inline void setKeywordLine(const std::filesystem::path& inp, const std::string& 
   else
     text += "\n" + line + "\n";
   std::ofstream(inp, std::ios::binary) << text;
+}
+
+// Replaces the link PATH to the pole file by a copy of its header and of the records of
+// the years FIRST to LAST.
+inline void cutPole(const std::filesystem::path& path, int first, int last) {
+  std::istringstream in(tltest::readHead(std::filesystem::canonical(path)));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    const int year = std::atoi(line.substr(0, 4).c_str());
+    if (n < 6 || (year >= first && year <= last)) out += line + "\n";
+  }
+  std::filesystem::remove(path);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// Cuts the precise orbit file PATH to its first EPOCHS epochs, with the epoch count of
+// its header and its EOF line.
+inline void cutSp3(const std::filesystem::path& path, int epochs) {
+  std::istringstream in(tltest::readHead(path));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("*", 0) == 0 && ++n > epochs) break;
+    if (line.rfind("EOF", 0) == 0) break;
+    if (out.empty() && line.size() >= 39) {
+      std::ostringstream count;
+      count << std::setw(7) << epochs;
+      line.replace(32, 7, count.str());
+    }
+    out += line + "\n";
+  }
+  out += "EOF\n";
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// The example run of PROGRAM in ROOT made short where its length proves nothing (a table
+// of runs that checks how values and files are read, refused and written): LOWDYN on the
+// first two hours of its precise orbit (25 epochs; the fit needs more than 21), the field
+// to degree and order 10 and two iterations, the pole file cut to 2018 and 2019 (its
+// search takes most of a short run); NBODIX over one year instead of twenty. Every
+// keyword is read as in the whole example. False when a keyword could not be set.
+inline bool shortenExample(const std::filesystem::path& root, const std::string& program) {
+  bool ok = true;
+  if (program == "LOWDYN") {
+    for (const char* k : {"UPPER_N", "UPPER_M"}) ok = setKeyword(root, program, k, "10") && ok;
+    ok = setKeyword(root, program, "NUM_ITER_ODET", "2") && ok;
+    cutSp3(root / "GEN" / "S3A.SP3", kShortExampleEpochs);
+    cutPole(root / "GEN" / "POLE.DAT", 2018, 2019);
+  } else if (program == "NBODIX") {
+    ok = setKeyword(root, program, "INT_LENGTH", "1.0");
+  }
+  return ok;
 }
 
 // Limits of one run, and its standard input.

@@ -494,12 +494,16 @@ TEST_F(DialogTest, HelpViewerShowsHelpPagesAndLinkedTextFiles) {
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Sample data file for the file fields")));
   EXPECT_EQ(QString::fromLatin1(readBytes(path(QStringLiteral("SCR/SAMPLE.htm")))),
             QStringLiteral("<pre>\nSample data file for the file fields of FAKEPGM.INP.\n</pre>\n"));
+  // The caption names the file shown after each link (not the scratch page).
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("GEN/SAMPLE.DAT")));
   // A link to another help page, and one to a missing file (the page stays).
   html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/SETDATE.HLP"))));
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("HLP/SETDATE.HLP")));
   html->setSource(QUrl::fromLocalFile(path(QStringLiteral("HLP/NONE.HLP"))));
   EXPECT_EQ(ui.messages.last(), QStringLiteral("Referenced File does not exist: ") + path(QStringLiteral("HLP/NONE.HLP")));
   EXPECT_TRUE(html->toPlainText().contains(QLatin1String("Date selection dialog")));
+  EXPECT_EQ(primary->windowTitle(), path(QStringLiteral("HLP/SETDATE.HLP")));
   primary->slotClose();
 }
 

@@ -27,7 +27,9 @@ TEST_F(MenuTest, LockAndUnlock) {
   EXPECT_TRUE(holdsLock(name));
   // The same process cannot lock twice: the lock file exists. One message after all attempts.
   EXPECT_FALSE(lockFile(name, 3, 0.01));
-  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + name + "\ncannot be locked"}));
+  // The message names the holder: this menu.
+  EXPECT_EQ(ui.messages,
+            QStringList({"lockFile: file\n" + name + "\ncannot be locked\nit is held by this menu (" + lockHolder(name) + ")"}));
   ui.messages.clear();
   EXPECT_TRUE(unlockFile(name));
   EXPECT_FALSE(QFile::exists(name + "_lk"));
@@ -45,7 +47,8 @@ TEST_F(MenuTest, LockOfAnotherProcessIsRespected) {
   EXPECT_FALSE(lockFile(name, 4, 0.005));
   EXPECT_FALSE(unlockFile(name));
   EXPECT_EQ(ui.messages,
-            QStringList({"lockFile: file\n" + name + "\ncannot be locked", "lockFile: cannot unlock file\n" + name}));
+            QStringList({"lockFile: file\n" + name + "\ncannot be locked\nit is locked by " + lockHolder(name),
+                         "lockFile: cannot unlock file\n" + name}));
   EXPECT_EQ(tltest::readBytes(name + "_lk"), foreign);
   // Closing an input file of that name leaves a foreign lock alone, without a message.
   ui.messages.clear();
@@ -157,7 +160,8 @@ TEST_F(JobCounterTest, FailuresGiveTheXxxExtensionAndLeaveTheCounter) {
   EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
   EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   4     NEXT OUTPUT-FILE EXTENSION\n"));
   EXPECT_EQ(tltest::readBytes(counter() + "_lk"), foreign);
-  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + counter() + "\ncannot be locked"}));
+  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + counter() + "\ncannot be locked\nit is locked by process " +
+                                      QString::number(getppid())}));
   QFile::remove(counter() + "_lk");
 
   // A counter file that cannot be opened.
@@ -193,7 +197,8 @@ TEST_F(JobCounterTest, AStaleCounterLockOfThisComputerIsTakenOverAtOnce) {
     ASSERT_TRUE(tltest::writeBytes(counter() + "_lk", kept));
     EXPECT_EQ(outputName(), QString("${TL}/CAMP/OUT/LOWDYN.XXX"));
     EXPECT_EQ(tltest::readBytes(counter() + "_lk"), kept);
-    EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + counter() + "\ncannot be locked"}));
+    EXPECT_EQ(ui.messages,
+              QStringList({"lockFile: file\n" + counter() + "\ncannot be locked\nit is locked by " + lockHolder(counter())}));
   }
   EXPECT_EQ(tltest::readBytes(counter()), QByteArray("   5     NEXT OUTPUT-FILE EXTENSION\n"));
   QFile::remove(counter() + "_lk");
@@ -213,7 +218,8 @@ TEST_F(MenuTest, ALockOfTheSameProcessIdOnAnotherComputerIsNotOwn) {
   EXPECT_FALSE(lockFile(name, 2, 0.001, true));
   EXPECT_FALSE(unlockFile(name));
   EXPECT_EQ(ui.messages,
-            QStringList({"lockFile: file\n" + name + "\ncannot be locked", "lockFile: cannot unlock file\n" + name}));
+            QStringList({"lockFile: file\n" + name + "\ncannot be locked\nit is locked by " + lockHolder(name),
+                         "lockFile: cannot unlock file\n" + name}));
   EXPECT_EQ(tltest::readBytes(name + "_lk"), foreign);
 }
 
@@ -254,7 +260,8 @@ TEST_F(MenuTest, MenusOnTwoComputersSharingAFolder) {
   EXPECT_EQ(QString::fromLocal8Bit(tltest::readBytes(QString::fromStdString(outB))).toStdString(),
             "beta locked\nsignal 9\n"
             "beta locked\nunlocked\nexit 0\n"
-            "lockFile: file\n" + shared.toStdString() + "\ncannot be locked\nbeta not locked\nexit 0\n");
+            "lockFile: file\n" + shared.toStdString() + "\ncannot be locked\nit is locked by process " +
+                alphaLock.left(alphaLock.indexOf('\n')).toStdString() + " on computer alpha\nbeta not locked\nexit 0\n");
   EXPECT_EQ(tltest::readBytes(shared + "_lk"), alphaLock);
   EXPECT_FALSE(QFile::exists(own + "_lk"));
 

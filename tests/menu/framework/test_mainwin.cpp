@@ -63,7 +63,9 @@ public:
       const QString name = inpFile->name();
       const int id = inpFile->menuId();
       if (!slotSavePanels()) return;
-      ranInpFile(id, runPgm(name, messageFile, canvas, false, true, outputFile, console), id == 1);
+      bool wroteMessages = false;
+      const bool wroteOutput = runPgm(name, messageFile, canvas, false, true, outputFile, console, &wroteMessages);
+      ranInpFile(id, wroteOutput, wroteMessages, id == 1);
       return;
     }
     setRunButtons(runMenuId == 1);
@@ -916,6 +918,60 @@ TEST_F(MainWinTest, AConsoleFileAnotherRunHoldsIsLeftAsItIs) {
   EXPECT_TRUE(ui.warnings[0].endsWith(QStringLiteral("Its console output could not be kept in ") + console +
                                       QStringLiteral(": in use by another run")))
       << ui.warnings[0].toStdString();
+}
+
+// Output offers what the last run wrote, and only that: a run refused because another run
+// holds its message file offers no Output at all (what its output file holds is no result),
+// and a failed run that wrote no messages shows its output without the message file that an
+// earlier run left.
+TEST_F(MainWinTest, OutputOffersOnlyWhatThisRunWrote) {
+  if (isatty(0)) GTEST_SKIP() << "the tests share a terminal";
+  installProgram();
+  const QString messages = path(QStringLiteral("OUT/FAKEPGM.ERR"));
+  const struct {
+    const char* label;
+    bool held;            // another run holds the message file
+    bool outputOffered;
+  } cases[] = {
+      {"message file held by another run", true, false},
+      {"message file of an earlier run", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    put(QStringLiteral("OUT/FAKEPGM.ERR"), QStringLiteral("messages of another run\n"));
+    int fd = -1;
+    if (c.held) {
+      int error = 0;
+      tl::platform::FileId id;
+      ASSERT_EQ(tl::platform::claimForWriting(messages.toStdString(), fd, id, error), tl::platform::WriteClaim::Taken);
+    }
+    win->slotMenu(1);
+    ASSERT_TRUE(win->inpFile);
+    setAction(QStringLiteral("FAIL"));
+    ui.clear();
+    const QString shown = runAndReadViewer();
+    if (c.held) tl::platform::releaseWriteLock(fd);
+    EXPECT_FALSE(shown.startsWith(messages + QLatin1Char('|'))) << shown.toStdString();
+    EXPECT_EQ(text(QStringLiteral("OUT/FAKEPGM.ERR")), QStringLiteral("messages of another run\n"));
+    ASSERT_EQ(ui.warnings.size(), 1);
+    EXPECT_EQ(ui.warnings[0].contains(QLatin1String("The run was refused")), c.held) << ui.warnings[0].toStdString();
+    EXPECT_EQ(button(t_mainwin::Output)->isEnabled(), c.outputOffered);
+    EXPECT_TRUE(button(t_mainwin::Rerun)->isEnabled());
+    EXPECT_TRUE(win->runMessageFile.isEmpty()) << win->runMessageFile.toStdString();
+    if (!c.outputOffered) {
+      EXPECT_TRUE(win->runOutputFile.isEmpty()) << win->runOutputFile.toStdString();
+      continue;
+    }
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    button(t_mainwin::Output)->click();
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (before.contains(w) || !qobject_cast<t_textwin*>(w) || !w->isVisible()) continue;
+      titles << w->windowTitle();
+      w->close();
+    }
+    EXPECT_EQ(titles, QStringList(expandEnvVars(win->runOutputFile)));
+  }
 }
 
 TEST_F(MainWinTest, StatusBarShowsTheLongestTailOfThePathThatFits) {

@@ -173,7 +173,8 @@ TEST_F(MenuTest, ThreeSavesOfTwoMenusKeepTheLaterSettingAndTheWriteWaitsForTheLo
   menuConf().setJobId("12");
   EXPECT_EQ(tltest::readBytes(file), before);
   EXPECT_EQ(tltest::readBytes(file + "_lk"), foreign);
-  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + file + "\ncannot be locked"}));
+  EXPECT_EQ(ui.messages, QStringList({"lockFile: file\n" + file + "\ncannot be locked\nit is locked by process " +
+                                      QString::number(getppid())}));
   QFile::remove(file + "_lk");
   ui.messages.clear();
   menuConf().setJobId("13");
@@ -208,6 +209,66 @@ TEST_F(MenuTest, SessionTables) {
   EXPECT_EQ(menuConf().sessionNames(), QStringList({"???0"}));
   EXPECT_EQ(menuConf().sessionData(), QStringList({""}));
   EXPECT_EQ(ui.messages, QStringList({"Cannot open INP file " + path("INP/NONE.TAB"), "Using standard session definition"}));
+}
+
+// The session table is read whole before any of it is used: a line that is no session
+// (no date, an unclosed quote, words without quotes, a date not in the calendar, a count
+// larger than the lines given or no session at all) is refused naming the file and the
+// line, and the standard session is used: date variables come from it, and no menu file is
+// rewritten (SESSION_CHAR keeps its value).
+TEST_F(MenuTest, SessionTablesAreCheckedLineByLine) {
+  const QString good = "  \"001A\" \"2001 01 01\"\n";
+  const struct {
+    const char* label;
+    QString table;
+    QString refusal;  // after "Session table <file>"; empty: the table is used
+  } cases[] = {
+      {"a session without a date", "LIST_OF_SESSIONS 2\n" + good + "  \"0920\" \"\"\n", ", line 3: the fixed session 0920 has no date"},
+      {"one quoted word", "LIST_OF_SESSIONS 2\n" + good + "  \"0920\"\n", ", line 3: no session line"},
+      {"an unclosed quote", "LIST_OF_SESSIONS 2\n  \"002A\" \"2001 01 02\n" + good, ", line 2: no session line"},
+      {"words without quotes", "LIST_OF_SESSIONS 2\n" + good + "  002A 2001 01 02\n", ", line 3: no session line"},
+      {"month 13", "LIST_OF_SESSIONS 2\n" + good + "  \"002A\" \"2001 13 45\"\n",
+       ", line 3: the date \"2001 13 45\" of session 002A is no date of the calendar"},
+      {"29 February of a common year", "! sessions\nLIST_OF_SESSIONS 1  \"060A\" \"2001 02 29\"\n",
+       ", line 2: the date \"2001 02 29\" of session 060A is no date of the calendar"},
+      {"day 0", "LIST_OF_SESSIONS 2\n" + good + "  \"002A\" \"2001 01 0\"\n", ", line 3: the date"},
+      {"a session name of three characters", "LIST_OF_SESSIONS 2\n" + good + "  \"02A\" \"2001 01 02\"\n",
+       ", line 3: the session \"02A\" is not a day of year"},
+      {"four counted, three given", "LIST_OF_SESSIONS 4\n" + good + good + good + "\nOTHER 1  \"x\"\n",
+       ", line 5: no session line"},
+      {"four counted, the file ends", "LIST_OF_SESSIONS 4\n" + good + good + good,
+       ": LIST_OF_SESSIONS counts 4 sessions, the file ends after 3"},
+      {"no session", "LIST_OF_SESSIONS 0\n\nOTHER 1  \"x\"\n", ", line 1: LIST_OF_SESSIONS holds no session"},
+      {"no LIST_OF_SESSIONS", "OTHER 1  \"x\"\n", " has no LIST_OF_SESSIONS"},
+      {"a leap day, a fraction and a wildcard", "LIST_OF_SESSIONS 3\n  \"060A\" \"2000 02 29.5\"\n  \"???B\" \" \"\n" + good, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    menuConf().reset();
+    menuConf().setConsoleMode(false);
+    ui.clear();
+    put("INP/SESS.TAB", c.table);
+    ASSERT_EQ(readMenu(block("SESSION_TABLE", {"${TL}/INP/SESS.TAB"})), 0);
+    const QByteArray menuFile = tltest::readBytes(path("INP/TL_MENU.INP"));
+    if (QString(c.refusal).isEmpty()) {
+      EXPECT_EQ(menuConf().sessionNames(), QStringList({"060A", "???B", "001A"}));
+      EXPECT_EQ(ui.warnings,
+                QStringList("Mixture of wildcard session definitions and\nfixed sessions in ${TL}/INP/SESS.TAB"));
+      continue;
+    }
+    EXPECT_EQ(menuConf().sessionNames(), QStringList({"???0"}));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+    EXPECT_EQ(ui.warnings, ui.messages);  // a refusal: the warning icon
+    EXPECT_TRUE(ui.messages[0].startsWith("Session table " + path("INP/SESS.TAB") + c.refusal)) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].endsWith("\n\nUsing standard session definition")) << ui.messages[0].toStdString();
+    // The variables come from the standard session, and nothing is written.
+    ui.clear();
+    QString text = "$YSS+1 $YMD_STR+0 $S+0";
+    menuConf().substitute(text);
+    EXPECT_EQ(text, QString("010920 2001 04 01 0910"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    EXPECT_EQ(tltest::readBytes(path("INP/TL_MENU.INP")), menuFile);
+  }
 }
 
 TEST_F(MenuTest, FontKeywordsAndDefaults) {

@@ -2,6 +2,8 @@
 // command, campaigns, the processing engine, CPU files, scripts, panel update and option
 // change, each with its failure cases.
 #include "canvas.h"
+#include "field.h"
+#include "fieldwidgets.h"
 #include "inpfile.h"
 #include "keyword.h"
 #include "lockfile.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -118,7 +121,7 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
                {96, "Edit &process control file (PCF)"}, {98, "&Reset CPU file"}, {108, "&Start RPE process"},
                {23, "&Fake program"},             {35, "Orbit &tool"},         {24, "Program 24"},
                {109, "User Program 0&1: FAKEPGM"}, {110, "User Program 0&2: "}, {118, "User Program 1&0: "},
-               {119, "&General"},                 {121, "&About"}};
+               {119, "&General"},                 {122, "&Menu commands"}, {121, "&About"}};
   for (const auto& item : items) {
     QAction* a = win->parentAction(item.id);
     ASSERT_TRUE(a) << item.id;
@@ -145,6 +148,9 @@ TEST_F(ParentMenuTest, MenuBarCarriesTheParentPopupsIdsAndCaptions) {
   ASSERT_EQ(about.size(), 6);
   EXPECT_EQ(about[0], QStringLiteral("Vantrel").leftJustified(23));
   EXPECT_EQ(about[4], QString(22, QLatin1Char('-')) + QLatin1Char(' '));
+  // The release itself, not a placeholder.
+  EXPECT_TRUE(about[5].startsWith(QLatin1String("Release ")) && about[5].trimmed().size() > 8) << about[5].toStdString();
+  EXPECT_FALSE(about[5].contains(QLatin1String("time tag")));
   win->slotMenu(63);
   ASSERT_EQ(ui.messages.size(), 2);
   EXPECT_TRUE(ui.messages.last().startsWith(QLatin1String("This version of the menu program     \n")));
@@ -717,6 +723,158 @@ TEST_F(ParentMenuTest, SessionTableMenuFilesAndLockedCampaignList) {
   EXPECT_FALSE(holdsLock(path(QStringLiteral("INP/MENU_CMP.INP"))));
 }
 
+// Edit list of campaigns holds the lock on MENU_CMP.INP only while the list is open here:
+// every way out of the command without it (Cancel at the question to save the file on
+// screen, a list without panels) leaves no lock, so that this menu and others can open it
+// later; a lock another menu holds is refused naming that menu's process.
+TEST_F(ParentMenuTest, EditListOfCampaignsLeavesNoLockBehind) {
+  const QString list = path(QStringLiteral("INP/MENU_CMP.INP"));
+  const QString plain = text(QStringLiteral("INP/MENU_CMP.INP"));
+  const QString withPanel = plain + QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# > < PTH_INP\n# END_PANEL\n");
+
+  // Cancel at "Previous input file not saved": the file on screen stays, the list is not
+  // opened and not locked.
+  put(QStringLiteral("INP/MENU_CMP.INP"), withPanel);
+  win->slotMenu(23);
+  ASSERT_TRUE(win->inpFile);
+  t_inpfile* onScreen = win->inpFile;
+  ui.clear();
+  ui.answers << t_userInterface::Cancel;
+  win->slotMenu(8);
+  EXPECT_EQ(win->inpFile, onScreen);
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].contains(QLatin1String("Previous input file not saved")));
+  EXPECT_FALSE(holdsLock(list));
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+
+  // A list without panels cannot be edited: no lock either.
+  put(QStringLiteral("INP/MENU_CMP.INP"), plain);
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  EXPECT_EQ(ui.messages, QStringList(QStringLiteral("No panels found in ") + list));
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+
+  // Another menu holds it: refused, naming the holder.
+  put(QStringLiteral("INP/MENU_CMP.INP"), withPanel);
+  put(QStringLiteral("INP/MENU_CMP.INP_lk"), QStringLiteral("1\n"));
+  ui.clear();
+  win->slotMenu(8);
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(ui.messages[0], QStringLiteral("lockFile: file\n") + list + QStringLiteral("\ncannot be locked\nit is locked by process 1"));
+  QFile::remove(list + QStringLiteral("_lk"));
+
+  // Opened: locked while it is on screen, released when it is left.
+  ui.clear();
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_TRUE(holdsLock(list));
+  ui.answers << t_userInterface::No;
+  ASSERT_TRUE(win->checkSaved());
+  EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
+}
+
+// A campaign name typed in Edit list of campaigns is stored as typed: characters that no
+// Latin-1 byte stands for ("東京") are kept as their UTF-8 bytes, never as '?', and the new
+// campaign's folder gets that name on disk.
+TEST_F(ParentMenuTest, ACampaignNameBeyondLatin1IsStoredAsTyped) {
+  put(QStringLiteral("INP/MENU_CMP.INP"),
+      text(QStringLiteral("INP/MENU_CMP.INP")) + block("CAMPAIGN", {"\"${TL}/CAMPA\""}, "  ## widget = uniline\n") +
+          QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# Campaigns > %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% < # CAMPAIGN\n"
+                         "# END_PANEL\n"));
+  win->slotMenu(8);
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  t_field* field = nullptr;
+  for (t_field* f : win->canvas->fields())
+    if (f->keyword()->name() == QLatin1String("CAMPAIGN")) field = f;
+  ASSERT_TRUE(field);
+  ASSERT_FALSE(field->rows().isEmpty());
+  QLineEdit* edit = field->rows().first()->edits().value(0);
+  ASSERT_TRUE(edit);
+  edit->selectAll();
+  // Typed by an input method (the test's key clicks take Latin-1 only): each character as
+  // one key event with its text.
+  for (const QChar c : QString::fromUtf8("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+  ASSERT_EQ(edit->text(), QString::fromUtf8("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac"));
+  ASSERT_EQ(win->slotSavePanels(), 1) << ui.messages.join('|').toStdString();
+  const QByteArray saved = readBytes(path(QStringLiteral("INP/MENU_CMP.INP")));
+  EXPECT_TRUE(saved.contains("CAMPAIGN 1  \"\\\"${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac\\\"\"") ||
+              saved.contains("\"${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac\""))
+      << saved.toStdString();
+  EXPECT_FALSE(saved.contains("Camp_?"));
+
+  // The stored name (8-bit, one character per byte) becomes the active campaign; its folder
+  // is made under the UTF-8 name.
+  t_inpfile list(path(QStringLiteral("INP/MENU_CMP.INP")), -1);
+  const t_keyword* key = list.findKeyword(QStringLiteral("CAMPAIGN"));
+  ASSERT_TRUE(key);
+  QString campaign = key->value();
+  campaign.remove(QLatin1Char('"'));
+  EXPECT_EQ(campaign.toLatin1(), QByteArray("${TL}/Camp_\xe6\x9d\xb1\xe4\xba\xac"));
+  menuConf().setActiveCampaign(campaign);
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\""}) + block("LIST_FILES", {}) +
+                                             block("SOURCE_DIR", {"${TL}"}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# X\n# END_PANEL\n"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  const std::string folder = QFile::encodeName(root).toStdString() + "/Camp_\xe6\x9d\xb1\xe4\xba\xac/ORB";
+  EXPECT_TRUE(QFileInfo(QFile::decodeName(QByteArray::fromStdString(folder))).isDir()) << ui.messages.join('|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Camp_?"))));
+}
+
+// Help > Menu commands opens the page of the processing menu's commands; it names every
+// popup of the menu bar and the session table's form.
+TEST_F(ParentMenuTest, HelpOnTheMenuCommands) {
+  QAction* item = win->parentAction(122);
+  ASSERT_TRUE(item);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  item->trigger();
+  t_textwin* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!before.contains(w) && qobject_cast<t_textwin*>(w)) viewer = qobject_cast<t_textwin*>(w);
+  ASSERT_TRUE(viewer) << ui.messages.join('|').toStdString();
+  ASSERT_TRUE(viewer->browser());
+  EXPECT_EQ(viewer->windowTitle(), path(QStringLiteral("HLP/PARENT.HLP")));
+  const QString text = viewer->browser()->toPlainText();
+  for (const char* words : {"Campaign", "Select active campaign", "Edit list of campaigns", "Create new campaign",
+                            "Edit session table", "LIST_OF_SESSIONS", "Edit CPU file", "Reset CPU file",
+                            "Start RPE process", "Edit PCF program input files"})
+    EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
+  viewer->slotClose();
+}
+
+// Folders of a new campaign that cannot be created are told in one warning, each with the
+// system's reason; a campaign folder that cannot be created stops at once.
+TEST_F(ParentMenuTest, CreateCampaignTellsWhyAFolderCannotBeMade) {
+  put(QStringLiteral("INP/NEWCAMP.INP"), block("LIST_SUBDIRS", {"\"ORB\"", "\"ORB/SUB\"", "\"STA\""}) +
+                                             block("LIST_FILES", {}) + block("SOURCE_DIR", {"${TL}"}) +
+                                             QStringLiteral("\n# BEGIN_PANEL NO_CONDITION #####\n# X\n# END_PANEL\n"));
+  put(QStringLiteral("AFILE"), QStringLiteral("a file, not a folder\n"));
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/AFILE/CAMP"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Error Creating Directory ") + path(QStringLiteral("AFILE/CAMP")) +
+                                     QStringLiteral(":\nNot a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+
+  menuConf().setActiveCampaign(QStringLiteral("${TL}/CAMPX"));
+  put(QStringLiteral("CAMPX/ORB"), QStringLiteral("a file where a folder should be\n"));
+  ui.clear();
+  win->createCampaign(path(QStringLiteral("INP/NEWCAMP.INP")));
+  const QString campaign = path(QStringLiteral("CAMPX"));
+  EXPECT_EQ(ui.warnings, QStringList(QStringLiteral("Campaign ") + campaign + QStringLiteral(" created:\n") + campaign +
+                                     QStringLiteral("/STA/\nError Creating Directory:\n") + campaign +
+                                     QStringLiteral("/ORB: a file of that name is in the way\n") + campaign +
+                                     QStringLiteral("/ORB/SUB: Not a directory")));
+  EXPECT_EQ(ui.messages, ui.warnings);
+}
+
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
   ui.answers << t_userInterface::No;
   win->resize(900, 700);
@@ -961,7 +1119,7 @@ TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsThe
   clock.start();
   EXPECT_FALSE(lockFile(cpu, 30, 0.02));
   EXPECT_GE(clock.elapsed(), 550);
-  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked"));
+  EXPECT_EQ(failure, QStringLiteral("lockFile: file\n") + cpu + QStringLiteral("\ncannot be locked\nit is locked by ") + named);
   EXPECT_GE(ticks, 10);  // about 30 at 20 ms; a frozen window handles none
   EXPECT_EQ(waitText, QStringLiteral("Waiting for the lock of\n") + cpu + QStringLiteral("\nheld by ") + named);
 

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -628,10 +629,139 @@ TEST_F(MainWin, RestoreDefaultsWithoutADefaultCopyChangesNothing) {
   ui.clear();
   w.menuAction(151)->trigger();
   EXPECT_TRUE(ui.questions.isEmpty());
-  EXPECT_EQ(ui.messages, QStringList("Could not read file ${TL}/SKL/LOWDYN.INP"));
+  EXPECT_EQ(ui.messages, QStringList("Could not read file " + path("SKL/LOWDYN.INP")));
   EXPECT_EQ(w.inpFile, before);
   EXPECT_EQ(readBytes(path("INP/LOWDYN.INP")), userInput);
   w.canvas->clearPanel();
+}
+
+// Restore on the file of job SA restores that file, NBODIX.INP_SA, and keeps it on screen
+// for running: from the job's own default copy when there is one, else from the program's
+// (the question says which); the job is never appended a second time. Without either copy
+// the message names both, expanded, and nothing changes.
+TEST_F(MainWin, RestoreDefaultsOfAJobsFile) {
+  const struct {
+    const char* label;
+    bool jobCopy;
+    bool programCopy;
+    const char* restoredFrom;  // the default copy's MARK, or none when nothing is restored
+  } cases[] = {
+      {"the job's own default copy", true, true, "job default"},
+      {"only the program's default copy", false, true, "program default"},
+      {"no default copy", false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QDir(path("SKL")).removeRecursively();
+    for (const char* f : {"INP/NBODIX.INP_SA.old", "INP/NBODIX.INP_SA_SA", "INP/NBODIX.bck_SA_SA"}) QFile::remove(path(f));
+    put("INP/NBODIX.INP", inputFile(block("MARK", {"program"})));
+    put("INP/NBODIX.INP_SA", inputFile(block("MARK", {"job edited"})));
+    if (c.jobCopy) put("SKL/NBODIX.INP_SA", inputFile(block("MARK", {"job default"})));
+    if (c.programCopy) put("SKL/NBODIX.INP", inputFile(block("MARK", {"program default"})));
+    const QByteArray edited = readBytes(path("INP/NBODIX.INP_SA"));
+    ASSERT_EQ(readMenu(menu(block("JOB_ID", {"SA"}))), 0);
+    tl_mainwin w;
+    w.show();
+    w.menuAction(123)->trigger();
+    ASSERT_NE(w.inpFile, nullptr);
+    ASSERT_EQ(w.inpFile->name(), path("INP/NBODIX.INP_SA"));
+    ui.clear();
+    w.menuAction(151)->trigger();
+    for (const QString& m : ui.messages + ui.questions + ui.warnings)
+      EXPECT_FALSE(m.contains("${")) << m.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("INP/NBODIX.INP_SA_SA")));
+    EXPECT_FALSE(QFileInfo::exists(path("INP/NBODIX.bck_SA_SA")));
+    ASSERT_NE(w.inpFile, nullptr);
+    EXPECT_EQ(w.inpFile->name(), path("INP/NBODIX.INP_SA"));
+    if (!c.restoredFrom) {
+      EXPECT_TRUE(ui.questions.isEmpty()) << ui.questions.join('|').toStdString();
+      EXPECT_EQ(ui.messages, QStringList("No default copy of NBODIX.INP_SA:\nneither the job's own\n" +
+                                         path("SKL/NBODIX.INP_SA") + "\nnor the program's\n" + path("SKL/NBODIX.INP") +
+                                         "\nis there."));
+      EXPECT_EQ(w.inpFile->value("MARK"), "job edited");
+      EXPECT_EQ(readBytes(path("INP/NBODIX.INP_SA")), edited);
+    } else {
+      ASSERT_EQ(ui.questions.size(), 1);
+      const QString from = c.jobCopy ? "the job's default copy\n" + path("SKL/NBODIX.INP_SA")
+                                     : "the program's default copy (the job has none of its own)\n" + path("SKL/NBODIX.INP");
+      EXPECT_TRUE(ui.questions[0].contains("The file\n" + path("INP/NBODIX.INP_SA") + "\nwill be replaced by " + from))
+          << ui.questions[0].toStdString();
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+      EXPECT_EQ(w.inpFile->value("MARK"), c.restoredFrom);
+      EXPECT_TRUE(readBytes(path("INP/NBODIX.INP_SA")).contains(c.restoredFrom));
+      EXPECT_EQ(readBytes(path("INP/NBODIX.INP_SA.old")), edited);
+      EXPECT_TRUE(readBytes(path("INP/NBODIX.INP")).contains("program"));  // the program's file untouched
+    }
+    // The file on screen is the job's, ready for running, and named in the status bar.
+    EXPECT_TRUE(w.toolButton(t_mainwin::Run)->isEnabled());
+    EXPECT_TRUE(w.toolButton(t_mainwin::Save)->isEnabled());
+    QLabel* status = w.findChild<QLabel*>("statusFile");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().endsWith("NBODIX.INP_SA")) << status->text().toStdString();
+    EXPECT_EQ(w.menuId, 123);
+    w.canvas->clearPanel();
+  }
+}
+
+// The copy question for a missing job file answered No: no file is open, and the window says
+// so (no file in the status bar, no button of a file enabled).
+TEST_F(MainWin, NoToTheCopyQuestionLeavesNoFileOpen) {
+  put("INP/NBODIX.INP", inputFile(block("MARK", {"program"})));
+  ASSERT_EQ(readMenu(menu(block("JOB_ID", {"SB"}))), 0);
+  tl_mainwin w;
+  w.show();
+  put("INP/LOWDYN.INP", inputFile());
+  w.menuAction(137)->trigger();  // LOWDYN.INP_SB is offered from LOWDYN.INP: Yes
+  ASSERT_NE(w.inpFile, nullptr);
+  ui.clear();
+  ui.answers << t_userInterface::No << t_userInterface::No;  // leave LOWDYN unsaved; do not copy NBODIX.INP
+  w.menuAction(123)->trigger();
+  ASSERT_EQ(ui.questions.size(), 2) << ui.questions.join('|').toStdString();
+  EXPECT_TRUE(ui.questions[1].contains("NBODIX.INP_SB does not exist")) << ui.questions[1].toStdString();
+  EXPECT_EQ(w.inpFile, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(path("INP/NBODIX.INP_SB")));
+  for (t_mainwin::button b : {t_mainwin::Next, t_mainwin::Save, t_mainwin::SaveAs, t_mainwin::Run, t_mainwin::Cancel})
+    EXPECT_FALSE(w.toolButton(b)->isEnabled()) << b;
+  QLabel* status = w.findChild<QLabel*>("statusFile");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+}
+
+// A root the user cannot write: the menu starts without a box (it writes nothing that did
+// not change), and a menu file that cannot be saved is told once, at its first failed save.
+TEST_F(MainWin, AReadOnlyRootStartsWithoutABox) {
+  const std::string why = copyExampleRoot("INP/TL_MENU.INP", "DIFFEQ");
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_NO_FATAL_FAILURE(readExampleMenu());
+  const QString menuFile = path("INP/TL_MENU.INP");
+  const QByteArray before = readBytes(menuFile);
+  // The superuser writes into read-only folders: a folder in the place of the save's
+  // temporary file makes every save fail for any user.
+  const QString blocker = path("INP/") + QString::fromStdString(tl::platform::temporaryFileName(
+                                             "TL_MENU.INP", tl::platform::processId()));
+  ASSERT_TRUE(QDir().mkpath(blocker));
+  const QFile::Permissions dirPermissions = QFile::permissions(path("INP"));
+  const QFile::Permissions filePermissions = QFile::permissions(menuFile);
+  ASSERT_TRUE(QFile::setPermissions(menuFile, QFile::ReadOwner | QFile::ReadUser));
+  ASSERT_TRUE(QFile::setPermissions(path("INP"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+  ui.clear();
+  {
+    tl_mainwin w;
+    w.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    w.resize(760, 510);
+    QTest::qWait(20);
+    w.resize(770, 520);
+    QTest::qWait(20);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+    EXPECT_TRUE(ui.messages[0].contains(menuFile)) << ui.messages[0].toStdString();
+    w.close();
+  }
+  QFile::setPermissions(path("INP"), dirPermissions);
+  QFile::setPermissions(menuFile, filePermissions);
+  QDir(blocker).removeRecursively();
+  EXPECT_EQ(readBytes(menuFile), before);
 }
 
 TEST_F(MainWin, AboutBox) {
@@ -807,6 +937,9 @@ TEST_F(MainWin, RunBesideAnotherRunHoldingTheMessageFileLeavesIt) {
   EXPECT_TRUE(idAfter == idBefore);
   EXPECT_EQ(readBytes(messages), before);
   EXPECT_FALSE(viewers.contains(messages)) << viewers.join("|").toStdString();
+  // Output offers nothing of a refused run, least of all the other run's messages.
+  EXPECT_FALSE(w.toolButton(t_mainwin::Output)->isEnabled());
+  EXPECT_TRUE(w.runMessageFile.isEmpty()) << w.runMessageFile.toStdString();
   // The program's own refusal went where it writes before it has a message file: its console.
   EXPECT_TRUE(readBytes(path("OUT/DIFFEQ.CON")).contains("FILE IN USE BY ANOTHER RUN"));
   for (QWidget* t : QApplication::topLevelWidgets())

@@ -2,7 +2,8 @@
 // opens: the program (the built executable) runs on a copy of the example root with
 // AUTO_MODE 0, and each answer is typed only after its question has appeared on the
 // terminal.  So every question must reach the screen before the program waits for the
-// answer.  The run goes through one first orbit and one improvement, then stops.
+// answer.  The run goes through one first orbit and one improvement, then stops; two
+// answers it cannot take are told on the terminal and asked again.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -77,13 +78,18 @@ TEST_F(PtyDialogue, OneImprovementTypedAtItsQuestions) {
     _exit(127);
   }
   std::size_t at = 0;
-  const std::pair<const char*, const char*> dialogue[] = {
-      {"FIRST AND LAST OBSERVATION TO BE USED:", "1 30"},
+  // Answers it cannot take are said on the terminal and asked again: a line of 1025
+  // characters, and a mark list with a zero that is no range.
+  const std::string tooLong(1025, '1');
+  const std::pair<const char*, std::string> dialogue[] = {
+      {"FIRST AND LAST OBSERVATION TO BE USED:", tooLong},
+      {"ANSWER NOT READ: LONGER THAN 1024 CHARACTERS; TYPE IT AGAIN", "1 30"},
       {"SELECT TWO OBS-NUMBERS:", "1 30"},
       {"NEW DEFAULTS ? (YES=Y)", "n"},
       {"SELECT ROOT:", "1"},
       {"ORBIT IMPROVEMENT WITH PERTURBATIONS (YES=\"y\")", "n"},
-      {"MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", "0"},
+      {"MARK OBSERVATION NUMBER (STOP=0; FROM TO= n 0 n )", "3 0 7 9"},
+      {"ANSWER NOT READ: 0 STANDS ALONE (STOP) OR IN THE MIDDLE OF A RANGE", "0"},
       {"UN-MARK OBSERVATION NUMBER  (STOP=0; FROM TO= n 0 n )", "0"},
   };
   for (const auto& [question, answer] : dialogue) {

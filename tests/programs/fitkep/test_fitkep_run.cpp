@@ -246,19 +246,85 @@ TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
   }
 }
 
-// An answer that cannot be read as the integers asked for ends the run with the read
-// report and exit status 1 (no orbit is accepted from it).
-TEST_F(FitkepRun, FailedConsoleReadEndsWithStatusOne) {
-  for (const std::string answers : {"abc\n", "1 x\n", "1 30.5\n", "1 30\n1 x\n", "1 30\nabc\n"}) {
+// An answer to the window or the pair that cannot be read as the integers asked for
+// (or is longer than 1024 characters) is said on the console and asked again; "0 0"
+// then ends the run normally.
+TEST_F(FitkepRun, UnreadableWindowAndPairAskedAgain) {
+  struct Case {
+    std::string answers, message, question;
+  };
+  const std::string twoNumbers = " ANSWER NOT READ: TWO WHOLE NUMBERS ARE EXPECTED";
+  const std::string window = " FIRST AND LAST OBSERVATION TO BE USED:";
+  const Case cases[] = {
+      {"abc\n0 0\n", twoNumbers, window},
+      {"1 x\n0 0\n", twoNumbers, window},
+      {"1 30.5\n0 0\n", twoNumbers, window},
+      {std::string(1025, '1') + "\n0 0\n", " ANSWER NOT READ: LONGER THAN 1024 CHARACTERS; TYPE IT AGAIN", window},
+      {"1 30\nabc\n1 30\nn\n1\nn\n0\n0\n", twoNumbers, " SELECT TWO OBS-NUMBERS:"},
+  };
+  for (const Case& k : cases) {
     fresh();
     int status = -1;
-    if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
-    EXPECT_EQ(status, 1) << answers;
+    if (!run({{"AUTO_MODE", "0"}}, k.answers, status))
+      GTEST_SKIP() << "reference data or tool absent";
     const std::string c = console();
-    EXPECT_NE(c.find(" *** PGM FITKEP Error from subroutine READ  \n                   irc =    1"), std::string::npos)
-        << answers;
-    EXPECT_NE(c.find(" Program FITKEP terminated"), std::string::npos) << answers;
+    const std::size_t q1 = c.find(k.question), m = c.find(k.message, q1), q2 = c.find(k.question, m);
+    EXPECT_NE(q1, std::string::npos) << k.answers.substr(0, 20);
+    EXPECT_NE(m, std::string::npos) << k.answers.substr(0, 20) << c.substr(c.size() > 1500 ? c.size() - 1500 : 0);
+    // A line too long to be read asks for the line again without the question.
+    if (k.message.find("LONGER THAN") == std::string::npos) EXPECT_NE(q2, std::string::npos) << k.answers.substr(0, 20);
+    EXPECT_EQ(status, 0) << k.answers.substr(0, 20);
+    EXPECT_NE(c.find(" Program FITKEP terminated"), std::string::npos);
+    EXPECT_EQ(c.find("Error from subroutine READ"), std::string::npos) << k.answers.substr(0, 20);
   }
+}
+
+// The mark and un-mark answers of one run, each read whole up to 1024 characters:
+// refused ones are said on the console and asked again, marking nothing; then the
+// mark answer "5", 254 blanks, "12" marks 5 and 12, and an un-mark list that runs past
+// column 256 un-marks every observation it names (31 to 47, outside the window).
+TEST_F(FitkepRun, MarkDialogueTable) {
+  struct Refused {
+    std::string answer, message;
+  };
+  const std::string zero = " ANSWER NOT READ: 0 STANDS ALONE (STOP) OR IN THE MIDDLE OF A RANGE";
+  const std::string notRead = " ANSWER NOT READ: NUMBERS (3 7), A RANGE (3 0 7), OR 0 OR AN EMPTY LINE TO STOP";
+  std::string list257;  // 257 numbers: more than the list holds
+  for (int k = 1; k <= 257; ++k) list257 += "1 ";
+  const Refused refused[] = {
+      {"3 0 7 9", zero},
+      {"0 5", zero},
+      {"3 7 0", zero},
+      {"3,,7,9", zero},
+      {"=5", notRead},
+      {"5 x", notRead},
+      {"2.5", notRead},
+      {"5" + std::string(1023, ' ') + "7", notRead},  // 1025 characters
+      {list257, " ANSWER NOT READ: MORE THAN 256 NUMBERS"},
+      {"-1", " ANSWER REFUSED, NOTHING CHANGED: THE OBSERVATIONS ARE NUMBERED 1 TO 47"},
+      {"5" + std::string(1021, ' ') + "48", " ANSWER REFUSED, NOTHING CHANGED: THE OBSERVATIONS ARE NUMBERED 1 TO 47"},
+  };
+  std::string answers = "1 30\n1 30\nn\n1\nn\n";
+  for (const Refused& r : refused) answers += r.answer + "\n";
+  answers += "5" + std::string(254, ' ') + "12\n";
+  std::string unmark;
+  for (int k = 31; k <= 47; ++k) unmark += std::to_string(k) + std::string(16, ' ');
+  ASSERT_GT(unmark.size(), 256u);
+  answers += unmark + "\nn\n0\n0\n";
+  int status = -1;
+  if (!run({{"AUTO_MODE", "0"}}, answers, status)) GTEST_SKIP() << "reference data or tool absent";
+  EXPECT_EQ(status, 0);
+  const std::string c = console();
+  std::size_t at = c.find("\nMARK OBSERVATION NUMBER");
+  ASSERT_NE(at, std::string::npos);
+  for (const Refused& r : refused) {
+    const std::size_t m = c.find(r.message, at);
+    ASSERT_NE(m, std::string::npos) << r.answer.substr(0, 40) << c.substr(at, 3000);
+    at = c.find("\nMARK OBSERVATION NUMBER", m);
+    ASSERT_NE(at, std::string::npos) << "not asked again after " << r.answer.substr(0, 40);
+  }
+  EXPECT_NE(c.find(" Program FITKEP terminated"), std::string::npos);
+  EXPECT_EQ(marks(), "    *      *" + std::string(35, ' '));
 }
 
 // A range given backwards at the mark question ("5 0 3") marks nothing and the
@@ -489,7 +555,14 @@ TEST(Rdnums, NumberLines) {
   const Case cases[] = {{"3 0 7", 3, 8, {3, 0, 7}},  {"3,,7", 3, 8, {3, 0, 7}}, {"3 7", 2, 8, {3, 7}},
                         {"", 0, 7, {0}},             {"abc", 0, 2, {0}},         {" -4 +5", 2, 8, {-4, 5}},
                         {"1 2 3 4", 4, 0, {1, 2, 3, 4}}, {"-+5", 1, 8, {5}},
-                        {"- + 5 -  7", 2, 8, {5, -7}},   {"+-5", 0, 2, {0}},        {"--5", 0, 2, {0}}};
+                        {"- + 5 -  7", 2, 8, {5, -7}},   {"+-5", 0, 2, {0}},        {"--5", 0, 2, {0}},
+                        // The answer is read whole, past column 256.
+                        {"5                                                                                    "
+                         "                                                                                     "
+                         "                                                                                     12",
+                         2, 8, {5, 12}},
+                        // More numbers than NUMS holds: not taken in part.
+                        {"1 2 3 4 5", 0, 9, {}},        {"1 2 3 4   ", 4, 0, {1, 2, 3, 4}}};
   for (const Case& c : cases) {
     int nums[4] = {0, 0, 0, 0}, eq[2] = {0, 0}, irc = -1;
     char ch = '?';

@@ -116,6 +116,104 @@ TEST_F(Stations, OldStyleAndObservatoryCodeLayoutsAgree) {
   EXPECT_LT(b[2], 0.0);
 }
 
+// The published list named directly (the HTML page, and the plain list with the
+// page's header line put before it): every digit
+// of the three fields is read (six decimals, the sign of rho sin phi' in its
+// column), the same numbers as a free reading of the columns; the page's closing tag
+// ends the list; the geocentre (500) is a station at the centre, the codes without
+// constants are none.
+TEST_F(Stations, PublishedListsReadDirectly) {
+  for (const char* published : {"ObsCodes_2016_findorb.html", "oorb_OBSCODE.dat"}) {
+    std::string src = tltest::sharedDataFile(std::string("astrometry/") + published);
+    if (src.empty()) GTEST_SKIP() << "published list absent";
+    if (src.find(".html") == std::string::npos) {
+      std::ifstream plain(src);
+      std::stringstream text;
+      text << "Code  Long.   cos      sin    Name\n" << plain.rdbuf();
+      src = writeFile("plain.dat", text.str());
+    }
+    tl::beostaState().reset();
+    poleFile();
+    setKeys({{"STACOO", src}, {"POLE", "${D}/pole.dat"}});
+    std::string code = "G96";
+    double x[3];
+    int found = -1;
+    ASSERT_EQ(exitCode([&] { found = tl::BEOSTA(2, code, 55977.4, x, 1); }), -1) << console();
+    ASSERT_EQ(found, 0);
+    std::map<std::string, std::array<double, 3>> expected;
+    std::ifstream in(src);
+    bool records = false;
+    for (std::string l; std::getline(in, l);) {
+      if (l.compare(0, 4, "Code") == 0) records = true;
+      else if (records && l.size() >= 30 && l.substr(13, 8).find_first_not_of(' ') != std::string::npos)
+        expected[l.substr(0, 3)] = {std::stod(l.substr(3, 10)), std::stod(l.substr(13, 8)), std::stod(l.substr(21, 9))};
+    }
+    ASSERT_GT(expected.size(), 1700u);
+    std::size_t compared = 0;
+    for (const auto& st : tl::beostaState().stations) {
+      if (!st.onGround) continue;
+      const auto it = expected.find(st.code);
+      ASSERT_NE(it, expected.end()) << st.code;
+      ++compared;
+      EXPECT_NEAR(st.lon * 180.0 / M_PI, it->second[0], 1e-12) << st.code;
+      EXPECT_EQ(st.c1, it->second[1]) << st.code;
+      EXPECT_EQ(st.c2, it->second[2]) << st.code;
+    }
+    EXPECT_EQ(compared, expected.size()) << published;
+    // Mt. Lemmon (G96): 0.845111 and +0.533614, and Cerro Tololo (W85) -0.499760.
+    std::map<std::string, double> sines;
+    for (const auto& st : tl::beostaState().stations) sines[st.code] = st.c2;
+    EXPECT_EQ(sines["G96"], 0.533614);
+    EXPECT_EQ(sines["W85"], -0.499760);
+    code = "C51";
+    EXPECT_EQ(tl::BEOSTA(2, code, 55977.4, x, 1), 3);
+  }
+}
+
+// Hand-written and damaged records of the list of observatory codes: each is refused
+// naming the file, the line and the field, or read as written.
+TEST_F(Stations, DamagedObservatoryRecords) {
+  struct Case {
+    const char* record;
+    const char* field;  // "" read; else the FIELD line of the refusal
+    double sin;         // rho sin phi' read
+  };
+  const Case cases[] = {
+      {"G96 249.211280.845111+0.533614Mt. Lemmon Survey", "", 0.533614},
+      {"F51 203.7441 0.93624 +0.33725 Pan-STARRS", "", 0.33725},
+      {"F51 203.7441 0.93624 0.35154  Pan-STARRS (tool layout)", "", 0.35154},
+      {"051  18.4776 0.83180 -.55331  Cape (tool layout, southern)", "", -0.55331},
+      {"F51 203.7441 0.93624 +33725   implied point", "RHO SIN PHI' (COLUMNS 22-30): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      {"F51 203.7441 0.93624 +0.3 725 blank inside", "RHO SIN PHI' (COLUMNS 22-30): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      {"F51          0.93624 +0.33725 blank longitude", "LONGITUDE EAST (COLUMNS 4-13): BLANK", 0},
+      {"F51 203.7441         +0.33725 one constant blank", "RHO COS PHI' (COLUMNS 14-21): BLANK", 0},
+      {"F51 403.7441 0.93624 +0.33725 longitude", "LONGITUDE EAST (COLUMNS 4-13): OUTSIDE 0 TO 360 DEGREES", 0},
+      {"F51 203.7441 9.93624 +0.33725 rho", "RHO COS PHI', RHO SIN PHI': NOT A PLACE ON THE EARTH", 0},
+      {"F51 203.7441 0.93624x+0.33725 stray", "RHO COS PHI' (COLUMNS 14-21): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+  };
+  for (const Case& k : cases) {
+    tl::beostaState().reset();
+    out_.str("");
+    writeFile("list.dat", std::string("Code  Long.   cos      sin    Name\n000   0.0000 0.62411 +0.77873 Greenwich\n") +
+                              k.record + "\n");
+    poleFile();
+    setKeys({{"STACOO", "${D}/list.dat"}, {"POLE", "${D}/pole.dat"}});
+    std::string code = "000";
+    double x[3];
+    if (*k.field == '\0') {
+      ASSERT_EQ(tl::BEOSTA(2, code, 55977.4, x, 1), 0) << k.record << console();
+      EXPECT_EQ(tl::beostaState().stations.back().c2, k.sin) << k.record;
+    } else {
+      EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x, 1); }), 2) << k.record;
+      EXPECT_NE(console().find("INDEX #   2 DOESN'T MATCH THE REQUIRED FORMAT.\n                KEYWORD   : STACOO\n"
+                               "                FILE NAME : " + path("list.dat") + "\n                LINE      : 3\n"
+                               "                FIELD     : " + std::string(k.field)),
+                std::string::npos)
+          << k.record << console();
+    }
+  }
+}
+
 TEST_F(Stations, PublishedListsConvertedAndRead) {
   for (const char* published : {"ObsCodes_2016_findorb.html", "oorb_OBSCODE.dat"}) {
     tl::beostaState().reset();
@@ -174,6 +272,26 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
   EXPECT_NE(console().find(" STATION-CODE  XYZ  NOT FOUND"), std::string::npos);
   tl::BEOSTA(0, code, 55977.4, first);
   EXPECT_EQ(first[0], x[0]);  // the first of two equal codes is used
+  // Answers outside the choices 1 and 3 (the typed coordinates, 2, are not offered),
+  // and a new code longer than three characters, are said and asked again: none puts
+  // the observer at the geocentre.
+  {
+    const char* refused[] = {"9", "0", "-1", "2", "abc", "1 x", ""};
+    std::string answers;
+    for (const char* a : refused) answers += std::string(a) + "\n";
+    feed(answers + "1\n0000\n000\n");
+    out_.str("");
+    code = "XYU";
+    EXPECT_EQ(tl::BEOSTA(0, code, 55977.4, x), 0);
+    EXPECT_EQ(code, "000");
+    const std::string c = console();
+    std::size_t n = 0;
+    for (std::size_t p = c.find("ANSWER NOT READ: 1 (A NEW STATION-CODE) OR 3 (THE ZERO VECTOR) IS EXPECTED");
+         p != std::string::npos; p = c.find("ANSWER NOT READ: 1 (A NEW", p + 1))
+      ++n;
+    EXPECT_EQ(n, std::size(refused)) << c;
+    EXPECT_NE(c.find("ANSWER NOT READ: A STATION-CODE HAS THREE CHARACTERS"), std::string::npos) << c;
+  }
   // The choice that is not available (typed coordinates) is not offered.
   EXPECT_EQ(console().find("ENTER STATION COORDINATES"), std::string::npos) << console();
   EXPECT_EQ(console().find("NOT YET IMPLEMENTED"), std::string::npos) << console();

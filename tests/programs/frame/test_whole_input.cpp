@@ -124,6 +124,13 @@ class WholeInput : public ::testing::Test {
     tltest::copyExampleRoot(root, TL_MODELS_DATA_DIR);
     return root;
   }
+  // A copy of the example root with PROGRAM's example made short (a table of runs that
+  // checks how keywords are read and refused, not what the orbits are).
+  fs::path copyShortRoot(const std::string& name, const std::string& program) {
+    const fs::path root = copyRoot(name);
+    EXPECT_TRUE(tltest::shortenExample(root, program)) << program;
+    return root;
+  }
 };
 
 // The result files of the example run of PROGRAM in ROOT (but the program output and
@@ -239,7 +246,7 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
     const auto programStart = std::chrono::steady_clock::now();
     std::string unneeded;  // the keywords read only in passing
     // What the example run reads, and its results.
-    const fs::path probe = copyRoot(program + "_probe");
+    const fs::path probe = copyShortRoot(program + "_probe", program);
     tltest::RunOutcome probed;
     tltest::RunLimits probeLimits;
     probeLimits.wallSeconds = kComputingWatchdog;
@@ -274,7 +281,7 @@ TEST_F(WholeInput, AKeywordTheRunReadsTakenOutEndsTheRunNamingIt) {
 #endif
 
     std::vector<fs::path> roots;
-    for (int w = 0; w < kWorkers; ++w) roots.push_back(copyRoot(program + "_" + std::to_string(w)));
+    for (int w = 0; w < kWorkers; ++w) roots.push_back(copyShortRoot(program + "_" + std::to_string(w), program));
     const std::vector<std::string> list(keywords.begin(), keywords.end());
     struct Outcome {
       Refusal run;
@@ -378,7 +385,7 @@ TEST_F(WholeInput, AModeDemandsTheKeywordsItUsesAndNoOthers) {
     SCOPED_TRACE(c.program + ": " + c.label);
     std::string dirName = c.program + "_" + c.label;
     std::replace(dirName.begin(), dirName.end(), ' ', '_');
-    const fs::path root = copyRoot(dirName);
+    const fs::path root = copyShortRoot(dirName, c.program);
     for (const auto& [keyword, value] : c.mode) ASSERT_TRUE(tltest::setKeyword(root, c.program, keyword, value));
     // The run with the whole input: what it reads and its results.
     tltest::RunLimits limits;
@@ -438,7 +445,7 @@ TEST_F(WholeInput, AnInputFileCutInsideAQuotedValueIsRefused) {
   } cases[] = {{"LOWDYN", "UPPER_M"}, {"FITKEP", "INC_JUPITER"}, {"NBODIX", "NEWTON_RELATIV"},
                {"DIFFEQ", "POINTS_TABULAR"}};
   for (const auto& c : cases) {
-    const fs::path root = copyRoot(c.program);
+    const fs::path root = copyShortRoot(c.program, c.program);
     const std::map<std::string, std::string> results = exampleResults(root, c.program);
     writeEarlierResults(root, results);
     const fs::path inp = root / "INP" / (std::string(c.program) + ".INP");

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -424,6 +425,210 @@ INSTANTIATE_TEST_SUITE_P(Satellites, LowdynDirections, ::testing::ValuesIn(SATEL
                          [](const ::testing::TestParamInfo<Satellite>& i) {
                            return std::string(i.param.name[0] == 'G' ? "G05" : "Sentinel3A");
                          });
+
+
+// Fits from a circular or equatorial a-priori orbit: directions made here of a
+// two-body orbit (the central field, the truth solved from Kepler's equation in the
+// test, inertial frame GCRS) from stations turned with ERFA as above, light time
+// iterated, over four hours; LOWDYN fits them in the central field from a-priori
+// elements that are the truth's but for a circular (and equatorial) orbit, or with
+// the perigee turned by 180 degrees (the fit crosses e = 0).  Every fit ends within
+// 20 m of the truth at the osculation epoch, listing e >= 0, an inclination >= 0 and
+// no standard deviation of 0, and an angle the data leave open named as such.
+struct SingularCase {
+  const char* name;
+  double a, e, incl, node, per;  // truth (m, degrees)
+  double eApr, inclApr, perApr;  // a-priori eccentricity, inclination and perigee (degrees)
+  bool equatorialStations;       // stations near the equator, else the ILRS ones
+  double noise;                  // arcseconds
+  const char* open;              // the line of an element left open, or null: none
+  const char* reason;            // what that line says instead of a standard deviation
+};
+
+const SingularCase SINGULAR[] = {
+    {"EquatorialCircularApriori", 7578000.0, 0.0013, 0.0002, 208.56, 30.0, 0.0, 0.0002, 0.0, true, 0.5, nullptr, nullptr},
+    {"EquatorialCircularAprioriNoiseFree", 7578000.0, 0.0013, 0.0002, 208.56, 30.0, 0.0, 0.0002, 0.0, true, 0.0,
+     nullptr, nullptr},
+    {"EquatorialAprioriEAndIZero", 7578000.0, 0.0013, 0.0002, 208.56, 30.0, 0.0, 0.0, 0.0, true, 0.5, nullptr, nullptr},
+    {"SunSynchronousCircularApriori", 7078000.0, 0.0012, 98.2, 75.0, 60.0, 0.0, 98.2, 0.0, false, 0.5, nullptr, nullptr},
+    {"SunSynchronousCircularAprioriNoiseFree", 7078000.0, 0.0012, 98.2, 75.0, 60.0, 0.0, 98.2, 0.0, false, 0.0,
+     nullptr, nullptr},
+    {"SunSynchronousCrossingEZero", 7078000.0, 0.0012, 98.2, 75.0, 60.0, 0.0015, 98.2, 240.0, false, 0.5, nullptr, nullptr},
+    {"SunSynchronousCircular", 7078000.0, 0.0, 98.2, 75.0, 0.0, 0.0, 98.2, 0.0, false, 0.5,
+     " ARG OF PERIGEE   =", "NOT DETERMINED: NO PERIGEE, ECCENTRICITY NOT DISTINGUISHABLE FROM 0"},
+};
+
+void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
+
+// Stations within 6 degrees of the equator (spherical Earth, m).
+std::vector<Station> equatorialStations() {
+  static const struct {
+    const char* name;
+    double lat, lon;
+  } sites[] = {{"KOUROU", 5.25, -52.8}, {"MALINDI", -3.0, 40.2}, {"SINGAPORE", 1.3, 103.8}, {"NAURU", -0.5, 166.9},
+               {"QUITO", -0.2, -78.5},   {"LIBREVILLE", 0.4, 9.45}, {"PONTIANAK", 0.0, 109.3}, {"GALAPAGOS", -0.9, -89.6}};
+  std::vector<Station> out;
+  for (const auto& s : sites) {
+    const double r = 6378137.0, la = s.lat * M_PI / 180.0, lo = s.lon * M_PI / 180.0;
+    out.push_back({s.name, {r * std::cos(la) * std::cos(lo), r * std::cos(la) * std::sin(lo), r * std::sin(la)}});
+  }
+  return out;
+}
+
+class LowdynSingularApriori : public LowdynRunTest, public ::testing::WithParamInterface<SingularCase> {
+ protected:
+  static constexpr double kGm = 3.986004418e14;  // GEN/CONST.
+  Eop eop;
+  double t0 = 0;  // MJD GPS time of the first direction: the perigee passage of the truth
+
+  // The truth's inertial position at T (MJD, GPS time).
+  void truth(const SingularCase& c, double t, double x[3]) const {
+    const double deg = M_PI / 180.0, n = std::sqrt(kGm / (c.a * c.a * c.a)), m = n * (t - t0) * 86400.0;
+    double ea = m;
+    for (int k = 0; k < 50; ++k) ea -= (ea - c.e * std::sin(ea) - m) / (1 - c.e * std::cos(ea));
+    const double px = c.a * (std::cos(ea) - c.e), py = c.a * std::sqrt(1 - c.e * c.e) * std::sin(ea);
+    const double w = c.per * deg, o = c.node * deg, i = c.incl * deg;
+    const double p[3] = {std::cos(o) * std::cos(w) - std::sin(o) * std::sin(w) * std::cos(i),
+                         std::sin(o) * std::cos(w) + std::cos(o) * std::sin(w) * std::cos(i), std::sin(w) * std::sin(i)};
+    const double q[3] = {-std::cos(o) * std::sin(w) - std::sin(o) * std::cos(w) * std::cos(i),
+                         -std::sin(o) * std::sin(w) + std::cos(o) * std::cos(w) * std::cos(i), std::cos(w) * std::sin(i)};
+    for (int k = 0; k < 3; ++k) x[k] = px * p[k] + py * q[k];
+  }
+};
+
+TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
+  const SingularCase& c = GetParam();
+  TL_SHARED_FILE_OR_SKIP(finals, "eop/finals_excerpt_s3a_ssas3a20_and_nga20342.txt");
+  if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
+  std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
+  eop = readFinals(finals);
+  const double startUtc = 58477.0 + 3600.0 / 86400.0, hours = 4.0, step = 10.0;
+  t0 = startUtc + 18.0 / 86400.0;
+  const std::vector<Station> stations =
+      c.equatorialStations ? equatorialStations() : std::vector<Station>(std::begin(STATIONS), std::end(STATIONS));
+  unsigned seed = 86;
+  auto gauss = [&] {
+    double g = 0;
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      g += (seed >> 8) / 16777216.0;
+    }
+    return g - 6.0;
+  };
+  std::string obs;
+  int count = 0;
+  for (int k = 0; k <= static_cast<int>(hours * 3600.0 / step); ++k) {
+    const double utc = startUtc + k * step / 86400.0, gps = utc + 18.0 / 86400.0;
+    const Frame frame(eop, gps);
+    for (const Station& st : stations) {
+      double sta[3], d[3], tau = 0;
+      frame.inertial(0.0, st.x, sta);
+      for (int it = 0; it < 4; ++it) {
+        double sat[3];
+        truth(c, gps - tau / 86400.0, sat);
+        for (int i = 0; i < 3; ++i) d[i] = sat[i] - sta[i];
+        tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
+      }
+      const double rho = tau * kC, rs = std::sqrt(sta[0] * sta[0] + sta[1] * sta[1] + sta[2] * sta[2]);
+      if ((d[0] * sta[0] + d[1] * sta[1] + d[2] * sta[2]) / (rho * rs) < std::sin(15.0 * M_PI / 180.0)) continue;
+      const double de = std::asin(d[2] / rho) + gauss() * c.noise * kArcsec;
+      double ra = std::atan2(d[1], d[0]) + gauss() * c.noise * kArcsec / std::cos(de);
+      ra = std::fmod(ra + 4 * M_PI, 2 * M_PI);
+      char l[200];
+      std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", st.name, "LEO", utc, pack(ra * 12.0 / M_PI, 5),
+                    pack(de * 180.0 / M_PI, 4));
+      obs += l;
+      ++count;
+    }
+  }
+  ASSERT_GT(count, 100);
+  std::ofstream(path("OBS.DAT")) << obs;
+  // A-priori elements at T0: the truth's a and node, the case's e, i and perigee, the
+  // perigee passage that keeps the truth's argument of latitude (e = 0: mean anomaly
+  // = argument of latitude - perigee).
+  const double n = std::sqrt(kGm / (c.a * c.a * c.a));
+  double x0[3];
+  truth(c, t0, x0);
+  const double deg = M_PI / 180.0, o = c.node * deg, ic = c.incl * deg;
+  const double uTrue = std::atan2(-x0[0] * std::sin(o) * std::cos(ic) + x0[1] * std::cos(o) * std::cos(ic) + x0[2] * std::sin(ic),
+                                  x0[0] * std::cos(o) + x0[1] * std::sin(o));
+  // With i = 0 the node is 0 and the argument of latitude the truth's longitude.
+  const double nodeApr = c.inclApr == 0 ? 0.0 : c.node, uApr = c.inclApr == 0 ? uTrue + o : uTrue;
+  const double mApr = std::remainder(uApr - c.perApr * deg, 2 * M_PI);
+  std::string ele = "A PRIORI ELEMENTS\n\n\n";
+  char l[200];
+  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
+  ele += l;
+  for (double x : {c.a, c.eApr, c.inclApr, nodeApr, c.perApr, -mApr / n}) {
+    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
+    ele += l;
+  }
+  std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
+  for (std::size_t k = 0; k < stations.size(); ++k) {
+    std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", static_cast<int>(k + 1), stations[k].name,
+                  stations[k].x[0], stations[k].x[1], stations[k].x[2]);
+    crd += l;
+  }
+  const std::string gen = tltest::sourceDir() + "/examples/root/GEN/";
+  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {file("STA.CRD", crd)}},
+          {"ECCENT", {""}}, {"OBSFIL", {"OBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
+          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
+          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
+          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}},
+          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"CORRECT"}},
+          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
+          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
+          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
+          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
+          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"120"}}, {"ITER_STEP", {"3"}},
+          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
+          {"NUM_ITER_ODET", {"5"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
+          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
+          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
+          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
+          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
+          {"CREATE_TABOUT", {"0"}}};
+  writeInput();
+  const int rc = run(LOWDYN);
+  const std::string all = tltest::readFile(path("LOWDYN.OUT"));
+  ASSERT_EQ(0, rc) << out() << all;
+  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
+  ASSERT_NE(std::string::npos, at) << all;
+  const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
+  auto listed = [&](const char* label) { return std::strtod(block.c_str() + block.find(label) + std::strlen(label), nullptr); };
+  const double a = listed(" SEMIMAJOR AXIS   ="), e = listed(" ECCENTRICITY     ="), i = listed(" INCLINATION      =") * deg,
+               node = listed(" R.A. OF NODE     =") * deg, w = listed(" ARG OF PERIGEE   =") * deg,
+               u = listed(" ARG OF LAT AT T0 =") * deg, tosc = listed(" OSCULATION EPOCH =");
+  const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
+  const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
+                       r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
+                       r * std::sin(u) * std::sin(i)};
+  double xt[3];
+  truth(c, tosc, xt);
+  const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
+  std::printf("%s: %d directions, e %.7f, i %.7f deg, %.2f m from the truth\n", c.name, count, e, i / deg, distance);
+  EXPECT_LT(distance, 20.0) << block;
+  EXPECT_GE(e, 0.0) << block;
+  EXPECT_GE(i, 0.0) << block;
+  EXPECT_NEAR(c.e, e, 3e-4) << block;
+  EXPECT_EQ(std::string::npos, block.find("+- 0.000000000")) << block;
+  EXPECT_EQ(std::string::npos, block.find("+-0.0000000000")) << block;
+  // An orbit 0.0002 degrees from the equator (26 m out of the plane) has a node, one
+  // with an eccentricity of 0.0012 a perigee; a circular one none.
+  if (c.open) {
+    const std::size_t k = block.find(c.open);
+    ASSERT_NE(std::string::npos, k) << block;
+    const std::string line = block.substr(k, block.find('\n', k) - k);
+    EXPECT_NE(std::string::npos, line.find(c.reason)) << line;
+    EXPECT_EQ(std::string::npos, line.find("+-")) << line;
+    EXPECT_EQ(block.find("NOT DETERMINED"), block.rfind("NOT DETERMINED")) << block;  // that one only
+  } else {
+    EXPECT_EQ(std::string::npos, block.find("NOT DETERMINED")) << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, LowdynSingularApriori, ::testing::ValuesIn(SINGULAR),
+                         [](const ::testing::TestParamInfo<SingularCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 #endif

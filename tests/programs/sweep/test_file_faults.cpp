@@ -420,8 +420,7 @@ TEST_P(FileFaults, EveryRunEndsWithAMessageNamingTheFileAndNoInputChanges) {
   limits.cpuSeconds = kCpuLimit;
   limits.wallSeconds = kWallLimit;
   limits.fileBytes = kMaxBytes;
-  int jobs = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-  if (const char* j = std::getenv("TL_SWEEP_JOBS")) jobs = std::max(1, std::atoi(j));
+  const int jobs = tltest::parallelRuns();
 
   std::vector<std::string> failures;
   std::vector<Run> active;

@@ -18,8 +18,8 @@
 // all at once, leave a run that computes: a run demands exactly what it uses.
 //
 // One test per program and mode (the longer ones in parts); each runs its cases in a
-// pool of child processes, TL_SWEEP_JOBS at a time (default the number of processors, at
-// most 4; CTest reserves 4 processors for each). A failure prints a table of the failing
+// pool of child processes, TL_SWEEP_JOBS at a time (default the processors this process
+// may use, at most 4; CTest reserves 4 processors for each). A failure prints a table of the failing
 // runs; with TL_SWEEP_REPORT=FILE they are appended to FILE as well.
 #include <gtest/gtest.h>
 
@@ -411,40 +411,6 @@ std::vector<Case> sweepCases(const std::string& baseText) {
 // The keyword of a case label (KEYWORD, KEYWORD#n, KEYWORD[n]).
 std::string bareKeyword(const std::string& label) { return label.substr(0, label.find_first_of("#[")); }
 
-// Replaces the link PATH to the pole file by a copy of its header and of the records of
-// the years FIRST to LAST.
-void cutPole(const fs::path& path, int first, int last) {
-  std::istringstream in(tltest::readHead(fs::canonical(path)));
-  std::string out;
-  int n = 0;
-  for (std::string line; std::getline(in, line); ++n) {
-    const int year = std::atoi(line.substr(0, 4).c_str());
-    if (n < 6 || (year >= first && year <= last)) out += line + "\n";
-  }
-  fs::remove(path);
-  std::ofstream(path, std::ios::binary) << out;
-}
-
-// Cuts the precise orbit file PATH to its first EPOCHS epochs, with the epoch count of
-// its header and its EOF line.
-void cutSp3(const fs::path& path, int epochs) {
-  std::istringstream in(tltest::readHead(path));
-  std::string out;
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("*", 0) == 0 && ++n > epochs) break;
-    if (line.rfind("EOF", 0) == 0) break;
-    if (out.empty() && line.size() >= 39) {
-      std::ostringstream count;
-      count << std::setw(7) << epochs;
-      line.replace(32, 7, count.str());
-    }
-    out += line + "\n";
-  }
-  out += "EOF\n";
-  std::ofstream(path, std::ios::binary) << out;
-}
-
 bool namesWord(const std::string& text, const std::string& word) {
   auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
@@ -656,12 +622,7 @@ std::string judgeRemoved(const std::string& keyword, const tltest::RunOutcome& o
   return "";
 }
 
-int jobs() {
-  const char* env = std::getenv("TL_SWEEP_JOBS");
-  if (env && std::atoi(env) > 0) return std::atoi(env);
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? static_cast<int>(std::min(n, 4u)) : 2;
-}
+int jobs() { return tltest::parallelRuns(); }
 
 // Modified Julian Date of 0h of a calendar day.
 long mjdOfDay(int year, int month, int day) {
@@ -746,8 +707,8 @@ tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
   for (const auto& [keyword, value] : mode.base)
     EXPECT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << mode.name << ": " << keyword;
   if (mode.sp3Epochs > 0) {
-    cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
-    cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
+    tltest::cutSp3(base / "GEN" / "S3A.SP3", mode.sp3Epochs);
+    tltest::cutPole(base / "GEN" / "POLE.DAT", 2018, 2019);
   }
   if (!mode.answers.empty()) {
     std::ofstream(base / "answers.txt", std::ios::binary) << mode.answers;
