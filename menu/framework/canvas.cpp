@@ -64,7 +64,11 @@ void t_canvas::showPanel(t_inpfile* file) {
     auto* label = new QLabel(text, contents());
     label->setObjectName(QStringLiteral("panelLine%1").arg(i));
     QFont f = font();
-    if (i == 1) f.setWeight(QFont::Bold);
+    if (i == 1) {
+      // The title line: bold, whatever style the font was chosen in.
+      f.setStyleName(QString());
+      f.setWeight(QFont::Bold);
+    }
     label->setFont(f);
     label->resize(panelWidth_, h);
     addChild(label, 0, i * r);

@@ -646,7 +646,10 @@ void t_mainwin::slotLastOutput() {
 
 // The command of the last run, whatever commands came after it.
 void t_mainwin::slotRerun() {
-  if (runMenuId != -1) slotMenu(runMenuId);
+  if (runMenuId != -1)
+    slotMenu(runMenuId);
+  else if (!runInpFile.isEmpty())
+    editInpFileAsIs(runInpFile, true);
 }
 
 void t_mainwin::browseOutput(const QString& filter, const QString& directory, const QString& program) {
@@ -675,8 +678,12 @@ void t_mainwin::selectFont(int which) {
   bool ok = false;
   if (which == 0) {
     const QFont start = fontForDialog(font());
-    const QFont f = QFontDialog::getFont(&ok, start, this);
+    QFont f = QFontDialog::getFont(&ok, start, this);
     if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
+    // The dialog names the style ("Book"); a style name would decide the weight of every
+    // widget that takes the rest of its font from this one, and bold titles would lose it.
+    // Only family, size, weight and slant are kept, as the menu files store them.
+    f.setStyleName(QString());
     saveMenuFont(t_menuconf::baseFont, f);
     QApplication::setFont(f);
     return;
@@ -684,8 +691,9 @@ void t_mainwin::selectFont(int which) {
   readMenuFonts();
   const t_menuconf::fontKind kind = which == 1 ? t_menuconf::largeFont : t_menuconf::smallFont;
   const QFont start = fontForDialog(menuFont(kind));
-  const QFont f = QFontDialog::getFont(&ok, start, this);
+  QFont f = QFontDialog::getFont(&ok, start, this);
   if (!ok || sameFontChoice(f, start)) return;  // OK without a change keeps the setting
+  f.setStyleName(QString());  // as for the menu font
   if (isProportional(f)) showMessage(QStringLiteral("Selected font is proportional\ndisplay may become very ugly"));
   saveMenuFont(kind, f);
   if (which == 1) {

@@ -41,6 +41,7 @@ public:
   // (Rerun repeats it; -1 before the first run), the program output it wrote (not expanded;
   // empty when it wrote none) and its message file (expanded; empty when merged).
   int runMenuId = -1;
+  QString runInpFile;  // the file of the last run when no menu command opened it, else empty
   QString runOutputFile;
   QString runMessageFile;
   t_datedial* dateDialog = nullptr;

@@ -23,6 +23,8 @@ t_selwin::t_selwin(t_panelgrid* canvas, t_keyword* key, int x, int y, int width,
   setObjectName(key->name());
   QString caption = key->extension();
   if (caption.startsWith(QLatin1Char('.'))) caption.remove(0, 1);
+  // A keyword without extension (files of any name) still shows what its button does.
+  if (caption.isEmpty()) caption = QStringLiteral("...");
   button_ = new QPushButton(caption, parentWidget());
   button_->setObjectName(key->name());
   button_->resize(2 * height, height);

@@ -73,8 +73,9 @@ int t_widgetUi::checkPanel(const QString& text) {
   // Both buttons in one role: every platform's button layout keeps the buttons of one role in
   // the order they were added, so "Back" stands left of "Ignore" everywhere (the roles
   // accept and reject change sides between the platforms).
-  QPushButton* back = box.addButton(QStringLiteral("Back"), QMessageBox::ActionRole);
-  QPushButton* ignore = box.addButton(QStringLiteral("Ignore"), QMessageBox::ActionRole);
+  // Alt+B and Alt+I answer from the keyboard.
+  QPushButton* back = box.addButton(QStringLiteral("&Back"), QMessageBox::ActionRole);
+  QPushButton* ignore = box.addButton(QStringLiteral("&Ignore"), QMessageBox::ActionRole);
   box.setDefaultButton(back);
   box.setEscapeButton(back);
   QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -510,5 +510,8 @@ void t_mainwin::slotRun() {
   // except the panel tools' reports: Output only offers a file that is there, and after a
   // program only the output that program wrote.
   if (!started) wroteOutput = !outputFile.isEmpty() && QFileInfo::exists(expandEnvVars(outputFile));
-  ranInpFile(id, wroteOutput, wroteMessages, id != -1);
+  // A file that no menu command opened (named on the command line) is opened again itself by
+  // Rerun.
+  runInpFile = id == -1 ? name : QString();
+  ranInpFile(id, wroteOutput, wroteMessages, true);
 }

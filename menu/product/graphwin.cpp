@@ -1,5 +1,6 @@
 #include "graphwin.h"
 
+#include "menuvars.h"
 #include "plotenv.h"
 
 #include <QApplication>
@@ -138,6 +139,8 @@ t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, const QString& 
 
 void t_graphwin::load(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
                       double xMin, double xMax, bool dropMarked, int markColumn) {
+  // A plot of a file names the file as well.
+  if (!fileName.isEmpty()) setWindowTitle(windowTitle() + QStringLiteral(" - ") + expandEnvVars(fileName));
   t_busyCursor busy;
   plotdata::t_columns columns;
   if (readData(fileName, xColumn, yColumns.mid(0, nCurves_), yScale, xMin, xMax, dropMarked, columns, markColumn) ==
@@ -186,6 +189,9 @@ void t_graphwin::init(const QString& title, int nCurves, const QStringList& curv
     rightAxis_.resize(nCurves_);
   }
 
+  // The window is named after its plot, not after the program.
+  const QString caption = title.simplified();
+  setWindowTitle(caption.isEmpty() ? QStringLiteral("Plot") : caption);
   setGeometry(50, 50, 700, 500);
   quitButton_ = new QPushButton(QStringLiteral("Next/Quit"), this);
   printButton_ = new QPushButton(QStringLiteral("Print"), this);

@@ -288,6 +288,10 @@ void CollocationIntegrator::COLLEC(const DeqRhs& fct, const ErrPrc& errprc, int 
       hnew = 0.5 * h;
       bounded = true;
     }
+    if (!bounded && hnew > maxStep_) {
+      hnew = maxStep_;
+      r = hnew / h;
+    }
     if (!bounded && r >= 0.5 && r <= rmax_) {
       passes_ = passes;
       rhsCalls_ = calls;

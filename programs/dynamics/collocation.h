@@ -15,6 +15,7 @@
 // polynomial for COLLEC).  That state lives in one CollocationIntegrator object per
 // integration context; a program that integrates one thing at a time holds one.
 #pragma once
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,10 @@ class CollocationIntegrator {
   explicit CollocationIntegrator(double rmax = 2.0) : rmax_(rmax) {}
 
   double rmax() const { return rmax_; }
+  // The largest step COLLEC proposes (HNEW; HUGE_VAL, the default: no bound besides
+  // the tolerance).  A caller whose tolerance lets the steps grow beyond what keeps its
+  // solution sets it; the first step H is the caller's to keep below it.
+  void setMaxStep(double hmax) { maxStep_ = hmax; }
 
   // COLLON: one step of the initial-value problem.
   //   FCT     right-hand side
@@ -143,6 +148,7 @@ class CollocationIntegrator {
                         const std::vector<double>& fact, double* coef);
 
   double rmax_;
+  double maxStep_ = HUGE_VAL;
   RoutineState collon_, collor_;
   double errcon_ = 0.0;      // COLLON's error constant (first call)
   double collecHold_ = 0.0;  // COLLEC: step of the polynomial in COEF, 0 = none

@@ -159,6 +159,20 @@ void loadStations() {
       s.c1 *= 1e-7;
       s.c2 *= 1e-7;
       s.onGround = !trimRight(padTo(line, 58).substr(44, 14)).empty();
+      // A number written without its decimal point would take one implied by the
+      // layout (12345 read as 1234.5): refused.
+      const std::string rec = padTo(line, 58);
+      const ObsCodeField fields[3] = {{33, 10, "LONGITUDE (COLUMNS 34-43)"},
+                                      {44, 7, "A (COLUMNS 45-51)"},
+                                      {51, 7, "B (COLUMNS 52-58)"}};
+      for (const ObsCodeField& f : fields) {
+        const std::string text = trimBoth(rec.substr(f.first, f.width));
+        double v = 0;
+        if (rc == 0 && !text.empty() && !decimalNumber(text, v)) {
+          fault = std::string(f.name) + ": NOT A NUMBER WITH ITS DECIMAL POINT: \"" + text + "\"";
+          rc = 1;
+        }
+      }
     } else {
       // The published layout: every digit of the three fields, the sign of rho sin
       // phi' in its field; blank parallax constants (space-based and roving

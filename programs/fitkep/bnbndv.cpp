@@ -116,6 +116,7 @@ bool searchRange(BoundaryRun& run, BnbndvState& st, double& RMIN, double& RMAX, 
           break;
         }
         if (rc == -1) inputEnded();
+        fitkepFree(6, "ANSWER NOT READ: THREE NUMBERS ARE EXPECTED (START, END, STEP)");
       }
     }
     // A negative step from a start above the end gives a descending table; a count

@@ -189,11 +189,23 @@ void checkAboveHorizon(const std::string& file, int I, const std::string& rec, c
   EXITRC(2);
 }
 
-// An observation epoch (UT, MJD) outside the ET-UT table (keyword ET-UT) ends the run,
-// naming the observation file, the record and the table's range: an epoch far outside
-// it (a year 0001 or 9999) has no ET-UT and would fail, far from its cause, in the
-// interpolation of the models or of the ephemeris.
+// UTC in whole seconds of TAI, with leap seconds, from 1972 January 1 (MJD 41317).
+constexpr double kFirstLeapSecondMjd = 41317.0;
+// TT - TAI and TAI - GPS time, seconds.
+constexpr double kTtMinusTai = 32.184, kTaiMinusGps = 19.0;
+
+void checkEpochInPoleFile(int unit, const std::string& rec, double mjd, bool planet = false);
+
+// An observation epoch (UT, MJD) before 1972 outside the ET-UT table (keyword ET-UT)
+// ends the run, naming the observation file, the record and the table's range: an
+// epoch far outside it (a year 0001) has no ET-UT and would fail, far from its cause,
+// in the interpolation of the models or of the ephemeris.  A UTC epoch from 1972 on
+// must lie within the pole file, which gives its leap seconds.
 void checkEpochInTables(int unit, const std::string& rec, double ut) {
+  if (ut >= kFirstLeapSecondMjd) {
+    checkEpochInPoleFile(unit, rec, ut, true);
+    return;
+  }
   loadEtut();
   const BngobsState& st = bngobsState();
   if (ut >= st.te.front() && ut <= st.te.back()) return;
@@ -213,8 +225,10 @@ void checkEpochInTables(int unit, const std::string& rec, double ut) {
 // to one minute after its last record) ends the run naming the observation file, the
 // line and the record, and the pole file with its first and last epoch: the station
 // cannot be placed without the Earth's orientation.  A pole file without records is
-// left to the pole routines.
-void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
+// left to the pole routines.  PLANET: a minor-planet epoch (UTC from 1972), whose
+// leap seconds and UT1-UTC come from the pole file; a pole file without records is
+// refused as well.
+void checkEpochInPoleFile(int unit, const std::string& rec, double mjd, bool planet) {
   BngobsState& st = bngobsState();
   if (!st.poleSpanRead) {
     st.poleSpanRead = true;
@@ -222,14 +236,19 @@ void checkEpochInPoleFile(int unit, const std::string& rec, double mjd) {
     GTFLNA(1, "POLE", st.poleName, irc);
     st.poleSpan = POLSPN(st.poleName, st.poleFirst, st.poleLast, cpo);
   }
-  if (!st.poleSpan || (mjd >= st.poleFirst && mjd <= st.poleLast + 1.0 / 1440.0)) return;
+  if (!st.poleSpan && !planet) return;
+  if (st.poleSpan && mjd >= st.poleFirst && mjd <= st.poleLast + 1.0 / 1440.0) return;
   FilePlace p = placeOnUnit(unit);
   p.keyword = "OBSFIL";
-  p.epoch = "MJD" + fmt::write("(F16.6)", {mjd});
+  p.epoch = "MJD" + fmt::write("(F16.6)", {mjd}) + (planet ? " UTC" : "");
   p.text = trimRight(rec).substr(0, 120);
-  fileFault(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", p,
-            {"POLE FILE : MJD" + fmt::write("(F10.3,' TO',F10.3)", {st.poleFirst, st.poleLast}) + ", FILE " +
-             trimRight(st.poleName)});
+  std::vector<std::string> before = {
+      "POLE FILE : " +
+      (st.poleSpan ? "MJD" + fmt::write("(F10.3,' TO',F10.3)", {st.poleFirst, st.poleLast}) : std::string("NO RECORDS")) +
+      ", FILE " + trimRight(st.poleName)};
+  if (planet)
+    before.push_back("FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS (GPS-UTC) AND UT1-UTC FROM THE POLE FILE");
+  fileFault(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", p, before);
   EXITRC(2);
 }
 
@@ -527,6 +546,29 @@ double ETUTF(double T) {
   return st.dt[k] + (T - st.te[k]) * (st.dt[k + 1] - st.dt[k]) / (st.te[k + 1] - st.te[k]);
 }
 
+// The epochs of a minor-planet observation at the UT epoch UT (MJD) of its record.
+// From 1972 the epoch is UTC: TT = UTC + 32.184 s + (TAI-UTC), with TAI-UTC =
+// (GPS-UTC) + 19 s, the leap seconds as the pole file (keyword POLE) states them, and
+// UT1 = UTC + (UT1-UTC) of the pole file, which turns the observatory.  Before, the
+// ET-UT table (ETUTF): TT = UT + (ET-UT), the observatory turned with the UT read.
+// Given:    UT       UT epoch of the record, MJD (UTC from 1972)
+// Returned: TT       dynamical time, MJD
+//           UT1      the epoch of the Earth's rotation, MJD
+void minorPlanetTimes(double UT, double& TT, double& UT1) {
+  if (UT < kFirstLeapSecondMjd) {
+    TT = UT + ETUTF(UT);
+    UT1 = UT;
+    return;
+  }
+  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
+  POLVAL(UT, 0, xp, yp, ut1utc, gpsutc);
+  // GPS-UTC is a whole number of seconds; the rounding keeps the interpolation's
+  // rounding out of the time scale.
+  const double taiutc = std::round(gpsutc * 86400.0) + kTaiMinusGps;
+  TT = UT + (kTtMinusTai + taiutc) / 86400.0;
+  UT1 = UT + ut1utc;
+}
+
 namespace {
 // Observations out of time order are kept in the order of the file (the numbers of the
 // listing are those the dialogue uses), but the window, the boundary epochs and the
@@ -680,8 +722,8 @@ bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
 //           the observatory's) and the observatory code
 void minorPlanetObservation(const ObservationSource& src, const RawObservation& o, FitkepObservations& OBS) {
   const int ISYS = src.isys, AUTO = src.autoMode;
-  const double etu = ETUTF(o.ut);
-  const double t = o.ut + etu;
+  double t = 0.0, ut1 = 0.0;
+  minorPlanetTimes(o.ut, t, ut1);
   double ra = o.ra, de = o.de;
   if (o.flag == 1 && ISYS == 2) {
     const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
@@ -694,7 +736,7 @@ void minorPlanetObservation(const ObservationSource& src, const RawObservation& 
   }
   double xsun[4], xsta[3];
   std::string code = o.code;
-  const int found = BEOSTA(ISYS, code, o.ut, xsta, AUTO);
+  const int found = BEOSTA(ISYS, code, ut1, xsta, AUTO);
   if (found == 2) {
     bngobsState().leaveOut(trimRight(o.code), AUTO == 1 ? "NOT IN THE STATION LIST (KEYWORD STACOO)"
                                                         : "NOT IN THE STATION LIST, NO ANSWER");
@@ -717,6 +759,9 @@ void minorPlanetObservation(const ObservationSource& src, const RawObservation& 
 // Returned: OBS the observations used; STATUS 2 when the table was full
 void readMinorPlanets(const ObservationSource& src, FitkepObservations& OBS, int& STATUS) {
   const int lu = src.lu, MAXOBS = src.maxobs;
+  // The ET-UT table named is read and checked whole, also when every epoch is UTC from
+  // 1972 on and takes no value of it.
+  loadEtut();
   int layout = 1;
   if (!minorPlanetLayout(lu, OBS, layout)) return;
   if (layout == 3)

@@ -74,6 +74,16 @@ void RDOLD(int unit, int I, RawObservation& obs, int& status);
 // with the file and the record and ends the run (return code 2).
 double ETUTF(double T);
 
+// minorPlanetTimes: the dynamical time and the epoch of the Earth's rotation of a
+// minor-planet observation at the UT epoch UT (MJD) of its record.  From 1972
+// (MJD 41317) UT is UTC: TT = UTC + 32.184 s + (TAI-UTC), TAI-UTC = (GPS-UTC) + 19 s
+// with the leap seconds of the pole file (keyword POLE; POLVAL), UT1 = UTC + (UT1-UTC)
+// of the pole file.  Before 1972: TT = UT + ETUTF(UT), UT1 = UT.
+// Given:    UT   MJD of the record (UTC)
+// Returned: TT   MJD, dynamical time
+//           UT1  MJD, UT1
+void minorPlanetTimes(double UT, double& TT, double& UT1);
+
 // BNGOBS: reads the observation file (keyword OBSFIL) into OBS, lists it on LUOUT
 // and the console.  MODE 1 minor planet (MPC, NEO or OLD layout, the observer's
 // heliocentric position from SUNPOS and BEOSTA), otherwise satellite (ISYS := 0,

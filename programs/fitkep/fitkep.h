@@ -23,9 +23,11 @@ const FileTable& fitkepFileTable();
 // from LINE (UNITS negative) or from unit UNITS.  Number form: items separated by
 // blanks or one comma, each with an optional sign (an item without digits is
 // counted and leaves its entry unwritten); '=' form (MAXEQ > 0): numbers separated
-// by '.' into EQNUMS, ended by a letter (CH).  Result: count of items decoded.
-// IRC: 0 MAXNUM items, 8 fewer, 7 none, 1 end of input, 2 a character that is not
-// allowed, 3 '=' form, 4/5/6 '=' form ended by 'X'/'Q'/another letter.
+// by '.' into EQNUMS, ended by a letter (CH).  The line is read whole (a keyboard
+// line up to 1024 characters; a longer one gives IRC 2).  Result: count of items
+// decoded.  IRC: 0 MAXNUM items, 8 fewer, 7 none, 1 end of input, 2 a character that
+// is not allowed, 3 '=' form, 4/5/6 '=' form ended by 'X'/'Q'/another letter, 9 more
+// items than MAXNUM (result 0: the line is not taken in part).
 int RDNUMS(int UNITS, int MAXNUM, int MAXEQ, const std::string& LINE, int* NUMS, char& CH, int* EQNUMS, int& IRC);
 
 // Most consecutive improvements that fail (status 2) in automatic mode before the

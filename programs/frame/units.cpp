@@ -10,7 +10,9 @@
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 
 #include "exitrc.h"
 #include "platform.h"
@@ -337,8 +339,43 @@ bool FileUnits::startWriting(Unit& u) {
   return true;
 }
 
+namespace {
+
+// A test of how a run that dies looks stops the program at a chosen write: with
+// TL_KILL_AT_WRITE=ENDING:N in the environment, the process kills itself (SIGKILL, as
+// a kill from outside, with no handler or flush of its own) before it writes the N-th
+// record (N from 1) to a file whose name ends with ENDING.  Read once per process.
+struct KillAtWrite {
+  std::string ending;
+  long at = 0, count = 0;
+  KillAtWrite() {
+    std::string v;
+    if (!platform::environmentValue("TL_KILL_AT_WRITE", v)) return;
+    const std::size_t colon = v.rfind(':');
+    if (colon == std::string::npos || colon == 0) return;
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str() + colon + 1, &end, 10);
+    if (end == v.c_str() + colon + 1 || *end != '\0' || n < 1) return;
+    ending = v.substr(0, colon);
+    at = n;
+  }
+  void before(const std::string& name) {
+    if (at == 0 || name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+      return;
+    if (++count == at) std::raise(SIGKILL);
+  }
+};
+
+KillAtWrite& killAtWrite() {
+  static KillAtWrite k;
+  return k;
+}
+
+}  // namespace
+
 bool FileUnits::tryWriteLine(int unit, const std::string& record) {
   Unit* u = find(unit);
+  if (u) killAtWrite().before(u->name);
   if (!u) {
     if (unit == 6 || unit == 5) {
       if (consoleLost_) return true;  // reported once; the run goes on without it

@@ -45,7 +45,8 @@ void screeningReport(int svn, int iarc, const SetnorSolution& s);
 // within the noise of the fit, below what the data resolve or within the integrator's
 // tolerance is no sign of an unfinished fit, a correction of twice that is.  The
 // residuals of RESIDU and RESPPD are those before this correction, so they do not
-// agree with the printed RMS.  Angles: the change of the directions (arcseconds).
+// agree with the printed RMS.  Angles: the change of the directions (arcseconds).  The
+// warning goes to the message file and to the program output.
 void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
                         double resolution, double maxvel);
 

@@ -362,7 +362,8 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
   row.npar = a.npar;
   row.rms = fit.last.rms;
   row.beta = fit.beta;
-  row.node = fit.state.ele[3] * DEG;
+  // The node of the orbit as the elements list it (a negative inclination turns it).
+  row.node = std::fmod(fit.state.ele[3] * DEG + (fit.state.ele[2] < 0 ? 180.0 : 0.0), 360.0);
   if (row.node < 0) row.node += 360.0;
   row.shadow = !fit.orbit.shadowEntry.empty();
   run.summary.push_back(row);

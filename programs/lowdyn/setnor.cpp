@@ -731,9 +731,13 @@ void Setnor::cartesianToElements(const SetnorArc& arc) {
   double tper = e[5], u = 0;
   KEPEQU(1, e[0], e[1], e[4], 0.0, tper, u);
   // J: the inverse of the 6 x 6 partials of (x, v) with respect to the elements, in
-  // the layout of inverseTransition (column k of the partials at 6 (k - 1)).
+  // the layout of inverseTransition (column k of the partials at 6 (k - 1)).  They
+  // are singular at e = 0 or i = 0 (or 180 degrees) exactly: there they are taken
+  // 1e-12 away, which leaves the perigee or the node with a standard deviation that
+  // names it as open.
   double drde[3][6], dvde[3][6], jac[36];
-  RVPDER(0, 1, gm, 0.0, 0.0, e[0], e[1], e[2], e[3], e[4], e[5], drde, dvde);
+  RVPDER(0, 1, gm, 0.0, 0.0, e[0], std::max(e[1], 1e-12), std::min(std::max(e[2], 1e-12), PI - 1e-12), e[3], e[4], e[5],
+         drde, dvde);
   for (int k = 0; k < 6; ++k)
     for (int c = 0; c < 3; ++c) {
       jac[k * 6 + c] = drde[c][k];

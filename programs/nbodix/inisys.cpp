@@ -162,10 +162,13 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
         }
         XYZELE(mu, 0.0, r, v, ref[0], ref[1], ref[2], ref[3], ref[4], ref[5]);
       }
+      // The planet's period with its own mass; the massless test body moves with K2
+      // alone (ELEXYZ below), so its axis is taken with K2 and a full-precision cube
+      // root: its period is REV_PER times the planet's.
       const double nref = std::sqrt(mu / std::pow(ref[0], 3));
       const double p = 2.0 * pi / nref * o.ele[0];
       const double n = 2.0 * pi / p;
-      elem[0] = std::pow(mu / (n * n), static_cast<double>(1.0f / 3.0f));
+      elem[0] = std::cbrt(NBODIX_K2 * s.central / (n * n));
       elem[1] = o.ele[1];
       elem[2] = o.ele[2];
       elem[3] = o.ele[3];

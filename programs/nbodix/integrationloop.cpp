@@ -181,6 +181,13 @@ void nbodixIntegrate(NbodixRun& run) {
     if (static_cast<long>(run.nint) % 1000 == 0)  // every 1000 intervals
       FileUnits::instance().writeLine(
           6, fmt::write("('  % CPU=',F12.7)", {run.len > 0 ? (run.t - run.tstart) * 100.0 / run.len : 0.0}));
+    // Automatic steps never grow beyond the largest step of the options, nor beyond
+    // the one that follows the test body where it is now, the first step included.
+    if (o.stepmode == 2) {
+      const double cap = watch ? std::min(o.hmax, watch->largestStep()) : o.hmax;
+      in.colloc.setMaxStep(cap);
+      run.h0 = std::min(run.h0, cap);
+    }
     double ia = 0, ib = 0;
     const double hused = intervalStep(run, in, ia, ib);
     // Automatic steps end at the smallest step: shorter steps resolve a passage

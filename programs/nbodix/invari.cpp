@@ -109,6 +109,7 @@ void CONJUN(double years, int iref, const int* list, int nbody, int neq, const d
       OPNFIL(UNITNR.LU995, name, "UNKNOWN", "FORMATTED", "", "", ios);
       OPNERR(UNITNR.LUERR, UNITNR.LU995, ios, name, "NBODIX");
       for (int k = 1; k <= 360; ++k) write(UNITNR.LU995, "(F10.1,2I12)", {k - 0.5, hist1[k - 1], hist2[k - 1]});
+      closeUnit(UNITNR.LU995);
     }
     return;
   }

@@ -33,71 +33,90 @@ void nbodixWrite(int unit, std::string_view layout, const fmt::Values& values) {
   for (const auto& r : fmt::writeRecords(layout, values)) writeLine(unit, r);
 }
 
+namespace {
+void write(int unit, std::string_view layout) { nbodixWrite(unit, layout, {}); }
+}  // namespace
+
 NbodixHooks& nbodixHooks() {
   static NbodixHooks hooks;
   return hooks;
 }
 
+// The tags of the results: the table name of a body for its element file, VAREQN for
+// the variational equations, HISTOG for the conjunction histograms; INVARP and PLANET
+// are written by every run.
 const FileTable& nbodixFileTable() {
-  std::vector<FileRow> rows = {inputRow("CONST"), inputRow("JPLEPH")};
-  // The element file of every body of the body table but the Sun (the one body
-  // without INC_/NREV_/SAMP_ keywords), under the body's table name.
-  for (const NbodixBody& b : NBODIX_BODIES)
-    if (*b.suffix != '\0') rows.push_back(resultRow(b.name));
-  for (const char* kw : {"INVARP", "PLANET", "VAREQN", "HISTOG"}) rows.push_back(resultRow(kw));
-  static const FileTable table("NBODIX", {}, rows);
+  static const FileTable table = [] {
+    std::vector<std::string> tags;
+    std::vector<FileRow> rows = {inputRow("CONST"), inputRow("JPLEPH")};
+    // The element file of every body of the body table but the Sun (the one body
+    // without INC_/NREV_/SAMP_ keywords), under the body's table name.
+    for (const NbodixBody& b : NBODIX_BODIES)
+      if (*b.suffix != '\0') {
+        tags.push_back(b.name);
+        rows.push_back(resultRow(b.name, {b.name}));
+      }
+    for (const char* kw : {"INVARP", "PLANET"}) rows.push_back(resultRow(kw));
+    for (const char* kw : {"VAREQN", "HISTOG"}) {
+      tags.push_back(kw);
+      rows.push_back(resultRow(kw, {kw}));
+    }
+    return FileTable("NBODIX", tags, rows);
+  }();
   return table;
 }
 
-std::set<std::string> nbodixResultsNotWritten(const NbodixOptions& o) {
-  std::set<std::string> out;
-  for (const NbodixBody& b : NBODIX_BODIES)
-    if (*b.suffix != '\0') out.insert(b.name);
-  // The element file of a listed body with NREV_ not below 0 (INISYS).
-  for (int i = 0; i < o.nbody; ++i)
-    if (o.nrev[i] >= 0) out.erase(o.names[i]);
-  if (o.nvar == 0 && o.incvar != 1) out.insert("VAREQN");
+std::set<std::string> nbodixFileTags(const NbodixOptions& o) {
+  std::set<std::string> tags;
+  // The element file of a listed body (not the relativistic Sun, which has no file
+  // keyword): with NREV_ not below 0, and with NREV_ -1 where its keyword names a file,
+  // which then says that it holds no elements (INISYS).
+  for (int i = 0; i < o.nbody; ++i) {
+    if (o.list[i] == 10) continue;
+    if (o.nrev[i] >= 0 ||
+        (KEYEXI(o.names[i]) && firstKeyValue(o.names[i]).find_first_not_of(' ') != std::string::npos))
+      tags.insert(o.names[i]);
+  }
+  // INC_VAR 1 writes VAREQN also without an element to vary (INISYS).
+  if (o.nvar != 0 || o.incvar == 1) tags.insert("VAREQN");
   // The histograms: with the test body and SPC_EFFECT 1 (CONJUN).
   const bool test = std::find(o.list, o.list + o.nbody, 11) != o.list + o.nbody;
-  if (!test || !KEYEXI("SPC_EFFECT") || std::atoi(firstKeyValue("SPC_EFFECT").c_str()) != 1) out.insert("HISTOG");
-  return out;
+  if (test && o.spcEffect == 1) tags.insert("HISTOG");
+  return tags;
 }
 
 void nbodixOptionsAndFiles(NbodixRun& run) {
   fillUnitNumbers();
   useFileTable(&nbodixFileTable());
-  // The program output and message file before OPNSYS empties them, the other results
-  // then (their message lands in the message file): against the constants and the
-  // JPL ephemeris (read at the start and again while the planets are integrated) and
-  // against each other.
+  // The program output and message file against every file of the table, before
+  // OPNSYS empties them.
   openSystemFiles(nbodixFileTable());
-  checkRunFiles(RunFiles(nbodixFileTable(), {}));
   DEFCON();
   nbodixState().reset();
   adjustState().reset();
   jplState().reset();
   NbodixOptions& o = run.o;
   RDNBDX(o);
-  // The options are read and checked: the results this run writes are locked and
-  // emptied now, and held until the run ends.
-  const RunFiles files(nbodixFileTable(), {});
-  const std::set<std::string> notWritten = nbodixResultsNotWritten(o);
-  // The keywords of the results this run writes are demanded with the others: each
-  // result is opened only when the run reaches it, after the others are emptied.
-  auto written = [&](const FileRow& row) {
-    return row.use == FileUse::Result && row.keyword != "SYSOUT" && row.keyword != "SYSERR" &&
-           notWritten.count(row.keyword) == 0;
-  };
-  checkFileKeywords(files, notWritten);
+  // The options are read and checked: the results this run writes (and only those)
+  // against the files it reads (the constants and the JPL ephemeris, read at the start
+  // and again while the planets are integrated) and against each other; their
+  // keywords are demanded with the others.  Each result is opened only when the run
+  // reaches it, after all of them are claimed.
+  const RunFiles files(nbodixFileTable(), nbodixFileTags(o));
+  checkRunFiles(files);
+  checkFileKeywords(files);
   // A result without a name ends the run here (GTFLNA), before any result is emptied.
-  for (const FileRow& row : nbodixFileTable().rows()) {
-    if (!written(row)) continue;
+  for (const RunFile& r : files.results()) {
+    if (r.keyword == "SYSOUT" || r.keyword == "SYSERR") continue;
     std::string name;
     int irc = 0;
-    GTFLNA(1, row.keyword, name, irc);
+    GTFLNA(1, r.keyword, name, irc);
   }
+  // Every keyword the run reads is there and every value fits: the equations' demand
+  // is told now, after any refusal that names a keyword.
+  if (o.de200Switched) write(UNITNR.LUERR, "(//' *** SR RDNBDX: FOR RELATIVISTIC EQNS',' USE DE200 (SWITCH)'//)");
   INICHK(o);
-  claimResults(files, notWritten);
+  claimResults(files);
 }
 
 void NBODIX() {

@@ -26,6 +26,15 @@ constexpr double NBODIX_MAXSTEPS = 1.0e11;
 // nearest bodies.
 constexpr double NBODIX_MIN_AUTO_STEP = 1.0e-3;
 
+// The largest step (days) that keeps an orbit of period PERIOD (days) with the method
+// METHOD (1 multistep, 2 collocation) of order Q and ITER corrector iterations: the
+// stability rule (1.2 P / 10 (Q - 2), 1.2 P / 10) or, where smaller, the step at which
+// Mercury's position is 0.3" off after ten years (41 revolutions).  RDNBDX bounds the
+// steps of a run by it with the shortest period of the listed bodies; the passage
+// watch asks it of the circular orbit at a pericentre distance.  HUGE_VAL for an
+// order below the lowest (refused by RDNBDX).
+double nbodixLargestStep(int method, int q, int iter, double period);
+
 // Options of a run (RDNBDX).
 struct NbodixOptions {
   double time[2] = {0, 0};  // start MJD; start + |INT_LENGTH| * 365.25
@@ -42,12 +51,15 @@ struct NbodixOptions {
   int method = 1;    // 1 multistep, 2 collocation
   int stepmode = 1;  // 1 fixed, 2 automatic
   double h0 = 0, tol = 0;
+  double hmax = 0;  // the largest step (days): fixed steps and every automatic step
   double ele[6] = {};  // test body: REV_PER, e, i, node, perihelion (rad), perihelion passing
   int iref = 10;
   int nvar = 0;
   int incvar = 0;  // INC_VAR of an integrated test body (1: VAREQN is written)
   int ivare[6] = {};
   int varsamp = 0;
+  int spcEffect = 0;            // SPC_EFFECT of a run with the test body (1: HISTOG)
+  bool de200Switched = false;  // RELATIVISTIC with INI_DE_200 not 1: DE200 taken
   // Working values printed or checked
   int year = 0, month = 0;
   double day = 0, intLength = 0;
@@ -232,9 +244,10 @@ void nbodixWrite(int unit, std::string_view layout, const fmt::Values& values = 
 
 // The file keywords of NBODIX.
 const FileTable& nbodixFileTable();
-// The result keywords of the file table that a run with options O does not write: the
-// element files of the bodies it leaves out (or lists with NREV_ below 0), VAREQN
-// without variational equations, HISTOG without the test body or SPC_EFFECT 1.
-std::set<std::string> nbodixResultsNotWritten(const NbodixOptions& o);
+// The tags of the results a run with options O writes (the rows of nbodixFileTable
+// active for it): the table name of each listed body whose NREV_ is not below 0 (its
+// element file), VAREQN with INC_VAR 1, HISTOG with the test body and SPC_EFFECT 1.
+// The results of the others are neither checked nor claimed nor demanded.
+std::set<std::string> nbodixFileTags(const NbodixOptions& o);
 
 }  // namespace tl

@@ -17,8 +17,8 @@ namespace {
 const double kPi = 4.0 * std::atan(1.0);
 
 // The sidereal periods (years) from the mean semi-major axes SEMI on the diagonal and
-// the synodic periods of every pair off it (0 for equal periods or a body without an
-// elliptic mean), on LU.
+// the synodic periods of every pair off it, the time between two conjunctions, positive
+// whichever body is faster (0 for equal periods or a body without an elliptic mean), on LU.
 void periodTable(const NbodixRun& run, int lu) {
   const NbodixOptions& o = run.o;
   const int nb = o.nbody;
@@ -28,7 +28,8 @@ void periodTable(const NbodixRun& run, int lu) {
     p[i] = run.semi[i] > 0 ? 2.0 * kPi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[i]) / std::pow(run.semi[i], 3)) / 365.25
                            : 0.0;
     syn[i * nb + i] = p[i];
-    for (int j = 0; j < i; ++j) syn[i * nb + j] = syn[j * nb + i] = p[i] != p[j] ? p[i] * p[j] / (p[i] - p[j]) : 0.0;
+    for (int j = 0; j < i; ++j)
+      syn[i * nb + j] = syn[j * nb + i] = p[i] != p[j] ? std::fabs(p[i] * p[j] / (p[i] - p[j])) : 0.0;
   }
   fmt::Values head;
   for (int i = 0; i < nb; ++i) head.add(o.names[i]);
@@ -66,8 +67,14 @@ void nbodixSummary(NbodixRun& run) {
     writeLine(run.units[nb], " NO INVARIANTS SAMPLED AFTER THE FIRST (REFERENCE) EPOCH IN THIS RUN: SAMP_INVAR " +
                                  std::to_string(o.samp[nb]) + ", " + std::to_string(static_cast<long long>(run.ntab)) +
                                  " TABULAR EPOCHS");
-  for (int i = 0; i < nb + 2; ++i)
-    if (run.units[i] != 0) closeUnit(run.units[i]);
+  for (const int unit : run.units)
+    if (unit != 0) closeUnit(unit);
+  // The histograms of a run with the test body are written also when it met no
+  // conjunction (every bin 0): no histogram file of an earlier run passes for this run's.
+  // Every result is complete before the summary, which is written last: a run that
+  // dies before its end is told by the summary it lacks.
+  if (std::find(o.list, o.list + nb, 11) != o.list + nb)
+    CONJUN(0.0, o.iref, o.list, nb, run.neq, run.ytab.data(), run.osc, 1, run.nconj, run.hist1, run.hist2);
   const int lu = UNITNR.LUOUT;
   if (nb > 1) periodTable(run, lu);
   const double cpu = static_cast<double>(std::clock() - run.cpu0) / CLOCKS_PER_SEC;
@@ -84,10 +91,6 @@ void nbodixSummary(NbodixRun& run) {
     const double p = 2.0 * kPi / std::sqrt(NBODIX_K2 * (1.0 + s.mass[0]) / std::pow(run.osc[0], 3));
     nbodixWrite(lu, "(' FCT CALLS/REV',F20.0)", {run.len > 0 ? s.nfct / (run.len / p) : 0.0});
   }
-  // The histograms of a run with the test body are written also when it met no
-  // conjunction (every bin 0): no histogram file of an earlier run passes for this run's.
-  if (std::find(o.list, o.list + nb, 11) != o.list + nb)
-    CONJUN(0.0, o.iref, o.list, nb, run.neq, run.ytab.data(), run.osc, 1, run.nconj, run.hist1, run.hist2);
 }
 
 }  // namespace tl

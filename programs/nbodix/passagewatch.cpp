@@ -13,6 +13,8 @@ namespace tl {
 
 namespace {
 
+const double kPi = 4.0 * std::atan(1.0);
+
 Conic relativeConic(double mu, const double r[3], const double v[3]) {
   Conic c;
   c.mu = mu;
@@ -136,7 +138,6 @@ std::string stateText(const NbodixOptions& o, const Attracting& b, const Conic& 
          " DISTANCE" + fmt::write("(D13.5)", {x.q()}) + " AU";
 }
 constexpr int kMaxChanges = 20;     // reported changes between ellipse and hyperbola
-constexpr int kMaxUnresolved = 20;  // reported passages the fixed step cannot follow
 }  // namespace
 
 // Point masses describe the system only outside the bodies, so a passage inside a
@@ -171,14 +172,13 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
   Watch& w = watch[b.pos];
   const bool passed = w.havePrev && w.prev.rv < 0.0 && c.rv >= 0.0;  // a pericentre within the step
   bool resolved = o.stepmode == 2 || hused == 0.0;
-  if (!resolved) {
+  if (!resolved && !lost) {
     // (hused <= r / speed, without the square root)
     resolved = !(c.r2 < b.sphere2) || hused * hused * c.v2 <= c.r2;
-    if (resolved && passed && (c.qBelow(b.sphere) || w.prev.qBelow(b.sphere))) {
-      const double turn = std::min(c.q() / c.vq(), w.prev.q() / w.prev.vq());
-      resolved = !(hused > turn);
-    }
+    if (resolved && passed && (c.qBelow(b.sphere) || w.prev.qBelow(b.sphere)))
+      resolved = !(hused > std::min(followStep(c), followStep(w.prev)));
   }
+  if (c.r2 < b.sphere2) largest = std::min(largest, nbodixLargestStep(o.method, o.q, o.iter, 2.0 * kPi * std::sqrt(c.r2 * c.r() / b.mu)));
   if (resolved) {
     if (!(c.r2 > b.radius2) || (passed && w.following && (c.qBelow(b.radius) || w.prev.qBelow(b.radius))))
       nbodixEndRun(o, insideText(o, b), te, tstart, stateText(o, b, c), y);
@@ -208,7 +208,12 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
   }
   w.prev = c;
   w.havePrev = true;
-  if (b.sun) orbitKind(b, c, te, y);
+  if (b.sun && !lost) orbitKind(b, c, te, y);
+}
+
+double PassageWatch::followStep(const Conic& c) const {
+  const double q = c.q();
+  return nbodixLargestStep(o.method, o.q, o.iter, 2.0 * kPi * std::sqrt(q * q * q / c.mu));
 }
 
 // The step has lost the motion about the body: the passage as the last resolved
@@ -217,6 +222,7 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
 // on, though what it writes after the passage may mean nothing.
 void PassageWatch::lostMotion(const Attracting& b, Watch& w, double te, double hused) {
   w.following = false;
+  if (lost) return;
   const Conic& l = w.prev;
   const double tp = toPericentre(l);
   const bool inbound = tp < HUGE_VAL;
@@ -224,17 +230,16 @@ void PassageWatch::lostMotion(const Attracting& b, Watch& w, double te, double h
   const std::string from = stateText(o, b, l) + " AT MJD" + fmt::write("(F16.6)", {prevT});
   if (inbound && l.qBelow(b.radius))
     nbodixEndRun(o, insideText(o, b), at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", prevY.data());
-  if (++unresolved <= kMaxUnresolved)
-    nbodixWrite(UNITNR.LUERR,
-          "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
-          "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
-          "16X,'THE MOTION TURNS WITHIN',D12.4,' DAYS (PERICENTRE DISTANCE / SPEED THERE);',"
-          "' THE STEP IS',D12.4,' DAYS'/"
-          "16X,'THE RESULTS AFTER THE PASSAGE MAY MEAN NOTHING: USE A SHORTER INITIAL_STEP OR',"
-          "' AUTOMATIC STEPS'/16X,A/)",
-          {nameOf(o, b), at, yearsOf(at), from, l.q() / l.vq(), hused,
-           std::string(unresolved == kMaxUnresolved ? "THE RUN GOES ON; FURTHER PASSAGES ARE NOT REPORTED"
-                                                    : "THE RUN GOES ON")});
+  lost = true;
+  nbodixWrite(UNITNR.LUERR,
+              "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
+              "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
+              "16X,'THE STEP IS',D12.4,' DAYS; ONE OF AT MOST',D12.4,' DAYS FOLLOWS THE PASSAGE',"
+              "' (INITIAL_STEP WITH INTEGRATION_ORDER',I3,' AND ITER_STEP',I3,'),'/"
+              "16X,'AND SO DO AUTOMATIC STEPS'/"
+              "16X,'WHAT THE RUN WRITES AFTER THE PASSAGE MEANS NOTHING: NO LATER PASSAGE OR CHANGE OF',"
+              "' THE ORBIT IS TOLD'/16X,'THE RUN GOES ON'/)",
+              {nameOf(o, b), at, yearsOf(at), from, hused, followStep(l), std::clamp(o.q, 2, 17), o.iter});
 }
 
 // An orbit that stops being an ellipse (a close encounter can make it a hyperbola for
@@ -258,6 +263,7 @@ void PassageWatch::orbitKind(const Attracting& b, const Conic& c, double te, con
 }
 
 void PassageWatch::check(double te, const double* y, double hused, double hnext) {
+  largest = HUGE_VAL;
   for (const Attracting& b : attracting) checkBody(b, te, y, hused, hnext);
   prevT = te;
   std::copy(y, y + 3 * nb, prevY.begin());

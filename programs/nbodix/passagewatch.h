@@ -85,6 +85,15 @@ class PassageWatch {
   // passage inside a body, reports what the step cannot follow and the changes of
   // the test body's heliocentric orbit between ellipse and hyperbola.
   void check(double te, const double* y, double hused, double hnext);
+  // The largest step that follows the test body from the state of the last check:
+  // the step of the method and order for the circular orbit at its distance from the
+  // Sun and from each planet whose sphere of influence it is in (nbodixLargestStep).
+  // The automatic steps are held to it, so that they follow a pericentre passage as
+  // the bound of the options follows the planets.
+  double largestStep() const { return largest; }
+  // The largest step that follows a passage at the pericentre of the orbit C: the step
+  // for the circular orbit at the pericentre distance.
+  double followStep(const Conic& c) const;
 
  private:
   void checkBody(const Attracting& b, double te, const double* y, double hused, double hnext);
@@ -100,7 +109,12 @@ class PassageWatch {
   double prevT;
   std::vector<double> prevY;
   bool ellipse = true;
-  int changes = 0, unresolved = 0;
+  int changes = 0;
+  // A passage the fixed step could not follow has been told: the states after it mean
+  // nothing, and no passage, pericentre inside a body or change of the orbit is told
+  // from them as an event.
+  bool lost = false;
+  double largest = HUGE_VAL;
 };
 
 }  // namespace tl

@@ -205,19 +205,44 @@ int choice(const std::string& keyword) {
   return k;
 }
 
-// The orders and steps that keep the planets on their orbits: with the nine planets
-// (P = Mercury's period), ten years, one corrector iteration, the energy of the system
-// stays within 10^-7 of its value (a tenth of the figure that warns, NBODIX_ENERGY_WARNING)
-// at steps up to the fraction of P below; the stability rule (1.2 P / 10 (Q - 2), 1.2 P
-// / 10) allows longer steps to the higher orders only.  Lower orders than the first of
-// each row need steps of a few thousandths of P and are refused.
+// The largest step of each order, as a fraction of the shortest revolution period P:
+// the step at which Mercury alone (P = 89 days, e = 0.21) is at most 0.3" from a run
+// at a tenth of the step after ten years (41 revolutions), found from Q = 4 (5) to 17
+// on steps a fifth apart and checked at 1.0, 0.95, ..., 0.5 times the bound.  The
+// position error grows about as the order's power of the step.  The energy is no
+// measure of it: a step keeps the energy while the planets run ahead in their orbits.
+// Without corrector iterations (ITER_STEP 0) the predictor alone needs about half the
+// step, and the highest orders less still.  The multistep stability rule (1.2 P / 10
+// (Q - 2)) gives the multistep orders from 12 on with iterations.  Lower orders than
+// the first of each row need steps of a thousandth of P and are refused.
 constexpr int kLowestMultistep = 5, kLowestCollocation = 4;
-double accurateStepFraction(int method, int q) {
-  static const double multistep[] = {0.009, 0.009, 0.0146, 0.019};  // Q = 5 to 8
-  static const double collocation[] = {0.022, 0.045, 0.056, 0.073};  // Q = 4 to 7
-  if (method == 1) return q - kLowestMultistep < 4 ? multistep[q - kLowestMultistep] : HUGE_VAL;
-  return q - kLowestCollocation < 4 ? collocation[q - kLowestCollocation] : 0.09;
+int lowestOrder(int method);
+double accurateStepFraction(int method, int q, int iter) {
+  // Q = 5 to 17; HUGE_VAL: the stability rule.
+  static const double multistep[2][13] = {
+      {0.0007, 0.0007, 0.0023, 0.0028, 0.0044, 0.0055, 0.0069, 0.0086, 0.0086, 0.0055, 0.0044, 0.0028, 0.0023},
+      {0.0014, 0.0015, 0.0041, 0.0046, 0.0068, 0.0082, 0.0095, HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL,
+       HUGE_VAL}};
+  // Q = 4 to 17.
+  static const double collocation[2][14] = {
+      {0.0018, 0.0055, 0.0069, 0.0134, 0.0168, 0.021, 0.0262, 0.0328, 0.0328, 0.0262, 0.021, 0.0147, 0.0094, 0.0052},
+      {0.0036, 0.0058, 0.022, 0.035, 0.036, 0.044, 0.052, 0.056, 0.060, 0.065, 0.068, 0.070, 0.071, 0.064}};
+  const int row = iter > 0 ? 1 : 0;
+  if (method == 1) return multistep[row][std::min(q, 17) - kLowestMultistep];
+  return collocation[row][std::min(q, 17) - kLowestCollocation];
 }
+}  // namespace
+
+double nbodixLargestStep(int method, int q, int iter, double period) {
+  const double c = static_cast<double>(1.2f);
+  const int qe = std::min(std::max(q, kEquationOrder), kEquationOrder + 15);
+  if (qe < lowestOrder(method)) return HUGE_VAL;
+  return std::min(method == 1 ? period * c / 10.0 / (qe - 2) : period * c / 10.0,
+                  period * accurateStepFraction(method, qe, iter));
+}
+
+namespace {
+
 int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCollocation; }
 
 const double kPi = 4.0 * std::atan(1.0);
@@ -286,8 +311,10 @@ void equationsAndIntegrator(NbodixOptions& o, OptionStages& s) {
   o.ide200 = integer("INI_DE_200");
   const int eq = choice("NEWTON_RELATIV");
   o.ieqn = eq < 0 ? 3 : 1 + eq;
+  // Told once every keyword is there and every value fits (nbodixOptionsAndFiles): a
+  // refusal names its keyword first.
   if (o.ieqn == 2 && o.ide200 != 1) {
-    write(UNITNR.LUERR, "(//' *** SR RDNBDX: FOR RELATIVISTIC EQNS',' USE DE200 (SWITCH)'//)");
+    o.de200Switched = true;
     o.ide200 = 1;
   }
   o.year = integer("YEAR");
@@ -363,7 +390,9 @@ void variationalOptions(NbodixOptions& o, const OptionStages& s) {
     for (int j = 0; j < 6; ++j)
       if (integer(flags[j]) != 0) o.ivare[o.nvar++] = j + 1;
     if (o.nvar != 0 && o.ieqn == 2) {
-      write(UNITNR.LUERR, "(//' *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.'//)");
+      write(UNITNR.LUERR, "(//' *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.'/16X,A/16X,A//)",
+            {std::string("KEYWORDS  : INC_VAR 1 (VAR_A TO VAR_U NOT ALL 0) WITH NEWTON_RELATIV RELATIVISTIC"),
+             std::string("THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED")});
       EXITRC(2);
     }
   }
@@ -374,7 +403,7 @@ void variationalOptions(NbodixOptions& o, const OptionStages& s) {
     std::vector<std::string> v;
     int irc = 0;
     READKEYS("SPC_EFFECT", v, irc);
-    if (irc == 0) integer("SPC_EFFECT");
+    if (irc == 0) o.spcEffect = integer("SPC_EFFECT");
   }
 }
 
@@ -420,10 +449,18 @@ void crossChecks(NbodixOptions& o, OptionStages& s) {
     if (a[i] != 0.0 && a[i] < amin) amin = a[i];
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
   const double pmin = 2.0 * pi / nmax;
-  const double c = static_cast<double>(1.2f);
-  const double hmax = std::min(o.method == 1 ? pmin * c / 10.0 / (qe - 2) : pmin * c / 10.0,
-                               pmin * accurateStepFraction(o.method, qe));
-  const double hmin = hmax / 10.0;
+  const double hmax = nbodixLargestStep(o.method, qe, o.iter, pmin);
+  // The test body's perihelion passage needs a step as short as the circular orbit at
+  // its perihelion distance does (no closer than the Sun's radius: a perihelion inside
+  // the Sun ends the run there).  The passage watch tells a step that cannot follow it
+  // at the passage, with the step that does; the lower bound lets that step be chosen.
+  double hfollow = hmax;
+  if (test) {
+    const double q = std::max(a[o.nbody - 1] * (1.0 - o.ele[1]), kSunRadius);
+    hfollow = std::min(hmax, nbodixLargestStep(o.method, qe, o.iter, 2.0 * pi / std::sqrt(NBODIX_K2 / (q * q * q))));
+  }
+  const double hmin = hfollow / 10.0;
+  o.hmax = hmax;
   if (checkStep && o.h0 > hmax) {
     write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, REDUCED TO ',F12.3,' DAYS')", {o.h0, hmax});
     o.h0 = hmax;

@@ -86,6 +86,10 @@ TEST_F(DialogTest, TypingReachesTheKeywordOnceOneSecondAfterTheLastKey) {
   EXPECT_EQ(sel->button()->objectName(), QStringLiteral("SEL"));
   EXPECT_EQ(sel->button()->x(), sel->x() + sel->width() + sel->height() / 2);
   EXPECT_EQ(sel->button()->width(), 2 * sel->height());
+  // Without an extension (files of any name) the button shows "...", never nothing.
+  t_selwin* any = showSelwin("SAMPLE", "widget = selwin; path = PTH_ANY");
+  ASSERT_TRUE(any);
+  EXPECT_EQ(any->button()->text(), QStringLiteral("..."));
 }
 
 TEST_F(DialogTest, FileButtonOpensTheFileDialogInTheKeywordsDirectory) {

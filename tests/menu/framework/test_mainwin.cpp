@@ -1099,7 +1099,10 @@ TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
 
   win->slotMenu(1);
   whenShown<QFontDialog>([](QFontDialog* d) {
-    d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+    // As the user picks it in the dialog: family, style ("Book") and size.
+    QFont chosen(QStringLiteral("DejaVu Sans"), 13);
+    chosen.setStyleName(QStringLiteral("Book"));
+    d->setCurrentFont(chosen);
     QMetaObject::invokeMethod(d, "accept");
   });
   win->selectFont(1);
@@ -1109,6 +1112,23 @@ TEST_F(MainWinTest, ColoursAreStoredAndAProportionalPanelFontOnlyWarns) {
   EXPECT_EQ(win->canvas->font().pointSize(), 13);
   EXPECT_EQ(panelNumber(), 1);  // the panel is shown again in the new font
   EXPECT_EQ(win->canvas->labels()[0]->font().pointSize(), 13);
+  // The panel's title line stays bold in the new font (the dialog's style name, "Book", would
+  // otherwise decide the weight).
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
+  EXPECT_FALSE(QFontInfo(win->canvas->labels()[1]->font()).bold());
+  // So it does after a change of the menu font, which every widget takes its unset parts from.
+  whenShown<QFontDialog>([](QFontDialog* d) {
+    QFont chosen(QStringLiteral("DejaVu Sans"), 11);
+    chosen.setStyleName(QStringLiteral("Book"));
+    d->setCurrentFont(chosen);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  win->selectFont(0);
+  EXPECT_EQ(QApplication::font().pointSize(), 11);
+  EXPECT_TRUE(QApplication::font().styleName().isEmpty()) << QApplication::font().styleName().toStdString();
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
+  win->showPanel();
+  EXPECT_TRUE(QFontInfo(win->canvas->labels()[0]->font()).bold());
 }
 
 // OK in a font dialog without a change keeps every font keyword as it was, also for a family
@@ -1321,13 +1341,14 @@ TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
   const struct {
     QDialogButtonBox::ButtonLayout layout;
     const char* name;
-    Qt::Key key;  // how the user answers
+    Qt::Key key;  // how the user answers (with Alt: the button's letter)
+    bool alt;
     int answer;
-  } cases[] = {{QDialogButtonBox::WinLayout, "Windows", Qt::Key_Escape, 4},
-               {QDialogButtonBox::MacLayout, "Mac", Qt::Key_Return, 4},
-               {QDialogButtonBox::KdeLayout, "KDE", Qt::Key_Escape, 4},
-               {QDialogButtonBox::GnomeLayout, "GNOME", Qt::Key_Return, 4},
-               {QDialogButtonBox::AndroidLayout, "Android", Qt::Key_unknown, 3}};
+  } cases[] = {{QDialogButtonBox::WinLayout, "Windows", Qt::Key_Escape, false, 4},
+               {QDialogButtonBox::MacLayout, "Mac", Qt::Key_Return, false, 4},
+               {QDialogButtonBox::KdeLayout, "KDE", Qt::Key_I, true, 3},
+               {QDialogButtonBox::GnomeLayout, "GNOME", Qt::Key_B, true, 4},
+               {QDialogButtonBox::AndroidLayout, "Android", Qt::Key_unknown, false, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t_layoutStyle style(c.layout);
@@ -1344,16 +1365,20 @@ TEST_F(WidgetTest, CheckPanelBoxShowsBackThenIgnoreInEveryButtonLayout) {
       QList<QAbstractButton*> shown = buttons->buttons();
       std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
       for (QAbstractButton* b : shown) order << b->text();
-      if (c.key != Qt::Key_unknown) {
+      if (c.alt) {
+        // The Alt letter of a button: its shortcut, as the toolkit gives every "&" caption.
+        for (QAbstractButton* b : shown)
+          if (b->shortcut() == QKeySequence(Qt::ALT | c.key)) b->click();
+      } else if (c.key != Qt::Key_unknown) {
         QTest::keyClick(box, c.key);
       } else {
         for (QAbstractButton* b : shown)
-          if (b->text() == QLatin1String("Ignore")) b->click();
+          if (b->text() == QLatin1String("&Ignore")) b->click();
       }
     });
     EXPECT_EQ(widgets.checkPanel(QStringLiteral("\nKeyword: X\nField x is not real")), c.answer);
     EXPECT_EQ(caption, QStringLiteral("Check Panel"));
-    EXPECT_EQ(order, QStringList({"Back", "Ignore"}));
+    EXPECT_EQ(order, QStringList({"&Back", "&Ignore"}));
   }
 }
 

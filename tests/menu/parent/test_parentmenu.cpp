@@ -875,6 +875,23 @@ TEST_F(ParentMenuTest, CreateCampaignTellsWhyAFolderCannotBeMade) {
   EXPECT_EQ(ui.messages, ui.warnings);
 }
 
+// A file that no menu command opened (the framework window's file named on its command line)
+// gets Rerun after its run like any other: Rerun opens that file again for running.
+TEST_F(ParentMenuTest, RerunOpensAFileGivenOnTheCommandLineAgain) {
+  const QString file = path(QStringLiteral("INP/FAKEPGM.INP"));
+  win->inpFileList << file;
+  win->editInpFiles(true);
+  ASSERT_TRUE(win->inpFile);
+  EXPECT_EQ(win->menuId, -1);
+  win->slotRun();
+  EXPECT_FALSE(win->inpFile);
+  ASSERT_TRUE(win->toolButton(t_mainwin::Rerun)->isEnabled());
+  win->toolButton(t_mainwin::Rerun)->click();
+  ASSERT_TRUE(win->inpFile) << ui.messages.join('|').toStdString();
+  EXPECT_EQ(win->inpFile->name(), file);
+  EXPECT_TRUE(win->toolButton(t_mainwin::Run)->isEnabled());
+}
+
 TEST_F(ParentMenuTest, ResetAppearanceOnlyAfterYes) {
   ui.answers << t_userInterface::No;
   win->resize(900, 700);

@@ -107,6 +107,8 @@ TEST_F(GraphWin, CurvesAxesAndLegend) {
   ASSERT_TRUE(w.buildPlot());
   QwtPlot* p = w.plot();
   EXPECT_EQ(p->title().text(), "r.res");
+  // The window is named after its plot and file, not after the program.
+  EXPECT_EQ(w.windowTitle(), "r.res - " + f);
   ASSERT_EQ(w.curves().size(), 2);
   QwtPlotCurve* c0 = w.curves()[0];
   QwtPlotCurve* c1 = w.curves()[1];

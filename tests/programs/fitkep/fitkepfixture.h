@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "bnimp0.h"
 #include "bnimpp.h"
 #include "bngobs.h"
+#include "calfields.h"
 #include "constants.h"
 #include "exitrc.h"
 #include "framestate.h"
@@ -124,11 +127,55 @@ class Fixture : public ::testing::Test {
     tl::setCommandLine(std::vector<std::string>{inp});
   }
 
-  // A pole file without celestial pole offsets (the nutation of the observer positions reads it).
+  // The leap seconds of an independent public table (IERS Bulletin C as OpenOrb ships
+  // it, else python3-astropy's): pairs (MJD of the step, TAI-UTC in seconds) from 1972
+  // January 1; empty when neither is present.
+  static std::vector<std::pair<double, int>> leapSeconds() {
+    std::vector<std::pair<double, int>> steps;
+    std::ifstream oorb(tltest::sharedDataFile("astrometry/oorb_TAI-UTC.dat"));
+    for (std::string l; oorb && std::getline(oorb, l);) {
+      int d = 0, m = 0, y = 0, v = 0;
+      // The table ends at its last step of one second (later lines are placeholders).
+      if (std::sscanf(l.c_str(), "%d %d %d %d", &d, &m, &y, &v) == 4 && (steps.empty() || v == steps.back().second + 1))
+        steps.push_back({tl::DATMJD(y, m, d), v});
+    }
+    if (!steps.empty()) return steps;
+    std::ifstream astropy("/usr/lib/python3/dist-packages/astropy/utils/iers/data/Leap_Second.dat");
+    for (std::string l; astropy && std::getline(astropy, l);) {
+      double mjd = 0;
+      int d = 0, m = 0, y = 0, v = 0;
+      if (l.empty() || l[0] == '#') continue;
+      if (std::sscanf(l.c_str(), "%lf %d %d %d %d", &mjd, &d, &m, &y, &v) == 5) steps.push_back({mjd, v});
+    }
+    return steps;
+  }
+
+  // A pole file without celestial pole offsets (the nutation of the observer positions
+  // reads it): pole 0, GPS-UTC of the leap-second table from 1972 to 2030 (no records
+  // when no table is present), records on the day before and the day of each step and
+  // two between; UT1-UTC runs from +0.55 s after a step down to -0.45 s before the
+  // next (the step puts the second back), as the pole file's checks demand.
   std::string poleFile() {
     std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+    std::string records;
+    auto record = [&](double mjd, int taiutc, double ut1utc) {
+      int y = 0, m = 0;
+      double d = 0;
+      tl::MJDDAT(mjd, y, m, d);
+      char b[128];
+      std::snprintf(b, sizeof b, "%4d %2d %2d %2d %2d %8.5f %8.5f %9.6f  %2d. %-3s %8.5f%8.5f%9.6f\n", y, m,
+                    static_cast<int>(d), 0, 0, 0.0, 0.0, ut1utc, taiutc - 19, "TST", 0.0001, 0.0001, 0.00001);
+      records += b;
+    };
+    const auto steps = leapSeconds();
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const double from = steps[k].first, to = k + 1 < steps.size() ? steps[k + 1].first - 1.0 : 62502.0;
+      const double last = k + 1 < steps.size() ? -0.45 : 0.2;  // 2030 January 1
+      for (int j = 0; j <= 3; ++j)
+        record(std::round(from + (to - from) * j / 3.0), steps[k].second, 0.55 + (last - 0.55) * j / 3.0);
+    }
     return writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
-                                     "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n");
+                                     "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n" + records);
   }
 
   // The (11234) arc's run: station list and ET-UT table made by the project's tool, a

@@ -86,18 +86,22 @@ TEST_F(BoundaryOrbit, WholeArcSkipsDistancesWithoutTrialOrbit) {
   EXPECT_NEAR(r.a, 2.68085, 0.01);
 }
 
-// Interactive: a new range (0 becomes the step), the table, the root list and
-// the choice; an answer outside the roots asks again; the end of input ends the run.
+// Interactive: a range that cannot be read is told and asked again, then a new range
+// (0 becomes the step), the table, the root list and the choice; an answer outside
+// the roots asks again; the end of input ends the run.
 TEST_F(BoundaryOrbit, DialogueRangeAndRootSelection) {
   tl::FitkepObservations obs;
   if (!readArc(obs)) GTEST_SKIP() << "reference data or tool absent";
-  feed("y\n0 3.0 0.05\n7\n1\n");
+  feed("y\n0 3.0 x\n0 3.0 0.05\n7\n1\n");
   const Result r = run(obs, 1, 30, 0, 1);
   EXPECT_EQ(r.irc, 0);
   EXPECT_EQ(r.nb, 59);
   const std::string c = console();
   EXPECT_NE(c.find(" NEW DEFAULTS ? (YES=Y)"), std::string::npos);
-  EXPECT_NE(c.find(" RMIN,RMAX,H="), std::string::npos);
+  const std::size_t q1 = c.find(" RMIN,RMAX,H="),
+                    m = c.find(" ANSWER NOT READ: THREE NUMBERS ARE EXPECTED (START, END, STEP)", q1);
+  EXPECT_NE(m, std::string::npos);
+  EXPECT_NE(c.find(" RMIN,RMAX,H=", m), std::string::npos);
   EXPECT_NE(c.find(" R=  0.05000000 AU"), std::string::npos);
   EXPECT_NE(c.find(" SELECT ROOT:"), std::string::npos);
   EXPECT_NE(c.find(" ROOT #  1 SELECTED"), std::string::npos);

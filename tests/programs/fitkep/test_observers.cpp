@@ -151,7 +151,8 @@ class Observers : public fktest::Fixture {
     std::string l;
     std::getline(s, l);
     while (std::getline(s, l)) {
-      if (l.empty()) continue;
+      // Empty lines, and the notes of the pole file's leap seconds met on the way.
+      if (l.empty() || l.compare(0, 4, " ###") == 0 || l.compare(0, 16, std::string(16, ' ')) == 0) continue;
       if (l.size() < 56 || !std::isdigit(static_cast<unsigned char>(l[3]))) break;
       rows.push_back(l);
     }
@@ -255,11 +256,10 @@ TEST_F(Observers, PublishedObservationsOf8467) {
        0.001},
       {"ET-UT of 152 records", "201201", "201212", {}, "published", "etut152.dat", {}, 0, {}, -1, 0.5, 3.2053,
        0.001},
-      // An observation after the table's last record: refused, naming the file's span.
-      {"ET-UT of 165 records, 2019", "201908", "202003", {}, "oorb", "etut165.dat", {}, 1,
-       {"OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1850 TO 2014",
-        "etut165.dat", "08467"},
-       -1, 0, 0, 0},
+      // Observations after the table's last record: UTC epochs from 1972 take the leap
+      // seconds of the pole file and need no ET-UT.
+      {"ET-UT of 165 records, 2019", "201908", "202003", {}, "oorb", "etut165.dat", {}, 0,
+       {"862  SPACE-BASED OBSERVER (COLUMN 15 'S')"}, 224, 0.3, 3.2074, 0.0005},
       // The circular method in automatic mode at 3.1 AU: beyond the default table.
       {"circular method beyond 3 AU", "201908", "202003", {}, "oorb", "",
        {{"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_LOBS", "30"}}, 1,
@@ -326,7 +326,7 @@ TEST_F(Observers, FullHistoryListingNumbers) {
   EXPECT_EQ(tl::runProgram([] { tl::FITKEP(); }), 1);
   const std::string c = console();
   const std::vector<int> numbers = listingNumbers();
-  ASSERT_GT(numbers.size(), 2000u);
+  ASSERT_GT(numbers.size(), 2000u) << c.substr(c.size() > 2000 ? c.size() - 900 : 0);
   for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], static_cast<int>(i) + 1);
   // The summary: its counts and the numbered observations make up every first line.
   int leftOut = 0;
@@ -378,8 +378,8 @@ TEST_F(Observers, FullHistoryListingNumbers) {
 
 // The example's ET-UT table at MJD 60500 (2024 July 4): within 0.5 s of the measured
 // 69.2 s, and within 0.05 s of TT-UT1 from ERFA's leap seconds and the IERS finals'
-// UT1-UTC of that day; and the 2024 opposition fitted with it agrees with a fit with
-// the measured value alone (69.2 s) within a fifth of its standard deviations.
+// UT1-UTC of that day; and the 2024 opposition, whose UTC epochs take the leap seconds
+// of the pole file, fits alike with any ET-UT table.
 TEST_F(Observers, EtUtOfTheExampleTable) {
   setKeys({{"ET-UT", "${T}/examples/root/GEN/ET-UT.DAT"}});
   const double etut = tl::ETUTF(60500.0) * 86400.0;
@@ -444,13 +444,11 @@ TEST_F(Observers, EtUtOfTheExampleTable) {
                 *table ? table : "of the example", usedObservations(), lastRms(), e, se, per, sp);
     EXPECT_LT(lastRms(), 0.5);
   }
-  const auto& shipped = fit[""];
-  const auto& measured = fit["etut692.dat"];
-  const auto& old = fit["etutold.dat"];
-  EXPECT_LT(std::fabs(shipped[0] - measured[0]), 0.2 * shipped[1]);
-  EXPECT_LT(std::fabs(shipped[2] - measured[2]), 0.2 * shipped[3]);
-  // The old table's 7 s moved the elements by a sizeable part of their deviations.
-  EXPECT_GT(std::fabs(old[2] - measured[2]), 0.5 * shipped[3]);
+  // UTC epochs of 2024 take the leap seconds of the pole file, not the ET-UT table:
+  // the three tables give one fit (the old table's 7 s once moved the elements by a
+  // sizeable part of their deviations).
+  EXPECT_EQ(fit[""], fit["etut692.dat"]);
+  EXPECT_EQ(fit[""], fit["etutold.dat"]);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // FITKEP observation reader: the shared MPC files, epochs against the leap-second
 // table, observer positions against ERFA, two-line records, the observation limit,
 // and the old layout.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <cstring>
 #include <cstdio>
 
+#include "bnimp0.h"
 #include "calendar.h"
 #include "fitkepfixture.h"
+#include "kepconv.h"
 #include "scratch.h"
 #include "textutil.h"
 #ifdef TL_HAVE_ERFA
@@ -60,11 +65,11 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
   EXPECT_NE(console().find("\n   1   2012  2 20.39239  14 10 20.73 2 + 4 12 22.2   704\n"), std::string::npos);
   // First record: 2012 02 20.39239 14 10 20.73 +04 12 22.2 (704).
   const double ut = tl::DATMJD(2012, 2, 20.39239);
-  // Dynamical time = UTC + 32.184 s + TAI-UTC, up to UT1-UTC (below 0.9 s) and the table's rounding.
+  // Dynamical time = UTC + 32.184 s + TAI-UTC (the published table).
   const double ttUtc = 32.184 + taiUtc(ut);
   EXPECT_EQ(ttUtc, 66.184);
-  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 0.9);
-  std::printf("ET-UT %.3f s, TT-UTC %.3f s\n", (obs.T[0] - ut) * 86400.0, ttUtc);
+  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, ttUtc, 1e-5);
+  std::printf("TT-UTC %.3f s, the table's %.3f s\n", (obs.T[0] - ut) * 86400.0, ttUtc);
   EXPECT_NEAR(obs.RADE[0][0], (14 + 10 / 60.0 + 20.73 / 3600.0) * M_PI / 12.0, 1e-15);
   EXPECT_NEAR(obs.RADE[0][1], (4 + 12 / 60.0 + 22.2 / 3600.0) * M_PI / 180.0, 1e-15);
   EXPECT_NEAR(std::hypot(std::hypot(obs.EOBS[5][0], obs.EOBS[5][1]), obs.EOBS[5][2]), 1.0, 1e-15);
@@ -75,7 +80,11 @@ TEST_F(ObsRead, Minor11234EpochsAnglesAndObserverPositions) {
     double pvh[2][3], pvb[2][3], xsta[3];
     eraEpv00(2400000.5, obs.T[i], pvh, pvb);
     std::string code = obs.STACOD[i];
-    tl::BEOSTA(2, code, obs.T[i] - tl::ETUTF(obs.T[i]), xsta, 1);
+    // The observatory turned at UT1 = UTC + (UT1-UTC) of the pole file.
+    const double utc = obs.T[i] - (32.184 + taiUtc(obs.T[i])) / 86400.0;
+    double xp, yp, ut1utc, gpsutc;
+    tl::POLVAL(utc, 0, xp, yp, ut1utc, gpsutc);
+    tl::BEOSTA(2, code, utc + ut1utc, xsta, 1);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(obs.OBSPOS[i][k] + xsta[k], pvh[0][k], 2e-7) << i << " " << k;
       worst = std::max(worst, std::fabs(obs.OBSPOS[i][k] + xsta[k] - pvh[0][k]));
@@ -142,7 +151,7 @@ TEST_F(ObsRead, AllDigitsOfTheMpcRecord) {
   EXPECT_NEAR(obs.RADE[0][0], (13 + 21 / 60.0 + 52.318 / 3600.0) * M_PI / 12.0, 1e-15);
   EXPECT_NEAR(obs.RADE[0][1], -(9 + 2 / 60.0 + 6.86 / 3600.0) * M_PI / 180.0, 1e-15);
   const double ut = tl::DATMJD(2010, 1, 14.962245);
-  EXPECT_NEAR(obs.T[0] - tl::ETUTF(ut), ut, 1e-12);
+  EXPECT_NEAR((obs.T[0] - ut) * 86400.0, 32.184 + taiUtc(ut), 1e-5);
   // The headings name the object by the first record's designation.
   EXPECT_EQ(obs.TITLE, tl::padTo(" ORBIT DETERMINATION FOR OBJECT 08467", 80));
   EXPECT_EQ(console().find(tl::padTo(" ORBIT DETERMINATION FOR OBJECT", 80)), std::string::npos) << console();
@@ -264,25 +273,192 @@ TEST_F(ObsRead, OldLayout) {
   ASSERT_EQ(obs.NOBS, 3);
   EXPECT_EQ(obs.TITLE.substr(32, 5), "CERES");
   EXPECT_NE(console().find(" ORBIT DETERMINATION FOR OBJECT CERES"), std::string::npos) << console();
-  const double et = tl::ETUTF(tl::DATMJD(2012, 2, 15.5));
+  const double et = (32.184 + taiUtc(tl::DATMJD(2012, 2, 15.0))) / 86400.0;  // UTC epochs
   EXPECT_NEAR(obs.T[0] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);
   EXPECT_NEAR(obs.T[1] - et, tl::DATMJD(2012, 2, 15.5), 1e-9);  // the time is taken
-  EXPECT_NEAR(obs.T[2] - tl::ETUTF(tl::DATMJD(2012, 2, 15.0)), tl::DATMJD(2012, 2, 15.0), 1e-9);
+  EXPECT_NEAR(obs.T[2] - et, tl::DATMJD(2012, 2, 15.0), 1e-9);
   EXPECT_NE(console().find("DAYFRACTION AND TIME NOT CONSISTENT"), std::string::npos);
   EXPECT_NE(console().find("4: READING ERROR, OBSERVATION SKIPPED"), std::string::npos);
   // The B1950.0 record moved by 50 years of precession: 3.02 s of time a year at this place.
   EXPECT_NEAR(obs.RADE[2][0] - obs.RADE[0][0], 50 * 3.022 * M_PI / 43200.0, 2e-4);
 }
 
-// An ET-UT table of 2011 to 2013 serves observations of 2012 in the old layout: the
-// table is asked for at the observations' epochs only (no epoch of 1988 it does not
-// hold, which drew the untrue "ET EXTRAPOLATED").
+// A noise-free arc of a near-Earth object across the leap second of 2017 January 1,
+// seen from Mt. Lemmon (G96) every 6 hours from 2016 December 30 to 2017 January 3:
+// the truth is a two-body orbit integrated here (fourth-order Runge-Kutta), its
+// epochs in TT from the published leap-second table, the observatory turned by ERFA
+// (IAU 1982 sidereal time at UT1, IAU 1976/1980 precession-nutation), the light time
+// iterated, the directions written in the MPC layout with all their digits.  The
+// Earth is FITKEP's own (the JPL file), so that the time scale and the observer are
+// what differ.  The epochs read are the TT of the truth, and the fit of the Keplerian
+// elements from a nearby start has the RMS of the directions' rounding, at 0.02 AU
+// and at 0.005 AU; the same arc with the second after the step dropped (the time
+// scale without the leap second) fits many times worse.
+TEST_F(ObsRead, NoiseFreeArcAcrossALeapSecond) {
+#ifndef TL_HAVE_ERFA
+  GTEST_SKIP() << "ERFA absent";
+#else
+  if (!setUpRun("${D}/neo.mpc")) GTEST_SKIP() << "reference data or tool absent";
+  if (leapSeconds().empty()) GTEST_SKIP() << "no leap-second table";
+  const double gm = fktest::kGaussGM, c = 173.14463, au = 149597870000.0;
+  // Mt. Lemmon as the converted list gives it.
+  double lon = 0, rc = 0, rs = 0;
+  {
+    std::ifstream in(path("sta.dat"));
+    for (std::string l; std::getline(in, l);)
+      if (l.compare(0, 3, "G96") == 0) ASSERT_EQ(std::sscanf(l.c_str() + 3, "%lf %lf %lf", &lon, &rc, &rs), 3);
+    ASSERT_NE(rc, 0.0);
+  }
+  auto earth = [&](double tt, double x[3]) {
+    double xs[4];
+    tl::SUNPOS(2, 0.5, tt, xs);
+    for (int k = 0; k < 3; ++k) x[k] = -xs[k] / au;
+  };
+  // Two-body motion from (R0, V0) at T0 to T.
+  auto propagate = [&](const double r0[3], const double v0[3], double t0, double t, double r[3]) {
+    double y[6] = {r0[0], r0[1], r0[2], v0[0], v0[1], v0[2]};
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(t - t0) / 0.005)));
+    const double h = (t - t0) / n;
+    auto f = [&](const double* z, double* dz) {
+      const double r3 = std::pow(z[0] * z[0] + z[1] * z[1] + z[2] * z[2], 1.5);
+      for (int k = 0; k < 3; ++k) dz[k] = z[3 + k], dz[3 + k] = -gm * z[k] / r3;
+    };
+    for (int s = 0; s < n; ++s) {
+      double k1[6], k2[6], k3[6], k4[6], z[6];
+      f(y, k1);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k1[k];
+      f(z, k2);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k2[k];
+      f(z, k3);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + h * k3[k];
+      f(z, k4);
+      for (int k = 0; k < 6; ++k) y[k] += h / 6.0 * (k1[k] + 2 * k2[k] + 2 * k3[k] + k4[k]);
+    }
+    for (int k = 0; k < 3; ++k) r[k] = y[k];
+  };
+  for (const double distance : {0.02, 0.005}) {
+    SCOPED_TRACE(testing::Message() << distance << " AU");
+    fresh();
+    setUpRun("${D}/neo.mpc");
+    // The object at DISTANCE from the Earth at 2017 January 1 12h TT, 3 km/s across
+    // the line of sight.
+    const double tt0 = 57754.5;
+    double e0[3], e1[3], r0[3], v0[3];
+    earth(tt0, e0);
+    earth(tt0 + 0.01, e1);
+    const double u[3] = {0.48, -0.6, 0.64}, w[3] = {0.8, 0.6, 0.0}, kms = 86400.0e3 / au;
+    for (int k = 0; k < 3; ++k) r0[k] = e0[k] + distance * u[k], v0[k] = (e1[k] - e0[k]) / 0.01 + 3.0 * kms * w[k];
+    std::string file;
+    std::vector<double> ttTruth;
+    for (int i = 0; i <= 16; ++i) {
+      const double utc = tl::DATMJD(2016, 12, 30.0) + 0.25 * i;
+      const double tt = utc + (32.184 + taiUtc(utc)) / 86400.0;
+      double xp, yp, ut1utc, gpsutc;
+      tl::POLVAL(utc, 0, xp, yp, ut1utc, gpsutc);
+      const double ut1 = utc + ut1utc;
+      const double ef[3] = {6378137.0 * rc * std::cos(lon * M_PI / 180.0), 6378137.0 * rc * std::sin(lon * M_PI / 180.0),
+                            6378137.0 * rs};
+      double rz[3][3], tod[3], rnpb[3][3], j2000[3], obs[3], x[3] = {0, 0, 0};
+      eraIr(rz);
+      eraRz(-(eraGmst82(2400000.5, ut1) + eraEqeq94(2400000.5, ut1)), rz);
+      eraRxp(rz, const_cast<double*>(ef), tod);
+      eraPnm80(2400000.5, ut1, rnpb);
+      eraTrxp(rnpb, tod, j2000);
+      earth(tt, obs);
+      for (int k = 0; k < 3; ++k) obs[k] += j2000[k] / fktest::kAuMetres;
+      double tau = 0, d[3] = {0, 0, 0};
+      for (int it = 0; it < 4; ++it) {
+        propagate(r0, v0, tt0, tt - tau, x);
+        for (int k = 0; k < 3; ++k) d[k] = x[k] - obs[k];
+        tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / c;
+      }
+      double ra = std::atan2(d[1], d[0]);
+      if (ra < 0) ra += 2 * M_PI;
+      const double de = std::atan2(d[2], std::hypot(d[0], d[1]));
+      const long long ms = std::llround(ra * 12.0 / M_PI * 3600000.0), cas = std::llround(std::fabs(de) * 180.0 / M_PI * 360000.0);
+      std::string rec(80, ' ');
+      int y, m;
+      double day;
+      tl::MJDDAT(utc, y, m, day);
+      char b[96];
+      std::snprintf(b, sizeof b, "%4d %02d %09.6f%02lld %02lld %06.3f%c%02lld %02lld %05.2f", y, m, day, ms / 3600000,
+                    ms / 60000 % 60, (ms % 60000) / 1000.0, de < 0 ? '-' : '+', cas / 360000, cas / 6000 % 60,
+                    (cas % 6000) / 100.0);
+      rec.replace(0, 5, "K17N1");
+      rec[14] = 'C';
+      rec.replace(15, std::strlen(b), b);
+      rec.replace(77, 3, "G96");
+      file += rec + "\n";
+      ttTruth.push_back(tt);
+    }
+    writeFile("neo.mpc", file);
+    tl::FitkepObservations obs;
+    int isys = 2, status = -1;
+    tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
+    ASSERT_EQ(obs.NOBS, 17) << console();
+    for (int i = 0; i < obs.NOBS; ++i) EXPECT_NEAR((obs.T[i] - ttTruth[i]) * 86400.0, 0.0, 1e-5) << i;
+    // The fit from elements a little off the truth's.
+    auto fit = [&](tl::FitkepObservations& o) {
+      const double tref = o.T[0];
+      double r[3], r2[3], v[3], a, e, xi, node, per, tper;
+      propagate(r0, v0, tt0, tref, r);
+      propagate(r0, v0, tt0, tref + 1e-4, r2);
+      double rm[3];
+      propagate(r0, v0, tt0, tref - 1e-4, rm);
+      for (int k = 0; k < 3; ++k) v[k] = (r2[k] - rm[k]) / 2e-4;
+      tl::RVKEP(gm, 2, r, v, 0.0, a, e, xi, node, per, tper);
+      a *= 1.0 + 1e-5, e += 1e-5, xi += 1e-5, node -= 1e-5, per += 1e-5, tper += 1e-3;
+      double sigcap = 1.0, rms = -1;
+      int niter = 20, irc = -1;
+      const int autov[5] = {0, 0, 0, 0, 0};
+      tl::BNIMP0(0, o.TITLE, sigcap, niter, 2, o, tref, tref, gm, c, 0, 3, 1, autov, a, e, xi, node, per, tper, rms, irc);
+      EXPECT_EQ(irc, 0);
+      return rms;
+    };
+    const double rms = fit(obs);
+    // Without the leap second: the epochs after the step a second early.
+    tl::FitkepObservations noLeap = obs;
+    for (int i = 0; i < noLeap.NOBS; ++i)
+      if (ttTruth[i] > 57754.0) noLeap.T[i] -= 1.0 / 86400.0;
+    const double rmsNoLeap = fit(noLeap);
+    std::printf("NEO at %.3f AU across 2017 January 1: RMS %.4f\" (without the leap second %.3f\")\n", distance, rms,
+                rmsNoLeap);
+    EXPECT_LT(rms, 0.005);  // the listing shows 0.00
+    EXPECT_GT(rmsNoLeap, 10.0 * rms);
+    EXPECT_GT(rmsNoLeap, 0.02);
+  }
+#endif
+}
+
+// A UTC epoch from 1972 outside the pole file's records is refused naming POLE and why.
+TEST_F(ObsRead, UtcEpochOutsideThePoleFileRefused) {
+  if (!setUpRun("${D}/one.obs")) GTEST_SKIP() << "reference data absent";
+  writeFile("one.obs", "08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704\n");
+  std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
+  writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
+                            "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n"
+                            "2012  2 19  0  0  0.10000  0.30000 -0.400000  16. C04  0.00010 0.00010 0.000010\n"
+                            "2012  2 20  0  0  0.10000  0.30000 -0.400000  16. C04  0.00010 0.00010 0.000010\n");
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  EXPECT_EQ(exitCode([&] { tl::BNGOBS(1, 100, isys, 0, 1, obs, status); }), 2);
+  const std::string c = console();
+  EXPECT_NE(c.find(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)"), std::string::npos) << c;
+  EXPECT_NE(c.find("POLE FILE : MJD 55976.000 TO 55977.000, FILE " + path("pole.dat")), std::string::npos) << c;
+  EXPECT_NE(c.find("FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS (GPS-UTC) AND UT1-UTC FROM THE POLE FILE"),
+            std::string::npos);
+  EXPECT_NE(c.find("LINE      : 1"), std::string::npos) << c;
+}
+
+// An ET-UT table of 1961 to 1963 serves observations of 1962 (before UTC in leap
+// seconds) in the old layout: the table is asked for at the observations' epochs only
+// (no epoch of 1988 it does not hold, which drew the untrue "ET EXTRAPOLATED").
 TEST_F(ObsRead, ShortEtUtTableAskedForAtTheObservationsOnly) {
-  if (!setUpRun("${D}/old.obs")) GTEST_SKIP() << "reference data absent";
-  writeFile("etut.dat", " 2011.0   66.32  0\n 2012.0   66.60  0\n 2013.0   66.91  0\n");
+  if (!setUpRun("${D}/old.obs", false)) GTEST_SKIP() << "reference data absent";
+  writeFile("etut.dat", " 1961.0   33.59  0\n 1962.0   34.03  0\n 1963.0   34.47  0\n");
   char b[2][128];
   for (int k = 0; k < 2; ++k)
-    std::snprintf(b[k], sizeof b[k], " 2012  2 %-8s  %-8s  %c %-12s  %-12s    704   ", k == 0 ? "15.5" : "16.5",
+    std::snprintf(b[k], sizeof b[k], " 1962  2 %-8s  %-8s  %c %-12s  %-12s    704   ", k == 0 ? "15.5" : "16.5",
                   "12 00 00", '2', "14 10 20.730", "+04 12 22.20");
   writeFile("old.obs", std::string("         CERES           \n") + " JJJJ MM DD ...\n" + "----\n" + b[0] + "\n" +
                            b[1] + "\n");
@@ -291,7 +467,7 @@ TEST_F(ObsRead, ShortEtUtTableAskedForAtTheObservationsOnly) {
   tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
   ASSERT_EQ(obs.NOBS, 2) << console();
   EXPECT_EQ(console().find("EXTRAPOLATED"), std::string::npos) << console();
-  EXPECT_NEAR((obs.T[0] - tl::DATMJD(2012, 2, 15.5)) * 86400.0, 66.60 + 0.31 * 45.5 / 366.0, 1e-5);
+  EXPECT_NEAR((obs.T[0] - tl::DATMJD(1962, 2, 15.5)) * 86400.0, 34.03 + 0.44 * 45.5 / 365.0, 1e-5);
 }
 
 TEST_F(ObsRead, EtUtTableInterpolatesAndExtrapolatesOnce) {

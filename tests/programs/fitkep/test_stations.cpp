@@ -214,6 +214,23 @@ TEST_F(Stations, DamagedObservatoryRecords) {
   }
 }
 
+// The old-style list: a component written without its decimal point is refused, not
+// read with the point the layout implies.
+TEST_F(Stations, OldStyleNumberWithoutItsPointRefused) {
+  char rec[128];
+  std::snprintf(rec, sizeof rec, "704%30s%10.4f %7.1f%7s", "", 106.6591, 3564.5, "23720");
+  writeFile("old.dat", std::string("NUM  NAME\n") + rec + "\n");
+  poleFile();
+  setKeys({{"STACOO", "${D}/old.dat"}, {"POLE", "${D}/pole.dat"}});
+  std::string code = "704";
+  double x[3];
+  EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x, 1); }), 2);
+  EXPECT_NE(console().find("                LINE      : 2\n                FIELD     : B (COLUMNS 52-58): NOT A NUMBER "
+                           "WITH ITS DECIMAL POINT: \"23720\""),
+            std::string::npos)
+      << console();
+}
+
 TEST_F(Stations, PublishedListsConvertedAndRead) {
   for (const char* published : {"ObsCodes_2016_findorb.html", "oorb_OBSCODE.dat"}) {
     tl::beostaState().reset();

@@ -147,33 +147,34 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
        {"100000000000 STEPS"}},
       {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
-       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        8.006 DAYS"}, {"OUT/MERCUR.ELE"}},
+       {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        5.338 DAYS"}, {"OUT/MERCUR.ELE"}},
       // The test body starts next to Jupiter and falls into it (its heliocentric orbit
       // turns into a hyperbola on the way, a warning): every step mode ends the run at
       // the passage inside Jupiter's radius, naming the body and the distances.
       {"NBODIX", {{"FIXED_AUTO", "AUTOMATIC"}, {"PERIHELION_PASSING", "0"}}, 1,
        {" ### SR NBODIX: THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE", "THE RUN GOES ON",
-        " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.325",
-        "DISTANCE FROM JUPITR  0.41564D-03 AU", "NEAREST BODIES: JUPITR AND TEST", ended},
+        " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51557.359",
+        "DISTANCE FROM JUPITR  0.43446D-03 AU", "NEAREST BODIES: JUPITR AND TEST", ended},
        {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"BELOW THE SMALLEST STEP"}},
       // Fixed steps tell the passage from the last state they followed (the point masses
-      // pass about 5 km apart).
+      // pass about 6 km apart).
       {"NBODIX", {{"PERIHELION_PASSING", "0"}}, 1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.33",
-        "DISTANCE FROM JUPITR  0.12019D-01 AU", "PERICENTRE DISTANCE  0.31498D-07 AU AT MJD    51555.000000, "
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51557.36",
+        "DISTANCE FROM JUPITR  0.11717D-01 AU", "PERICENTRE DISTANCE  0.41725D-07 AU AT MJD    51556.100000, "
         "THE LAST STATE THE FIXED STEP FOLLOWED", ended},
        {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"CANNOT FOLLOW"}},
       {"NBODIX", {{"PERIHELION_PASSING", "0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.25"}, {"INC_VAR", "0"}},
        1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51556.33",
-        "PERICENTRE DISTANCE  0.31288D-07 AU AT MJD    51556.000000, THE LAST STATE THE FIXED STEP FOLLOWED", ended},
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)", "AT MJD    51557.36",
+        "PERICENTRE DISTANCE  0.41523D-07 AU AT MJD    51557.000000, THE LAST STATE THE FIXED STEP FOLLOWED", ended},
        {"OUT/TEST.ELE", "OUT/JUPITR.ELE"}, {"CANNOT FOLLOW"}},
       // A perihelion 0.052 AU from the Sun that the fixed step of 1.1 days cannot
-      // follow: the motion turns within half a day; a warning, and the run goes on.
+      // follow (0.26 day does, as it follows the circular orbit at that distance): told
+      // at the passage with that step; the run goes on.
       {"NBODIX", {{"ECCENTRICITY", "0.99"}, {"INT_LENGTH", "11.01"}, {"INC_VAR", "0"}}, 0,
        {" ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY THE SUN",
-        "AT MJD    55561.892", "PERIHELION DISTANCE  0.51874D-01 AU",
-        "THE MOTION TURNS WITHIN  0.4869D+00 DAYS (PERICENTRE DISTANCE / SPEED THERE); THE STEP IS  0.1100D+01 DAYS"},
+        "AT MJD    55559.851", "PERIHELION DISTANCE  0.51862D-01 AU",
+        "THE STEP IS  0.1100D+01 DAYS; ONE OF AT MOST  0.2588D+00 DAYS FOLLOWS THE PASSAGE"},
        {"OUT/TEST.ELE"}},
       // With automatic steps the same perihelion is followed without a word.
       {"NBODIX", {{"ECCENTRICITY", "0.99"}, {"INT_LENGTH", "11.01"}, {"INC_VAR", "0"}, {"FIXED_AUTO", "AUTOMATIC"}},
@@ -186,7 +187,7 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {"OUT/TEST.ELE", "OUT/NBODIX.HIS"}},
       // Perihelion inside the Sun, with fixed and with automatic steps.
       {"NBODIX", {{"ECCENTRICITY", "0.99999"}}, 1,
-       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 695700 KM)", "PERIHELION DISTANCE  0.5479",
+       {" *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN (RADIUS 695700 KM)", "PERIHELION DISTANCE  0.5490",
         "NEAREST BODIES: TEST AND SUN", ended},
        {"OUT/TEST.ELE"}, {"NO LONGER AN ELLIPSE"}},
       {"NBODIX", {{"ECCENTRICITY", "0.99999"}, {"FIXED_AUTO", "AUTOMATIC"}}, 1,
@@ -229,14 +230,15 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(44, "+95")}}, 1,
        {badRecord + "DECLINATION BEYOND 90 DEGREES", "GEN/11234.MPC"}, {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(20, "13")}}, 1, {badRecord + "MONTH OUTSIDE 1 TO 12"}, {}},
-      // Years outside the ET-UT table (1800 to 3000 in the example).
+      // Years outside the ET-UT table (1800 to 3000 in the example) before 1972; a UTC
+      // epoch from 1972 on outside the pole file (its leap seconds).
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "0001")}}, 1,
        {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1800 TO 3000",
         "GEN/ET-UT.DAT", "GEN/11234.MPC", "LINE TEXT : 11234         C0001 02 20.39239"},
        {}, {"LITPOL"}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "9999")}}, 1,
-       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "C9999 02 20.39239"}, {},
-       {"LITPOL"}},
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", "GEN/POLE.DAT",
+        "FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS", "C9999 02 20.39239"}, {}, {"LITPOL"}},
       // A precise-orbit position inside the Earth: named where it is read, not as a
       // collocation failure of its arc.
       {"LOWDYN", {{"@GEN/S3A.SP3", sp3}}, 1,
@@ -277,13 +279,13 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
        1, {"ESTIMATED GRAVITY-FIELD COEFFICIENT ABOVE THE DEGREE OF THE FIELD", "POT_LIM_N", "FIELD DEGREE:     2"},
        {}},
       // Mean elements need no ephemeris.  (The example's test body, a hundredth of a
-      // period behind Jupiter, falls into Jupiter after 18 days on mean elements: started
+      // period behind Jupiter, falls into Jupiter after 14 days on mean elements: started
       // half a period away.)
       {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}, {"PERIHELION_PASSING", "0.5"}}, 0,
        {"INITIAL VALUES APPROXIMATE"}, {"OUT/JUPITR.ELE"}},
       {"NBODIX", {{"JPLEPH", ""}, {"INI_DE_200", "0"}, {"INT_LENGTH", "1"}}, 1,
        {"INITIAL VALUES APPROXIMATE", " *** SR NBODIX: THE TEST BODY PASSES INSIDE JUPITR (RADIUS 71492 KM)",
-        "AT MJD    51562.26"},
+        "AT MJD    51557.75"},
        {"OUT/JUPITR.ELE"}},
   };
   check(cases);

@@ -434,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(Satellites, LowdynDirections, ::testing::ValuesIn(SATEL
 // elements that are the truth's but for a circular (and equatorial) orbit, or with
 // the perigee turned by 180 degrees (the fit crosses e = 0).  Every fit ends within
 // 20 m of the truth at the osculation epoch, listing e >= 0, an inclination >= 0 and
-// no standard deviation of 0, and an angle the data leave open named as such.
+// no standard deviation of 0, and an angle the data leave open named as such; one cut
+// short after its first iteration is named as not converged.
 struct SingularCase {
   const char* name;
   double a, e, incl, node, per;  // truth (m, degrees)
@@ -443,6 +444,7 @@ struct SingularCase {
   double noise;                  // arcseconds
   const char* open;              // the line of an element left open, or null: none
   const char* reason;            // what that line says instead of a standard deviation
+  int iterations = 5;            // NUM_ITER_ODET
 };
 
 const SingularCase SINGULAR[] = {
@@ -456,6 +458,7 @@ const SingularCase SINGULAR[] = {
     {"SunSynchronousCrossingEZero", 7078000.0, 0.0012, 98.2, 75.0, 60.0, 0.0015, 98.2, 240.0, false, 0.5, nullptr, nullptr},
     {"SunSynchronousCircular", 7078000.0, 0.0, 98.2, 75.0, 0.0, 0.0, 98.2, 0.0, false, 0.5,
      " ARG OF PERIGEE   =", "NOT DETERMINED: NO PERIGEE, ECCENTRICITY NOT DISTINGUISHABLE FROM 0"},
+    {"SunSynchronousOneIteration", 7078000.0, 0.0012, 98.2, 75.0, 60.0, 0.0, 98.2, 0.0, false, 0.5, nullptr, nullptr, 1},
 };
 
 void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
@@ -498,6 +501,9 @@ class LowdynSingularApriori : public LowdynRunTest, public ::testing::WithParamI
 
 TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   const SingularCase& c = GetParam();
+#ifdef TL_SANITIZED_BUILD
+  if (std::string(c.name) != "SunSynchronousCircular") GTEST_SKIP() << "one case is left to the sanitizers";
+#endif
   TL_SHARED_FILE_OR_SKIP(finals, "eop/finals_excerpt_s3a_ssas3a20_and_nga20342.txt");
   if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat")) GTEST_SKIP() << "no pole file (tools/make-test-data.sh)";
   std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
@@ -573,8 +579,8 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {file("STA.CRD", crd)}},
           {"ECCENT", {""}}, {"OBSFIL", {"OBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
           {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
-          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
-          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}},
+          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"0"}}, {"SYSERR", {"LOWDYN.ERR"}},
+          {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}},
           {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"CORRECT"}},
           {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
           {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
@@ -582,7 +588,7 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
           {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
           {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"120"}}, {"ITER_STEP", {"3"}},
           {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
-          {"NUM_ITER_ODET", {"5"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
+          {"NUM_ITER_ODET", {std::to_string(c.iterations)}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
           {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
           {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
           {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
@@ -607,10 +613,25 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   truth(c, tosc, xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
   std::printf("%s: %d directions, e %.7f, i %.7f deg, %.2f m from the truth\n", c.name, count, e, i / deg, distance);
-  EXPECT_LT(distance, 20.0) << block;
+  // One iteration from 10 km off leaves the orbit some 100 m from the truth: a fit that
+  // has not converged, told so in the program output and in the message file.
+  const std::string messages = tltest::readFile(path("LOWDYN.ERR"));
+  const char* warning = " ### PGM LOWDYN: ARC   1 OF SATELLITE   1 HAS NOT CONVERGED IN";
+  if (c.iterations == 1) {
+    EXPECT_NE(std::string::npos, all.find(warning)) << all;
+    EXPECT_NE(std::string::npos, messages.find(warning)) << messages;
+  } else {
+    EXPECT_LT(distance, 20.0) << block;
+    EXPECT_EQ(std::string::npos, all.find("NOT CONVERGED")) << all;
+    EXPECT_EQ(std::string::npos, messages.find("NOT CONVERGED")) << messages;
+  }
   EXPECT_GE(e, 0.0) << block;
   EXPECT_GE(i, 0.0) << block;
   EXPECT_NEAR(c.e, e, 3e-4) << block;
+  // Angles with all their digits: a perigee improvement of 1e12 rad (a column of the
+  // elements' normal equations that vanishes at e = 0) once left the perigee and the
+  // argument of latitude on multiples of 1/128 degree, a kilometre along the orbit.
+  for (double angle : {node, w, u}) EXPECT_NE(0.0, std::fmod(angle / deg * 128.0, 1.0)) << block;
   EXPECT_EQ(std::string::npos, block.find("+- 0.000000000")) << block;
   EXPECT_EQ(std::string::npos, block.find("+-0.0000000000")) << block;
   // An orbit 0.0002 degrees from the equator (26 m out of the plane) has a node, one

@@ -15,6 +15,7 @@
 #include "files.h"
 #include "fmt.h"
 #include "lowdynfixture.h"
+#include "matutil.h"
 #include "numutil.h"
 #include "setnor.h"
 
@@ -868,3 +869,82 @@ TEST_F(SetnorTest, TwoBodyPartialsWithoutVariationalEquations) {
 }
 
 }  // namespace
+
+// The orbit estimated as the Cartesian state at the osculation epoch and listed in
+// elements: the same observations with the state's partials (the elements' partials
+// times the inverse of the state's partials at the epoch; the dynamical and pulse
+// mappings turned alike) give the solution of the elements' own normal equations:
+// the improved elements, every standard deviation and every covariance, the
+// elements' with the other parameters included.
+TEST_F(SetnorTest, CartesianStateListedAsElements) {
+  keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+  writeInput();
+  Problem p(31);
+  const double el[6] = {7.0e6, 0.001, 1.5, 0.3, 0.2, -100.0};
+  double m0[36], j0[36];  // d(x, v)/d(element) at the epoch, row r column e, and its inverse
+  {
+    double drde[3][6], dvde[3][6];
+    tl::RVPDER(0, 1, tl::CONSTS.GM, 0.0, 0.0, el[0], el[1], el[2], el[3], el[4], el[5], drde, dvde);
+    for (int c = 0; c < 3; ++c)
+      for (int e = 0; e < 6; ++e) {
+        m0[c * 6 + e] = drde[c][e];
+        m0[(3 + c) * 6 + e] = dvde[c][e];
+      }
+    std::copy(m0, m0 + 36, j0);
+    double det = 0;
+    int l[6], m[6];
+    tl::MATINV(j0, 6, det, l, m);
+    ASSERT_NE(0.0, det);
+  }
+  for (int i = 0; i < Problem::NOBS; ++i) {
+    double drde[3][6], dvde[3][6];
+    tl::RVPDER(0, 1, tl::CONSTS.GM, (p.tobs[i] - 51000.0) * 86400.0, 0.0, el[0], el[1], el[2], el[3], el[4], el[5],
+               drde, dvde);
+    for (int c = 0; c < 3; ++c)
+      for (int e = 0; e < 6; ++e) p.apart[i][c * 6 + e] = drde[c][e];
+  }
+  Problem q = p;
+  for (int i = 0; i < Problem::NOBS; ++i) {
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 6; ++k) {
+        double s = 0;
+        for (int e = 0; e < 6; ++e) s += p.apart[i][c * 6 + e] * j0[e * 6 + k];
+        q.apart[i][c * 6 + k] = s;
+      }
+    for (int j = 0; j < Problem::NDYN; ++j)
+      for (int r = 0; r < 6; ++r) {
+        double s = 0;
+        for (int e = 0; e < 6; ++e) s += m0[r * 6 + e] * p.dedp[i][j * 6 + e];
+        q.dedp[i][j * 6 + r] = s;
+      }
+  }
+  for (int k = 0; k < Problem::NPUL; ++k)
+    for (int r = 0; r < 6; ++r) {
+      double s = 0;
+      for (int e = 0; e < 6; ++e) s += m0[r * 6 + e] * p.d[k][e];
+      q.d[k][r] = s;
+    }
+  tl::Setnor sk, sc;
+  tl::SetnorArc ak = p.arc(4, 4), ac = q.arc(4, 4);
+  std::copy(el, el + 6, ak.ele);
+  std::copy(el, el + 6, ac.ele);
+  ac.cartesian = true;
+  p.run(sk, ak);
+  q.run(sc, ac);
+  const tl::SetnorSolution &k = sk.solution(), &c = sc.solution();
+  ASSERT_TRUE(k.solved && c.solved);
+  EXPECT_NEAR(c.elenew[0], k.elenew[0], 1e-6);
+  EXPECT_NEAR(c.elenew[1], k.elenew[1], 1e-12);
+  for (int e = 2; e <= 4; ++e) EXPECT_NEAR(std::remainder(c.elenew[e] - k.elenew[e], 2 * M_PI), 0.0, 1e-11) << e;
+  for (int i = 1; i <= Problem::NPAR; ++i) {
+    // The elements' improvements: the state's change turned exactly, the elements'
+    // own to first order (a relative difference of 1e-4 here).
+    const double order = i <= 6 ? 1e-3 : 1e-6;
+    EXPECT_NEAR(c.improvement(i), k.improvement(i), order * std::fabs(k.improvement(i)) + 1e-6 * k.sigma(i)) << i;
+    EXPECT_NEAR(c.sigma(i), k.sigma(i), 1e-6 * k.sigma(i)) << i;
+    for (int j = 1; j < i; ++j) {
+      auto cov = [&](const tl::SetnorSolution& s) { return s.anor[tl::packedIndex(j, i)] * s.scale[i - 1] * s.scale[j - 1]; };
+      EXPECT_NEAR(cov(c), cov(k), 1e-6 * k.sigma(i) * k.sigma(j) / (k.rms * k.rms)) << i << "," << j;
+    }
+  }
+}

@@ -338,7 +338,7 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
   const KV collocation = {{"FIXED_AUTO", "FIXED"}, {"COLLOC_MULTI", "COLLOCATION"}, {"INITIAL_STEP", "1.1"}};
   const KV multistep = {{"FIXED_AUTO", "FIXED"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.25"}};
   const KV automatic = {{"FIXED_AUTO", "AUTOMATIC"}, {"MAXVEL", "1.0D-12"}, {"INITIAL_STEP", "1.1"}};
-  const KV jupiter151500 = {{"INCLINATION", "5"}, {"PERIHELION_PASSING", "0"}};
+  const KV jupiter168700 = {{"INCLINATION", "5"}, {"PERIHELION_PASSING", "0"}};
   const KV earth13500 = {{"REF_PLANET", "EARTH"}, {"REV_PER", "0.98"}, {"PERIHELION_PASSING", "0.0055"},
                          {"INCLINATION", "0.02"}};
   const KV sun779000 = {{"ECCENTRICITY", "0.999"}};
@@ -355,11 +355,11 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
   };
   const double radiusJupiter = 71492.0;
   const std::vector<Case> cases = {
-      {"Jupiter at 151500 km, 1.1-day collocation", jupiter151500, collocation, "JUPITR", 4, 0.8, 140000, 160000,
+      {"Jupiter at 168700 km, 1.1-day collocation", jupiter168700, collocation, "JUPITR", 4, 0.8, 155000, 185000,
        false, true},
-      {"Jupiter at 151500 km, 0.25-day multistep", jupiter151500, multistep, "JUPITR", 4, 0.8, 140000, 160000, false,
+      {"Jupiter at 168700 km, 0.25-day multistep", jupiter168700, multistep, "JUPITR", 4, 0.8, 155000, 185000, false,
        true},
-      {"Jupiter at 151500 km, automatic steps", jupiter151500, automatic, "JUPITR", 4, 0.8, 140000, 160000, false,
+      {"Jupiter at 168700 km, automatic steps", jupiter168700, automatic, "JUPITR", 4, 0.8, 155000, 185000, false,
        false},
       {"Earth at 13500 km, 0.25-day multistep", earth13500, multistep, "EARTH", 2, 1.0, 12000, 14500, false, true},
       {"Earth at 13500 km, 1.1-day collocation", earth13500, collocation, "EARTH", 2, 1.0, 12000, 14500, false, true},
@@ -427,7 +427,7 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
   EXPECT_TRUE(tltest::pageQuotes(
       help, tltest::quote("with INCLINATION 5 and PERIHELION_PASSING 0 (%.0f km from Jupiter), or with ECCENTRICITY "
                           "0.999 (%.0f km from the Sun)",
-                          100 * std::round(closest["Jupiter at 151500 km, automatic steps"] / 100),
+                          100 * std::round(closest["Jupiter at 168700 km, automatic steps"] / 100),
                           1000 * std::round(closest["the Sun at 779000 km, automatic steps"] / 1000))));
 #endif
 }

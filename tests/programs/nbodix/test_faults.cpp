@@ -126,4 +126,27 @@ TEST_F(NbodixFaults, SecondRunOnTheSameFilesIsRefused) {
   EXPECT_EQ(std::string::npos, output().find(" *** ")) << output();
 }
 
+// A run killed at its last writes (the histograms, written after every other result)
+// is told apart by its program output, which lacks the summary a complete run ends with.
+TEST_F(NbodixFaults, RunKilledAtItsLastWritesHasNoSummary) {
+  auto k = keys();
+  k["INT_LENGTH"] = "0.1";
+  input(k);
+  const std::string summary = "\n FCT CALLS    ";
+  ASSERT_EQ(runExe("whole"), 0) << output();
+  const std::string whole = output();
+  ASSERT_NE(whole.find(summary), std::string::npos) << whole;
+  // The summary comes after the last result record: the histograms are complete.
+  EXPECT_EQ(lines(contents(path("HISTOG"))).size(), 360u);
+  ASSERT_EQ(::setenv("TL_KILL_AT_WRITE", "HISTOG:300", 1), 0);
+  const int status = runExe("killed");
+  ::unsetenv("TL_KILL_AT_WRITE");
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(lines(contents(path("HISTOG"))).size(), 299u);
+  const std::string killed = output();
+  EXPECT_EQ(killed.find(summary), std::string::npos) << killed;
+  EXPECT_EQ(killed.find(" TOTAL ENERGY OF SYSTEM"), std::string::npos) << killed;
+  EXPECT_EQ(killed.find(" SIDEREAL AND SYNODIC REVOLUTION PERIODS"), std::string::npos) << killed;
+}
+
 }  // namespace

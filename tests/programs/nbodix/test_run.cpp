@@ -181,13 +181,31 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
         << output();
     EXPECT_NE(output().find("Mode taken:  NEWTON-EULER+SUN"), std::string::npos) << output();
   }
-  // The relativistic equations need DE200 and refuse variational equations.
+  // The relativistic equations refuse variational equations, naming the keywords, and
+  // take DE200 with a message once every keyword is there: a missing keyword is named
+  // first, and alone.
   auto k = keys();
   k["NEWTON_RELATIV"] = "RELATIVISTIC";
   k["INC_VAR"] = "1";
   EXPECT_EQ(run(k), 1);
-  EXPECT_NE(output().find(" *** SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 (SWITCH)"), std::string::npos);
-  EXPECT_NE(output().find(" *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS."), std::string::npos);
+  EXPECT_EQ(output().find(" *** SR RDNBDX: NO VAR. EQNS. FOR PPN-EQNS.\n                KEYWORDS  : INC_VAR 1 (VAR_A TO "
+                          "VAR_U NOT ALL 0) WITH NEWTON_RELATIV RELATIVISTIC\n"),
+            output().find(" *** ")) << output();
+  EXPECT_EQ(output().find("USE DE200 (SWITCH)"), std::string::npos) << output();
+  for (const char* missing : {"YEAR", "SPC_EFFECT", "PLANET"}) {
+    k = keys();
+    k["NEWTON_RELATIV"] = "RELATIVISTIC";
+    k[missing] = "";
+    EXPECT_EQ(run(k), 1);
+    EXPECT_EQ(output().find(" *** "), output().find(std::string(" *** SR READKEYS: Keyword \"") + missing + "\" not found."))
+        << output();
+    EXPECT_EQ(output().find("USE DE200 (SWITCH)"), std::string::npos) << output();
+  }
+  k = keys();
+  k["NEWTON_RELATIV"] = "RELATIVISTIC";
+  k["INT_LENGTH"] = "0.01";
+  EXPECT_EQ(run(k), 0) << output();
+  EXPECT_NE(output().find(" *** SR RDNBDX: FOR RELATIVISTIC EQNS USE DE200 (SWITCH)"), std::string::npos) << output();
   // A step below the lower bound is raised to it when the step check applies (here, with
   // the test body); a step that is not positive is refused, with or without the check; a
   // tolerance that is not positive is raised to its lower bound.
@@ -199,7 +217,9 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
       << output();
   k["INITIAL_STEP"] = "0.001";
   EXPECT_EQ(run(k), 0) << output();
-  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.001 DAYS, INCREASED TO        4.678 DAYS"),
+  // A tenth of the step that follows the test body's perihelion passage (4.36 AU: the
+  // circular orbit there, 3328 days, 1.2/10/10 of it).
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.001 DAYS, INCREASED TO        3.994 DAYS"),
             std::string::npos) << output();
   k["FIXED_AUTO"] = "AUTOMATIC";
   k["MAXVEL"] = "0.0";
@@ -229,6 +249,56 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   k["VAR_E"] = "0";  // 36 equations
   k["INT_LENGTH"] = "0.05";
   EXPECT_EQ(run(k), 0) << output();
+}
+
+// Results are checked, claimed and demanded only where the run writes them: a result
+// the options leave out may name a missing folder, or the file of another result, and
+// the run is the same; the same names are refused where the run writes them.
+TEST_F(NbodixTest, ResultsTheRunDoesNotWriteAreNotChecked) {
+  auto base = keys();
+  base["INT_LENGTH"] = "0.1";
+  bodies(base, {"JUPITER", "SATURN"});
+  base["INITIAL_STEP"] = "10.0";
+  ASSERT_EQ(run(base), 0) << output();
+  const std::string planet = contents(path("PLANET")), jupiter = contents(path("JUPITR.ELE"));
+  const std::string missing = "${D}/no such folder/";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> change;
+  };
+  const std::vector<Case> cases = {
+      {"HISTOG without the test body", {{"HISTOG", missing + "NBODIX.HIS"}}},
+      {"TEST without the test body", {{"TEST", missing + "TEST.ELE"}}},
+      {"TEST named like JUPITR without the test body", {{"TEST", "${D}/JUPITR.ELE"}}},
+      {"VAREQN with INC_VAR 0", {{"VAREQN", missing + "NBODIX.VAR"}}},
+      {"PLUTO with INC_PLUTO 0", {{"PLUTO", missing + "PLUTO.ELE"}}},
+      {"HISTOG missing without the test body", {{"HISTOG", ""}}},
+  };
+  for (const Case& c : cases) {
+    auto k = base;
+    for (const auto& [key, value] : c.change) k[key] = value;
+    EXPECT_EQ(run(k), 0) << c.what << "\n" << output();
+    EXPECT_EQ(output().find(" *** "), std::string::npos) << c.what << "\n" << output();
+    EXPECT_EQ(contents(path("PLANET")), planet) << c.what;
+    EXPECT_EQ(contents(path("JUPITR.ELE")), jupiter) << c.what;
+  }
+  // Where the run writes them.
+  const std::vector<std::pair<Case, std::string>> refused = {
+      {{"HISTOG with the test body", {{"INC_MINOR", "1"}, {"HISTOG", missing + "NBODIX.HIS"}}},
+       " *** SR CKRUNF: A RESULT FILE CANNOT BE WRITTEN"},
+      {{"TEST named like JUPITR with the test body", {{"INC_MINOR", "1"}, {"TEST", "${D}/JUPITR.ELE"}}},
+       " *** SR CKRUNF: TWO RESULTS NAME ONE FILE"},
+      {{"VAREQN with INC_VAR 1", {{"INC_MINOR", "1"}, {"INC_VAR", "1"}, {"VAREQN", missing + "NBODIX.VAR"}}},
+       " *** SR CKRUNF: A RESULT FILE CANNOT BE WRITTEN"},
+      {{"HISTOG missing with the test body", {{"INC_MINOR", "1"}, {"HISTOG", ""}}},
+       " *** SR READKEYS: Keyword \"HISTOG\" not found."},
+  };
+  for (const auto& [c, message] : refused) {
+    auto k = base;
+    for (const auto& [key, value] : c.change) k[key] = value;
+    EXPECT_EQ(run(k), 1) << c.what << "\n" << output();
+    EXPECT_EQ(output().find(" *** "), output().find(message)) << c.what << "\n" << output();
+  }
 }
 
 // The multistep step bounds hold with and without the test body (without it, a step
