@@ -25,27 +25,45 @@ namespace {
 
 // The largest relative spread of the collocation polynomial that the run writes as a
 // result: beyond it the solution of the system in double precision cannot be trusted.
-constexpr double kMaxSpread = 1.0e-6;
+constexpr double kMaxSpread = ERROR_COLL_MAX_SPREAD;
 
-// Judges the solution COEF of the collocation system (DQLSPR) at the
+}  // namespace
+
+double errorCollSpread(const DiffeqOptions& o, const TestProblem& pb, int n, double tmid, double h,
+                       const std::vector<double>& coef) {
+  std::vector<double> ts;
+  const int points = std::min(o.pointsTabular, 2001);
+  for (int k = 0; k < points; ++k)
+    ts.push_back(points > 1 ? pb.tleft + (pb.compareEnd - pb.tleft) * k / (points - 1.0) : pb.tleft);
+  ts.push_back(o.errorT0 != 0 ? pb.tleft + o.errorT0 + 1 : pb.tleft + o.errorQ - 2);
+  ts.push_back(pb.tleft);
+  ts.push_back(pb.tright);
+  std::vector<double> tau;
+  double scale = 0.0;
+  for (double t : ts) {
+    tau.push_back((t - tmid) / h);
+    scale = std::max(scale, std::fabs(pb.exact(t)));
+  }
+  double largest = 0.0;
+  const double spread = DQLSPR(pb.coefficientsQ, pb.tleft, pb.tright, o.collocEpoch, pb.q, pb.d, n, pb.tcond.data(),
+                               pb.kcond.data(), pb.ycond.data(), coef.data(), tau, largest);
+  scale = std::max(scale, largest);
+  if (spread == 0.0) return 0.0;
+  return scale > 0.0 ? spread / scale : HUGE_VAL;
+}
+
+namespace {
+
+// Judges the solution COEF of the collocation system (errorCollSpread) at the
 // arguments an ERROR_COLL run writes (the comparison points, at most 2001 of them evenly
 // spread over the comparison interval, and the epoch of the error print): a
-// solution that changes by more than kMaxSpread from double to 113-bit arithmetic
-// has lost its digits to the conditioning of the system (conditions far outside the
-// interval, a high degree), and the run is refused naming the keywords, before RESULT
-// is touched.
+// solution that differs by more than kMaxSpread from the one of the system formed and
+// solved in 113-bit arithmetic has lost its digits to the conditioning of the system
+// (conditions far outside the interval, a high degree), and the run is refused naming
+// the keywords, before RESULT is touched.
 void trustSolution(const DiffeqOptions& o, const TestProblem& pb, int n, double tmid, double h,
                    const std::vector<double>& coef) {
-  std::vector<double> tau = {-1.0, 1.0};
-  const int points = std::min(o.pointsTabular, 2001);
-  for (int k = 0; k < points; ++k) {
-    const double t = points > 1 ? pb.tleft + (pb.compareEnd - pb.tleft) * k / (points - 1.0) : pb.tleft;
-    tau.push_back((t - tmid) / h);
-  }
-  const double ts = o.errorT0 != 0 ? pb.tleft + o.errorT0 + 1 : pb.tleft + o.errorQ - 2;
-  tau.push_back((ts - tmid) / h);
-  const double spread = DQLSPR(pb.coefficients, pb.tleft, pb.tright, o.collocEpoch, pb.q, pb.d, n, pb.tcond.data(),
-                               pb.kcond.data(), pb.ycond.data(), coef.data(), tau);
+  const double spread = errorCollSpread(o, pb, n, tmid, h, coef);
   if (spread <= kMaxSpread) return;
   double far = 0.0;
   for (double t : pb.tcond) far = std::max(far, std::fabs(t - tmid) / h);
@@ -126,14 +144,22 @@ void DIFFEQ() {
     claim();
     PRTCOE(UNITNR.LUOUT, n, pb.d, coef.data());
     openResult();
-    RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
+    const Comparison c =
+        RESCMP(pb.type, pb.tleft, pb.compareEnd, o.pointsTabular, n, pb.d, tmid, h, coef.data(), pb.exact);
     // A result with nothing to compare says so, so that an earlier run's table is
     // never taken for this run's (the line is no data line for the plots).
     if (o.pointsTabular == 0) writeLine(UNITNR.LU995, " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)");
     if (pb.type == 10) errorReport(o, n, tmid, h, coef.data());
+    // Every result is complete (a failed close ends the run here, with its message):
+    // the summary is the last thing the run writes, so that a run that dies before
+    // lacks it.
+    closeUnit(UNITNR.LU995);
+    diffeqSummary(resultName, c);
   } else {
     claim();
     openResult();
+    closeUnit(UNITNR.LU995);
+    diffeqSummary(resultName, Comparison{});
   }
   EXITRC(0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "exitrc.h"
@@ -79,6 +80,50 @@ void SETTIM(int method, int npt, double* tau) {
   }
 }
 
+void SETTIMQ(int method, int npt, Quad* tau) {
+  if (npt <= 0) return;
+  std::vector<double> start(npt);
+  SETTIM(method, npt, start.data());  // the messages and ends of SETTIM
+  if (npt == 1) {
+    tau[0] = 0;
+    return;
+  }
+  if (method == 1) {
+    for (int i = 1; i <= npt; ++i) tau[i - 1] = Quad(2 * (i - 1)) / Quad(npt - 1) - 1;
+    return;
+  }
+  // Newton's method on P = T_npt (Chebyshev; P' = npt U_(npt-1)) or P_npt (Legendre;
+  // P' = npt (x P_npt - P_(npt-1)) / (x^2 - 1)) from the double root, which is within a
+  // few units of its last place: each step doubles the correct digits; it ends when a
+  // step no longer changes the root (at most eight steps).
+  auto newton = [method, npt](Quad x) {
+    for (int step = 0; step < 8; ++step) {
+      Quad p0 = 1, p1 = x, u0 = 1, u1 = 2 * x;
+      for (int k = 1; k < npt; ++k) {
+        const Quad p2 = method == 2 ? 2 * x * p1 - p0 : (Quad(2 * k + 1) * x * p1 - Quad(k) * p0) / Quad(k + 1);
+        p0 = p1;
+        p1 = p2;
+        const Quad u2 = 2 * x * u1 - u0;
+        u0 = u1;
+        u1 = u2;
+      }
+      // p1 = P(x), p0 = the polynomial of degree npt - 1, u0 = U_(npt-1)(x).
+      const Quad slope = method == 2 ? Quad(npt) * u0 : Quad(npt) * (x * p1 - p0) / (x * x - 1);
+      const Quad dx = p1 / slope;
+      const Quad next = x - dx;
+      if (next == x) break;
+      x = next;
+    }
+    return x;
+  };
+  // The upper half refined, the lower half its mirror image (the centre 0 of an odd
+  // count is a root exactly).
+  for (int i = npt / 2; i < npt; ++i) {
+    tau[i] = (npt % 2 == 1 && i == npt / 2) ? Quad(0) : newton(Quad(start[i]));
+    tau[npt - 1 - i] = -tau[i];
+  }
+}
+
 namespace {
 
 // B(i) - sum_j A(i,j) X(j) as if computed in twice the working precision: each product
@@ -131,25 +176,44 @@ void REFINE(int n, const double* a, const double* ainv, const double* b, double*
 
 namespace {
 
+// True when X is neither infinite nor NaN (in any of the two arithmetics).
+template <typename T>
+bool finite(T x) {
+  return x - x == T(0);
+}
+
+// n!/(n-k)! in the arithmetic T: in double as the quotient of the factorial table, in
+// 113 bits as the product n (n-1) ... (n-k+1) (1 for k = 0).
+template <typename T>
+T fallingFactorial(int n, int k) {
+  if constexpr (std::is_same_v<T, double>) {
+    const std::vector<double>& fact = factorials();
+    return fact[n] / fact[n - k];
+  } else {
+    T p = 1;
+    for (int i = n - k + 1; i <= n; ++i) p *= i;
+    return p;
+  }
+}
+
 // The collocation system of DQLCOL in the arithmetic T (double, or 113 bits to judge
 // the solution): condition rows, then collocation rows at the NPT epochs TAU; AMAT
-// (NUNK x NUNK, column-major) and BVEC.
-template <typename T>
-void assemble(const DqlFct& fct, int method, int q, int d, int n, int npt, const double* tau, double tmid,
-              double h, const double* tcond, const int* kcond, const double* ycond, double* wcoe, double* fvec,
-              T* amat, T* bvec) {
-  const std::vector<double>& fact = factorials();
+// (NUNK x NUNK, column-major) and BVEC.  FCT(t, WCOE, FVEC) gives the equation's
+// coefficients at the epoch t in the same arithmetic.
+template <typename T, typename Fct>
+void assemble(const Fct& fct, int q, int d, int n, int npt, const T* tau, double tmid, double h, const double* tcond,
+              const int* kcond, const double* ycond, T* wcoe, T* fvec, T* amat, T* bvec) {
   const int nunk = d * (n + 1);
   std::fill(amat, amat + static_cast<long>(nunk) * nunk, T(0));
   std::fill(bvec, bvec + nunk, T(0));
   const long dd = static_cast<long>(d) * d;
   // 1-based accessors of the column-major arrays.
   auto A = [amat, nunk](int r, int c) -> T& { return amat[static_cast<long>(c - 1) * nunk + (r - 1)]; };
-  auto W = [wcoe, d, dd](int j, int m, int l1) -> double& {
+  auto W = [wcoe, d, dd](int j, int m, int l1) -> T& {
     return wcoe[(j - 1) + static_cast<long>(d) * (m - 1) + dd * (l1 - 1)];
   };
   for (int j = 1; j <= d; ++j)
-    for (int m = 1; m <= d; ++m) W(j, m, q + 1) = j == m ? 1.0 : 0.0;
+    for (int m = 1; m <= d; ++m) W(j, m, q + 1) = j == m ? T(1) : T(0);
 
   // Condition rows.
   for (int i = 1; i <= q; ++i) {
@@ -159,23 +223,22 @@ void assemble(const DqlFct& fct, int method, int q, int d, int n, int npt, const
       const int r = (i - 1) * d + j;
       bvec[r - 1] = T(ycond[(j - 1) + static_cast<long>(d) * (i - 1)]) * power(T(h), k);
       for (int nn = k; nn <= n; ++nn)
-        for (int m = 1; m <= d; ++m)
-          A(r, nn * d + m) = T(fact[nn] / fact[nn - k]) * power(t, nn - k) * T(W(j, m, q + 1));
+        for (int m = 1; m <= d; ++m) A(r, nn * d + m) = fallingFactorial<T>(nn, k) * power(t, nn - k) * W(j, m, q + 1);
     }
   }
   // Collocation rows.
   for (int s = 1; s <= npt; ++s) {
-    const double ts = tau[s - 1];
-    const T tsT = ts;
-    fct(d, q, ts * h + tmid, wcoe, fvec);
+    const T ts = tau[s - 1];
+    const T t = ts * T(h) + T(tmid);
+    fct(t, wcoe, fvec);
     // Coefficients that are not finite at an epoch make every coefficient of the
     // solution meaningless.
-    bool finite = true;
-    for (long i = 0; i < dd * q; ++i) finite = finite && std::isfinite(wcoe[i]);
-    for (int j = 0; j < d; ++j) finite = finite && std::isfinite(fvec[j]);
-    if (!finite) {
+    bool ok = true;
+    for (long i = 0; i < dd * q; ++i) ok = ok && finite(wcoe[i]);
+    for (int j = 0; j < d; ++j) ok = ok && finite(fvec[j]);
+    if (!ok) {
       writeRecords(UNITNR.LUERR, "(/' *** SR DQLCOL: COEFFICIENTS OF THE EQUATION NOT FINITE AT T =',D22.14/)",
-                   {ts * h + tmid});
+                   {static_cast<double>(t)});
       EXITRC(2);
     }
     for (int j = 1; j <= d; ++j) {
@@ -183,9 +246,9 @@ void assemble(const DqlFct& fct, int method, int q, int d, int n, int npt, const
       bvec[r - 1] = fvec[j - 1];
       for (int nn = 0; nn <= n; ++nn) {
         for (int l = 0; l <= std::min(nn, q); ++l) {
-          T c = T(fact[nn] / fact[nn - l]) * power(tsT, nn - l) / power(T(h), l);
+          T c = fallingFactorial<T>(nn, l) * power(ts, nn - l) / power(T(h), l);
           if (l != q) c = -c;
-          for (int m = 1; m <= d; ++m) A(r, nn * d + m) += c * T(W(j, m, l + 1));
+          for (int m = 1; m <= d; ++m) A(r, nn * d + m) += c * W(j, m, l + 1);
         }
       }
     }
@@ -235,7 +298,9 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
     EXITRC(2);
   }
   const int nunk = d * (n + 1);
-  assemble(fct, method, q, d, n, npt, tau.data(), tmid, h, tcond, kcond, ycond, wcoe, fvec, amat, bvec);
+  assemble(
+      [&fct, d, q](double t, double* w, double* f) { fct(d, q, t, w, f); }, q, d, n, npt, tau.data(), tmid, h, tcond,
+      kcond, ycond, wcoe, fvec, amat, bvec);
   // The assembled system, kept for the refinement of its solution below.
   const std::vector<double> system(amat, amat + static_cast<long>(nunk) * nunk);
   std::vector<int> lw(nunk), mw(nunk);
@@ -262,21 +327,23 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
   }
 }
 
-double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
-              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau) {
-  using Q = __float128;  // 113-bit significand
+double DQLSPR(const DqlFctQ& fctq, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
+              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau,
+              double& largest) {
+  largest = 0.0;
   const int nunk = d * (n + 1);
-  auto absq = [](Q v) { return v < 0 ? -v : v; };
-  // The same system (the same epochs and values of the equation's coefficients), its
-  // elements formed in 113 bits, solved by Gaussian elimination with partial pivoting.
+  auto absq = [](Quad v) { return v < 0 ? -v : v; };
+  // The same system wholly in 113 bits: epochs, coefficients, elements; solved by
+  // Gaussian elimination with partial pivoting.
   const int npt = n - q + 1;
-  std::vector<double> epochs(std::max(npt, 1)), wcoe(static_cast<std::size_t>(d) * d * (q + 1)), fvec(d);
-  SETTIM(method, npt, epochs.data());
+  std::vector<Quad> epochs(std::max(npt, 1)), wcoe(static_cast<std::size_t>(d) * d * (q + 1)), fvec(d);
+  SETTIMQ(method, npt, epochs.data());
   const double tmid = (tleft + tright) / 2, h = (tright - tleft) / 2;
-  std::vector<Q> m(static_cast<std::size_t>(nunk) * nunk), x(nunk);
-  assemble(fct, method, q, d, n, npt, epochs.data(), tmid, h, tcond, kcond, ycond, wcoe.data(), fvec.data(),
-           m.data(), x.data());
-  auto M = [&m, nunk](int r, int c) -> Q& { return m[static_cast<long>(c) * nunk + r]; };
+  std::vector<Quad> m(static_cast<std::size_t>(nunk) * nunk), x(nunk);
+  assemble(
+      [&fctq, d, q](Quad t, Quad* w, Quad* f) { fctq(d, q, t, w, f); }, q, d, n, npt, epochs.data(), tmid, h, tcond,
+      kcond, ycond, wcoe.data(), fvec.data(), m.data(), x.data());
+  auto M = [&m, nunk](int r, int c) -> Quad& { return m[static_cast<long>(c) * nunk + r]; };
   for (int k = 0; k < nunk; ++k) {
     int p = k;
     for (int r = k + 1; r < nunk; ++r)
@@ -287,21 +354,21 @@ double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q,
       std::swap(x[k], x[p]);
     }
     for (int r = k + 1; r < nunk; ++r) {
-      const Q f = M(r, k) / M(k, k);
+      const Quad f = M(r, k) / M(k, k);
       if (f == 0) continue;
       for (int c = k; c < nunk; ++c) M(r, c) -= f * M(k, c);
       x[r] -= f * x[k];
     }
   }
   for (int k = nunk - 1; k >= 0; --k) {
-    Q sum = x[k];
+    Quad sum = x[k];
     for (int c = k + 1; c < nunk; ++c) sum -= M(k, c) * x[c];
     x[k] = sum / M(k, k);
   }
   // Both polynomials of the first component at TAU (Horner's scheme in 113 bits).
-  double spread = 0.0, largest = 0.0;
+  double spread = 0.0;
   for (double t : tau) {
-    Q pd = 0, pq = 0;
+    Quad pd = 0, pq = 0;
     for (int i = n; i >= 0; --i) {
       const long j = static_cast<long>(i) * d;
       pd = pd * t + coef[j];
@@ -312,8 +379,7 @@ double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q,
     spread = std::max(spread, diff);
     largest = std::max(largest, std::fabs(vq));
   }
-  if (spread == 0.0) return 0.0;
-  return largest > 0.0 ? spread / largest : HUGE_VAL;
+  return spread;
 }
 
 void YPOL(int nder, int q, int neq, double h, double* fact, double t, const double* coef,

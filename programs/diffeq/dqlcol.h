@@ -17,6 +17,14 @@ constexpr int DQLCOL_MAXD = 20;  // largest dimension
 // derivative of component m in equation j, l = 0..Q-1; FVEC(D) the known term.
 using DqlFct = std::function<void(int d, int q, double t, double* wcoe, double* fvec)>;
 
+// 113-bit floating point (GCC's __float128): the arithmetic in which a solution of
+// DQLCOL is checked (DQLSPR).
+using Quad = __float128;
+
+// The coefficient routine of an equation in 113-bit arithmetic: DqlFct's arguments and
+// layout, the coefficients computed at that precision at the epoch T.
+using DqlFctQ = std::function<void(int d, int q, Quad t, Quad* wcoe, Quad* fvec)>;
+
 // FACTRL: n! as a double (1 for n <= 1).
 double FACTRL(int n);
 
@@ -30,6 +38,13 @@ void MATVEC(int n, const double* a, const double* b, double* x);
 // Legendre with NPT > 30: message and return code 2.  Another METHOD: message
 // " SR SETTIM: ILLEGAL METHOD =..." and the run stops (exit status 0).
 void SETTIM(int method, int npt, double* tau);
+
+// SETTIMQ(METHOD, NPT, TAU): SETTIM's epochs computed in 113-bit arithmetic, not
+// SETTIM's double values widened: equidistant ones from their formula, Chebyshev zeros
+// and Legendre roots by Newton's method on the polynomial's three-term recurrence,
+// started from SETTIM's values (the Legendre roots of the upper half, mirrored).  The
+// same cases and messages as SETTIM (METHOD 1 to 3 only, NPT <= 30 for Legendre).
+void SETTIMQ(int method, int npt, Quad* tau);
 
 // REFINE(N, A, AINV, B, X): improves the solution X(N) of A X = B, first found as
 // AINV B, by residual correction: R = B - A X (formed in twice the working precision),
@@ -61,16 +76,19 @@ void DQLCOL(const DqlFct& fct, double tleft, double tright, int method, int q, i
             double* wcoe, double* fvec, double& tmid, double& h, double* coef);
 
 // DQLSPR: how far the solution COEF (D, 0:N) of DQLCOL with the same arguments can be
-// trusted.  The system is formed and solved again in 113-bit arithmetic from the same
-// epochs and values of the equation's coefficients; returned is the largest difference
-// of the two polynomials of the first component at the arguments TAU (normalised time),
-// in units of the largest value of the second (HUGE_VAL when one is not finite or the
-// system singular).  The elements of the system in double precision (high powers of an
-// argument far outside the interval) and its solution carry rounding that the
-// conditioning of the system amplifies; a difference near the rounding means the
-// solution holds the digits it shows.
-double DQLSPR(const DqlFct& fct, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
-              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau);
+// trusted.  The system is formed and solved again wholly in 113-bit arithmetic: its
+// epochs (SETTIMQ), the equation's coefficients at them (FCTQ, the 113-bit twin of the
+// coefficient routine DQLCOL was given), its elements and its solution.  The double
+// system carries the rounding of its epochs, of the coefficients at them and of its
+// elements, which the conditioning of the system amplifies in the solution (conditions
+// far outside the interval, a high degree); the 113-bit one carries the same
+// amplification of a rounding 2^60 times smaller.  Returned is the largest difference
+// |p(tau) - p113(tau)| of the two polynomials of the first component at the arguments
+// TAU (normalised time); LARGEST receives the largest |p113(tau)|.  HUGE_VAL when a
+// value is not finite or the 113-bit system is singular.
+double DQLSPR(const DqlFctQ& fctq, double tleft, double tright, int method, int q, int d, int n, const double* tcond,
+              const int* kcond, const double* ycond, const double* coef, const std::vector<double>& tau,
+              double& largest);
 
 // YPOL(NDER, Q, NEQ, H, FACT, T, COEF, OUT): derivatives of order 0..min(NDER, Q) of
 // sum_{i=0..Q} COEF(j, i) (T/H)^i for j = 1..NEQ; FACT(0:Q) receives the factorials;

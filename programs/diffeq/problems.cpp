@@ -134,6 +134,41 @@ double Legendre::operator()(double t) const {
   return prod / norm_;
 }
 
+ErrorFunction::ErrorFunction(int t0, int eq) {
+  // omega's coefficients, lowest power first: the product of (t + a), a = -(m - 1 - T0).
+  std::vector<Quad> g = {1};
+  for (int m = 1; m <= eq - 1; ++m) {
+    const Quad a = -(m - 1 - t0);
+    std::vector<Quad> next(g.size() + 1, Quad(0));
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      next[k + 1] += g[k];
+      next[k] += a * g[k];
+    }
+    g.swap(next);
+  }
+  if (t0 == 0) {  // times (1 + t/EQ)
+    g.push_back(0);
+    for (std::size_t k = g.size() - 1; k >= 1; --k) g[k] += g[k - 1] / Quad(eq);
+  }
+  Quad fact = 1;
+  for (int i = 2; i <= eq - 1; ++i) fact *= i;
+  // eps = sum_k g_k t^(k+2) / ((k+1)(k+2)), the double integral from 0.
+  coef_.assign(g.size() + 2, Quad(0));
+  for (std::size_t k = 0; k < g.size(); ++k) coef_[k + 2] = g[k] / (Quad(k + 1) * Quad(k + 2)) / fact;
+}
+
+double ErrorFunction::operator()(double t) const {
+  Quad sum = 0;
+  for (std::size_t k = coef_.size(); k-- > 0;) sum = sum * t + coef_[k];
+  return static_cast<double>(sum);
+}
+
+double ErrorFunction::derivative(double t) const {
+  Quad sum = 0;
+  for (std::size_t k = coef_.size(); k-- > 1;) sum = sum * t + coef_[k] * Quad(k);
+  return static_cast<double>(sum);
+}
+
 TestProblem setupProblem(const ProblemOptions& o) {
   TestProblem pb;
   pb.type = (o.type >= 1 && o.type <= 10) ? o.type : 0;
@@ -241,16 +276,28 @@ TestProblem setupProblem(const ProblemOptions& o) {
       pb.tright = pb.tleft + eq - 2;
       pb.compareEnd = (eq - 2 == t0) ? pb.tright + 1 : pb.tright;
       pb.tcond = {0.0, 0.0}, pb.kcond = {0, 1}, pb.ycond = {0.0, 0.0};
-      const double factEqm1 = FACTRL(eq - 1);
-      pb.coefficients = [t0, eq, factEqm1](int, int q, double t, double* w, double* f) {
-        double omega = 1.0;
-        for (int m = 1; m <= eq - q + 1; ++m) omega *= t - (m - 1 - t0);
-        double g = omega / factEqm1;
-        if (t0 == 0 && eq - q + 2 != 0) g *= 1.0 + t / (eq - q + 2);
-        w[0] = w[1] = 0;
-        f[0] = g;
+      // g in either arithmetic: the product over the grid points, the factor (1 + t/EQ)
+      // of T0 = 0, the division by (EQ - 1)!.
+      auto g = [t0, eq](auto t, int q) {
+        using T = decltype(t);
+        T omega = 1;
+        for (int m = 1; m <= eq - q + 1; ++m) omega *= t - T(m - 1 - t0);
+        T fact = 1;
+        for (int i = 2; i <= eq - 1; ++i) fact *= i;
+        T value = omega / fact;
+        if (t0 == 0 && eq - q + 2 != 0) value *= 1 + t / T(eq - q + 2);
+        return value;
       };
-      pb.exact = [](double) { return 0.0; };
+      pb.coefficients = [g](int, int q, double t, double* w, double* f) {
+        w[0] = w[1] = 0;
+        f[0] = g(t, q);
+      };
+      pb.coefficientsQ = [g](int, int q, Quad t, Quad* w, Quad* f) {
+        w[0] = w[1] = 0;
+        f[0] = g(t, q);
+      };
+      const ErrorFunction eps(t0, eq);
+      pb.exact = [eps](double t) { return eps(t); };
       break;
     }
     default:

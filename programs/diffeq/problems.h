@@ -34,6 +34,9 @@ struct TestProblem {
   std::vector<int> kcond;     // KCOND(Q)
   std::vector<double> ycond;  // YCOND(D, Q)
   DqlFct coefficients;
+  // The coefficient routine in 113-bit arithmetic, by which DQLSPR checks the solution
+  // (ERROR_COLL only: the other problems leave it empty).
+  DqlFctQ coefficientsQ;
   ExaSol exact;
 };
 
@@ -56,6 +59,23 @@ class Legendre {
   int n_;
   std::vector<double> roots_;
   double norm_ = 1.0;
+};
+
+// The exact solution of ERROR_COLL with T0 and EQ (ERROR_T0, ERROR_Q; Q = 2):
+//   eps(t) = int_0^t (t - s) g(s) ds,  eps(0) = eps'(0) = 0,
+// with g of setupProblem: omega(t) / (EQ - 1)!, times (1 + t/EQ) when T0 = 0, omega the
+// product of (t - p) over the EQ - 1 integer points p of [-T0, EQ - 2 - T0].  g's power
+// coefficients (whole numbers over (EQ - 1)!) and their double integral are formed and
+// summed by Horner's scheme in 113-bit arithmetic: eps(t) to about 1e-12 of its largest
+// value on the comparison interval, T0 and EQ up to 40.
+class ErrorFunction {
+ public:
+  ErrorFunction(int t0, int eq);
+  double operator()(double t) const;
+  // eps'(t).
+  double derivative(double t) const;
+ private:
+  std::vector<Quad> coef_;  // eps(t) = sum_k coef_[k] t^k
 };
 
 // Sets up problem TYPE (1..10); the constant c of problem 1 is -1.  A type outside

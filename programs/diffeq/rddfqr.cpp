@@ -65,11 +65,14 @@ void writeRecords(int unit, std::string_view layout, const fmt::Values& values =
 // A number of KEYWORD in free format within its row; a missing keyword (reported by
 // READKEYS) gives DEFAULTVALUE, the value the option's panel offers, to read the other
 // options with: the run is refused once they are read (CKKEYS).  A value that is no number or lies outside is reported and counted in ERRORS.
-double readNumber(const std::string& keyword, double defaultValue, int& errors) {
+// With DEMANDED false the keyword is only looked at: missing or blank it gives
+// DEFAULTVALUE without a message, and it is not listed among the keywords the run needs.
+double readNumber(const std::string& keyword, double defaultValue, int& errors, bool demanded = true) {
   const OptionRow& row = table().row(keyword);
   int irc = 0;
-  const std::string value = firstKeyValue(keyword, irc);
+  const std::string value = demanded ? firstKeyValue(keyword, irc) : firstKeyValue(keyword);
   if (irc != 0) return defaultValue;
+  if (!demanded && value.find_first_not_of(' ') == std::string::npos) return defaultValue;
   const FreeItems items = splitFree(value, 1);
   double x = 0.0;
   bool ok = !items.items.empty() && !items.items[0].null && !items.items[0].quoted;
@@ -93,8 +96,8 @@ double readNumber(const std::string& keyword, double defaultValue, int& errors) 
   return x;
 }
 
-int readInteger(const std::string& keyword, int defaultValue, int& errors) {
-  return static_cast<int>(readNumber(keyword, defaultValue, errors));
+int readInteger(const std::string& keyword, int defaultValue, int& errors, bool demanded = true) {
+  return static_cast<int>(readNumber(keyword, defaultValue, errors, demanded));
 }
 
 // A choice: the 1-based index of the value among the row's words, else 0, reported and
@@ -126,8 +129,10 @@ void RDDFQR(DiffeqOptions& o) {
   o.ityp = readChoice("PROBLEM_TYP", errors);
   const int order = o.ityp > 0 ? kOrder[o.ityp - 1] : 1;
 
-  o.integrationOrder =
-      readInteger("INTEGRATION_ORDER", 20, errors);
+  // LEGENDRE's degree is LEGENDRE_DEGREE's: there INTEGRATION_ORDER is only looked at, for
+  // the note that it is replaced (below), and may be missing or blank.
+  constexpr int kNoOrder = -1;
+  o.integrationOrder = readInteger("INTEGRATION_ORDER", o.ityp == 5 ? kNoOrder : 20, errors, o.ityp != 5);
 
   if (o.ityp == 5) {
     o.tleft = -1.0;
@@ -161,13 +166,12 @@ void RDDFQR(DiffeqOptions& o) {
 
   if (o.ityp == 5) {
     // Two boundary conditions need a degree of at least 1.
-    o.legendreDegree =
-        readInteger("LEGENDRE_DEGREE", 7, errors);
-    if (errors == 0 && o.integrationOrder != o.legendreDegree) {
+    o.legendreDegree = readInteger("LEGENDRE_DEGREE", 7, errors);
+    if (errors == 0 && o.integrationOrder != kNoOrder && o.integrationOrder != o.legendreDegree) {
       writeRecords(UNITNR.LUERR, "(//' SR RDDFQR: Q=',I3,' SET TO DEGREE OF LEG POL=',I3)",
                    {o.integrationOrder, o.legendreDegree});
-      o.integrationOrder = o.legendreDegree;
     }
+    o.integrationOrder = o.legendreDegree;
   }
 
   if (o.ityp == 10) {

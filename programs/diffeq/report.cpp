@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -30,6 +31,22 @@ std::string argumentField(double t) {
   return "D12.5";
 }
 
+// Kepler's equation M = E - e sin E solved for E (0 <= e < 1) by Newton's method from
+// E = M (from pi for e above 0.8), to convergence: until a step changes E by no more than
+// its rounding, at most 50 steps (from these starts Newton's method converges within a
+// handful for every e < 1).  A fixed count of the plain iteration E := M + e sin E
+// leaves an error of about e^5 after four steps, which the derivatives of order 20
+// amplify beyond every digit of the table.
+double eccentricAnomaly(double m, double e) {
+  double ea = e > 0.8 ? 4.0 * std::atan(1.0) : m;
+  for (int it = 0; it < 50; ++it) {
+    const double step = (ea - e * std::sin(ea) - m) / (1.0 - e * std::cos(ea));
+    ea -= step;
+    if (std::fabs(step) <= 4.0e-16 * std::max(1.0, std::fabs(ea))) break;
+  }
+  return ea;
+}
+
 }  // namespace
 
 void PRTCOE(int lu, int n, int d, const double* coef) {
@@ -43,8 +60,9 @@ void PRTCOE(int lu, int n, int d, const double* coef) {
   }
 }
 
-void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h,
-            const double* coef, const ExaSol& exasol) {
+Comparison RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, double h, const double* coef,
+                  const ExaSol& exasol) {
+  Comparison c;
   writeRecords(UNITNR.LUOUT,
                "(//' TEST OF NUMERICAL INTEGRATION'/' -----------------------------'/"
                "' Problem Type        = ',I5/' Interval Boundaries =',2F20.8/"
@@ -66,12 +84,26 @@ void RESCMP(int ityp, double ta, double tb, int p, int n, int d, double tmid, do
       EXITRC(2);
     }
     writeRecords(UNITNR.LU995, "(F20.10,2D24.10)", {t, y[0], y[0] - yex});
+    ++c.points;
+    if (c.points == 1 || std::fabs(y[0] - yex) > c.largestError) {
+      c.largestError = std::fabs(y[0] - yex);
+      c.at = t;
+    }
     // The compared first component carries its error under the heading "Error"; a second
     // component (the derivative in problems 6 and 7) is listed without one.
     const std::string line = "(" + argumentField(t) + ",I2,102D20.10)";
     writeRecords(UNITNR.LUOUT, line, {t, 1, y[0], y[0] - yex});
     for (int i = 2; i <= d; ++i) writeRecords(UNITNR.LUOUT, line, {t, i, y[i - 1]});
   }
+  return c;
+}
+
+void diffeqSummary(const std::string& resultName, const Comparison& c) {
+  writeRecords(UNITNR.LUOUT, "(//' SUMMARY OF THE RUN'/' ------------------')");
+  writeLine(UNITNR.LUOUT, " RESULT FILE       : " + resultName.substr(0, resultName.find_last_not_of(' ') + 1));
+  writeRecords(UNITNR.LUOUT, "(' RESULT RECORDS    : ',I10)", {c.points});
+  if (c.points > 0)
+    writeRecords(UNITNR.LUOUT, "(' LARGEST |ERROR|   : ',D17.10,' AT T = ',F20.10)", {c.largestError, c.at});
 }
 
 void errorReport(const DiffeqOptions& o, int n, double tmid, double h, const double* coef) {
@@ -108,8 +140,7 @@ void errorReport(const DiffeqOptions& o, int n, double tmid, double h, const dou
     ek[k] = k * step;
     for (int j = 1; j <= 200; ++j) {
       const double m = (2 * j - 2) * pi / 200;
-      double ea = m;
-      for (int it = 0; it < 4; ++it) ea = m + ek[k] * std::sin(ea);
+      const double ea = eccentricAnomaly(m, ek[k]);
       KEPDER(deg, ek[k], ea, r.data());
       for (int i = 1; i <= deg; ++i) {
         const int base = (i % 2) ? 1 : 0;  // odd orders with r', even with r

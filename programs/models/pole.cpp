@@ -80,8 +80,51 @@ void nextRecord(int unit, PoleRecord& rec) {
   EXITRC(2);
 }
 
-// Converts a pair to radians and days and applies the leap-second and UT1 checks.
-void checkPair(const char* routine, double tpol[2], double ut1[2], double gps[2]) {
+void UT1TIDdays(double t, double& d);
+
+// The epoch (MJD, 0h UTC) of the leap second that lies between the pole-file epochs
+// T0 < T1 whose GPS-UTC differ by one second: a leap second is the last second of a
+// UTC month, so the step takes effect at 0h of the first day of a month, T0 < step <= T1.
+// First preference goes to 1 January and 1 July (where every leap second since 1972
+// lies), then to any other month (ITU-R TF.460).  Returns false when no such epoch or
+// more than one of the preferred kind lies between the two.
+bool leapEpoch(double t0, double t1, double& step) {
+  int year = 0, month = 0;
+  double day = 0;
+  MJDDAT(t0, year, month, day);
+  int found[2] = {0, 0};  // preferred (January, July), other months
+  double first[2] = {0, 0};
+  for (int k = 0; k < 1200; ++k) {  // at most a century of months after T0
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+    const double c = DATMJD(year, month, 1.0);
+    if (c > t1) break;
+    if (c <= t0) continue;
+    const int kind = (month == 1 || month == 7) ? 0 : 1;
+    if (found[kind]++ == 0) first[kind] = c;
+  }
+  const int kind = found[0] > 0 ? 0 : 1;
+  if (found[kind] != 1) return false;
+  step = first[kind];
+  return true;
+}
+
+// The leap-second and UT1 checks on a pair (radians and days), and the place of a leap
+// second between its epochs.  A GPS-UTC step of one second is told once per run; UT1-UTC
+// of the second epoch is referred to the GPS-UTC of the first for the check of its
+// jump.  When the step lies inside the pair (records more than a day apart, or not at
+// 0h), the pair is cut at the step: for T before it, the values at the step
+// interpolated in the first epoch's time scale; from the step on, the values at the
+// step in the second epoch's scale.  GPS-UTC is then constant over the returned pair
+// and equal to the step itself on either side, whatever the spacing of the records;
+// UT1-UTC is interpolated across the step as across any other pair (zonal tides taken
+// out and put back).  With no such midnight between them, records a day apart or
+// closer take the step at the second record; farther apart, the step cannot be placed
+// and the run ends naming the file.
+void checkPair(const char* routine, double t, const std::string& file, double tpol[2], double x[2], double y[2],
+               double ut1[2], double gps[2]) {
   const std::string sr = std::string(" SR ") + routine + ": ";
   const double dd = std::round((gps[1] - gps[0]) * 86400.0);
   if (std::fabs(dd) > 1.0) {
@@ -100,6 +143,42 @@ void checkPair(const char* routine, double tpol[2], double ut1[2], double gps[2]
     fail({" ***" + sr + "INCONSISTENCY BETWEEN UT1-UTC AND GPS-UTC",
           m2::indent16() + "PROBABLY LEAP SECOND PROBLEM",
           m2::indent16() + "EPOCHS IN POLE FILE: " + m2::epochText(tpol[0], tpol[1])});
+  }
+  if (dd == 0.0) return;
+  double step = 0;
+  const bool placed = leapEpoch(tpol[0], tpol[1], step);
+  // Records a day apart or closer with no month's first 0h between them: the step is
+  // taken at the second record, as the records give it.
+  if (!placed && tpol[1] - tpol[0] <= 1.0 + 1e-9) return;
+  if (!placed) {
+    fail({" ***" + sr + "LEAP SECOND CANNOT BE PLACED BETWEEN POLE FILE RECORDS",
+          m2::indent16() + "GPS-UTC CHANGES BY" + m2::field("(F3.0)", dd) + " S BETWEEN THE RECORDS, WITH NO",
+          m2::indent16() + "SINGLE 0H UTC OF A MONTH'S FIRST DAY BETWEEN THEM",
+          m2::indent16() + "EPOCHS IN POLE FILE: " + m2::epochText(tpol[0], tpol[1]),
+          m2::indent16() + "POLE FILE: " + trimRight(file)});
+  }
+  if (step >= tpol[1]) return;  // the step at the second record: the pair as it is
+  const double q = (step - tpol[0]) / (tpol[1] - tpol[0]);
+  double tide0 = 0, tide1 = 0, tideStep = 0;
+  UT1TIDdays(tpol[0], tide0);
+  UT1TIDdays(tpol[1], tide1);
+  UT1TIDdays(step, tideStep);
+  const double xs = x[0] + q * (x[1] - x[0]), ys = y[0] + q * (y[1] - y[0]);
+  const double us = (ut1[0] - tide0) + q * ((ut1[1] - tide1) - (ut1[0] - tide0)) + tideStep;
+  if (t < step) {
+    tpol[1] = step;
+    x[1] = xs;
+    y[1] = ys;
+    ut1[1] = us;
+    gps[1] = gps[0];
+  } else {
+    tpol[0] = step;
+    x[0] = xs;
+    y[0] = ys;
+    ut1[0] = us + dd / 86400.0;
+    gps[0] = gps[0] + dd / 86400.0;
+    ut1[1] += dd / 86400.0;
+    gps[1] = gps[0];
   }
 }
 
@@ -313,6 +392,15 @@ void UT1TID(double t, double& dut1) {
   dut1 = sum / 10.0;
 }
 
+namespace {
+// UT1TID in days.
+void UT1TIDdays(double t, double& d) {
+  double ms = 0;
+  UT1TID(t, ms);
+  d = ms / 86400000.0;
+}
+}  // namespace
+
 void SUBPOL(int model, double t, double& dx, double& dy, double& dut1) {
   dx = dy = dut1 = 0.0;
   if (model == 1) return;
@@ -486,7 +574,7 @@ void GETPOL(double t, double tpol[2], double x[2], double y[2], double ut1[2], d
                  m2::indent16() + "POLE FILE: " + w.file,
                  m2::indent16() + "EPOCHS   : " + m2::epochText(tpol[0], tpol[1])});
   }
-  checkPair("GETPOL", tpol, ut1, gps);
+  checkPair("GETPOL", t, w.file, tpol, x, y, ut1, gps);
 }
 
 std::vector<std::string>& poleRequestNote() {
@@ -522,7 +610,7 @@ void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], do
     ut1[k] = p.ut1[k] / 86400.0;
     gps[k] = p.gps[k] / 86400.0;
   }
-  checkPair("GETPL1", tpol, ut1, gps);
+  checkPair("GETPL1", t, filnam, tpol, x, y, ut1, gps);
 }
 
 void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]) {

@@ -62,12 +62,19 @@ void CPOMOD(double t, double& dpsi, double& deps);
 // GETPOL: the two epochs of the pole file of keyword POLE around T,
 // TPOL[0] <= T < TPOL[1], from a window of up to 200 file epochs; X, Y in
 // radians, UT1, GPS in days (the second epoch referred to the GPS-UTC of the
-// first across a leap second); MODELS as RDPOLH gives them.
+// first across a leap second); MODELS as RDPOLH gives them.  A leap second
+// between two records that lies before the second record (0h UTC of the first
+// day of a month: records more than a day apart or not at 0h) cuts the pair
+// there: TPOL is then the first record and the leap second (T before it) or
+// the leap second and the second record, with the values interpolated at the
+// leap second, so that GPS-UTC over the pair is the one on T's side of it.
+// A GPS-UTC step that no such midnight lies in is taken at the second record
+// when the records are a day apart or closer, else it ends the run.
 void GETPOL(double t, double tpol[2], double x[2], double y[2], double ut1[2], double gps[2],
             int models[2]);
 
-// GETPL1: the same from the file FILNAM (32 characters), read from its start at
-// every call; MODELS may be null.
+// GETPL1: the same from the file FILNAM, read from its start at every call
+// (leap seconds between records placed as by GETPOL); MODELS may be null.
 void GETPL1(const std::string& filnam, double t, double tpol[2], double x[2], double y[2],
             double ut1[2], double gps[2], int* models = nullptr);
 

@@ -19,6 +19,7 @@
 #endif
 
 #include "diffeqfixture.h"
+#include "errorexact.h"
 #include "quoted.h"
 
 namespace {
@@ -70,7 +71,9 @@ std::function<double(double)> exactSolution(const std::string& type, int order) 
   if (type == "PLEMO_EXAMPLE")
     return [](double t) { return 1.0 + (t + 1.0) * (std::sin(std::hypot(1.0, t)) - std::sin(1.0)); };
   if (type == "dY/dt=cos(t)") return [](double t) { return std::sin(t); };
-  return [](double) { return 0.0; };  // ERROR_COLL
+  // ERROR_COLL with T0 0 and EQ = ORDER: eps from g's whole-number coefficients.
+  const tltest::Poly eps = tltest::integrateTwice(tltest::errorG(0, order));
+  return [eps](double t) { return static_cast<double>(tltest::evaluate(eps, t)); };
 }
 
 // Largest |TRIGHT| the options accept; EXP is bounded below by e^-t in the result file.
@@ -128,7 +131,8 @@ TEST_F(Accuracy, ListedErrorIsTheErrorAgainstIndependentSolutions) {
         const std::string label = type + " n " + std::to_string(c.order) + " degree " + std::to_string(degree) +
                                   " TRIGHT " + o.at("TRIGHT") + " ERROR_Q " + o.at("ERROR_Q");
         ASSERT_EQ(run(o), 0) << label << "\n" << out();
-        const auto exact = exactSolution(type, type == "LEGENDRE" ? degree : c.order);
+        const auto exact = exactSolution(
+            type, type == "LEGENDRE" ? degree : type == "ERROR_COLL" ? std::stoi(o.at("ERROR_Q")) : c.order);
         const std::vector<Record> recs = records();
         ASSERT_EQ(recs.size(), static_cast<std::size_t>(points)) << label;
         double size = 0;

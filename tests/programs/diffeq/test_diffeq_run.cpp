@@ -3,6 +3,7 @@
 #include <set>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "childrun.h"
+#include "programrun.h"
 #include "diffeqfixture.h"
 #include "keys.h"
 #include "testdata.h"
@@ -65,7 +67,9 @@ TEST_F(Run, AllProblemsAndEpochKinds) {
       EXPECT_EQ(records, 101) << c.type << " " << epochs[k];
     }
   }
-  // The collocation error vanishes when the equidistant epochs are the zeros of g.
+  // ERROR_COLL with T0 0 and EQ 10 (eps of degree 12) at degree 10: equidistant epochs are
+  // the zeros of g, so the collocation polynomial is 0 and its error the whole of -eps
+  // (eps(8) = 4736/93555 exactly); the other epochs give a polynomial near eps.
   for (const char* epoch : {"EQUIDISTANT", "CHEBYSHEV", "LEGENDRE"}) {
     auto opts = keys();
     opts["PROBLEM_TYP"] = "ERROR_COLL";
@@ -75,8 +79,19 @@ TEST_F(Run, AllProblemsAndEpochKinds) {
     int records = 0;
     const double e = maxError(&records);
     EXPECT_EQ(records, 11);
-    if (std::string(epoch) == "EQUIDISTANT") EXPECT_LT(e, 1e-15);
-    else EXPECT_GT(e, 1e-3);  // the error function itself
+    const std::string last = lines(result()).back();
+    EXPECT_EQ(last.substr(0, 20), "        8.0000000000");
+    std::string field = last.substr(20, 24);
+    field[field.find('D')] = 'E';
+    const double y = std::stod(field);
+    if (std::string(epoch) == "EQUIDISTANT") {
+      EXPECT_LT(std::fabs(y), 1e-15) << last;
+      EXPECT_EQ(last.substr(44), "       -0.5062262840D-01") << last;
+    } else {
+      EXPECT_NEAR(y, 4736.0 / 93555.0, 0.02) << last;
+      EXPECT_GT(e, 1e-5);
+      EXPECT_LT(e, 0.02);
+    }
   }
 }
 
@@ -121,13 +136,26 @@ TEST_F(Run, ReportAndResultLayouts) {
   EXPECT_EQ(l[48], "    Argument i   Solution (Num. Int)      Error");
   EXPECT_EQ(l[49], "");
   // Two lines per argument: component 1 (cos t) with its error under "Error", and component 2
-  // (-sin t), which is not compared.
-  ASSERT_EQ(l.size(), 56u);
+  // (-sin t), which is not compared; then the closing summary.
+  ASSERT_EQ(l.size(), 63u);
   EXPECT_EQ(l[50].substr(0, 34), "    0.000000 1    0.1000000000D+01");
   EXPECT_EQ(l[51].substr(0, 14), "    0.000000 2");
   EXPECT_EQ(l[52].substr(0, 34), "    1.000000 1    0.5403023059D+00");
   EXPECT_EQ(l[53], "    1.000000 2   -0.8414709848D+00");
   EXPECT_EQ(l[55], "    2.000000 2   -0.9092974268D+00");
+  EXPECT_EQ(l[56], "");
+  EXPECT_EQ(l[57], "");
+  EXPECT_EQ(l[58], " SUMMARY OF THE RUN");
+  EXPECT_EQ(l[59], " ------------------");
+  EXPECT_EQ(l[60], " RESULT FILE       : " + path("DIFFEQ.RES"));
+  EXPECT_EQ(l[61], " RESULT RECORDS    :          3");
+  // The largest |error| is the one at t = 1 (of the RESULT record there, without its sign).
+  EXPECT_EQ(l[62].substr(0, 21), " LARGEST |ERROR|   : ");
+  EXPECT_EQ(l[62].size(), 66u);
+  EXPECT_EQ(l[62].substr(38), " AT T =         1.0000000000");
+  const std::string errorAtOne = lines(result()).at(1).substr(44);
+  EXPECT_EQ(l[62].substr(21, 17).substr(l[62].substr(21, 17).find_first_not_of(' ')),
+            errorAtOne.substr(errorAtOne.find_first_not_of(" -")));
   // One RESULT record per argument: (F20.10,2D24.10); its error is the listing's.
   const auto r = lines(result());
   ASSERT_EQ(r.size(), 3u);
@@ -174,7 +202,7 @@ TEST_F(Run, ComparisonPointCounts) {
   // No comparison point: RESULT says so (no data line), so that no earlier table passes
   // for this run's.
   EXPECT_EQ(result(), " NO COMPARISON POINTS IN THIS RUN (POINTS_TABULAR 0)\n");
-  EXPECT_EQ(lines(out()).back(), "");
+  EXPECT_EQ(lines(out()).back(), " RESULT RECORDS    :          0");
   EXPECT_NE(out().find(" Number of Argument Values for Comparison=    0"), std::string::npos);
   opts["POINTS_TABULAR"] = "-4";
   ASSERT_EQ(run(opts), 1);
@@ -208,6 +236,33 @@ TEST_F(Run, OptionDecoding) {
             std::string::npos);
   EXPECT_EQ(out().find("READKEYS"), std::string::npos);
   EXPECT_LT(maxError(), 1e-13);
+  // LEGENDRE uses LEGENDRE_DEGREE only: INTEGRATION_ORDER equal to it, missing or blank
+  // gives the same results without the note, and is not among the keywords the run
+  // needs; a value that is no degree is refused all the same.
+  const std::string legendreResult = result();
+  for (const std::string order : {"6", "", " "}) {
+    SCOPED_TRACE("INTEGRATION_ORDER \"" + order + "\"");
+    opts["INTEGRATION_ORDER"] = order;
+    fresh();
+    std::filesystem::remove(path("DIFFEQ.RES"));
+    std::ofstream f(path("DIFFEQ.INP"));
+    for (const auto& [name, value] : opts)
+      if (name != "INTEGRATION_ORDER" || !order.empty()) f << name << " 1  \"" << value << "\"\n\n";
+    f.close();
+    tl::setCommandLine(std::vector<std::string>{path("DIFFEQ.INP")});
+    tl::keyReaderState().asked.clear();
+    ASSERT_EQ(tl::runProgram(tl::DIFFEQ), 0) << out();
+    EXPECT_EQ(result(), legendreResult);
+    EXPECT_EQ(out().find("SET TO DEGREE"), std::string::npos) << out();
+    EXPECT_EQ(out().find("READKEYS"), std::string::npos) << out();
+    const auto& asked = tl::keyReaderState().asked;
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), "INTEGRATION_ORDER"), asked.end());
+  }
+  opts["INTEGRATION_ORDER"] = "six";
+  EXPECT_EQ(run(opts), 1);
+  EXPECT_NE(out().find(" *** SR RDDFQR: An integer string is expected for keyword \"INTEGRATION_ORDER\"\n"),
+            std::string::npos)
+      << out();
   // BESSEL(1ST_ORDER) takes order 0 whatever BESSEL_POINTER says.
   opts = keys();
   opts["PROBLEM_TYP"] = "BESSEL(1ST_ORDER)";
@@ -500,6 +555,26 @@ TEST_F(Run, ErrorFunctionReport) {
     }
   }
   EXPECT_EQ(row, 20);
+  // Over a revolution the mean of r.r^(2k) is minus that of r'.r^(2k-1) (integration by
+  // parts of a periodic function; the mean over 200 equally spaced points keeps it to
+  // every printed digit): rows 2k and 2k-1 differ only in their signs, in every column,
+  // when Kepler's equation is solved to convergence.  Row 20 at e = 0.125 is 1705696.310
+  // (four fixed iterations gave 2114838.497).
+  std::vector<std::string> rows;
+  for (const auto& line : l)
+    if (line.size() == 3 + 6 * 18 + 3 && line.substr(3, 3) == " & ") rows.push_back(line);
+  ASSERT_EQ(rows.size(), 20u);
+  for (int k = 1; k <= 10; ++k) {
+    for (int c = 0; c < 6; ++c) {
+      std::string odd = rows[2 * k - 2].substr(6 + 18 * c, 15), even = rows[2 * k - 1].substr(6 + 18 * c, 15);
+      const std::size_t so = odd.find('-'), se = even.find('-');
+      EXPECT_NE(so == std::string::npos, se == std::string::npos) << odd << " " << even;
+      if (so != std::string::npos) odd[so] = ' ';
+      if (se != std::string::npos) even[se] = ' ';
+      EXPECT_EQ(odd, even) << "rows " << 2 * k - 1 << " and " << 2 * k << ", column " << c;
+    }
+  }
+  EXPECT_EQ(rows[19].substr(6 + 18 * 5), "    1705696.310 \\\\");
   // The comparison of problem 10 runs one unit beyond the interval when T0 = q - 2.
   opts["ERROR_T0"] = "2";
   ASSERT_EQ(run(opts), 0);
@@ -524,6 +599,51 @@ TEST_F(Run, ExampleInputFile) {
   const std::string listing = contents(path("OUT/DIFFEQ.OUT"));
   EXPECT_NE(listing.find(" TEST OF NUMERICAL INTEGRATION"), std::string::npos);
   EXPECT_EQ(listing.find("***"), std::string::npos);
+}
+
+// The closing summary is the last thing a run writes: a run killed at its last writes
+// (SIGKILL at a chosen record, TL_KILL_AT_WRITE) leaves its program output without it,
+// however complete the results it had written: before the last RESULT record, before the
+// last listing line, and before the summary itself.  The example input file (COS, 101
+// arguments) run as a child process in a copy of its root.
+TEST_F(Run, KilledRunLacksItsSummary) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir / "root";
+  fs::create_directories(root / "INP");
+  fs::create_directories(root / "OUT");
+  fs::copy_file(tltest::sourceDir() + "/examples/root/INP/DIFFEQ.INP", root / "INP" / "DIFFEQ.INP");
+  const tltest::RunOutcome complete = tltest::runProgram(root, "DIFFEQ");
+  ASSERT_EQ(complete.status, 0) << complete.text;
+  const std::vector<std::string> out = lines(contents((root / "OUT" / "DIFFEQ.OUT").string()));
+  const std::vector<std::string> res = lines(contents((root / "OUT" / "DIFFEQ.RES").string()));
+  ASSERT_EQ(res.size(), 101u);
+  const auto summary = std::find(out.begin(), out.end(), " SUMMARY OF THE RUN");
+  ASSERT_NE(summary, out.end());
+  // The summary's records: two empty lines, its heading and lines, the end of the file.
+  const long firstSummaryRecord = summary - out.begin() - 1;  // 1-based
+  EXPECT_EQ(out.end() - summary, 5);
+  EXPECT_EQ(out[firstSummaryRecord - 2].substr(0, 14), "   10.000000 1") << "the last listing line";
+  EXPECT_EQ(out.back().substr(0, 21), " LARGEST |ERROR|   : ");
+  const struct {
+    std::string stop;          // TL_KILL_AT_WRITE
+    std::size_t outLines, resLines;  // what the killed run leaves
+  } stops[] = {
+      {"DIFFEQ.RES:101", static_cast<std::size_t>(firstSummaryRecord - 2), 100},
+      {"DIFFEQ.OUT:" + std::to_string(firstSummaryRecord - 1), static_cast<std::size_t>(firstSummaryRecord - 2), 101},
+      {"DIFFEQ.OUT:" + std::to_string(firstSummaryRecord), static_cast<std::size_t>(firstSummaryRecord - 1), 101},
+  };
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.stop);
+    tltest::RunLimits limits;
+    limits.environment = {{"TL_KILL_AT_WRITE", s.stop}};
+    const tltest::RunOutcome killed = tltest::runProgram(root, "DIFFEQ", limits);
+    EXPECT_EQ(killed.signal, SIGKILL) << killed.text;
+    const std::vector<std::string> o = lines(contents((root / "OUT" / "DIFFEQ.OUT").string()));
+    const std::vector<std::string> r = lines(contents((root / "OUT" / "DIFFEQ.RES").string()));
+    EXPECT_EQ(o, std::vector<std::string>(out.begin(), out.begin() + s.outLines));
+    EXPECT_EQ(r, std::vector<std::string>(res.begin(), res.begin() + s.resLines));
+    EXPECT_EQ(std::find(o.begin(), o.end(), " SUMMARY OF THE RUN"), o.end());
+  }
 }
 
 // Faults while writing, the executable run as a child process: every failed write ends

@@ -344,7 +344,7 @@ TEST_F(Deqldy, BlockModelWinsOverTheDirectTermAtTheFirstSunlitEvaluation) {
 // and the field's GM and reference radius replace those of the constants; the
 // central term of that first evaluation still has the constants' GM.
 TEST_F(Deqldy, FirstEvaluationReadsTheFieldFileAndTakesItsConstants) {
-  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
   const std::string pot = dir_ + "/egm.pot";
   const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " + pot +
                           " 20 > /dev/null";

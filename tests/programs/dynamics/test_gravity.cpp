@@ -303,9 +303,9 @@ bool convertIcgem(const std::string& gfc, const std::string& out, int maxdeg,
 }
 
 TEST_F(GravityFile, ReadsConvertedIcgemField) {
-  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
   const std::string pot = "egm2008.pot";
-  ASSERT_TRUE(convertIcgem(gfc, pot, 999));
+  ASSERT_TRUE(convertIcgem(gfc, pot, 20));
   keyword("POTCOE", pot);
   Result r;
   r.status = run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
@@ -313,7 +313,7 @@ TEST_F(GravityFile, ReadsConvertedIcgemField) {
   EXPECT_EQ(r.ndeg, 20);
   EXPECT_EQ(r.gm, 3.986004415e14);
   EXPECT_EQ(r.ae, 6378136.3);
-  EXPECT_EQ(r.title, "  TEG EGM2008 zero tide (ICGEM file EGM2008_20.gfc, tide_free)");
+  EXPECT_EQ(r.title, "  TEG EGM2008 zero tide (ICGEM file EGM2008_90.gfc, tide_free)");
   // The file is tide free: C20 becomes EGM2008's published zero-tide value; the other
   // coefficients are those of the file.
   EXPECT_EQ(r.c[cindex(2, 0)], -0.484169317366974e-03);
@@ -325,10 +325,11 @@ TEST_F(GravityFile, ReadsConvertedIcgemField) {
 TEST_F(GravityFile, ConvertsFieldsToZeroTide) {
   auto icgem = [](const std::string& tideLine) {
     return "modelname EGM2008\nearth_gravity_constant 0.3986004415E+15\nradius 0.63781363E+07\n"
-           "norm fully_normalized\n" + tideLine +
+           "max_degree 2\nnorm fully_normalized\n" + tideLine +
            "end_of_head =====\n"
            "gfc 0 0 1.0e0 0.0e0\n"
            "gfc 2 0 -0.484165143790815e-03 0.0e0\n"
+           "gfc 2 1 0.0e0 0.0e0\n"
            "gfc 2 2 0.243938357328313e-05 -0.140027370385934e-05\n";
   };
   struct Case {
@@ -375,8 +376,9 @@ TEST_F(GravityFile, ConvertsFieldsToZeroTide) {
 TEST_F(GravityFile, TimeVariableFieldKeepsItsStaticPart) {
   file("tv.gfc",
        "modelname TV\nearth_gravity_constant 0.3986004415E+15\nradius 0.63781363E+07\n"
-       "norm fully_normalized\ntide_system zero_tide\nformat icgem2.0\n"
+       "max_degree 2\nnorm fully_normalized\ntide_system zero_tide\nformat icgem2.0\n"
        "key n m C S sigC sigS t0 t1 period\nend_of_head =====\n"
+       "gfc 2 1 0.0 0.0 0 0\n"
        "gfc 2 2 0.243938357328313e-05 -0.140027370385934e-05 0 0\n"
        "gfct 2 0 -0.484165e-03 0.0 0 0 20050101.0000 20100101.0000\n"
        "trnd 2 0 1.0e-11 0.0 0 0 20050101.0000 20100101.0000\n"

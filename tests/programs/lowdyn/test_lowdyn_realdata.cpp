@@ -233,7 +233,7 @@ class LowdynGnss : public LowdynRunTest, public ::testing::WithParamInterface<Gn
   // skipped when a file is absent.
   void multiGnssDay(std::string& sp3) {
     TL_SHARED_FILE_OR_SKIP(file, "sp3/principia_COD0MGXFIN_20181260000_01D_05M_ORB.SP3");
-    TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_20.gfc");
+    TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
     if (!std::filesystem::exists(TL_MODELS_DATA_DIR "/pole.dat") || !std::filesystem::exists(TL_MODELS_DATA_DIR "/de200.eph"))
       GTEST_SKIP() << "no pole or DE200 file (tools/make-test-data.sh)";
     std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -280,7 +281,8 @@ TEST_F(LowdynTimeAxis, TabularFilesAreMergedByTheirRecordsInAnyOrder) {
 // A precise orbit file labelled UTC, one epoch a second from 2016-12-31 23:50:00 to
 // 2017-01-01 00:10:00 UTC, holds 23:59:60, the leap second of the pole file's GPS-UTC
 // (17 s before, 18 s after): every epoch is read, the leap second once, and the orbit
-// fits at the SP3 rounding.  Second 60 elsewhere (a GPS-labelled file, or a UTC file
+// fits at the SP3 rounding, with the same residuals (to a few mm) from a pole file whose records lie
+// days apart around the leap second.  Second 60 elsewhere (a GPS-labelled file, or a UTC file
 // on a day without a leap second) stays refused.
 TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
   constexpr double gm = 3.986004418e14, deg = M_PI / 180.0, day = 57753.0;  // 2016-12-31
@@ -336,20 +338,39 @@ TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
     std::ofstream f(path(name.c_str()));
     for (const std::string& l : lines) f << l << "\n";
   };
+  // Pole files of the same C04 values with fewer records around the leap second, as
+  // users thin them: every fifth day (records on 2016-12-30 and 2017-01-04), and the
+  // daily file without 2016-12-31 to 2017-01-02.  GPS-UTC steps at the leap second
+  // itself in both, so the fit is the daily file's.
+  const auto thinned = [&](const std::string& name, const std::function<bool(int)>& keep) {
+    std::vector<std::string> lines = linesOf(path("pole.dat"));
+    std::ofstream f(path(name.c_str()));
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      if (k < 6 || keep(41317 + static_cast<int>(k) - 6)) f << lines[k] << "\n";
+  };
+  thinned("pole5.dat", [](int mjd) { return mjd % 5 == 2; });
+  thinned("polegap.dat", [](int mjd) { return mjd < 57753 || mjd > 57755; });
   struct Case {
     const char* what;
     const char* timeSystem;
     int year;  // of the labels of 2016-12-31
     bool fits;
+    const char* pole;
   };
-  const Case cases[] = {{"UTC across the leap second of 2016", "UTC", 2016, true},
-                        {"GPS labels with second 60", "GPS", 2016, false},
-                        {"UTC with second 60 on 2015-12-31, no leap second", "UTC", 2015, false}};
+  const Case cases[] = {{"UTC across the leap second of 2016", "UTC", 2016, true, "pole.dat"},
+                        {"the same with a pole file of every fifth day", "UTC", 2016, true, "pole5.dat"},
+                        {"the same with three days around it removed", "UTC", 2016, true, "polegap.dat"},
+                        {"GPS labels with second 60", "GPS", 2016, false, "pole.dat"},
+                        {"UTC with second 60 on 2015-12-31, no leap second", "UTC", 2015, false, "pole.dat"}};
+  std::vector<std::vector<double>> dailyResiduals;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    keys["POLE"] = {"pole.dat"};
+    writeInput();
     write("UTC.SP3", c.timeSystem, c.year);
     if (HasFatalFailure()) return;
     keys["PREFIL"] = {"UTC.SP3"};
+    keys["POLE"] = {c.pole};
     resetModels();
     writeInput();
     clearOut();
@@ -368,6 +389,18 @@ TEST_F(LowdynTimeAxis, AUtcFileHoldsSecondSixtyAtALeapSecondOnly) {
     std::printf("%s: %zu epochs, RMS R/S/W %.3f %.3f %.3f mm\n", c.what, n, rms[0] * 1e3, rms[1] * 1e3, rms[2] * 1e3);
     EXPECT_EQ(labels.size(), n);
     for (int k = 0; k < 3; ++k) EXPECT_LT(rms[k], 0.45e-3) << "component " << k;
+    // The residuals of every epoch those of the daily pole file within a few millimetres
+    // (UT1-UTC interpolated over days instead of one moves them by about 1 mm; a second
+    // of GPS-UTC off at the leap second would move them by kilometres).
+    std::vector<std::vector<double>> res;
+    for (const std::string& l : linesOf(path("RESIDU.RES")))
+      if (numbers(l).size() >= 8) res.push_back(numbers(l));
+    if (dailyResiduals.empty()) dailyResiduals = res;
+    ASSERT_EQ(res.size(), dailyResiduals.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < res.size(); ++k)
+      for (int j = 0; j < 3; ++j) worst = std::max(worst, std::fabs(res[k][5 + j] - dailyResiduals[k][5 + j]));
+    EXPECT_LT(worst, 5e-3);
   }
 }
 

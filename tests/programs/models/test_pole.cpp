@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "m2_fixture.h"
+#include "m2util.h"
 
 namespace {
 
@@ -539,3 +541,158 @@ TEST_F(Pole, MonthOutsideTheYearCarriesOver) {
   EXPECT_TRUE(messages().empty()) << messages();
 }
 }  // namespace
+
+namespace {
+
+// The lines of the made pole file: header (6 lines) and records, each with its MJD.
+struct MadeFile {
+  std::vector<std::string> header;
+  std::vector<std::pair<double, std::string>> records;
+};
+MadeFile readMade(const std::string& path) {
+  MadeFile f;
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 6 && std::getline(in, line); ++i) f.header.push_back(line);
+  for (int n = 0; std::getline(in, line); ++n) f.records.push_back({41317.0 + n, line});
+  return f;
+}
+std::string joined(const MadeFile& f, const std::function<bool(double)>& keep) {
+  std::string s;
+  for (const std::string& l : f.header) s += l + "\n";
+  for (const auto& r : f.records)
+    if (keep(r.first)) s += r.second + "\n";
+  return s;
+}
+
+}  // namespace
+
+// GPS-UTC steps at the leap second itself whatever the spacing of the records: the made
+// C04 pole file thinned to every fifth day, and with the three days around each leap
+// second removed, gives the daily file's GPS-UTC at every hour of the six days around
+// each of its 27 leap seconds (every five hours), by either reader, and UT1-UTC continuous across the step
+// (one second exactly between the values just before and at the step).
+TEST_F(Pole, SparseRecordsPlaceTheLeapSecondAtItsMidnight) {
+  const std::string pole = m2test::dataFile("pole.dat");
+  if (pole.empty()) GTEST_SKIP() << "pole file not made (python3-astropy missing)";
+  const MadeFile made = readMade(pole);
+  std::vector<double> leaps;  // MJD of the first record after each step
+  for (std::size_t k = 1; k < made.records.size(); ++k)
+    if (made.records[k].second.substr(46, 3) != made.records[k - 1].second.substr(46, 3))
+      leaps.push_back(made.records[k].first);
+  ASSERT_EQ(leaps.size(), 27u);
+  struct Case {
+    const char* what;
+    std::function<bool(double)> keep;
+  };
+  const Case cases[] = {
+      {"every fifth day", [](double mjd) { return std::fmod(mjd, 5.0) == 2.0; }},
+      {"three days removed at each leap second", [&](double mjd) {
+         for (double l : leaps)
+           if (mjd >= l - 1.0 && mjd <= l + 1.0) return false;
+         return true;
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tl::poleState().reset();
+    writeFile("sparse.dat", joined(made, c.keep));
+    const std::string sparse = dir_ + "/sparse.dat";
+    setKeys({{"POLE", sparse}});
+    int told = 0;
+#ifdef TL_SANITIZED_BUILD
+    const int every = 13;  // hours between probes
+#else
+    const int every = 5;
+#endif
+    for (double l : leaps) {
+      for (int h = -72; h < 72; h += every) {
+        const double t = l + h / 24.0;
+        // The daily file's values: GPS-UTC of the record of the day, UT1-UTC along the
+        // line between the records of the day and the next (one second added across
+        // the step).
+        const double day = std::floor(t);
+        const auto& rec0 = made.records.at(static_cast<std::size_t>(day - 41317.0)).second;
+        const auto& rec1 = made.records.at(static_cast<std::size_t>(day - 41316.0)).second;
+        const double gd = std::stod(rec0.substr(46, 3));
+        const double u0 = std::stod(rec0.substr(35, 9));
+        const double u1 = std::stod(rec1.substr(35, 9)) - (std::stod(rec1.substr(46, 3)) - gd);
+        const double ud = u0 + (t - day) * (u1 - u0);
+        double x, y, u, g, x1, y1, u1s, g1;
+        tl::POLVAL(t, 0, x, y, u, g);
+        tl::POLVL1(sparse, t, 0, x1, y1, u1s, g1);
+        ASSERT_NEAR(g * 86400.0, gd, 1e-9) << tl::m2::epochText(t);
+        ASSERT_NEAR(g1 * 86400.0, gd, 1e-9) << tl::m2::epochText(t);
+        // Five-day linear interpolation of UT1: within 5 ms of the daily values.
+        EXPECT_NEAR(u * 86400.0, ud, 5e-3) << tl::m2::epochText(t);
+        EXPECT_NEAR(u1s * 86400.0, u * 86400.0, 1e-12);
+        EXPECT_NEAR(x1, x, 1e-15);
+      }
+      double u0, u1, x, y, g0, g1;
+      tl::POLVAL(l - 1e-7, 0, x, y, u0, g0);
+      tl::POLVAL(l, 0, x, y, u1, g1);
+      EXPECT_NEAR((u1 - u0) * 86400.0, (g1 - g0) * 86400.0, 1e-6);
+      EXPECT_NEAR(std::fabs(g1 - g0) * 86400.0, 1.0, 1e-9);
+      ++told;
+    }
+    EXPECT_EQ(told, 27);
+  }
+}
+
+// A step in GPS-UTC that no 0h UTC of a month's first day lies in (records four days
+// apart in the middle of a month) cannot be placed: refused naming the file; records a
+// day apart keep it at the second record; a step between records at noon is placed at
+// the midnight between them.
+TEST_F(Pole, LeapSecondBetweenRecordsIsPlacedOrRefused) {
+  std::string s = header() + dateRecord(2000, 1, 10, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+                  dateRecord(2000, 1, 14, 0, 0.1, 0.2, 1.3, 14) + "\n";
+  writeFile("mid.dat", s);
+  setKeys({{"POLE", "${D}/mid.dat"}});
+  double x, y, u, g;
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51553.5, 0, x, y, u, g); }), 2);
+  EXPECT_EQ(messages(), "\n ### SR GETPOL: LEAP SECOND DETECTED\n"
+                        "                EPOCHS IN POLE FILE: 2000-01-10 00:00:00  2000-01-14 00:00:00\n\n"
+                        "\n *** SR GETPOL: LEAP SECOND CANNOT BE PLACED BETWEEN POLE FILE RECORDS\n"
+                        "                GPS-UTC CHANGES BY 1. S BETWEEN THE RECORDS, WITH NO\n"
+                        "                SINGLE 0H UTC OF A MONTH'S FIRST DAY BETWEEN THEM\n"
+                        "                EPOCHS IN POLE FILE: 2000-01-10 00:00:00  2000-01-14 00:00:00\n"
+                        "                POLE FILE: " + dir_ + "/mid.dat\n\n");
+  clearMessages();
+  tl::poleState().reset();
+  // The same step between records a day apart: taken at the second record, as the
+  // records give it.
+  s = header() + dateRecord(2000, 1, 10, 0, 0.1, 0.2, 0.3, 13) + "\n" +
+      dateRecord(2000, 1, 11, 0, 0.1, 0.2, 1.3, 14) + "\n";
+  writeFile("daily.dat", s);
+  setKeys({{"POLE", "${D}/daily.dat"}});
+  EXPECT_EQ(exitCode([&] { tl::POLVAL(51553.5, 0, x, y, u, g); }), -1) << messages();
+  EXPECT_NEAR(g * 86400.0, 13.0, 1e-9);
+  clearMessages();
+  tl::poleState().reset();
+  // Noon records on 2005-12-31 and 2006-01-01 around the leap second of 2006 (13 -> 14 s).
+  s = header() + dateRecord(2005, 12, 31, 12, 0.1, 0.2, -0.66, 13) + "\n" +
+      dateRecord(2006, 1, 1, 12, 0.1, 0.2, 0.34, 14) + "\n";
+  writeFile("noon.dat", s);
+  const std::string noon = dir_ + "/noon.dat";
+  setKeys({{"POLE", noon}});
+  const double midnight = 53736.0;  // 2006-01-01
+  struct Probe {
+    double t, gps;
+  } probes[] = {{midnight - 0.25, 13}, {midnight - 1e-6, 13}, {midnight, 14}, {midnight + 0.25, 14}};
+  for (const Probe& p : probes) {
+    tl::POLVAL(p.t, 0, x, y, u, g);
+    EXPECT_NEAR(g * 86400.0, p.gps, 1e-9) << p.t;
+    double x1, y1, u1, g1;
+    tl::POLVL1(noon, p.t, 0, x1, y1, u1, g1);
+    EXPECT_NEAR(g1 * 86400.0, p.gps, 1e-9) << p.t;
+    EXPECT_NEAR(u1, u, 1e-15) << p.t;
+    // UT1-UTC: -0.66 s at noon, 0 s/day drift, one second more after the step.
+    double tide = 0;
+    tl::UT1TID(p.t, tide);
+    double tideA = 0, tideB = 0;
+    tl::UT1TID(midnight - 0.5, tideA);
+    tl::UT1TID(midnight + 0.5, tideB);
+    const double q = (p.t - (midnight - 0.5));
+    const double smooth = (-0.66 - tideA / 1000) + q * ((0.34 - 1.0 - tideB / 1000) - (-0.66 - tideA / 1000));
+    EXPECT_NEAR(u * 86400.0, smooth + tide / 1000 + (p.gps - 13), 1e-9) << p.t;
+  }
+}
