@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -449,6 +450,45 @@ std::string resolvedPath(const std::string& path) {
   return resolved(path, broken);
 }
 
+namespace {
+
+// The name of the write probe number N of the process PID of this computer:
+// ".tl_write_probe_" PID "_" N, then "@" and hostTag() where the tag names this computer.
+std::string probeName(int pid, int n) {
+  const std::string tag = hostTag();
+  return ".tl_write_probe_" + std::to_string(pid) + "_" + std::to_string(n) + (tag.empty() ? "" : "@" + tag);
+}
+
+// A run killed between making its probe and removing it leaves the probe behind: the
+// probes in DIR that processes of this computer left when they ended (or the caller's own
+// process number, left by an earlier process) are removed.  Probes of running processes,
+// of other computers and without a host tag stay.
+void removeDeadProbes(const std::string& dir) {
+  const std::string tag = hostTag();
+  if (tag.empty()) return;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string head = ".tl_write_probe_", end = "@" + tag;
+  const int own = processId();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= head.size() + end.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+      continue;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - end.size());
+    const std::size_t sep = middle.find('_');
+    if (sep == 0 || sep == std::string::npos || middle.find_first_not_of("0123456789_") != std::string::npos ||
+        sep + 1 >= middle.size() || middle.find('_', sep + 1) != std::string::npos || sep > 9)
+      continue;
+    const int pid = std::atoi(middle.substr(0, sep).c_str());
+    if (pid <= 0) continue;
+    if (pid == own || !processExists(pid)) (void)::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 bool resultWritable(const std::string& path, int& errorCode) {
   errorCode = 0;
   bool broken = false;
@@ -499,8 +539,8 @@ bool resultWritable(const std::string& path, int& errorCode) {
     return false;
   }
   static int probes = 0;
-  const std::string probe = (dir == "/" ? std::string() : dir) + "/.tl_write_probe_" + std::to_string(::getpid()) +
-                            "_" + std::to_string(++probes);
+  removeDeadProbes(dir);
+  const std::string probe = (dir == "/" ? std::string() : dir) + "/" + probeName(processId(), ++probes);
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     errorCode = errno;

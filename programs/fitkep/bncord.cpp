@@ -44,8 +44,10 @@ struct Geometry {
 
 // Steps 2 and 3: the table's defaults on the program output (and the console) and,
 // in the dialogue, new limits if wanted (an item left empty keeps the value shown,
-// exactly, also in metres).  False when the input ended.
-bool tableLimits(BncordState& st, bool planet, int AUTO) {
+// exactly, also in metres).  False when the input ended, or when after a table of too
+// many points (EXCEEDED) the user keeps the limits that made it: that table cannot be
+// made, and asking again would repeat the question without end.
+bool tableLimits(BncordState& st, bool planet, int AUTO, bool exceeded) {
   fitkepFree(UNITNR.LUOUT, "");
   fitkepFree(UNITNR.LUOUT, "DEFAULTS FOR TABLE OF B(R)-VALUES:");
   const std::string layout = planet ? "(' TABLE START=',F12.6,' END=',F12.6,' INTERVAL=',F8.3)"
@@ -67,7 +69,10 @@ bool tableLimits(BncordState& st, bool planet, int AUTO) {
     fitkepReadFailure("SR BNDCORD", "READ    ", -1);
     return false;
   }
-  if (answer != 'Y' && answer != 'y') return true;
+  if (answer != 'Y' && answer != 'y') {
+    if (exceeded) fitkepFree(6, "NO TABLE: THE LIMITS KEPT GIVE MORE POINTS THAN THE TABLE HOLDS");
+    return !exceeded;
+  }
   fitkepFree(6, "RMIN,RMAX,H=");
   const double shown[3] = {st.start / f, st.end / f, st.step / f};
   std::vector<double> v(shown, shown + 3);
@@ -180,15 +185,22 @@ bool rootTable(BncordState& st, const Geometry& g, int MAXPNT, int AUTO, int& NB
   st.end = planet ? 3.0 : 80000000.0;
   st.start = std::trunc(rmin / st.step) * st.step;
   std::vector<int> rootPoint;
+  bool exceeded = false;
   for (;;) {
-    if (!tableLimits(st, planet, AUTO)) return false;
+    if (!tableLimits(st, planet, AUTO, exceeded)) return false;
     // Step 4: number of points.  A negative interval from a start above the end
     // gives a descending table; a count of zero or below gives no points (and so
     // no root).  Only a zero (or unreadable) interval has no count at all.
     const double count = (st.end - st.start) / st.step + 1.0;
     NB = !std::isfinite(count) || count >= 2e9 ? MAXPNT + 1 : (count < 1.0 ? 0 : static_cast<int>(count));
-    if (NB > MAXPNT) {
+    exceeded = NB > MAXPNT;
+    if (exceeded) {
+      // On the console too: the user who typed the limits is told why the defaults come
+      // again (an interval of 0 gives no table at all).
       fitkepWrite(UNITNR.LUERR, "(//' ** SR BNCORD: MAXPNT EXCEEDED:',I5//)", {MAXPNT});
+      if (UNITNR.LUERR != 6) fitkepWrite(6, "(//' ** SR BNCORD: MAXPNT EXCEEDED:',I5//)", {MAXPNT});
+      fitkepFree(6, "THE TABLE HOLDS AT MOST " + std::to_string(MAXPNT) +
+                        " POINTS: ENTER A START, END AND INTERVAL (NOT 0) THAT GIVE FEWER");
       continue;
     }
     tabulate(st, g, NB, BARG, BVAL, rootPoint);

@@ -328,13 +328,15 @@ void startRun(FitkepRun& run) {
   DEFCON();
   FitkepOptions& opt = run.opt;
   RDFTKX(opt);
-  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : "SATELLITE"};
+  const std::set<std::string> tags = {opt.mode == 1 ? "PLANET" : opt.CCD_MODE == 1 ? "SATELLITE_CCD" : "SATELLITE"};
   // Every run writes each of its results (endOfRun writes those the run did not reach),
   // and a result is opened only when its table is written, after others: the keywords
   // of its files, results too, are demanded once the options are read.
   const RunFiles files(fitkepFileTable(), tags);
   checkRunFiles(files);
-  checkFileKeywords(files);
+  // Every file the mode reads (the JPL ephemeris of the satellite mode's perturbations
+  // too) before a result is emptied.
+  checkInputFiles(files);
   demandResultNames();
   // The dialogue is held on the console: without it the run cannot go on.  In
   // automatic mode the console only repeats what the result files hold.
@@ -564,10 +566,12 @@ Step improvementStep(FitkepRun& run) {
 const FileTable& fitkepFileTable() {
   // Tags: PLANET (PLA_SAT M_PLANET): the observatory list and the ET-UT table of the
   // minor-planet observations; SATELLITE: the station coordinates, their
-  // eccentricities and the datum of the satellite observations.
+  // eccentricities and the datum of the satellite observations; SATELLITE_CCD (with
+  // CCD_MODE 1): the stations from the CCD software's station file (STACOO).
   static const FileTable table(
-      "FITKEP", {"PLANET", "SATELLITE"},
-      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"), inputRow("STACOO", {"PLANET"}),
+      "FITKEP", {"PLANET", "SATELLITE", "SATELLITE_CCD"},
+      {inputRow("CONST"), inputRow("JPLEPH"), inputRow("POLE"), inputRow("OBSFIL"),
+       inputRow("STACOO", {"PLANET", "SATELLITE_CCD"}),
        inputRow("ET-UT", {"PLANET"}), inputRow("COORD", {"SATELLITE"}), inputRow("ECCENT", {"SATELLITE"}),
        inputRow("DATUM", {"SATELLITE"}), resultRow("RESIDU"), resultRow("ELEFIL"), resultRow("B_FUNC")});
   return table;

@@ -10,6 +10,8 @@ namespace tl {
 
 namespace {
 constexpr double kDeg = 360.0 / 6.283185307179586476925;
+// The epoch of osculation of a minor planet's elements, MJD in dynamical time.
+const char* const kOsculationEpoch = "(' EPOCH OF OSCULATION (MJD, TT):',F20.9/)";
 
 // The element block with P (and A) in the format PFORMAT; A carries a deviation when
 // ADEV.
@@ -40,6 +42,9 @@ void writeListing(const ImprovementReport& r, const FitkepObservations& OBS) {
                       "'/' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
                       "' # ITERATIONS  =',I4/)",
               {r.nused / 2, r.rms, fitkepTimeSpan(OBS), time, r.iterations});
+  // A minor planet's elements osculate at the epoch of the first boundary observation
+  // (dynamical time): the listing states it, as the element file does.
+  if (r.planet) fitkepWrite(lu, kOsculationEpoch, {r.T0});
   if (r.parabola) {
     fitkepWriteElements(lu,
                         "(' P    =',D20.10,' +/-',D20.10,1X,A4/' I    =',F20.7,' +/-',F20.7,' (DEG)'/"
@@ -76,7 +81,10 @@ void writeListing(const ImprovementReport& r, const FitkepObservations& OBS) {
 void writeElementFile(const ImprovementReport& r) {
   const int lf = fitkepOpenResult("ELEFIL", r.routine);
   fitkepWrite(lf, "(A80/' ',76('-')/)", {r.title});
-  if (r.fileFar) fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {r.T0});
+  if (r.fileFar)
+    fitkepWrite(lf, "(' REFERENCE EPOCH (MJD):',F20.9/)", {r.T0});
+  else if (r.planet)
+    fitkepWrite(lf, kOsculationEpoch, {r.T0});
   fitkepWriteElements(lf, elementLayout(r.fileFar ? "F20.6" : "F20.10", r.aDeviation), elementValues(r, r.file),
                       r.withoutDeviation, r.held);
   fitkepConditionalNote(lf, r.held, r.conditionalOn);

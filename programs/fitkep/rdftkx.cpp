@@ -120,16 +120,6 @@ void RDFTKX(FitkepOptions& o) {
   pl.reset();
   int errors = 0;
   o.mode = choiceOption("PLA_SAT", errors) == 0 ? 1 : 2;
-  if (o.mode == 1) {
-    static const char* const planets[9] = {"INC_MERCURY", "INC_VENUS",  "INC_EARTH",  "INC_MARS", "INC_JUPITER",
-                                           "INC_SATURN",  "INC_URANUS", "INC_NEPTUN", "INC_PLUTO"};
-    for (int k = 0; k < 9; ++k)
-      if (integerOption(planets[k], errors) == 1) pl.PLALIST[pl.NPLA++] = k + 1;
-  } else {
-    pl.PLALIST[0] = integerOption("INC_OBLATE", errors);
-    pl.PLALIST[1] = integerOption("INC_MOON", errors);
-    pl.PLALIST[2] = integerOption("INC_SUN", errors);
-  }
   o.NSELE = integerOption("INC_NSELE", errors);
   o.METHOD = choiceOption("CIRC_THREE", errors) == 0 ? 1 : 3;
   if (o.METHOD == 3) {
@@ -141,6 +131,8 @@ void RDFTKX(FitkepOptions& o) {
     static const char* const autos[5] = {"AUTO_FOBS", "AUTO_LOBS", "AUTO_IMPRV", "AUTO_MARKS", "AUTO_CIRC"};
     int bad = 0;
     for (int k = 0; k < 5; ++k) {
+      // The marks are reset (or not) before an improvement with perturbations only.
+      if (k == 3 && o.AUTOV[2] != 1) continue;
       const int before = errors;
       o.AUTOV[k] = integerOption(autos[k], errors);
       if (k < 2 && errors != before) ++bad;
@@ -154,6 +146,20 @@ void RDFTKX(FitkepOptions& o) {
       table().reportRule("AUTO_FOBS", v.empty() ? std::string() : v.front(),
                          "AT LEAST 1: WITH AUTO_LOBS 0 (THE LAST OBSERVATION) THE WINDOW STARTS AT AUTO_FOBS");
       ++errors;
+    }
+  }
+  // The perturbations act in the improvement with perturbations only: an automatic
+  // run without it (AUTO_IMPRV 0) does not read them.
+  if (!(o.AUTO == 1 && o.AUTOV[2] != 1)) {
+    if (o.mode == 1) {
+      static const char* const planets[9] = {"INC_MERCURY", "INC_VENUS",  "INC_EARTH",  "INC_MARS", "INC_JUPITER",
+                                             "INC_SATURN",  "INC_URANUS", "INC_NEPTUN", "INC_PLUTO"};
+      for (int k = 0; k < 9; ++k)
+        if (integerOption(planets[k], errors) == 1) pl.PLALIST[pl.NPLA++] = k + 1;
+    } else {
+      pl.PLALIST[0] = integerOption("INC_OBLATE", errors);
+      pl.PLALIST[1] = integerOption("INC_MOON", errors);
+      pl.PLALIST[2] = integerOption("INC_SUN", errors);
     }
   }
   // The one option FITKEP may do without: absent, it is 0 (no message: the run

@@ -99,12 +99,14 @@ void fault(const std::vector<std::string>& lines, const std::string& keyword, lo
   EXITRC(2);
 }
 
-void decodingError(const std::string& line) {
+// A keyword line whose name or count cannot be read: the input file and the line with
+// its number LINENUMBER, in the layout of the reader's other refusals.
+void decodingError(const std::string& line, long lineNumber) {
   // The name as far as it can be read (a fault of a system file's keyword is not held back).
   const FreeItems it = splitFree(line, 1);
-  fault({"", "*** SR READKEYS: Error decoding keyword line",
-         "                 panel: " + trimRight(keyReaderState().inputFile),
-         "                 line : " + trimRight(line), ""},
+  const std::string indent(18, ' ');
+  fault({"", " *** SR READKEYS: Error decoding keyword line", indent + "panel: " + trimRight(keyReaderState().inputFile),
+         indent + "line " + std::to_string(lineNumber) + ": " + trimRight(line), ""},
         it.items.empty() ? std::string() : it.items[0].text);
 }
 
@@ -198,10 +200,11 @@ std::string valueOfLine(const std::string& line, bool keywordLine) {
 }
 
 // Name and count of a keyword line; false (after the decoding error) when they cannot be read.
-bool decodeKeywordLine(const std::string& line, std::string& name, long long& count) {
+// LINENUMBER: the line's number in the file.
+bool decodeKeywordLine(const std::string& line, std::string& name, long long& count, long lineNumber) {
   FreeItems it = splitFree(line, 2);
   if (it.items.size() < 2 || it.items[0].null || !freeInteger(it.items[1], count)) {
-    decodingError(line);
+    decodingError(line, lineNumber);
     return false;
   }
   name = it.items[0].text;
@@ -240,7 +243,7 @@ void readInputFile(const std::string& fileName) {
   for (std::string line = RDLINE(lu, 1); !isEof(line); line = RDLINE(lu, 1)) {
     std::string name;
     long long n = 0;
-    if (!decodeKeywordLine(line, name, n)) continue;
+    if (!decodeKeywordLine(line, name, n, FileUnits::instance().lineNumber(lu))) continue;
     ++nkeys;
     // The value lines are passed over whatever they hold (a value line may begin
     // with EOF).  A count beyond what the file can hold is refused in the second
@@ -264,7 +267,7 @@ void readInputFile(const std::string& fileName) {
        line = readSignificantLine(lu, 1, whole)) {
     std::string name;
     long long n = 0;
-    if (!decodeKeywordLine(line, name, n)) continue;
+    if (!decodeKeywordLine(line, name, n, FileUnits::instance().lineNumber(lu))) continue;
     t_key key;
     key.name = cut(name, kName);
     key.line = FileUnits::instance().lineNumber(lu);
@@ -287,7 +290,7 @@ void readInputFile(const std::string& fileName) {
         // A count of 1 with nothing behind it has no value to read.
         const FreeItems it = splitFree(line, 3);
         if (CNTCHR("\"", line, first) <= 2 && it.items.size() < 3 && !it.slash) {
-          decodingError(line);
+          decodingError(line, keyLine);
           continue;
         }
         key.value[0] = cut(valueOfLine(line, true), kLine);
@@ -492,9 +495,12 @@ void raiseReaderRefusal() {
   KeyReaderState& st = keyReaderState();
   st.deferRefusals = false;
   if (st.refusal.empty()) return;
-  // The console has the report already (fault).
+  // The console has the report already (fault); the message file has it, and so has a
+  // separate program output (ERRMRG 0), which holds nothing else of the run.
   if (UNITNR.LUERR != 6)
     for (const std::string& l : st.refusal) writeLine(UNITNR.LUERR, l);
+  if (UNITNR.LUOUT != 6 && UNITNR.LUOUT != UNITNR.LUERR)
+    for (const std::string& l : st.refusal) writeLine(UNITNR.LUOUT, l);
   if (st.refusalSize >= 0) ALCERR(1, "keys(ikey)%value", {st.refusalSize}, "readkeys");
   EXITRC(2);
 }

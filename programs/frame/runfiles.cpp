@@ -1,6 +1,7 @@
 #include "runfiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +140,11 @@ FileRow resultRow(const std::string& keyword, std::vector<std::string> when) {
 
 FileRow mayBeAbsent(FileRow row) {
   row.keywordMayBeAbsent = true;
+  return row;
+}
+
+FileRow required(FileRow row) {
+  row.required = true;
   return row;
 }
 
@@ -389,15 +395,60 @@ void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWr
       if (row.keyword == "SYSINP" || row.keyword == "SYSOUT" || row.keyword == "SYSERR") continue;
       if (row.keywordMayBeAbsent || !FileTable::active(row, files.tags()) || notWritten.count(row.keyword) != 0)
         continue;
-      // Asked for as the run's readers ask: READKEYS reports a missing one.
-      if (!KEYEXI(row.keyword)) {
+      // Asked for as the run's readers ask: READKEYS reports a missing one.  The
+      // list reader (gtfile) asks for the column keywords of a list as well.
+      std::vector<std::string> keywords = {row.keyword};
+      if (row.use == FileUse::Input)
+        for (int n = 2; n <= row.columns; ++n)
+          for (const char* part : {"_EXT_COL_", "_PTH_COL_"}) keywords.push_back(row.keyword + part + std::to_string(n));
+      for (const std::string& k : keywords) {
+        if (KEYEXI(k)) continue;
         std::vector<std::string> values;
         int irc = 0;
-        READKEYS(row.keyword, values, irc);
+        READKEYS(k, values, irc);
       }
     }
   }
   CKKEYS();
+}
+
+void checkInputFiles(const RunFiles& files) {
+  checkFileKeywords(files);
+  const FileTable* table = currentFileTable();
+  if (!table) return;
+  // The rows whose files the run reads for certain (a row whose reader asks for its
+  // keyword where the options need the file is left to that reader).
+  std::set<std::string> checked;
+  for (const FileRow& row : table->rows()) {
+    if (row.use != FileUse::Input || row.keywordMayBeAbsent || row.keyword == "SYSINP" ||
+        !FileTable::active(row, files.tags()))
+      continue;
+    checked.insert(row.keyword);
+    if (!row.required) continue;
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, row.keyword, name, irc);
+  }
+  // Tried without a unit: a file the run holds open already (the JPL ephemeris) stays
+  // as it is.
+  for (const RunFile& in : files.inputs()) {
+    if (!in.read || in.name.empty() || checked.count(in.keyword.substr(0, in.keyword.find(' '))) == 0) continue;
+    std::error_code ec;
+    int err = 0;
+    if (std::filesystem::is_directory(in.name, ec)) {
+      err = EISDIR;
+    } else {
+      errno = 0;
+      std::ifstream probe(in.name, std::ios::binary);
+      if (!probe) err = errno != 0 ? errno : ENOENT;
+    }
+    if (err == 0) continue;
+    const std::string indent(16, ' ');
+    writeMessage({"", " *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED",
+                  indent + "INPUT     : " + in.keyword + "  " + in.name, indent + "REASON    : " + platform::errorText(err),
+                  indent + "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED", ""});
+    EXITRC(2);
+  }
 }
 
 void claimResults(const RunFiles& files, const std::set<std::string>& notWritten) {

@@ -36,6 +36,9 @@ struct FileRow {
   // where the options need the file (a required file then ends the run naming the
   // keyword), or takes no file (a file the panels do not offer).
   bool keywordMayBeAbsent = false;
+  // The run cannot do without the file where it reads it: a blank name is refused
+  // before any result is claimed (checkInputFiles), as the reader would refuse it.
+  bool required = false;
 };
 
 // Row builders.
@@ -44,6 +47,8 @@ FileRow inputRow(const std::string& keyword, std::vector<std::string> when = {},
 FileRow resultRow(const std::string& keyword, std::vector<std::string> when = {});
 // ROW, whose keyword is asked for by its reader only (keywordMayBeAbsent).
 FileRow mayBeAbsent(FileRow row);
+// ROW, whose file a run that reads it cannot do without (required).
+FileRow required(FileRow row);
 
 // The file keywords of one program.  The system files SYSINP (input), SYSOUT and
 // SYSERR (results) are rows of every table.
@@ -180,7 +185,20 @@ void checkRunFiles(const RunFiles& files);
 // reported missing: else CKKEYS ends the run.  A keyword that names no file (a blank
 // value) is present; whether a blank result name is allowed is the writer's to say
 // (a required one through GTFLNA with flag 1).
+// The keywords of the columns of a file list the run reads (LIST_EXT_COL_n and
+// LIST_PTH_COL_n) are demanded with the list's.
 void checkFileKeywords(const RunFiles& files, const std::set<std::string>& notWritten = {});
+
+// checkInputFiles: the input files of FILES that the run reads, checked before any
+// result is claimed or emptied (a run that writes a work file while it reads its
+// observations checks them before that): the name of a required row (FileRow::required)
+// must not be blank (GTFLNA's " *** SR GTFLNA: File name not found or blank"), and every
+// file named must open for reading: else " *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT
+// BE OPENED", then 16 blanks and "INPUT     : " keyword and name, "REASON    : " the
+// system's reason and "THE RUN ENDS BEFORE ANY RESULT FILE IS OPENED OR EMPTIED".  Each
+// ends the run with EXITRC(2).  First checkFileKeywords.  Rows whose reader asks for
+// their keyword where the options need the file (keywordMayBeAbsent) are left to it.
+void checkInputFiles(const RunFiles& files);
 
 // claimResults: the results of FILES are claimed for this run, once its options and
 // observations are read and checked and before it computes: every one is locked

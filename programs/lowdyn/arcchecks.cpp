@@ -195,7 +195,7 @@ void checkSatelliteArcs(const LowdynOptions& o, std::vector<SatObservations>& sa
       check.arcsLeftOut.push_back(shortArcLeftOut(o, files, so, dropped[d], arcs));
     checkArcParameters(o, so.svn, arcs, static_cast<int>(epochs.size()), epochs.data());
     // The sigmas of a PPD file are its observations' weights (the other files' are reset).
-    const bool ppd = o.est.tabsp3 != 1 && o.est.tabsp3 != 2;
+    const bool ppd = o.ephorb == 2 && o.est.tabsp3 != 1 && o.est.tabsp3 != 2;
     std::vector<double> sigmas;
     for (const Observation& ob : so.obs) sigmas.push_back(ob.sigma);
     checkArcObservations(o, so.svn, arcs, types.data(), so.sensor, ppd ? sigmas.data() : nullptr);

@@ -29,7 +29,22 @@ using namespace ldyrefusal;
 
 // Column N (2 or 3) of the first file of the list MISCFIL as the readers build it:
 // blank when the list or that column is empty.
+// The keywords KEYWORDS a check is about to read, demanded first: a missing one is
+// named as missing (READKEYS and CKKEYS end the run), not blamed on the option that
+// asked for its file.
+void demandKeywords(const std::vector<std::string>& keywords) {
+  for (const std::string& k : keywords) {
+    if (KEYEXI(k)) continue;
+    std::vector<std::string> v;
+    int irc = 0;
+    READKEYS(k, v, irc);
+  }
+  CKKEYS();
+}
+
+// Column N of the first file of MISCFIL (its keywords demanded).
 std::string miscFile(int n) {
+  demandKeywords({"MISCFIL", "MISCFIL_EXT_COL_" + std::to_string(n), "MISCFIL_PTH_COL_" + std::to_string(n)});
   const std::vector<std::vector<std::string>> rows = gtfileRows("MISCFIL", 3);
   return rows.empty() ? std::string() : trimRight(rows.front()[static_cast<std::size_t>(n - 1)]);
 }
@@ -109,6 +124,14 @@ void checkCombinations(const LowdynOptions& o) {
     ephemerisCombinations(o);
     return;
   }
+  // The estimated pulses are written to STOCHP: a run that sets them up needs its name
+  // (without it the pulses would be estimated and lost).
+  if (e.stopul == 1) {
+    demandKeywords({"STOCHP"});
+    std::string name;
+    int irc = 0;
+    GTFLNA(1, "STOCHP", name, irc);
+  }
   // Calibration of accelerometer data that are not used: the partials vanish and the
   // printed values mean nothing.
   for (const auto& [on, key] : {std::pair<int, const char*>{e.offAcc, "OFF_ACC"}, {e.sclAcc, "SCL_ACC"}})
@@ -167,9 +190,10 @@ void checkCombinations(const LowdynOptions& o) {
   for (const OrbitFileSwitch& s : orbitFileSwitches()) {
     if (o.*s.on != 1) continue;
     const std::string file = orbitFileOfSwitch(s.keyword);
+    demandKeywords({file});
     std::string name;
     int irc = 1;
-    if (KEYEXI(file)) GTFLNA(0, file, name, irc);
+    GTFLNA(0, file, name, irc);
     if (irc == 0 && name.find_first_not_of(' ') != std::string::npos) continue;
     refuse(s.keyword, {std::string(s.what) + " IS ASKED FOR, BUT KEYWORD " + file + " NAMES NO FILE"}, "ALLOWED: ",
            "0, OR A FILE NAME FOR KEYWORD " + file);

@@ -457,8 +457,10 @@ void LOWDYN() {
   const RunFiles files(lowdynFileTable(), lowdynFileTags(o));
   checkRunFiles(files);
   // The keywords of the files of this mode, also the optional ones (JPLEPH, OTIDES,
-  // ...), and of every result the mode writes, before any of them is read.
-  checkFileKeywords(files);
+  // ...), and of every result the mode writes, and every file the mode reads, before
+  // any of them is read: the tabular modes write their work file TABAUX while they
+  // read the observations.
+  checkInputFiles(files);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
   if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
   if (o.ephorb == 1) ephemerisMode(o);

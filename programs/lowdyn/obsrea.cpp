@@ -238,6 +238,9 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     st.names = {station};
     GETSTA(st, GETSTA_MAXSTA, &asker);
     if (obs.epoch.empty()) {
+      // The object of the first observation, whole (the rows below hold its first 8
+      // characters): the title names it from column 33.
+      obs.title = padTo(" ORBIT DETERMINATION FOR OBJECT " + trimRight(rec.object), 80);
       for (const std::string& l :
            {std::string(), std::string(), trimRight(obs.title), std::string(), dateLine, " " + std::string(76, '-'),
             std::string(), std::string("  OBSERVATIONS"), std::string("  ------------"), std::string(),

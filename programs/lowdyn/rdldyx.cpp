@@ -345,13 +345,18 @@ void readGravityField(LowdynOptions& o) {
     if (f.potLimN >= 2 && std::min(f.potLimM, f.potLimN) > f.upperM)
       breaksRule("POT_LIM_M", "AT MOST UPPER_M = " + std::to_string(f.upperM) + " (THE FIELD INTEGRATED)");
   }
+  // The limits replace the list: POT_IND and POT_IND_NM are read without them only.
+  if (f.potLim == 1) return;
   f.potInd = readI4("POT_IND");
   if (f.potInd == 1) readCoefficientList(f, inField);
 }
 
 // The force model's switches and values: third bodies, tides, relativity, the
-// accelerometer, drag and radiation-pressure ratios (m**2/kg) and coefficients, and
-// (without accelerometer data) RPR0, ROCKIV, AIRDRAG and ALBEDO.  Given: O.ephorb,
+// accelerometer, (without accelerometer data) RPR0, ROCKIV, AIRDRAG and ALBEDO, and
+// the drag and radiation-pressure ratios (m**2/kg) and coefficients of the forces
+// that use them: DRAG_* with air drag (AIRDRAG 1, or NGR_ACC 1, whose gaps in the
+// accelerometer data the drag model fills), RPR_* with the direct radiation pressure
+// (RPR0 1) or the albedo (ALBEDO 1, or NGR_ACC 1 likewise).  Given: O.ephorb,
 // O.frc.sattyp; returned in O.frc.
 void readForceModel(LowdynOptions& o) {
   ForceOptions& f = o.frc;
@@ -360,19 +365,24 @@ void readForceModel(LowdynOptions& o) {
   f.tides = readInt("TIDES");
   f.genrel = readInt("GENREL");
   f.ngrAcc = readInt("NGR_ACC");
-  f.dragAmRatio = readReal("DRAG_AM_RATIO", f.dragAmRatio);
-  f.dragCoeffC = readReal("DRAG_COEFF_C", f.dragCoeffC);
-  f.dragSolar = readReal("DRAG_SOLAR", f.dragSolar);
-  f.dragMag = readReal("DRAG_MAG", f.dragMag);
-  f.rprAmRatio = readReal("RPR_AM_RATIO", f.rprAmRatio);
-  f.rprCoeffC = readReal("RPR_COEFF_C", f.rprCoeffC);
-  if (f.ngrAcc != 0) return;
-  f.rpr0 = readInt("RPR0");
-  // The block model of navigation satellites: never for a low satellite (whose
-  // SATTYP has already set it to 0).
-  f.rockiv = (o.ephorb == 2 && f.rpr0 != 1 && !lowSatellite(o)) ? readInt("ROCKIV") : 0;
-  f.airdrag = readInt("AIRDRAG");
-  f.albedo = readInt("ALBEDO");
+  if (f.ngrAcc == 0) {
+    f.rpr0 = readInt("RPR0");
+    // The block model of navigation satellites: never for a low satellite (whose
+    // SATTYP has already set it to 0).
+    f.rockiv = (o.ephorb == 2 && f.rpr0 != 1 && !lowSatellite(o)) ? readInt("ROCKIV") : 0;
+    f.airdrag = readInt("AIRDRAG");
+    f.albedo = readInt("ALBEDO");
+  }
+  if (f.airdrag == 1 || f.ngrAcc != 0) {
+    f.dragAmRatio = readReal("DRAG_AM_RATIO", f.dragAmRatio);
+    f.dragCoeffC = readReal("DRAG_COEFF_C", f.dragCoeffC);
+    f.dragSolar = readReal("DRAG_SOLAR", f.dragSolar);
+    f.dragMag = readReal("DRAG_MAG", f.dragMag);
+  }
+  if (f.rpr0 == 1 || f.albedo == 1 || f.ngrAcc != 0) {
+    f.rprAmRatio = readReal("RPR_AM_RATIO", f.rprAmRatio);
+    f.rprCoeffC = readReal("RPR_COEFF_C", f.rprCoeffC);
+  }
 }
 
 // The a-priori sigma (RMS_APRIORI, positions only: the angles of mode 3 take one
@@ -418,10 +428,12 @@ void readVariational(LowdynOptions& o) {
   f.stepVar = readReal("STEP_VAR", f.stepVar);
 }
 
-// The kind of the orbit files (TABSP3: 1 SP3, 2 TAB, 4 PPD) and, for PPD files, the
-// sigma ratios and smallest sigmas (m).  Returned in O.
+// The kind of the orbit files of the position mode (TABSP3: 1 SP3, 2 TAB, 4 PPD) and,
+// for PPD files, the sigma ratios and smallest sigmas (m); the angle mode reads its own
+// files (OBSFIL) and none of these.  Returned in O.
 void readObservationFiles(LowdynOptions& o) {
   EstimationOptions& e = o.est;
+  if (o.ephorb != 2) return;
   e.tabsp3 = textCode("TABSP3", {1, 2, 4}, 4);
   if (e.tabsp3 != 4) return;
   o.rmsRatio[0] = readReal("RMS_RATIO_1", o.rmsRatio[0]);
@@ -447,8 +459,9 @@ void readArcs(LowdynOptions& o) {
   }
   e.field25 = 0;
   e.numIterOdet = readInt("NUM_ITER_ODET");
-  e.newArcGap = readInt("NEW_ARC_GAP", e.newArcGap);
+  // Arcs are cut at gaps of the position mode only: the angle mode fits one arc.
   if (o.ephorb == 2) {
+    e.newArcGap = readInt("NEW_ARC_GAP", e.newArcGap);
     e.newArcAfter = readInt("NEW_ARC_AFTER", e.newArcAfter);
   } else {
     e.newArcAfter = e.newArcGap = 10000000;
@@ -459,7 +472,8 @@ void readArcs(LowdynOptions& o) {
   e.estDrag = readInt("ESTDRAG");
   e.screenObs = readInt("SCREEN_OBS", e.screenObs);
   e.offsetEstimate = readInt("OFFSET_ESTIMATE");
-  e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap);
+  // The gap that starts a new set of offsets, where offsets are estimated.
+  if (e.offsetEstimate == 1) e.newOffsetGap = readInt("NEW_OFFSET_GAP", e.newOffsetGap);
 }
 
 // The empirical accelerations (RSW_DYX and the six switches) and the scales of the
@@ -605,7 +619,7 @@ void checkOptions(const LowdynOptions& o) {
   }
   // A drag scale cannot be estimated from a drag that is zero: its partials vanish and
   // the normal equations are singular.
-  if (e.estDrag == 1) {
+  if (e.estDrag == 1 && (f.airdrag == 1 || f.ngrAcc != 0)) {
     if (!positive(f.dragAmRatio)) breaksRule("DRAG_AM_RATIO", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
     if (!positive(f.dragCoeffC)) breaksRule("DRAG_COEFF_C", "GREATER THAN 0 WHEN THE DRAG SCALE IS ESTIMATED (ESTDRAG 1)");
   }

@@ -264,6 +264,10 @@ void Setnor::screeningScale(const SetnorArc& arc, int first, const std::vector<d
     }
   double sigma = kept > 0 ? std::sqrt(sum / (dim * static_cast<double>(kept))) : 0.0;
   if (!angles) sigma = std::max(sigma, arc.resolution);
+  // Angles: the scale is held to the residuals' listed digit (0.01"), so that a fit
+  // without noise (a scale near 0) neither rejects nor marks a direction whose residuals
+  // read 0.00 0.00: 3.5 times the scale reaches sqrt(2) times half that digit.
+  if (angles) sigma = std::max(sigma, 0.005 / 3.5 / ARCSEC);
   sigscr_ = std::sqrt(dim) * sigma;
 }
 
@@ -279,7 +283,7 @@ void Setnor::listAngleResidual(const SetnorObs& obs, const double res[3], double
   if (mode3Header_) {
     mode3Header_ = false;
     put(UNITNR.LUOUT,
-        "(//' Residuals in Right Ascension and Decination'/' -------------------------------------------'/"
+        "(//' Residuals in Right Ascension and Declination'/' --------------------------------------------'/"
         "'   Time (MJD)     RA*cos(DE)          DE')");
   }
   ++mode3Row_;

@@ -282,8 +282,10 @@ put("fitkepopts", "satellite.inp", options(
     [("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "1"), ("INC_MOON", "0"), ("INC_SUN", "1"),
      ("INC_NSELE", "0"), ("CIRC_THREE", "BOUNDARY_VALUE"), ("ANALYTICAL_NUMERICAL", "NUMERICAL"), ("PARABOLIC_SOLUTION", "1"),
      ("AUTO_MODE", "0"), ("CCD_MODE", "0")]))
-put("fitkepopts", "bad_integer.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "yes")]))
-put("fitkepopts", "integer_beyond_int.inp", options([("PLA_SAT", "SATELLITE"), ("INC_OBLATE", "4294967297")]))
+# (The perturbing bodies are read after the options that decide whether they act.)
+head = [("PLA_SAT", "SATELLITE"), ("INC_NSELE", "0"), ("CIRC_THREE", "CIRCULAR_ORBIT"), ("AUTO_MODE", "0")]
+put("fitkepopts", "bad_integer.inp", options(head + [("INC_OBLATE", "yes")]))
+put("fitkepopts", "integer_beyond_int.inp", options(head + [("INC_OBLATE", "4294967297")]))
 
 # FITKEP's ET-UT table (1X,F6.1,F8.2,2X,I1): a heading and three years; a year written with an exponent.
 put("etut", "table.dat", "Delta T\n 2000.0   63.83  0\n 2001.0   64.09  0\n 2002.5   64.30  0\n")

@@ -390,6 +390,41 @@ TEST(Platform, LeftoverTemporaryFilesOfEndedSavesOfThisComputerAreRemoved) {
   EXPECT_EQ(readAll(file), QByteArray("new"));
 }
 
+// The write probe a run makes to learn that a new result can be written, left behind by a
+// run killed between making and removing it: the next check in that folder removes the
+// probes of ended processes of this computer, and keeps those of running processes,
+// of other computers and without a host tag.
+TEST(Platform, WriteProbesOfEndedProcessesOfThisComputerAreRemoved) {
+  if (tp::hostTag().empty()) GTEST_SKIP() << "the host name does not identify this computer";
+  QTemporaryDir tmp;
+  const QString ended = QString::number(tltest::endedProcessId());
+  const QString host = QString::fromStdString(tp::hostTag());
+  const struct {
+    QString name;
+    bool removed;
+  } cases[] = {
+      {".tl_write_probe_" + ended + "_1@" + host, true},
+      {".tl_write_probe_" + ended + "_17@" + host, true},
+      {".tl_write_probe_1_1@" + host, false},  // init runs
+      {".tl_write_probe_" + ended + "_1@other-host", false},
+      {".tl_write_probe_" + ended + "_1", false},
+      {".tl_write_probe_" + ended + "_1@x" + host, false},
+      {".tl_write_probe_x" + ended + "_1@" + host, false},
+      {"RESULT.OUT", false},
+  };
+  auto touch = [](const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly);
+  };
+  for (const auto& c : cases) ASSERT_TRUE(touch(tmp.path() + "/" + c.name)) << c.name.toStdString();
+  int error = 0;
+  EXPECT_TRUE(tp::resultWritable((tmp.path() + "/NEW.RES").toStdString(), error)) << error;
+  for (const auto& c : cases) EXPECT_EQ(QFile::exists(tmp.path() + "/" + c.name), !c.removed) << c.name.toStdString();
+  // The check's own probe is gone, and no result was made.
+  EXPECT_EQ(entries(tmp.path()).size(), 6);
+  EXPECT_FALSE(QFile::exists(tmp.path() + "/NEW.RES"));
+}
+
 // A name so long that the temporary name would pass the 255 bytes of a file name: the
 // temporary name is cut, and its leftovers are still found.
 TEST(Platform, TemporaryNamesOfLongFileNames) {

@@ -151,8 +151,13 @@ TEST_F(FirstOrbit, CircularOrbitReportAndTwoBodyImprovementOf11234) {
   for (std::string f; fields >> f;) ++nf;
   EXPECT_EQ(nf, 7);
   const auto ele = lines(path("elefil.dat"));
-  ASSERT_GE(ele.size(), 10u);
-  EXPECT_EQ(ele[3].substr(0, 8), " P    = ");
+  ASSERT_GE(ele.size(), 12u);
+  // The epoch the elements osculate at: the first boundary observation's, in TT.
+  char epoch[32];
+  std::snprintf(epoch, sizeof epoch, "%20.9f", tref);
+  EXPECT_EQ(ele[3], std::string(" EPOCH OF OSCULATION (MJD, TT):") + epoch) << ele[3];
+  EXPECT_EQ(ele[5].substr(0, 8), " P    = ");
+  EXPECT_NE(console().find(" EPOCH OF OSCULATION (MJD, TT):"), std::string::npos);
   EXPECT_NE(console().find(" ORBIT DETERMINATION WITHOUT PERTURBATIONS"), std::string::npos);
 }
 
@@ -212,6 +217,16 @@ TEST_F(FirstOrbit, TypedTablesOfTheCircularOrbit) {
   EXPECT_EQ(r.nb, 41);
   EXPECT_EQ(r.barg[0], 1.0);
   EXPECT_NEAR(r.radius, asc.radius, 1e-6);
+  // Keeping the limits of a refused table makes no table: the routine returns (status 1,
+  // back to the window question) after saying so, not the same question without end.
+  r = bncord("y\n1.0,3.0,0\nn\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find("NO TABLE: THE LIMITS KEPT GIVE MORE POINTS THAN THE TABLE HOLDS"), std::string::npos)
+      << r.console;
+  std::size_t asked = 0;
+  for (std::size_t p = r.console.find("NEW DEFAULTS ?"); p != std::string::npos; p = r.console.find("NEW DEFAULTS ?", p + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << r.console;
 }
 
 // Fixed e and per after a circular orbit: iterated to convergence with e = per = 0,

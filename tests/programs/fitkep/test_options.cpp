@@ -1,4 +1,5 @@
 // FITKEP options (RDFTKX).
+#include <algorithm>
 #include <set>
 
 #include "fitkepfixture.h"
@@ -12,7 +13,7 @@ TEST_F(Options, MinorPlanetWithJupiterAndSaturnAndAutoAnswers) {
   setKeys({{"PLA_SAT", "M_PLANET"}, {"INC_MERCURY", "0"}, {"INC_VENUS", "0"}, {"INC_EARTH", "0"},
            {"INC_MARS", "0"}, {"INC_JUPITER", "1"}, {"INC_SATURN", "1"}, {"INC_URANUS", "0"},
            {"INC_NEPTUN", "0"}, {"INC_PLUTO", "0"}, {"INC_NSELE", "1"}, {"CIRC_THREE", "CIRCULAR_ORBIT"},
-           {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "47"}, {"AUTO_IMPRV", "0"},
+           {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "47"}, {"AUTO_IMPRV", "1"},
            {"AUTO_MARKS", "1"}, {"AUTO_CIRC", "0"}, {"CCD_MODE", "1"}});
   tl::FitkepOptions o;
   tl::RDFTKX(o);
@@ -26,6 +27,26 @@ TEST_F(Options, MinorPlanetWithJupiterAndSaturnAndAutoAnswers) {
   EXPECT_EQ(o.AUTOV[3], 1);
   EXPECT_EQ(o.CCD_MODE, 1);
   EXPECT_NE(console().find("Running in CCD-Software controlled mode."), std::string::npos);
+}
+
+// An automatic run without the improvement with perturbations (AUTO_IMPRV 0) reads
+// neither the perturbing bodies of either mode nor AUTO_MARKS: it runs without them.
+TEST_F(Options, WithoutPerturbationsTheirKeywordsAreNotRead) {
+  for (const char* mode : {"M_PLANET", "SATELLITE"}) {
+    SCOPED_TRACE(mode);
+    setKeys({{"PLA_SAT", mode}, {"INC_NSELE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "1"},
+             {"AUTO_FOBS", "1"}, {"AUTO_LOBS", "30"}, {"AUTO_IMPRV", "0"}, {"AUTO_CIRC", "0"}});
+    out_.str("");
+    tl::keyReaderState().asked.clear();
+    tl::FitkepOptions o;
+    EXPECT_EQ(exitCode([&] { tl::RDFTKX(o); }), -1) << console();
+    EXPECT_EQ(console().find("not found"), std::string::npos) << console();
+    const std::vector<std::string>& asked = tl::keyReaderState().asked;
+    for (const char* k : {"INC_MERCURY", "INC_JUPITER", "INC_PLUTO", "INC_OBLATE", "INC_MOON", "INC_SUN", "AUTO_MARKS"})
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), k), 0) << k;
+    EXPECT_EQ(tl::fitkepPlanets().NPLA, 0);
+    EXPECT_EQ(o.AUTOV[3], 0);
+  }
 }
 
 TEST_F(Options, SatelliteWithBoundaryValueMethod) {
@@ -140,7 +161,7 @@ TEST_F(Options, EveryKeywordReadHasARow) {
   std::set<std::string> read;
   const std::vector<std::vector<std::pair<std::string, std::string>>> modes = {
       {{"PLA_SAT", "M_PLANET"}, {"CIRC_THREE", "BOUNDARY_VALUE"}, {"AUTO_MODE", "1"}, {"AUTO_FOBS", "1"},
-       {"CCD_MODE", "0"}},  // optional by design: read where the input file holds it
+       {"AUTO_IMPRV", "1"}, {"CCD_MODE", "0"}},  // optional by design: read where the input file holds it
       {{"PLA_SAT", "SATELLITE"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}, {"AUTO_MODE", "0"}},
   };
   for (const auto& m : modes) {

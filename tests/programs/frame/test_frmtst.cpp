@@ -214,9 +214,9 @@ TEST_F(Frmtst, BadInputFiles) {
   // A keyword line that cannot be decoded.
   std::string inp = file("BAD.INP", "SYSOUT 1 \"x\"\n\nLINES two \"2\"\n");
   EXPECT_EQ(1, run({inp}));
-  EXPECT_EQ("\n*** SR READKEYS: Error decoding keyword line\n"
-            "                 panel: " + inp + "\n"
-            "                 line : LINES two \"2\"\n\n",
+  EXPECT_EQ("\n *** SR READKEYS: Error decoding keyword line\n"
+            "                  panel: " + inp + "\n"
+            "                  line 3: LINES two \"2\"\n\n",
             console);
   // An unresolved reference in a file name.
   inp = file("REF.INP", "SYSOUT 1 \"${NOWHERE}/x.out\"\n");

@@ -278,8 +278,10 @@ TEST_F(Readkeys, DecodingErrorsEndTheRun) {
     std::string path = input(std::string("GOOD 1 \"g\"\n\n   ") + bad + "   \n");
     int status = run([] { values("GOOD"); });
     EXPECT_EQ(1, status) << bad;
-    EXPECT_EQ(std::string("\n*** SR READKEYS: Error decoding keyword line\n                 panel: ") + path +
-                  "\n                 line : " + bad + "\n\n",
+    // The line's number in the file (a blank line before it), as the reader's other
+    // refusals give it.
+    EXPECT_EQ(std::string("\n *** SR READKEYS: Error decoding keyword line\n                  panel: ") + path +
+                  "\n                  line 3: " + bad + "\n\n",
               out())
         << bad;
     EXPECT_FALSE(unitOpen(UNITNR.LU999));

@@ -230,7 +230,23 @@ TEST_F(RunFilesTest, EveryResultIsCheckedBeforeAnyFileIsEmptied) {
        {"RECORD TOO LONG", "FILE NAME : /dev/zero"}},
       // An input that cannot be opened: the keyword and the reason in words.
       {"FITKEP", "FITKEP.INP", {{"OBSFIL", "${TL}/GEN/NOSUCH.MPC"}},
-       {"OPEN FAILED", "KEYWORD   : OBSFIL", "REASON    : No such file or directory"}},
+       {" *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED", "INPUT     : OBSFIL  ./GEN/NOSUCH.MPC",
+        "REASON    : No such file or directory"}},
+      // The satellite mode's JPL ephemeris (the Moon and the Sun), tried before its
+      // results are emptied.
+      {"FITKEP", "FITKEP.INP_SA", {{"JPLEPH", "${TL}/GEN/NOSUCH.EPH"}},
+       {" *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED", "INPUT     : JPLEPH  ./GEN/NOSUCH.EPH"}},
+      // The tabular mode writes its work file TABAUX (here in OUT, holding an earlier
+      // run's text) as it reads the observations: the model files are tried before
+      // (the tabular file named is never read).
+      {"LOWDYN", "LOWDYN.INP",
+       {{"TABSP3", "TAB"}, {"TABFILL", "${TL}/GEN/S3A.SP3"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."},
+        {"TABAUX", "${TL}/OUT/LOWDYN.AUX"}, {"POLE", " "}},
+       {" *** SR GTFLNA: File name not found or blank", "Keyword:  POLE"}},
+      {"LOWDYN", "LOWDYN.INP",
+       {{"TABSP3", "TAB"}, {"TABFILL", "${TL}/GEN/S3A.SP3"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."},
+        {"TABAUX", "${TL}/OUT/LOWDYN.AUX"}, {"OTIDES", "${TL}/GEN/NOSUCH.OTD"}},
+       {" *** SR CKINPF: AN INPUT FILE OF THE RUN CANNOT BE OPENED", "INPUT     : OTIDES  ./GEN/NOSUCH.OTD"}},
   };
   for (const Case& c : cases) {
     std::string label = std::string(c.program) + " " + c.inputFile;

@@ -84,8 +84,8 @@ TEST_F(Opnsys, ErrmrgWithoutSyserrEndsTheRun) {
 }
 
 // A fault of the input file met while the system files are opened is told on the console
-// at once and, once they are open, in the message file; the program output is started
-// anew.  A fault in the keywords that name the system files ends the run at once, the
+// at once and, once they are open, in the message file and the program output, which
+// are started anew.  A fault in the keywords that name the system files ends the run at once, the
 // earlier files as they were.
 TEST_F(Opnsys, AFaultOfTheInputFileIsWrittenIntoTheNewMessageFile) {
   const std::string system = env() + key("SYSOUT", "${D}/PGM.OUT") + key("ERRMRG", "0") + key("SYSERR", "${D}/PGM.ERR");
@@ -96,7 +96,7 @@ TEST_F(Opnsys, AFaultOfTheInputFileIsWrittenIntoTheNewMessageFile) {
       {system + "OTHER 1 \"cut", " *** SR READKEYS: Value not closed by its quote\n", true},
       {"OTHER 1 \"cut\n" + system, " *** SR READKEYS: Value not closed by its quote\n", true},
       {system + "LIST 3\n  \"a\"\n", " *** SR READKEYS: Keyword block cut short by the end of the file\n", true},
-      {"TRIGHT 10.0\n" + system, "*** SR READKEYS: Error decoding keyword line\n", true},
+      {"TRIGHT 10.0\n" + system, " *** SR READKEYS: Error decoding keyword line\n", true},
       {system + "LONG 1 \"" + std::string(300, 'l') + "\"\n", " *** SR READKEYS: Value beyond column 255 of its line\n",
        true},
       {system + "HUGE 999999999\n", " *** SR READKEYS: Value count beyond the lines of the file\n", true},
@@ -115,7 +115,9 @@ TEST_F(Opnsys, AFaultOfTheInputFileIsWrittenIntoTheNewMessageFile) {
     EXPECT_NE(std::string::npos, out().find(c.message)) << c.text << "\n" << out();
     if (c.inMessageFile) {
       EXPECT_NE(std::string::npos, contents(errPath()).find(c.message)) << c.text << "\n" << contents(errPath());
-      EXPECT_EQ("", contents(outPath())) << c.text;
+      // The separate program output (ERRMRG 0) holds the refusal, and nothing of before.
+      EXPECT_NE(std::string::npos, contents(outPath()).find(c.message)) << c.text << "\n" << contents(outPath());
+      EXPECT_EQ(std::string::npos, contents(outPath()).find("old output")) << c.text;
     } else {
       EXPECT_EQ("old output\n", contents(outPath())) << c.text;
       EXPECT_EQ("old messages\n", contents(errPath())) << c.text;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -352,7 +353,29 @@ struct ModeCase {
   std::vector<std::string> without;
   std::vector<std::pair<std::string, std::string>> values;  // values changed as well
   std::string refusedNaming;                                  // "": the run computes
+  std::vector<std::pair<std::string, std::string>> files = {};  // made below the root first: path, content
 };
+
+// The station file of the camera software (CCD_MODE 1) for the stations of the satellite
+// example, with the coordinates of its COORD file (GEN/FITKEP.CRD).
+std::string ccdStationFile() {
+  const struct {
+    int number;
+    const char* name;
+    const char* xyz;
+  } stations[] = {{1, "ZIMMERWALD", "    4331283.5570  567549.8750  4633140.3510"},
+                  {2, "WETTZELL", "    4075578.3850  931852.8900  4801570.1540"},
+                  {3, "GRAZ-LUSTBUEHEL", "    4194426.5300 1162694.0110  4647246.6140"}};
+  std::string text = "% stations of the camera software\n";
+  for (const auto& st : stations) {
+    char number[16], name[32];
+    std::snprintf(number, sizeof number, "%5d", st.number);
+    std::snprintf(name, sizeof name, "%-15s", st.name);
+    text += std::string("\\begin{Station_coordinate}\n  % station\n  number {") + number + "}\n  ident {" + name +
+            "}\n  xyz {" + st.xyz + "}\n  ell {        0.00000      0.00000      0.0}\n\\end{Station_coordinate}\n";
+  }
+  return text;
+}
 
 // The keywords each mode or option reads are those it uses: left out (or given any value,
 // TRIGHT of ERROR_COLL) the others change nothing, and every result the mode writes must be
@@ -361,6 +384,18 @@ TEST_F(WholeInput, AModeDemandsTheKeywordsItUsesAndNoOthers) {
   if (!haveData()) GTEST_SKIP() << "no pole file or DE200 of the model tests";
   const std::vector<std::pair<std::string, std::string>> ephemeris = {
       {"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}};
+  // Orbit determination from the example's positions with a small field and two
+  // iterations, and the options whose keywords go with them.
+  const std::vector<std::pair<std::string, std::string>> od = {
+      {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}};
+  auto with = [](std::vector<std::pair<std::string, std::string>> base,
+                 const std::vector<std::pair<std::string, std::string>>& more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  const auto noForces = with(od, {{"AIRDRAG", "0"}, {"ESTDRAG", "0"}, {"RPR0", "0"}, {"ALBEDO", "0"}, {"TIDES", "0"}});
+  const auto satellite = std::vector<std::pair<std::string, std::string>>{
+      {"PLA_SAT", "SATELLITE"}, {"OBSFIL", "${TL}/GEN/SATOBS.DAT"}, {"AUTO_LOBS", "20"}};
   const std::vector<ModeCase> cases = {
       {"DIFFEQ", "ERROR_COLL without TRIGHT", {{"PROBLEM_TYP", "ERROR_COLL"}}, {"TRIGHT"}, {}, ""},
       {"DIFFEQ", "ERROR_COLL with TRIGHT 0", {{"PROBLEM_TYP", "ERROR_COLL"}}, {}, {{"TRIGHT", "0"}}, ""},
@@ -380,6 +415,34 @@ TEST_F(WholeInput, AModeDemandsTheKeywordsItUsesAndNoOthers) {
        {kEveryUnread, "REV_PER", "ECCENTRICITY", "REF_PLANET", "INC_VAR"}, {}, ""},
       {"FITKEP", "minor planet without the satellite options", {}, {kEveryUnread, "INC_OBLATE", "INC_MOON", "COORD"},
        {}, ""},
+      // The forces' values go with their forces, the ocean tides with the tides, the
+      // datum with the drag; the results of another mode may name a missing folder.
+      {"LOWDYN", "orbit determination without drag, radiation pressure, albedo and tides", noForces,
+       {kEveryUnread, "DRAG_AM_RATIO", "DRAG_COEFF_C", "DRAG_SOLAR", "DRAG_MAG", "RPR_AM_RATIO", "RPR_COEFF_C",
+        "NEW_OFFSET_GAP", "OTIDES", "DATUM"},
+       {{"TABPOS", "${TL}/NOFOLDER/LOWDYN.TBP"}, {"ELEFIL", "${TL}/NOFOLDER/LOWDYN.ELE"},
+        {"TABAUX", "${TL}/NOFOLDER/LOWDYN.AUX"}, {"STDORB", "${TL}/NOFOLDER/LOWDYN.STD"}},
+       ""},
+      {"LOWDYN", "orbit determination with air drag, without DATUM", od, {"DATUM"}, {}, "DATUM"},
+      {"LOWDYN", "orbit determination with air drag, without DRAG_SOLAR", od, {"DRAG_SOLAR"}, {}, "DRAG_SOLAR"},
+      {"LOWDYN", "orbit determination with tides, without OTIDES", od, {"OTIDES"}, {}, "OTIDES"},
+      // A file asked for by its switch, or by the accelerometer data and the pulses: its
+      // keyword named as missing, not the switch.
+      {"LOWDYN", "CREATE_TABOUT 1 without TABOUT",
+       with(od, {{"CREATE_TABOUT", "1"}, {"TABOUT", "${TL}/OUT/LOWDYN.TOU"}}), {"TABOUT"}, {}, "TABOUT"},
+      {"LOWDYN", "CREATE_EPHFILE 1 without EPHFILE", with(od, {{"CREATE_EPHFILE", "1"}}), {"EPHFILE"}, {}, "EPHFILE"},
+      {"LOWDYN", "CREATE_STD 1 without STDORB", with(od, {{"CREATE_STD", "1"}, {"STDORB", "${TL}/OUT/LOWDYN.STD"}}),
+       {"STDORB"}, {}, "STDORB"},
+      {"LOWDYN", "NGR_ACC 1 without MISCFIL", with(od, {{"NGR_ACC", "1"}}), {"MISCFIL"}, {}, "MISCFIL"},
+      {"LOWDYN", "STOPUL 1 without STOCHP", with(od, {{"STOPUL", "1"}}), {"STOCHP"}, {}, "STOCHP"},
+      // An automatic run without the improvement with perturbations reads no planet.
+      {"FITKEP", "minor planet without the improvement with perturbations", {{"AUTO_IMPRV", "0"}},
+       {kEveryUnread, "INC_MERCURY", "INC_JUPITER", "INC_PLUTO", "AUTO_MARKS"}, {}, ""},
+      // The satellite mode with the stations of the camera software (STACOO): COORD and
+      // DATUM are not read, the same orbit as from COORD.
+      {"FITKEP", "satellite with the camera software's stations",
+       with(satellite, {{"CCD_MODE", "1"}, {"STACOO", "${TL}/GEN/CCD.STA"}}), {kEveryUnread, "COORD", "DATUM"}, {}, "",
+       {{"GEN/CCD.STA", ccdStationFile()}}},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.program + ": " + c.label);
@@ -387,6 +450,7 @@ TEST_F(WholeInput, AModeDemandsTheKeywordsItUsesAndNoOthers) {
     std::replace(dirName.begin(), dirName.end(), ' ', '_');
     const fs::path root = copyShortRoot(dirName, c.program);
     for (const auto& [keyword, value] : c.mode) ASSERT_TRUE(tltest::setKeyword(root, c.program, keyword, value));
+    for (const auto& [path, content] : c.files) writeFile(root / path, content);
     // The run with the whole input: what it reads and its results.
     tltest::RunLimits limits;
     limits.wallSeconds = kComputingWatchdog;

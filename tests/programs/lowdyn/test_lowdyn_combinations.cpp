@@ -31,7 +31,7 @@ constexpr double T0 = 57448.0;  // 2016-03-01 0h, the fixture's epoch
 
 // Result files of both modes, present before the run with this text.
 const char* const RESULTS[] = {"RESIDU.RES", "RESPPD.RES", "TABPOS.TAB", "ELEFIL.ELE", "TABOUT.TAB", "STD.ORB",
-                               "FIT.SP3", "LOWDYN.SP3"};
+                               "FIT.SP3", "LOWDYN.SP3", "STOCHP.STO"};
 const char* const OLD = "RESULT OF AN EARLIER RUN\n";
 
 class LowdynCombinations : public LowdynRunTest {
@@ -46,6 +46,8 @@ class LowdynCombinations : public LowdynRunTest {
     keys["RMS_STOCH_R"] = {"1"};
     keys["RMS_STOCH_S"] = {"1"};
     keys["RMS_STOCH_W"] = {"1"};
+    // The pulses' file, which a run with pulses must name.
+    keys["STOCHP"] = {"STOCHP.STO"};
     writeInput();
   }
   void oldResults() {
@@ -94,11 +96,12 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
        {"keyword \"CREATE_EPHFILE\" does not fit the other options.", "KEYWORD EPHFILE NAMES NO FILE"}},
       // More momentum per mass than a perfectly reflecting sheet of one layer of atoms
       // takes (4 x 1.31e6 m**2/kg).
+      // (Each with its force: the values are read with it only.)
       {"drag coefficient beyond a sheet of atoms", 0,
-       {{"DRAG_AM_RATIO", "0.0085"}, {"DRAG_COEFF_C", "1e9"}},
+       {{"AIRDRAG", "1"}, {"DRAG_AM_RATIO", "0.0085"}, {"DRAG_COEFF_C", "1e9"}},
        {"keyword \"DRAG_COEFF_C\" does not fit the other options.", "MAXIMUM: 616470588.235294 WITH DRAG_AM_RATIO 0.0085"}},
       {"radiation coefficient beyond a sheet of atoms", 0,
-       {{"RPR_AM_RATIO", "1e6"}, {"RPR_COEFF_C", "5.25"}},
+       {{"RPR0", "1"}, {"RPR_AM_RATIO", "1e6"}, {"RPR_COEFF_C", "5.25"}},
        {"keyword \"RPR_COEFF_C\" does not fit the other options.", "MAXIMUM: 5.240000 WITH RPR_AM_RATIO 1e6"}},
       {"drag scale of no drag", 121,
        {{"ESTDRAG", "1"}, {"DRAG_AM_RATIO", "0.01"}, {"DRAG_COEFF_C", "2.2"}, {"AIRDRAG", "0"}},
@@ -148,12 +151,12 @@ TEST_F(LowdynCombinations, RefusedWhenReadWithTheKeywordNamed) {
        {{"SCL_ACC", "1"}},
        {"keyword \"SCL_ACC\" does not fit the other options.", "ALLOWED: 0, OR NGR_ACC 1"}},
       {"accelerometer data without a file", 0,
-       {{"NGR_ACC", "1"}},
+       {{"NGR_ACC", "1"}, {"MISCFIL", "LEO.ORB"}, {"MISCFIL_EXT_COL_2", "."}, {"MISCFIL_PTH_COL_2", "."}},
        {"keyword \"NGR_ACC\" does not fit the other options.", "MISCFIL NAMES NO ACCELEROMETER FILE",
         "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_2 SET"}},
       {"pulses at manoeuvres without a file", 121,
        {{"STOPUL", "1"}, {"STOCH_MAN", "1"}, {"MISCFIL", "LEO.ORB"}, {"MISCFIL_EXT_COL_2", "ACC"},
-        {"MISCFIL_EXT_COL_3", "."}},
+        {"MISCFIL_PTH_COL_2", "."}, {"MISCFIL_EXT_COL_3", "."}, {"MISCFIL_PTH_COL_3", "."}},
        {"keyword \"STOCH_MAN\" does not fit the other options.", "MISCFIL NAMES NO MANOEUVRE FILE",
         "ALLOWED: 0, OR A FILE IN MISCFIL WITH MISCFIL_EXT_COL_3 SET"}},
       // 200 offset segments (606 parameters) fit the 1000 of an arc, but not the 400

@@ -321,8 +321,9 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     CONSTS.reset();
     fitCentralField(hours / 24.0, pulses ? 5 : 3);
     // The fit's orbit integrated as precisely as the observed one, so that the free
-    // pulses of one iteration find the same orbit in the next.  No pulse file named:
-    // the run goes on with a message.
+    // pulses of one iteration find the same orbit in the next; the pulses are written
+    // to STOCHP.
+    keys["STOCHP"] = {"STOCHP.STO"};
     keys["INTEGRATION_ORDER"] = {"12"};
     keys["EOP_PA"] = {"CORRECT"};
     keys["CREATE_EPHFILE"] = {"1"};
@@ -346,8 +347,8 @@ TEST_F(LowdynEphemeris, PreciseOrbitFitsBack) {
     // the previous adjustment left.
     EXPECT_LT(fit[1], 1.05 * fit[0]);
     const auto listing = linesOf(path("LOWDYN.OUT"));
-    EXPECT_EQ(pulses, std::count(listing.begin(), listing.end(),
-                                 " *** SR SETNOR: NO FILE NAME FOR STOCHP, PULSES NOT WRITTEN") == 1);
+    // The pulses are written: one row each.
+    if (pulses) EXPECT_LT(0u, linesOf(path("STOCHP.STO")).size());
     std::size_t k = 0;
     while (k < listing.size() && listing[k].find(" SUMMARY OF RUN") == std::string::npos) ++k;
     ASSERT_LT(k + 4, listing.size()) << out();
@@ -635,7 +636,8 @@ TEST_F(LowdynAngleRun, StepVarHeldToTheAprioriOrbit) {
 // input file, the pulses would be held at zero to a few nm/s).
 TEST_F(LowdynAngleRun, PulsesWeightedInArcseconds) {
   writeAngleRun(57448.0, {{"STOPUL", "1"}, {"STOCH_MAN", "0"}, {"GAP_STOCH_R", "0"}, {"GAP_STOCH_S", "60"},
-                          {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"}});
+                          {"GAP_STOCH_W", "0"}, {"RMS_STOCH_R", "1"}, {"RMS_STOCH_S", "1"}, {"RMS_STOCH_W", "1"},
+                          {"STOCHP", "STOCHP.STO"}});
   ASSERT_EQ(0, run(LOWDYN)) << out();
   const auto l = linesOf(path("LOWDYN.OUT"));
   std::size_t k = 0;

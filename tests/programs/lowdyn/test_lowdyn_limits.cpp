@@ -186,6 +186,11 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
     SCOPED_TRACE(label);
     observations(121, 60.0);
     std::filesystem::copy_file(field, path("EGM.POT"), std::filesystem::copy_options::overwrite_existing);
+    // The drag and radiation values are read with their forces only.
+    for (const auto& [k, v] : row.changes) {
+      if (k.rfind("DRAG_", 0) == 0 && !row.changes.count("AIRDRAG")) keys["AIRDRAG"] = {"1"};
+      if (k.rfind("RPR_", 0) == 0 && !row.changes.count("RPR0") && !row.changes.count("ALBEDO")) keys["RPR0"] = {"1"};
+    }
     for (const auto& [k, v] : row.changes) keys[k] = {v};
     writeInput();
     const auto before = sizes();
@@ -312,6 +317,8 @@ TEST_F(LowdynLimits, LegitimateExtremesRun) {
     for (const auto& [k, v] : changes) label += k + "=" + v + " ";
     SCOPED_TRACE(label);
     observations(121, 60.0);
+    // A run with pulses names its pulse file.
+    if (changes.count("STOPUL")) keys["STOCHP"] = {"STOCHP.STO"};
     for (const auto& [k, v] : changes) keys[k] = {v};
     writeInput();
     ASSERT_EQ(0, run(LOWDYN)) << tltest::readFile(path("LOWDYN.OUT"));

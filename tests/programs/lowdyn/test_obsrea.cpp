@@ -123,9 +123,10 @@ TEST_F(Obsrea, OneObservationAtAnEccentricStation) {
   const auto& s = d.obs.station[0];
   EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]), 1e-3);
   EXPECT_NEAR(z, s[2], 20000.0);
-  // The listing: header once, one line.
+  // The listing: header once, naming the object whole (its rows hold 8 characters of
+  // it), one line.
   const std::string listing =
-      "\n\n ORBIT DETERMINATION FOR OBJECT\n\n DATE: 14-DEC-26 TIME: 18:00\n " + std::string(76, '-') +
+      "\n\n ORBIT DETERMINATION FOR OBJECT GPS BIIR-2  (PRN 13)\n\n DATE: 14-DEC-26 TIME: 18:00\n " + std::string(76, '-') +
       "\n\n  OBSERVATIONS\n  ------------\n\n"
       "    NR STATION OBJECT     YYYY MM DD  HH MM SS.SSS      RA(H)        DE(DEG) \n\n"
       "     1     9   GPS BIIR   2020  3  2  12  0  0.000    23.170833     35.51250\n";

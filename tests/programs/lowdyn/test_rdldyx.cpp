@@ -48,6 +48,8 @@ const std::set<std::string> LEO_KEYS = {"OFF_ACC", "SCL_ACC", "ESTDRAG", "OFFSET
 const std::set<std::string> OUTPUT_KEYS = {"CREATE_STD",   "CREATE_EPHFILE", "CREATE_TABOUT",
                                            "SPAC_SP3_TAB", "STD_ORDER",      "STD_LENGTH"};
 const std::set<std::string> RMS_KEYS = {"RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD"};
+const std::set<std::string> DRAG_KEYS = {"DRAG_AM_RATIO", "DRAG_COEFF_C", "DRAG_SOLAR", "DRAG_MAG"};
+const std::set<std::string> RPR_KEYS = {"RPR_AM_RATIO", "RPR_COEFF_C"};
 const std::set<std::string> PULSE_KEYS = {"STOCH_MAN",   "GAP_STOCH_R", "GAP_STOCH_S", "GAP_STOCH_W",
                                           "RMS_STOCH_R", "RMS_STOCH_S", "RMS_STOCH_W"};
 // What only an orbit determination uses: the ephemeris mode reads none of it.
@@ -92,12 +94,13 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
     std::map<std::string, std::string> changes;
     std::set<std::string> notRead;
   } cases[] = {
+      // POT_LIM 1: the limits replace the list of coefficients, which is not read.
       {"low satellite, pseudo-observations, everything on", {},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "POT_IND", "POT_IND_NM"}})},
       {"navigation satellite, no radiation pressure, screening off, PPD file, no pulses",
        {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "PPD"}, {"STOPUL", "0"}, {"POT_LIM", "0"},
         {"POT_IND", "0"}, {"ALBEDO", "0"}},
-       unite({EPHEMERIS_KEYS, LEO_KEYS, OUTPUT_KEYS, PULSE_KEYS,
+       unite({EPHEMERIS_KEYS, LEO_KEYS, OUTPUT_KEYS, PULSE_KEYS, RPR_KEYS,
               {"SCREEN_OBS", "SCREEN_OBS_AFTER", "POT_LIM_N", "POT_LIM_M", "POT_IND_NM", "SC_DIRRAD",
                "SC_ALBEDO"}})},
       {"ephemeris with revolution period, accelerometer data, no estimated field",
@@ -113,20 +116,34 @@ TEST_F(Rdldyx, ConditionalReadingTable) {
       {"angle observations, screening off",
        {{"EPHORB", "ORBIT_DET(ANGLES)"}, {"SCREEN_OBS", "0"}, {"CREATE_EPHFILE", "0"}},
        // The angles' a-priori sigma is one arcsecond whatever RMS_APRIORI says.
+       // Nor the position mode's arc gaps and file kind.
        unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS,
-              {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER", "RMS_APRIORI", "SATNUM"}})},
+              {"SCREEN_OBS_AFTER", "ROCKIV", "NEW_ARC_AFTER", "RMS_APRIORI", "SATNUM", "TABSP3", "NEW_ARC_GAP",
+               "POT_IND", "POT_IND_NM"}})},
       {"navigation satellite, pseudo-observations, only the tabular output",
        {{"SATTYP", "GPS/GLONASS"}, {"RPR0", "0"}, {"TABSP3", "TAB"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS, {"SCREEN_OBS", "SCREEN_OBS_AFTER", "SC_DIRRAD"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, OUTPUT_KEYS, LEO_KEYS,
+              {"SCREEN_OBS", "SCREEN_OBS_AFTER", "SC_DIRRAD", "POT_IND", "POT_IND_NM"}})},
       {"low satellite, no standard orbit, no result files",
        {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "0"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS,
+              {"ROCKIV", "SATNUM", "SPAC_SP3_TAB", "STD_ORDER", "STD_LENGTH", "POT_IND", "POT_IND_NM"}})},
       {"tabular output alone asks for the spacing",
        {{"CREATE_STD", "0"}, {"CREATE_EPHFILE", "0"}, {"CREATE_TABOUT", "1"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "STD_ORDER", "STD_LENGTH"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "STD_ORDER", "STD_LENGTH", "POT_IND", "POT_IND_NM"}})},
       {"low satellite without direct radiation pressure: no block model",
        {{"RPR0", "0"}},
-       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "SC_DIRRAD"}})},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, {"ROCKIV", "SATNUM", "SC_DIRRAD", "POT_IND", "POT_IND_NM"}})},
+      // The drag and radiation values belong to their forces, the offset gap to the
+      // offsets.
+      {"no air drag, no radiation pressure, no albedo, no offsets",
+       {{"AIRDRAG", "0"}, {"RPR0", "0"}, {"ALBEDO", "0"}, {"OFFSET_ESTIMATE", "0"}, {"ESTDRAG", "0"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS, DRAG_KEYS, RPR_KEYS,
+              {"ROCKIV", "SATNUM", "SC_DIRRAD", "SC_ALBEDO", "POT_IND", "POT_IND_NM", "NEW_OFFSET_GAP"}})},
+      // Accelerometer data: the drag and the albedo stand in where they have gaps.
+      {"accelerometer data", {{"NGR_ACC", "1"}},
+       unite({EPHEMERIS_KEYS, RMS_KEYS,
+              {"RPR0", "ROCKIV", "AIRDRAG", "ALBEDO", "SATNUM", "SC_DIRRAD", "SC_ALBEDO", "POT_IND", "POT_IND_NM"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,9 +176,9 @@ TEST_F(Rdldyx, LowSatelliteOrbitDetermination) {
   EXPECT_EQ(1, f.potEst);
   EXPECT_EQ(20, f.potLimN);
   EXPECT_EQ(10, f.potLimM);
-  EXPECT_EQ(1, f.potInd);  // the number of listed pairs
-  EXPECT_EQ(2, f.potIndNm[0][0]);
-  EXPECT_EQ(0, f.potIndNm[0][1]);
+  // POT_LIM 1: the limits replace the list, which is not read.
+  EXPECT_EQ(0, f.potInd);
+  EXPECT_EQ(0, f.potIndNm[0][0]);
   EXPECT_EQ(1, f.genrel + f.sungrav + f.moongrav + f.tides - 3);
   EXPECT_EQ(0.004, f.dragAmRatio);
   EXPECT_EQ(2.2, f.dragCoeffC);
@@ -458,7 +475,7 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
     SCOPED_TRACE("120 pairs accepted, 121 refused");
     std::vector<std::string> pairs;
     for (int i = 0; i < 121; ++i) pairs.push_back(std::to_string(2 + i / 3) + " " + std::to_string(i % 3));
-    input({});
+    input({{"POT_LIM", "0"}});
     keys["POT_IND_NM"] = std::vector<std::string>(pairs.begin(), pairs.end() - 1);
     writeInput();
     LowdynOptions o;
@@ -504,7 +521,11 @@ TEST_F(Rdldyx, MessagesAndExitStatus) {
              {"POT_LIM_N", " 121"}, {"POT_IND_NM", "121 0"}, {"POT_IND_NM", "-2 0"}, {"POT_IND_NM", "2 -1"}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(std::string(b.key) + "=" + b.value);
-    input({{b.key, b.value}});
+    // The list of coefficients is read without the limits (POT_LIM 0).
+    if (std::string(b.key) == "POT_IND_NM")
+      input({{b.key, b.value}, {"POT_LIM", "0"}});
+    else
+      input({{b.key, b.value}});
     clearOut();
     LowdynOptions o;
     EXPECT_EQ(1, run([&] { RDLDYX(o); }));

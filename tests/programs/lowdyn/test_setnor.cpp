@@ -773,7 +773,7 @@ TEST_F(SetnorTest, AngleObservations) {
   EXPECT_EQ(line, tl::fmt::write("(F14.6,I5,F12.2,F12.2,2X,A1)",
                                  {p.tobs[0], 1, (-10.0 / 180.0 * M_PI + 1e-5 * std::sin(0)) * std::cos(de) * 206264.796875,
                                   1e-5 * std::cos(0) * 206264.796875, " "}));
-  EXPECT_NE(out().find(" Residuals in Right Ascension and Decination"), std::string::npos);
+  EXPECT_NE(out().find(" Residuals in Right Ascension and Declination"), std::string::npos);
 }
 
 

@@ -86,6 +86,10 @@ struct Mode {
   // so a run without them computes), and keywords it must read (a result the mode
   // writes): what users met.
   std::vector<std::string> notRead, demanded;
+  // Files below the root that a run refused for a missing keyword leaves as they were
+  // (a work file the mode writes while it reads its observations): each holds a text of
+  // an earlier run in the base case.
+  std::vector<std::string> untouched;
   Mode(std::string program_, std::string name_, int shards_, std::vector<std::pair<std::string, std::string>> base_,
        int sp3Epochs_, std::vector<std::string> results_, std::string answers_ = "", Made made_ = {},
        std::vector<std::string> focus_ = {})
@@ -97,6 +101,10 @@ struct Mode {
     notRead = std::move(mustNot);
     return *this;
   }
+  Mode& keeps(std::vector<std::string> files) {
+    untouched = std::move(files);
+    return *this;
+  }
 };
 
 // LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
@@ -104,9 +112,12 @@ struct Mode {
 // NBODIX: one year instead of twenty.
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
-      {"LOWDYN", "ORBIT_DET", 3,
-       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      // The example's forces: air drag (with its datum), direct radiation pressure, tides
+      // (with the ocean tides); no offsets.
+      Mode("LOWDYN", "ORBIT_DET", 3, {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}}, 25,
+           {"LOWDYN.OUT", "LOWDYN.RES"})
+          .reads({"DATUM", "POTCOE", "OTIDES", "DRAG_SOLAR", "RPR_AM_RATIO", "TABSP3", "NEW_ARC_GAP"},
+                 {"NEW_OFFSET_GAP", "RMS_RATIO_1", "TABAUX"}),
       Mode("LOWDYN", "EPHEMERIS", 2,
            {{"EPHORB", "EPHEMERIS"}, {"UPPER_N", "10"}, {"UPPER_M", "10"}, {"INT_LENGTH", "0.05"}}, 25,
            {"LOWDYN.OUT", "LOWDYN.ELE"})
@@ -118,10 +129,12 @@ const std::vector<Mode>& modes() {
       {"LOWDYN", "PULSES", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"STOPUL", "1"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}},
-      {"LOWDYN", "POT_EST", 1,
-       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"POT_EST", "1"}, {"POT_LIM", "1"},
-        {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES"}},
+      // The limits replace the list of coefficients, which is not read.
+      Mode("LOWDYN", "POT_EST", 1,
+           {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"POT_EST", "1"}, {"POT_LIM", "1"},
+            {"POT_LIM_N", "4"}, {"POT_LIM_M", "4"}}, 25,
+           {"LOWDYN.OUT", "LOWDYN.RES"})
+          .reads({"POT_LIM_N"}, {"POT_IND", "POT_IND_NM"}),
       {"LOWDYN", "SCREEN", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"SCREEN_OBS", "1"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}},
@@ -148,17 +161,21 @@ const std::vector<Mode>& modes() {
         "EPHORB"}},
       // Tabular orbit files (TABSP3 TAB): the tabular orbit the base case of every
       // orbit file writes, 30 s apart.
-      {"LOWDYN", "TAB", 1,
-       {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "TAB"},
-        {"TABFILL", "${TL}/GEN/S3A.TAB"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."}}, 25,
-       {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.TAB", false},
-       {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
-        "INITIAL_STEP", "RMS_APRIORI", "R_D_SINCOS", "STEP_VAR", "INTEGRATION_ORDER_VAR", "ESTDRAG"}},
+      // A keyword taken out leaves its work file TABAUX as it was: every file of the run
+      // is tried before the observations are read.
+      Mode("LOWDYN", "TAB", 1,
+           {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "TAB"},
+            {"TABFILL", "${TL}/GEN/S3A.TAB"}, {"TABFILL_PTH_COL_2", "."}, {"TABFILL_EXT_COL_2", "."}}, 25,
+           {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.TAB", false},
+           {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS",
+            "INITIAL_STEP", "RMS_APRIORI", "R_D_SINCOS", "STEP_VAR", "INTEGRATION_ORDER_VAR", "ESTDRAG", "DATUM",
+            "POTCOE", "POLE", "JPLEPH", "OTIDES", "TABFILL", "TABFILL_PTH_COL_2", "TABFILL_EXT_COL_2", "TABAUX"})
+          .keeps({"SCR/LOWDYN.AUX"}),
       // A PPD file (TABSP3 any other text) of the same positions, with the screening
-      // ratios of its positions.
+      // ratios of its positions, and offsets of the positions (NEW_OFFSET_GAP).
       {"LOWDYN", "PPD", 1,
        {{"UPPER_N", "10"}, {"UPPER_M", "10"}, {"NUM_ITER_ODET", "2"}, {"TABSP3", "PPD"},
-        {"PPDFIL", "${TL}/GEN/S3A.PPD"}}, 25,
+        {"PPDFIL", "${TL}/GEN/S3A.PPD"}, {"OFFSET_ESTIMATE", "1"}}, 25,
        {"LOWDYN.OUT", "LOWDYN.RES"}, "", {"ORBIT_FILES", "LOWDYN.TOU", "GEN/S3A.PPD", true},
        {"TABSP3", "SATTYP", "EPHORB", "NEW_ARC_GAP", "NEW_ARC_AFTER", "NUM_ITER_ODET", "SCREEN_OBS", "INITIAL_STEP",
         "RMS_APRIORI", "RMS_RATIO_1", "RMS_RATIO_2", "RMS_MIN_POS", "RMS_MIN_PPD", "OFFSET_ESTIMATE",
@@ -170,6 +187,11 @@ const std::vector<Mode>& modes() {
        {"USE_REV", "REV_PER", "ECCENTRICITY", "INCLINATION", "PERIHELION", "PERIHELION_PASSING", "YEAR", "MONTH",
         "DAY", "INT_LENGTH", "TAB_INT", "NUMBER_REV", "INITIAL_STEP", "UPPER_N", "UPPER_M", "EOP_PA", "LONG_NODE"}},
       {"FITKEP", "AUTO", 1, {}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}},
+      // An automatic run without the improvement with perturbations: no perturbing body
+      // and no mark reset is read.
+      Mode("FITKEP", "TWO_BODY", 1, {{"AUTO_IMPRV", "0"}}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"}, "", {},
+           {"AUTO_IMPRV", "AUTO_CIRC", "INC_NSELE"})
+          .reads({}, {"INC_MERCURY", "INC_JUPITER", "INC_PLUTO", "AUTO_MARKS"}),
       // The satellite mode: the observations of the satellite example (INP/FITKEP.INP_SA)
       // from three stations, with the Earth's oblateness, the Moon and the Sun.
       {"FITKEP", "SATELLITE", 1,
@@ -330,6 +352,8 @@ struct Case {
 };
 
 const char* const kUnreadLabel = "(EVERY KEYWORD NOT READ)";
+// The text of an earlier run in the files a refused run must leave as they were.
+const char* const kEarlierWorkFile = "EARLIER RUN'S WORK FILE\n";
 const char* const kRemoved = "(TAKEN OUT)";
 
 // Keywords every run may do without (the system files, the named references) and the
@@ -447,6 +471,8 @@ bool isCorrection(const std::string& line) {
       // A point of FITKEP's table of distances whose second distance stays negative:
       // listed with its (large) RMS, and the table goes on.
       std::regex(R"(\*\*\* SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=)"),
+      // A parameter the observations do not determine: held, and listed as not estimated.
+      std::regex(R"(\*\*\* SR SYMIN8: MATRIX REGULARIZED IN STEP NO:)"),
   };
   for (const std::regex& r : corrections)
     if (std::regex_search(line, r)) return true;
@@ -690,6 +716,10 @@ tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
     tltest::RunLimits limits = prepareBase(Mode(mode.program, mode.name, mode.shards, mode.base, mode.sp3Epochs,
                                                 mode.results, mode.answers),
                                            base);
+    for (const std::string& f : mode.untouched) {
+      fs::create_directories((base / f).parent_path());
+      std::ofstream(base / f, std::ios::binary) << kEarlierWorkFile;
+    }
     std::error_code ec;
     if (mode.made.ppd)
       EXPECT_TRUE(tabularToPpd(other / "OUT" / mode.made.result, base / mode.made.file))
@@ -705,6 +735,10 @@ tltest::RunLimits prepareBase(const Mode& mode, const fs::path& base) {
   limits.wallSeconds = kWallLimit;
   limits.fileBytes = kMaxBytes;
   tltest::copyExampleRoot(base, TL_MODELS_DATA_DIR);
+  for (const std::string& f : mode.untouched) {
+    fs::create_directories((base / f).parent_path());
+    std::ofstream(base / f, std::ios::binary) << kEarlierWorkFile;
+  }
   for (const auto& [keyword, value] : mode.base)
     EXPECT_TRUE(tltest::setKeyword(base, mode.program, keyword, value)) << mode.name << ": " << keyword;
   if (mode.sp3Epochs > 0) {
@@ -878,7 +912,10 @@ TEST_P(KeywordSweep, EveryValueRunsOrIsRefusedNamingTheKeyword) {
       // A keyword taken out is named as missing, or it was looked at only in passing (a
       // file the options do not need: the run computes without it).
       const bool named = c.removed && c.keyword != kUnreadLabel && o.status != 0;
-      const std::string verdict = named ? judgeRemoved(c.keyword, o) : judge(mode, it->root, c.keyword, c.value, o);
+      std::string verdict = named ? judgeRemoved(c.keyword, o) : judge(mode, it->root, c.keyword, c.value, o);
+      if (named && verdict.empty())
+        for (const std::string& f : mode.untouched)
+          if (tltest::readHead(it->root / f) != kEarlierWorkFile) verdict = f + " changed by the refused run";
       if (!verdict.empty()) failures.push_back({c, verdict, firstMessages(o), o.cpu});
       if (verdict.empty() && answersRanOut(mode, o)) ++ranOut;
       std::error_code ec;
