@@ -374,7 +374,11 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
 TEST_F(Rdldyx, BlankGravityFieldNumbersAreRefused) {
   for (const char* key : {"UPPER_N", "UPPER_M", "POT_EST", "POT_LIM", "POT_LIM_N", "POT_LIM_M", "POT_IND"}) {
     SCOPED_TRACE(key);
-    input({{key, ""}});
+    // POT_IND is read where the coefficients are not limited by degree and order.
+    if (std::string(key) == "POT_IND")
+      input({{key, ""}, {"POT_LIM", "0"}});
+    else
+      input({{key, ""}});
     clearOut();
     LowdynOptions o;
     EXPECT_EQ(1, run([&] { RDLDYX(o); }));
