@@ -12,6 +12,7 @@
 #include "exitrc.h"
 #include "files.h"
 #include "fmt.h"
+#include "keys.h"
 #include "unitnr.h"
 #include "units.h"
 #include "where.h"
@@ -47,8 +48,18 @@ class FieldReader {
     const std::string line = header();
     if (fmt::read(layout, line, targets) != 0) fail("ERROR READING EARTH GRAVITY FILE");
   }
+  // True when no line but blank ones follows (the file's end); the lines are read.
+  bool onlyBlankLinesLeft() {
+    std::string line;
+    while (next(line))
+      if (line.find_first_not_of(" \t\r") != std::string::npos) return false;
+    return true;
+  }
+  long lineNumber() const { return line_; }
+  void setLineNumber(long n) { line_ = n; }
   [[noreturn]] void fail(const std::string& what) {
     FilePlace p;
+    p.keyword = "POTCOE";
     p.file = name_;
     p.line = line_;
     fileFault(" *** SR GETPOT: " + what, p);
@@ -80,6 +91,23 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
   std::string name;
   int irc = 0;
   GTFLNA(1, "POTCOE", name, irc);
+  // One gravity field a run: a second file named under POTCOE would not be read.
+  {
+    std::vector<std::string> values;
+    int krc = 0;
+    READKEYS("POTCOE", values, krc);
+    int files = 0;
+    for (const std::string& v : values)
+      if (v.find_first_not_of(' ') != std::string::npos) ++files;
+    if (files > 1) {
+      FilePlace p;
+      p.keyword = "POTCOE";
+      p.file = name;
+      fileFault(" *** SR GETPOT: POTCOE NAMES " + std::to_string(files) + " FILES", p, {},
+                {"A RUN USES ONE GRAVITY FIELD: NAME ONE FILE UNDER POTCOE"});
+      EXITRC(2);
+    }
+  }
   const int lu = UNITNR.LU999;
   int ios = 0;
   OPNFIL(lu, name, "OLD", "FORMATTED", "READONLY", "", ios);
@@ -168,6 +196,15 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
   long records = 0;
   std::string line;
   while (rd.next(line)) {
+    // A blank line inside the coefficients would read as the record 0 0 that ends
+    // them: every coefficient after it would be lost.  Blank lines at the file's end
+    // are no records.
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      const long blank = rd.lineNumber();
+      if (rd.onlyBlankLinesLeft()) break;
+      rd.setLineNumber(blank);
+      rd.fail("BLANK LINE INSIDE THE COEFFICIENTS OF THE EARTH GRAVITY FILE");
+    }
     int n = 0, m = 0;
     double cv = 0.0, sv = 0.0;
     std::string kw;

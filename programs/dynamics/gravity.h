@@ -43,8 +43,10 @@ constexpr int cindex(int n, int m) { return n * (n + 1) / 2 + m; }
 // Layouts by title characters 3-5: "GEM" 1, "JGM" 2, "GRI" 3, "EGM" 4, "TEG" 5, "EIG" 6.
 // Records above NMAX are skipped (layout 4: reading ends there).  A file that ends inside
 // its header, a field that is not a number, a negative degree or order, an order above the
-// degree, a GM or AE that is not positive, or a file without any coefficient record ends
-// the run with a message on LUERR and return code 2.
+// degree, a GM or AE that is not positive, a blank line inside the coefficients (blank
+// lines may end the file), or a file without any coefficient record ends the run with a
+// message on LUERR naming POTCOE, the file and the line, and return code 2; so does
+// POTCOE naming more than one file (a run uses one field).
 void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, double& ae,
             std::vector<double>& c, std::vector<double>& s);
 

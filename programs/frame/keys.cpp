@@ -270,6 +270,7 @@ void readInputFile(const std::string& fileName) {
     if (!decodeKeywordLine(line, name, n, FileUnits::instance().lineNumber(lu))) continue;
     t_key key;
     key.name = cut(name, kName);
+    key.line = FileUnits::instance().lineNumber(lu);
     std::size_t size = n == 0 ? 1 : (n > 0 ? static_cast<std::size_t>(n) : 0);
     if (n > maxValues) {
       countBeyondFile(key.name, line, keys.empty() ? std::string() : keys.back().name, static_cast<long>(n));
@@ -385,6 +386,28 @@ void listAskedKeywordsAtExit() {
 }
 }  // namespace
 
+namespace {
+// A keyword given in several blocks: its last block is used.  Said once a keyword,
+// with the line of every block, so that a value typed twice is not used unseen.
+void repeatedKeyword(const std::string& key, const std::vector<long>& lines) {
+  if (keyReaderState().onlyLooking) return;
+  std::vector<std::string>& warned = keyReaderState().repeatedWarned;
+  if (std::find(warned.begin(), warned.end(), key) != warned.end()) return;
+  warned.push_back(key);
+  std::string list;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+  const std::string indent(18, ' ');
+  const int lu = UNITNR.LUERR;
+  writeLine(lu, "");
+  writeLine(lu, " ### SR READKEYS: Keyword \"" + key + "\" given " + std::to_string(lines.size()) +
+                    " times; the value of its last block is used.");
+  writeLine(lu, indent + "panel: " + trimRight(keyReaderState().inputFile));
+  writeLine(lu, indent + "lines: " + list);
+  writeLine(lu, "");
+}
+}  // namespace
+
 void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, int& irc,
               const std::string* fileName) {
   KeyReaderState& st = keyReaderState();
@@ -414,12 +437,15 @@ void READKEYS(const std::string& keyword, std::vector<std::string>& keyValue, in
     irc = 0;
     return;
   }
+  std::vector<long> lines;
   for (const t_key& k : st.keys) {
     if (k.name == key) {
       irc = 0;
       keyValue = k.value;
+      lines.push_back(k.line);
     }
   }
+  if (lines.size() > 1) repeatedKeyword(key, lines);
   if (irc == 1 && key != "SYSINP" && key != "DUMMY_KEY") {
     const int lu = UNITNR.LUERR;
     writeLine(lu, "");
@@ -486,7 +512,9 @@ std::string firstKeyValue(const std::string& keyword) {
   std::vector<std::string>& asked = keyReaderState().asked;
   const std::size_t before = asked.size();
   int irc = 0;
+  keyReaderState().onlyLooking = true;
   const std::string value = firstKeyValue(keyword, irc);
+  keyReaderState().onlyLooking = false;
   if (asked.size() > before) asked.resize(before);
   return value;
 }

@@ -19,6 +19,7 @@ constexpr std::size_t KEY_LINE_LENGTH = 255;
 struct t_key {
   std::string name;
   std::vector<std::string> value;
+  long line = 0;  // line number of the keyword line in the input file
 };
 
 // Saved state of the keyword reader: the current input file and its keywords.
@@ -34,6 +35,9 @@ struct KeyReaderState {
   // Keywords READKEYS reported missing (and file keywords a run needs that the input
   // file does not hold, noteMissingKeyword), in the order of the first report.
   std::vector<std::string> missing;
+  // Keywords given more than once whose warning has been written (once a keyword).
+  std::vector<std::string> repeatedWarned;
+  bool onlyLooking = false;  // firstKeyValue without a status: a look, no warning
   // Keywords every run may do without (optional by design): never refused by CKKEYS.
   std::vector<std::string> mayBeAbsent = {"SYSINP", "SYSOUT", "SYSERR", "ERRMRG", "SYSODEF", "ENVIRONMENT",
                                           "DUMMY_KEY"};
@@ -68,6 +72,10 @@ std::string RDLINE(int unit, int option);
 // call, or anew when FILENAME is given).  IRC 0 when found, 1 otherwise (one
 // blank value and the not-found message, except for SYSINP and DUMMY_KEY).
 // A blank keyword gives the input file name, "*" the names of all keywords.
+// A keyword given in several blocks gives the values of its last block; the first
+// request of such a keyword writes a warning on LUERR naming the keyword, the input
+// file and the line of every block (" ### SR READKEYS: Keyword ... given 2 times");
+// firstKeyValue without a status only looks and says nothing.
 // A value is never taken cut or half: a line that cannot be decoded, a value whose
 // quote its line does not close, a value that goes on beyond column 255 of its line
 // and a block cut short by the end of the file end the run (EXITRC(2)) with

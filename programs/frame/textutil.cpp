@@ -1,6 +1,8 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace tl {
@@ -98,6 +100,37 @@ bool readIntField(const std::string& field, long long& v) {
   }
   v = negative ? -x : x;
   return true;
+}
+
+FieldRead readRealAsWritten(const std::string& field, double& v) {
+  const std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos) return FIELD_BLANK;
+  const std::size_t e = field.find_last_not_of(' ');
+  const std::string t = field.substr(b, e - b + 1);
+  std::size_t k = 0;
+  std::string s;
+  if (t[k] == '+' || t[k] == '-') s += t[k++];
+  int digits = 0;
+  while (k < t.size() && t[k] >= '0' && t[k] <= '9') { s += t[k++]; ++digits; }
+  if (k < t.size() && t[k] == '.') {
+    s += t[k++];
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') { s += t[k++]; ++digits; }
+  }
+  if (digits == 0) return FIELD_BAD;
+  if (k < t.size()) {
+    const char x = t[k];
+    if (x != 'E' && x != 'e' && x != 'D' && x != 'd') return FIELD_BAD;
+    s += 'E';
+    ++k;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) s += t[k++];
+    int exponent = 0;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') { s += t[k++]; ++exponent; }
+    if (exponent == 0 || k != t.size()) return FIELD_BAD;
+  }
+  const double x = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(x)) return FIELD_BAD;
+  v = x;
+  return FIELD_NUMBER;
 }
 
 }  // namespace tl

@@ -33,4 +33,14 @@ void equalLength(std::string& a, std::string& b, std::size_t atLeast = 0);
 // optional sign then digits.  False when the field holds anything else.
 bool readIntField(const std::string& field, long long& v);
 
+// A number of a fixed-column field read as its writer wrote it.  The field without its
+// leading and trailing blanks must be one number with no blank inside: an optional
+// sign, digits with at most one decimal point, an optional exponent (E or D, an
+// optional sign, digits).  A number without a decimal point is the number written
+// (1080 in an F10.1 field is 1080.0: no implied decimals).
+//   FIELD_NUMBER: V holds the number;  FIELD_BLANK: the field is blank (V unchanged);
+//   FIELD_BAD: anything else (a blank inside, two numbers, letters, not finite).
+enum FieldRead { FIELD_NUMBER, FIELD_BLANK, FIELD_BAD };
+FieldRead readRealAsWritten(const std::string& field, double& v);
+
 }  // namespace tl

@@ -199,13 +199,35 @@ int fileList(const std::string& keyword, int columns, std::vector<std::string>& 
 // too agrees), an epoch cut off inside its records (CUT, its epoch line CUTLINE: not
 // used), and, for SP3 files whose data are complete, an "EOF" line that does not
 // follow them (EOFLINE false).  One warning naming the file and the counts.
+// FIRST and LAST: the first and last epoch read (MJD as the file gives them), which
+// tell where epochs the header counts are missing: at the start (the first epoch read
+// is later than the header's), at the end (the last one earlier than the header's
+// first epoch plus its count of intervals) or in between.
 void endOfFileWarning(const std::string& name, const PreciseOrbitHeader& h, int read, int repeats, bool cut,
-                      long cutLine, bool eofLine) {
+                      long cutLine, bool eofLine, double first, double last) {
   const bool countDiffers = h.nepo != read && h.nepo != read + repeats;
   std::string what;
-  if (countDiffers && read < h.nepo)
-    what = "PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER";
-  else if (countDiffers)
+  std::vector<std::string> span;
+  if (countDiffers && read < h.nepo) {
+    // Half an interval (at least a millisecond) tells epochs apart.
+    const double tol = std::max(h.interval * 0.5, 1.0e-3) / 86400.0;
+    const double lastOfHeader = h.tfirst + (h.nepo - 1) * h.interval / 86400.0;
+    const bool lateStart = read > 0 && first > h.tfirst + tol;
+    const bool earlyEnd = read == 0 || (h.interval > 0.0 && last < lastOfHeader - tol);
+    if (lateStart && earlyEnd)
+      what = "PRECISE ORBIT FILE STARTS AFTER AND ENDS BEFORE THE EPOCHS OF ITS HEADER";
+    else if (lateStart)
+      what = "PRECISE ORBIT FILE STARTS AFTER THE FIRST EPOCH OF ITS HEADER";
+    else if (earlyEnd)
+      what = "PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER";
+    else
+      what = "PRECISE ORBIT FILE HOLDS FEWER EPOCHS THAN ITS HEADER COUNTS (GAPS BETWEEN ITS EPOCHS)";
+    span.push_back("FIRST EPOCH OF THE HEADER: " + epochText(h.tfirst));
+    if (read > 0) {
+      span.push_back("FIRST EPOCH READ:          " + epochText(first));
+      span.push_back("LAST EPOCH READ:           " + epochText(last));
+    }
+  } else if (countDiffers)
     what = "PRECISE ORBIT FILE HOLDS MORE EPOCHS THAN ITS HEADER COUNTS (ALL ARE USED)";
   else if (cut)
     what = "PRECISE ORBIT FILE ENDS INSIDE THE RECORDS OF AN EPOCH";
@@ -220,6 +242,7 @@ void endOfFileWarning(const std::string& name, const PreciseOrbitHeader& h, int 
       "EPOCHS IN THE HEADER: " + std::to_string(h.nepo),
       "EPOCHS READ:          " + std::to_string(read) +
           (repeats > 0 ? "  (AND " + std::to_string(repeats) + " REPEATED, SKIPPED)" : std::string())};
+  after.insert(after.end(), span.begin(), span.end());
   if (cut)
     after.push_back("THE EPOCH OF LINE " + std::to_string(cutLine) +
                     " IS CUT OFF INSIDE ITS RECORDS BY THE FILE'S END AND NOT USED");
@@ -442,6 +465,7 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
   const double resolution = h.ifrmat <= 1 ? 1.0e-2 : 1.0e-3;
   obs.resolution = std::max(obs.resolution, resolution);
   double previous = 0.0, previousLabel = 0.0;  // GPS time, and as the file gives it
+  double firstLabel = 0.0;                      // the first epoch read, as the file gives it
   std::vector<std::array<double, 3>> previousPos;
   bool eofLine = false, cut = false;
   long cutLine = 0;
@@ -474,6 +498,7 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
       continue;
     }
     ++nread;
+    if (nread == 1) firstLabel = ep.epoch;
     if (nread > 1 && t < previous)
       refuseRecord("EPOCH BEFORE THE PREVIOUS EPOCH OF A PRECISE ORBIT FILE", "PREFIL", name, ep.line,
                    "EPOCH " + epochText(ep.epoch), {"PREVIOUS  : EPOCH " + epochText(previousLabel)});
@@ -482,7 +507,7 @@ void readPreciseFile(const GetobsOptions& o, const std::string& pole, int f, con
     previousPos = ep.pos;
     addEpochPositions(o, pole, f, name, t, ep, slot, obs);
   }
-  endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine);
+  endOfFileWarning(name, h, nread, nrepeat, cut, cutLine, eofLine, firstLabel, previousLabel);
   closeUnit(lfn);
 }
 

@@ -62,6 +62,28 @@ void listLine(const std::string& line) {
 
 }  // namespace
 
+std::string packedAngleFault(const std::string& field, bool rightAscension) {
+  double v = 0.0;
+  if (readRealAsWritten(field, v) != FIELD_NUMBER) return "NOT A NUMBER";
+  std::string t = trimRight(field);
+  t = t.substr(t.find_first_not_of(' '));
+  // Exponent forms and signs aside, the digits after the point are MMSSsss.
+  if (t.find_first_of("EeDd") != std::string::npos) return "NOT IN THE PACKED FORM (AN EXPONENT)";
+  const bool negative = t[0] == '-';
+  if (rightAscension && negative) return "NEGATIVE (HOURS 0 TO BELOW 24)";
+  const std::size_t point = t.find('.');
+  std::string digits = point == std::string::npos ? std::string() : t.substr(point + 1);
+  if (digits.size() < 4) digits.append(4 - digits.size(), '0');
+  const int minutes = std::stoi(digits.substr(0, 2));
+  const double seconds = std::stod(digits.substr(2, 2) + "." + digits.substr(4) + "0");
+  if (minutes >= 60) return "MINUTES " + digits.substr(0, 2) + " (0 TO 59)";
+  if (seconds >= 60.0) return "SECONDS " + digits.substr(2, 2) + " (0 TO BELOW 60)";
+  const double whole = std::fabs(unpackAngle(v));
+  if (rightAscension && !(whole < 24.0)) return "HOURS 24 OR MORE (0 TO BELOW 24)";
+  if (!rightAscension && !(whole <= 90.0)) return "BEYOND 90 DEGREES";
+  return {};
+}
+
 double unpackAngle(double v) {
   const double h = std::trunc(v);
   const double m = std::trunc(100.0 * v - 100.0 * h);
@@ -95,9 +117,10 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
   std::vector<Record> records;
   std::string line;
   long lineNumber = 0;
-  auto refuse = [&](const std::string& what, const std::string& text) {
+  auto refuse = [&](const std::string& what, const std::string& text, const std::string& field = {}) {
     FilePlace p = placeOnUnit(lfn);
     p.keyword = "OBSFIL";
+    p.field = field;
     p.text = text;
     p.withText = true;
     fileFault(" *** SR BNGOBS: " + what, p, {},
@@ -110,6 +133,9 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     ++lineNumber;
     // A blank line holds no observation (an editor's last line).
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // A record commented out ('#', '!' or '*' in column 1, which the layout does not
+    // read) is no observation.
+    if (line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
     // A record shorter than its layout (cut in the file, or the file ending inside
     // it) would be read with blanks, that is zeros, in its last fields.
     if (trimRight(line).size() < BNGOBS_RECLEN)
@@ -119,18 +145,44 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
                  : "RECORD SHORTER THAN ITS LAYOUT (" + std::to_string(trimRight(line).size()) + " OF " +
                        std::to_string(BNGOBS_RECLEN) + " COLUMNS) (KEYWORD OBSFIL)",
              line);
+    // Columns the layout passes over, and columns beyond its last field, must be
+    // blank: a character there is a value shifted out of its field (or running past it).
+    if (line[0] != ' ')
+      refuse("CHARACTER IN A COLUMN THE LAYOUT DOES NOT READ (KEYWORD OBSFIL)", line,
+             "COLUMN 1 (BLANK, OR '#', '!', '*' FOR A COMMENT LINE)");
+    if (line[17] != ' ')
+      refuse("CHARACTER IN A COLUMN THE LAYOUT DOES NOT READ (KEYWORD OBSFIL)", line,
+             "COLUMN 18 (BETWEEN STATION AND OBJECT)");
+    if (trimRight(line).size() > BNGOBS_RECLEN)
+      refuse("VALUE RUNNING PAST THE LAST COLUMN OF THE LAYOUT (KEYWORD OBSFIL)", line,
+             "COLUMNS FROM " + std::to_string(BNGOBS_RECLEN + 1) + " ON (THE DECLINATION ENDS IN COLUMN " +
+                 std::to_string(BNGOBS_RECLEN) + ")");
     Record r;
     r.line = line;
     r.lineNumber = lineNumber;
     if (fmt::read("(1X,A16,1X,A35,F17.9,F13.9,F13.8)", line, {&r.station, &r.object, &r.epoch, &r.ra, &r.de}) != 0)
       readError("BNGOBS", file, static_cast<int>(lineNumber), line);
+    // The numbers as written: one number a field (no blank inside), a number without
+    // a decimal point taken as written (no implied decimals), no blank field.
+    struct NumberField {
+      std::size_t first, width;
+      const char* name;
+      double* target;
+    };
+    for (const NumberField& f : {NumberField{54, 17, "EPOCH", &r.epoch}, NumberField{71, 13, "RIGHT ASCENSION", &r.ra},
+                                 NumberField{84, 13, "DECLINATION", &r.de}}) {
+      const std::string text = line.substr(f.first - 1, f.width);
+      const FieldRead fr = readRealAsWritten(text, *f.target);
+      const std::string cols = " (COLUMNS " + std::to_string(f.first) + "-" + std::to_string(f.first + f.width - 1) + ")";
+      if (fr == FIELD_BLANK) refuse("BLANK FIELD (KEYWORD OBSFIL)", line, std::string(f.name) + cols);
+      if (fr == FIELD_BAD) refuse("FIELD THAT HOLDS NO NUMBER (KEYWORD OBSFIL)", line, std::string(f.name) + cols);
+      if (f.target == &r.epoch) continue;
+      const std::string fault = packedAngleFault(text, f.target == &r.ra);
+      if (!fault.empty()) refuse("ANGLE OUT OF RANGE (KEYWORD OBSFIL)", line, std::string(f.name) + cols + ": " + fault);
+    }
     // An epoch the calendar and the listing cannot hold (not finite, or beyond the
     // listing's five-digit years) is a read error of its record.
     if (!(std::fabs(r.epoch) <= BNGOBS_MAXMJD)) readError("BNGOBS", file, static_cast<int>(lineNumber), line);
-    // So is an angle that is not a number or outside its range (hours below 24,
-    // degrees of declination up to 90).
-    if (!(std::fabs(r.ra) < 24.0) || !(std::fabs(r.de) <= 90.0))
-      readError("BNGOBS", file, static_cast<int>(lineNumber), line);
     // A record without a station name belongs to no station.
     if (trimRight(r.station).find_first_not_of(' ') == std::string::npos)
       refuse("RECORD WITHOUT A STATION NAME (COLUMNS 2-17) (KEYWORD OBSFIL)", line);

@@ -6,12 +6,17 @@
 // (MJD, UTC), right ascension HH.MMSSsss, declination DD.MMSSsss (negative
 // values with all parts negative); at most 100000 records, taken in the order of
 // their epochs (stable for equal epochs; a file out of order and a station
-// repeated at one epoch are warned about).  Blank lines are skipped.  A record
-// shorter than its 96 columns (also the file's last one without its line end), or
-// without a station name, ends the run naming OBSFIL, the file and the line; one
-// that does not fit the layout, or whose epoch is not finite or beyond
-// +-BNGOBS_MAXMJD, ends it with " *** SR BNGOBS: ERROR READING FILE", the file,
-// line number and line (return code 2).
+// repeated at one epoch are warned about).  Blank lines, and records with '#', '!'
+// or '*' in column 1 (comment lines), are skipped.  Numbers are read as written (one
+// number a field, no implied decimals).  A record shorter than its 96 columns (also
+// the file's last one without its line end), without a station name, with a
+// character in column 1 (other than the comment marks), in column 18 or beyond
+// column 96, with a blank number field or a field that holds no single number, or
+// with an angle out of range (minutes or seconds 60 or more, right ascension negative
+// or 24 h or more, declination beyond 90 degrees) ends the run naming OBSFIL, the
+// file, the line and the field; one that does not fit the layout, or whose epoch is
+// not finite or beyond +-BNGOBS_MAXMJD, ends it with " *** SR BNGOBS: ERROR READING
+// FILE", the file, line number and line (return code 2).
 // A-priori elements file (keyword ELEAPR): line 4 columns 24-43 the reference
 // epoch (MJD); lines 7-12 columns 8-27 a (m), e, i, node, perigee (degrees) and
 // the perigee time (s after the reference epoch).
@@ -43,6 +48,12 @@ struct AngleObservations {
 // Unpacks HH.MMSSsss (or DD.MMSSsss) into hours (degrees) with truncation
 // towards zero: h + m/60 + s/3600.
 double unpackAngle(double packed);
+
+// What is wrong with the packed angle FIELD (HH.MMSSsss for a RIGHTASCENSION, else
+// DD.MMSSsss) as written: minutes or seconds of 60 or more, a negative right
+// ascension or one of 24 h or more, a declination beyond 90 degrees, an exponent or
+// no number.  Empty when the angle is sound.
+std::string packedAngleFault(const std::string& field, bool rightAscension);
 
 // BNGOBS (LOWDYN's satellite layout): MODE 1 only opens and closes the file;
 // MODE 2 reads it, lists it on LUOUT and the console, and computes the unit

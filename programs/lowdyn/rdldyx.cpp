@@ -141,13 +141,18 @@ double readReal(const std::string& keyword, double current = 0.0) {
   return x;
 }
 
-// Kind I4: the first four characters as an integer field (blanks ignored).
+// Kind I4 (the gravity-field degrees and switches): the value as an integer, read
+// whole.  A blank value is refused naming its keyword, as for every other number (it
+// would be a field of degree 0, or no estimated coefficient, without a word), and so
+// is a value longer than four characters that would be cut at its fourth.
 int readI4(const std::string& keyword) {
   const std::string v = first(keyword);
-  long long x = 0;
-  if (!readIntField(v.substr(0, 4), x)) badValue(keyword, v, true);
+  const FreeItems items = splitFree(v, 1);
+  if (items.items.empty() || items.items[0].null) badValue(keyword, v, true);
+  int x = 0;
+  freeInt(keyword, v, x);
   checkRange(keyword, static_cast<double>(x));
-  return static_cast<int>(x);
+  return x;
 }
 
 // C20 of the gravity field (keyword POTCOE) at EPOCH.

@@ -1,6 +1,7 @@
 // RDPREH and RDPREI: precise orbit file reader.
 #include "rdpre.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -33,9 +34,23 @@ void message(const std::vector<std::string>& lines) {
   writeLine(lu, "");
 }
 
-[[noreturn]] void headerError(const char* what, const std::string& name, int lfn) {
-  message({std::string(" *** SR RDPREH : ") + what, B17 + "FILE NAME : " + trimRight(name),
-           B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn})});
+// A header that cannot be read: the message, the file and unit, then the keyword that
+// named the file and the line at fault with its text (LINE 0: the end of the file).
+[[noreturn]] void headerError(const std::string& what, const std::string& name, int lfn,
+                              const std::string& text = {}, const std::string& field = {}, long lineNumber = 0) {
+  std::vector<std::string> l = {" *** SR RDPREH : " + what, B17 + "FILE NAME : " + trimRight(name),
+                                B17 + "FILE UNIT : " + fmt::write("(I6)", {lfn})};
+  if (!text.empty() || !field.empty()) {
+    FilePlace p;
+    p.file = name;
+    p.line = lineNumber > 0 ? lineNumber : FileUnits::instance().lineNumber(lfn);
+    p.field = field;
+    p.text = text;
+    p.withText = true;
+    for (const std::string& w : whereLines(p))
+      if (w.find("FILE NAME :") == std::string::npos) l.push_back(" " + w);
+  }
+  message(l);
   EXITRC(2);
 }
 
@@ -47,6 +62,14 @@ void message(const std::vector<std::string>& lines) {
   EXITRC(2);
 }
 
+// The number of satellite lines the count of the first SP3 satellite line needs
+// (0 when there is no line or its count does not decode).
+std::size_t nsatWanted(const std::vector<std::string>& satLines, bool sp3d) {
+  int n = 0;
+  if (satLines.empty() || fmt::read(sp3d ? "(3X,I3)" : "(4X,I2)", satLines.front(), {&n}) != 0 || n <= 0) return 0;
+  return static_cast<std::size_t>((n + 16) / 17);
+}
+
 // Reads header lines; the end of the file or a field that does not decode ends the run.
 class HeaderLines {
  public:
@@ -56,8 +79,19 @@ class HeaderLines {
     if (!readLine(lfn_, line)) headerError("NO COMPLETE HEADER FOUND", name_, lfn_);
     return line.substr(0, 80);
   }
-  void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t) {
-    if (fmt::read(layout, line, t) != 0) headerError("FILE READING FAILED", name_, lfn_);
+  // LINE decoded through LAYOUT; NUMBER: its line number (0: the line last read).
+  void decode(std::string_view layout, const std::string& line, const std::vector<fmt::Target>& t, long number = 0) {
+    if (fmt::read(layout, line, t) != 0) headerError("FILE READING FAILED", name_, lfn_, line, {}, number);
+  }
+  // Next line, or false at the end of the file.
+  bool nextOrEnd(std::string& line) {
+    if (!readLine(lfn_, line)) return false;
+    line = line.substr(0, std::min<std::size_t>(line.size(), 80));
+    return true;
+  }
+  [[noreturn]] void fault(const std::string& what, const std::string& line, const std::string& field = {},
+                          long number = 0) {
+    headerError(what, name_, lfn_, line, field, number);
   }
   void skip(int n) {
     for (int i = 0; i < n; ++i) next();
@@ -108,6 +142,7 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
   std::string l1;
   do l1 = in.next();
   while (!(startsWith(l1, "#") || (l1.size() > 1 && l1[1] == '#')));
+  const long n1 = FileUnits::instance().lineNumber(lfn);  // line number of header line 1
   const std::string l2 = in.next();
 
   if (l2.size() >= 3 && l2.compare(1, 2, "##") == 0) {
@@ -132,7 +167,7 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
     std::string typ, agency, coo;
     std::vector<fmt::Target> sat;
     if (h.ifrmat == 0) {
-      in.decode("(32X,I6,1X,A1,1X,A3)", l1, {&h.nepo, &typ, &agency});
+      in.decode("(32X,I6,1X,A1,1X,A3)", l1, {&h.nepo, &typ, &agency}, n1);
       in.decode("(4X,F14.7,3X,I5,3X,F15.14)", l2, {&h.interval, &mjd, &fraction});
       sat = {&nsat};
       for (int i = 0; i < 17; ++i) sat.push_back(&numbers[static_cast<std::size_t>(i)]);
@@ -143,7 +178,7 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
       in.decode("(4X,17I2,A2)", in.next(), sat);
     } else {
       in.decode("(32X,F14.7,1X,I5,1X,F15.14,1X,I6,A1,1X,A3)", l1,
-                {&h.interval, &mjd, &fraction, &h.nepo, &typ, &agency});
+                {&h.interval, &mjd, &fraction, &h.nepo, &typ, &agency}, n1);
       sat = {&nsat};
       for (int i = 0; i < 34; ++i) sat.push_back(&numbers[static_cast<std::size_t>(i)]);
       sat.push_back(&coo);
@@ -153,57 +188,118 @@ void RDPREH(const std::string& FILNAM, int LFN, PreciseOrbitHeader& h) {
     h.agency = agency;
     h.coordSys = coo;
   } else {
-    in.decode("(32X,I7,1X,A5,1X,A5,1X,A3,1X,A4)", l1, {&h.nepo, &h.dataUsed, &h.coordSys, &h.orbitType, &h.agency});
+    in.decode("(32X,I7,1X,A5,1X,A5,1X,A3,1X,A4)", l1, {&h.nepo, &h.dataUsed, &h.coordSys, &h.orbitType, &h.agency},
+              n1);
     in.decode("(24X,F14.8,1X,I5,1X,F15.13)", l2, {&h.interval, &mjd, &fraction});
-    // Satellite lines: five of 17 identifiers (SP3 a and c: count I2 in columns 5-6),
-    // or in SP3-d as many as the count (I3 in columns 4-6) needs, at least five; as
-    // many accuracy lines follow.
-    const int nlines0 = 5;
-    std::vector<std::string> sys(17 * nlines0);
-    int nlines = nlines0;
-    for (int line = 0; line < nlines; ++line) {
-      std::vector<fmt::Target> t;
-      if (line == 0) t.push_back(&nsat);
-      for (int s = 17 * line; s < 17 * line + 17; ++s) {
-        t.push_back(&sys[static_cast<std::size_t>(s)]);
-        t.push_back(&numbers[static_cast<std::size_t>(s)]);
+    // The header records after line 2 are known by their identifiers, in this order:
+    // "+" satellite lines (the first with the count), "++" accuracy lines, "%c", "%f"
+    // and "%i" lines, "/*" comment lines.  The first line of none of them ends the
+    // header: it must be the first epoch line ("* ") or the "EOF" line.  No count of
+    // lines is assumed (SP3-c has at least four comment lines, files of other
+    // producers fewer or more; SP3-d as many satellite lines as its count needs).
+    enum Kind { SATS, ACCURACY, CHARS, FLOATS, INTS, COMMENTS, END };
+    static const char* const kindName[] = {"+ (SATELLITES)", "++ (ACCURACIES)", "%c", "%f", "%i", "/* (COMMENT)"};
+    auto kindOf = [](const std::string& line) {
+      if (startsWith(line, "++")) return ACCURACY;
+      if (startsWith(line, "+")) return SATS;
+      if (startsWith(line, "%f")) return FLOATS;
+      if (startsWith(line, "%i")) return INTS;
+      // "%c" (this system's writer puts the file's system character after the '%'
+      // of SP3-a line 13).
+      if (startsWith(line, "%")) return CHARS;
+      if (startsWith(line, "/*")) return COMMENTS;
+      return END;
+    };
+    std::vector<std::string> satLines, accLines;
+    std::vector<long> satNo, accNo;  // their line numbers
+    int nchars = 0, nfloats = 0, ncomments = 0;
+    Kind last = SATS;
+    std::string line;
+    bool ended = false;
+    while (true) {
+      if (!in.nextOrEnd(line)) {
+        ended = true;
+        break;
       }
-      in.decode(line > 0 ? "(9X,17(A1,I2))" : sp3d ? "(3X,I3,3X,17(A1,I2))" : "(4X,I2,3X,17(A1,I2))", in.next(), t);
-      if (line == 0 && sp3d && nsat > 17 * nlines0 && nsat <= PREC_SLOTS_D) {
-        nlines = (nsat + 16) / 17;
-        sys.resize(17 * static_cast<std::size_t>(nlines));
-        numbers.resize(sys.size(), 0);
-        chars.resize(sys.size(), ' ');
-        accuracy.resize(sys.size(), 0);
-      }
-    }
-    for (std::size_t s = 0; s < sys.size(); ++s) chars[s] = ch(sys[s]);
-    for (int line = 0; line < nlines; ++line) {
-      std::vector<fmt::Target> t;
-      for (int s = 17 * line; s < 17 * line + 17; ++s) t.push_back(&accuracy[static_cast<std::size_t>(s)]);
-      in.decode("(9X,17(1X,I2))", in.next(), t);
-    }
-    if (h.ifrmat <= 3) {
-      in.skip(6);
-    } else {
-      in.decode("(3X,A2,4X,A3)", in.next(), {&h.fileType, &h.timeSystem});
-      in.skip(1);
-      in.decode("(3X,F10.7,1X,F12.7)", in.next(), {&h.basePos, &h.baseClk});
-      in.skip(3);
-    }
-    if (!sp3d) {
-      for (auto& c : h.comments) in.decode("(3X,A57)", in.next(), {&c});
-    } else {
-      // SP3-d: any number of comment lines; the first four are kept.
-      std::string line;
-      for (int k = 0;; ++k) {
-        line = in.next();
-        if (line.rfind("/*", 0) != 0) {
-          FileUnits::instance().backspace(lfn);
+      const Kind k = kindOf(line);
+      if (k == END) break;
+      if (k < last)
+        in.fault("HEADER LINE OUT OF ORDER", line,
+                 std::string("A ") + kindName[k] + " LINE AFTER A " + kindName[last] + " LINE");
+      last = k;
+      switch (k) {
+        case SATS:
+          satLines.push_back(line);
+          satNo.push_back(FileUnits::instance().lineNumber(lfn));
           break;
-        }
-        if (k < 4) in.decode("(3X,A57)", line, {&h.comments[k]});
+        case ACCURACY:
+          accLines.push_back(line);
+          accNo.push_back(FileUnits::instance().lineNumber(lfn));
+          break;
+        case CHARS:
+          // The first %c line of SP3-c: file type and time system.
+          if (nchars++ == 0 && h.ifrmat >= 4) in.decode("(3X,A2,4X,A3)", line, {&h.fileType, &h.timeSystem});
+          break;
+        case FLOATS:
+          // The first %f line of SP3-c: the bases of the accuracy exponents.
+          if (nfloats++ == 0 && h.ifrmat >= 4) in.decode("(3X,F10.7,1X,F12.7)", line, {&h.basePos, &h.baseClk});
+          break;
+        case COMMENTS:
+          // The first four comment lines are kept.
+          if (ncomments < 4) in.decode("(3X,A57)", line, {&h.comments[ncomments]});
+          ++ncomments;
+          break;
+        default:
+          break;
       }
+    }
+    const std::size_t wanted = nsatWanted(satLines, sp3d);
+    if (ended && (satLines.empty() || accLines.size() < std::min(wanted, satLines.size()) || (h.ifrmat >= 4 && (nchars == 0 || nfloats == 0))))
+      headerError("NO COMPLETE HEADER FOUND", FILNAM, lfn);
+    if (satLines.empty()) {
+      in.fault("HEADER WITHOUT ITS SATELLITE LINES", line, "A LINE BEGINNING '+' EXPECTED AFTER LINE 2");
+    }
+    // The satellite lines: 17 identifiers each, the first with the count (SP3 a and c:
+    // I2 in columns 5-6; SP3-d: I3 in columns 4-6).
+    const std::size_t nlines = satLines.size();
+    std::vector<std::string> sys(17 * nlines);
+    numbers.assign(sys.size(), 0);
+    chars.assign(sys.size(), ' ');
+    accuracy.assign(sys.size(), 0);
+    for (std::size_t l = 0; l < nlines; ++l) {
+      std::vector<fmt::Target> t;
+      if (l == 0) t.push_back(&nsat);
+      for (std::size_t k = 17 * l; k < 17 * l + 17; ++k) {
+        t.push_back(&sys[k]);
+        t.push_back(&numbers[k]);
+      }
+      in.decode(l > 0 ? "(9X,17(A1,I2))" : sp3d ? "(3X,I3,3X,17(A1,I2))" : "(4X,I2,3X,17(A1,I2))", satLines[l], t,
+                satNo[l]);
+    }
+    for (std::size_t k = 0; k < sys.size(); ++k) chars[k] = ch(sys[k]);
+    const std::size_t needed = nsat > 0 ? static_cast<std::size_t>((nsat + 16) / 17) : 0;
+    if (nsat >= 0 && nsat <= (sp3d ? PREC_SLOTS_D : PREC_SLOTS) && nlines < needed)
+      in.fault("HEADER WITH TOO FEW SATELLITE LINES", satLines.front(),
+               std::to_string(nsat) + " SATELLITES NEED " + std::to_string(needed) + " LINES BEGINNING '+', FOUND " +
+                   std::to_string(nlines),
+               satNo.front());
+    for (std::size_t l = 0; l < accLines.size() && l < nlines; ++l) {
+      std::vector<fmt::Target> t;
+      for (std::size_t k = 17 * l; k < 17 * l + 17; ++k) t.push_back(&accuracy[k]);
+      in.decode("(9X,17(1X,I2))", accLines[l], t, accNo[l]);
+    }
+    if (accLines.size() < std::min(needed, nlines))
+      in.fault("HEADER WITH TOO FEW ACCURACY LINES", accLines.empty() ? satLines.back() : accLines.back(),
+               std::to_string(needed) + " LINES BEGINNING '++' NEEDED, FOUND " + std::to_string(accLines.size()),
+               accLines.empty() ? satNo.back() : accNo.back());
+    if (h.ifrmat >= 4 && (nchars == 0 || nfloats == 0))
+      in.fault("SP3-C HEADER WITHOUT ITS %c OR %f LINE", ended ? std::string() : line,
+               "FILE TYPE AND TIME SYSTEM (FIRST %c LINE) AND ACCURACY BASES (FIRST %f LINE) NEEDED");
+    if (!ended) {
+      if (!startsWith(line, "* ") && !startsWith(line, "EOF"))
+        in.fault("LINE OF NO HEADER RECORD BEFORE THE FIRST EPOCH", line,
+                 "THE HEADER ENDS WITH ITS '/*' LINES; THE FIRST EPOCH LINE BEGINS '* '");
+      FileUnits::instance().backspace(lfn);
     }
   }
 

@@ -274,21 +274,24 @@ void Setnor::screeningScale(const SetnorArc& arc, int first, const std::vector<d
 
 // A direction's residual row of the last iteration (angles): on LUOUT under its
 // header (once), and on RESIDU (LUWORK) when open; RES in radians, written in
-// arcseconds, '*' when NORM exceeds 3.5 times the screening scale.
+// arcseconds, '*' when NORM exceeds 3.5 times the screening scale.  Both residual
+// fields are F12.2: every residual a direction can have (at most 180 degrees,
+// 648000") is written with blanks before it, never as asterisks or run into the
+// row number.
 void Setnor::listAngleResidual(const SetnorObs& obs, const double res[3], double norm) {
   const std::string mark = norm > 3.5 * sigscr_ ? "*" : " ";
   if (mode3Header_) {
     mode3Header_ = false;
     put(UNITNR.LUOUT,
         "(//' Residuals in Right Ascension and Declination'/' --------------------------------------------'/"
-        "'   Time (MJD)   RA*cos(DE)     DE')");
+        "'   Time (MJD)     RA*cos(DE)          DE')");
   }
   ++mode3Row_;
   if (unitOpen(UNITNR.LUWORK)) {
     ++residuRows_;
-    put(UNITNR.LUWORK, "(F14.6,I5,F8.2,F12.2,2X,A1)", {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+    put(UNITNR.LUWORK, "(F14.6,I5,F12.2,F12.2,2X,A1)", {obs.tobs, mode3Row_, res[0] * ARCSEC, res[1] * ARCSEC, mark});
   }
-  put(UNITNR.LUOUT, "(F14.6,F8.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
+  put(UNITNR.LUOUT, "(F14.6,F12.2,F12.2,2X,A1)", {obs.tobs, res[0] * ARCSEC, res[1] * ARCSEC, mark});
 }
 
 // A position's residual row of the last iteration (TYPE 1 on RESIDU, 2 on RESPPD;

@@ -19,6 +19,19 @@ const ConstName CONST_NAMES[24] = {
     {"PREF  ", &Consts::PREF},   {"TREF  ", &Consts::TREF},   {"HUMREF", &Consts::HUMREF},
 };
 
+std::string constValueItem(const std::string& record) {
+  const std::string field = record.size() > 9 ? record.substr(9, 16) : std::string();
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  std::size_t j = i;
+  while (j < field.size() && field[j] != ' ' && field[j] != ',') ++j;
+  std::string item = field.substr(i, j - i);
+  // An item that reaches column 25 goes on to its blank or comma.
+  if (!item.empty() && j == 16)
+    for (std::size_t k = 25; k < record.size() && record[k] != ' ' && record[k] != ','; ++k) item += record[k];
+  return item;
+}
+
 bool decodeConstValue(const std::string& field, double& value) {
   std::size_t i = 0;
   const std::size_t n = field.size();

@@ -47,11 +47,15 @@ extern const ConstName CONST_NAMES[24];
 // DEFCON: sets PI, DATE and TIME, zeroes the 24 values, then reads the file of
 // the keyword CONST (required) record by record as (A6,3X,A16): a record whose
 // 6-character name is one of CONST_NAMES gets its value decoded free-format
-// (integer, fixed point, or exponent with E or D; the first item of the field);
-// a later record of the same name wins.  A value that cannot be decoded writes
-// " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:" and the record as
-// (1X,A6,3X,A16) on LUERR and ends the run (EXITRC 2); a missing keyword and a
-// failed open end it through GTFLNA and OPNERR.
+// (integer, fixed point, or exponent with E or D; the first item of the field,
+// constValueItem); a later record of the same name wins.  A value written with all
+// its digits may run on past column 25 ("GMS      1.32712440041D+20"): it is read
+// whole, up to its blank or comma.  A value that cannot be decoded writes
+// " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:", the record as
+// (1X,A6,3X,A16), the keyword CONST, the file and the line on LUERR and ends the
+// run (EXITRC 2); so does a recognised name whose columns 7-9 are not blank (a value
+// beginning before column 10).  A missing keyword and a failed open end it through
+// GTFLNA and OPNERR.
 void DEFCON();
 
 // CHKCON: the constants NAMES (names of the constants file without their blanks,
@@ -60,6 +64,11 @@ void DEFCON();
 // writes " *** SR CHKCON: CONSTANT <name> MISSING OR ZERO IN THE CONSTANTS FILE"
 // on LUERR, then the file name and the caller, and ends the run (EXITRC 2).
 void CHKCON(const std::vector<std::string>& names, const std::string& caller);
+
+// The value item of a constants-file record: the first item of columns 10-25 (ended
+// by a blank or a comma); an item that reaches column 25 goes on past it up to its
+// blank or comma (the whole number as written).  Empty when the field is blank.
+std::string constValueItem(const std::string& record);
 
 // Free-format decoding of one constants-file value field: the first item (ended
 // by a blank or a comma) as a double.  False when there is no item or it is not

@@ -31,20 +31,42 @@ void DEFCON() {
 
   std::string line;
   bool cut = false;
+  long lineNumber = 0;
+  // Where a record at fault lies: the keyword, the file, the line and its text.
+  auto place = [&](const std::string& field) {
+    FilePlace p;
+    p.keyword = "CONST";
+    p.file = filnam;
+    p.line = lineNumber;
+    p.field = field;
+    p.text = line;
+    p.withText = true;
+    return p;
+  };
   while (readLine(lfn, line)) {
+    ++lineNumber;
     cut = FileUnits::instance().lastRecordUnended(lfn);
     // (A6,3X,A16): name in columns 1-6, value in columns 10-25.
     const std::string record = padTo(line, 25);
     const std::string name = record.substr(0, 6);
-    const std::string value = record.substr(9, 16);
     for (const ConstName& c : CONST_NAMES) {
       if (name != c.name) continue;
+      // Columns 7-9 are not read: a value that starts there ("GMM   4.9028D12") would
+      // lose its first digits.
+      if (record.substr(6, 3).find_first_not_of(' ') != std::string::npos) {
+        fileFault(" *** SR DEFCON: VALUE OUTSIDE ITS COLUMNS IN THE CONSTANTS FILE",
+                  place("COLUMNS 7-9 OF " + trimRight(name) + " NOT BLANK: ITS VALUE BEGINS IN COLUMN 10"));
+        EXITRC(2);
+      }
+      const std::string value = constValueItem(line);
       double v = 0.0;
       if (!decodeConstValue(value, v)) {
         const int lu = UNITNR.LUERR;
         writeLine(lu, "");
         writeLine(lu, " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:");
-        writeLine(lu, fmt::write("(1X,A6,3X,A16)", {name, trimRight(value)}));
+        writeLine(lu, fmt::write("(1X,A6,3X,A16)", {name, trimRight(record.substr(9, 16))}));
+        const FilePlace p = place("VALUE OF " + trimRight(name) + " (FROM COLUMN 10 TO ITS BLANK OR COMMA)");
+        for (const std::string& w : whereLines(p)) writeLine(lu, w);
         writeLine(lu, "");
         EXITRC(2);
       }

@@ -14,6 +14,7 @@
 #include "unitnr.h"
 #include "units.h"
 #include "vecmat.h"
+#include "where.h"
 
 namespace tl {
 
@@ -74,6 +75,38 @@ void allocate(std::vector<T>& v, int n, const char* name) {
   }
 }
 
+// A real field of a record read as written (columns FIRST to FIRST + WIDTH - 1 of
+// LINE, line NUMBER of FILNAM): a number without a decimal point is the number
+// written (mass 1080 in F10.1 is 1080.0 kg, never 108.0); a field that holds no
+// single number, or a blank field of a value the programs use (REQUIRED), ends the
+// run naming the keyword SATELL, the file, the line and the field.
+void asWritten(const std::string& filnam, int number, const std::string& line, int first, int width,
+               const char* what, bool required, double& target) {
+  const std::string field = padTo(line, static_cast<std::size_t>(first - 1 + width))
+                                .substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
+  double v = 0.0;
+  const FieldRead r = readRealAsWritten(field, v);
+  if (r == FIELD_NUMBER) {
+    target = v;
+    return;
+  }
+  if (r == FIELD_BLANK && !required) {
+    target = 0.0;
+    return;
+  }
+  FilePlace p;
+  p.keyword = "SATELL";
+  p.file = filnam;
+  p.line = number;
+  p.field = std::string(what) + ", COLUMNS " + std::to_string(first) + "-" + std::to_string(first + width - 1) +
+            (r == FIELD_BLANK ? ": BLANK" : ": NOT ONE NUMBER");
+  p.text = line;
+  fileFault(r == FIELD_BLANK ? " *** SR RDSATFIL: BLANK FIELD IN THE SATELLITE-INFORMATION FILE"
+                             : " *** SR RDSATFIL: FIELD THAT HOLDS NO NUMBER IN THE SATELLITE-INFORMATION FILE",
+            p);
+  EXITRC(2);
+}
+
 bool inside(const double w[2], double epoch) { return w[0] <= epoch && epoch <= w[1]; }
 
 // The accessors' first call: the file of the keyword SATELL, read once.
@@ -127,6 +160,14 @@ void RDSATFIL(const std::string& FILNAM, t_satfil& SATFIL) {
                   {&s.svnnr, &s.iblock, &s.ident, &s.attflag, &win, &s.mass, &s.extra1, &s.rprflag,
                    &s.rprcoe[0], &s.rprcoe[1], &s.rprcoe[2], &s.extra2, &s.extra3, &s.extra4, &s.extra5}) != 0)
       readError(FILNAM, number);
+    // The real fields as written (no implied decimals); mass and coefficients must be given.
+    asWritten(FILNAM, number, line, 72, 10, "MASS", true, s.mass);
+    asWritten(FILNAM, number, line, 82, 11, "FIELD 8", false, s.extra1);
+    static const char* const coefficient[3] = {"RADIATION-PRESSURE COEFFICIENT 1", "RADIATION-PRESSURE COEFFICIENT 2",
+                                               "RADIATION-PRESSURE COEFFICIENT 3"};
+    for (int k = 0; k < 3; ++k) asWritten(FILNAM, number, line, 99 + 11 * k, 11, coefficient[k], true, s.rprcoe[k]);
+    asWritten(FILNAM, number, line, 132, 11, "FIELD 13", false, s.extra2);
+    asWritten(FILNAM, number, line, 149, 11, "FIELD 15", false, s.extra4);
     window(win, s.timint);
     s.rprcoe[0] *= 1.0E-8;
     s.rprcoe[1] *= 1.0E-9;
@@ -143,6 +184,11 @@ void RDSATFIL(const std::string& FILNAM, t_satfil& SATFIL) {
                   {&s.svnnr, &s.name, &win, &s.offset[0], &s.offset[1], &s.offset[2], &u1[0], &u1[1], &u1[2],
                    &u2[0], &u2[1], &u2[2]}) != 0)
       readError(FILNAM, number);
+    for (int k = 0; k < 3; ++k) {
+      asWritten(FILNAM, number, line, 75 + 10 * k, 10, "OFFSET", true, s.offset[k]);
+      asWritten(FILNAM, number, line, 108 + 8 * k, 8, "FIRST UNIT VECTOR", true, u1[k]);
+      asWritten(FILNAM, number, line, 135 + 8 * k, 8, "SECOND UNIT VECTOR", true, u2[k]);
+    }
     const double n1 = norm(u1);
     const double n2 = norm(u2);
     const double d12 = dot(u1, u2);

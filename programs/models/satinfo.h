@@ -53,6 +53,11 @@ struct t_satfil {
 // up to a blank line; then "PART 2: ON-BOARD SENSORS", "PRN", one line, the
 // sensor records (I3,3X,A20,5X,A40,3X,3F10.4,3X,3F8.4,3X,3F8.4) up to a blank
 // line.  The A40 fields are validity windows (two dates as ST2TIM reads them).
+// Real fields are read as written: a number without a decimal point is the number
+// written (mass 1080 in F10.1 is 1080.0, no implied decimals).  A real field that
+// holds no single number (a blank inside, letters), and a blank mass, coefficient,
+// offset or unit-vector component, end the run naming the keyword SATELL, the file,
+// the line and the field; the fields no routine reads may be blank.
 // Sensor unit vectors must be unit and orthogonal to within 0.0005.
 void RDSATFIL(const std::string& FILNAM, t_satfil& SATFIL);
 

@@ -135,7 +135,7 @@ TEST(PlotSpecs, FitkepBValues) {
 }
 
 TEST(PlotSpecs, LowdynResidualLayouts) {
-  // Position row (F20.7,F9.4,3F16.4,5X,3F16.4[,I5]); angle row (F14.6,I5,F8.2,F12.2,2X,A1).
+  // Position row (F20.7,F9.4,3F16.4,5X,3F16.4[,I5]); angle row (F14.6,I5,F12.2,F12.2,2X,A1).
   const QString position =
       "        0.0000000 123.4567          1.2500         -2.5000          0.7500              "
       "0.1000          0.2000          0.3000";
@@ -147,6 +147,8 @@ TEST(PlotSpecs, LowdynResidualLayouts) {
   const QString withSatellite = position + "  205";
   EXPECT_EQ(lowdynResidualLayout(withSatellite), lowdynPositions);
   EXPECT_EQ(lowdynResidualLayout(angle), lowdynAngles);
+  // A residual of half a circle (-648000") keeps its blanks before it.
+  EXPECT_EQ(lowdynResidualLayout("  51544.500000    1  -648000.00   123456.78   "), lowdynAngles);
   EXPECT_EQ(lowdynResidualLayout(angleMarked), lowdynWrong);  // five fields
   EXPECT_EQ(lowdynResidualLayout("1 2 3 4 5"), lowdynWrong);
   EXPECT_EQ(lowdynResidualLayout(""), lowdynWrong);

@@ -220,6 +220,55 @@ TEST_F(GravityFile, RefusesBadFiles) {
   }
 }
 
+// A field is read whole: a blank line inside the coefficients, which would read as
+// the record 0 0 that ends them, is refused naming POTCOE, the file and the line (the
+// coefficients after it are never lost silently); blank lines at the file's end are
+// no records.  A second file under POTCOE is refused naming POTCOE: a run uses one field.
+TEST_F(GravityFile, ReadWholeOrRefusedNamingPotcoe) {
+  const std::string head = "  TEG test\nskip\n                        3.9860044150E+14    6.3781363000E+06\nskip\n";
+  const std::string c20 = "        2  0-4.84165371736000D-04 0.00000000000000D+00\n";
+  const std::string c22 = "        2  2 2.43914352398000D-06-1.40016683654000D-06\n";
+  {
+    SCOPED_TRACE("blank line between two records");
+    clearOut();
+    EXPECT_EQ(read(head + c20 + "\n" + c22, 20).status, 1);
+    EXPECT_NE(out().find(" *** SR GETPOT: BLANK LINE INSIDE THE COEFFICIENTS OF THE EARTH GRAVITY FILE\n"
+                         "                KEYWORD   : POTCOE\n"
+                         "                FILE NAME : field.pot\n"
+                         "                LINE      : 6\n"),
+              std::string::npos)
+        << out();
+  }
+  {
+    SCOPED_TRACE("blank lines at the end");
+    clearOut();
+    const Result r = read(head + c20 + c22 + "\n   \n", 20);
+    ASSERT_EQ(r.status, 0) << out();
+    EXPECT_EQ(r.s[cindex(2, 2)], -1.40016683654000e-06);
+  }
+  {
+    SCOPED_TRACE("unreadable line inside the coefficients");
+    clearOut();
+    EXPECT_EQ(read(head + c20 + "        2  1 garbage\n" + c22, 20).status, 1);
+    EXPECT_NE(out().find("KEYWORD   : POTCOE\n                FILE NAME : field.pot\n                LINE      : 6\n"),
+              std::string::npos)
+        << out();
+  }
+  {
+    SCOPED_TRACE("two files under POTCOE");
+    clearOut();
+    file("field.pot", head + c20);
+    file("other.pot", head + c22);
+    keywords({{"POTCOE", "field.pot"}});
+    file("TEST.INP", "POTCOE 2\n  \"field.pot\"\n  \"other.pot\"\n");
+    Result r;
+    r.status = run([&] { tl::GETPOT(20, 51544.0, r.ndeg, r.title, r.gm, r.ae, r.c, r.s); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(out().find(" *** SR GETPOT: POTCOE NAMES 2 FILES\n                KEYWORD   : POTCOE\n"), std::string::npos)
+        << out();
+  }
+}
+
 // The real GRGS and SHM files of the shared data carry titles of no layout GETPOT knows
 // ("FIELD - GRIM4-S4", "FIRST ... SHM"): read in place (through a short link), they end
 // with the unknown-layout message instead of being misread.

@@ -178,6 +178,35 @@ TEST_F(Readkeys, SpecialRequestsDuplicatesAndLongNames) {
   EXPECT_FALSE(KEYEXI("DU"));
 }
 
+// A keyword given twice (or more) gives the values of its last block, and its first
+// request says so once, naming the keyword, the input file and the line of every
+// block; a keyword given once, "*" and KEYEXI say nothing.
+TEST_F(Readkeys, RepeatedKeywordWarnedOnceWithItsLines) {
+  const std::string path = input(
+      "TRIGHT 1 \"10.0\"\n"
+      "ONCE 1 \"1\"\n"
+      "# a comment line\n"
+      "TRIGHT 1 \"5.0\"\n"
+      "LIST 2\n  \"a\"\n  \"b\"\n"
+      "LIST 1 \"c\"\n"
+      "TRIGHT 1 \"2.5\"\n");
+  EXPECT_EQ(Strings{"1"}, values("ONCE"));
+  EXPECT_TRUE(KEYEXI("TRIGHT"));
+  values("*");
+  EXPECT_EQ("", out());
+  EXPECT_EQ(Strings{"2.5"}, values("TRIGHT"));
+  const std::string indent(18, ' ');
+  EXPECT_EQ("\n ### SR READKEYS: Keyword \"TRIGHT\" given 3 times; the value of its last block is used.\n" + indent +
+                "panel: " + path + "\n" + indent + "lines: 1, 4 and 9\n\n",
+            out());
+  clearOut();
+  EXPECT_EQ(Strings{"2.5"}, values("TRIGHT"));
+  EXPECT_EQ("", out()) << "said once";
+  EXPECT_EQ(Strings{"c"}, values("LIST"));
+  EXPECT_NE(std::string::npos, out().find("Keyword \"LIST\" given 2 times")) << out();
+  EXPECT_NE(std::string::npos, out().find("lines: 5 and 8\n")) << out();
+}
+
 TEST_F(Readkeys, NotFoundMessageEveryTimeButNotForSysinpAndDummy) {
   std::string path = input("ONE 1 \"1\"\n");
   int irc = 0;

@@ -89,7 +89,7 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
       {{{"NEW_ARC_AFTER", "0"}}, "NEW_ARC_AFTER"},
       {{{"NEW_ARC_GAP", "0"}}, "NEW_ARC_GAP"},
       // Gravity-field degrees beyond the coefficient table or the field file.
-      {{{"POT_EST", "1"}, {"POT_IND", "1"}, {"POT_IND_NM", "130 0"}}, "POT_IND_NM"},
+      {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "130 0"}}, "POT_IND_NM"},
       {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "2 -1"}}, "POT_IND_NM"},
       {{{"POT_EST", "1"}, {"POT_LIM", "1"}, {"POT_LIM_N", "121"}, {"POT_LIM_M", "0"}}, "POT_LIM_N"},
       {{{"POT_EST", "1"}, {"POT_LIM", "0"}, {"POT_IND", "1"}, {"POT_IND_NM", "71 0"}, {"POTCOE", "EGM.POT"}}, "POT_IND_NM"},
@@ -208,8 +208,9 @@ TEST_F(LowdynLimits, RefusedBeforeAnythingIsComputed) {
   }
 }
 
-// A precise orbit file cut off inside its records, or without its EOF line, is used
-// as far as it goes, with a warning naming the file and the counts.
+// A precise orbit file cut off inside its records, without its EOF line, or without
+// epochs its header counts, is used as far as it goes, with a warning naming the file,
+// the counts and where the epochs are missing (at its start, at its end, in between).
 TEST_F(LowdynLimits, IncompletePreciseOrbitFileIsReported) {
   struct Row {
     const char* name;
@@ -217,6 +218,7 @@ TEST_F(LowdynLimits, IncompletePreciseOrbitFileIsReported) {
     bool partialEpoch;  // the epoch line of the next one (and no more) follows
     const char* expected;
     const char* counts;
+    int dropFrom = 0, dropTo = -1;  // epochs (from 1) taken out of the file
   };
   const Row rows[] = {
       {"cut inside an epoch", 59, true, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER",
@@ -224,6 +226,11 @@ TEST_F(LowdynLimits, IncompletePreciseOrbitFileIsReported) {
       {"cut after an epoch", 100, false, " ### SR GETOBS: PRECISE ORBIT FILE ENDS BEFORE THE EPOCHS OF ITS HEADER",
        "EPOCHS READ:          100"},
       {"no EOF line", -1, false, " ### SR GETOBS: NO EOF LINE AFTER THE EPOCHS", "EPOCHS READ:          121"},
+      {"first epochs missing", -1, false, " ### SR GETOBS: PRECISE ORBIT FILE STARTS AFTER THE FIRST EPOCH OF ITS HEADER",
+       "EPOCHS READ:          116", 1, 5},
+      {"epochs missing in between", -1, false,
+       " ### SR GETOBS: PRECISE ORBIT FILE HOLDS FEWER EPOCHS THAN ITS HEADER COUNTS (GAPS BETWEEN ITS EPOCHS)",
+       "EPOCHS READ:          116", 50, 54},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -236,7 +243,8 @@ TEST_F(LowdynLimits, IncompletePreciseOrbitFileIsReported) {
         if (row.partialEpoch) kept.push_back(l);
         break;
       }
-      if (l == "EOF") break;
+      if (l == "EOF" && row.dropTo < 0) break;  // rows with epochs taken out keep their EOF line
+      if (epochs >= row.dropFrom && epochs <= row.dropTo) continue;
       kept.push_back(l);
     }
     {

@@ -214,8 +214,9 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
     clearOut();
     inputs(" ZIMMERWALD       X                                  " + std::string(epoch) + " 12.301500000  -5.30450000\n");
     EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << epoch;
-    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
+    EXPECT_NE(std::string::npos, out().find("\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
         << epoch << out();
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ")) << epoch << out();
   }
 
   // Angles that are not numbers or outside their range (hours below 24, declination
@@ -229,8 +230,9 @@ TEST_F(Obsrea, EmptyFileAndErrors) {
     std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13s%13s\n", "ZIMMERWALD", "X", 58910.5, a[0], a[1]);
     inputs(l);
     EXPECT_EQ(1, run([&] { BNGOBS(2, obs, irc); })) << l;
-    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ERROR READING FILE\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
+    EXPECT_NE(std::string::npos, out().find("\n                KEYWORD   : OBSFIL\n                FILE NAME : "))
         << l << out();
+    EXPECT_NE(std::string::npos, out().find(" *** SR BNGOBS: ")) << l << out();
   }
 
   // A direction turned round (79 degrees below the horizon of Zimmerwald) after a
@@ -270,7 +272,29 @@ TEST_F(Obsrea, DamagedRecords) {
   const Case cases[] = {
       {"record cut after its right ascension", a + b.substr(0, 83) + "\n", "RECORD SHORTER THAN ITS LAYOUT (83 OF 96", 2},
       {"last record cut without its line end", a + b.substr(0, 90), "THE FILE ENDS INSIDE A RECORD (90 OF 96", 2},
-      {"comment line", "* ZIMMERWALD observations\n" + a + b, "RECORD SHORTER THAN ITS LAYOUT", 1},
+      // Comment lines ('#', '!', '*' in column 1, which the layout passes over) are no
+      // observations, also a whole record commented out.
+      {"comment line", "* ZIMMERWALD observations\n" + a + b, nullptr, 0},
+      {"record commented out with #", a + "#" + b.substr(1) + b, nullptr, 0},
+      {"record commented out with !", "!" + a.substr(1) + a + b, nullptr, 0},
+      {"record commented out with *", a + "*" + a.substr(1) + b, nullptr, 0},
+      {"other character in column 1", a + "X" + b.substr(1), "CHARACTER IN A COLUMN THE LAYOUT DOES NOT READ", 2},
+      {"character in column 18", a + b.substr(0, 17) + "-" + b.substr(18), "CHARACTER IN A COLUMN THE LAYOUT", 2},
+      {"declination running past column 96", a + b.substr(0, 96) + "5\n", "VALUE RUNNING PAST THE LAST COLUMN", 2},
+      // Packed angles: minutes and seconds below 60, declination up to 90 degrees,
+      // right ascension from 0 to below 24 hours.
+      {"right ascension minutes 65", a + obsRecord("ZIMMERWALD", "X", 58910.501, 1.6515, 35.3145),
+       "ANGLE OUT OF RANGE", 2},
+      {"right ascension seconds 60", a + obsRecord("ZIMMERWALD", "X", 58910.501, 23.1160, 35.3145),
+       "ANGLE OUT OF RANGE", 2},
+      {"declination minutes 60", a + obsRecord("ZIMMERWALD", "X", 58910.501, 23.1115, -35.6045),
+       "ANGLE OUT OF RANGE", 2},
+      {"declination 90 30", a + obsRecord("ZIMMERWALD", "X", 58910.501, 23.1115, 90.3000), "ANGLE OUT OF RANGE", 2},
+      {"negative right ascension", a + obsRecord("ZIMMERWALD", "X", 58910.501, -1.1115, 35.3145),
+       "ANGLE OUT OF RANGE", 2},
+      {"blank epoch", a + b.substr(0, 53) + std::string(17, ' ') + b.substr(70), "BLANK FIELD", 2},
+      {"epoch with a blank inside", a + b.substr(0, 53) + "    58910 .501000" + b.substr(70),
+       "FIELD THAT HOLDS NO NUMBER", 2},
       {"record without a station", a + " " + std::string(16, ' ') + b.substr(17), "RECORD WITHOUT A STATION NAME", 2},
       {"last record whole without its line end", a + noEnd, nullptr, 0},
       {"blank last line", a + b + "   \n", nullptr, 0},
@@ -286,6 +310,7 @@ TEST_F(Obsrea, DamagedRecords) {
     if (!c.headline) {
       ASSERT_EQ(0, rc) << out();
       ASSERT_EQ(2u, obs.epoch.size());
+      EXPECT_NEAR(58910.501, obs.epoch[1], 1e-9);
       EXPECT_NEAR((35 + 31 / 60.0 + 45 / 3600.0) / 180 * M_PI, obs.radec[1][1], 1e-12);
       continue;
     }
@@ -293,11 +318,25 @@ TEST_F(Obsrea, DamagedRecords) {
     EXPECT_NE(std::string::npos, out().find(std::string(" *** SR BNGOBS: ") + c.headline)) << out();
     EXPECT_NE(std::string::npos, out().find("                KEYWORD   : OBSFIL\n"
                                             "                FILE NAME : " + keys["OBSFIL"][0] + "\n"
-                                            "                LINE      : " + std::to_string(c.line) + "\n"
-                                            "                LINE TEXT : "))
+                                            "                LINE      : " + std::to_string(c.line) + "\n"))
         << out();
+    EXPECT_NE(std::string::npos, out().find("                LINE TEXT : ")) << out();
     EXPECT_EQ(std::string::npos, out().find("  OBSERVATIONS")) << "nothing listed before the refusal";
   }
+}
+
+// Numbers typed without a decimal point are the numbers written (no implied
+// decimals): an epoch of whole days, a right ascension of whole hours.
+TEST_F(Obsrea, NumbersWithoutADecimalPointAsWritten) {
+  char l[200];
+  std::snprintf(l, sizeof l, " %-16s %-35s%17s%13s%13s\n", "ZIMMERWALD", "X", "58911", "11", "35.3045");
+  inputs(l);
+  AngleObservations obs;
+  int irc = 0;
+  ASSERT_EQ(0, run([&] { BNGOBS(2, obs, irc); })) << out();
+  ASSERT_EQ(1u, obs.epoch.size());
+  EXPECT_EQ(58911.0, obs.epoch[0]);
+  EXPECT_NEAR(11.0 / 12.0 * M_PI, obs.radec[0][0], 1e-12);
 }
 
 // Observations in station blocks are taken in the order of their epochs (equal epochs in

@@ -358,12 +358,42 @@ TEST_F(Rdldyx, CodesAndDefaultsOfTheOtherModes) {
     }
   }
   {
-    SCOPED_TRACE("I4 fields: blank is 0, only four columns count");
-    const LowdynOptions o = read({{"UPPER_N", "  2 5"}, {"UPPER_M", ""}, {"POT_EST", "0"}});
+    SCOPED_TRACE("gravity-field integers: the first number of the value");
+    const LowdynOptions o = read({{"UPPER_N", "  2 5"}, {"UPPER_M", "0"}, {"POT_EST", "0"}});
     EXPECT_EQ(2, o.frc.upperN);
     EXPECT_EQ(0, o.frc.upperM);
     EXPECT_EQ(0, o.frc.potInd);
     EXPECT_EQ(0, o.frc.potIndNm[0][0]);
+  }
+}
+
+// A blank degree, order or switch of the gravity field would be a field of degree 0
+// or no estimated coefficient: each is refused naming its own keyword (a blank
+// UPPER_N names UPPER_N, not the UPPER_M that then exceeds it); so is a value longer
+// than four characters, read whole.
+TEST_F(Rdldyx, BlankGravityFieldNumbersAreRefused) {
+  for (const char* key : {"UPPER_N", "UPPER_M", "POT_EST", "POT_LIM", "POT_LIM_N", "POT_LIM_M", "POT_IND"}) {
+    SCOPED_TRACE(key);
+    // POT_IND is read where the coefficients are not limited by degree and order.
+    if (std::string(key) == "POT_IND")
+      input({{key, ""}, {"POT_LIM", "0"}});
+    else
+      input({{key, ""}});
+    clearOut();
+    LowdynOptions o;
+    EXPECT_EQ(1, run([&] { RDLDYX(o); }));
+    EXPECT_NE(std::string::npos, out().find("An integer string is expected for keyword \"" + std::string(key) + "\""))
+        << out();
+    // The message is about that keyword alone.
+    for (const char* other : {"UPPER_N", "UPPER_M", "POT_LIM_N", "POT_LIM_M"})
+      if (std::string(other) != key) {
+        EXPECT_EQ(std::string::npos, out().find("keyword \"" + std::string(other) + "\"")) << out();
+      }
+  }
+  {
+    SCOPED_TRACE("UPPER_N 00070: read whole");
+    const LowdynOptions o = read({{"UPPER_N", "00070"}});
+    EXPECT_EQ(70, o.frc.upperN);
   }
 }
 

@@ -528,6 +528,68 @@ TEST_F(Rdpre, CorrelationRecordsMissingClocksAndTheEndOfTheFile) {
   }
 }
 
+// SP3 headers are read by their record identifiers, not by a count of lines: a file
+// with fewer (or more) comment lines, or fewer satellite lines than five, keeps every
+// epoch; a header line out of order or a line of no header record before the first
+// epoch is refused naming the line.
+TEST_F(Rdpre, Sp3HeadersReadByTheirIdentifiers) {
+  const std::string full = sp3cFile("");
+  auto without = [&](const std::string& text, const std::string& lines) {
+    std::string t = text;
+    const std::size_t at = t.find(lines);
+    if (at != std::string::npos) t.erase(at, lines.size());
+    return t;
+  };
+  const struct {
+    const char* what;
+    std::string header;
+    const char* refusal;  // nullptr: both epochs read
+    long line;
+  } cases[] = {
+      {"four comment lines", full, nullptr, 0},
+      {"one comment line", without(full, "/* C2\n/* C3\n/* C4\n"), nullptr, 0},
+      {"no comment line", without(full, "/* C1\n/* C2\n/* C3\n/* C4\n"), nullptr, 0},
+      {"six comment lines", full + "/* C5\n/* C6\n", nullptr, 0},
+      {"one satellite line, one accuracy line", without(without(full, "+        \n+        \n+        \n+        \n"),
+                                                         "++\n++\n++\n++\n"),
+       nullptr, 0},
+      {"comment before the %i lines",
+       without(full, "/* C1\n/* C2\n/* C3\n/* C4\n").insert(full.find("%i"), "/* EARLY\n"), "HEADER LINE OUT OF ORDER",
+       18},
+      {"text line before the first epoch", full + "some text\n", "LINE OF NO HEADER RECORD BEFORE THE FIRST EPOCH", 23},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = file("HDR.SP3", c.header + EPOCH1 + EPOCH2 + "EOF\n");
+    fresh();
+    PreciseOrbitHeader h;
+    PreciseOrbitEpoch e1, e2, e3;
+    int eof1 = 0, eof2 = 0, eof3 = 0;
+    const int rc = run([&] {
+      RDPREH(path, 20, h);
+      RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e1, eof1);
+      RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e2, eof2);
+      RDPREI(20, h.ifrmat, 0, h.nsat, h.satnum.data(), e3, eof3);
+    });
+    if (c.refusal) {
+      EXPECT_EQ(1, rc);
+      EXPECT_NE(std::string::npos, out().find(std::string(" *** SR RDPREH : ") + c.refusal)) << out();
+      EXPECT_NE(std::string::npos, out().find("LINE      : " + std::to_string(c.line) + "\n")) << out();
+      clearOut();
+      continue;
+    }
+    ASSERT_EQ(0, rc) << out();
+    EXPECT_EQ("GPS", h.timeSystem);
+    EXPECT_EQ(1.25, h.basePos);
+    EXPECT_EQ((std::vector<int>{7, 8}), h.accuracy);
+    EXPECT_EQ(0, eof1);
+    EXPECT_EQ(0, eof2);
+    EXPECT_EQ(1, eof3);
+    EXPECT_NEAR(52129.0, e1.epoch, 1e-10);
+    EXPECT_NEAR(52129.0 + 15.0 / 1440.0, e2.epoch, 1e-10);
+  }
+}
+
 namespace {
 std::string rec(char type, int number) {
   char l[128];
@@ -546,7 +608,8 @@ TEST_F(Rdpre, Messages) {
       {"header cut short", sp3cFile("").substr(0, 200),
        "\n *** SR RDPREH : NO COMPLETE HEADER FOUND\n" + b17 + "FILE NAME : @F\n" + b17 + "FILE UNIT :     20\n\n"},
       {"header field that does not decode", "#cV2001  8  8  0  0  0.00000000       X ORBIT IGS97 HLM  IGS\n## 1\n",
-       "\n *** SR RDPREH : FILE READING FAILED\n" + b17 + "FILE NAME : @F\n" + b17 + "FILE UNIT :     20\n\n"},
+       "\n *** SR RDPREH : FILE READING FAILED\n" + b17 + "FILE NAME : @F\n" + b17 + "FILE UNIT :     20\n" + b17 +
+           "LINE      : 1\n" + b17 + "LINE TEXT : #cV2001  8  8  0  0  0.00000000       X ORBIT IGS97 HLM  IGS\n\n"},
       {"satellite at the wrong position",
        sp3cFile("*  2001  8  8  0  0  0.00000000\n" + rec('P', 2) + rec('V', 2)),
        "\n *** SR RDPREI : SATELLITE  2 AT WRONG POSITION\n" + b17 + "FILE NAME : @F\n\n"},

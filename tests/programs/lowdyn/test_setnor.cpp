@@ -766,11 +766,11 @@ TEST_F(SetnorTest, AngleObservations) {
   std::ifstream f(dir / "RESIDU");
   std::string line;
   ASSERT_TRUE(std::getline(f, line));
-  // (F14.6,I5,F8.2,F12.2,2X,A1): epoch, row 1, -10 degrees times cos(de) in arcseconds.
+  // (F14.6,I5,F12.2,F12.2,2X,A1): epoch, row 1, -10 degrees times cos(de) in arcseconds.
   double ra, de;
   const double pos0[3] = {7.0e6, 0.0, 1.0e6};
   angles(pos0, ra, de);
-  EXPECT_EQ(line, tl::fmt::write("(F14.6,I5,F8.2,F12.2,2X,A1)",
+  EXPECT_EQ(line, tl::fmt::write("(F14.6,I5,F12.2,F12.2,2X,A1)",
                                  {p.tobs[0], 1, (-10.0 / 180.0 * M_PI + 1e-5 * std::sin(0)) * std::cos(de) * 206264.796875,
                                   1e-5 * std::cos(0) * 206264.796875, " "}));
   EXPECT_NE(out().find(" Residuals in Right Ascension and Declination"), std::string::npos);

@@ -56,7 +56,7 @@ TEST_F(Constants, AllNamesAndRecordRules) {
   }
   text += rec("gm", "1.0") + rec(" GM", "2.0") + rec("GMX", "3.0") + rec("OMEGA", "7.2921151467E-5") +
           rec("OMEGA", "7.292115D-5,rad/s") + rec("P0", "  -12") + "C        299792458.       1.0E+99 ignored\n" +
-          "HREF  xxx     0.5\n";
+          "HREF         0.5\n";
   keyword("CONST", file("CONST.DAT", text));
   ASSERT_EQ(0, run([] { DEFCON(); })) << out();
   EXPECT_EQ("", out());
@@ -67,7 +67,7 @@ TEST_F(Constants, AllNamesAndRecordRules) {
     if (n == "OMEGA ") want = 7.292115e-5;      // the last record wins
     if (n == "P0    ") want = -12.0;
     if (n == "C     ") want = 299792458.0;     // behind column 25 is not read
-    if (n == "HREF  ") want = 0.5;             // columns 7-9 are not read
+    if (n == "HREF  ") want = 0.5;
     EXPECT_EQ(want, CONSTS.*(c.member)) << n;
     expected += 1.0;
   }
@@ -87,8 +87,57 @@ TEST_F(Constants, UndecodableValueStopsTheRun) {
     keyword("CONST", file("CONST.DAT", rec("GM", "3.986D14") + c.record));
     clearOut();
     EXPECT_EQ(1, run([] { DEFCON(); }));
-    EXPECT_EQ("\n *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:\n" + c.echo + "\n\n", out());
+    // The record as the layout reads it, then where it stands: keyword, file, line.
+    const std::string name = c.echo.substr(1, 6);
+    EXPECT_EQ("\n *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:\n" + c.echo + "\n" +
+                  "                KEYWORD   : CONST\n                FILE NAME : " + (dir / "CONST.DAT").string() +
+                  "\n                LINE      : 2\n                FIELD     : VALUE OF " +
+                  name.substr(0, name.find_last_not_of(' ') + 1) +
+                  " (FROM COLUMN 10 TO ITS BLANK OR COMMA)\n                LINE TEXT : " +
+                  c.record.substr(0, c.record.find_last_not_of(" \n") + 1) + "\n\n",
+              out());
     EXPECT_FALSE(unitOpen(UNITNR.LU999));
+  }
+}
+
+// Values with all their published digits run on past column 25: each is read whole,
+// up to its blank or comma, and gives the number written.  A value beginning in
+// columns 7-9, which the layout passes over, and a value that runs on into letters are
+// refused naming CONST, the file and the line.
+TEST_F(Constants, ValuesPastTheirColumnsReadWholeOrRefused) {
+  const struct {
+    std::string record;
+    const char* member;
+    double value;   // read as written; NaN: refused
+    const char* message;
+  } cases[] = {
+      {"GMS      1.32712440041D+20\n", "GMS   ", 1.32712440041e20, nullptr},
+      {"OMEGA    7.292115146706979D-05\n", "OMEGA ", 7.292115146706979e-05, nullptr},
+      {"OMEGA    7.292115146706979D-05  rad/s (IERS 2010)\n", "OMEGA ", 7.292115146706979e-05, nullptr},
+      {"GM       3.986004418000000D+14,m**3/s**2\n", "GM    ", 3.986004418e14, nullptr},
+      {"AE       6378136.6000000000000\n", "AE    ", 6378136.6, nullptr},
+      // A value of 17 characters, then its unit after a blank.
+      {"GMM      4.90280030555D+12 m**3/s**2\n", "GMM   ", 4.90280030555e12, nullptr},
+      {"GMM   4.9028D12\n", "GMM   ", NAN, "VALUE OUTSIDE ITS COLUMNS"},
+      {"C      299792458.0\n", "C     ", NAN, "VALUE OUTSIDE ITS COLUMNS"},
+      {"GM       3.986004418000D+14m3/s2\n", "GM    ", NAN, "ERROR DECODING DATA"},
+  };
+  for (const auto& c : cases) {
+    keyword("CONST", file("CONST.DAT", "Constants\n" + c.record));
+    clearOut();
+    const bool refused = std::isnan(c.value);
+    ASSERT_EQ(refused ? 1 : 0, run([] { DEFCON(); })) << c.record << out();
+    if (refused) {
+      EXPECT_NE(std::string::npos, out().find(c.message)) << out();
+      EXPECT_NE(std::string::npos, out().find("KEYWORD   : CONST")) << out();
+      EXPECT_NE(std::string::npos, out().find("LINE      : 2")) << out();
+      continue;
+    }
+    EXPECT_EQ("", out());
+    for (const ConstName& n : CONST_NAMES)
+      if (std::string(n.name) == c.member) {
+        EXPECT_EQ(c.value, CONSTS.*(n.member)) << c.record;
+      }
   }
 }
 

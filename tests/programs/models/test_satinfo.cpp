@@ -1,6 +1,7 @@
 // Satellite-information file: reader, accessors, their rules and messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "modelsfixture.h"
@@ -270,4 +271,44 @@ TEST_F(SatInfo, MalformedFilesStopWithTheirMessages) {
   EXPECT_EQ(1, run([&] { GTATTFLG(1, 1.0, att); }));
   EXPECT_NE(std::string::npos, out().find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE")) << out();
   EXPECT_NE(std::string::npos, out().find("KEYWORD   : SATELL")) << out();
+}
+
+// Real fields as typed by hand: a number without a decimal point is the number
+// written (the mass "      1080" of F10.1 is 1080.0 kg, not 108.0), a coefficient
+// "12" is 12.0; a blank mass, a field with a blank inside and letters are refused
+// naming SATELL, the file, the line and the field.
+TEST_F(SatInfo, RealFieldsReadAsWrittenOrRefused) {
+  const struct {
+    int first, width;   // columns of the field replaced
+    const char* text;
+    double mass, c1;    // expected (c1 in 1E-8 m/s**2); NaN mass: refused
+    const char* field;  // the field named when refused
+  } cases[] = {
+      {72, 10, "      1080", 1080.0, 12.5, nullptr},
+      {72, 10, "    1080.0", 1080.0, 12.5, nullptr},
+      {72, 10, "  1.08E+03", 1080.0, 12.5, nullptr},
+      {99, 11, "         12", 522.5, 12.0, nullptr},
+      {72, 10, "          ", NAN, 0, "MASS, COLUMNS 72-81: BLANK"},
+      {72, 10, "   10 80.0", NAN, 0, "MASS, COLUMNS 72-81: NOT ONE NUMBER"},
+      {99, 11, "           ", NAN, 0, "RADIATION-PRESSURE COEFFICIENT 1, COLUMNS 99-109: BLANK"},
+  };
+  for (const auto& c : cases) {
+    std::string rec = sat(901, 3, "CHAMP", 1, W_2004, 522.5, 1, 12.5, 12.5, -3.0);
+    rec.replace(static_cast<std::size_t>(c.first - 1), static_cast<std::size_t>(c.width), c.text);
+    const std::string path = file("SAT.INF", head() + PART1 + rec + "\n" + PART2 + "\n");
+    keyword("OTHER", "x");
+    t_satfil f;
+    clearOut();
+    const bool refused = std::isnan(c.mass);
+    ASSERT_EQ(refused ? 1 : 0, run([&] { RDSATFIL(path, f); })) << c.text << out();
+    if (refused) {
+      EXPECT_NE(std::string::npos, out().find("FIELD     : " + std::string(c.field))) << out();
+      EXPECT_NE(std::string::npos, out().find("KEYWORD   : SATELL")) << out();
+      EXPECT_NE(std::string::npos, out().find("LINE      : 16")) << out();
+      continue;
+    }
+    ASSERT_EQ(1, f.nsatellite);
+    EXPECT_DOUBLE_EQ(c.mass, f.satellite[0].mass) << c.text;
+    EXPECT_DOUBLE_EQ(c.c1 * 1.0e-8, f.satellite[0].rprcoe[0]) << c.text;
+  }
 }
