@@ -61,10 +61,10 @@ Exit status 0 on success (summary on standard output), 1 with a message naming t
 input file, the line and what is wrong on standard error otherwise.
 """
 import math
-import os
 import re
 import sys
-import tempfile
+
+from wholefile import write_lines
 
 # Diurnal waves (Doodson numbers) whose equilibrium-tide amplitude is negative
 # (Cartwright and Tayler): chi = -pi/2; POSITIVE_DIURNAL: chi = +pi/2.
@@ -189,17 +189,7 @@ def convert(src, dst, maxdeg=6):
     for name, text, n, m, coef in waves:
         head = (" " + name)[:13].ljust(13)
         lines.append(head + text + "    " + "%2d%2d" % (n, m) + "  " + "".join(d22(c) for c in coef))
-    folder = os.path.dirname(os.path.abspath(dst))
-    fd, tmp = tempfile.mkstemp(prefix=os.path.basename(dst) + ".", suffix=".tmp", dir=folder)
-    try:
-        with os.fdopen(fd, "w", encoding="ascii") as out:
-            out.write("\n".join(lines) + "\n")
-        os.chmod(tmp, 0o644)
-        os.replace(tmp, dst)
-    except BaseException:
-        if os.path.exists(tmp):
-            os.remove(tmp)
-        raise
+    write_lines(dst, lines)
     return len(waves), left_out
 
 

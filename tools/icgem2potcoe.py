@@ -70,10 +70,10 @@ Exit status 0 on success (summary on standard output), 1 with a message naming t
 input file, the line and what is wrong on standard error otherwise.
 """
 import math
-import os
 import re
 import sys
-import tempfile
+
+from wholefile import write_lines
 
 # Permanent deformation of the Earth in the fully normalised C20 (zero tide less tide
 # free), with the conventional Love number 0.3 of EGM96 and EGM2008.
@@ -314,17 +314,7 @@ def convert(src, dst, maxdeg=MAX_DEGREE, tide_given=None, epoch_given=None):
     for (n, m) in sorted(written):
         c, s = written[(n, m)]
         lines.append("COEF  %3d%3d%s%s" % (n, m, d21(c), d21(s)))
-    folder = os.path.dirname(os.path.abspath(dst))
-    fd, tmp = tempfile.mkstemp(prefix=os.path.basename(dst) + ".", suffix=".tmp", dir=folder)
-    try:
-        with os.fdopen(fd, "w", encoding="ascii") as out:
-            out.write("\n".join(lines) + "\n")
-        os.chmod(tmp, 0o644)
-        os.replace(tmp, dst)
-    except BaseException:
-        if os.path.exists(tmp):
-            os.remove(tmp)
-        raise
+    write_lines(dst, lines)
     return len(written), min(maxdeg, field_degree), dropped, epoch
 
 

@@ -46,6 +46,8 @@ import os
 import re
 import sys
 
+from wholefile import write_lines
+
 DEFAULT_DIRS = ["/usr/lib/python3/dist-packages/astropy/utils/iers/data"]
 MJD_OF_ORDINAL = 678576  # datetime.date.toordinal() of MJD 0 (1858-11-17)
 NUMBER = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$")
@@ -252,17 +254,10 @@ def main():
             y, m, d, hh, 0, x, yp, ut1, gps, "C04", min(ex, 9.99999), min(ey, 9.99999), min(eut, 99.999999))
         assert len(rec) == 79, rec
         lines.append(rec)
-    tmp = args.output + ".tmp%d" % os.getpid()
     try:
-        with open(tmp, "w") as out:
-            out.write("\n".join(lines) + "\n")
-        os.replace(tmp, args.output)
-    except BaseException as e:
-        if os.path.exists(tmp):
-            os.remove(tmp)
-        if isinstance(e, OSError):
-            fail("%s: %s" % (args.output, e))
-        raise
+        write_lines(args.output, lines)
+    except OSError as e:
+        fail("%s: %s" % (args.output, e))
     print("make_pole: %s: %d records, MJD %.1f to %.1f" % (args.output, len(rows), rows[0][0], rows[-1][0]))
 
 
