@@ -38,6 +38,24 @@ TEST(LowdynDirections, NeedsErfa) { GTEST_SKIP() << "ERFA (liberfa-dev) absent";
 #else
 namespace {
 
+// Reproducible normal noise of unit sigma (a sum of twelve uniform numbers from a
+// linear congruential sequence started at SEED): the same observations in every run.
+class GaussNoise {
+ public:
+  explicit GaussNoise(unsigned seed) : seed_(seed) {}
+  double operator()() {
+    double g = 0;
+    for (int i = 0; i < 12; ++i) {
+      seed_ = seed_ * 1103515245u + 12345u;
+      g += (seed_ >> 8) / 16777216.0;
+    }
+    return g - 6.0;
+  }
+
+ private:
+  unsigned seed_;
+};
+
 using ldytest::linesOf;
 using ldytest::numbers;
 
@@ -203,15 +221,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
 
   // The directions of S: every STEP seconds at each station above 15 degrees.
   void directions(const Satellite& s) {
-    unsigned seed = 2018;
-    auto gauss = [&] {
-      double g = 0;
-      for (int i = 0; i < 12; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        g += (seed >> 8) / 16777216.0;
-      }
-      return g - 6.0;
-    };
+    GaussNoise gauss(2018u);
     const int n = static_cast<int>(s.hours * 3600.0 / s.step);
     for (int k = 0; k <= n; ++k) {
       const double utc = s.startUtc + k * s.step / 86400.0, gps = utc + 18.0 / 86400.0;
@@ -512,15 +522,7 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   t0 = startUtc + 18.0 / 86400.0;
   const std::vector<Station> stations =
       c.equatorialStations ? equatorialStations() : std::vector<Station>(std::begin(STATIONS), std::end(STATIONS));
-  unsigned seed = 86;
-  auto gauss = [&] {
-    double g = 0;
-    for (int i = 0; i < 12; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      g += (seed >> 8) / 16777216.0;
-    }
-    return g - 6.0;
-  };
+  GaussNoise gauss(86u);
   std::string obs;
   int count = 0;
   for (int k = 0; k <= static_cast<int>(hours * 3600.0 / step); ++k) {
