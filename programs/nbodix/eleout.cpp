@@ -72,8 +72,7 @@ void MEAELE(const NbodixOptions& o, double tstart, int ibody, int unit, int nrev
     }
     double m[10];
     for (int k = 0; k < 10; ++k) m[k] = w.sums[k] / w.cnt;
-    // (A backward run subtracts the other way round: its first year is 0, not -0.)
-    const double years = (o.iback == 1 ? tstart - w.tsum / w.cnt : w.tsum / w.cnt - tstart) / 365.25;
+    const double years = nbodixYears(o.iback, tstart, w.tsum / w.cnt);
     write(unit, "(F20.8," + fittedField(m[0], 15, 9) + "," + fittedField(m[1], 15, 9) + ",4F15.4,4D18.10)",
           {years, m[0], m[1], m[2] * kDeg, m[3] * kDeg, m[4] * kDeg, m[5] * kDeg, m[6], m[7], m[8], m[9]});
     w.newwin = true;
@@ -178,7 +177,8 @@ void ELEOUT(const NbodixOptions& o, double ttab, double tstart, double years, co
       write(UNITNR.LUERR,
             "(/' ### SR NBODIX: THE ORBIT OF ',A,A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,'A',D13.5,' AU, E',D13.5/"
             "16X,A/16X,A/)",
-            {name, std::string(ellipse ? " IS AN ELLIPSE AGAIN" : " IS NO LONGER AN ELLIPSE"), ttab, years, el[0], el[1],
+            {name, std::string(ellipse ? " IS AN ELLIPSE AGAIN" : " IS NO LONGER AN ELLIPSE"),
+             nbodixEpoch(o.iback, tstart, ttab), years, el[0], el[1],
              std::string("THE INTEGRATION HAS LOST THE PLANET: USE A SHORTER INITIAL_STEP OR A HIGHER INTEGRATION_ORDER"),
              std::string(s.planetChanges == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
                                                         : "THE RUN GOES ON; ITS RECORDS ARE MARKED '#'")});

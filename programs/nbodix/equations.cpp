@@ -10,6 +10,34 @@ namespace {
 
 constexpr double kC2 = 29979.062897836902;  // c^2 in AU^2/day^2 (c = 173.14463 AU/day)
 
+// The Sun's Schwarzschild term for a test particle at the heliocentric position R (AU)
+// with the velocity V (AU/day): A = GM / (c^2 r^3) [(4 GM / r - v^2) R + 4 (R.V) V]
+// (IERS Conventions eq. 10.12, beta = gamma = 1; GM = K2, the Sun's mass alone), AU/day^2.
+void sunTerm(const double* r, const double* v, double a[3]) {
+  const double rr = norm(r);
+  const double f = NBODIX_K2 / (kC2 * rr * rr * rr);
+  const double c1 = 4.0 * NBODIX_K2 / rr - dot(v, v), c2 = 4.0 * dot(r, v);
+  for (int k = 0; k < 3; ++k) a[k] = f * (c1 * r[k] + c2 * v[k]);
+}
+
+// The partials of sunTerm: AR(a,b) = dA_a/dR_b (1/day^2) and AV(a,b) = dA_a/dV_b (1/day).
+// With f = GM/(c^2 r^3), c1 = 4 GM/r - v^2, c2 = 4 R.V: df/dR = -3 f R/r^2,
+// dc1/dR = -4 GM R/r^3, dc1/dV = -2 V, dc2/dR = 4 V, dc2/dV = 4 R.
+void sunTermPartials(const double* r, const double* v, double ar[3][3], double av[3][3]) {
+  const double r2 = dot(r, r), rr = std::sqrt(r2);
+  const double f = NBODIX_K2 / (kC2 * rr * r2);
+  const double c1 = 4.0 * NBODIX_K2 / rr - dot(v, v), c2 = 4.0 * dot(r, v);
+  for (int a = 0; a < 3; ++a) {
+    const double term = c1 * r[a] + c2 * v[a];
+    for (int b = 0; b < 3; ++b) {
+      const double delta = a == b ? 1.0 : 0.0;
+      ar[a][b] = -3.0 * f * r[b] / r2 * term +
+                 f * (-4.0 * NBODIX_K2 * r[b] / (r2 * rr) * r[a] + c1 * delta + 4.0 * v[b] * v[a]);
+      av[a][b] = f * (-2.0 * v[b] * r[a] + c2 * delta + 4.0 * r[b] * v[a]);
+    }
+  }
+}
+
 
 }  // namespace
 
@@ -48,13 +76,9 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     }
     for (int k = 0; k < 3; ++k) f[3 * i + k] = NBODIX_K2 * acc[k];
     if (s.ieqn == 3) {
-      const double* r = y + 3 * i;
-      const double* vi = v + 3 * i;
-      const double rr = dist[i][i];
-      const double v2 = dot(vi, vi);
-      const double fac = NBODIX_K2 / (kC2 * rr * rr * rr);
-      const double c1 = 4.0 * NBODIX_K2 / rr - v2, c2 = 4.0 * dot(r, vi);
-      for (int k = 0; k < 3; ++k) f[3 * i + k] += fac * (c1 * r[k] + c2 * vi[k]);
+      double a[3];
+      sunTerm(y + 3 * i, v + 3 * i, a);
+      for (int k = 0; k < 3; ++k) f[3 * i + k] += a[k];
     }
   }
   if (s.nvar != 0) {
@@ -74,9 +98,19 @@ void DEQNEW(double /*t*/, const double* y, double* f) {
     }
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < a; ++b) g[a][b] = g[b][a];
+    // With the Sun's relativistic term its partials with respect to the position (AR)
+    // and the velocity (AV): the variational vectors' velocities enter as well.
+    double ar[3][3] = {}, av[3][3] = {};
+    if (s.ieqn == 3) sunTermPartials(y + 3 * n, v + 3 * n, ar, av);
     for (int jv = 0; jv < s.nvar; ++jv) {
       const double* w = y + 3 * nb + 3 * jv;
-      for (int a = 0; a < 3; ++a) f[3 * nb + 3 * jv + a] = NBODIX_K2 * (g[a][0] * w[0] + g[a][1] * w[1] + g[a][2] * w[2]);
+      const double* wd = v + 3 * nb + 3 * jv;
+      for (int a = 0; a < 3; ++a) {
+        double x = NBODIX_K2 * (g[a][0] * w[0] + g[a][1] * w[1] + g[a][2] * w[2]);
+        if (s.ieqn == 3)
+          for (int b = 0; b < 3; ++b) x += ar[a][b] * w[b] + av[a][b] * wd[b];
+        f[3 * nb + 3 * jv + a] = x;
+      }
     }
   }
 }

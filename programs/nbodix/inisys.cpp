@@ -115,22 +115,15 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   for (int i = 0; i < nb; ++i) {
     const int k = 3 * i;
     counter[i] = o.samp[i] != 0 ? 0 : -1;
-    if (o.nrev[i] >= 0) {
+    // The element file of every listed body but the relativistic Sun (which has no
+    // file keyword); with NREV_ -1 it says that it holds no elements, so that no file of
+    // an earlier run passes for this run's.
+    if (o.list[i] != 10) {
       units[i] = UNITNR.LUPGM + i;
       openResult(units[i], o.names[i]);
-    } else if (o.list[i] != 10) {
-      // A body with NREV_ -1 gets no elements: its element file, when the input names
-      // one, says so, so that no file of an earlier run passes for this run's.  (The
-      // relativistic Sun has no file keyword.)
-      std::string name;
-      int irc = 0;
-      GTFLNA(0, o.names[i], name, irc);
-      if (irc == 0 && !name.empty()) {
-        units[i] = UNITNR.LUPGM + i;
-        openResult(units[i], o.names[i]);
+      if (o.nrev[i] < 0)
         writeLine(units[i], " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" +
                                 std::string(NBODIX_BODIES[o.list[i] - 1].suffix) + " -1)");
-      }
     }
     double elem[6] = {};
     const int idx = o.list[i];
@@ -193,15 +186,21 @@ void INISYS(NbodixOptions& o, std::vector<int>& units, std::vector<int>& counter
   }
 
   if (o.nvar != 0) {
+    // The partials of the test body's state with respect to its initial elements, those
+    // of its real state at the start (also in a backward run, whose velocities are
+    // reversed for the integration): the velocity parts, derivatives by the time
+    // integrated, are reversed with the velocities.
     const int k = 3 * (nb - 1);
+    const double sv = o.iback == 1 ? -1.0 : 1.0;
+    const double v[3] = {sv * y0[neq + k], sv * y0[neq + k + 1], sv * y0[neq + k + 2]};
     double ev[6], drde[3][6], dvde[3][6];
-    XYZELE(NBODIX_K2, 0.0, &y0[k], &y0[neq + k], ev[0], ev[1], ev[2], ev[3], ev[4], ev[5]);
+    XYZELE(NBODIX_K2, 0.0, &y0[k], v, ev[0], ev[1], ev[2], ev[3], ev[4], ev[5]);
     rvpderCache().reset();
     RVPDER(1, 1, NBODIX_K2, 0.0, 0.0, ev[0], ev[1], ev[2], ev[3], ev[4], ev[5], drde, dvde);
     for (int j = 0; j < o.nvar; ++j)
       for (int c = 0; c < 3; ++c) {
         y0[3 * nb + 3 * j + c] = drde[c][o.ivare[j] - 1];
-        y0[neq + 3 * nb + 3 * j + c] = dvde[c][o.ivare[j] - 1];
+        y0[neq + 3 * nb + 3 * j + c] = sv * dvde[c][o.ivare[j] - 1];
       }
   }
   counter[nb] = o.samp[nb] == 0 ? -1 : 0;

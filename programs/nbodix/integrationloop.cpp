@@ -68,11 +68,10 @@ double intervalStep(NbodixRun& run, Integrator& in, double& ia, double& ib) {
 void requireFiniteState(const NbodixRun& run, double hused) {
   for (double v : run.y0)
     if (!std::isfinite(v)) {
-      const double years = (run.o.iback == 1 ? run.tstart - run.t : run.t - run.tstart) / 365.25;
       nbodixWrite(UNITNR.LUERR,
             "(/' *** SR NBODIX: STATE OF THE INTEGRATION NOT FINITE AT MJD',F16.6,' (',F16.6,' YEARS)'/"
             "16X,'STEP',D12.4,' DAYS: REDUCE INITIAL_STEP (OR MAXVEL WITH AUTOMATIC STEPS)'/)",
-            {run.t, years, hused});
+            {nbodixEpoch(run.o.iback, run.tstart, run.t), nbodixYears(run.o.iback, run.tstart, run.t), hused});
       EXITRC(2);
     }
 }
@@ -111,6 +110,7 @@ void nbodixInitialState(NbodixRun& run) {
   // degree as read, which the first renormalisation still uses.
   run.coef.assign(static_cast<std::size_t>(run.neq) * std::max(std::clamp(run.q, 2, 17) + 16, run.q + 1), 0.0);
   run.ytab.assign(2 * static_cast<std::size_t>(run.neq), 0.0);
+  if (nbodixHooks().start) nbodixHooks().start(run.y0.data(), run.neq);
   RENORM(o.method, run.neq, run.q, run.coef.data(), run.y0.data());
   run.t = run.tstart = run.ttab = o.time[0];
   run.len = std::fabs(o.time[1] - o.time[0]);
@@ -119,7 +119,7 @@ void nbodixInitialState(NbodixRun& run) {
   run.semi.assign(nb, 0.0);
 }
 
-// The energy of the system at the tabular epoch TE (MJD; YEARS since the start) against
+// The energy of the system at the tabular epoch TE (internal MJD; YEARS since the start) against
 // the first epoch's: a change beyond NBODIX_ENERGY_WARNING (the figure of the help) is
 // told once, with its epoch.
 namespace {
@@ -140,7 +140,7 @@ void watchEnergy(NbodixRun& run, double te, double years) {
               "16X,'MORE THAN',D11.3,', AT MJD',F16.6,' (',F14.6,' YEARS)'/"
               "16X,'THE STEP OR THE ORDER DOES NOT KEEP THE ORBITS: USE A SHORTER INITIAL_STEP OR A HIGHER',"
               "' INTEGRATION_ORDER'/16X,'THE RUN GOES ON'/)",
-              {change, NBODIX_ENERGY_WARNING, te, years});
+              {change, NBODIX_ENERGY_WARNING, nbodixEpoch(o.iback, run.tstart, te), years});
 }
 }  // namespace
 
@@ -148,8 +148,7 @@ void nbodixTabularEpochs(NbodixRun& run, double ib) {
   const NbodixOptions& o = run.o;
   const int nb = o.nbody;
   for (;;) {
-    // Years since the start, negative backwards (the start is 0, not -0).
-    const double years = (o.iback == 1 ? run.tstart - run.ttab : run.ttab - run.tstart) / 365.25;
+    const double years = nbodixYears(o.iback, run.tstart, run.ttab);
     POLEVA(2, run.q, run.neq, run.ttab - run.t, run.h0, run.coef.data(), run.ytab.data());
     if (nbodixHooks().tabular) nbodixHooks().tabular(run.ttab, run.ytab.data(), run.neq);
     for (int i = 1; i <= nb; ++i)
@@ -224,7 +223,7 @@ void nbodixIntegrate(NbodixRun& run) {
   }
   // Automatic steps so small that the loop's bound is reached before the end.
   nbodixWrite(UNITNR.LUERR, "(/' *** SR NBODIX: END OF THE SPAN NOT REACHED AFTER',D12.4,' INTERVALS, AT MJD',F16.6/)",
-        {NBODIX_MAXSTEPS, run.t});
+        {NBODIX_MAXSTEPS, nbodixEpoch(o.iback, run.tstart, run.t)});
   EXITRC(2);
 }
 

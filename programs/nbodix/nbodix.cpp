@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <set>
@@ -37,6 +38,37 @@ namespace {
 void write(int unit, std::string_view layout) { nbodixWrite(unit, layout, {}); }
 }  // namespace
 
+double nbodixEpoch(int iback, double tstart, double t) { return iback == 1 ? tstart - (t - tstart) : t; }
+
+double nbodixYears(int iback, double tstart, double t) { return (iback == 1 ? tstart - t : t - tstart) / 365.25; }
+
+std::string nbodixTwoDigits(double x, bool roundDown, double& value) {
+  value = x;
+  if (!(x > 0.0) || !std::isfinite(x)) return OptionTable::numberText(x);
+  const int e = static_cast<int>(std::floor(std::log10(x)));
+  const double unit = std::pow(10.0, e - 1);
+  double digits = roundDown ? std::floor(x / unit) : std::round(x / unit);
+  if (roundDown && digits * unit > x) digits -= 1.0;
+  const int decimals = std::max(0, 1 - e);
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, digits * unit);
+  std::string t = b;
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  value = std::strtod(t.c_str(), nullptr);
+  return t;
+}
+
+int nbodixStepDecimals(double h, int least) {
+  for (int d = least; d < 9; ++d) {
+    const double scale = std::pow(10.0, d);
+    if (std::fabs(std::round(h * scale) / scale - h) <= 1e-9 * std::fabs(h)) return d;
+  }
+  return 9;
+}
+
 NbodixHooks& nbodixHooks() {
   static NbodixHooks hooks;
   return hooks;
@@ -68,15 +100,11 @@ const FileTable& nbodixFileTable() {
 
 std::set<std::string> nbodixFileTags(const NbodixOptions& o) {
   std::set<std::string> tags;
-  // The element file of a listed body (not the relativistic Sun, which has no file
-  // keyword): with NREV_ not below 0, and with NREV_ -1 where its keyword names a file,
-  // which then says that it holds no elements (INISYS).
-  for (int i = 0; i < o.nbody; ++i) {
-    if (o.list[i] == 10) continue;
-    if (o.nrev[i] >= 0 ||
-        (KEYEXI(o.names[i]) && firstKeyValue(o.names[i]).find_first_not_of(' ') != std::string::npos))
-      tags.insert(o.names[i]);
-  }
+  // The element file of every listed body that has one in the table (not the
+  // relativistic Sun): with NREV_ -1 it holds the one line that says it has no elements
+  // (INISYS), so that no file of an earlier run passes for this run's.
+  for (int i = 0; i < o.nbody; ++i)
+    if (nbodixFileTable().find(o.names[i]) != nullptr) tags.insert(o.names[i]);
   // INC_VAR 1 writes VAREQN also without an element to vary (INISYS).
   if (o.nvar != 0 || o.incvar == 1) tags.insert("VAREQN");
   // The histograms: with the test body and SPC_EFFECT 1 (CONJUN).

@@ -34,6 +34,25 @@ constexpr double NBODIX_MIN_AUTO_STEP = 1.0e-3;
 // watch asks it of the circular orbit at a pericentre distance.  HUGE_VAL for an
 // order below the lowest (refused by RDNBDX).
 double nbodixLargestStep(int method, int q, int iter, double period);
+// The largest step that follows a passage at the pericentre distance Q (AU) about a
+// body of gravitational parameter MU (AU^3/day^2): nbodixLargestStep for the circular
+// orbit there, of period 2 pi (Q^3/MU)^(1/2).
+double nbodixPassageStep(int method, int order, int iter, double mu, double q);
+
+// The time of a run.  The integration's internal time T (MJD) runs forward also in a
+// backward run (integrated with reversed velocities); what a run tells is the real epoch
+// (MJD) of T, the start TSTART minus the time integrated in a backward run, and the
+// years since the start (negative backwards; the start is 0, not -0).  IBACK 1: backward.
+double nbodixEpoch(int iback, double tstart, double t);
+double nbodixYears(int iback, double tstart, double t);
+
+// X (> 0) with two significant digits in plain decimals, as a user types a value
+// ("0.0048", "0.3", "17", "1200"): rounded down when ROUNDDOWN (an advised step is at
+// most the step it stands for), else to the nearest; VALUE the number written.
+std::string nbodixTwoDigits(double x, bool roundDown, double& value);
+// The decimals (at least LEAST, at most 9) that write the step H (days) with all its
+// digits, to a billionth of its size: 0.02 two, 0.125 three, 1.1 one.
+int nbodixStepDecimals(double h, int least);
 
 // Options of a run (RDNBDX).
 struct NbodixOptions {
@@ -52,6 +71,7 @@ struct NbodixOptions {
   int stepmode = 1;  // 1 fixed, 2 automatic
   double h0 = 0, tol = 0;
   double hmax = 0;  // the largest step (days): fixed steps and every automatic step
+  double hmin = 0;  // the smallest fixed step (days)
   double ele[6] = {};  // test body: REV_PER, e, i, node, perihelion (rad), perihelion passing
   int iref = 10;
   int nvar = 0;
@@ -72,6 +92,7 @@ struct NbodixBody {
   double a;            // AU (single-precision constants widened)
   double invMass;      // DE200 reciprocal mass (Sun: 1; test body: 0 = massless)
   double radius;       // equatorial radius, km (IAU 2015; the test body: 0)
+  double e;            // eccentricity of the planet's orbit (mean, J2000; others 0)
 };
 constexpr double NBODIX_AU_KM = 149597870.7;  // the astronomical unit, km
 extern const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY];
@@ -233,6 +254,9 @@ struct NbodixHooks {
   // After every interval, with the epoch T and the state Y0 (2 NEQ values) that the
   // next interval starts from; a fault test may change the state.
   std::function<void(double t, double* y0, int neq)> interval;
+  // Once the initial state Y0 (2 NEQ values; the velocities reversed in a backward run)
+  // is built, before anything is integrated; a test may change it.
+  std::function<void(double* y0, int neq)> start;
 };
 NbodixHooks& nbodixHooks();
 

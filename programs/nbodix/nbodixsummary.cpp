@@ -81,9 +81,11 @@ void nbodixSummary(NbodixRun& run) {
   nbodixWrite(lu, "(/' TOTAL ENERGY OF SYSTEM:',D15.8,' M(SUN)*A.U.**2/DAY**2'//' TOTAL ANGULAR MOMENTUM COMP 1:',D15.8,"
             "' M(SUN)*A.U.**2/DAY'/24X,'COMP 2:',D15.8,10X,'\"',8X/24X,'COMP 3:',D15.8,10X,'\"',8X/)",
         {s.etot, s.ltot[0], s.ltot[1], s.ltot[2]});
-  nbodixWrite(lu, "(/' MINIMUM STEPSIZE:'," + fittedField(run.hmin, 10, 3) + ",' DAYS'/' MAXIMUM STEPSIZE:'," +
-                      fittedField(run.hmax, 10, 3) + ",' DAYS'/' MEAN STEPSIZE   :'," + fittedField(meanh, 10, 3) +
-                      ",' DAYS'/)",
+  // The steps with their digits (at least three decimals): a step of 0.005336 days is
+  // not shown as 0.005.
+  auto stepField = [](double h) { return fittedField(h, 10, nbodixStepDecimals(h, 3)); };
+  nbodixWrite(lu, "(/' MINIMUM STEPSIZE:'," + stepField(run.hmin) + ",' DAYS'/' MAXIMUM STEPSIZE:'," +
+                      stepField(run.hmax) + ",' DAYS'/' MEAN STEPSIZE   :'," + stepField(meanh) + ",' DAYS'/)",
               {run.hmin, run.hmax, meanh});
   nbodixWrite(lu, "(' CPU          ',F20.3,' MIN'/)", {cpu / 60.0});
   nbodixWrite(lu, "(' FCT CALLS    ',F20.0)", {s.nfct});

@@ -82,11 +82,11 @@ std::string nbodixBodyName(const NbodixOptions& o, int i) {
 // written up to there stay as they are.
 [[noreturn]] void nbodixEndRun(const NbodixOptions& o, const std::string& text, double t, double tstart,
                          const std::string& detail, const double* y) {
-  const double years = (o.iback == 1 ? tstart - t : t - tstart) / 365.25;
   std::string a, b;
   double d = 0;
   nearestPair(o, y, a, b, d);
-  nbodixWrite(UNITNR.LUERR, "(/' *** SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)')", {text, t, years});
+  nbodixWrite(UNITNR.LUERR, "(/' *** SR NBODIX: ',A/16X,'AT MJD',F16.6,' (',F14.6,' YEARS)')",
+              {text, nbodixEpoch(o.iback, tstart, t), nbodixYears(o.iback, tstart, t)});
   if (!detail.empty()) nbodixWrite(UNITNR.LUERR, "(16X,A)", {detail});
   nbodixWrite(UNITNR.LUERR, "(16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/"
                       "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
@@ -121,8 +121,9 @@ PassageWatch::PassageWatch(const NbodixOptions& o, const double* mass, int neq, 
     if (o.list[i] != 11) add(i);
 }
 
-// Years since the start, negative backwards (the start is 0, not -0).
-double PassageWatch::yearsOf(double te) const { return (o.iback == 1 ? tstart - te : te - tstart) / 365.25; }
+double PassageWatch::yearsOf(double te) const { return nbodixYears(o.iback, tstart, te); }
+
+double PassageWatch::epochOf(double te) const { return nbodixEpoch(o.iback, tstart, te); }
 
 namespace {
 // The texts of the messages, made only when one is written.
@@ -138,6 +139,9 @@ std::string stateText(const NbodixOptions& o, const Attracting& b, const Conic& 
          " DISTANCE" + fmt::write("(D13.5)", {x.q()}) + " AU";
 }
 constexpr int kMaxChanges = 20;     // reported changes between ellipse and hyperbola
+// The advised step of a passage the fixed step cannot follow, as a fraction of the
+// step that follows it.
+constexpr double kAdviceMargin = 0.9;
 }  // namespace
 
 // Point masses describe the system only outside the bodies, so a passage inside a
@@ -188,11 +192,11 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
       const double tp = toPericentre(c);
       if (tp <= hnext)
         nbodixEndRun(o, insideText(o, b), te + tp, tstart,
-                     stateText(o, b, c) + " AT MJD" + fmt::write("(F16.6)", {te}), y);
+                     stateText(o, b, c) + " AT MJD" + fmt::write("(F16.6)", {epochOf(te)}), y);
     }
     w.following = true;
   } else {
-    if (w.following) lostMotion(b, w, te, hused);
+    if (w.following) lostMotion(b, w, c, te, hused);
     // A state the step did not follow that lies inside the body means nothing: the
     // run ends for the step, not for a passage inside the body.
     if (!(c.r2 > b.radius2)) {
@@ -202,7 +206,7 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
             "16X,'THAT MEANS NOTHING (',A,')'/"
             "16X,'USE A SHORTER INITIAL_STEP OR AUTOMATIC STEPS'/"
             "16X,'THE RUN ENDS; THE TABLES WRITTEN UP TO THIS EPOCH ARE KEPT'/)",
-            {nameOf(o, b), te, yearsOf(te), hused, stateText(o, b, c)});
+            {nameOf(o, b), epochOf(te), yearsOf(te), hused, stateText(o, b, c)});
       EXITRC(2);
     }
   }
@@ -212,34 +216,51 @@ void PassageWatch::checkBody(const Attracting& b, double te, const double* y, do
 }
 
 double PassageWatch::followStep(const Conic& c) const {
-  const double q = c.q();
-  return nbodixLargestStep(o.method, o.q, o.iter, 2.0 * kPi * std::sqrt(q * q * q / c.mu));
+  return nbodixPassageStep(o.method, o.q, o.iter, c.mu, c.q());
+}
+
+double PassageWatch::passageStep(const Attracting& b, const Conic& c) const {
+  const double q = std::max(c.q(), b.radius);
+  const double vq = q > c.q() ? std::sqrt(std::max(0.0, c.v2 + 2.0 * c.mu * (1.0 / q - 1.0 / c.r()))) : c.vq();
+  return std::min(nbodixPassageStep(o.method, o.q, o.iter, c.mu, q), vq > 0.0 ? q / vq : HUGE_VAL);
 }
 
 // The step has lost the motion about the body: the passage as the last resolved
 // state's orbit (the previous step's) gives it.  A pericentre inside the body ends the
 // run; any other passage is reported (the step cannot follow it) and the run goes
 // on, though what it writes after the passage may mean nothing.
-void PassageWatch::lostMotion(const Attracting& b, Watch& w, double te, double hused) {
+void PassageWatch::lostMotion(const Attracting& b, Watch& w, const Conic& c, double te, double hused) {
   w.following = false;
   if (lost) return;
   const Conic& l = w.prev;
   const double tp = toPericentre(l);
   const bool inbound = tp < HUGE_VAL;
   const double at = inbound ? prevT + tp : te;
-  const std::string from = stateText(o, b, l) + " AT MJD" + fmt::write("(F16.6)", {prevT});
+  const std::string from = stateText(o, b, l) + " AT MJD" + fmt::write("(F16.6)", {epochOf(prevT)});
   if (inbound && l.qBelow(b.radius))
     nbodixEndRun(o, insideText(o, b), at, tstart, from + ", THE LAST STATE THE FIXED STEP FOLLOWED", prevY.data());
   lost = true;
+  // The step that follows the passage resolves each of its states: no longer than the
+  // step of its pericentre, nor than the time the motion takes to cover its distance,
+  // there and where the step lost it.  The pericentre is that of the two-body orbit of
+  // the last state the step resolved and of the first it did not (the Sun's pull
+  // changes it on the way in), no closer than the body's radius (a closer passage ends
+  // the run).  Advised as a step a user types, rounded down with a margin.
+  const double follow = std::min({passageStep(b, l), passageStep(b, c), c.r() / std::sqrt(c.v2)});
+  double advised = 0;
+  const std::string step = nbodixTwoDigits(kAdviceMargin * follow, true, advised);
+  const std::string order = std::to_string(std::clamp(o.q, 2, 17)), iter = std::to_string(o.iter);
+  const std::string advice =
+      advised >= o.hmin ? "TAKE INITIAL_STEP " + step + " WITH INTEGRATION_ORDER " + order + " AND ITER_STEP " + iter +
+                              ", OR AUTOMATIC STEPS"
+                        : "NO FIXED STEP NBODIX ACCEPTS WITH INTEGRATION_ORDER " + order + " FOLLOWS IT: TAKE AUTOMATIC STEPS";
   nbodixWrite(UNITNR.LUERR,
               "(/' ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ',A/"
               "16X,'AT MJD',F16.6,' (',F14.6,' YEARS)'/16X,A/"
-              "16X,'THE STEP IS',D12.4,' DAYS; ONE OF AT MOST',D12.4,' DAYS FOLLOWS THE PASSAGE',"
-              "' (INITIAL_STEP WITH INTEGRATION_ORDER',I3,' AND ITER_STEP',I3,'),'/"
-              "16X,'AND SO DO AUTOMATIC STEPS'/"
+              "16X,'THE STEP IS',D12.4,' DAYS; ONE OF AT MOST',D12.4,' DAYS FOLLOWS THE PASSAGE:'/16X,A/"
               "16X,'WHAT THE RUN WRITES AFTER THE PASSAGE MEANS NOTHING: NO LATER PASSAGE OR CHANGE OF',"
               "' THE ORBIT IS TOLD'/16X,'THE RUN GOES ON'/)",
-              {nameOf(o, b), at, yearsOf(at), from, hused, followStep(l), std::clamp(o.q, 2, 17), o.iter});
+              {nameOf(o, b), epochOf(at), yearsOf(at), from, hused, follow, advice});
 }
 
 // An orbit that stops being an ellipse (a close encounter can make it a hyperbola for
@@ -257,7 +278,7 @@ void PassageWatch::orbitKind(const Attracting& b, const Conic& c, double te, con
                       "16X,'NEAREST BODIES: ',A,' AND ',A,', DISTANCE',D13.5,' AU'/16X,A/)",
         {std::string(ellipse ? "THE ORBIT OF THE TEST BODY IS AN ELLIPSE AGAIN"
                              : "THE ORBIT OF THE TEST BODY IS NO LONGER AN ELLIPSE"),
-         te, yearsOf(te), stateText(o, b, c), a, b2, d,
+         epochOf(te), yearsOf(te), stateText(o, b, c), a, b2, d,
          std::string(changes == kMaxChanges ? "THE RUN GOES ON; FURTHER CHANGES ARE NOT REPORTED"
                                             : "THE RUN GOES ON")});
 }

@@ -15,8 +15,8 @@ namespace tl {
 // Name of the body of list position I without its trailing blanks.
 std::string nbodixBodyName(const NbodixOptions& o, int i);
 
-// The message that ends a run which cannot go on at the epoch T (MJD): TEXT, the
-// epoch (with the years since TSTART), DETAIL and the nearest bodies in the positions
+// The message that ends a run which cannot go on at the internal epoch T (MJD): TEXT,
+// the real epoch (with the years since TSTART), DETAIL and the nearest bodies in the positions
 // Y; EXITRC(2).  The tables written up to there stay as they are.
 [[noreturn]] void nbodixEndRun(const NbodixOptions& o, const std::string& text, double t, double tstart,
                                const std::string& detail, const double* y);
@@ -97,9 +97,15 @@ class PassageWatch {
 
  private:
   void checkBody(const Attracting& b, double te, const double* y, double hused, double hnext);
-  void lostMotion(const Attracting& b, Watch& w, double te, double hused);
+  void lostMotion(const Attracting& b, Watch& w, const Conic& c, double te, double hused);
+  // The largest step that resolves a passage of the orbit C about B at its pericentre
+  // (no closer than B's radius): the pericentre's step (followStep) and the time the
+  // motion takes there to cover its distance.
+  double passageStep(const Attracting& b, const Conic& c) const;
   void orbitKind(const Attracting& b, const Conic& c, double te, const double* y);
+  // The years since the start and the real epoch (MJD) of the internal epoch TE.
   double yearsOf(double te) const;
+  double epochOf(double te) const;
 
   const NbodixOptions& o;
   const int nb, neq;

@@ -23,19 +23,20 @@ namespace tl {
 // checks use them); reciprocal masses are those of DE200.
 // Radii: the equatorial radii of the IAU Working Group on Cartographic Coordinates and
 // Rotational Elements (2015); the Sun's is the IAU nominal solar radius.  The Earth's
-// stands for the Earth-Moon barycentre, whose orbit the table's Earth is.
+// stands for the Earth-Moon barycentre, whose orbit the table's Earth is.  Eccentricities:
+// the mean elements of J2000 (Standish, JPL), rounded.
 const NbodixBody NBODIX_BODIES[NBODIX_MAXBODY] = {
-    {"MERCUR", "MERCURY", static_cast<double>(0.39f), 6023600.0, 2440.53},
-    {"VENUS", "VENUS", static_cast<double>(0.72f), 408523.5, 6051.8},
-    {"EARTH", "EARTH", 1.0, 328900.55, 6378.1366},
-    {"MARS", "MARS", static_cast<double>(1.52f), 3098710.0, 3396.19},
-    {"JUPITR", "JUPITER", static_cast<double>(5.2f), 1047.35, 71492.0},
-    {"SATURN", "SATURN", static_cast<double>(9.54f), 3498.0, 60268.0},
-    {"URANUS", "URANUS", static_cast<double>(19.19f), 22960.0, 25559.0},
-    {"NEPTUN", "NEPTUN", static_cast<double>(30.06f), 19314.0, 24764.0},
-    {"PLUTO", "PLUTO", static_cast<double>(39.53f), 130000000.0, 1188.3},
-    {"SUN", "", 0.0, 1.0, 695700.0},
-    {"TEST", "MINOR", 0.0, 0.0, 0.0},
+    {"MERCUR", "MERCURY", static_cast<double>(0.39f), 6023600.0, 2440.53, 0.2056},
+    {"VENUS", "VENUS", static_cast<double>(0.72f), 408523.5, 6051.8, 0.0068},
+    {"EARTH", "EARTH", 1.0, 328900.55, 6378.1366, 0.0167},
+    {"MARS", "MARS", static_cast<double>(1.52f), 3098710.0, 3396.19, 0.0934},
+    {"JUPITR", "JUPITER", static_cast<double>(5.2f), 1047.35, 71492.0, 0.0484},
+    {"SATURN", "SATURN", static_cast<double>(9.54f), 3498.0, 60268.0, 0.0539},
+    {"URANUS", "URANUS", static_cast<double>(19.19f), 22960.0, 25559.0, 0.0473},
+    {"NEPTUN", "NEPTUN", static_cast<double>(30.06f), 19314.0, 24764.0, 0.0086},
+    {"PLUTO", "PLUTO", static_cast<double>(39.53f), 130000000.0, 1188.3, 0.2488},
+    {"SUN", "", 0.0, 1.0, 695700.0, 0.0},
+    {"TEST", "MINOR", 0.0, 0.0, 0.0, 0.0},
 };
 
 namespace {
@@ -241,6 +242,10 @@ double nbodixLargestStep(int method, int q, int iter, double period) {
                   period * accurateStepFraction(method, qe, iter));
 }
 
+double nbodixPassageStep(int method, int order, int iter, double mu, double q) {
+  return nbodixLargestStep(method, order, iter, 2.0 * 4.0 * std::atan(1.0) * std::sqrt(q * q * q / mu));
+}
+
 namespace {
 
 int lowestOrder(int method) { return method == 1 ? kLowestMultistep : kLowestCollocation; }
@@ -407,6 +412,110 @@ void variationalOptions(NbodixOptions& o, const OptionStages& s) {
   }
 }
 
+// The calibration of the largest step (accurateStepFraction): after ten years of
+// Mercury (its period from the table's axis) an orbit at the bound is at most
+// kCalibrationError from a run at a tenth of the step.  A fixed step's position error
+// grows as the square of the time (the error of the mean motion drifts) and falls at
+// least as the kMaxStepPower-th power of the step (for lower orders as the order's
+// power): Mercury over 10, 30 and 100 years at 1, 0.8 and 0.5 times the bound with
+// multistep orders 5, 8 and 12 and collocation 12 (0.3" after 10 years at the bound of
+// order 5 is 2.2" after 30 and 23" after 100; at 0.8 and 0.5 times the bound 7.6" and
+// 0.6").  The rule is in revolutions of the shortest period, so is the calibration.
+constexpr double kCalibrationError = 0.3;  // arcseconds
+constexpr double kCalibrationYears = 10.0;
+constexpr int kMaxStepPower = 6;
+
+// The run's span against the calibration of its largest step: the error expected at a
+// fixed step, the step that keeps the calibration's error over the span, and the warning
+// of a run that at its step expects more than that.
+class StepCalibration {
+ public:
+  // O the options (span, method, ITER_STEP, bodies); QE the order used; PMIN the shortest
+  // period of the listed bodies (days), A their table axes (AU); HMAX the largest step.
+  StepCalibration(const NbodixOptions& o, int qe, double pmin, double hmax, const double* a)
+      : o_(o), qe_(qe), pmin_(pmin), hmax_(hmax) {
+    const double mercury = 2.0 * kPi * std::sqrt(std::pow(NBODIX_BODIES[0].a, 3) / NBODIX_K2);
+    calibration_ = kCalibrationYears * 365.25 / mercury;
+    revolutions_ = (o.time[1] - o.time[0]) / pmin;
+    for (int i = 0; i < o.nbody; ++i)
+      if (a[i] != 0.0 && (body_.empty() || a[i] < a[innermost_])) innermost_ = i, body_ = trimRight(o.names[i]);
+  }
+  // The position error (arcseconds) expected over the span at the fixed step H (days)
+  // with the order Q and its largest step HMAX.
+  double expectedError(double h, int q, double hmax) const {
+    const double spans = std::max(1.0, revolutions_ / calibration_);
+    return kCalibrationError * std::pow(h / hmax, std::min(q, kMaxStepPower)) * spans * spans;
+  }
+  // The largest step that keeps the calibration's error over the span (days).
+  double stepForSpan() const {
+    if (o_.stepmode != 1 || revolutions_ <= calibration_) return hmax_;
+    return hmax_ * std::pow(calibration_ / revolutions_, 2.0 / std::min(qe_, kMaxStepPower));
+  }
+  // A fixed step H (days) that expects more than the calibration's error over the span
+  // is told before the results, with the error expected, the step that keeps the
+  // calibration's error and, where one does, the lowest higher order that keeps it at H.
+  void warnBeyondCalibration(double h) const {
+    const double error = expectedError(h, qe_, hmax_);
+    if (!(error > kCalibrationError * (1.0 + 1e-12))) return;
+    double advised = 0, shown = 0;
+    const std::string step = nbodixTwoDigits(stepForSpan(), true, advised);
+    auto arcsec = [&](double x) { return nbodixTwoDigits(x, false, shown) + '"'; };
+    std::string order;
+    for (int q = qe_ + 1; q <= kEquationOrder + 15 && order.empty(); ++q) {
+      const double hq = nbodixLargestStep(o_.method, q, o_.iter, pmin_);
+      if (h <= hq && expectedError(h, q, hq) <= kCalibrationError) order = std::to_string(q);
+    }
+    auto text = [](const char* layout, double x) {
+      const std::string t = fmt::write(layout, {x});
+      return t.substr(std::min(t.size(), t.find_first_not_of(' ')));
+    };
+    const std::string given = text(("(F16." + std::to_string(nbodixStepDecimals(h, 1)) + ")").c_str(), h);
+    write(UNITNR.LUERR,
+          "(/' ### SR RDNBDX: THE RUN SPANS ',A,' YEARS, ',A,' REVOLUTIONS OF ',A,'; THE LARGEST STEP IS CALIBRATED'/"
+          "16X,'ON ',A,' (',A,' YEARS OF MERCUR), AFTER WHICH AN ORBIT AT THAT STEP IS UP TO ',A,' OFF'/"
+          "16X,'INITIAL_STEP ',A,' DAYS WITH INTEGRATION_ORDER ',A,': EXPECT UP TO ',A,' OVER THE SPAN',"
+          "' (THE ERROR GROWS'/16X,'AS THE SQUARE OF THE TIME AND FALLS AS THE ',A,'TH POWER OF THE STEP)'/"
+          "16X,'FOR ',A,' TAKE INITIAL_STEP ',A,' DAYS OR LESS',A/16X,'THE RUN GOES ON'/)",
+          {text("(F16.1)", (o_.time[1] - o_.time[0]) / 365.25), text("(F16.1)", revolutions_), body_,
+           text("(F16.1)", calibration_), OptionTable::numberText(kCalibrationYears), arcsec(kCalibrationError), given,
+           std::to_string(qe_), arcsec(error), std::to_string(std::min(qe_, kMaxStepPower)),
+           arcsec(kCalibrationError), step,
+           order.empty() ? std::string() : ", OR INTEGRATION_ORDER " + order + " WITH THIS STEP"});
+  }
+
+ private:
+  const NbodixOptions& o_;
+  int qe_;
+  double pmin_, hmax_;
+  double calibration_ = 0, revolutions_ = 0;  // revolutions of the shortest period
+  int innermost_ = 0;
+  std::string body_;  // the body of the shortest period
+};
+
+// The largest step that follows the passages of the test body its orbit at the start
+// reaches (nbodixPassageStep): its perihelion passage (no closer than the Sun's radius),
+// and a passage grazing each planet integrated whose sphere of influence (a m^(2/5), as
+// the passage watch takes it) the test body's heliocentric distances (perihelion to
+// aphelion) reach with the planet's own (its table axis and eccentricity).  A passage
+// closer than a body's radius ends the run: no passage the watch warns about on that
+// orbit needs a shorter step.  (A passage the orbit reaches only once perturbed may; its
+// advice then names automatic steps where no fixed step NBODIX accepts follows it.)
+// Given: O.nbody, list, method, iter, ele (e of the test body); QE the order used; A the
+//        table axes in list order (the test body's last, AU).
+double smallestPassageStep(const NbodixOptions& o, int qe, const double* a) {
+  const double at = a[o.nbody - 1], e = o.ele[1];
+  const double q = std::max(at * (1.0 - e), NBODIX_BODIES[9].radius / NBODIX_AU_KM), far = at * (1.0 + e);
+  double h = nbodixPassageStep(o.method, qe, o.iter, NBODIX_K2, q);
+  for (int i = 0; i < o.nbody - 1; ++i) {
+    const NbodixBody& b = NBODIX_BODIES[o.list[i] - 1];
+    if (!(b.a > 0.0)) continue;  // the relativistic Sun
+    const double m = 1.0 / b.invMass, sphere = b.a * std::pow(m, 0.4);
+    if (q <= b.a * (1.0 + b.e) + sphere && far >= b.a * (1.0 - b.e) - sphere)
+      h = std::min(h, nbodixPassageStep(o.method, qe, o.iter, NBODIX_K2 * m, b.radius / NBODIX_AU_KM));
+  }
+  return h;
+}
+
 // The options checked against each other: the multistep method's equations, the
 // tolerance without the test body, the order, the step and the tolerance against the
 // shortest revolution period (a step or tolerance beyond its bounds is moved to the
@@ -450,25 +559,31 @@ void crossChecks(NbodixOptions& o, OptionStages& s) {
   const double nmax = std::sqrt(NBODIX_K2 / (amin * amin * amin));
   const double pmin = 2.0 * pi / nmax;
   const double hmax = nbodixLargestStep(o.method, qe, o.iter, pmin);
-  // The test body's perihelion passage needs a step as short as the circular orbit at
-  // its perihelion distance does (no closer than the Sun's radius: a perihelion inside
-  // the Sun ends the run there).  The passage watch tells a step that cannot follow it
-  // at the passage, with the step that does; the lower bound lets that step be chosen.
-  double hfollow = hmax;
-  if (test) {
-    const double q = std::max(a[o.nbody - 1] * (1.0 - o.ele[1]), kSunRadius);
-    hfollow = std::min(hmax, nbodixLargestStep(o.method, qe, o.iter, 2.0 * pi / std::sqrt(NBODIX_K2 / (q * q * q))));
-  }
-  const double hmin = hfollow / 10.0;
+  // The smallest step: a tenth of the largest, and of every step NBODIX advises (so
+  // that the advice can be followed): the step that follows a passage of the test body
+  // grazing the Sun or a planet integrated (a closer passage ends the run), and the
+  // step that keeps a fixed-step run longer than the bound's calibration as accurate
+  // as the bound keeps the calibration's ten years.
+  const StepCalibration cal(o, qe, pmin, hmax, a);
+  const double hmin = std::min({hmax, test ? smallestPassageStep(o, qe, a) : hmax, cal.stepForSpan()}) / 10.0;
   o.hmax = hmax;
+  o.hmin = hmin;
+  // The steps of the messages with three decimals, and three significant digits below
+  // 0.1 day (a lower bound of 7E-5 days is not shown as 0.000).
+  auto stepField = [](double h) {
+    return fittedField(h, 12, std::max(3, 2 - static_cast<int>(std::floor(std::log10(h)))));
+  };
   if (checkStep && o.h0 > hmax) {
-    write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, REDUCED TO ',F12.3,' DAYS')", {o.h0, hmax});
+    write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE'," + stepField(o.h0) + ",' DAYS, REDUCED TO '," + stepField(hmax) +
+                            ",' DAYS')", {o.h0, hmax});
     o.h0 = hmax;
   }
   if (checkStep && o.h0 < hmin) {
-    write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE',F12.3,' DAYS, INCREASED TO ',F12.3,' DAYS')", {o.h0, hmin});
+    write(UNITNR.LUERR, "(' *** SR RDNBDX: STEPSIZE'," + stepField(o.h0) + ",' DAYS, INCREASED TO '," +
+                            stepField(hmin) + ",' DAYS')", {o.h0, hmin});
     o.h0 = hmin;
   }
+  if (o.stepmode == 1) cal.warnBeyondCalibration(o.h0);
   if (o.stepmode == 2) {
     const double v = 0.25 * nmax * amin;
     const double vmin = v * std::pow(16.0, -13.0), vmax = vmin * 1e5;
@@ -544,7 +659,7 @@ void inputSummary(const NbodixOptions& o, const OptionStages& s) {
   else if (o.ieqn == 2) write(lu, "(' RELATIVISTIC FORMULATION USED'/)");
   else write(lu, "(A/)", {std::string(" NEWTON-EULER EQUATIONS WITH THE SUN'S RELATIVISTIC TERM USED")});
   write(lu, "(' TABULAR INTERVAL:   ',F10.1,' DAYS'/' SAMPLING (PRINT):   ',I10/' INITIAL STEPSIZE:   '," +
-                fittedField(o.h0, 10, 1) + ",' DAYS'/"
+                fittedField(o.h0, 10, nbodixStepDecimals(o.h0, 1)) + ",' DAYS'/"
             "' INTEGRATION METHOD: ',A12/' INTEGRATION STEP:   ',A12/' ORDER OF METHOD:    ',I10/"
             "' # ITERATIONS/STEP:  ',I10)",
         {o.dtab, o.samp[o.nbody], o.h0, std::string(o.method == 1 ? "MULTISTEP" : "COLLOCATION"),

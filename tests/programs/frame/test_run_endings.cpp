@@ -144,7 +144,7 @@ TEST_F(RunEndings, NbodixStepsAndTestBody) {
        {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        1.068 DAYS"}, {"OUT/MERCUR.ELE"}},
       // A step far below the bound (more steps than a run may make) is raised to it.
       {"NBODIX", with(planets, {{"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "1e-8"}, {"TAB_INT_OUT", "1000"}}), 0,
-       {" *** SR RDNBDX: STEPSIZE       0.000 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
+       {" *** SR RDNBDX: STEPSIZE 0.000000010 DAYS, INCREASED TO        0.107 DAYS"}, {"OUT/MERCUR.ELE"},
        {"100000000000 STEPS"}},
       {"NBODIX", with(planets, {{"INITIAL_STEP", "1e5"}}), 0,
        {" *** SR RDNBDX: STEPSIZE  100000.000 DAYS, REDUCED TO        5.338 DAYS"}, {"OUT/MERCUR.ELE"}},

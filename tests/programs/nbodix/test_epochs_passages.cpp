@@ -433,4 +433,76 @@ TEST_F(NbodixExample, PassagesAgainstAnIndependentIntegration) {
 }
 #endif
 
+// Every epoch a run tells is the real one, also backwards (whose integration runs
+// forward in time with reversed velocities): the test body alone about the Sun, its
+// perihelion passage before and after the start from its start state by Kepler's
+// equation (this file's own), against the epochs of the passage inside the Sun
+// (ECCENTRICITY 0.99999) and of the passage a fixed step of a day cannot follow (0.99),
+// with their years and the epochs of their detail lines.
+TEST_F(NbodixTest, EveryEpochToldIsTheRealOneBothWays) {
+  for (const char* e : {"0.99999", "0.99"})
+    for (const double years : {-12.0, 12.0}) {
+      auto k = keys();
+      bodies(k, {"MINOR"}, -1);
+      k["SAMP_MINOR"] = "0";
+      k["SAMP_INVAR"] = "0";
+      k["SPC_EFFECT"] = "0";
+      k["INC_VAR"] = "0";
+      k["REV_PER"] = "1.0";
+      k["ECCENTRICITY"] = e;
+      k["PERIHELION_PASSING"] = "0.3";
+      k["COLLOC_MULTI"] = "COLLOCATION";
+      k["INITIAL_STEP"] = "1.0";
+      k["INT_LENGTH"] = std::to_string(years);
+      const std::string what = std::string("ECCENTRICITY ") + e + ", INT_LENGTH " + k["INT_LENGTH"];
+      // The real state at the start (the velocity reversed back in a backward run).
+      std::vector<double> start;
+      tl::nbodixHooks().tabular = [&](double, const double* y, int neq) {
+        if (start.empty()) start = {y[0], y[1], y[2], y[neq], y[neq + 1], y[neq + 2]};
+      };
+      const int status = run(k);
+      tl::nbodixHooks() = tl::NbodixHooks();
+      const std::string out = output();
+      ASSERT_EQ(start.size(), 6u) << what << "\n" << out;
+      if (years < 0)
+        for (int c = 3; c < 6; ++c) start[c] = -start[c];
+      // Time since the last perihelion, from the two-body orbit of the start.
+      const double* r = start.data();
+      const double* v = start.data() + 3;
+      const double rr = std::hypot(r[0], r[1], r[2]), v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+      const double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+      const double a = 1.0 / (2.0 / rr - v2 / tl::NBODIX_K2), n = std::sqrt(tl::NBODIX_K2 / (a * a * a));
+      const double ecc = std::hypot(1.0 - rr / a, rv / std::sqrt(tl::NBODIX_K2 * a));
+      const double ea = std::atan2(rv / std::sqrt(tl::NBODIX_K2 * a), 1.0 - rr / a);
+      double since = (ea - ecc * std::sin(ea)) / n;  // days since the perihelion (negative: before it)
+      if (since < 0) since += 2.0 * M_PI / n;
+      const double t0 = 51544.0;
+      const double perihelion = years < 0 ? t0 - since : t0 - since + 2.0 * M_PI / n;
+      const bool inside = std::string(e) == "0.99999";
+      EXPECT_EQ(status, inside ? 1 : 0) << what << "\n" << out;
+      const std::string told = inside ? " *** SR NBODIX: THE TEST BODY PASSES INSIDE THE SUN"
+                                      : " ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY THE SUN";
+      const std::size_t at = out.find(told);
+      ASSERT_NE(at, std::string::npos) << what << "\n" << out;
+      std::smatch m;
+      const std::string rest = out.substr(at, 600);
+      ASSERT_TRUE(std::regex_search(rest, m, std::regex("AT MJD +([0-9.]+) \\( *([-0-9.]+) YEARS\\)"))) << rest;
+      const double mjd = std::stod(m[1]), y = std::stod(m[2]);
+      std::printf("%s: told at MJD %.4f (%+.6f years), perihelion by Kepler's equation MJD %.4f\n", what.c_str(), mjd,
+                  y, perihelion);
+      // The passage inside the Sun at its pericentre; the one the step cannot follow
+      // within the step of it.
+      EXPECT_NEAR(mjd, perihelion, inside ? 0.01 : 1.0) << what << "\n" << rest;
+      EXPECT_NEAR(y, (mjd - t0) / 365.25, 2e-6) << what;
+      // The detail lines' epochs: on the run's side of the start, within a step of it.
+      const std::sregex_iterator end;
+      const std::regex epoch(" AT MJD +([0-9.]+)");
+      for (std::sregex_iterator d(rest.begin(), rest.end(), epoch); d != end; ++d) {
+        const double t = std::stod((*d)[1]);
+        EXPECT_TRUE(years < 0 ? t <= t0 : t >= t0) << what << "\n" << rest;
+        EXPECT_NEAR(t, mjd, 2.0) << what << "\n" << rest;
+      }
+    }
+}
+
 }  // namespace

@@ -151,47 +151,53 @@ TEST_F(Equations, MercuryPerihelionAdvancesBy43ArcsecondsPerCentury) {
 }
 
 // Variational equations of the test body (Sun, Jupiter, Saturn, test body) over two
-// years against central differences of two integrations.
+// years against central differences of two integrations, with the Newton-Euler
+// equations and with the Sun's relativistic term (whose partials depend on the
+// velocity as well).
 TEST_F(Equations, VariationalEquationsEqualCentralDifferences) {
-  const double mj = 1 / 1047.35, ms = 1 / 3498.0;
-  double rj[3], vj[3], rs[3], vs[3], rt[3], vt[3];
-  tl::ELEXYZ(kK2 * (1 + mj), 5.2, 0.048, 0.023, 1.75, 4.78, -300.0, 0.0, rj, vj);
-  tl::ELEXYZ(kK2 * (1 + ms), 9.55, 0.055, 0.043, 1.98, 5.92, 2000.0, 0.0, rs, vs);
-  tl::ELEXYZ(kK2, 4.6, 0.15, 0.05, 1.0, 0.5, 100.0, 0.0, rt, vt);
-  const double dir[6] = {0.3, -0.2, 0.1, 0.002, 0.001, -0.0015};  // start of the variation
-  auto integrate = [&](double eps, int nvar, std::vector<double>& out) {
-    system({mj, ms, 0.0}, 1, nvar);
-    const int nb = 3, neq = 3 * (nb + nvar);
-    std::vector<double> y(2 * neq, 0.0);
+  for (const int ieqn : {1, 3}) {
+    const double mj = 1 / 1047.35, ms = 1 / 3498.0;
+    double rj[3], vj[3], rs[3], vs[3], rt[3], vt[3];
+    tl::ELEXYZ(kK2 * (1 + mj), 5.2, 0.048, 0.023, 1.75, 4.78, -300.0, 0.0, rj, vj);
+    tl::ELEXYZ(kK2 * (1 + ms), 9.55, 0.055, 0.043, 1.98, 5.92, 2000.0, 0.0, rs, vs);
+    // The test body: with the Sun's term on Mercury's orbit, where the term is largest.
+    if (ieqn == 1) tl::ELEXYZ(kK2, 4.6, 0.15, 0.05, 1.0, 0.5, 100.0, 0.0, rt, vt);
+    else tl::ELEXYZ(kK2, 0.387, 0.2056, 0.122, 0.84, 0.51, 10.0, 0.0, rt, vt);
+    const double dir[6] = {0.3, -0.2, 0.1, 0.002, 0.001, -0.0015};  // start of the variation
+    auto integrate = [&](double eps, int nvar, std::vector<double>& out) {
+      system({mj, ms, 0.0}, ieqn, nvar);
+      const int nb = 3, neq = 3 * (nb + nvar);
+      std::vector<double> y(2 * neq, 0.0);
+      for (int k = 0; k < 3; ++k) {
+        y[k] = rj[k], y[3 + k] = rs[k], y[6 + k] = rt[k] + eps * dir[k];
+        y[neq + k] = vj[k], y[neq + 3 + k] = vs[k], y[neq + 6 + k] = vt[k] + eps * dir[3 + k];
+        if (nvar) y[9 + k] = dir[k], y[neq + 9 + k] = dir[3 + k];
+      }
+      tl::Multistep m;
+      double t = 0;
+      int q = 12, ier = 0;
+      std::vector<double> coef(static_cast<std::size_t>(neq) * 13);
+      m.MULTI0(tl::DEQNEW, 2, q, 1, 1, neq, 1.0, t, y.data(), coef.data(), ier);
+      for (int i = 0; i < 730; ++i) m.MULTI0(tl::DEQNEW, 2, q, 0, 1, neq, 1.0, t, y.data(), coef.data(), ier);
+      out = y;
+    };
+    std::vector<double> yv, yp, ym;
+    integrate(0.0, 1, yv);
+    const double eps = ieqn == 1 ? 1e-5 : 1e-6;  // the fast orbit: a smaller step of the differences
+    integrate(eps, 0, yp);
+    integrate(-eps, 0, ym);
+    double worst = 0, scale = 0;
     for (int k = 0; k < 3; ++k) {
-      y[k] = rj[k], y[3 + k] = rs[k], y[6 + k] = rt[k] + eps * dir[k];
-      y[neq + k] = vj[k], y[neq + 3 + k] = vs[k], y[neq + 6 + k] = vt[k] + eps * dir[3 + k];
-      if (nvar) y[9 + k] = dir[k], y[neq + 9 + k] = dir[3 + k];
+      const double dpos = (yp[6 + k] - ym[6 + k]) / (2 * eps);
+      const double dvel = (yp[9 + 6 + k] - ym[9 + 6 + k]) / (2 * eps);
+      worst = std::max(worst, std::fabs(dpos - yv[9 + k]));
+      scale = std::max(scale, std::fabs(dpos));
+      EXPECT_NEAR(yv[12 + 9 + k], dvel, 1e-6 * std::fabs(dvel) + 1e-9) << "IEQN " << ieqn << " " << k;
     }
-    tl::Multistep m;
-    double t = 0;
-    int q = 12, ier = 0;
-    std::vector<double> coef(static_cast<std::size_t>(neq) * 13);
-    m.MULTI0(tl::DEQNEW, 2, q, 1, 1, neq, 1.0, t, y.data(), coef.data(), ier);
-    for (int i = 0; i < 730; ++i) m.MULTI0(tl::DEQNEW, 2, q, 0, 1, neq, 1.0, t, y.data(), coef.data(), ier);
-    out = y;
-  };
-  std::vector<double> yv, yp, ym;
-  integrate(0.0, 1, yv);
-  const double eps = 1e-5;
-  integrate(eps, 0, yp);
-  integrate(-eps, 0, ym);
-  double worst = 0, scale = 0;
-  for (int k = 0; k < 3; ++k) {
-    const double dpos = (yp[6 + k] - ym[6 + k]) / (2 * eps);
-    const double dvel = (yp[9 + 6 + k] - ym[9 + 6 + k]) / (2 * eps);
-    worst = std::max(worst, std::fabs(dpos - yv[9 + k]));
-    scale = std::max(scale, std::fabs(dpos));
-    EXPECT_NEAR(yv[12 + 9 + k], dvel, 1e-6 * std::fabs(dvel) + 1e-9) << k;
+    std::printf("IEQN %d: variational position vector vs central differences: largest relative difference %.2e\n",
+                ieqn, worst / scale);
+    EXPECT_LT(worst / scale, 1e-6) << "IEQN " << ieqn;
   }
-  std::printf("variational position vector vs central differences: largest relative difference %.2e\n",
-              worst / scale);
-  EXPECT_LT(worst / scale, 1e-6);
 }
 
 }  // namespace

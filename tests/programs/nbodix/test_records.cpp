@@ -6,6 +6,8 @@
 #include <cmath>
 #include <regex>
 
+#include <fstream>
+
 #include "nbodixfixture.h"
 #include "quoted.h"
 
@@ -199,6 +201,47 @@ TEST_F(NbodixTest, ElementFileNotWrittenSaysWhy) {
   EXPECT_GT(lines(contents(path("JUPITR.ELE"))).size(), 30u);
 }
 
+// The element file of every body a run integrates is demanded alike, whatever its
+// NREV_ (-1 writes the line that says it holds no elements): a missing keyword is
+// refused naming it before any result is touched, never an internal error; the body
+// alone, then beside Jupiter.
+TEST_F(NbodixTest, EveryBodysElementFileKeywordIsDemanded) {
+  for (const tl::NbodixBody& body : tl::NBODIX_BODIES) {
+    if (*body.suffix == '\0') continue;  // the Sun: integrated only with RELATIVISTIC, without a file
+    const std::string sfx = body.suffix, name = body.name;
+    for (const bool withJupiter : {false, true}) {
+      auto base = keys();
+      bodies(base, withJupiter && sfx != "JUPITER" ? std::vector<std::string>{"JUPITER", sfx} : std::vector<std::string>{sfx});
+      base["INT_LENGTH"] = "0.1";
+      base["SPC_EFFECT"] = "0";
+      base["INC_VAR"] = "0";
+      for (const char* nrev : {"-1", "0", "3"}) {
+        const std::string what = name + " NREV_" + sfx + " " + nrev + (withJupiter ? " with JUPITR" : "");
+        auto k = base;
+        k["NREV_" + sfx] = nrev;
+        // Named: written, with NREV_ -1 the one line.
+        std::ofstream(path(name + ".ELE")) << "AN EARLIER RUN'S ELEMENTS\n";
+        ASSERT_EQ(run(k), 0) << what << "\n" << output();
+        const std::string file = contents(path(name + ".ELE"));
+        if (std::string(nrev) == "-1")
+          EXPECT_EQ(file, " NO ELEMENTS WRITTEN IN THIS RUN (NREV_" + sfx + " -1)\n") << what;
+        else
+          EXPECT_EQ(file.find("AN EARLIER RUN"), std::string::npos) << what;
+        // Missing: refused, naming it, the earlier file kept.
+        k.erase(name);
+        std::ofstream(path(name + ".ELE")) << "AN EARLIER RUN'S ELEMENTS\n";
+        EXPECT_EQ(run(k), 1) << what;
+        const std::string out = output();
+        EXPECT_NE(out.find(" *** SR CKKEYS: KEYWORD MISSING IN THE INPUT FILE\n                KEYWORD   : " + name + "\n"),
+                  std::string::npos)
+            << what << "\n" << out;
+        EXPECT_EQ(out.find("INTERNAL ERROR"), std::string::npos) << what << "\n" << out;
+        EXPECT_EQ(contents(path(name + ".ELE")), "AN EARLIER RUN'S ELEMENTS\n") << what;
+      }
+    }
+  }
+}
+
 // The summary names the equations integrated, and the advice of a missing ephemeris
 // fits the equations: RELATIVISTIC takes no mean elements.
 TEST_F(NbodixTest, SummaryNamesTheEquationsUsed) {
@@ -223,6 +266,29 @@ TEST_F(NbodixTest, SummaryNamesTheEquationsUsed) {
   EXPECT_NE(output().find("THE JPL EPHEMERIS (KEYWORD JPLEPH) IS MISSING OR EMPTY"), std::string::npos) << output();
   EXPECT_NE(output().find("CHOOSE NEWTON-EULER FOR MEAN ELEMENTS"), std::string::npos) << output();
   EXPECT_EQ(output().find("UNTICK"), std::string::npos) << output();
+}
+
+// The summary shows each step with the digits it was given: INITIAL_STEP 0.02 is not
+// "0.0", 0.005336 not "0.005" (the initial step with at least one decimal, the smallest,
+// largest and mean steps with at least three, as the program output always showed them).
+TEST_F(NbodixTest, SummaryShowsTheStepsWithTheirDigits) {
+  const struct {
+    const char* step;
+    const char* initial;
+    const char* others;
+  } rows[] = {{"0.02", "      0.02", "     0.020"}, {"0.25", "      0.25", "     0.250"},
+              {"1.1", "       1.1", "     1.100"}, {"0.005336", "  0.005336", "  0.005336"},
+              {"5", "       5.0", "     5.000"}};
+  for (const auto& r : rows) {
+    auto k = keys();
+    k["INT_LENGTH"] = "0.05";
+    k["INITIAL_STEP"] = r.step;
+    ASSERT_EQ(run(k), 0) << r.step << "\n" << output();
+    const std::string out = output();
+    EXPECT_NE(out.find(std::string(" INITIAL STEPSIZE:   ") + r.initial + " DAYS\n"), std::string::npos) << r.step << "\n" << out;
+    for (const char* line : {" MINIMUM STEPSIZE:", " MAXIMUM STEPSIZE:", " MEAN STEPSIZE   :"})
+      EXPECT_NE(out.find(std::string(line) + r.others + " DAYS\n"), std::string::npos) << r.step << " " << line << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -215,11 +215,12 @@ TEST_F(NbodixTest, OptionsRefusedWithAMessage) {
   EXPECT_EQ(run(k), 1) << output();
   EXPECT_NE(output().find(" *** SR RDNBDX: The value for keyword \"INITIAL_STEP\" exceeds the range."), std::string::npos)
       << output();
-  k["INITIAL_STEP"] = "0.001";
+  k["INITIAL_STEP"] = "0.00001";
   EXPECT_EQ(run(k), 0) << output();
-  // A tenth of the step that follows the test body's perihelion passage (4.36 AU: the
-  // circular orbit there, 3328 days, 1.2/10/10 of it).
-  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.001 DAYS, INCREASED TO        3.994 DAYS"),
+  // A tenth of the step that follows a passage grazing Jupiter, whose sphere of influence
+  // the test body's orbit reaches (the circular orbit at Jupiter's radius, 71492 km, of
+  // 0.1235 days; 1.2/10/10 of it).
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE   0.0000100 DAYS, INCREASED TO     0.000148 DAYS"),
             std::string::npos) << output();
   k["FIXED_AUTO"] = "AUTOMATIC";
   k["MAXVEL"] = "0.0";
@@ -462,7 +463,9 @@ TEST_F(NbodixTest, LongestSpansAndMostEpochsAndStepsRun) {
   };
   EXPECT_EQ(run(k), 0);
   tl::nbodixHooks() = tl::NbodixHooks();
-  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE       0.003 DAYS, INCREASED TO        5.197 DAYS"),
+  // A tenth of the step that keeps Jupiter within the calibration's 0.3" over the span
+  // (51.974 days, Jupiter's largest, times (41.06 / 84304 revolutions)^(2/6)).
+  EXPECT_NE(output().find(" *** SR RDNBDX: STEPSIZE     0.00300 DAYS, INCREASED TO        0.409 DAYS"),
             std::string::npos)
       << output();
   EXPECT_EQ(output().find("GIVE MORE THAN 100000000000 STEPS"), std::string::npos) << output();

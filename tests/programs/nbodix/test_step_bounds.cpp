@@ -183,15 +183,177 @@ TEST_F(NbodixSteps, EccentricTestBodyFollowedOrToldAtItsFirstPerihelion) {
     const std::string rest = out.substr(at);
     ASSERT_TRUE(std::regex_search(rest, m, std::regex("AT MJD +([0-9.]+)"))) << out;
     EXPECT_NEAR(std::stod(m[1]), tperi, 10.0) << c.what << "\n" << out;
-    ASSERT_TRUE(std::regex_search(rest, m, std::regex("ONE OF AT MOST +([0-9.]+)D([-+][0-9]+) DAYS FOLLOWS THE PASSAGE"
-                                                     " \\(INITIAL_STEP WITH INTEGRATION_ORDER 12")))
+    ASSERT_TRUE(std::regex_search(rest, m, std::regex("ONE OF AT MOST +([0-9.]+)D([-+][0-9]+) DAYS FOLLOWS THE PASSAGE:\n"
+                                                     " +TAKE INITIAL_STEP ([0-9.]+) WITH INTEGRATION_ORDER 12")))
         << c.what << "\n" << out;
-    EXPECT_NEAR(std::stod(m[1]) * std::pow(10.0, std::stod(m[2])), c.follow, 0.05 * c.follow) << c.what << "\n" << out;
+    const double follow = std::stod(m[1]) * std::pow(10.0, std::stod(m[2])), advised = std::stod(m[3]);
+    std::printf("%s: follows %.4g days, advised %g\n", c.what, follow, advised);
+    EXPECT_NEAR(follow, c.follow, 0.05 * c.follow) << c.what << "\n" << out;
+    EXPECT_LT(advised, follow) << c.what;
     for (const char* event : {"NO LONGER AN ELLIPSE", "AN ELLIPSE AGAIN", "PASSES INSIDE"})
       EXPECT_EQ(out.find(event), std::string::npos) << c.what << "\n" << out;
     // Up to the passage the run is what the reference is.
     differences(t, ref, arcsec, au, tperi - 100.0);
     EXPECT_LT(au, 1e-3) << c.what << "\n" << out;
+  }
+}
+
+// Each warning's advice, followed, gives a run without that warning, at a step NBODIX
+// accepts: the passage the fixed step could not follow (the test body by Jupiter and
+// Saturn, with multistep and collocation, a Centaur whose step is reduced to the
+// largest, the eccentric test body by the Sun forwards and backwards, the example's test
+// body 0.0012 AU from Jupiter) and the run longer than the calibration of its step
+// (Mercury over 100 years at the largest step of multistep order 5 and of collocation).
+TEST_F(NbodixSteps, EachWarningsAdviceFollowedRemovesIt) {
+  const std::string passage = " ### SR NBODIX: THE FIXED STEP CANNOT FOLLOW A CLOSE PASSAGE OF THE TEST BODY BY ";
+  const std::string span = " ### SR RDNBDX: THE RUN SPANS ";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> k;
+    std::string warning;
+    bool de200 = false;
+  };
+  std::vector<Case> cases;
+  auto centaur = keys();
+  bodies(centaur, {"JUPITER", "SATURN", "URANUS", "NEPTUN", "MINOR"}, -1);
+  for (const char* b : {"JUPITER", "SATURN", "URANUS", "NEPTUN", "MINOR"}) centaur[std::string("SAMP_") + b] = "0";
+  centaur["SAMP_INVAR"] = "0";
+  centaur["SPC_EFFECT"] = "0";
+  centaur["INC_VAR"] = "0";
+  centaur["TAB_INT_OUT"] = "100.0";
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"COLLOC_MULTI", "COLLOCATION"}, {"INITIAL_STEP", "1000.0"}, {"INT_LENGTH", "300.0"}, {"REF_PLANET", "SATURN"},
+           {"REV_PER", "1.6"}, {"ECCENTRICITY", "0.5"}, {"PERIHELION_PASSING", "0.0"}, {"NODE", "0.0"},
+           {"INCLINATION", "3.0"}, {"PERIHELION", "10.0"}})
+    centaur[key] = value;
+  cases.push_back({"Centaur by Jupiter, collocation at its largest step", centaur, passage + "JUPITR"});
+  centaur["REV_PER"] = "2.2";
+  centaur["NODE"] = "120.0";
+  cases.push_back({"Centaur by Saturn, collocation at its largest step", centaur, passage + "SATURN"});
+  auto trojan = centaur;
+  bodies(trojan, {"JUPITER", "SATURN", "MINOR"}, -1);
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "1.0"}, {"INT_LENGTH", "30.0"}, {"REF_PLANET", "JUPITR"},
+           {"REV_PER", "1.03"}, {"ECCENTRICITY", "0.2"}, {"PERIHELION_PASSING", "0.97"}, {"NODE", "100.5"},
+           {"INCLINATION", "5.0"}, {"PERIHELION", "0.0"}})
+    trojan[key] = value;
+  cases.push_back({"test body by Jupiter, multistep 1 day", trojan, passage + "JUPITR"});
+  trojan["COLLOC_MULTI"] = "COLLOCATION";
+  trojan["INITIAL_STEP"] = "5.0";
+  cases.push_back({"test body by Jupiter, collocation 5 days", trojan, passage + "JUPITR"});
+  auto eccentric = trojan;
+  bodies(eccentric, {"JUPITER", "MINOR"}, -1);
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"COLLOC_MULTI", "MULTISTEP"}, {"INITIAL_STEP", "0.3"}, {"INT_LENGTH", "10.0"}, {"REV_PER", "1.0"},
+           {"ECCENTRICITY", "0.99"}, {"PERIHELION_PASSING", "0.2"}, {"INCLINATION", "2.0"}, {"NODE", "50.0"},
+           {"PERIHELION", "30.0"}})
+    eccentric[key] = value;
+  cases.push_back({"e 0.99 by the Sun, multistep 0.3 day", eccentric, passage + "THE SUN"});
+  eccentric["COLLOC_MULTI"] = "COLLOCATION";
+  eccentric["INITIAL_STEP"] = "1.0";
+  eccentric["INT_LENGTH"] = "-12.0";  // the perihelion before the start: 10.2 years
+  cases.push_back({"e 0.99 by the Sun, backwards, collocation 1 day", eccentric, passage + "THE SUN"});
+  auto example = keys();
+  bodies(example, {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO", "MINOR"}, -1);
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"INI_DE_200", "1"}, {"NEWTON_RELATIV", "NEWTON-EULER+SUN"}, {"COLLOC_MULTI", "MULTISTEP"},
+           {"INITIAL_STEP", "1.0"}, {"INT_LENGTH", "1.0"}, {"INC_VAR", "0"}, {"REV_PER", "0.99"},
+           {"ECCENTRICITY", "0.048"}, {"INCLINATION", "5.0"}, {"NODE", "100.5"}, {"PERIHELION", "0.0"},
+           {"PERIHELION_PASSING", "0.0"}, {"SPC_EFFECT", "0"}})
+    example[key] = value;
+  cases.push_back({"the example's test body by Jupiter, multistep 1 day", example, passage + "JUPITR", true});
+  auto longer = mercury();
+  longer["INT_LENGTH"] = "100.0";
+  longer["INTEGRATION_ORDER"] = "5";
+  longer["INITIAL_STEP"] = "1000.0";
+  cases.push_back({"Mercury over 100 years, multistep order 5 at its largest step", longer, span});
+  longer["COLLOC_MULTI"] = "COLLOCATION";
+  longer["INTEGRATION_ORDER"] = "12";
+  cases.push_back({"Mercury over 100 years, collocation order 12 at its largest step", longer, span});
+  const std::regex stepAdvice("TAKE INITIAL_STEP ([0-9.]+)"), orderAdvice("OR INTEGRATION_ORDER ([0-9]+) WITH THIS STEP");
+  const std::regex epoch("AT MJD +([0-9.]+)");
+  for (const Case& c : cases) {
+    if (c.de200 && nbxtest::de200File().empty()) continue;  // the DE200 file was not made
+    ASSERT_EQ(run(c.k), 0) << c.what << "\n" << output();
+    const std::string out = output();
+    const std::size_t at = out.find(c.warning);
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << out;
+    std::smatch m, when;
+    const std::string told = out.substr(at, 1000);
+    ASSERT_TRUE(std::regex_search(told, m, stepAdvice)) << c.what << "\n" << told;
+    const bool dated = std::regex_search(told, when, epoch);
+    std::vector<std::map<std::string, std::string>> followed(1, c.k);
+    followed[0]["INITIAL_STEP"] = m[1];
+    if (std::regex_search(told, m, orderAdvice)) {
+      // The order with the step the run took (its step as the warning gives it).
+      std::smatch taken;
+      ASSERT_TRUE(std::regex_search(told, taken, std::regex("INITIAL_STEP ([0-9.]+) DAYS WITH INTEGRATION_ORDER")));
+      followed.push_back(c.k);
+      followed[1]["INTEGRATION_ORDER"] = m[1];
+      followed[1]["INITIAL_STEP"] = taken[1];
+    }
+    for (const auto& k : followed) {
+      const std::string advice = "INITIAL_STEP " + k.at("INITIAL_STEP") + ", INTEGRATION_ORDER " + k.at("INTEGRATION_ORDER");
+      ASSERT_EQ(run(k), 0) << c.what << ", " << advice << "\n" << output();
+      const std::string again = output();
+      std::printf("%-62s %s: %s\n", c.what, advice.c_str(), again.find(c.warning) == std::string::npos ? "not told" : "told");
+      // The advised step is taken as it is: neither raised nor lowered.
+      EXPECT_EQ(again.find(" *** SR RDNBDX: STEPSIZE"), std::string::npos) << c.what << ", " << advice << "\n" << again;
+      // No such warning, or (a passage) none at the epoch told before: a later passage
+      // of the run may be closer still.
+      for (std::size_t p = again.find(c.warning); p != std::string::npos; p = again.find(c.warning, p + 1)) {
+        std::smatch w;
+        const std::string later = again.substr(p, 1000);
+        ASSERT_TRUE(dated && std::regex_search(later, w, epoch)) << c.what << ", " << advice << "\n" << later;
+        EXPECT_GT(std::fabs(std::stod(w[1]) - std::stod(when[1])), 30.0) << c.what << ", " << advice << "\n" << later;
+      }
+    }
+  }
+}
+
+// A fixed-step run longer than the ten years its step bound is calibrated on tells,
+// before its results, the error it expects over its span: Mercury over 100 years at the
+// largest step of multistep order 5 and of collocation order 12 stays within the error
+// told (and beyond the calibration's 0.3"), and at the step advised within 0.3",
+// against the program's run at a tenth of Mercury's smallest step with order 12.
+TEST_F(NbodixSteps, LongRunsTellTheErrorTheyExpect) {
+  auto k = mercury();
+  k["INT_LENGTH"] = "100.0";
+  k["COLLOC_MULTI"] = "MULTISTEP";
+  k["INITIAL_STEP"] = "0.107";
+  Track ref;
+  ASSERT_EQ(runTrack(k, 0, ref), 0) << output();
+  EXPECT_EQ(output().find(" ### SR RDNBDX: THE RUN SPANS"), std::string::npos) << output();
+  const struct {
+    const char* method;
+    const char* order;
+  } cases[] = {{"MULTISTEP", "5"}, {"COLLOCATION", "12"}};
+  for (const auto& c : cases) {
+    k["COLLOC_MULTI"] = c.method;
+    k["INTEGRATION_ORDER"] = c.order;
+    k["INITIAL_STEP"] = "1000.0";
+    Track t;
+    ASSERT_EQ(runTrack(k, 0, t), 0) << output();
+    const std::string out = output();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("EXPECT UP TO ([0-9.]+)\" OVER THE SPAN"))) << out;
+    const double expected = std::stod(m[1]);
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("FOR 0.3\" TAKE INITIAL_STEP ([0-9.]+) DAYS OR LESS"))) << out;
+    const std::string advised = m[1];
+    double arcsec = 0, au = 0;
+    differences(t, ref, arcsec, au);
+    k["INITIAL_STEP"] = advised;
+    ASSERT_EQ(runTrack(k, 0, t), 0) << output();
+    double atAdvised = 0;
+    differences(t, ref, atAdvised, au);
+    std::printf("%s order %s at its largest step over 100 years: %.3f\" (told up to %g\"); at %s days %.3f\"\n",
+                c.method, c.order, arcsec, expected, advised.c_str(), atAdvised);
+    // Told up to the error, and not untrue: the run does lose more than the 0.3" of the
+    // calibration (the estimate is an upper one: collocation's largest steps keep
+    // Mercury well within 0.3" after ten years).
+    EXPECT_LE(arcsec, expected) << c.method;
+    EXPECT_GT(arcsec, 0.3) << c.method;
+    EXPECT_LE(atAdvised, 0.3) << c.method;
   }
 }
 

@@ -109,7 +109,10 @@ struct Mode {
 
 // LOWDYN: two hours of the example's Sentinel-3A positions (the fit needs more than 21),
 // the gravity field to degree 10, two iterations; in ephemeris mode 0.05 days.
-// NBODIX: one year instead of twenty.
+// NBODIX: one year instead of twenty; with fixed steps and the test body a tenth of a
+// year: a step swept to a tiny value is raised to the smallest the test body's passages
+// may need (a passage grazing Jupiter: some ten seconds to a minute), which over a year
+// outlasts the CPU limit under the sanitizers.
 const std::vector<Mode>& modes() {
   static const std::vector<Mode> m = {
       // The example's forces: air drag (with its datum), direct radiation pressure, tides
@@ -202,9 +205,9 @@ const std::vector<Mode>& modes() {
       // stop answer to the mark question.
       {"FITKEP", "DIALOGUE", 1, {{"AUTO_MODE", "0"}}, 0, {"FITKEP.OUT", "FITKEP.RES", "FITKEP.ELE"},
        "1 30\n1 30\nn\n1\ny\ny\n0\n"},
-      {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "1.0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
+      {"NBODIX", "COLLOCATION", 1, {{"INT_LENGTH", "0.1"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"}},
       {"NBODIX", "MULTISTEP", 1,
-       {{"INT_LENGTH", "1.0"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
+       {{"INT_LENGTH", "0.1"}, {"COLLOC_MULTI", "MULTISTEP"}, {"INC_VAR", "0"}, {"INITIAL_STEP", "0.25"}}, 0,
        {"NBODIX.OUT", "NBODIX.PLA"}},
       Mode("NBODIX", "PLANETS", 1, {{"INT_LENGTH", "1.0"}, {"INC_MINOR", "0"}}, 0, {"NBODIX.OUT", "NBODIX.PLA"})
           .reads({}, {"REV_PER", "ECCENTRICITY", "REF_PLANET", "INC_VAR"}),
