@@ -81,6 +81,44 @@ TEST_F(FitkepRun, AutomaticModeOn11234) {
   EXPECT_NE(file("elefil.dat").find(" A    ="), std::string::npos);
 }
 
+// Node and argument of perihelion as one turn, 0 to 360 degrees, in ELEFIL and the
+// listing, with and without perturbations: the fits of 2012 against the published
+// AstDyS orbit of (11234) (osculating at MJD 61000: node 112.54 deg, perihelion
+// 289.7 deg from its equinoctial elements; in the fourteen years between the node
+// regresses by some 0.2 deg and the perihelion of this near-circular orbit moves by
+// about a degree). The fit gave the perihelion as -69 deg before.
+TEST_F(FitkepRun, NodeAndPerihelionAsOneTurn) {
+  std::ifstream eq1(tltest::sharedDataFile("astrometry/11234.eq1"));
+  double a = 0, h = 0, k = 0, p = 0, q = 0;
+  for (std::string l; std::getline(eq1, l);)
+    if (l.rfind(" EQU", 0) == 0) std::istringstream(l.substr(4)) >> a >> h >> k >> p >> q;
+  if (a == 0) GTEST_SKIP() << "published orbit absent";
+  const double node = std::fmod(std::atan2(p, q) * 180 / M_PI + 360, 360);
+  const double per = std::fmod(std::atan2(h, k) * 180 / M_PI - node + 720, 360);
+  for (const char* imprv : {"1", "0"}) {
+    SCOPED_TRACE(std::string("AUTO_IMPRV ") + imprv);
+    fresh();
+    int status = -1;
+    if (!run({{"AUTO_IMPRV", imprv}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+    ASSERT_EQ(status, 0);
+    // The element file, and the listing (the program output is the console here).
+    for (const std::string& text : {file("elefil.dat"), console()}) {
+      double n = NAN, w = NAN;
+      for (const std::string& l : tltest::splitLines(text)) {
+        if (l.rfind(" NODE =", 0) == 0) n = std::stod(l.substr(7, 20));
+        if (l.rfind(" PER  =", 0) == 0) w = std::stod(l.substr(7, 20));
+      }
+      EXPECT_GE(n, 0.0);
+      EXPECT_LT(n, 360.0);
+      EXPECT_GE(w, 0.0);
+      EXPECT_LT(w, 360.0);
+      EXPECT_NEAR(n, node, 0.5);
+      EXPECT_NEAR(w, per, 2.0);
+      std::printf("AUTO_IMPRV %s: NODE %.4f (AstDyS %.4f), PER %.4f (AstDyS %.4f)\n", imprv, n, node, w, per);
+    }
+  }
+}
+
 // The dialogue: an illegal window, the window 1-30, the pair, the table defaults
 // and the root; the two-body improvement; marks 3-7, the un-mark stop; then the
 // improvement with perturbations without reset, a number outside the file asked
@@ -236,7 +274,7 @@ TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
     EXPECT_EQ(status, 0);
     const std::string c = console();
     const std::size_t refused =
-        c.find(" *** SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
+        c.find(" ### SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
     ASSERT_NE(refused, std::string::npos) << k.mark << c.substr(c.size() - 2000);
     EXPECT_NE(c.find("MARK OBSERVATION NUMBER", refused), std::string::npos);
     // One improvement listed; the files hold its result (window 1-30 used).
