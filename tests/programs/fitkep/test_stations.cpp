@@ -61,9 +61,9 @@ TEST_F(Stations, FiveObservatoriesAgainstErfa) {
   std::ifstream in(list);
   std::string line;
   while (std::getline(in, line)) {
-    double lon, c, s;
-    if (line.size() > 28 && tl::fmt::read("(4X,F8.4,1X,F7.5,1X,F7.5)", line, {&lon, &c, &s}) == 0)
-      table[line.substr(0, 3)] = {lon, c, s};
+    // The published columns, every digit: longitude 4-13, rho cos phi' 14-21, rho sin phi' 22-30.
+    if (line.size() >= 30 && line.compare(0, 4, "Code") != 0 && line.substr(13, 8).find_first_not_of(' ') != std::string::npos)
+      table[line.substr(0, 3)] = {std::stod(line.substr(3, 10)), std::stod(line.substr(13, 8)), std::stod(line.substr(21, 9))};
   }
   const double tut = 55977.39239;  // 2012-02-20 09:25 UTC, taken as UT1
   double worst = 0.0;
