@@ -500,12 +500,16 @@ class StepCalibration {
 // closer than a body's radius ends the run: no passage the watch warns about on that
 // orbit needs a shorter step.  (A passage the orbit reaches only once perturbed may; its
 // advice then names automatic steps where no fixed step NBODIX accepts follows it.)
-// Given: O.nbody, list, method, iter, ele (e of the test body); QE the order used; A the
-//        table axes in list order (the test body's last, AU).
+// Automatic steps follow every passage themselves, and their step control starts from
+// the first step: for them the perihelion passage alone counts, as a first step far
+// below the planets' steps takes the control more tries than it allows to grow.
+// Given: O.nbody, list, method, iter, stepmode, ele (e of the test body); QE the order
+//        used; A the table axes in list order (the test body's last, AU).
 double smallestPassageStep(const NbodixOptions& o, int qe, const double* a) {
   const double at = a[o.nbody - 1], e = o.ele[1];
   const double q = std::max(at * (1.0 - e), NBODIX_BODIES[9].radius / NBODIX_AU_KM), far = at * (1.0 + e);
   double h = nbodixPassageStep(o.method, qe, o.iter, NBODIX_K2, q);
+  if (o.stepmode != 1) return h;
   for (int i = 0; i < o.nbody - 1; ++i) {
     const NbodixBody& b = NBODIX_BODIES[o.list[i] - 1];
     if (!(b.a > 0.0)) continue;  // the relativistic Sun
