@@ -132,6 +132,20 @@ std::string tabbed(const std::string& record) {
   return name + "\t" + value + "\t" + rest;
 }
 
+// The pole records whose lines begin with DATE, their GPS-UTC blank; the refusal's texts.
+std::function<Lines(const Lines&)> blankGpsUtc(const std::string& date) {
+  return [date](const Lines& l) {
+    Lines r = l;
+    for (std::string& x : r)
+      if (x.compare(0, date.size(), date) == 0) x.replace(46, 3, "   ");
+    return r;
+  };
+}
+std::vector<std::string> blankGpsUtcRefused(const std::string& date) {
+  return {" *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD", "KEYWORD   : POLE",
+          "FIELD     : GPS-UTC (COLUMNS 47-49): BLANK", "LINE TEXT : " + date};
+}
+
 TEST_F(DataFileVariants, LowdynExample) {
   auto lower = [](std::string r) {
     for (std::size_t k = 0; k < 6 && k < r.size(); ++k) r[k] = static_cast<char>(std::tolower(r[k]));
@@ -164,14 +178,8 @@ TEST_F(DataFileVariants, LowdynExample) {
            if (x.compare(0, 3, "GM ") == 0) x = "GM\t0.0";
          return r;
        }, "\n", {" *** SR CHKCON: CONSTANT GM IS ZERO ON LINE 4 OF THE CONSTANTS FILE"}},
-      {"a pole record of the arc with GPS-UTC blank", "LOWDYN", "POLE.DAT",
-       [](const Lines& l) {
-         Lines r = l;
-         for (std::string& x : r)
-           if (x.compare(0, 10, "2018 12 25") == 0) x.replace(46, 3, "   ");
-         return r;
-       }, "\n", {" *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD", "KEYWORD   : POLE",
-                 "FIELD     : GPS-UTC (COLUMNS 47-49): BLANK", "LINE TEXT : 2018 12 25"}},
+      {"a pole record of the arc with GPS-UTC blank", "LOWDYN", "POLE.DAT", blankGpsUtc("2018 12 25"), "\n",
+       blankGpsUtcRefused("2018 12 25")},
   });
 }
 
@@ -183,14 +191,8 @@ TEST_F(DataFileVariants, FitkepExample) {
          for (std::size_t k = 2; k < r.size(); ++k) r[k] = tabbed(r[k]);
          return r;
        }, "\n", {}},
-      {"a pole record of the observations with GPS-UTC blank", "FITKEP", "POLE.DAT",
-       [](const Lines& l) {
-         Lines r = l;
-         for (std::string& x : r)
-           if (x.compare(0, 7, "2012  3") == 0) x.replace(46, 3, "   ");
-         return r;
-       }, "\n", {" *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD", "KEYWORD   : POLE",
-                 "FIELD     : GPS-UTC (COLUMNS 47-49): BLANK", "LINE TEXT : 2012  3"}},
+      {"a pole record of the observations with GPS-UTC blank", "FITKEP", "POLE.DAT", blankGpsUtc("2012  3"), "\n",
+       blankGpsUtcRefused("2012  3")},
   });
 }
 
