@@ -285,6 +285,13 @@ inline std::map<std::string, std::vector<std::string>> centralFieldKeys(const st
           {"CREATE_TABOUT", {"0"}}};
 }
 
+// The orbit block of the last solution in the program output ALL: the elements and
+// the dynamical parameters with their sigmas, up to the correlations; empty when none.
+inline std::string orbitBlock(const std::string& all) {
+  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
+  return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
+}
+
 // The value after LABEL in the listing block BLOCK (its last occurrence).
 inline double listed(const std::string& block, const char* label) {
   const std::size_t at = block.rfind(label);

@@ -133,10 +133,9 @@ class LowdynArcLengths : public LowdynRunTest, public ::testing::WithParamInterf
     const int rc = run(LOWDYN);
     const std::string all = tltest::readFile(path("LOWDYN.OUT"));
     ASSERT_EQ(0, rc) << out() << tltest::readFile(path("LOWDYN.ERR"));
-    const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-    ASSERT_NE(std::string::npos, at) << all;
     // The semi-major axis within 4 of its listed standard deviations of the truth.
-    const std::string block = all.substr(at, 800);
+    const std::string block = orbitBlock(all);
+    ASSERT_FALSE(block.empty()) << all;
     const double a = listed(block, " SEMIMAJOR AXIS   =");
     const double sigma = std::strtod(block.c_str() + block.find("+-", block.find(" SEMIMAJOR AXIS")) + 2, nullptr);
     std::printf("%d minutes of directions: a %+.1f m (sigma %.1f m)\n", minutes, a - truth.a, sigma);

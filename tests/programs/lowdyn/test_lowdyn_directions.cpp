@@ -167,11 +167,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
 
   // The orbit and parameter blocks of the listing (elements, dynamical parameters
   // and their sigmas) up to the correlations.
-  std::string orbitBlock() const {
-    const std::string all = tltest::readFile(path("LOWDYN.OUT"));
-    const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-    return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  }
+  std::string orbitBlock() const { return erfadir::orbitBlock(tltest::readFile(path("LOWDYN.OUT"))); }
 };
 
 TEST_P(LowdynDirections, FitsTheOrbitTheDirectionsCameFromInAnyOrder) {
@@ -364,9 +360,8 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   const int rc = run(LOWDYN);
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
   ASSERT_EQ(0, rc) << out() << all;
-  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-  ASSERT_NE(std::string::npos, at) << all;
-  const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
+  const std::string block = orbitBlock(all);
+  ASSERT_FALSE(block.empty()) << all;
   const double e = listed(block, " ECCENTRICITY     ="), i = listed(block, " INCLINATION      =") * deg,
                node = listed(block, " R.A. OF NODE     =") * deg, w = listed(block, " ARG OF PERIGEE   =") * deg,
                u = listed(block, " ARG OF LAT AT T0 =") * deg, tosc = listed(block, " OSCULATION EPOCH =");
