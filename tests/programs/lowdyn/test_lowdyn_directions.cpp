@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "anglefit.h"
 #include "elements.h"
 #include "lowdynrun.h"
 #include "quoted.h"
@@ -425,32 +426,14 @@ TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
   // passage at UTC MJD 58000.70, GPS time 18 s later.
   const double deg = M_PI / 180.0, gm = 3.986004418e14, tper = 58000.70 + 18.0 / 86400.0;
   const double truth[5] = {26560000.0, 0.01, 55.0, 120.0, 30.0};
-  std::string ele = "A PRIORI ELEMENTS\n\n\n";
-  char l[200];
-  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", tper);
-  ele += l;
-  for (double x : {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0}) {
-    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-    ele += l;
-  }
-  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {gen + "FITKEP.CRD"}},
-          {"ECCENT", {""}}, {"OBSFIL", {gen + "SATOBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
-          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
-          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
-          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}},
-          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"NONE"}},
-          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
-          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
-          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
-          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
-          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"600"}}, {"ITER_STEP", {"3"}},
-          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
-          {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
-          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
-          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
-          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
-          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
-          {"CREATE_TABOUT", {"0"}}};
+  keys = anglefit::centralFieldKeys(
+      gen + "FITKEP.CRD",
+      file("ELE.APR", anglefit::eleApr(tper, {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0})), 4);
+  keys["OBSFIL"] = {gen + "SATOBS.DAT"};
+  keys["ERRMRG"] = {"1"};
+  keys["SATTYP"] = {"GPS/GLONASS"};
+  keys["EOP_PA"] = {"NONE"};
+  keys["INITIAL_STEP"] = {"600"};
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
