@@ -94,37 +94,6 @@ void screeningReport(int svn, int iarc, const SetnorSolution& s) {
   }
 }
 
-void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
-                        double resolution, double maxvel) {
-  const double moved = sol.changeRms();
-  // The RMS of the fit in the units of the observed values (an observation of the
-  // mean weight).
-  const double fit = sol.weights > 0 ? sol.rms * std::sqrt(sol.nobsObserved / sol.weights) : sol.rms;
-  const double integration = maxvel * days * 86400.0;
-  const double accuracy = mode == 3 ? fit : std::max({fit, resolution, integration});
-  if (!(moved > 2.0 * accuracy)) return;
-  // In the message file and in the program output beside the solution it qualifies
-  // (once where the messages are merged into the program output).
-  std::vector<int> units = {UNITNR.LUERR};
-  if (UNITNR.LUOUT != UNITNR.LUERR) units.push_back(UNITNR.LUOUT);
-  for (const int lu : units) {
-    put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
-        {iarc, svn, niter});
-    if (mode == 3)
-      put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F12.3,'\" IN THE OBSERVED DIRECTIONS ',"
-              "'(RMS OVER THE OBSERVATIONS; RMS OF THE FIT',F12.3,'\")')",
-          {moved * 206264.8, fit * 206264.8});
-    else
-      put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M AT THE DATA EPOCHS (RMS OVER THE ',"
-              "'OBSERVATIONS)'/17X,'RMS OF THE FIT',F14.6,' M, LAST DIGIT OF THE DATA',F12.6,' M, INTEGRATION',F12.6,"
-              "' M')",
-          {moved, fit, resolution, integration});
-    put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
-            "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
-        {});
-  }
-}
-
 void summaryListing(const std::vector<SummaryRow>& rows) {
   const int luout = UNITNR.LUOUT;
   put(luout, "(//' SUMMARY OF RUN'/' ',14('*')/'   SAT   ARC   NOBS   NPAR   RMS(CM)    BETA    NODE   SHAD'/)", {});
