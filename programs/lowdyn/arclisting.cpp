@@ -8,6 +8,7 @@
 #include "adjust.h"
 #include "fmt.h"
 #include "lowdynput.h"
+#include "obsrea.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -30,7 +31,7 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
   const int lu = UNITNR.LUOUT;
   if (mode == 3)
     put(lu, "(/' SAT ',I3,' :',' RMS=',A,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, fixedField(s.rms * 206264.8, 7, 2), s.nobs, s.npar, beta});
+        {svn, fixedField(s.rms * ARCSEC_PER_RADIAN, 7, 2), s.nobs, s.npar, beta});
   else
     put(lu, "(/' SAT ',I3,' :',' RMS=',A,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
         {svn, fixedField(s.rms, 7, 2), s.nobs, s.npar, beta});

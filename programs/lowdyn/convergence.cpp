@@ -9,14 +9,13 @@
 #include "files.h"
 #include "fmt.h"
 #include "lowdynput.h"
+#include "obsrea.h"
 #include "unitnr.h"
 #include "units.h"
 
 namespace tl {
 
 namespace {
-
-constexpr double ARCSEC = 206264.8;  // arcseconds per radian, as the listings use it
 
 // The units a message of the fit goes to: the message file and, where it is not
 // merged into it, the program output beside the solution it qualifies.
@@ -28,7 +27,7 @@ std::vector<int> fitMessageUnits() {
 
 // A value of the fit in the units of its listing: arcseconds for directions
 // (MODE 3), metres for positions.
-double shown(int mode, double v) { return mode == 3 ? v * ARCSEC : v; }
+double shown(int mode, double v) { return mode == 3 ? v * ARCSEC_PER_RADIAN : v; }
 const char* unitText(int mode) { return mode == 3 ? "\"" : " M"; }
 // V as the text of a value in those units (three decimals, no leading blanks).
 std::string valueText(int mode, double v) {
@@ -74,6 +73,8 @@ std::vector<std::string> remedyLines(const AprioriOrigin& origin, bool approache
   return {"NO RESULT IS LISTED: THE ARC'S FIRST POSITIONS OR THE FORCE MODEL ARE AT FAULT"};
 }
 
+// The message of a fit that is no result (faultLines: HEADLINE, the lines BEFORE, the
+// place PLACE, the lines AFTER) on the units of fitMessageUnits; ends the run.
 [[noreturn]] void fitFault(const std::string& headline, const FilePlace& place, const std::vector<std::string>& before,
                            const std::vector<std::string>& after) {
   for (const int lu : fitMessageUnits())
@@ -163,7 +164,7 @@ void convergenceWarning(int svn, int iarc, const FitHistory& h) {
     if (mode == 3)
       put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F12.3,'\" IN THE OBSERVED DIRECTIONS ',"
               "'(RMS OVER THE OBSERVATIONS; RMS OF THE FIT',F12.3,'\")')",
-          {last.moved * ARCSEC, last.fit * ARCSEC});
+          {last.moved * ARCSEC_PER_RADIAN, last.fit * ARCSEC_PER_RADIAN});
     else
       put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M AT THE DATA EPOCHS (RMS OVER THE ',"
               "'OBSERVATIONS)'/17X,'RMS OF THE FIT',F14.6,' M, LAST DIGIT OF THE DATA',F12.6,' M, INTEGRATION',F12.6,"

@@ -494,7 +494,7 @@ void LOWDYN() {
   // read the observations.
   checkInputFiles(files);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
-  if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
+  if (o.ephorb == 3) o.rmsApriori = 1.0 / ARCSEC_PER_RADIAN;
   if (o.ephorb == 1) ephemerisMode(o);
   orbitDetermination(o);
 }

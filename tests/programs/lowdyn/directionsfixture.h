@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -222,6 +223,40 @@ inline Keys centralFieldAngleKeys(const std::string& gen, const std::string& crd
           {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
           {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
           {"CREATE_TABOUT", {"0"}}};
+}
+
+// The value of the line LABEL of the listing TEXT (its last one) and, where the line
+// gives one, its sigma (after "+-"); empty when TEXT holds no such line.
+inline std::vector<double> listedRow(const std::string& text, const std::string& label) {
+  std::vector<double> v;
+  const std::size_t at = text.rfind(label);
+  if (at == std::string::npos) return v;
+  const std::size_t from = at + label.size();
+  const std::string line = text.substr(from, text.find('\n', from) - from);
+  v.push_back(std::strtod(line.c_str(), nullptr));
+  const std::size_t pm = line.find("+-");
+  if (pm != std::string::npos) v.push_back(std::strtod(line.c_str() + pm + 2, nullptr));
+  return v;
+}
+
+// The inertial position X (m) at its osculation epoch of the last osculating orbit the
+// listing TEXT gives (semi-major axis, eccentricity, inclination, node, perigee and the
+// argument of latitude at that epoch); false when an element is missing.
+inline bool listedPosition(const std::string& text, double x[3]) {
+  double el[6];
+  const char* labels[6] = {" SEMIMAJOR AXIS   =", " ECCENTRICITY     =", " INCLINATION      =",
+                           " R.A. OF NODE     =", " ARG OF PERIGEE   =", " ARG OF LAT AT T0 ="};
+  for (int k = 0; k < 6; ++k) {
+    const std::vector<double> row = listedRow(text, labels[k]);
+    if (row.empty()) return false;
+    el[k] = row[0];
+  }
+  const double deg = M_PI / 180.0, a = el[0], e = el[1], i = el[2] * deg, node = el[3] * deg, u = el[5] * deg;
+  const double v = u - el[4] * deg, r = a * (1 - e * e) / (1 + e * std::cos(v));
+  x[0] = r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i));
+  x[1] = r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i));
+  x[2] = r * std::sin(u) * std::sin(i);
+  return true;
 }
 
 }  // namespace ldydir

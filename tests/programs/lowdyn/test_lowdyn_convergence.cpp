@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,29 +195,9 @@ TEST_P(LowdynConvergence, TellsTheFitAsItIs) {
   // the truth, and its semi-major axis within three sigmas.
   const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
   const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  auto row = [&](const char* label) {
-    const std::size_t k = block.find(label);
-    std::vector<double> v;
-    if (k == std::string::npos) return v;
-    const std::string line = block.substr(k + std::strlen(label), block.find('\n', k) - k - std::strlen(label));
-    v.push_back(std::strtod(line.c_str(), nullptr));
-    const std::size_t pm = line.find("+-");
-    if (pm != std::string::npos) v.push_back(std::strtod(line.c_str() + pm + 2, nullptr));
-    return v;
-  };
-  const std::vector<double> tosc = row(" OSCULATION EPOCH ="), a = row(" SEMIMAJOR AXIS   ="),
-                            e = row(" ECCENTRICITY     ="), i = row(" INCLINATION      ="),
-                            node = row(" R.A. OF NODE     ="), w = row(" ARG OF PERIGEE   ="),
-                            u = row(" ARG OF LAT AT T0 =");
-  ASSERT_TRUE(tosc.size() == 1 && a.size() == 2 && !e.empty() && !i.empty() && !node.empty() && !w.empty() &&
-              !u.empty())
-      << block;
-  const double deg = M_PI / 180.0, v = (u[0] - w[0]) * deg, r = a[0] * (1 - e[0] * e[0]) / (1 + e[0] * std::cos(v));
-  const double on = node[0] * deg, ui = u[0] * deg, ii = i[0] * deg;
-  const double x[3] = {r * (std::cos(on) * std::cos(ui) - std::sin(on) * std::sin(ui) * std::cos(ii)),
-                       r * (std::sin(on) * std::cos(ui) + std::cos(on) * std::sin(ui) * std::cos(ii)),
-                       r * std::sin(ui) * std::sin(ii)};
-  double xt[3];
+  const std::vector<double> tosc = listedRow(block, " OSCULATION EPOCH ="), a = listedRow(block, " SEMIMAJOR AXIS   =");
+  double x[3], xt[3];
+  ASSERT_TRUE(tosc.size() == 1 && a.size() == 2 && listedPosition(block, x)) << block;
   truth.position(tosc[0], xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
   std::printf("  a %+.2f m (sigma %.2f m), %.2f m from the truth\n", a[0] - truth.a, a[1], distance);

@@ -209,25 +209,13 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
     std::ofstream(path("OBS.DAT")) << text;
   }
 
-  // The value of the listing's line LABEL.
-  double listed(const std::string& all, const char* label) const {
-    const std::size_t at = all.rfind(label);
-    return at == std::string::npos ? NAN : std::strtod(all.c_str() + at + std::string(label).size(), nullptr);
-  }
-
   // The distance (m) of the listed osculating orbit at its epoch (the first direction,
   // GPS time) from the truth, both geocentric inertial (the listing's frame, the
   // mean equator of J2000.0 of the IAU 1976/1980 models, and ERFA's GCRS differ by
   // milliarcseconds: metres at most).
   double distanceAtOsculation(const std::string& all) const {
-    const double a = listed(all, " SEMIMAJOR AXIS   ="), e = listed(all, " ECCENTRICITY     =");
-    const double deg = M_PI / 180.0, i = listed(all, " INCLINATION      =") * deg,
-                 node = listed(all, " R.A. OF NODE     =") * deg, w = listed(all, " ARG OF PERIGEE   =") * deg,
-                 u = listed(all, " ARG OF LAT AT T0 =") * deg;
-    const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
-    const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
-                         r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
-                         r * std::sin(u) * std::sin(i)};
+    double x[3];
+    if (!listedPosition(all, x)) return NAN;
     const double tosc = records.front().utc + 18.0 / 86400.0;
     const std::array<double, 3> xf = truth.at(tosc);
     double t[3];
@@ -436,14 +424,12 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
   ASSERT_NE(std::string::npos, at) << all;
   const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  auto listed = [&](const char* label) { return std::strtod(block.c_str() + block.find(label) + std::strlen(label), nullptr); };
-  const double a = listed(" SEMIMAJOR AXIS   ="), e = listed(" ECCENTRICITY     ="), i = listed(" INCLINATION      =") * deg,
+  auto listed = [&](const char* label) { return listedRow(block, label).at(0); };
+  const double e = listed(" ECCENTRICITY     ="), i = listed(" INCLINATION      =") * deg,
                node = listed(" R.A. OF NODE     =") * deg, w = listed(" ARG OF PERIGEE   =") * deg,
                u = listed(" ARG OF LAT AT T0 =") * deg, tosc = listed(" OSCULATION EPOCH =");
-  const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
-  const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
-                       r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
-                       r * std::sin(u) * std::sin(i)};
+  double x[3];
+  ASSERT_TRUE(listedPosition(block, x)) << block;
   double xt[3];
   truth(c, tosc, xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
@@ -531,18 +517,7 @@ TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
-  // The value of the listing's line LABEL and its sigma (after "+-").
-  auto row = [&](const char* label) {
-    std::vector<double> v;
-    const std::size_t at = all.rfind(label);
-    if (at == std::string::npos) return v;
-    const std::size_t from = at + std::string(label).size();
-    const std::string text = all.substr(from, all.find('\n', from) - from);
-    v.push_back(std::strtod(text.c_str(), nullptr));
-    const std::size_t pm = text.find("+-");
-    if (pm != std::string::npos) v.push_back(std::strtod(text.c_str() + pm + 2, nullptr));
-    return v;
-  };
+  auto row = [&](const char* label) { return listedRow(all, label); };
   const std::vector<double> epoch = row(" OSCULATION EPOCH ="), a = row(" SEMIMAJOR AXIS   ="),
                             e = row(" ECCENTRICITY     ="), i = row(" INCLINATION      ="),
                             node = row(" R.A. OF NODE     ="), per = row(" ARG OF PERIGEE   ="),
