@@ -1,7 +1,7 @@
 // LOWDYN's fits from directions whose a-priori orbit lies far from the observations:
 // directions made here of a two-body orbit (the central field, the truth solved from
 // Kepler's equation in the test, inertial frame GCRS) from ILRS stations turned with
-// ERFA and the IERS finals' pole and UT1 (directionsfixture.h), light time iterated,
+// ERFA and the IERS finals' pole and UT1 (erfadirections.h), light time iterated,
 // 1" of noise; LOWDYN fits them in the central field from the truth's elements with
 // the semi-major axis 10 km to 1000 km off at the first direction.  A fit that
 // converges lists an orbit within its sigmas of the truth; one still approaching the
@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "datetext.h"
-#include "directionsfixture.h"
 #include "lowdynrun.h"
+#ifdef TL_HAVE_ERFA
+#include "erfadirections.h"
+#endif
 #include "testdata.h"
 
 using namespace tl;
@@ -29,7 +31,7 @@ TEST(LowdynConvergence, NeedsErfa) { GTEST_SKIP() << "ERFA (liberfa-dev) absent"
 #else
 namespace {
 
-using namespace ldydir;
+using namespace erfadir;
 
 // What a fit comes to.
 enum class Outcome {
@@ -102,8 +104,8 @@ class LowdynConvergence : public LowdynRunTest, public ::testing::WithParamInter
   }
 
   // The truth of C: its perigee over the first station at the first direction when asked.
-  KeplerOrbit truthOf(const FitCase& c) const {
-    KeplerOrbit k{c.a, c.e, c.incl, c.node, c.per, kT0};
+  Kepler truthOf(const FitCase& c) const {
+    Kepler k{c.a, c.e, c.incl, c.node, c.per, kT0};
     if (c.overStation) {
       double sta[3];
       toInertial(eop, kT0, STATIONS[c.stations.front()].x, sta);
@@ -121,24 +123,34 @@ class LowdynConvergence : public LowdynRunTest, public ::testing::WithParamInter
 
   // The keywords of the fit of C: its stations, the a-priori elements of the truth
   // with C's semi-major axis at the first direction, its iterations.
-  void fitKeywords(const FitCase& c, const KeplerOrbit& truth) {
-    keys = centralFieldAngleKeys(tltest::sourceDir() + "/examples/root/GEN/", file("STA.CRD", stationFile(stationsOf(c))),
-                                 file("ELE.APR", aprioriFile(kT0, {truth.a + c.da, truth.e, truth.incl, truth.node,
-                                                                   truth.per, 0.0})),
-                                 c.iterations, c.a > 1.0e7 ? "600" : "120");
+  void fitKeywords(const FitCase& c, const Kepler& truth) {
+    keys = centralFieldKeys(file("STA.CRD", stationFile(stationsOf(c))),
+                            file("ELE.APR", eleApr(kT0, {truth.a + c.da, truth.e, truth.incl, truth.node, truth.per, 0.0})),
+                            c.iterations);
+    // Ten minutes for the navigation and geostationary orbits.
+    if (c.a > 1.0e7) keys["INITIAL_STEP"] = {"600"};
     writeInput();
+  }
+
+  // The OBSFIL record of the direction from ST to TRUTH at the UTC epoch UTC (MJD)
+  // with 1" of noise from GAUSS; "" below 15 degrees of elevation.
+  std::string direction(const Station& st, const Kepler& truth, double utc, GaussNoise& gauss) const {
+    const double gps = utc + 18.0 / 86400.0;
+    double d[3];
+    if (!observe(Frame(eop, gps), st.x, [&](double tau, double x[3]) { truth.at(gps - tau / 86400.0, x); }, d))
+      return "";
+    return obsLine(st.name, "SAT", utc, d, 1.0, gauss);
   }
 
   // The directions of C from its stations every STEP seconds above 15 degrees, with
   // 1" of noise, into OBS.DAT, and the keywords of their fit; returns their number.
-  int directions(const FitCase& c, const KeplerOrbit& truth) {
+  int directions(const FitCase& c, const Kepler& truth) {
     GaussNoise gauss(98u + static_cast<unsigned>(c.node + c.per));
     std::string obs;
     int count = 0;
     for (int k = 0; k <= static_cast<int>(c.hours * 3600.0 / c.step); ++k)
       for (const Station& st : stationsOf(c)) {
-        const std::string r = directionRecord(eop, st, "SAT", kStartUtc + k * c.step / 86400.0,
-                                              [&](double t, double x[3]) { truth.position(t, x); }, 15.0, 1.0, gauss);
+        const std::string r = direction(st, truth, kStartUtc + k * c.step / 86400.0, gauss);
         count += !r.empty();
         obs += r;
       }
@@ -150,12 +162,12 @@ class LowdynConvergence : public LowdynRunTest, public ::testing::WithParamInter
 
 TEST_P(LowdynConvergence, TellsTheFitAsItIs) {
   const FitCase& c = GetParam();
-  const KeplerOrbit truth = truthOf(c);
+  const Kepler truth = truthOf(c);
   const int count = directions(c, truth);
   const int rc = run(LOWDYN);
   const std::string all = tltest::readFile(path("LOWDYN.OUT")), messages = tltest::readFile(path("LOWDYN.ERR"));
   std::printf("%s: %d directions, exit status %d\n", c.name, count, rc);
-  const bool listed = all.find(" OSCULATING ELEMENTS AND THEIR RMS ERRORS") != std::string::npos;
+  const std::string block = orbitBlock(all);
   const std::string headline = c.outcome == Outcome::Diverges ? " *** PGM LOWDYN: ARC   1 OF SATELLITE   1 HAS NOT "
                                                                 "CONVERGED IN  " + std::to_string(c.iterations) +
                                                                 " ITERATIONS: THE FIT DIVERGES"
@@ -177,12 +189,12 @@ TEST_P(LowdynConvergence, TellsTheFitAsItIs) {
     // Named as the fit's, not as an internal step's.
     EXPECT_EQ(std::string::npos, messages.find("XYZELE")) << messages;
     EXPECT_EQ(std::string::npos, messages.find("*** PGM LOWDYN: THE SATELLITE HAS FALLEN")) << messages;
-    EXPECT_FALSE(listed) << all;
+    EXPECT_TRUE(block.empty()) << all;
     std::printf("%s\n", messages.substr(messages.find(headline)).c_str());
     return;
   }
   ASSERT_EQ(0, rc) << messages << all;
-  ASSERT_TRUE(listed) << all;
+  ASSERT_FALSE(block.empty()) << all;
   const char* warning = " ### PGM LOWDYN: ARC   1 OF SATELLITE   1 HAS NOT CONVERGED IN";
   if (c.outcome == Outcome::Approaches) {
     EXPECT_NE(std::string::npos, all.find(warning)) << all;
@@ -193,15 +205,16 @@ TEST_P(LowdynConvergence, TellsTheFitAsItIs) {
   EXPECT_EQ(std::string::npos, messages.find("NOT CONVERGED")) << messages;
   // The osculating orbit at its epoch (the first direction, GPS time) within LIMIT of
   // the truth, and its semi-major axis within three sigmas.
-  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-  const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  const std::vector<double> tosc = listedRow(block, " OSCULATION EPOCH ="), a = listedRow(block, " SEMIMAJOR AXIS   =");
+  // The sigma of the semi-major axis: after the "+-" of its line.
+  const std::size_t pm = block.find("+-", block.find(" SEMIMAJOR AXIS   ="));
+  const double tosc = listed(block, " OSCULATION EPOCH ="), a = listed(block, " SEMIMAJOR AXIS   ="),
+               sigma = pm == std::string::npos ? NAN : std::strtod(block.c_str() + pm + 2, nullptr);
   double x[3], xt[3];
-  ASSERT_TRUE(tosc.size() == 1 && a.size() == 2 && listedPosition(block, x)) << block;
-  truth.position(tosc[0], xt);
+  listedPosition(block, x);
+  truth.at(tosc, xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
-  std::printf("  a %+.2f m (sigma %.2f m), %.2f m from the truth\n", a[0] - truth.a, a[1], distance);
-  EXPECT_LT(std::fabs(a[0] - truth.a), 3.0 * a[1]) << block;
+  std::printf("  a %+.2f m (sigma %.2f m), %.2f m from the truth\n", a - truth.a, sigma, distance);
+  EXPECT_LT(std::fabs(a - truth.a), 3.0 * sigma) << block;
   EXPECT_LT(distance, c.limit) << block;
   if (c.open) {
     const std::size_t k = block.find(c.open);
@@ -226,7 +239,7 @@ TEST_F(LowdynConvergence, DirectionsOfOneEpochAreRefusedNamingTheArc) {
   c.node = 120.0;
   c.per = 30.0;
   c.stations = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  const KeplerOrbit truth = truthOf(c);
+  const Kepler truth = truthOf(c);
   GaussNoise gauss(5u);
   std::string obs;
   double utc = kStartUtc;
@@ -235,8 +248,7 @@ TEST_F(LowdynConvergence, DirectionsOfOneEpochAreRefusedNamingTheArc) {
     obs.clear();
     count = 0;
     for (const Station& st : STATIONS) {
-      const std::string r = directionRecord(eop, st, "SAT", utc, [&](double t, double x[3]) { truth.position(t, x); },
-                                            15.0, 1.0, gauss);
+      const std::string r = direction(st, truth, utc, gauss);
       if (r.empty() || count == 5) continue;
       obs += r;
       ++count;

@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "directionsfixture.h"
+#include "anglefit.h"
 #include "elements.h"
 #include "lowdynrun.h"
 #include "quoted.h"
 #include "testdata.h"
 
+#ifdef TL_HAVE_ERFA
+#include "erfadirections.h"
+#endif
 
 using namespace tl;
 
@@ -36,58 +39,9 @@ TEST(LowdynDirections, NeedsErfa) { GTEST_SKIP() << "ERFA (liberfa-dev) absent";
 #else
 namespace {
 
-using namespace ldydir;
 using ldytest::linesOf;
 using ldytest::numbers;
-
-// Positions of one satellite of an SP3 file: epochs (MJD, GPS time: a file in TAI is
-// moved by TAI-GPS = 19 s) and Earth-fixed positions (m); a position of zeros is no
-// position.
-struct Track {
-  std::vector<double> t;
-  std::vector<std::array<double, 3>> x;
-
-  // Lagrange interpolation over the 10 nearest epochs.
-  std::array<double, 3> at(double mjd) const {
-    std::size_t k = 0;
-    while (k + 1 < t.size() && t[k + 1] <= mjd) ++k;
-    const std::size_t n = 10;
-    std::size_t first = k >= n / 2 - 1 ? k - (n / 2 - 1) : 0;
-    if (first + n > t.size()) first = t.size() - n;
-    std::array<double, 3> r{0, 0, 0};
-    for (std::size_t i = first; i < first + n; ++i) {
-      double w = 1;
-      for (std::size_t j = first; j < first + n; ++j)
-        if (j != i) w *= (mjd - t[j]) / (t[i] - t[j]);
-      for (int c = 0; c < 3; ++c) r[c] += w * x[i][c];
-    }
-    return r;
-  }
-};
-
-Track readSp3(const std::string& file, const std::string& id) {
-  Track tr;
-  std::ifstream f(file);
-  std::string line;
-  double shift = 0, epoch = 0;
-  while (std::getline(f, line)) {
-    if (line.rfind("%c", 0) == 0 && tr.t.empty() && line.size() > 12 && line.substr(9, 3) == "TAI") shift = -19.0;
-    if (line.rfind("*  ", 0) == 0) {
-      int y, mo, d, h, mi;
-      double s;
-      std::sscanf(line.c_str() + 1, "%d %d %d %d %d %lf", &y, &mo, &d, &h, &mi, &s);
-      double djm0, djm;
-      eraCal2jd(y, mo, d, &djm0, &djm);
-      epoch = djm + (h * 3600.0 + mi * 60.0 + s + shift) / 86400.0;
-    } else if (line.rfind("P" + id, 0) == 0) {
-      double x, y, z;
-      if (std::sscanf(line.c_str() + 4, "%lf %lf %lf", &x, &y, &z) != 3 || (x == 0 && y == 0 && z == 0)) continue;
-      tr.t.push_back(epoch);
-      tr.x.push_back({x * 1000.0, y * 1000.0, z * 1000.0});
-    }
-  }
-  return tr;
-}
+using namespace erfadir;
 
 struct Satellite {
   const char* name;
@@ -137,24 +91,13 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
                 (std::hypot(g[0], g[1], g[2]) * std::hypot(STATIONS[st].x[0], STATIONS[st].x[1], STATIONS[st].x[2])) <
             std::sin(10.0 * M_PI / 180.0))
           continue;
-        double sta[3];
-        frame.inertial(0.0, STATIONS[st].x, sta);
-        double d[3], tau = 0;
-        for (int it = 0; it < 4; ++it) {
+        double d[3];
+        const Emission satellite = [&](double tau, double x[3]) {
           const std::array<double, 3> xe = truth.at(gps - tau / 86400.0);
-          double sat[3];
-          frame.inertial(-tau, xe.data(), sat);
-          for (int c = 0; c < 3; ++c) d[c] = sat[c] - sta[c];
-          tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
-        }
-        const double rho = tau * kC, rs = std::sqrt(sta[0] * sta[0] + sta[1] * sta[1] + sta[2] * sta[2]);
-        if ((d[0] * sta[0] + d[1] * sta[1] + d[2] * sta[2]) / (rho * rs) < std::sin(15.0 * M_PI / 180.0)) continue;
-        const double de = std::asin(d[2] / rho) + gauss() * 0.5 * kArcsec;
-        double ra = std::atan2(d[1], d[0]) + gauss() * 0.5 * kArcsec / std::cos(de);
-        ra = std::fmod(ra + 4 * M_PI, 2 * M_PI);
-        char l[200];
-        std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", STATIONS[st].name, s.name, utc,
-                      pack(ra * 12.0 / M_PI, 5), pack(de * 180.0 / M_PI, 4));
+          frame.inertial(-tau, xe.data(), x);
+        };
+        if (!observe(frame, STATIONS[st].x, satellite, d)) continue;
+        const std::string l = obsLine(STATIONS[st].name, s.name, utc, d, 0.5, gauss);
         records.push_back({st, utc, l});
       }
     }
@@ -174,7 +117,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
     CONSTS.PI = M_PI;
     XYZELE(3.986004418e14, 0.0, r0, v, e[0], e[1], e[2], e[3], e[4], e[5]);
     const std::string ele =
-        aprioriFile(t0, {e[0] + 1000.0, e[1], e[2] * 180 / M_PI, e[3] * 180 / M_PI, e[4] * 180 / M_PI, e[5]});
+        eleApr(t0, {e[0] + 1000.0, e[1], e[2] * 180 / M_PI, e[3] * 180 / M_PI, e[4] * 180 / M_PI, e[5]});
     const std::string crd = stationFile(std::vector<Station>(std::begin(STATIONS), std::end(STATIONS)));
     keys = {{"CONST", {tltest::sourceDir() + "/examples/root/GEN/CONST."}},
             {"DATUM", {tltest::sourceDir() + "/examples/root/GEN/DATUM."}},
@@ -215,7 +158,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
   // milliarcseconds: metres at most).
   double distanceAtOsculation(const std::string& all) const {
     double x[3];
-    if (!listedPosition(all, x)) return NAN;
+    listedPosition(all, x);
     const double tosc = records.front().utc + 18.0 / 86400.0;
     const std::array<double, 3> xf = truth.at(tosc);
     double t[3];
@@ -225,11 +168,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
 
   // The orbit and parameter blocks of the listing (elements, dynamical parameters
   // and their sigmas) up to the correlations.
-  std::string orbitBlock() const {
-    const std::string all = tltest::readFile(path("LOWDYN.OUT"));
-    const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-    return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  }
+  std::string orbitBlock() const { return erfadir::orbitBlock(tltest::readFile(path("LOWDYN.OUT"))); }
 };
 
 TEST_P(LowdynDirections, FitsTheOrbitTheDirectionsCameFromInAnyOrder) {
@@ -372,9 +311,7 @@ class LowdynSingularApriori : public LowdynRunTest, public ::testing::WithParamI
   double t0 = 0;  // MJD GPS time of the first direction: the perigee passage of the truth
 
   // The truth's inertial position at T (MJD, GPS time).
-  void truth(const SingularCase& c, double t, double x[3]) const {
-    KeplerOrbit{c.a, c.e, c.incl, c.node, c.per, t0}.position(t, x);
-  }
+  void truth(const SingularCase& c, double t, double x[3]) const { Kepler{c.a, c.e, c.incl, c.node, c.per, t0}.at(t, x); }
 };
 
 TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
@@ -393,13 +330,16 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   GaussNoise gauss(86u);
   std::string obs;
   int count = 0;
-  for (int k = 0; k <= static_cast<int>(hours * 3600.0 / step); ++k)
+  for (int k = 0; k <= static_cast<int>(hours * 3600.0 / step); ++k) {
+    const double utc = startUtc + k * step / 86400.0, gps = utc + 18.0 / 86400.0;
+    const Frame frame(eop, gps);
     for (const Station& st : stations) {
-      const std::string r = directionRecord(eop, st, "LEO", startUtc + k * step / 86400.0,
-                                            [&](double t, double x[3]) { truth(c, t, x); }, 15.0, c.noise, gauss);
-      count += !r.empty();
-      obs += r;
+      double d[3];
+      if (!observe(frame, st.x, [&](double tau, double x[3]) { truth(c, gps - tau / 86400.0, x); }, d)) continue;
+      obs += obsLine(st.name, "LEO", utc, d, c.noise, gauss);
+      ++count;
     }
+  }
   ASSERT_GT(count, 100);
   std::ofstream(path("OBS.DAT")) << obs;
   // A-priori elements at T0: the truth's a and node, the case's e, i and perigee, the
@@ -414,22 +354,20 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   // With i = 0 the node is 0 and the argument of latitude the truth's longitude.
   const double nodeApr = c.inclApr == 0 ? 0.0 : c.node, uApr = c.inclApr == 0 ? uTrue + o : uTrue;
   const double mApr = std::remainder(uApr - c.perApr * deg, 2 * M_PI);
-  keys = centralFieldAngleKeys(tltest::sourceDir() + "/examples/root/GEN/", file("STA.CRD", stationFile(stations)),
-                               file("ELE.APR", aprioriFile(t0, {c.a, c.eApr, c.inclApr, nodeApr, c.perApr, -mApr / n})),
-                               c.iterations, "120");
+  keys = centralFieldKeys(file("STA.CRD", stationFile(stations)),
+                          file("ELE.APR", eleApr(t0, {c.a, c.eApr, c.inclApr, nodeApr, c.perApr, -mApr / n})),
+                          c.iterations);
   writeInput();
   const int rc = run(LOWDYN);
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
   ASSERT_EQ(0, rc) << out() << all;
-  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-  ASSERT_NE(std::string::npos, at) << all;
-  const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  auto listed = [&](const char* label) { return listedRow(block, label).at(0); };
-  const double e = listed(" ECCENTRICITY     ="), i = listed(" INCLINATION      =") * deg,
-               node = listed(" R.A. OF NODE     =") * deg, w = listed(" ARG OF PERIGEE   =") * deg,
-               u = listed(" ARG OF LAT AT T0 =") * deg, tosc = listed(" OSCULATION EPOCH =");
+  const std::string block = orbitBlock(all);
+  ASSERT_FALSE(block.empty()) << all;
+  const double e = listed(block, " ECCENTRICITY     ="), i = listed(block, " INCLINATION      =") * deg,
+               node = listed(block, " R.A. OF NODE     =") * deg, w = listed(block, " ARG OF PERIGEE   =") * deg,
+               u = listed(block, " ARG OF LAT AT T0 =") * deg, tosc = listed(block, " OSCULATION EPOCH =");
   double x[3];
-  ASSERT_TRUE(listedPosition(block, x)) << block;
+  listedPosition(block, x);
   double xt[3];
   truth(c, tosc, xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
@@ -488,36 +426,29 @@ TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
   // passage at UTC MJD 58000.70, GPS time 18 s later.
   const double deg = M_PI / 180.0, gm = 3.986004418e14, tper = 58000.70 + 18.0 / 86400.0;
   const double truth[5] = {26560000.0, 0.01, 55.0, 120.0, 30.0};
-  std::string ele = "A PRIORI ELEMENTS\n\n\n";
-  char l[200];
-  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", tper);
-  ele += l;
-  for (double x : {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0}) {
-    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-    ele += l;
-  }
-  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {gen + "FITKEP.CRD"}},
-          {"ECCENT", {""}}, {"OBSFIL", {gen + "SATOBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
-          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
-          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
-          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}},
-          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"NONE"}},
-          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
-          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
-          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
-          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
-          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"600"}}, {"ITER_STEP", {"3"}},
-          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
-          {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
-          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
-          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
-          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
-          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
-          {"CREATE_TABOUT", {"0"}}};
+  keys = anglefit::centralFieldKeys(
+      gen + "FITKEP.CRD",
+      file("ELE.APR", anglefit::eleApr(tper, {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0})), 4);
+  keys["OBSFIL"] = {gen + "SATOBS.DAT"};
+  keys["ERRMRG"] = {"1"};
+  keys["SATTYP"] = {"GPS/GLONASS"};
+  keys["EOP_PA"] = {"NONE"};
+  keys["INITIAL_STEP"] = {"600"};
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
-  auto row = [&](const char* label) { return listedRow(all, label); };
+  // The value of the listing's line LABEL and its sigma (after "+-").
+  auto row = [&](const char* label) {
+    std::vector<double> v;
+    const std::size_t at = all.rfind(label);
+    if (at == std::string::npos) return v;
+    const std::size_t from = at + std::string(label).size();
+    const std::string text = all.substr(from, all.find('\n', from) - from);
+    v.push_back(std::strtod(text.c_str(), nullptr));
+    const std::size_t pm = text.find("+-");
+    if (pm != std::string::npos) v.push_back(std::strtod(text.c_str() + pm + 2, nullptr));
+    return v;
+  };
   const std::vector<double> epoch = row(" OSCULATION EPOCH ="), a = row(" SEMIMAJOR AXIS   ="),
                             e = row(" ECCENTRICITY     ="), i = row(" INCLINATION      ="),
                             node = row(" R.A. OF NODE     ="), per = row(" ARG OF PERIGEE   ="),
