@@ -178,7 +178,10 @@ std::vector<DirectionRecord> readDirectionRecords(int lfn, const std::string& fi
   long lineNumber = 0;
   while (static_cast<int>(records.size()) < BNGOBS_MAXREC && readLine(lfn, line)) {
     ++lineNumber;
+    // A blank line holds no observation (an editor's last line).
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // Tabs at the end of a record are trailing blanks, as an editor shows them.
+    line.erase(line.find_last_not_of(" \t") + 1);
     if (line[0] == '#' || line[0] == '!' || line[0] == '*') continue;
     DirectionRecord r;
     readDirectionRecord(lfn, file, line, lineNumber, r);
