@@ -121,6 +121,14 @@ class ObsRead : public fktest::Fixture {
     }
     return arc;
   }
+  // A new run on the arc at DISTANCE, its records in the observation file neo.mpc.
+  NeoArc neoRun(double distance) {
+    fresh();
+    setUpRun("${D}/neo.mpc");
+    const NeoArc arc = neoArc(distance);
+    writeFile("neo.mpc", arc.records);
+    return arc;
+  }
   // The RMS of the two-body fit (BNIMP0, automatic mode, nothing written) of the
   // observations O, from elements a little off the truth's of ARC; IPRINT 1 lists it.
   double neoFit(const NeoArc& arc, tl::FitkepObservations& o, int IPRINT = 0) {
@@ -429,10 +437,7 @@ TEST_F(ObsRead, NoiseFreeArcAcrossALeapSecond) {
   if (leapSeconds().empty()) GTEST_SKIP() << "no leap-second table";
   for (const double distance : {0.02, 0.005}) {
     SCOPED_TRACE(testing::Message() << distance << " AU");
-    fresh();
-    setUpRun("${D}/neo.mpc");
-    const NeoArc arc = neoArc(distance);
-    writeFile("neo.mpc", arc.records);
+    const NeoArc arc = neoRun(distance);
     tl::FitkepObservations obs;
     int isys = 2, status = -1;
     tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
@@ -470,10 +475,7 @@ TEST_F(ObsRead, NearEarthObjectAfterThePoleFile) {
   if (leapSeconds().empty()) GTEST_SKIP() << "no leap-second table";
   for (const double distance : {0.02, 0.005}) {
     SCOPED_TRACE(testing::Message() << distance << " AU");
-    fresh();
-    setUpRun("${D}/neo.mpc");
-    const NeoArc arc = neoArc(distance);
-    writeFile("neo.mpc", arc.records);
+    const NeoArc arc = neoRun(distance);
     // The pole file up to 2016 December 20, daily from December 1 (its values there).
     {
       std::istringstream in(tltest::readHead(path("pole.dat")));
