@@ -1,9 +1,9 @@
 #include "directplots.h"
 
-#include "fileutil.h"
 #include "graphwin.h"
-#include "message.h"
 #include "plotquantities.h"
+#include "base/fileutil.h"
+#include "base/message.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // setting PLOT_MAXPOINTS.
 #include "plotenv.h"
 
-#include "menuconf.h"
-#include "message.h"
 #include "plotdata.h"
+#include "base/message.h"
+#include "model/menuconf.h"
 
 void plotMessage(const QString& text) { showMessage(text); }
 

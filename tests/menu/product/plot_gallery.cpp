@@ -4,8 +4,8 @@
 //   tl_plot_gallery DIR KIND [PT]    writes the table into DIR and shows the window titled KIND
 //                                    (with the application font at PT points when given)
 #include "graphwin.h"
-#include "menuconf.h"
 #include "plotquantities.h"
+#include "model/menuconf.h"
 
 #include <QApplication>
 #include <QDir>
