@@ -1,9 +1,11 @@
 // Integrates a one-day low-Earth Kepler orbit with the collocation integrator
 // (COLLEC with ERROR1, each interval used over [T0, T0+HNEW]) and with GSL's
 // Runge-Kutta-Prince-Dormand 8(9) at the same final accuracy, and prints the
-// right-hand-side calls and the time of each.
+// right-hand-side calls and the time of each.  Checks: the collocation's final position
+// error is below a metre (0.1 mm at the defaults), and GSL reaches it.
 //
-//   tl_bench_collocation [Q ITER MAXVEL_REL RMAX]   (defaults 10 2 1e-12 2)
+//   tl_bench_collocation [--smallest] [Q ITER MAXVEL_REL RMAX]   (defaults 10 2 1e-12 2;
+//   --smallest times 3 runs of each instead of 50)
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_odeiv2.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "benchcheck.h"
 #include "kepler.h"
 
 namespace {
@@ -98,6 +101,7 @@ double seconds(F f, int reps) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool smallest = tlbench::takeSmallest(argc, argv);
   const int q = argc > 1 ? std::atoi(argv[1]) : 10;
   const int iter = argc > 2 ? std::atoi(argv[2]) : 2;
   const double rel = argc > 3 ? std::atof(argv[3]) : 1e-12;
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
   const double eps = std::pow(10.0, lo);
   const Outcome gsl = rk8pd(eps);
 
-  const int reps = 50;
+  const int reps = smallest ? 3 : 50;
   const double tc = seconds([&] { collocation(q, iter, tol, rmax); }, reps);
   const double tg = seconds([&] { rk8pd(eps); }, reps);
 
@@ -130,5 +134,8 @@ int main(int argc, char** argv) {
   std::snprintf(name, sizeof name, "GSL rk8pd eps_rel=%.2e", eps);
   std::printf("%-44s %14.3e %10ld %12.3f\n", name, gsl.error, gsl.calls, tg * 1e3);
   std::printf("collocation intervals: %d\n", col.steps);
-  return 0;
+  tlbench::Checks check;
+  check.expect(std::isfinite(col.error) && col.error < 1.0, "collocation final error %.3e m, at most 1 m", col.error);
+  check.expect(gsl.error <= col.error, "GSL rk8pd error %.3e m above the collocation's %.3e m", gsl.error, col.error);
+  return check.status();
 }

@@ -5,7 +5,11 @@
 // (GravityField::evaluate, the same sum DEQLDY makes), both measured in this run
 // along a one-day 420 km orbit.  Also prints DEQLDY with only the field switched on.
 //
-//   tl_bench_deqldy [EVALUATIONS]   (default 20000)
+// Checks the accelerations of the timed runs: every one finite, the field's within 0.5%
+// of GM/r^2 (J2 is 0.1%), and the further terms between 1e-10 and 1e-5 of it (drag, Sun,
+// Moon and tides are about 1e-7 at 420 km).
+//
+//   tl_bench_deqldy [--smallest] [EVALUATIONS]   (default 20000; --smallest 500)
 // Needs the shared EGM2008_90.gfc and the pole file made for the tests (build/data).
 #include <algorithm>
 #include <ctime>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "arctables.h"
+#include "benchcheck.h"
 #include "constants.h"
 #include "deqldy.h"
 #include "framestate.h"
@@ -61,13 +66,14 @@ double perSecond(int count, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const bool smallest = tlbench::takeSmallest(argc, argv);
+  const int count = argc > 1 ? std::atoi(argv[1]) : smallest ? 500 : 20000;
   const std::string pole = std::string(TL_BENCH_DATA_DIR) + "/pole.dat";
   const char* shared = std::getenv("TL_SHARED_DATA");
   const std::string gfc = std::string(shared && *shared ? shared : TL_SHARED_DATA_DEFAULT) + "/gravity/EGM2008_90.gfc";
   if (!std::filesystem::exists(pole) || !std::filesystem::exists(gfc)) {
     std::printf("bench_deqldy: needs %s and %s\n", pole.c_str(), gfc.c_str());
-    return 0;
+    return tlbench::SKIPPED;
   }
   // Input file naming the pole file; constants of the run.
   const std::string inp = (std::filesystem::temp_directory_path() / "tl_bench_deqldy.inp").string();
@@ -112,6 +118,8 @@ int main(int argc, char** argv) {
 
   const double dt = 86400.0 / count;
   std::vector<double> y(6), f(3);
+  // The accelerations of the last timed round of each (checked at the end).
+  std::vector<double> accAll(3 * static_cast<std::size_t>(count)), accField(accAll.size());
   // Warm-up (first calls load the field's GM and AE).
   everything->DEQLDY(0, (orbitState(0, y.data(), 3), y.data()), f.data());
   field->DEQLDY(0, y.data(), f.data());
@@ -119,15 +127,15 @@ int main(int argc, char** argv) {
   auto runAll = [&] {
     return perSecond(count, [&](int k) {
       orbitState(k * dt, y.data(), 3);
-      everything->DEQLDY(k * dt, y.data(), f.data());
-      sink += f[0];
+      everything->DEQLDY(k * dt, y.data(), &accAll[3 * static_cast<std::size_t>(k)]);
+      sink += accAll[3 * static_cast<std::size_t>(k)];
     });
   };
   auto runFieldModel = [&] {
     return perSecond(count, [&](int k) {
       orbitState(k * dt, y.data(), 3);
-      field->DEQLDY(k * dt, y.data(), f.data());
-      sink += f[0];
+      field->DEQLDY(k * dt, y.data(), &accField[3 * static_cast<std::size_t>(k)]);
+      sink += accField[3 * static_cast<std::size_t>(k)];
     });
   };
   tl::GravityField& g = field->field;
@@ -152,5 +160,24 @@ int main(int argc, char** argv) {
   std::printf("ratio time(every term on)/time(field sum alone): %.3f (goal <= 1.3)\n", ratePeer / rateAll);
   std::printf("ratio time(every term on)/time(DEQLDY field only): %.3f\n", rateFieldModel / rateAll);
   std::remove(inp.c_str());
-  return sink == 12345.0;  // keeps the loops
+  tlbench::Checks check;
+  double worstField = 0, smallTerms = HUGE_VAL, largeTerms = 0;
+  bool finite = std::isfinite(sink);
+  for (int k = 0; k < count; ++k) {
+    const double* a = &accAll[3 * static_cast<std::size_t>(k)];
+    const double* g = &accField[3 * static_cast<std::size_t>(k)];
+    orbitState(k * dt, y.data(), 3);
+    const double r2 = y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
+    const double ga = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    const double d = std::sqrt((a[0] - g[0]) * (a[0] - g[0]) + (a[1] - g[1]) * (a[1] - g[1]) + (a[2] - g[2]) * (a[2] - g[2]));
+    finite = finite && std::isfinite(ga) && std::isfinite(d);
+    worstField = std::max(worstField, std::fabs(ga / (3.986004418e14 / r2) - 1.0));
+    smallTerms = std::min(smallTerms, d / ga);
+    largeTerms = std::max(largeTerms, d / ga);
+  }
+  check.expect(finite, "an acceleration is not finite");
+  check.expect(worstField < 5e-3, "the field's acceleration %.3e off GM/r^2, at most 5e-3", worstField);
+  check.expect(smallTerms > 1e-10 && largeTerms < 1e-5, "the further terms %.3e to %.3e of the field's, 1e-10 to 1e-5",
+               smallTerms, largeTerms);
+  return check.status();
 }

@@ -4,7 +4,10 @@
 // summation) with the same coefficients and points.  Ratio = our time per evaluation
 // (potential and acceleration) / GeographicLib's; below 1 means faster.
 //
-// Usage: tl_bench_gravity [SECONDS per measurement, default 0.5]
+// Checks the accelerations of the timed runs: ours equal GeographicLib's (times GM/a, the
+// factor its sums leave out) to 1e-11 of their size at every point and degree.
+//
+// Usage: tl_bench_gravity [--smallest] [SECONDS per measurement, default 0.5; --smallest 0.02]
 #include <GeographicLib/SphericalHarmonic.hpp>
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "benchcheck.h"
 #include "gravity.h"
 
 namespace {
@@ -39,7 +43,9 @@ double rate(const std::vector<std::array<double, 3>>& pts, double seconds, F f) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
+  const bool smallest = tlbench::takeSmallest(argc, argv);
+  const double seconds = argc > 1 ? std::atof(argv[1]) : smallest ? 0.02 : 0.5;
+  tlbench::Checks check;
   const double gm = 3.986004415e14, ae = 6378136.3;
   // Coefficients of a realistic size (Kaula's rule 1e-5/n^2), fixed seed.
   std::mt19937 gen(12345);
@@ -71,10 +77,14 @@ int main(int argc, char** argv) {
         if (m > 0) sg.push_back(s[tl::cindex(n, m)]);
       }
     const GeographicLib::SphericalHarmonic sh(cg, sg, N, ae, GeographicLib::SphericalHarmonic::FULL);
+    // The accelerations of the timed runs, per point (checked below).
+    std::vector<std::array<double, 3>> ours(pts.size()), theirs(pts.size());
+    auto index = [&](const double* x) { return reinterpret_cast<const std::array<double, 3>*>(x) - pts.data(); };
     const double oursAcc = rate(pts, seconds, [&](const double* x) {
       double u, a[3];
       field.evaluate(x, u, a, nullptr);
       sink += u + a[0];
+      ours[index(x)] = {a[0], a[1], a[2]};
     });
     const double oursGrad = rate(pts, seconds, [&](const double* x) {
       double u, a[3], g[9];
@@ -84,9 +94,20 @@ int main(int argc, char** argv) {
     const double geo = rate(pts, seconds, [&](const double* x) {
       double gx, gy, gz;
       sink += sh(x[0], x[1], x[2], gx, gy, gz) + gx;
+      theirs[index(x)] = {gm / ae * gx, gm / ae * gy, gm / ae * gz};
     });
+    double worst = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      double d2 = 0, a2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        d2 += (ours[i][k] - theirs[i][k]) * (ours[i][k] - theirs[i][k]);
+        a2 += theirs[i][k] * theirs[i][k];
+      }
+      worst = std::max(worst, std::isfinite(d2) && a2 > 0 ? std::sqrt(d2 / a2) : HUGE_VAL);
+    }
+    check.expect(worst < 1e-11, "degree %d: acceleration %.3e off GeographicLib's (relative), at most 1e-11", N, worst);
     std::printf(" %6d %11.0f %16.0f %20.0f %26.3f\n", N, oursAcc, oursGrad, geo, geo / oursAcc);
   }
   std::printf("(sink %g)\n", sink);
-  return 0;
+  return check.status();
 }

@@ -6,7 +6,11 @@
 // the same force function DEQLDY at the same final position error (the cheapest of
 // a series of tolerances that reaches it).  Times are processor time of this thread.
 //
-//   tl_bench_lowdyn [MAXVEL Q ITER_STEP]   (defaults 1e-8 m/s, 12, 3)
+// Checks: the collocation's final position is within 1 m of the reference (its error is
+// some millimetres at the defaults), and the run ends with status 0.
+//
+//   tl_bench_lowdyn [--smallest] [MAXVEL Q ITER_STEP]   (defaults 1e-8 m/s, 12, 3;
+//   --smallest: the field of degree 20 from EGM2008 only)
 // Needs the shared gravity files and the pole file made for the tests (build/data).
 // The reference orbit: rk8pd at eps_abs 1e-11.
 // The estimation parts of an iteration (variational quadrature, normal equations)
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "arctables.h"
+#include "benchcheck.h"
 #include "constants.h"
 #include "deqldy.h"
 #include "exitrc.h"
@@ -137,16 +142,19 @@ double distance(const double a[3], const double b[3]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool smallest = tlbench::takeSmallest(argc, argv);
   const double maxvel = argc > 1 ? std::atof(argv[1]) : 1e-8;
   const int q = argc > 2 ? std::atoi(argv[2]) : 12;
   const int iter = argc > 3 ? std::atoi(argv[3]) : 3;
   const std::string pole = std::string(TL_BENCH_DATA_DIR) + "/pole.dat";
   const char* shared = std::getenv("TL_SHARED_DATA");
   const std::string dir = std::string(shared && *shared ? shared : TL_SHARED_DATA_DEFAULT) + "/gravity/";
-  if (!std::filesystem::exists(pole) || !std::filesystem::exists(dir + "GGM01S.gfc")) {
-    std::printf("bench_lowdyn: needs %s and %sGGM01S.gfc\n", pole.c_str(), dir.c_str());
-    return 0;
+  if (!std::filesystem::exists(pole) || !std::filesystem::exists(dir + "GGM01S.gfc") ||
+      !std::filesystem::exists(dir + "EGM2008_90.gfc")) {
+    std::printf("bench_lowdyn: needs %s, %sGGM01S.gfc and %sEGM2008_90.gfc\n", pole.c_str(), dir.c_str(), dir.c_str());
+    return tlbench::SKIPPED;
   }
+  tlbench::Checks check;
   const std::string inp = (std::filesystem::temp_directory_path() / "tl_bench_lowdyn.inp").string();
   std::ofstream(inp) << "ENVIRONMENT  1  \"B\"  \"" << TL_BENCH_DATA_DIR << "\"\n\nPOLE  1  \"${B}/pole.dat\"\n";
   tl::resetFrameState();
@@ -164,7 +172,9 @@ int main(int argc, char** argv) {
   struct Field {
     const char* file;
     int degree;
-  } fields[] = {{"EGM2008_90.gfc", 70}, {"GGM01S.gfc", 120}};
+  };
+  const std::vector<Field> fields = smallest ? std::vector<Field>{{"EGM2008_90.gfc", 20}}
+                                             : std::vector<Field>{{"EGM2008_90.gfc", 70}, {"GGM01S.gfc", 120}};
   for (const Field& fld : fields) {
     tl::ForceOptions o;
     o.neq = 3;
@@ -183,6 +193,8 @@ int main(int argc, char** argv) {
     const Run ref = rk8pd(o, gfc, fld.degree, 1e-11);
     const Run col = collocation(o, gfc, fld.degree, q, iter, maxvel);
     const double err = distance(col.r, ref.r);
+    check.expect(std::isfinite(err) && err < 1.0, "degree %d: the collocation's final position %.3e m off the reference",
+                 fld.degree, err);
     Run best{};
     double bestErr = 0, bestEps = 0;
     for (double eps = 1e-1; eps >= 3e-11; eps /= 3.0) {
@@ -210,5 +222,6 @@ int main(int argc, char** argv) {
   });
   if (status != 0) std::printf("bench_lowdyn: the run ended:\n%s\n", console.str().c_str());
   std::remove(inp.c_str());
-  return status;
+  check.expect(status == 0, "the run ended with status %d", status);
+  return check.status();
 }

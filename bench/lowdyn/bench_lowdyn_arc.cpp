@@ -19,8 +19,13 @@
 // the orbit alone (3 equations) and for the orbit with its partials (21 equations;
 // the error measure is then the satellite's position only).
 //
-//   tl_bench_lowdyn_arc [-q Q] [-i ITER_STEP] [-v MAXVEL] [-h INITIAL_STEP] [DEGREE ...]
-//   (defaults 12, 3, 1e-8 m/s, 120 s; degrees 70 120)
+// Checks: the a-posteriori RMS of unit weight of the normal equations is that of the
+// noise put on the residuals (1 cm with sigma 1 cm: within 0.9 to 1.1), the collocation
+// errors are below 1 m and the reference's own uncertainty below 1 mm.
+//
+//   tl_bench_lowdyn_arc [--smallest] [-q Q] [-i ITER_STEP] [-v MAXVEL] [-h INITIAL_STEP] [DEGREE ...]
+//   (defaults 12, 3, 1e-8 m/s, 120 s; degrees 70 120; --smallest: degree 20, each run
+//   timed once instead of the best of three)
 // The step control accepts a step whose proposed successor is 0.5 to 2 times as long,
 // so an accepted step may be up to twice as long as the tolerance asks for and its
 // error up to 2^(Q+1) times larger.  The first interval is the one where this shows:
@@ -48,6 +53,7 @@
 
 #include "arcorbit.h"
 #include "arctables.h"
+#include "benchcheck.h"
 #include "collocation.h"
 #include "constants.h"
 #include "deqldy.h"
@@ -75,6 +81,8 @@ constexpr double STEP_VAR = 3600.0;
 // Collocation settings of the example input; options of the command line change them.
 int Q = 12, ITER_STEP = 3;
 double MAXVEL = 1e-8, H0 = 120.0;
+// The checks of the run.
+tlbench::Checks gCheck;
 
 // Processor time of this thread (the machine is shared: wall-clock time would
 // count the other processes' share).
@@ -228,6 +236,8 @@ void compare(tl::ForceModel& fm, const double x0[6], const Integration& ref, int
   const int neq = fm.options().neq;
   const Integration col = best([&] { return collocate(fm, x0, MAXVEL); }, reps);
   const double colErr = error(col, ref);
+  gCheck.expect(std::isfinite(colErr) && colErr < 1.0, "%d equations: the collocation %.3e m off the reference", neq,
+                colErr);
   std::printf("  %2d equations: %-28s error %9.3e m  %8ld evaluations  %8.3f s (first interval %.1f s, "
               "proposed %.1f s)\n", neq, "collocation at MAXVEL", colErr, col.evaluations, col.seconds, col.firstH,
               col.firstHnew);
@@ -376,6 +386,8 @@ Phases iteration(tl::ForceModel& fm, const double x0[6]) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  const bool smallest = tlbench::takeSmallest(argc, argv);
+  const int reps = smallest ? 1 : 3;
   std::vector<int> degrees;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -389,13 +401,13 @@ int main(int argc, char** argv) {
       degrees.push_back(std::atoi(a.c_str()));
     }
   }
-  if (degrees.empty()) degrees = {70, 120};
+  if (degrees.empty()) degrees = smallest ? std::vector<int>{20} : std::vector<int>{70, 120};
   const std::string pole = std::string(TL_BENCH_DATA_DIR) + "/pole.dat";
   const char* shared = std::getenv("TL_SHARED_DATA");
   const std::string gfc = std::string(shared && *shared ? shared : TL_SHARED_DATA_DEFAULT) + "/gravity/GGM05S.gfc";
   if (!fs::exists(pole) || !fs::exists(gfc)) {
     std::printf("bench_lowdyn_arc: needs %s and %s\n", pole.c_str(), gfc.c_str());
-    return 0;
+    return tlbench::SKIPPED;
   }
   // Input file naming the pole file and the pulse file; constants of the run.
   const fs::path dir = fs::temp_directory_path() / ("tl_bench_lowdyn_arc_" + std::to_string(::getpid()));
@@ -450,7 +462,7 @@ int main(int argc, char** argv) {
     std::printf("\nDegree %d\n", degree);
     // Best of three iterations, phase by phase.
     Phases ph = iteration(*fm21, x0);
-    for (int r = 1; r < 3; ++r) {
+    for (int r = 1; r < reps; ++r) {
       const Phases p = iteration(*fm21, x0);
       ph.integration = std::min(ph.integration, p.integration);
       ph.quadrature = std::min(ph.quadrature, p.quadrature);
@@ -460,6 +472,8 @@ int main(int argc, char** argv) {
                 "(%ld DEQVAR calls), normal equations %.3f s; total %.3f s (a-posteriori RMS %.3f)\n",
                 ph.integration, ph.evaluations, ph.intervals, ph.quadrature, ph.deqvarCalls, ph.normals,
                 ph.integration + ph.quadrature + ph.normals, ph.rms);
+    gCheck.expect(ph.rms > 0.9 && ph.rms < 1.1, "degree %d: a-posteriori RMS %.3f, not that of the noise (0.9 to 1.1)",
+                  degree, ph.rms);
 
     // Reference: rk8pd at eps_rel 1e-14; its uncertainty from a tight collocation run.
     const Integration ref = rk8pd(*fm3, x0, 1e-14);
@@ -468,11 +482,13 @@ int main(int argc, char** argv) {
                 "%.3e m from collocation at MAXVEL 1e-12\n",
                 ref.evaluations, ref.pos[NCHECK - 1][0], ref.pos[NCHECK - 1][1], ref.pos[NCHECK - 1][2],
                 error(tight, ref));
-    compare(*fm3, x0, ref, 3);
-    compare(*fm21, x0, ref, 3);
+    gCheck.expect(error(tight, ref) < 1e-3, "degree %d: the reference %.3e m off the tight collocation", degree,
+                  error(tight, ref));
+    compare(*fm3, x0, ref, reps);
+    compare(*fm21, x0, ref, reps);
   }
   tl::FileUnits::instance().reset();
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return 0;
+  return gCheck.status();
 }

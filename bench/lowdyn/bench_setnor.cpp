@@ -4,8 +4,14 @@
 // equation carries all pulse columns (the same SYMIN8 solution).  SETNOR keeps one
 // block of 15 parameters per pulse interval and forms the pulse rows once per
 // solution, so its accumulation does not grow with the pulses and its pulse-pulse
-// block grows as pulses^2.
+// block grows as pulses^2.  Both solve the same equations (the same residuals; the pulses'
+// pseudo-observations, weight (RMS_APRIORI / sigma)^2, on the dense diagonal as well):
+// checked, the improvements agree to 1e-6 of their largest.
+//
+//   tl_bench_setnor [--smallest]   (--smallest: 0 and 50 pulses only)
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchcheck.h"
 #include "constants.h"
 #include "framestate.h"
 #include "keys.h"
@@ -30,7 +37,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool smallest = tlbench::takeSmallest(argc, argv);
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("tl_bench_setnor_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -51,9 +59,14 @@ int main() {
   for (int i = 0; i < NOBS; ++i) tobs[i] = 53000.0 + (i + 0.5) * 30.0 / 86400.0;
   for (double& x : ysat) x = u(rng);
   for (double& x : dedp) x = u(rng);
+  // Observed minus computed of every coordinate, the same for both solutions.
+  std::vector<double> residual(3 * NOBS);
+  for (double& x : residual) x = 0.01 * u(rng);
+  tlbench::Checks check;
   std::printf("%8s %6s %12s %12s %12s %12s %8s\n", "pulses", "NPAR", "accum (s)", "solve (s)", "dense acc", "dense sol",
               "ratio");
-  for (int npul : {0, 50, 100, 200, 400}) {
+  const std::vector<int> pulses = smallest ? std::vector<int>{0, 50} : std::vector<int>{0, 50, 100, 200, 400};
+  for (int npul : pulses) {
     std::vector<tl::ParDesc> pd;
     const int npar = 6 + NDYN + npul;
     for (int t = 1; t <= 6; ++t) pd.push_back({3, 1, 7, t, 0, npar, 0});
@@ -89,6 +102,7 @@ int main() {
     a.lastIteration = false;  // not the arc's last iteration
     const auto t0 = Clock::now();
     auto t1 = t0;
+    std::vector<double> improvement;
     for (int i = 0; i < NOBS; ++i) {
       tl::SetnorObs o;
       o.icall = i == 0 ? 1 : (i == NOBS - 1 ? 2 : 0);
@@ -96,9 +110,11 @@ int main() {
       o.iobs = i + 1;
       o.ysat = &ysat[42 * i];
       o.dedp1 = &dedp[6 * NDYN * i];
-      for (int c = 0; c < 3; ++c) o.resvec[c] = 0.01 * u(rng);
+      for (int c = 0; c < 3; ++c) o.resvec[c] = residual[3 * i + c];
       if (o.icall == 2) t1 = Clock::now();
-      s(a, o);
+      const tl::SetnorSolution& sol = s(a, o);
+      if (sol.solved)
+        for (int p = 1; p <= npar; ++p) improvement.push_back(sol.improvement(p));
     }
     const auto t2 = Clock::now();
     // Peer: dense normal equations with the pulse columns in every observation row.
@@ -119,7 +135,7 @@ int main() {
             for (int e = 0; e < 6; ++e) sum += row[e] * d[6 * k + e];
           row[6 + NDYN + k] = sum;
         }
-        const double w = 1.0 / (0.02 * 0.02), r = 0.01 * u(rng);
+        const double w = 1.0 / (0.02 * 0.02), r = residual[3 * i + c];
         for (int p = 0; p < npar; ++p) {
           if (row[p] == 0) continue;
           b[p] += w * row[p] * r;
@@ -128,15 +144,31 @@ int main() {
         }
       }
     }
+    // The pulses' pseudo-observations of their values (0), sigma 1 mm/s.
+    for (int k = 0; k < npul; ++k) n[tl::packedIndex(6 + NDYN + k + 1, 6 + NDYN + k + 1)] += 1.0 / (1e-3 * 1e-3);
     const auto p1 = Clock::now();
     tl::SYMIN8(npar, n);
+    std::vector<double> x(npar, 0.0);
+    for (int p = 1; p <= npar; ++p)
+      for (int q = 1; q <= npar; ++q) x[p - 1] += n[tl::packedIndex(p, q)] * b[q - 1];
     const auto p2 = Clock::now();
+    double worst = 0, largest = 0;
+    for (int p = 0; p < npar && p < static_cast<int>(improvement.size()); ++p) {
+      worst = std::max(worst, std::isfinite(improvement[p]) ? std::fabs(improvement[p] - x[p]) : HUGE_VAL);
+      largest = std::max(largest, std::fabs(x[p]));
+    }
     const double acc = seconds(t0, t1), sol = seconds(t1, t2), dacc = seconds(p0, p1), dsol = seconds(p1, p2);
     std::printf("%8d %6d %12.4f %12.4f %12.4f %12.4f %8.3f\n", npul, npar, acc, sol, dacc, dsol, (acc + sol) / (dacc + dsol));
+    std::printf("%8s improvements of SETNOR and the dense solution differ by %.2e at most (largest %.2e)\n", "",
+                worst, largest);
+    check.expect(static_cast<int>(improvement.size()) == npar, "%d pulses: SETNOR gave no solution of %d parameters",
+                 npul, npar);
+    check.expect(worst <= 1e-6 * largest, "%d pulses: SETNOR's improvements %.3e off the dense solution's (largest %.3e)",
+                 npul, worst, largest);
   }
   std::printf("ratio: SETNOR time / dense normal equations time (accumulation + solution)\n");
   tl::FileUnits::instance().reset();
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return 0;
+  return check.status();
 }

@@ -2,8 +2,13 @@
 // (r_E = R*N*P*r with pole values and sidereal time) with and without the grid
 // caches of PRECMT and NUTAMT, and with the arc table of MOSUPN.
 //
-// Usage: tl_bench_earthframe [HOURS]   (at most 140 hours stay inside one pole-file
-// window; needs the pole file made by tools/make-test-data.sh)
+// Checks the transformed vectors of the timed runs: with the caches within 1 mm of the
+// rigorous matrices' (a 7000 km vector), and the arc table's Sun and Moon finite.
+//
+// Usage: tl_bench_earthframe [--smallest] [HOURS]   (default 200, --smallest 2; at most
+// 140 hours stay inside one pole-file window; needs the pole file made by
+// tools/make-test-data.sh)
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "arctables.h"
+#include "benchcheck.h"
 #include "calendar.h"
 #include "framestate.h"
 #include "keys.h"
@@ -31,8 +38,9 @@ constexpr double kTt = 51.184 / 86400.0;
 
 double sink = 0.0;
 
-// One transformation at GPS epoch T with the given precession and nutation matrices.
-void transform(double t, double p[3][3], double n[3][3]) {
+// One transformation at GPS epoch T with the given precession and nutation matrices;
+// the result in W.
+void transform(double t, double p[3][3], double n[3][3], double w[3]) {
   double x, y, ut1, gps;
   tl::POLVAL(t, 1, x, y, ut1, gps);
   const double gst = tl::GMSTRA(t - gps + ut1);
@@ -41,17 +49,19 @@ void transform(double t, double p[3][3], double n[3][3]) {
   tl::MATM3(r, n, rn);
   tl::MATM3(rn, p, rnp);
   const double v[3] = {7000e3, 100e3, -50e3};
-  double w[3];
   tl::MATV3(v, rnp, w);
   sink += w[0];
 }
 
+// Microseconds per hour of STEP(t, w) over HOURS hours; the results W of every step
+// (3 per step) in OUT.
 template <class F>
-double perHourMicroseconds(int hours, double start, F step) {
+double perHourMicroseconds(int hours, double start, std::vector<double>& out, F step) {
+  out.assign(3 * static_cast<std::size_t>(hours) * kPerHour, 0.0);
   const auto t0 = Clock::now();
   for (int h = 0; h < hours; ++h) {
     const double t = start + h * 1.37;  // a new hour, a little more than a day further on
-    for (int i = 0; i < kPerHour; ++i) step(t + i * kStep);
+    for (int i = 0; i < kPerHour; ++i) step(t + i * kStep, &out[3 * (static_cast<std::size_t>(h) * kPerHour + i)]);
   }
   const std::chrono::duration<double, std::micro> d = Clock::now() - t0;
   return d.count() / hours;
@@ -60,11 +70,12 @@ double perHourMicroseconds(int hours, double start, F step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int hours = argc > 1 ? std::atoi(argv[1]) : 200;
+  const bool smallest = tlbench::takeSmallest(argc, argv);
+  const int hours = argc > 1 ? std::atoi(argv[1]) : smallest ? 2 : 200;
   const std::string pole = std::string(TL_MODELS_DATA_DIR) + "/pole.dat";
   if (!std::filesystem::exists(pole)) {
     std::printf("bench_earthframe: %s missing (run tools/make-test-data.sh)\n", pole.c_str());
-    return 0;
+    return tlbench::SKIPPED;
   }
   const std::string dir = std::filesystem::temp_directory_path() / "tl_bench_earthframe";
   std::filesystem::create_directories(dir);
@@ -80,33 +91,37 @@ int main(int argc, char** argv) {
   }
 
   // With the caches: PRECMT on a 0.5-hour grid, NUTAMT (full series) on a 1-hour grid.
-  const double cached = perHourMicroseconds(hours, start, [](double t) {
+  std::vector<double> withCaches, rigorous;
+  const double cached = perHourMicroseconds(hours, start, withCaches, [](double t, double* w) {
     double p[3][3], n[3][3];
     tl::PRECMT(2, 0.5, t + kTt, p);
     tl::NUTAMT(2, 1.0, t + kTt, n);
-    transform(t, p, n);
+    transform(t, p, n, w);
   });
   const long fills = tl::precnutState().prec.fills + tl::precnutState().nut.fills;
 
   // Without: the rigorous matrices at every epoch (the full series reads the
   // celestial pole offsets from the pole file each time).
-  const double direct = perHourMicroseconds(hours, start, [](double t) {
+  const double direct = perHourMicroseconds(hours, start, rigorous, [](double t, double* w) {
     double p[3][3], n[3][3];
     tl::PREJ20(t + kTt, p);
     tl::NUTTAB(t + kTt, n);
-    transform(t, p, n);
+    transform(t, p, n, w);
   });
 
   // The arc table: built once per hour (0.5-hour grid), then evaluated.
   tl::REFSYS = 2;
   double xp, yp, ut1, gps, pre[3][3], nut[3][3], sun[4], moon[4];
+  bool tableFinite = true;
   const auto b0 = Clock::now();
   for (int h = 0; h < hours; ++h) {
     const double t = start + h * 1.37;
     tl::MOSUPN(0.0, -1, t, t + 1.0 / 24.0, 0.5, xp, yp, ut1, gps, pre, nut, sun, moon);
     for (int i = 0; i < kPerHour; ++i) {
       tl::MOSUPN(t + i * kStep, -1, 0, 0, 0, xp, yp, ut1, gps, pre, nut, sun, moon);
-      sink += sun[0] + moon[0] + pre[0][0] + nut[0][0] + xp;
+      const double s = sun[0] + moon[0] + pre[0][0] + nut[0][0] + xp;
+      tableFinite = tableFinite && std::isfinite(s);
+      sink += s;
     }
   }
   const std::chrono::duration<double, std::micro> arc = Clock::now() - b0;
@@ -119,5 +134,15 @@ int main(int argc, char** argv) {
               arc.count() / hours);
   std::printf("  (checksum %.3g)\n", sink);
   std::filesystem::remove_all(dir);
-  return 0;
+  tlbench::Checks check;
+  double worst = 0;
+  for (std::size_t i = 0; i < rigorous.size(); i += 3) {
+    const double d = std::hypot(withCaches[i] - rigorous[i], withCaches[i + 1] - rigorous[i + 1],
+                                withCaches[i + 2] - rigorous[i + 2]);
+    worst = std::max(worst, std::isfinite(d) ? d : HUGE_VAL);
+  }
+  std::printf("  largest difference with and without the caches: %.3e m\n", worst);
+  check.expect(worst < 1e-3, "the cached transformation %.3e m off the rigorous one, at most 1 mm", worst);
+  check.expect(tableFinite, "the arc table gave a value that is not finite");
+  return check.status();
 }

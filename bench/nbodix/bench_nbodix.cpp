@@ -7,9 +7,10 @@
 // is left out there, a point mass here, Earth and Moon in DE200), and against a reference
 // integration of the same equations (GSL rk8pd, eps_abs 1e-17): the integration error, at
 // which the methods are compared.  Prints wall times, right-hand-side evaluations and the
-// time ratio.
+// time ratio.  Checks every run it times: NBODIX ends with status 0, the planets stay
+// within 0.1" of DE200 and the integration error of each method is below 0.01".
 //
-//   tl_bench_nbodix [YEARS]   (default 40)
+//   tl_bench_nbodix [--smallest] [YEARS]   (default 40; --smallest 1)
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_odeiv2.h>
 
@@ -22,10 +23,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "benchcheck.h"
 #include "exitrc.h"
 #include "framestate.h"
 #include "jplephem.h"
@@ -39,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 const double kT0 = 51544.0;  // 2000-01-01 0h
 std::string gDir;
 double gYears = 40.0;
+tlbench::Checks gCheck;
 
 void input(const std::string& method, double step, int iter = 1) {
   std::ofstream f(gDir + "/NBODIX.INP");
@@ -66,10 +70,12 @@ void input(const std::string& method, double step, int iter = 1) {
   key("REF_PLANET", "JUPITR");
   for (const char* k : {"REV_PER", "ECCENTRICITY", "INCLINATION", "NODE", "PERIHELION", "PERIHELION_PASSING"})
     key(k, "0.0");
-  for (const char* s : {"MERCURY", "VENUS", "EARTH", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUN", "PLUTO"}) {
-    key(std::string("INC_") + s, "1");
-    key(std::string("NREV_") + s, "-1");
-    key(std::string("SAMP_") + s, "0");
+  for (int b = 0; b < 9; ++b) {
+    const std::string s = tl::NBODIX_BODIES[b].suffix, name = tl::NBODIX_BODIES[b].name;
+    key("INC_" + s, "1");
+    key("NREV_" + s, "-1");
+    key("SAMP_" + s, "0");
+    key(name, "${D}/" + name + ".ELE");  // the element file: one line without elements
   }
   key("INC_MINOR", "0");
   tl::setCommandLine(std::vector<std::string>{gDir + "/NBODIX.INP"});
@@ -139,7 +145,11 @@ Result runNbodix(const std::string& method, double step, int iter = 1) {
   const int status = tl::runProgram(tl::NBODIX);
   const double secs = std::chrono::duration<double>(Clock::now() - start).count();
   tl::nbodixHooks() = tl::NbodixHooks();
-  if (status != 0) std::printf("NBODIX %s ended with status %d\n", method.c_str(), status);
+  if (!gCheck.expect(status == 0 && gStart.size() == 60, "NBODIX %s ended with status %d", method.c_str(), status)) {
+    std::ifstream out(gDir + "/NBODIX.OUT");
+    std::printf("%s\n", std::string(std::istreambuf_iterator<char>(out), {}).c_str());
+    std::exit(gCheck.status());
+  }
   return {secs, model, worst, tl::nbodixState().nfct};
 }
 
@@ -183,13 +193,14 @@ Result runGsl(double tol, bool reference = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tlbench::takeSmallest(argc, argv)) gYears = 1.0;
   if (argc > 1) gYears = std::atof(argv[1]);
   char tmpl[] = "/tmp/tl_bench_nbodix_XXXXXX";
   gDir = mkdtemp(tmpl);
   std::ofstream(gDir + "/CONST.") << "Constants\n\nC        299792458.0\n";
   if (!std::filesystem::exists(std::string(TL_MODELS_DATA_DIR) + "/de200.eph")) {
     std::printf("no DE200 file in %s (tools/make-test-data.sh)\n", TL_MODELS_DATA_DIR);
-    return 0;
+    return tlbench::SKIPPED;
   }
   loadTruth();
   std::printf("Sun + 9 planets, %.0f years, EIH equations, error = largest direction difference to DE200\n", gYears);
@@ -197,6 +208,11 @@ int main(int argc, char** argv) {
               "RHS calls");
   auto print = [](const char* name, const Result& r) {
     std::printf("%-34s %9.3f %12.4f %14.2e %14.0f\n", name, r.seconds, r.model, r.error, r.calls);
+  };
+  // A run of NBODIX off DE200 or off the reference integration times nothing worth a figure.
+  auto checkRun = [](const char* name, const Result& r) {
+    gCheck.expect(r.model < 0.1, "%s: %.4f\" off DE200, at most 0.1\"", name, r.model);
+    gCheck.expect(r.error < 0.01, "%s: integration error %.2e\", at most 0.01\"", name, r.error);
   };
   const Result first = runNbodix("MULTISTEP", 0.25);  // gives the start state
   (void)first;
@@ -209,10 +225,13 @@ int main(int argc, char** argv) {
   };
   const Result ms = best([] { return runNbodix("MULTISTEP", 0.25); });
   print("NBODIX multistep Q=12 h=0.25 d", ms);
+  checkRun("NBODIX multistep", ms);
   const Result pe = best([] { return runNbodix("MULTISTEP", 0.25, 0); });
   print("NBODIX multistep, ITER_STEP 0", pe);
+  checkRun("NBODIX multistep, ITER_STEP 0", pe);
   const Result co = best([] { return runNbodix("COLLOCATION", 2.0); });
   print("NBODIX collocation Q=12 h=2 d", co);
+  checkRun("NBODIX collocation", co);
   // GSL: tolerances down to the one whose integration error is below all of NBODIX's.
   std::vector<Result> gsl;
   for (double tol = 1e-11; tol >= 0.99e-16; tol /= std::sqrt(10.0)) {
@@ -237,5 +256,5 @@ int main(int argc, char** argv) {
   ratio("NBODIX multistep (ITER_STEP 0)", pe);
   ratio("NBODIX collocation", co);
   std::filesystem::remove_all(gDir);
-  return 0;
+  return gCheck.status();
 }

@@ -7,7 +7,9 @@
 // Prints CPU seconds (the least of three runs each), steps, right-hand-side evaluations
 // and the CPU ratio (with / without).
 //
-//   tl_bench_nbodix_testbody [YEARS]   (default 300)
+// Checks: every run ends with status 0, and both make the same number of steps.
+//
+//   tl_bench_nbodix_testbody [--smallest] [YEARS]   (default 300; --smallest 3)
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "benchcheck.h"
 #include "exitrc.h"
 #include "framestate.h"
 #include "jplephem.h"
@@ -109,6 +112,7 @@ Result run(bool testBody) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tlbench::takeSmallest(argc, argv)) gYears = 3.0;
   if (argc > 1) gYears = std::atof(argv[1]);
   char tmpl[] = "/tmp/tl_bench_nbodix_testbody_XXXXXX";
   gDir = mkdtemp(tmpl);
@@ -118,8 +122,12 @@ int main(int argc, char** argv) {
   // Three runs of each, alternating; the least CPU time of each stands (the machine
   // may be shared).
   Result without, with;
+  tlbench::Checks check;
   for (int rep = 0; rep < 3; ++rep) {
     const Result a = run(false), b = run(true);
+    check.expect(a.status == 0 && b.status == 0, "runs ended with status %d (without) and %d (with the test body)",
+                 a.status, b.status);
+    check.expect(a.steps == b.steps && a.steps > 0, "steps %ld without and %ld with the test body", a.steps, b.steps);
     if (rep == 0 || a.cpu < without.cpu) without = a;
     if (rep == 0 || b.cpu < with.cpu) with = b;
   }
@@ -130,5 +138,5 @@ int main(int argc, char** argv) {
   print("with the test body", with);
   std::printf("CPU ratio with / without the test body: %.2f\n", without.cpu > 0 ? with.cpu / without.cpu : 0.0);
   std::filesystem::remove_all(gDir);
-  return without.status == 0 && with.status == 0 ? 0 : 1;
+  return check.status();
 }

@@ -1,17 +1,17 @@
 // Campaign actions of the parent menu: choosing and creating the campaign (the package's
 // project directory), the session table, the station-related files edited through the
 // auxiliary program, and browsing observation and message files.
-#include "filedialog.h"
-#include "fileutil.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "mainwin.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "message.h"
 #include "parentutil.h"
-#include "selwin.h"
-#include "textwin.h"
+#include "base/fileutil.h"
+#include "base/message.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
+#include "model/menuvars.h"
+#include "widgets/filedialog.h"
+#include "widgets/selwin.h"
+#include "widgets/textwin.h"
+#include "windows/mainwin.h"
 
 #include <QDir>
 #include <QFile>

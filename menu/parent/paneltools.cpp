@@ -1,12 +1,12 @@
 #include "paneltools.h"
 
-#include "fileutil.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "mainwin.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "message.h"
+#include "base/fileutil.h"
+#include "base/message.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
+#include "model/menuvars.h"
+#include "windows/mainwin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "parentutil.h"
 
-#include "fileutil.h"
-#include "lockfile.h"
-#include "menuconf.h"
-#include "message.h"
 #include "platform.h"
+#include "base/fileutil.h"
+#include "base/lockfile.h"
+#include "base/message.h"
+#include "model/menuconf.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "directplots.h"
 
-#include "fileutil.h"
 #include "graphwin.h"
-#include "message.h"
 #include "plotenv.h"
 #include "plotquantities.h"
+#include "base/fileutil.h"
+#include "base/message.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #include "dlgimpl.h"
 
-#include "fileutil.h"
 #include "graphwin.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "message.h"
 #include "plotenv.h"
 #include "plotquantities.h"
+#include "base/fileutil.h"
+#include "base/message.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
+#include "model/menuvars.h"
 
 #include <QCheckBox>
 #include <QComboBox>

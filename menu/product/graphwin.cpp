@@ -1,7 +1,7 @@
 #include "graphwin.h"
 
-#include "menuvars.h"
 #include "plotenv.h"
+#include "model/menuvars.h"
 
 #include <QApplication>
 #include <QFile>

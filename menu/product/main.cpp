@@ -1,8 +1,8 @@
 // tl_menu: the Taurelon menu. Optional argument: the root directory of the installation.
-#include "fileutil.h"
-#include "menuconf.h"
 #include "tl_mainwin.h"
-#include "widgetui.h"
+#include "base/fileutil.h"
+#include "model/menuconf.h"
+#include "widgets/widgetui.h"
 
 #include <QApplication>
 

@@ -2,11 +2,11 @@
 // setting PLOT_MAXPOINTS and the file a keyword names.
 #include "plotenv.h"
 
-#include "keyword.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "message.h"
 #include "plotdata.h"
+#include "base/message.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
+#include "model/menuvars.h"
 
 void plotMessage(const QString& text) { showMessage(text); }
 

@@ -1,17 +1,17 @@
 #include "tl_mainwin.h"
 
-#include "canvas.h"
 #include "directplots.h"
 #include "dlgimpl.h"
-#include "fileutil.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "menuconf.h"
-#include "menuvars.h"
-#include "message.h"
 #include "platform.h"
 #include "plotenv.h"
-#include "runpgm.h"
+#include "base/fileutil.h"
+#include "base/message.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
+#include "model/menuvars.h"
+#include "widgets/canvas.h"
+#include "windows/runpgm.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // program of the package, a configuration popup and a help popup), its menu handler, about box
 // and run command, and the result plots that need no dialog. Also the menu's start-up.
 #pragma once
-#include "mainwin.h"
+#include "windows/mainwin.h"
 
 #include <QString>
 #include <QStringList>

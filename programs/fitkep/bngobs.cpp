@@ -294,6 +294,41 @@ void refuseCutRecord(int unit, const std::string& rec, std::size_t width, const 
   EXITRC(2);
 }
 
+// Keywords of the header lines of the MPC's 80-column observation submissions (code,
+// contact, observers, measurers, telescope, acknowledgement, comment, number of
+// records, catalogue, band): "COD 703", "OBS J. Smith".
+constexpr const char* kMpcHeaderKeywords[] = {"COD", "CON", "OBS", "MEA", "TEL", "ACK", "AC2",
+                                              "COM", "NUM", "NET", "BND"};
+
+// REC is a comment: '#' is its first character other than a blank (no record of the
+// three layouts begins so: an MPC record opens with the object's number or blanks).
+bool commentLine(const std::string& rec) {
+  const std::size_t b = rec.find_first_not_of(" \t");
+  return b != std::string::npos && rec[b] == '#';
+}
+
+// REC is a header line of an MPC submission: one of its keywords in columns 1-3, then a
+// blank or the end of the line, shorter than a record (80 columns).
+bool mpcHeaderLine(const std::string& rec) {
+  const std::string text = trimRight(rec);
+  if (text.size() >= 80 || text.size() < 3 || (text.size() > 3 && text[3] != ' ' && text[3] != '\t')) return false;
+  for (const char* k : kMpcHeaderKeywords)
+    if (text.compare(0, 3, k) == 0) return true;
+  return false;
+}
+
+// A comment line of the observation file on UNIT skipped, with a warning naming the
+// file, the line and the text, on LUERR, the program output and the console.
+void skipCommentLine(int unit, const std::string& rec, const char* caller) {
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.text = trimRight(rec).substr(0, 120);
+  const std::vector<std::string> lines =
+      faultLines(std::string(" ### SR ") + caller + ": COMMENT LINE ('#') SKIPPED, NO OBSERVATION", p);
+  for (int u : fitkepMessageUnits())
+    for (const std::string& l : lines) writeLine(u, l);
+}
+
 // A record shorter than the last column WIDTH of its layout (cut in the file, or a
 // field lost): its last fields would be read as blanks, so zeros or no station.  It
 // is skipped with a warning naming the file, the line and the record, on LUERR, the
@@ -344,6 +379,13 @@ void RDMPC(int unit, int I, RawObservation& o, int& status) {
       status = 1;
       return;
     }
+    // A comment ('#'; also a record a user commented out) is never read as data, nor
+    // the header line of a submission (its column 15 is no note: "CON J. Smith, O...").
+    if (commentLine(rec)) {
+      skipCommentLine(unit, rec, "RDMPC");
+      continue;
+    }
+    if (mpcHeaderLine(rec) && skipShortRecord(unit, rec, 80, "RDMPC")) continue;
     refuseCutRecord(unit, rec, 80, "RDMPC");
     // Column 15 (note 2 of the format): the records that hold no position of the
     // object seen from the ground are left out before any field is read (a radar
@@ -664,18 +706,39 @@ void tableFull(const ObservationSource& src, bool readRest, int& STATUS) {
 
 // The layout of a minor planet's file from its first record, the object named in the
 // title and the heading listed; the OLD layout's header skipped (the line "JJJJ"
-// within lines 2 to 101) and the ET-UT table read.
+// within the 100 lines after its first) and the ET-UT table read.  Blank lines,
+// comments ('#') and the header lines of an MPC submission ("COD 703", "OBS ...")
+// before the first record decide nothing: an MPC file is read from its start (its
+// reader skips them with its warnings, as anywhere in the file); a NEO or OLD file
+// from its first line after them (each such line not blank skipped with the warning
+// of a comment or of a short record).
 // Given:    LU the unit of the file, at its start
 // Returned: LAYOUT 1 MPC (an observatory code in columns 78-80), 2 NEO ('!' in
 //           column 1), 3 OLD; OBS.TITLE; false when the file holds no observations
 bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
   std::string first;
-  readLine(lu, first);
+  long leading = 0;
+  bool found = false;
+  while (readLine(lu, first)) {
+    if (!trimRight(first).empty() && !commentLine(first) && !mpcHeaderLine(first)) {
+      found = true;
+      break;
+    }
+    ++leading;
+  }
+  if (!found) return false;
   first = padTo(first, 80);
   if (trimRight(first.substr(77, 3)).size() > 0) layout = 1;
   else if (first[0] == '!') layout = 2;
   else layout = 3;
   FileUnits::instance().rewind(lu);
+  if (layout != 1)
+    for (long k = 0; k < leading; ++k) {
+      std::string rec;
+      readLine(lu, rec);
+      if (commentLine(rec)) skipCommentLine(lu, rec, "BNGOBS");
+      else skipShortRecord(lu, rec, 80, "BNGOBS");
+    }
   // MPC: the designation of the first record (columns 1-13: number or provisional
   // designation) names the object in the headings that follow, as the OLD layout's name does.
   if (layout == 1) {
@@ -694,8 +757,9 @@ bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
   std::string objectName;
   fmt::read("(9X,A16)", line, {&objectName});
   OBS.TITLE = padTo(OBS.TITLE.substr(0, 32) + padTo(objectName, 16), 80);
-  // The header line "JJJJ" is searched in lines 2 to 101; without it the
-  // observations are taken from line 102 (103 when line 101 is blank).
+  // The header line "JJJJ" is searched in the 100 lines after the first (lines 2 to
+  // 101 of a file that begins with it); without it the observations are taken from the
+  // line after them (one more when the last of them is blank).
   bool eof = false;
   for (int k = 0; k < 100; ++k) {
     if (!readLine(lu, line)) {

@@ -11,6 +11,7 @@
 #include "fitkepres.h"
 #include "improvementcore.h"
 #include "improvementlisting.h"
+#include "kepconv.h"
 #include "matutil.h"
 #include "numutil.h"
 #include "rvparp.h"
@@ -166,8 +167,7 @@ bool fixQuestion(int AUTO, const int AUTOV[5]) {
 double foldNegativeEccentricity(double GM, double A, double& E, double& PER, double& TPER) {
   if (E >= 0.0) return 0.0;
   E = -E;
-  PER = std::fmod(PER + kTwoPi / 2, kTwoPi);
-  if (PER < 0.0) PER += kTwoPi;
+  PER += kTwoPi / 2;  // reduced to one turn with the node by the caller
   const double halfPeriod = kTwoPi / 2 * std::sqrt(A * A * A / GM);
   const double shift = TPER > 0.0 ? -halfPeriod : halfPeriod;  // the passage nearer to TREF
   TPER += shift;
@@ -226,6 +226,7 @@ ImprovementReport twoBodyReport(const TwoBodyModel& m, const ImprovementFit& fit
   ImprovementReport r;
   r.routine = "BNIMP0", r.title = TITLE, r.heading = "WITHOUT PERTURBATIONS", r.distance = "Cen.Dist.";
   r.planet = m.GM < 1.0, r.nused = fit.nused, r.iterations = shown, r.rms = fit.rms, r.T0 = T0;
+  r.noiseRatio = fit.atNoise ? fit.ratio : 0.0, r.noise = "TWO-BODY COMPUTATION";
   const double A = m.A, E = m.E;
   r.p = semiLatus(A, E), r.xi = m.XI, r.xnode = m.XNODE, r.per = m.PER, r.tper = m.TPER + m.TREF;
   elementDeviations(fit, A, eFitted, tperShift, fit.rms, r.sd);
@@ -274,7 +275,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     PER = 0.0;
   }
   // Fewer angles than free parameters: no improvement, no file (IRC 3).
-  if (!fitkepEnoughObservations("BNIMP0", OBS, (E == 1.0 ? 5 : 6) - (fixed ? 2 : 0), IPRINT != 0)) {
+  if (!fitkepEnoughObservations("BNIMP0", OBS, (E == 1.0 ? 5 : 6) - (fixed ? 2 : 0), IPRINT != 0, AUTO)) {
     IRC = 3;
     return;
   }
@@ -292,7 +293,7 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
     } else {
       const double deg = 360.0 / kTwoPi, *dE = fit.dE;
       const bool planet = GM < 1.0;
-      if (!improvementLimitReached("BNIMP0", IPRINT, AUTO, NITER, RMS, {"P", "E", "I", "NODE", "PER", "TPER"},
+      if (!improvementLimitReached("BNIMP0", IPRINT, AUTO, NITER, fit, {"P", "E", "I", "NODE", "PER", "TPER"},
                                    {dE[0], dE[1], dE[2] * deg, dE[3] * deg, dE[4] * deg, dE[5]},
                                    {planet ? "AU" : "M", "", "DEG", "DEG", "DEG", planet ? "DAYS" : "SEC"})) {
         IRC = 2;
@@ -302,12 +303,16 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   }
   const double eFitted = E;
   if (E <= -1.0) {
-    fitkepFree(UNITNR.LUERR, "*** SR BNIMP0: THE FIT GAVE AN ECCENTRICITY OF -1 OR BELOW: NO ORBIT");
+    fitkepFree(UNITNR.LUERR, "### SR BNIMP0: THE FIT GAVE AN ECCENTRICITY OF -1 OR BELOW: NO ORBIT (THE FIRST ORBIT AGAIN)");
     model.restore();
     IRC = 2;
     return;
   }
   const double tperShift = foldNegativeEccentricity(GM, A, E, PER, TPER);
+  // Node and perihelion as one turn, 0 to 360 degrees: the iterations add their
+  // corrections without reducing them.
+  XNODE = fitkepAngle0To2Pi(XNODE);
+  PER = fitkepAngle0To2Pi(PER);
   // The residuals listed and their RMS are those of the orbit returned and listed:
   // computed afresh from its elements (the linear prediction of the last iteration
   // is that orbit's only at convergence).

@@ -299,6 +299,8 @@ bool PerturbedModel::apply(const double dE[6], int iter, double rms) {
 void stateElements(const ImprovementFit& fit, double GM, int ISYS, const double R0[3], const double V0[3], double& a,
                    double& E, double& XI, double& XNODE, double& PER, double& TPER, ImprovementReport& r) {
   RVKEP(GM, ISYS, R0, V0, 0.0, a, E, XI, XNODE, PER, TPER);
+  XNODE = fitkepAngle0To2Pi(XNODE);  // one turn, 0 to 360 degrees, as listed
+  PER = fitkepAngle0To2Pi(PER);
   const double p = E < 1.0 ? (1.0 - E * E) * a : (E > 1.0 ? (E * E - 1.0) * a : a);
   double ele6[6];
   {
@@ -344,7 +346,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   st.error.NV = 6;
   const bool planet = GM < 1.0;
   // Fewer angles than the six parameters: no improvement, no file (IRC 3).
-  if (!fitkepEnoughObservations("BNIMPP", OBS, 6, IPRINT != 0)) {
+  if (!fitkepEnoughObservations("BNIMPP", OBS, 6, IPRINT != 0, AUTO)) {
     IRC = 3;
     return;
   }
@@ -366,7 +368,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   stateElements(fit, GM, ISYS, R0, V0, a, E, XI, XNODE, PER, TPER, r);
   if (fit.iter == NITER + 1) {
     const double* dE = fit.dE;
-    if (!improvementLimitReached("BNIMPP", IPRINT, AUTO, NITER, RMS, {"X", "Y", "Z", "VX", "VY", "VZ"},
+    if (!improvementLimitReached("BNIMPP", IPRINT, AUTO, NITER, fit, {"X", "Y", "Z", "VX", "VY", "VZ"},
                                  {dE[0], dE[1], dE[2], dE[3], dE[4], dE[5]},
                                  planet ? std::vector<std::string>{"AU", "AU", "AU", "AU/DAY", "AU/DAY", "AU/DAY"}
                                         : std::vector<std::string>{"M", "M", "M", "M/S", "M/S", "M/S"})) {
@@ -377,6 +379,7 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   if (IPRINT == 0) return;
   r.routine = "BNIMPP", r.title = TITLE, r.heading = "WITH PERTURBATIONS", r.distance = "Top.Dist.";
   r.planet = planet, r.nused = fit.nused, r.iterations = fit.iter, r.rms = RMS, r.T0 = T0;
+  r.noiseRatio = fit.atNoise ? fit.ratio : 0.0, r.noise = "NUMERICAL INTEGRATION";
   r.xi = XI, r.xnode = XNODE, r.per = PER, r.tper = TPER + TREF;
   // A hyperbola's semi-major axis is listed negative (a = p / (1 - e^2)).
   const double aList = E > 1.0 ? -a : a;

@@ -144,24 +144,43 @@ double fitkepTimeSpan(const FitkepObservations& OBS) {
   return hi - lo;
 }
 
-bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT) {
+bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT,
+                              int AUTO) {
   int n = 0;
   for (int i = 0; i < OBS.NOBS; ++i)
     if (OBS.MARK[i] == ' ') ++n;
   if (2 * n >= NFREE) return true;
   if (!REPORT) return false;
   const std::vector<std::string> lines = fmt::writeRecords(
-      "(/' *** SR ',A,': ORBIT IMPROVEMENT REFUSED: ',I4,' OBSERVATIONS USED (',I4,' ANGLES) FOR',I2,"
+      "(/' ',A,' SR ',A,': ORBIT IMPROVEMENT REFUSED: ',I4,' OBSERVATIONS USED (',I4,' ANGLES) FOR',I2,"
       "' PARAMETERS'/16X,'UN-MARK OBSERVATIONS OR CHOOSE A LONGER WINDOW; NO RESULT FILE WRITTEN')",
-      {routine, n, 2 * n, NFREE});
+      {std::string(AUTO == 1 ? "***" : "###"), routine, n, 2 * n, NFREE});
   for (const std::string& l : lines) writeLine(UNITNR.LUERR, l);
   if (UNITNR.LUERR != 6)
     for (const std::string& l : lines) writeLine(6, l);
   return false;
 }
 
+std::string fitkepRatioText(double ratio) {
+  std::string t = fmt::write(ratio < 99999.9995 ? "(F10.3)" : "(E10.3)", {ratio});
+  LFTADJ(t);
+  return trimRight(t);
+}
+
+namespace {
+// The line that says how large the last corrections were: the largest, of the element
+// or state component LABEL, as a multiple of its standard deviation.
+std::string correctionSizeLine(double ratio, const std::string& label) {
+  if (!std::isfinite(ratio))
+    return std::string(16, ' ') + "LARGEST CORRECTION (" + label + ") WITHOUT A STANDARD DEVIATION (RMS 0)";
+  return std::string(16, ' ') + "LARGEST CORRECTION (" + label + ") = " + fitkepRatioText(ratio) +
+         " TIMES ITS STANDARD DEVIATION";
+}
+}  // namespace
+
 void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, const std::vector<std::string>& labels,
-                          const std::vector<double>& corr, const std::vector<std::string>& units) {
+                          const std::vector<double>& corr, const std::vector<std::string>& units, double ratio,
+                          const std::string& largest) {
   std::vector<std::string> lines = fmt::writeRecords(
       "(/' ### SR ',A,': NO CONVERGENCE AFTER',I4,' ITERATIONS (AUTO_MODE 1: THE RESULT IS WRITTEN)'/"
       "16X,'RMS =',F12.2,' \"   CORRECTIONS OF THE LAST ITERATION:')",
@@ -169,13 +188,16 @@ void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, con
   for (std::size_t j = 0; j < corr.size(); ++j)
     for (const std::string& l : fmt::writeRecords("(16X,A6,'=',E16.6,1X,A)", {labels[j], corr[j], units[j]}))
       lines.push_back(l);
+  lines.push_back(correctionSizeLine(ratio, largest));
   for (int unit : fitkepMessageUnits())
     for (const std::string& l : lines) writeLine(unit, l);
 }
 
-bool fitkepProceedAnyway(int AUTO, double RMS) {
+bool fitkepProceedAnyway(int AUTO, double RMS, double ratio) {
   if (AUTO == 1) return true;
   fitkepBothFree(" UNSATISFACTORY CONVERGENCE");
+  if (std::isfinite(ratio))
+    fitkepBothFree("LAST CORRECTIONS UP TO " + fitkepRatioText(ratio) + " TIMES THEIR STANDARD DEVIATIONS");
   fitkepWrite(6, "(' RMS=',F12.2,' PROCEED ANYWAY? (YES=\"Y\")')", {RMS});
   char answer = 'n';
   if (!fitkepReadAnswer(answer)) return false;

@@ -72,19 +72,28 @@ double fitkepTimeSpan(const FitkepObservations& OBS);
 // Observations for an improvement of NFREE parameters: false (and, with REPORT, the
 // refusal on LUERR and the console naming the count) when the unmarked observations
 // give fewer angles (two each) than parameters; the improvement is then not made and
-// no result file is written.
-bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT);
+// no result file is written.  AUTO 1: the run ends on it (" *** "); in the dialogue
+// the marks are asked for again (" ### ").
+bool fitkepEnoughObservations(const std::string& routine, const FitkepObservations& OBS, int NFREE, bool REPORT,
+                              int AUTO);
+
+// RATIO (a correction in units of its standard deviation) as listed: three decimals,
+// an exponent from 100000 on; no leading blanks.
+std::string fitkepRatioText(double ratio);
 
 // Automatic mode: the warning that an improvement stopped at its iteration limit
-// NITER without converging and is written anyway, with the RMS (arcseconds) and the
-// corrections of its last iteration (LABELS[j] = CORR[j], in the units UNITS[j]), on
-// LUERR, the program output and the console.
+// NITER without converging and is written anyway, with the RMS (arcseconds), the
+// corrections of its last iteration (LABELS[j] = CORR[j], in the units UNITS[j]) and
+// the largest of them (of LARGEST) as RATIO times its standard deviation, on LUERR,
+// the program output and the console.
 void fitkepIterationLimit(const std::string& routine, int NITER, double RMS, const std::vector<std::string>& labels,
-                          const std::vector<double>& corr, const std::vector<std::string>& units);
+                          const std::vector<double>& corr, const std::vector<std::string>& units, double ratio,
+                          const std::string& largest);
 
 // The question after an unconverged improvement: " UNSATISFACTORY CONVERGENCE" on
-// LUOUT and the console, the RMS with " PROCEED ANYWAY? (YES="Y")" and one answer;
+// LUOUT and the console, how large the last corrections were (RATIO times their
+// standard deviations), the RMS with " PROCEED ANYWAY? (YES="Y")" and one answer;
 // true for 'Y' or 'y'.  AUTO 1: true without a question; the end of the input: false.
-bool fitkepProceedAnyway(int AUTO, double RMS);
+bool fitkepProceedAnyway(int AUTO, double RMS, double ratio);
 
 }  // namespace tl

@@ -79,13 +79,34 @@ double postFitResiduals(const FitkepObservations& OBS, ImprovementFit& fit) {
   return sum2;
 }
 
-bool converged(const ImprovementModel& model, double SIGCAP, ImprovementFit& fit) {
+// The largest correction of the iteration in units of its parameter's standard
+// deviation (sqrt(Q(j,j)) / S(j) times the RMS): FIT.RATIO and FIT.PARAMETER.  A held
+// or dropped parameter (no deviation) has no correction.  An RMS of 0 (observations
+// fitted exactly) gives no deviations: the ratio is then infinite unless every
+// correction is 0.
+void correctionRatio(const ImprovementModel& model, ImprovementFit& fit) {
+  fit.ratio = 0.0;
+  fit.parameter = 0;
+  for (int j = 0; j < fit.npar; ++j) {
+    if (model.held(j) || fit.dE[j] == 0.0) continue;
+    const double sd = std::sqrt(std::fabs(packed(fit.Q, j, j))) / fit.S[j] * fit.rms / kArcsec;
+    const double r = sd > 0.0 ? std::fabs(fit.dE[j]) / sd : HUGE_VAL;
+    if (!(r <= fit.ratio)) fit.ratio = r, fit.parameter = j;
+  }
+}
+
+// The convergence test of iteration FIT.ITER; PREVIOUS the ratio of the iteration
+// before (0 for the first).
+bool converged(const ImprovementModel& model, double SIGCAP, double previous, ImprovementFit& fit) {
   const double sigma = std::fmin(fit.rms, SIGCAP), tol = sigma * 0.001 / kArcsec;
+  bool strict = true;
   for (int j = 0; j < fit.npar; ++j) {
     const double dE = model.scaledConvergence() ? std::fabs(fit.dE[j]) * fit.S[j] : std::fabs(fit.dE[j]);
-    if (dE > tol * std::sqrt(std::fabs(packed(fit.Q, j, j)))) return false;
+    if (dE > tol * std::sqrt(std::fabs(packed(fit.Q, j, j)))) strict = false;
   }
-  return true;
+  if (strict) return true;
+  fit.atNoise = previous > 0.0 && fit.ratio <= kNoiseConvergence && fit.ratio >= 0.5 * previous;
+  return fit.atNoise;
 }
 }  // namespace
 
@@ -102,7 +123,7 @@ ImprovementFit improveOrbit(ImprovementModel& model, const FitkepObservations& O
   ImprovementFit fit;
   fit.rows.resize(OBS.NOBS);
   std::vector<double> N(21);
-  double b[6];
+  double b[6], previous = 0.0;
   for (fit.iter = 1; fit.iter <= NITER; ++fit.iter) {
     fit.npar = model.beginIteration();
     for (double& s : fit.S) s = 0.0;
@@ -116,7 +137,9 @@ ImprovementFit improveOrbit(ImprovementModel& model, const FitkepObservations& O
       fit.failed = true;
       return fit;
     }
-    if (converged(model, SIGCAP, fit)) break;
+    correctionRatio(model, fit);
+    if (converged(model, SIGCAP, previous, fit)) break;
+    previous = fit.ratio;
   }
   return fit;
 }
@@ -139,11 +162,12 @@ double scaledCovariance(const ImprovementFit& fit, int j, int k) {
   return fit.Q[PCKIDX(j + 1, k + 1) - 1] / (fit.S[j] * fit.S[k]);
 }
 
-bool improvementLimitReached(const std::string& routine, int IPRINT, int AUTO, int NITER, double RMS,
+bool improvementLimitReached(const std::string& routine, int IPRINT, int AUTO, int NITER, const ImprovementFit& fit,
                              const std::vector<std::string>& labels, const std::vector<double>& corr,
                              const std::vector<std::string>& units) {
-  if (AUTO == 1 && IPRINT != 0) fitkepIterationLimit(routine, NITER, RMS, labels, corr, units);
-  return fitkepProceedAnyway(AUTO, RMS);
+  if (AUTO == 1 && IPRINT != 0)
+    fitkepIterationLimit(routine, NITER, fit.rms, labels, corr, units, fit.ratio, labels[fit.parameter]);
+  return fitkepProceedAnyway(AUTO, fit.rms, fit.ratio);
 }
 
 }  // namespace tl

@@ -61,7 +61,10 @@ class ImprovementModel {
 // inverse Q of the scaled normal matrix (packed, 21), the scale factors S, the last
 // corrections DE, NPAR, the angles used NUSED, the iteration that ended the loop ITER
 // (NITER + 1 without convergence), the parameters (1-based) the inversion dropped, the
-// RMS (arcseconds) and FAILED when the model refused a correction.
+// RMS (arcseconds) and FAILED when the model refused a correction.  RATIO: the
+// largest correction of the last iteration in units of its parameter's standard
+// deviation (PARAMETER, 0-based, the one it belongs to); ATNOISE: the fit converged
+// at the noise of its computation (improveOrbit).
 struct ImprovementFit {
   std::vector<ImprovementRow> rows;
   std::vector<double> Q = std::vector<double>(21, 0.0);
@@ -70,11 +73,24 @@ struct ImprovementFit {
   std::vector<int> regularised;
   double rms = 0.0;
   bool failed = false;
+  double ratio = 0.0;
+  int parameter = 0;
+  bool atNoise = false;
 };
 
+// Corrections that are at most this part of their standard deviations change the
+// orbit far less than its uncertainty: iterations that stall there (the integration's
+// or the two-body model's rounding noise) have converged.
+constexpr double kNoiseConvergence = 0.1;
+
 // Iterates the least-squares improvement of MODEL on the NOBS observations of OBS
-// (marks blank: used) at most NITER times; the convergence bound is min(RMS, SIGCAP)
-// times 0.001 arcseconds in units of the parameters' deviations.
+// (marks blank: used) at most NITER times.  Converged when every correction is at
+// most min(RMS, SIGCAP) times 0.001 arcseconds in units of the parameters' deviations
+// (at most 0.001 standard deviations for an RMS up to SIGCAP), or at the noise of
+// the computation: the largest correction at most kNoiseConvergence of its standard
+// deviation and not below half the largest of the iteration before (the iterations
+// no longer shrink the corrections: they jump between states that differ by the
+// noise; FIT.ATNOISE).
 ImprovementFit improveOrbit(ImprovementModel& model, const FitkepObservations& OBS, double SIGCAP, int NITER);
 
 // The residuals of the orbit the model holds now (a fresh evaluation, no prediction),
@@ -89,9 +105,9 @@ double scaledCovariance(const ImprovementFit& fit, int j, int k);
 
 // The dialogue after an improvement that reached its iteration limit NITER (ITER of
 // FIT is NITER + 1): in automatic mode with IPRINT 1 the warning with the last
-// corrections (LABELS, CORR in UNITS), then the question whether to go on; true to
-// go on.
-bool improvementLimitReached(const std::string& routine, int IPRINT, int AUTO, int NITER, double RMS,
+// corrections (LABELS, CORR in UNITS) and how large the largest is against its
+// standard deviation (FIT), then the question whether to go on; true to go on.
+bool improvementLimitReached(const std::string& routine, int IPRINT, int AUTO, int NITER, const ImprovementFit& fit,
                              const std::vector<std::string>& labels, const std::vector<double>& corr,
                              const std::vector<std::string>& units);
 

@@ -42,6 +42,15 @@ void writeListing(const ImprovementReport& r, const FitkepObservations& OBS) {
                       "'/' # OBS         =',I4/' RMS           =',F10.2,' \"'/' TIME INTERVAL =',F12.3,1X,A4/"
                       "' # ITERATIONS  =',I4/)",
               {r.nused / 2, r.rms, fitkepTimeSpan(OBS), time, r.iterations});
+  // Iterations that stalled at the computation's noise, far below the deviations: how
+  // far below is said, as the deviations listed are the fit's uncertainty.
+  if (r.noiseRatio > 0.0) {
+    writeLine(lu, " CONVERGED AT THE NOISE OF THE " + r.noise + ":");
+    writeLine(lu, " THE LAST CORRECTIONS (AT MOST " + fitkepRatioText(r.noiseRatio) +
+                      " TIMES THEIR STANDARD DEVIATIONS)");
+    writeLine(lu, " NO LONGER DECREASE FROM ONE ITERATION TO THE NEXT");
+    writeLine(lu, "");
+  }
   // A minor planet's elements osculate at the epoch of the first boundary observation
   // (dynamical time): the listing states it, as the element file does.
   if (r.planet) fitkepWrite(lu, kOsculationEpoch, {r.T0});

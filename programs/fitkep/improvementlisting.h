@@ -27,6 +27,11 @@ struct ImprovementReport {
   bool planet = true;    // AU and days; else metres and seconds
   int nused = 0;         // angles used (two per observation)
   int iterations = 0;    // iterations shown
+  // Converged at the noise of the computation (NOISE names it): the largest correction
+  // of the last iteration, NOISERATIO times its standard deviation (0: converged by
+  // the corrections' bound, or not at all).
+  double noiseRatio = 0.0;
+  std::string noise;
   double rms = 0.0;      // arcseconds
   double T0 = 0.0;       // reference epoch (MJD) of ELEFIL's epoch line
   // Elements and the standard deviations sd (p, e, i, node, per, T; angles in degrees).

@@ -96,6 +96,14 @@ void KEPRV(double GM, int ISYS, double A, double E, double XI, double XNODE, dou
   fitkepRotate(ce, se, +1, vel, V);
 }
 
+double fitkepAngle0To2Pi(double x) {
+  double r = std::fmod(x, kTwoPi);
+  if (r < 0.0) r += kTwoPi;
+  // Half a unit of the seventh decimal of degrees below a full turn rounds to 360.
+  if (!(r < kTwoPi * (1.0 - 0.5e-7 / 360.0))) r = 0.0;
+  return r;
+}
+
 void RVKEP(double GM, int ISYS, const double Rin[3], const double Vin[3], double TOSC, double& A, double& E,
            double& XI, double& XNODE, double& PER, double& TPER) {
   double ce, se, R[3], V[3];

@@ -29,4 +29,9 @@ void KEPRV(double GM, int ISYS, double A, double E, double XI, double XNODE, dou
 void RVKEP(double GM, int ISYS, const double R[3], const double V[3], double TOSC, double& A, double& E,
            double& XI, double& XNODE, double& PER, double& TPER);
 
+// fitkepAngle0To2Pi: the angle X (radians) reduced to [0, 2 pi), as node and
+// perihelion are listed and written (seven decimals of degrees): a value that would be
+// written as 360.0000000 is 0.
+double fitkepAngle0To2Pi(double x);
+
 }  // namespace tl

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "inpfile.h"
-#include "lockfile.h"
-#include "menuconf.h"
-#include "scriptui.h"
+#include "base/lockfile.h"
+#include "base/scriptui.h"
+#include "model/inpfile.h"
+#include "model/menuconf.h"
 
 namespace tlfuzz {
 

@@ -1,9 +1,9 @@
 // main() of the widget tests: per-user state of their own, a QApplication around GoogleTest
 // (headless unless a display or a platform is chosen by the environment) and the watchdog that
 // fails a test whose modal dialog nobody closes.
-#include "fileutil.h"
 #include "modalwatch.h"
 #include "userstate.h"
+#include "base/fileutil.h"
 
 #include <QApplication>
 

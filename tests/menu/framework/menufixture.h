@@ -1,12 +1,12 @@
 // Test fixture of the menu core: a fresh root directory with a menu file, the configuration
 // reset and read, messages recorded by a scripted user interface.
 #pragma once
-#include "fileutil.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "lockfile.h"
-#include "menuconf.h"
-#include "scriptui.h"
+#include "base/fileutil.h"
+#include "base/lockfile.h"
+#include "base/scriptui.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // Modal dialogs are answered with the helpers of modalwatch.h (whenShown).
 #pragma once
 #include "menufixture.h"
-#include "menufonts.h"
 #include "modalwatch.h"
+#include "widgets/menufonts.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,23 +1,23 @@
 // The parent package's menu on the framework window: menu bar and ids, handler and run
 // command, campaigns, the processing engine, CPU files, scripts, panel update and option
 // change, each with its failure cases.
-#include "canvas.h"
-#include "field.h"
-#include "fieldwidgets.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "lockfile.h"
-#include "mainwin.h"
-#include "menuvars.h"
 #include "paneltools.h"
 #include "parentmenu.h"
 #include "parentutil.h"
 #include "platform.h"
 #include "rpe.h"
-#include "selwin.h"
-#include "textwin.h"
 #include "widgetfixture.h"
-#include "widgetui.h"
+#include "base/lockfile.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuvars.h"
+#include "widgets/canvas.h"
+#include "widgets/field.h"
+#include "widgets/fieldwidgets.h"
+#include "widgets/selwin.h"
+#include "widgets/textwin.h"
+#include "widgets/widgetui.h"
+#include "windows/mainwin.h"
 
 #include <QAction>
 #include <QDir>

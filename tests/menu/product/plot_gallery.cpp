@@ -5,8 +5,8 @@
 //                                    (with the application font at PT points when given)
 #include "directplots.h"
 #include "graphwin.h"
-#include "menuconf.h"
 #include "plotquantities.h"
+#include "model/menuconf.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,13 +3,13 @@
 #pragma once
 #include "dlgimpl.h"
 #include "graphwin.h"
-#include "inpfile.h"
-#include "keyword.h"
-#include "lockfile.h"
-#include "menuconf.h"
 #include "modalwatch.h"
 #include "plotenv.h"
-#include "scriptui.h"
+#include "base/lockfile.h"
+#include "base/scriptui.h"
+#include "model/inpfile.h"
+#include "model/keyword.h"
+#include "model/menuconf.h"
 
 #include <QApplication>
 #include <QDir>

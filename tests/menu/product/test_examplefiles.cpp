@@ -4,15 +4,15 @@
 // as committed. The menu runs as `tl_menu .` started inside a copy of the root, so that the
 // named reference TL (written into ENVIRONMENT for the programs) is the relative root "." with
 // which examples/run.sh runs the programs.
-#include "canvas.h"
+#include "widgets/canvas.h"
 #include "layoutcheck.h"
-#include "menufonts.h"
-#include "panel.h"
-#include "inpfile.h"
+#include "widgets/menufonts.h"
+#include "model/panel.h"
+#include "model/inpfile.h"
 #include "productfixture.h"
 #include "checkedin.h"
 #include "testdata.h"
-#include "textwin.h"
+#include "widgets/textwin.h"
 #include "tl_mainwin.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The graph window: reading, curves, axes, legend, layout, zoom under synthetic mouse
 // events, logarithmic axes and printing.
 #include "graphwin.h"
-#include "menuconf.h"
 #include "plotenv.h"
-#include "scriptui.h"
+#include "base/scriptui.h"
+#include "model/menuconf.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,16 +1,16 @@
 // The product main window: menu bar captions and ids, the menu handler (Rerun bookkeeping,
 // run and browse commands, plots), the run command, restoring defaults, the about box and the
 // start-up with its root directory.
-#include "canvas.h"
-#include "datedial.h"
+#include "widgets/canvas.h"
+#include "widgets/datedial.h"
 #include "dlgimpl.h"
-#include "inpfile.h"
-#include "menuvars.h"
+#include "model/inpfile.h"
+#include "model/menuvars.h"
 #include "platform.h"
 #include "productfixture.h"
 #include "checkedin.h"
 #include "testdata.h"
-#include "textwin.h"
+#include "widgets/textwin.h"
 #include "tl_mainwin.h"
 
 #include <QComboBox>

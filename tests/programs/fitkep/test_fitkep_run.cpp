@@ -81,6 +81,109 @@ TEST_F(FitkepRun, AutomaticModeOn11234) {
   EXPECT_NE(file("elefil.dat").find(" A    ="), std::string::npos);
 }
 
+// Node and argument of perihelion as one turn, 0 to 360 degrees, in ELEFIL and the
+// listing, with and without perturbations: the fits of 2012 against the published
+// AstDyS orbit of (11234) (osculating at MJD 61000: node 112.54 deg, perihelion
+// 289.7 deg from its equinoctial elements; in the fourteen years between the node
+// regresses by some 0.2 deg and the perihelion of this near-circular orbit moves by
+// about a degree). The fit gave the perihelion as -69 deg before.
+TEST_F(FitkepRun, NodeAndPerihelionAsOneTurn) {
+  std::ifstream eq1(tltest::sharedDataFile("astrometry/11234.eq1"));
+  double a = 0, h = 0, k = 0, p = 0, q = 0;
+  for (std::string l; std::getline(eq1, l);)
+    if (l.rfind(" EQU", 0) == 0) std::istringstream(l.substr(4)) >> a >> h >> k >> p >> q;
+  if (a == 0) GTEST_SKIP() << "published orbit absent";
+  const double node = std::fmod(std::atan2(p, q) * 180 / M_PI + 360, 360);
+  const double per = std::fmod(std::atan2(h, k) * 180 / M_PI - node + 720, 360);
+  for (const char* imprv : {"1", "0"}) {
+    SCOPED_TRACE(std::string("AUTO_IMPRV ") + imprv);
+    fresh();
+    int status = -1;
+    if (!run({{"AUTO_IMPRV", imprv}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+    ASSERT_EQ(status, 0);
+    // The element file, and the listing (the program output is the console here).
+    for (const std::string& text : {file("elefil.dat"), console()}) {
+      double n = NAN, w = NAN;
+      for (const std::string& l : tltest::splitLines(text)) {
+        if (l.rfind(" NODE =", 0) == 0) n = std::stod(l.substr(7, 20));
+        if (l.rfind(" PER  =", 0) == 0) w = std::stod(l.substr(7, 20));
+      }
+      EXPECT_GE(n, 0.0);
+      EXPECT_LT(n, 360.0);
+      EXPECT_GE(w, 0.0);
+      EXPECT_LT(w, 360.0);
+      EXPECT_NEAR(n, node, 0.5);
+      EXPECT_NEAR(w, per, 2.0);
+      std::printf("AUTO_IMPRV %s: NODE %.4f (AstDyS %.4f), PER %.4f (AstDyS %.4f)\n", imprv, n, node, w, per);
+    }
+  }
+}
+
+// The station list of the (11234) arc's observatories (703, 704, F51, G96; the published
+// list's values) in the layouts users keep: the published columns with six decimals;
+// (A3,1X,F8.4,1X,F7.5,1X,F7.5) with the name from column 30; the same numbers with the
+// name from column 31 (the example's GEN/FITKEP.STA, the tool's layout); and the fields
+// separated by tabs.  The three lists of five decimals give one fit, byte for byte; the
+// six decimals move the observatories by up to 30 m, and the fit by far less than its
+// deviations.
+TEST_F(FitkepRun, StationListLayoutsGiveOneFit) {
+  std::ifstream codes(tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat"));
+  std::string published = "Code  Long.   cos      sin    Name\n", parts = "Code  Long.    cos     sin    Name\n",
+              tool = parts, tabs = "Code\tLong.\tcos\tsin\tName\n";
+  int found = 0;
+  for (std::string l; std::getline(codes, l);) {
+    const std::string code = l.substr(0, 3);
+    if (code != "703" && code != "704" && code != "F51" && code != "G96") continue;
+    ++found;
+    published += l + "\n";
+    const double lon = std::stod(l.substr(3, 10)), c = std::stod(l.substr(13, 8)), sn = std::stod(l.substr(21, 9));
+    const std::string name = l.substr(30);
+    char b[3][160];
+    std::snprintf(b[0], sizeof b[0], "%s %8.4f %7.5f %7.5f %s\n", code.c_str(), lon, c, sn, name.c_str());
+    std::snprintf(b[1], sizeof b[1], "%s %8.4f %7.5f %7.5f  %s\n", code.c_str(), lon, c, sn, name.c_str());
+    std::snprintf(b[2], sizeof b[2], "%s\t%.4f\t%.5f\t%.5f\t%s\n", code.c_str(), lon, c, sn, name.c_str());
+    parts += b[0], tool += b[1], tabs += b[2];
+  }
+  if (found != 4) GTEST_SKIP() << "published list absent";
+  struct Variant {
+    const char* what;
+    std::string text;
+  };
+  const Variant variants[] = {{"tool layout, name from column 31", tool},
+                              {"(A3,1X,F8.4,1X,F7.5,1X,F7.5), name from column 30", parts},
+                              {"fields separated by tabs", tabs},
+                              {"published columns, six decimals", published}};
+  std::string reference[2];
+  double elements[2][7] = {};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.what);
+    fresh();
+    writeFile("list.sta", v.text);
+    int status = -1;
+    if (!run({{"STACOO", "${D}/list.sta"}}, "", status)) GTEST_SKIP() << "reference data or tool absent";
+    ASSERT_EQ(status, 0) << console().substr(console().size() > 2000 ? console().size() - 2000 : 0);
+    EXPECT_EQ(console().find(" OBSERVATIONS LEFT OUT"), std::string::npos);
+    const std::string result[2] = {file("elefil.dat"), file("residu.dat")};
+    double e[7] = {};
+    int n = 0;
+    for (const std::string& l : tltest::splitLines(result[0]))
+      if (l.size() > 27 && l[6] == '=' && n < 7) e[n++] = std::stod(l.substr(7, 20));
+    ASSERT_EQ(n, 7) << result[0];
+    if (&v == &variants[0]) {
+      reference[0] = result[0], reference[1] = result[1];
+      std::copy(e, e + 7, elements[0]);
+    } else if (&v != &variants[3]) {
+      EXPECT_EQ(result[0], reference[0]);
+      EXPECT_EQ(result[1], reference[1]);
+    } else {
+      // P, A, E, I, NODE, PER, TPER: within 1e-6 of their values (AU, degrees, days).
+      for (int k = 0; k < 7; ++k) EXPECT_NEAR(e[k], elements[0][k], 1e-6) << k;
+      EXPECT_NEAR(lastRms(), 0.42, 0.005);
+    }
+    std::printf("%s: RMS %.3f\", A %.8f AU, NODE %.7f deg\n", v.what, lastRms(), e[1], e[4]);
+  }
+}
+
 // The dialogue: an illegal window, the window 1-30, the pair, the table defaults
 // and the root; the two-body improvement; marks 3-7, the un-mark stop; then the
 // improvement with perturbations without reset, a number outside the file asked
@@ -199,8 +302,10 @@ TEST_F(FitkepRun, AutomaticWindowOfThreeObservations) {
 
 // The circular first orbit from observations 1 and 30 with the default table, the
 // first root, and the two-body improvement with e and per free (the answers that once
-// ended the run on a hyperbola's Kepler equation): the improvement fails without that
-// message and the root list is offered again; the end of the input then ends the run.
+// ended the run on a hyperbola's Kepler equation): the ill-conditioned improvement never
+// ends on that message.  Either it fails and the root list is offered again, the end of
+// the input then ending the run, or it converges (with the observatories' published
+// digits it does, RMS 0.51") and the run ends normally.
 TEST_F(FitkepRun, CircularOrbitImprovementWithoutFixing) {
   int status = -1;
   if (!run({{"AUTO_MODE", "0"}, {"CIRC_THREE", "CIRCULAR_ORBIT"}}, "1 30\n1 30\n\n1\nn\n\n", status))
@@ -210,9 +315,14 @@ TEST_F(FitkepRun, CircularOrbitImprovementWithoutFixing) {
   EXPECT_EQ(c.find("FAILED SOLVING KEPLER EQUATION"), std::string::npos);
   const std::size_t first = c.find(" SELECT ROOT NUMBER");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(c.find(" SELECT ROOT NUMBER", first + 1), std::string::npos);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(c.find("Error from subroutine READ"), std::string::npos);
+  if (c.find(" SELECT ROOT NUMBER", first + 1) != std::string::npos) {
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(c.find("Error from subroutine READ"), std::string::npos);
+  } else {
+    EXPECT_EQ(status, 0) << c.substr(c.size() > 2000 ? c.size() - 2000 : 0);
+    EXPECT_GT(lastRms(), 0.0);
+    EXPECT_LT(lastRms(), 1.0);
+  }
 }
 
 // The improvement needs at least as many unmarked angles as it has parameters: all
@@ -236,7 +346,7 @@ TEST_F(FitkepRun, ImprovementOnTooFewObservationsRefused) {
     EXPECT_EQ(status, 0);
     const std::string c = console();
     const std::size_t refused =
-        c.find(" *** SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
+        c.find(" ### SR " + std::string(k.routine) + ": ORBIT IMPROVEMENT REFUSED: " + std::string(k.count));
     ASSERT_NE(refused, std::string::npos) << k.mark << c.substr(c.size() - 2000);
     EXPECT_NE(c.find("MARK OBSERVATION NUMBER", refused), std::string::npos);
     // One improvement listed; the files hold its result (window 1-30 used).

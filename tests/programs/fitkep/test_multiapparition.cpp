@@ -121,4 +121,123 @@ TEST_F(MultiApparition, Fit8467) {
   }
 }
 
+// A decade-long arc with all planets converges by its own test: (8467) 2016-2024 and
+// (33803) 2008-2024, a boundary-value first orbit on the first months and the
+// two-body improvement on them, then the improvement with perturbations on every
+// observation of the arc.  Its corrections stall at the integration's noise: from the
+// third or fourth iteration on they jump back and forth between two states by a few
+// hundredths of their standard deviations (with the tolerance 1e-12 by half of them,
+// with 1e-14 they fall to 1e-4 of them in three iterations: noise, not slow
+// convergence), and both arcs ended "UNSATISFACTORY CONVERGENCE" after 20 iterations
+// under the bound of 0.001 deviations alone.  Such a fit is converged and says how
+// far below its deviations the last corrections are.  Interactively (AUTO_MODE 0, an empty console) it asks nothing: the question
+// "PROCEED ANYWAY?" would end the empty input and the call with IRC 2.  With a limit
+// of two iterations the fit has not converged: the automatic mode's warning gives the
+// largest correction in units of its standard deviation.
+TEST_F(MultiApparition, DecadeArcConvergesByItsOwnTest) {
+  const std::string codes = tltest::sharedDataFile("astrometry/oorb_OBSCODE.dat");
+  const std::string etut = tltest::sharedDataFile("astrometry/oorb_ET-UT.dat");
+  const std::string de200 = std::string(TL_MODELS_DATA_DIR) + "/de200.eph";
+  if (codes.empty() || etut.empty() || !std::ifstream(de200)) GTEST_SKIP() << "reference data absent";
+  if (!tool("stations", codes, path("sta.dat")) || !tool("etut", etut, path("etut.dat"))) GTEST_SKIP();
+  struct Case {
+    const char* file;
+    int from, to;      // years of the arc
+    double window;     // days of the first orbit's window
+  };
+#ifdef TL_SANITIZED_BUILD
+  const Case cases[] = {{"astrometry/08467_outfit_full.obs", 2018, 2020, 60.0}};  // minutes for the decades here
+#else
+  const Case cases[] = {{"astrometry/08467_outfit_full.obs", 2016, 2024, 60.0},
+                        {"astrometry/33803_outfit_full.obs", 2008, 2024, 90.0}};
+#endif
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    const std::string source = tltest::sharedDataFile(k.file);
+    if (source.empty()) GTEST_SKIP() << "reference data absent: " << k.file;
+    std::ifstream in(source);
+    std::string arc;
+    for (std::string l; std::getline(in, l);) {
+      const int year = l.size() > 19 ? std::atoi(l.substr(15, 4).c_str()) : 0;
+      if (year >= k.from && year <= k.to) arc += l + "\n";
+    }
+    writeFile("arc.obs", arc);
+    fresh();
+    poleFile();
+    setKeys({{"OBSFIL", "${D}/arc.obs"}, {"STACOO", "${D}/sta.dat"}, {"ET-UT", "${D}/etut.dat"},
+             {"POLE", "${D}/pole.dat"}, {"JPLEPH", de200}, {"RESIDU", "${D}/residu.dat"},
+             {"ELEFIL", "${D}/elefil.dat"}});
+    tl::FitkepObservations obs;
+    int isys = 2, status = 0;
+    ASSERT_EQ(exitCode([&] { tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status); }), -1);
+    const int n = obs.NOBS;
+    int i2 = 0;
+    while (i2 + 1 < n && obs.T[i2 + 1] < obs.T[0] + k.window) ++i2;
+    ASSERT_GT(i2, 10);
+    for (int i = 0; i < n; ++i) obs.MARK[i] = i <= i2 ? ' ' : '*';
+    const int iobs[2] = {1, i2 + 1};
+    const double tref = obs.T[0];
+    double tosc, r0[3], v0[3], rms;
+    int nb, irc = 0;
+    std::vector<double> barg;
+    std::vector<std::array<double, 3>> bval;
+    tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, fktest::kGaussGM, kC, 1000, 1, 1, 0, tosc, r0, v0, rms, nb,
+               barg, bval, irc);
+    ASSERT_EQ(irc, 0);
+    double a, e, xi, node, per, tper, sigcap = 1.0;
+    int niter = 20;
+    tl::RVKEP(fktest::kGaussGM, 2, r0, v0, tosc, a, e, xi, node, per, tper);
+    const int autov[5] = {0, 0, 0, 0, 0};
+    tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 3, 1, autov, a, e, xi, node,
+               per, tper, rms, irc);
+    ASSERT_EQ(irc, 0);
+    tl::KEPRV(fktest::kGaussGM, 2, a, e, xi, node, per, tper, 0.0, r0, v0);
+    auto& pl = tl::fitkepPlanets();
+    pl.NPLA = 9;
+    for (int j = 0; j < 9; ++j) pl.PLALIST[j] = j + 1;
+    for (char& m : obs.MARK) m = ' ';
+    double r1[3] = {r0[0], r0[1], r0[2]}, v1[3] = {v0[0], v0[1], v0[2]};
+    // Two iterations only, automatic mode: not converged, and the warning says how far.
+    out_.str("");
+    niter = 2;
+    tl::BNIMPP(1, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 1, r1, v1, 0.0, e, xi, node,
+               per, tper, rms, irc);
+    EXPECT_EQ(irc, 0);
+    EXPECT_NE(console().find(" ### SR BNIMPP: NO CONVERGENCE AFTER   2 ITERATIONS"), std::string::npos);
+    const std::size_t largest = console().find(" TIMES ITS STANDARD DEVIATION");
+    ASSERT_NE(largest, std::string::npos) << console().substr(console().size() > 3000 ? console().size() - 3000 : 0);
+    EXPECT_NE(console().rfind("                LARGEST CORRECTION (", largest), std::string::npos);
+    // The whole limit, in the dialogue (nothing to read on the console).
+    out_.str("");
+    feed("");
+    niter = 20;
+    sigcap = 1.0;
+    tl::BNIMPP(1, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 0, r0, v0, 0.0, e, xi, node,
+               per, tper, rms, irc);
+    const std::string c = console();
+    EXPECT_EQ(irc, 0) << c.substr(c.size() > 3000 ? c.size() - 3000 : 0);
+    EXPECT_EQ(c.find("UNSATISFACTORY CONVERGENCE"), std::string::npos);
+    EXPECT_EQ(c.find("NO CONVERGENCE"), std::string::npos);
+    const std::size_t it = c.find(" # ITERATIONS  =");
+    ASSERT_NE(it, std::string::npos);
+    const int iterations = std::atoi(c.substr(it + 16, 4).c_str());
+    EXPECT_LE(iterations, 20);
+    // Converged by the bound of the corrections, or at the noise with corrections far
+    // below the deviations (as the listing says).
+    const std::size_t noise = c.find(" CONVERGED AT THE NOISE OF THE NUMERICAL INTEGRATION:", it);
+    double ratio = 0.0;
+    if (noise != std::string::npos) {
+      const std::size_t at = c.find("(AT MOST ", noise);
+      ASSERT_NE(at, std::string::npos);
+      ratio = std::atof(c.substr(at + 9, 12).c_str());
+      EXPECT_GT(ratio, 0.0);
+      EXPECT_LE(ratio, 0.1);
+    }
+    std::printf("%s %d-%d: %d observations, RMS %.3f\", %d iterations, last corrections %s %.3f deviations\n",
+                k.file, k.from, k.to, n, rms, iterations, noise == std::string::npos ? "within" : "at the noise,",
+                noise == std::string::npos ? 0.001 : ratio);
+    EXPECT_LT(rms, 0.8);  // CCD positions, planets from mean elements
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <cstring>
 #include <cstdio>
 
@@ -428,6 +429,89 @@ TEST_F(ObsRead, NoiseFreeArcAcrossALeapSecond) {
     EXPECT_GT(rmsNoLeap, 0.02);
   }
 #endif
+}
+
+// An MPC file's layout is decided by its first record, not by its first line: the
+// (11234) file with a leading blank line, a comment, each header line of an MPC
+// submission, and all of them together, gives the observations of the file without
+// them (the lines skipped with a warning each, blank lines without one); so does the
+// (8467) file of 4,635 records behind a submission header (it was read as the old
+// layout: "TOO MANY UNREADABLE RECORDS").  A record commented out with '#' in
+// column 1 (its 80 columns otherwise whole) is no observation, anywhere in the file.
+TEST_F(ObsRead, LeadingLinesBeforeTheFirstMpcRecord) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* before;
+    int warnings;  // lines before the first record that are skipped with a warning
+  };
+  const Case cases[] = {
+      {"blank line", "11234_2012-02-20_75d.mpc", "\n", 0},
+      {"two blank lines, one of blanks", "11234_2012-02-20_75d.mpc", "\n        \n", 0},
+      {"comment", "11234_2012-02-20_75d.mpc", "# (11234) from AstDyS\n", 1},
+      {"COD", "11234_2012-02-20_75d.mpc", "COD 704\n", 1},
+      {"OBS", "11234_2012-02-20_75d.mpc", "OBS J. Smith, A. Jones\n", 1},
+      {"submission header", "11234_2012-02-20_75d.mpc",
+       "COD 704\nCON J. Smith, Observatory, Street, Town [smith@example.org]\nOBS J. Smith\nMEA A. Jones\n"
+       "TEL 0.5-m f/2.0 reflector + CCD\nACK Batch 1\nAC2 smith@example.org\nCOM Long. 106 39 34 W\n"
+       "NET Gaia-DR2\nBND G\nNUM 47\n\n",
+       11},
+      {"(8467) behind a header", "08467_outfit_full.obs", "COD 703\nOBS A. B. Observer\n\n", 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string source = tltest::sharedDataFile(std::string("astrometry/") + k.source);
+    // The JPL file covers 1990-2040: (8467)'s records of 1978 on take the analytical Sun.
+    const bool jpl = k.source[0] == '1';
+    if (source.empty() || !setUpRun(std::string("${A}/") + k.source, jpl)) GTEST_SKIP() << "reference data absent";
+    fresh();
+    ASSERT_TRUE(setUpRun(std::string("${A}/") + k.source, jpl));
+    tl::FitkepObservations clean, variant;
+    int isys = 2, status = -1;
+    ASSERT_EQ(exitCode([&] { tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, clean, status); }), -1);
+    const std::string cleanListing = console();
+    std::ifstream in(source);
+    std::stringstream text;
+    text << k.before << in.rdbuf();
+    writeFile("variant.obs", text.str());
+    fresh();
+    ASSERT_TRUE(setUpRun("${D}/variant.obs", jpl));
+    const int rc = exitCode([&] { tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, variant, status); });
+    const std::string c = console();
+    ASSERT_EQ(rc, -1) << c.substr(0, 3000);
+    ASSERT_EQ(variant.NOBS, clean.NOBS);
+    EXPECT_EQ(variant.TITLE, clean.TITLE);
+    for (int i = 0; i < clean.NOBS; ++i) {
+      ASSERT_EQ(variant.T[i], clean.T[i]) << i;
+      ASSERT_EQ(variant.RADE[i], clean.RADE[i]) << i;
+      ASSERT_EQ(variant.OBSPOS[i], clean.OBSPOS[i]) << i;
+    }
+    int warned = 0;
+    for (std::size_t at = c.find(" ### SR RDMPC: "); at != std::string::npos; at = c.find(" ### SR RDMPC: ", at + 1))
+      ++warned;
+    int before = 0;
+    for (std::size_t at = cleanListing.find(" ### SR RDMPC: "); at != std::string::npos;
+         at = cleanListing.find(" ### SR RDMPC: ", at + 1))
+      ++before;
+    // Each warning is written on the message file, the program output and the console,
+    // which are one stream here.
+    EXPECT_EQ(warned - before, k.warnings) << c.substr(0, 3000);
+    EXPECT_EQ(c.find("TOO MANY UNREADABLE RECORDS"), std::string::npos);
+  }
+  // A record commented out: '#' in column 1 of the 47 records' second.
+  fresh();
+  ASSERT_TRUE(setUpRun("${D}/variant.obs"));
+  std::ifstream in(tltest::sharedDataFile("astrometry/11234_2012-02-20_75d.mpc"));
+  std::string text, line;
+  for (int n = 1; std::getline(in, line); ++n) text += (n == 2 ? "#" + line.substr(1) : line) + "\n";
+  writeFile("variant.obs", text);
+  tl::FitkepObservations obs;
+  int isys = 2, status = -1;
+  ASSERT_EQ(exitCode([&] { tl::BNGOBS(1, tl::FITKEP_MAXOBS, isys, 0, 1, obs, status); }), -1);
+  EXPECT_EQ(obs.NOBS, 46);
+  const std::string c = console();
+  EXPECT_NE(c.find(" ### SR RDMPC: COMMENT LINE ('#') SKIPPED, NO OBSERVATION"), std::string::npos) << c;
+  EXPECT_NE(c.find("LINE      : 2"), std::string::npos);
 }
 
 // A UTC epoch from 1972 outside the pole file's records is refused naming POLE and why.

@@ -2,6 +2,7 @@
 // the CCD-software station file (GSTACCD) and the station-list tool.
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "fitkepfixture.h"
 #include "fmt.h"
@@ -60,9 +61,9 @@ TEST_F(Stations, FiveObservatoriesAgainstErfa) {
   std::ifstream in(list);
   std::string line;
   while (std::getline(in, line)) {
-    double lon, c, s;
-    if (line.size() > 28 && tl::fmt::read("(4X,F8.4,1X,F7.5,1X,F7.5)", line, {&lon, &c, &s}) == 0)
-      table[line.substr(0, 3)] = {lon, c, s};
+    // The published columns, every digit: longitude 4-13, rho cos phi' 14-21, rho sin phi' 22-30.
+    if (line.size() >= 30 && line.compare(0, 4, "Code") != 0 && line.substr(13, 8).find_first_not_of(' ') != std::string::npos)
+      table[line.substr(0, 3)] = {std::stod(line.substr(3, 10)), std::stod(line.substr(13, 8)), std::stod(line.substr(21, 9))};
   }
   const double tut = 55977.39239;  // 2012-02-20 09:25 UTC, taken as UT1
   double worst = 0.0;
@@ -190,6 +191,25 @@ TEST_F(Stations, DamagedObservatoryRecords) {
       {"F51 403.7441 0.93624 +0.33725 longitude", "LONGITUDE EAST (COLUMNS 4-13): OUTSIDE 0 TO 360 DEGREES", 0},
       {"F51 203.7441 9.93624 +0.33725 rho", "RHO COS PHI', RHO SIN PHI': NOT A PLACE ON THE EARTH", 0},
       {"F51 203.7441 0.93624x+0.33725 stray", "RHO COS PHI' (COLUMNS 14-21): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      // (A3,1X,F8.4,1X,F7.5,1X,F7.5) with the name after it: the name from column 30.
+      {"703 249.2674 0.84532 0.53321 Catalina Sky Survey", "", 0.53321},
+      {"051  18.4776 0.83180 -.55331 Cape, southern", "", -0.55331},
+      {"703 249.2674 0.84532 0.53321 2nd telescope (a digit first)", "", 0.53321},
+      // ... but a number not as (F7.5) writes it, before a blank and a letter, is damaged.
+      {"703 249.2674 0.84532 0.5332  Catalina", "RHO SIN PHI' (COLUMNS 22-30): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      {"703 249.2674 0.84532  0.5332 Catalina", "RHO SIN PHI' (COLUMNS 22-30): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      {"703 249.2674 0.84532 0.53 21 Catalina", "RHO SIN PHI' (COLUMNS 22-30): NOT A NUMBER WITH ITS DECIMAL POINT", 0},
+      // Tabs between the fields (the columns depend on the tab stops), or before the name.
+      {"703\t249.2674\t0.84532\t0.53321\tCatalina Sky Survey", "", 0.53321},
+      {"004\t1.4625\t0.72520\t+0.68627\tToulouse", "", 0.68627},
+      {"703 249.2674 0.84532 0.53321\tCatalina", "", 0.53321},
+      {"G96 249.211280.845111+0.533614\tMt. Lemmon Survey", "", 0.533614},
+      {"703\t249.2674\t0.84532\t0.5332x\tCatalina",
+       "RHO SIN PHI' (FOURTH FIELD, SEPARATED BY TABS): NOT A NUMBER WITH ITS DECIMAL POINT: \"0.5332x\"", 0},
+      {"703\t249.2674\t0.84532\t53321\tCatalina",
+       "RHO SIN PHI' (FOURTH FIELD, SEPARATED BY TABS): NOT A NUMBER WITH ITS DECIMAL POINT: \"53321\"", 0},
+      {"7034\t249.2674\t0.84532\t0.53321\tCatalina",
+       "CODE (FIRST FIELD, SEPARATED BY TABS): LONGER THAN 3 CHARACTERS: \"7034\"", 0},
   };
   for (const Case& k : cases) {
     tl::beostaState().reset();
@@ -201,7 +221,9 @@ TEST_F(Stations, DamagedObservatoryRecords) {
     std::string code = "000";
     double x[3];
     if (*k.field == '\0') {
-      ASSERT_EQ(tl::BEOSTA(2, code, 55977.4, x, 1), 0) << k.record << console();
+      int found = -1;
+      ASSERT_EQ(exitCode([&] { found = tl::BEOSTA(2, code, 55977.4, x, 1); }), -1) << k.record << console();
+      ASSERT_EQ(found, 0) << k.record << console();
       EXPECT_EQ(tl::beostaState().stations.back().c2, k.sin) << k.record;
     } else {
       EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x, 1); }), 2) << k.record;
@@ -210,6 +232,11 @@ TEST_F(Stations, DamagedObservatoryRecords) {
                                "                FIELD     : " + std::string(k.field)),
                 std::string::npos)
           << k.record << console();
+      // The layout the minor-planet mode expects, after the place.
+      EXPECT_NE(console().find("                LAYOUT    : LIST OF OBSERVATORY CODES (HEADER \"Code\"): CODE 1-3, "
+                               "EAST LONGITUDE (DEG) 4-13, RHO COS PHI'\n"),
+                std::string::npos)
+          << console();
     }
   }
 }
@@ -354,7 +381,59 @@ TEST_F(Stations, CcdStationFile) {
   EXPECT_EQ(irc, 0);
   EXPECT_DOUBLE_EQ(x[0], 4327000.0);
   EXPECT_EQ(exitCode([&] { tl::GSTACCD("NOWHERE", number, x, irc); }), 2);
-  EXPECT_NE(console().find(" *** SR GSTACCD: Error reading"), std::string::npos);
+  EXPECT_NE(console().find(" *** SR GSTACCD: Error reading " + path("ccd.dat") + "\n                Return Code: -1\n"
+                           "                KEYWORD   : STACOO\n                FILE NAME : " + path("ccd.dat") +
+                           "\n                LINE      : 12\n                FIELD     : STATION \"NOWHERE\" (IDENTIFIER, "
+                           "FIRST 15 CHARACTERS): NOT IN THE FILE'S 2 BLOCKS (\"ZIMMERWALD\", \"BERN\")"),
+            std::string::npos)
+      << console();
+  // Every refusal names the file, the line, the field and the layout CCD_MODE 1 expects:
+  // the example's list of observatory codes named by mistake, damaged values, a block
+  // cut short.
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* field;  // the FIELD line's start
+    int line;
+  };
+  const std::string zim = blk(1, "ZIMMERWALD", "    4331283.5570   567549.8750  4633140.3510");
+  // A block of BERN whose number line is NUMBER as written.
+  auto raw = [](const std::string& number) {
+    return "\\begin{Station_coordinate}\nx\n" + number +
+           "\n{BERN}\n{    4327000.0000   566000.0000  4637000.0000}\n{       46.87722      7.46528    939.5}\n";
+  };
+  std::ifstream example(tltest::sourceDir() + "/examples/root/GEN/FITKEP.STA");
+  std::stringstream list;
+  list << example.rdbuf();
+  const Case cases[] = {
+      {"the example's list of observatory codes", list.str(),
+       "STATION \"BERN\" (IDENTIFIER, FIRST 15 CHARACTERS): NO STATION BLOCK; THE FILE BEGINS WITH \"Code\": A MINOR "
+       "PLANET'S LIST OF OBSERVATORY CODES, NOT THE CCD SOFTWARE'S STATIONS",
+       5},
+      {"no block", "stations\n", "STATION \"BERN\" (IDENTIFIER, FIRST 15 CHARACTERS): NO STATION BLOCK (NO LINE", 1},
+      {"X without its decimal point", zim + blk(2, "BERN", "      4327000000   566000.0000  4637000.0000"),
+       "X Y Z (THIRD VALUE OF THE BLOCK): NOT READ AS (F16.4,1X,F13.4,1X,F13.4): \"      4327000000", 11},
+      {"Y blank", zim + blk(2, "BERN", "    4327000.0000                4637000.0000"),
+       "X Y Z (THIRD VALUE OF THE BLOCK): NOT READ AS", 11},
+      {"a number of letters", zim + raw("{x}"), "STATION NUMBER (FIRST VALUE OF THE BLOCK): NOT READ AS (I5)", 9},
+      {"no braces", zim + raw("2"), "STATION NUMBER (FIRST VALUE OF THE BLOCK): NO VALUE BETWEEN { AND }", 9},
+      {"cut short", zim + "\\begin{Station_coordinate}\nx\n{2}\n",
+       "BLOCK \\begin{Station_coordinate} CUT SHORT BY THE END OF THE FILE", 9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    writeFile("ccd.dat", k.file);
+    out_.str("");
+    EXPECT_EQ(exitCode([&] { tl::GSTACCD("BERN            ", number, x, irc); }), 2);
+    const std::string c = console();
+    EXPECT_NE(c.find("                FILE NAME : " + path("ccd.dat") + "\n                LINE      : " +
+                     std::to_string(k.line) + "\n                FIELD     : " + k.field),
+              std::string::npos)
+        << c;
+    EXPECT_NE(c.find("                LAYOUT    : CCD_MODE 1: STATION FILE OF THE CCD SOFTWARE, ONE BLOCK PER STATION"),
+              std::string::npos)
+        << c;
+  }
 }
 
 }  // namespace

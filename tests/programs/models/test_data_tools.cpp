@@ -382,6 +382,22 @@ TEST_F(DataTools, Fes2otidesRefusesDamagedTablesAndConvertsVariants) {
 
 // ---------------------------------------------------------------- pole files
 
+// The IERS leap-second table (Leap_Second.dat) up to 2009, and its leap seconds of 2012,
+// 2015 and 2017.
+const std::string kLeapTo2009 =
+    "#  MJD        Date        TAI-UTC (s)\n"
+    "    41317.0    1  1 1972       10\n    41499.0    1  7 1972       11\n    41683.0    1  1 1973       12\n"
+    "    42048.0    1  1 1974       13\n    42413.0    1  1 1975       14\n    42778.0    1  1 1976       15\n"
+    "    43144.0    1  1 1977       16\n    43509.0    1  1 1978       17\n    43874.0    1  1 1979       18\n"
+    "    44239.0    1  1 1980       19\n    44786.0    1  7 1981       20\n    45151.0    1  7 1982       21\n"
+    "    45516.0    1  7 1983       22\n    46247.0    1  7 1985       23\n    47161.0    1  1 1988       24\n"
+    "    47892.0    1  1 1990       25\n    48257.0    1  1 1991       26\n    48804.0    1  7 1992       27\n"
+    "    49169.0    1  7 1993       28\n    49534.0    1  7 1994       29\n    50083.0    1  1 1996       30\n"
+    "    50630.0    1  7 1997       31\n    51179.0    1  1 1999       32\n    53736.0    1  1 2006       33\n"
+    "    54832.0    1  1 2009       34\n";
+const std::string kLeapTo2017 = kLeapTo2009 +
+    "    56109.0    1  7 2012       35\n    57204.0    1  7 2015       36\n    57754.0    1  1 2017       37\n";
+
 // make_pole.py on IERS C04 series with a leap-second table: the table is checked
 // against the UT1-UTC jumps of the series (2012 from the shared data, 2016-2017 from
 // astropy's C04 copy), damaged series are refused, a thinned series converts to the
@@ -498,17 +514,7 @@ TEST_F(DataTools, MakePoleChecksTheLeapSecondsAgainstTheSeries) {
 TEST_F(DataTools, MakePoleRefusesASeriesJumpingWithoutALeapSecond) {
   const std::string c04 = tltest::sharedDataFile("eop/orekit_eopc04.12");
   if (c04.empty()) GTEST_SKIP() << "reference data absent: eop/orekit_eopc04.12";
-  const std::string table =
-      "#  MJD        Date        TAI-UTC (s)\n"
-      "    41317.0    1  1 1972       10\n    41499.0    1  7 1972       11\n    41683.0    1  1 1973       12\n"
-      "    42048.0    1  1 1974       13\n    42413.0    1  1 1975       14\n    42778.0    1  1 1976       15\n"
-      "    43144.0    1  1 1977       16\n    43509.0    1  1 1978       17\n    43874.0    1  1 1979       18\n"
-      "    44239.0    1  1 1980       19\n    44786.0    1  7 1981       20\n    45151.0    1  7 1982       21\n"
-      "    45516.0    1  7 1983       22\n    46247.0    1  7 1985       23\n    47161.0    1  1 1988       24\n"
-      "    47892.0    1  1 1990       25\n    48257.0    1  1 1991       26\n    48804.0    1  7 1992       27\n"
-      "    49169.0    1  7 1993       28\n    49534.0    1  7 1994       29\n    50083.0    1  1 1996       30\n"
-      "    50630.0    1  7 1997       31\n    51179.0    1  1 1999       32\n    53736.0    1  1 2006       33\n"
-      "    54832.0    1  1 2009       34\n";
+  const std::string table = kLeapTo2009;
   write("leap2009.dat", table);
   write("leap2012.dat", table + "    56109.0    1  7 2012       35\n");
   Result r = run("make_pole.py", "pole.dat --c04 " + c04 + " --leap leap2009.dat", "pole.dat");
@@ -519,6 +525,201 @@ TEST_F(DataTools, MakePoleRefusesASeriesJumpingWithoutALeapSecond) {
   r = run("make_pole.py", "pole.dat --c04 " + c04 + " --leap leap2012.dat", "pole.dat");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_NE(r.text.find("2012  7  1  0  0"), std::string::npos);
+}
+
+
+// The records of a pole file (its lines after the six header lines).
+Lines poleRecords(const std::string& text) {
+  const Lines l = split(text);
+  return l.size() > 6 ? Lines(l.begin() + 6, l.end()) : Lines();
+}
+
+// make_pole.py on the IERS finals series (the shared finals.all, IAU 2000): its records
+// across the leap second of 2017 against the finals columns themselves and against the
+// C04 series of the same days; variants of the file give the same records; damaged
+// files are refused naming the file and the line; predictions are marked; a file of
+// the other series is told as such.
+TEST_F(DataTools, MakePoleReadsTheIersFinalsSeries) {
+  TL_SHARED_FILE_OR_SKIP(finals, "eop/finals.all.iau2000.txt");
+  const Lines all = split(tltest::readFile(finals));
+  auto mjdOf = [](const std::string& rec) { return rec.size() > 15 ? std::atof(rec.substr(7, 8).c_str()) : 0.0; };
+  Lines span, tail;
+  std::size_t firstPredicted = 0;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const double mjd = mjdOf(all[k]);
+    if (mjd >= 57662 && mjd <= 57843) span.push_back(all[k]);
+    if (!firstPredicted && all[k].size() > 16 && all[k][16] == 'P') firstPredicted = k;
+  }
+  ASSERT_EQ(span.size(), 182u);
+  ASSERT_GT(firstPredicted, 30u);
+  tail.assign(all.begin() + static_cast<long>(firstPredicted) - 30, all.end());  // to the records without values
+  write("leap.dat", kLeapTo2017);
+  write("fin.dat", join(span));
+  const Result ref = run("make_pole.py", "pole.dat --finals fin.dat --leap leap.dat", "pole.dat");
+  ASSERT_EQ(ref.rc, 0) << ref.err;
+  const Lines recs = poleRecords(ref.text);
+  ASSERT_EQ(recs.size(), span.size());
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    SCOPED_TRACE(recs[k]);
+    // x, y and UT1-UTC are the finals' Bulletin A columns, rounded to the pole file's decimals.
+    EXPECT_NEAR(std::atof(recs[k].substr(17, 8).c_str()), std::atof(span[k].substr(18, 9).c_str()), 5.01e-6);
+    EXPECT_NEAR(std::atof(recs[k].substr(26, 8).c_str()), std::atof(span[k].substr(37, 9).c_str()), 5.01e-6);
+    EXPECT_NEAR(std::atof(recs[k].substr(35, 9).c_str()), std::atof(span[k].substr(58, 10).c_str()), 5.01e-7);
+    EXPECT_EQ(recs[k].substr(50, 3), "FIN");
+  }
+  // GPS-UTC 17 s to the last day of 2016, 18 s from 2017-01-01 on.
+  EXPECT_NE(ref.text.find("2016 12 31  0  0"), std::string::npos);
+  for (const std::string& r : recs) EXPECT_EQ(r.substr(46, 3), r.compare(0, 4, "2016") == 0 ? "17." : "18.") << r;
+  // The same days of the C04 series (astropy's copy), an independent product of the IERS:
+  // within 1 mas and 0.1 ms.
+  const std::string c04 = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now";
+  if (fs::exists(c04)) {
+    const Result r = run("make_pole.py", "c04pole.dat --c04 " + c04 + " --leap leap.dat --start 57662 --end 57843",
+                         "c04pole.dat");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const Lines other = poleRecords(r.text);
+    ASSERT_EQ(other.size(), recs.size());
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      ASSERT_EQ(other[k].substr(0, 16), recs[k].substr(0, 16));
+      EXPECT_NEAR(std::atof(other[k].substr(17, 8).c_str()), std::atof(recs[k].substr(17, 8).c_str()), 1e-3);
+      EXPECT_NEAR(std::atof(other[k].substr(26, 8).c_str()), std::atof(recs[k].substr(26, 8).c_str()), 1e-3);
+      EXPECT_NEAR(std::atof(other[k].substr(35, 9).c_str()), std::atof(recs[k].substr(35, 9).c_str()), 1e-4);
+      EXPECT_EQ(other[k].substr(46, 3), recs[k].substr(46, 3));
+    }
+  }
+
+  // Variants read as the clean file; damaged files refused naming the file and the line.
+  auto with = [&](const std::function<void(Lines&)>& change) {
+    Lines l = span;
+    change(l);
+    return join(l);
+  };
+  struct FinalsCase {
+    const char* what;
+    std::string text;
+    std::string refusal;  // "": the clean file's records
+    int line;             // the line the refusal names (0: none)
+  } cases[] = {
+      {"CR LF line ends", join(span, "\r\n"), "", 0},
+      {"a byte-order mark", "\xEF\xBB\xBF" + join(span), "", 0},
+      {"trailing blanks taken off", with([](Lines& l) { for (auto& x : l) x.erase(x.find_last_not_of(' ') + 1); }), "", 0},
+      {"blank lines at the end", join(span) + "\n\n", "", 0},
+      {"a flag neither I nor P", with([](Lines& l) { l[9][16] = 'X'; }), "flag 'X' in column 17", 10},
+      {"x not a number", with([](Lines& l) { l[19].replace(18, 9, "      NaN"); }), "x (columns 19-27)", 20},
+      {"a record cut inside UT1-UTC", with([](Lines& l) { l[29].resize(63); }), "error of UT1-UTC (columns 69-78)", 30},
+      {"a record cut inside x", with([](Lines& l) { l[31].resize(24); }), "error of x (columns 28-36)", 32},
+      {"an MJD not the date's", with([&](Lines& l) {
+         char mjd[16];
+         std::snprintf(mjd, sizeof mjd, "%8.2f", mjdOf(l[39]) + 1.0);
+         l[39].replace(7, 8, mjd);
+       }), "is not the epoch", 40},
+      {"a repeated record", with([](Lines& l) { l.insert(l.begin() + 50, l[49]); }), "(repeated)", 51},
+      {"a tab among the columns", with([](Lines& l) { l[59][15] = '\t'; }), "no finals record", 60},
+      {"text beyond column 185", with([](Lines& l) { l[69] = l[69].substr(0, 185) + "  12"; }), "beyond column 185", 70},
+      {"a record without values among records with them",
+       with([](Lines& l) { l[79] = l[79].substr(0, 16); }), "after the record without them on line 80", 81},
+      {"a Bulletin B value damaged", with([](Lines& l) { l[89].replace(136, 3, "x.y"); }), "Bulletin B x", 90},
+  };
+  for (const FinalsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("case.dat", c.text);
+    const Result r = run("make_pole.py", "pole.dat --finals case.dat --leap leap.dat", "pole.dat");
+    if (c.refusal.empty()) {
+      ASSERT_EQ(r.rc, 0) << r.err;
+      EXPECT_EQ(poleRecords(r.text), recs);
+      continue;
+    }
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("case.dat, line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
+    EXPECT_EQ(split(r.err).size(), 1u) << "one line: " << r.err;
+    EXPECT_FALSE(r.made);
+    EXPECT_FALSE(r.leftovers);
+  }
+  // The series against a table without the leap second of 2017: refused naming both.
+  write("leap2015.dat", kLeapTo2009 + "    56109.0    1  7 2012       35\n    57204.0    1  7 2015       36\n");
+  Result r = run("make_pole.py", "pole.dat --finals fin.dat --leap leap2015.dat", "pole.dat");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("fin.dat, line 93: UT1-UTC jumps by +0.99"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("leap2015.dat has no leap second"), std::string::npos) << r.err;
+
+  // The end of the file: observed and predicted records, then the dates without values.
+  write("tail.dat", join(tail));
+  r = run("make_pole.py", "pole.dat --finals tail.dat --leap leap.dat", "pole.dat");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::size_t predicted = 0, withValues = 0;
+  for (const std::string& x : tail) {
+    if (x.size() > 16 && (x[16] == 'P' || x[57] == 'P')) ++predicted;
+    if (x.size() > 16 && x[16] != ' ') ++withValues;
+  }
+  const Lines tailRecs = poleRecords(r.text);
+  ASSERT_EQ(tailRecs.size(), withValues);
+  EXPECT_LT(withValues, tail.size()) << "the file's dates without values are passed over";
+  std::size_t marked = 0;
+  for (std::size_t k = 0; k < tailRecs.size(); ++k) {
+    const bool p = tail[k][16] == 'P' || tail[k][57] == 'P';
+    EXPECT_EQ(tailRecs[k].substr(50, 3), p ? "PRD" : "FIN") << tailRecs[k];
+    marked += p;
+  }
+  EXPECT_EQ(marked, predicted);
+  EXPECT_NE(r.out.find("predicted (remark PRD)"), std::string::npos) << r.out;
+  EXPECT_NE(r.text.find("REM PRD: PREDICTED"), std::string::npos);
+
+  // A C04 series that ends within the finals span is extended by the finals after its
+  // last epoch.
+  if (fs::exists(c04)) {
+    Lines head, part;
+    for (const std::string& x : split(tltest::readFile(c04))) {
+      int y = 0, mjd = 0;
+      if (std::sscanf(x.c_str(), "%d %*d %*d %d", &y, &mjd) == 2 && y > 1900) {
+        if (mjd >= 57662 && mjd <= 57750) part.push_back(x);
+      } else if (part.empty()) {
+        head.push_back(x);
+      }
+    }
+    head.insert(head.end(), part.begin(), part.end());
+    write("c04part.dat", join(head));
+    r = run("make_pole.py", "pole.dat --c04 c04part.dat --finals fin.dat --leap leap.dat", "pole.dat");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const Lines both = poleRecords(r.text);
+    ASSERT_EQ(both.size(), recs.size());
+    for (std::size_t k = 0; k < both.size(); ++k) {
+      EXPECT_EQ(both[k].substr(50, 3), k < part.size() ? "C04" : "FIN") << both[k];
+      if (k >= part.size()) EXPECT_EQ(both[k], recs[k]);
+    }
+  }
+
+  // A file of one series named as the other, and a file of neither, are told as such.
+  write("words.dat", "a file of words\nand more words\n");
+  struct Named {
+    std::string args, refusal;
+  } named[] = {
+      {"--c04 fin.dat", "fin.dat is not a C04 series: line 1 is a record of the IERS finals series (give that file with --finals)"},
+      {"--c04 words.dat", "words.dat is not a C04 series: no line is a record of either C04 layout"},
+      {"--finals words.dat", "words.dat is not an IERS finals series: line 1 is no finals record"},
+  };
+  for (const Named& n : named) {
+    r = run("make_pole.py", "pole.dat " + n.args + " --leap leap.dat", "pole.dat");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find(n.refusal), std::string::npos) << r.err;
+    EXPECT_FALSE(r.made);
+  }
+  if (fs::exists(c04)) {
+    r = run("make_pole.py", "pole.dat --finals " + c04 + " --leap leap.dat", "pole.dat");
+    EXPECT_NE(r.err.find("is not an IERS finals series: it is a C04 series (line 15 is a C04 record; give that file "
+                         "with --c04)"), std::string::npos) << r.err;
+  }
+  // An output in a folder that does not exist is named by the folder the user gave.
+  r = run("make_pole.py", "no/such/pole.dat --finals fin.dat --leap leap.dat", "pole.dat");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "make_pole: no/such/pole.dat: the folder no/such does not exist\n");
+  // Options out of their range: one line naming the option.
+  for (const char* option : {"--start nan", "--end inf", "--start 41000"}) {
+    r = run("make_pole.py", std::string("pole.dat --finals fin.dat --leap leap.dat ") + option, "pole.dat");
+    EXPECT_EQ(r.rc, 1) << option;
+    EXPECT_NE(r.err.find(std::string(option).substr(0, 7)), std::string::npos) << r.err;
+    EXPECT_EQ(split(r.err).size(), 1u) << r.err;
+  }
 }
 
 }  // namespace

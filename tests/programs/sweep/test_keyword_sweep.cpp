@@ -471,6 +471,10 @@ bool isCorrection(const std::string& line) {
       // A point of FITKEP's table of distances whose second distance stays negative:
       // listed with its (large) RMS, and the table goes on.
       std::regex(R"(\*\*\* SR BNBNDV: NO SATISFACTORY CONVERGENCE, RMS=)"),
+      // FITKEP's damping of a big correction (a third applied), and its dialogue's table
+      // range that cannot be read (the window asked again).
+      std::regex(R"(\*\*\* SR BNIMPP: BIG CORRECTIONS IN ITER-STEP)"),
+      std::regex(R"(\*\*\* SR BNDCORD Error from subroutine READ)"),
       // A parameter the observations do not determine: held, and listed as not estimated.
       std::regex(R"(\*\*\* SR SYMIN8: MATRIX REGULARIZED IN STEP NO:)"),
   };
