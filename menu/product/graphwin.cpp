@@ -65,6 +65,40 @@ QColor curveColor(int i) {
   }
 }
 
+// A curve with gaps: after each sample listed in BREAKS the line is not drawn on to the next
+// sample, where values between them were left out (not numbers, beyond the axis). A sample
+// alone between two gaps is drawn as a dot of the curve's pen.
+class t_gapCurve : public QwtPlotCurve {
+public:
+  explicit t_gapCurve(const QString& title) : QwtPlotCurve(title) {}
+  void setBreaks(QVector<int> breaks) { breaks_ = std::move(breaks); }
+  void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvasRect,
+                  int from, int to) const override {
+    if (to < 0) to = static_cast<int>(dataSize()) - 1;
+    int start = from;
+    auto segment = [&](int first, int last) {
+      if (first == last && !symbol() && style() != NoCurve) {
+        const QPointF p(xMap.transform(sample(first).x()), yMap.transform(sample(first).y()));
+        painter->save();
+        painter->setPen(QPen(pen().color(), 3));
+        painter->drawPoint(p);
+        painter->restore();
+        return;
+      }
+      QwtPlotCurve::drawSeries(painter, xMap, yMap, canvasRect, first, last);
+    };
+    for (int b : breaks_) {
+      if (b < start || b >= to) continue;
+      segment(start, b);
+      start = b + 1;
+    }
+    if (start <= to) segment(start, to);
+  }
+
+private:
+  QVector<int> breaks_;
+};
+
 class t_busyCursor {
 public:
   t_busyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -250,7 +284,8 @@ void t_graphwin::takeForAxes() {
       row[i] = data_.y.at(i).at(k);
       if (!raw_ && std::isnan(row[i])) ++before;
     }
-    reducer.add(data_.x.at(k), row.constData(), marksApart_ && data_.marked.at(k) != 0);
+    reducer.add(data_.x.at(k), row.constData(), marksApart_ && data_.marked.at(k) != 0,
+                k < data_.gapBefore.size() && data_.gapBefore.at(k) != 0);
   }
   plotdata::t_columns taken = reducer.take();
   if (!raw_) {
@@ -360,11 +395,17 @@ bool t_graphwin::buildPlot() {
 
   // The points of curve I that are drawn: its values that were not left out (NaN); with
   // marks, those of the marked rows (MARKED) or of the others.
-  auto samples = [&](int i, bool marked, QVector<double>& xs, QVector<double>& ys) {
+  // BREAKS: the samples after which a value of the curve was left out.
+  auto samples = [&](int i, bool marked, QVector<double>& xs, QVector<double>& ys, QVector<int>& breaks) {
     for (int k = 0; k < n; ++k) {
       if (marksApart_ && (data_.marked.at(k) != 0) != marked) continue;
       const double y = data_.y.at(i).at(k);
-      if (std::isnan(y)) continue;
+      const bool gap = k < data_.gapBefore.size() && data_.gapBefore.at(k) != 0;
+      if (gap && !xs.isEmpty() && (breaks.isEmpty() || breaks.last() != xs.size() - 1)) breaks.append(xs.size() - 1);
+      if (std::isnan(y)) {
+        if (!xs.isEmpty() && (breaks.isEmpty() || breaks.last() != xs.size() - 1)) breaks.append(xs.size() - 1);
+        continue;
+      }
       xs.append(data_.x.at(k));
       ys.append(y);
     }
@@ -372,13 +413,15 @@ bool t_graphwin::buildPlot() {
   auto addCurve = [&](int i, bool marked) {
     QString name = i < curveNames_.size() ? curveNames_.at(i) : QString();
     if (marked) name += QStringLiteral(" (marked)");
-    auto* curve = new QwtPlotCurve(name);
+    auto* curve = new t_gapCurve(name);
     const bool right = hasRightAxis() && rightAxis_.at(i) != 0;
     curve->setAxes(QwtPlot::xBottom, right ? QwtPlot::yRight : QwtPlot::yLeft);
     const QPen pen(curveColor(i), 0, Qt::SolidLine);
     curve->setPen(pen);
     QVector<double> xs, ys;
-    samples(i, marked, xs, ys);
+    QVector<int> breaks;
+    samples(i, marked, xs, ys, breaks);
+    curve->setBreaks(breaks);
     if (marked) {
       // Marked rows: open circles of the curve's colour, never joined.
       curve->setStyle(QwtPlotCurve::NoCurve);
@@ -426,8 +469,9 @@ bool t_graphwin::buildPlot() {
   if (!curveNames_.first().isEmpty()) plot_->insertLegend(new QwtLegend);
 
   plot_->setCanvasBackground(Qt::white);
-  // A margin between the legend (or the right axis) and the window's edge.
-  plot_->setContentsMargins(0, 4, 8, 0);
+  // A margin between the legend (or the right axis) and the window's edge, and below the note,
+  // whose last line would otherwise lose its descenders.
+  plot_->setContentsMargins(0, 4, 8, QFontMetrics(font()).descent() + 2);
   // The canvas gives way to the outermost tick labels: without an axis beside it, the label
   // at the end of the bottom axis (and at the top of the left one) would reach past the
   // plot's edge and be cut.

@@ -155,11 +155,13 @@ void t_reducer::count(double x, t_valueKind kind) {
   }
 }
 
-void t_reducer::add(double x, const double* y, bool marked) {
+void t_reducer::add(double x, const double* y, bool marked, bool gapBefore) {
   ++out_.rows;
+  gap_ = gap_ || gapBefore;
   const t_valueKind xKind = classify(x, axis_);
   if (xKind != valueDrawn) {
     for (int i = 0; i < nCurves_; ++i) count(x, xKind);
+    gap_ = true;
     return;
   }
   row_[0] = x;
@@ -177,7 +179,10 @@ void t_reducer::add(double x, const double* y, bool marked) {
       count(x, kind);
     }
   }
-  if (!any) return;
+  if (!any) {
+    gap_ = true;
+    return;
+  }
   if (first_) out_.xLow = out_.xHigh = x;
   out_.xLow = std::min(out_.xLow, x);
   out_.xHigh = std::max(out_.xHigh, x);
@@ -185,19 +190,22 @@ void t_reducer::add(double x, const double* y, bool marked) {
 
   if (!stretched_) {
     if (maxPoints_ <= 0 || out_.x.size() < maxPoints_) {
-      keepExact(x, row_.constData() + 1, marked);
+      keepExact(x, row_.constData() + 1, marked, gap_);
+      gap_ = false;
       ++seq_;
       return;
     }
     toStretches();
   }
+  gap_ = false;  // a thinned plot draws no gaps: a stretch stands for all its rows
   addToStretch(open_, seq_++, row_.constData(), marked ? 1 : 0);
   if (++openRows_ >= stretchRows_) closeStretch();
   updatePeak();
 }
 
-void t_reducer::keepExact(double x, const double* y, bool marked) {
+void t_reducer::keepExact(double x, const double* y, bool marked, bool gapBefore) {
   out_.x.append(x);
+  out_.gapBefore.append(gapBefore ? 1 : 0);
   for (int i = 0; i < nCurves_; ++i) out_.y[i].append(y[i]);
   if (marks_) out_.marked.append(marked ? 1 : 0);
   updatePeak();
@@ -282,6 +290,7 @@ void t_reducer::toStretches() {
   out_.x = QVector<double>();
   for (auto& y : out_.y) y = QVector<double>();
   out_.marked = QVector<char>();
+  out_.gapBefore = QVector<char>();
 }
 
 void t_reducer::updatePeak() {
@@ -304,6 +313,7 @@ t_columns t_reducer::take() {
         if (s.seq[slot] == last) continue;
         last = s.seq[slot];
         out_.x.append(s.values[slot * width]);
+        out_.gapBefore.append(0);
         for (int i = 0; i < nCurves_; ++i) out_.y[i].append(s.values[slot * width + 1 + i]);
         if (marks_) out_.marked.append(s.marks[slot]);
       }
@@ -317,6 +327,7 @@ t_columns t_reducer::take() {
   closed_.clear();
   stretched_ = false;
   first_ = true;
+  gap_ = false;
   return c;
 }
 

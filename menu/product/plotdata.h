@@ -69,6 +69,8 @@ struct t_columns {
   QVector<double> x;
   QVector<QVector<double>> y;
   QVector<char> marked;  // per point, non-zero for a marked row; empty when marks are not read
+  QVector<char> gapBefore;  // per point, non-zero when rows left out whole lie before it (not
+                            // kept when thinned)
   double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
   bool logarithmic = false;  // the values were taken for logarithmic axes
 
@@ -105,8 +107,9 @@ struct t_columns {
 class t_reducer {
 public:
   t_reducer(int nCurves, int maxPoints, const t_drawable& axis, bool marks = false);
-  // One row: X and one value per curve (Y holds nCurves values), and its mark.
-  void add(double x, const double* y, bool marked = false);
+  // One row: X and one value per curve (Y holds nCurves values), and its mark. A row left out
+  // whole (no value drawn), or GAPBEFORE, puts a gap before the next row kept.
+  void add(double x, const double* y, bool marked = false, bool gapBefore = false);
   // The rows kept, with the counts; the reducer is empty afterwards.
   t_columns take();
   // The most rows held at any time while taking them.
@@ -120,7 +123,7 @@ private:
   };
   int slotCount() const { return 2 * (nCurves_ + 1); }
   void count(double x, t_valueKind kind);
-  void keepExact(double x, const double* y, bool marked);
+  void keepExact(double x, const double* y, bool marked, bool gapBefore);
   void toStretches();
   void addToStretch(t_stretch& s, qint64 seq, const double* row, char mark);
   void mergeInto(t_stretch& into, const t_stretch& later) const;
@@ -134,6 +137,7 @@ private:
   bool marks_;
   t_columns out_;
   bool first_ = true;
+  bool gap_ = false;
   qint64 seq_ = 0;
   // Thinning state.
   bool stretched_ = false;

@@ -291,7 +291,9 @@ int main(int argc, char** argv) {
   menuConf().setConsoleMode(true);  // a message goes to the terminal, not into a box
   t_graphwin* w = kinds().at(args[2])();
   if (!w->buildPlot()) return 1;
-  w->setWindowTitle(args[2]);
+  // The kind first, by which the screenshot script finds the window, then the window's own
+  // caption (the file with its folder).
+  w->setWindowTitle(args[2] + " | " + w->windowTitle());
   w->setModal(false);
   w->show();
   return app.exec();

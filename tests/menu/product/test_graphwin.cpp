@@ -597,3 +597,32 @@ TEST_F(GraphWin, TwoMillionNoisyRowsUnderPlotMaxPoints) {
   EXPECT_TRUE(w.notes()[0].startsWith(QString("Thinned (PLOT_MAXPOINTS 10000): %1 of 2000000 rows drawn").arg(w.pointCount())))
       << w.notes()[0].toStdString();
 }
+
+// Where a value is left out the line stops and starts again after it (as a plotting program
+// leaves a gap for a missing value) instead of joining its neighbours over it; a value alone
+// between two gaps is still drawn.
+TEST_F(GraphWin, ALeftOutValueLeavesAGapInTheLine) {
+  const QString f = writeFile("gap.res", {"0 0.5", "1 0.5", "2 0.5", "3 NaN", "4 0.5", "5 0.5", "6 NaN", "7 0.5",
+                                          "8 NaN", "9 0.5", "10 0.5"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "gap", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  showBuilt(w);
+  const QImage canvas = w.plot()->canvas()->grab().toImage();
+  const QwtScaleMap xm = w.plot()->canvasMap(QwtPlot::xBottom), ym = w.plot()->canvasMap(QwtPlot::yLeft);
+  const int row = qRound(ym.transform(0.5));
+  auto red = [&](double x) {
+    const int column = qRound(xm.transform(x));
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QColor c = canvas.pixelColor(column, row + dy);
+      if (c.red() > 200 && c.green() < 100 && c.blue() < 100) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(red(1.5));   // joined
+  EXPECT_FALSE(red(3.0));  // the gap over the NaN
+  EXPECT_TRUE(red(4.5));
+  EXPECT_FALSE(red(6.5));
+  EXPECT_TRUE(red(7.0));  // the value alone between two gaps
+  EXPECT_FALSE(red(7.5));
+  EXPECT_TRUE(red(9.5));
+  EXPECT_EQ(w.curves()[0]->dataSize(), 8u);
+}
