@@ -542,13 +542,11 @@ QStringList noteLines(const t_columns& c, const QString& xTitle, double xMin, do
   const QString log = notPositiveNote(c.notPositive, values, xTitle, c.notPositiveLow, c.notPositiveHigh);
   if (!log.isEmpty()) lines << log;
   if (c.stretch > 0)
-    lines << QStringLiteral("Thinned (PLOT_MAXPOINTS %1): %2 of %3 rows drawn, of every %4 rows those with the "
-                            "smallest and largest %5 and values")
+    lines << QStringLiteral("Thinned (PLOT_MAXPOINTS %1): %2 of %3 rows drawn, those with the extremes of every %4")
                  .arg(maxPoints)
                  .arg(c.count())
                  .arg(c.rows)
-                 .arg(c.stretch)
-                 .arg(x);
+                 .arg(c.stretch);
   return lines;
 }
 

@@ -348,8 +348,7 @@ TEST(PlotRead, FileFactsAndNotes) {
   c = readBytes(rows, column2(), 100);
   ASSERT_EQ(noteLines(c, "Time", 0, 0, 100, t_drawable::linear()).size(), 1);
   EXPECT_EQ(noteLines(c, "Time", 0, 0, 100, t_drawable::linear()).first(),
-            QString("Thinned (PLOT_MAXPOINTS 100): %1 of 1000 rows drawn, of every %2 rows those with the smallest "
-                    "and largest Time and values")
+            QString("Thinned (PLOT_MAXPOINTS 100): %1 of 1000 rows drawn, those with the extremes of every %2")
                 .arg(c.count())
                 .arg(c.stretch));
 }
