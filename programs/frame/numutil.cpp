@@ -12,18 +12,32 @@
 
 namespace tl {
 
-void symmetricSweep(int dimension, double* q, double* h, double* g, char* flags,
-                    const std::function<void(int, int)>& regularised) {
+namespace {
+
+// The sweep with the pivot taken among the parameters not yet swept of the lowest
+// GROUP (all of one group when GROUP is null).
+void sweep(int dimension, double* q, double* h, double* g, char* flags, const int* group,
+           const std::function<void(int, int)>& regularised) {
   const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
   auto Q = [q](std::size_t i, std::size_t k) -> double& { return q[packedIndex(i, k)]; };
   for (std::size_t j = 0; j < n; ++j) flags[j] = 'T';
   for (std::size_t s = 1; s <= n; ++s) {
+    int level = 0;
+    if (group) {
+      bool any = false;
+      for (std::size_t j = 1; j <= n; ++j)
+        if (flags[j - 1] == 'T' && (!any || group[j - 1] < level)) {
+          level = group[j - 1];
+          any = true;
+        }
+    }
+    auto open = [&](std::size_t j) { return flags[j - 1] == 'T' && (!group || group[j - 1] == level); };
     // Pivot: the largest |Q(k,k)| not yet swept; a later equal one replaces an
     // earlier one.  A NaN diagonal is never chosen while another parameter is left.
     std::size_t k = 0;
     double best = 0.0;
     for (std::size_t j = 1; j <= n; ++j) {
-      if (flags[j - 1] != 'T') continue;
+      if (!open(j)) continue;
       const double a = std::fabs(Q(j, j));
       if (a >= best) {
         best = a;
@@ -32,7 +46,7 @@ void symmetricSweep(int dimension, double* q, double* h, double* g, char* flags,
     }
     if (k == 0) {
       for (std::size_t j = 1; j <= n && k == 0; ++j)
-        if (flags[j - 1] == 'T') k = j;
+        if (open(j)) k = j;
       best = 0.0;
     }
     double p = 0.0;
@@ -60,6 +74,13 @@ void symmetricSweep(int dimension, double* q, double* h, double* g, char* flags,
   }
 }
 
+}  // namespace
+
+void symmetricSweep(int dimension, double* q, double* h, double* g, char* flags,
+                    const std::function<void(int, int)>& regularised) {
+  sweep(dimension, q, h, g, flags, nullptr, regularised);
+}
+
 void symmetricSweep(int dimension, double* matrix, const std::function<void(int, int)>& regularised) {
   const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
   std::vector<double> w1(n), w2(n);
@@ -67,12 +88,19 @@ void symmetricSweep(int dimension, double* matrix, const std::function<void(int,
   symmetricSweep(dimension, matrix, w1.data(), w2.data(), flags.data(), regularised);
 }
 
-namespace {
+void symmetricSweep(int dimension, double* matrix, const std::vector<int>& group,
+                    const std::function<void(int, int)>& regularised) {
+  const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
+  std::vector<double> w1(n), w2(n);
+  std::vector<char> flags(n);
+  sweep(dimension, matrix, w1.data(), w2.data(), flags.data(), group.size() >= n ? group.data() : nullptr,
+        regularised);
+}
+
 void reportRegularised(int step, int pivot) {
   writeLine(UNITNR.LUERR, fmt::write("(' *** SR SYMIN8: MATRIX REGULARIZED IN STEP NO:',I5,'   PIVOT:',I5)",
                                      {static_cast<long long>(step), static_cast<long long>(pivot)}));
 }
-}  // namespace
 
 void SYMIN8(int dimension, double* q, double* h, double* g, char* flags, int& status) {
   symmetricSweep(dimension, q, h, g, flags, reportRegularised);

@@ -39,6 +39,16 @@ void SYMIN8(int dimension, std::vector<double>& matrix, std::vector<int>& regula
 void symmetricSweep(int dimension, double* matrix, double* work1, double* work2, char* flags,
                     const std::function<void(int, int)>& regularised);
 void symmetricSweep(int dimension, double* matrix, const std::function<void(int, int)>& regularised);
+// The same with the pivots taken group by group: every parameter of the lowest GROUP
+// (an integer per parameter) is swept before one of a higher group, each group by the
+// rule above.  A parameter that depends on those swept before it only (a pivot that
+// has become too small) is regularised, so the groups say which parameters keep their
+// place when some cannot be told apart.
+void symmetricSweep(int dimension, double* matrix, const std::vector<int>& group,
+                    const std::function<void(int, int)>& regularised);
+// SYMIN8's line on LUERR for a regularised pivot: " *** SR SYMIN8: MATRIX REGULARIZED
+// IN STEP NO:" with the step and the pivot (the parameter's number).
+void reportRegularised(int step, int pivot);
 
 // IDXSRT: ORDER (1-based indices) such that numbers(order(1)) <= numbers(order(2))
 // <= ...; equal numbers keep their index order.  Numbers outside (-1.7E38, 1.7E38)

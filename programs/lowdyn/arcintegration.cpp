@@ -76,9 +76,8 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
   err.NV = neq / 3 - 1;
   const DeqRhs rhs = fm.rhs();
   // Every try of a step ends at the arc's end at the latest: the force model is
-  // evaluated over the arc only, so that the tables it reads (the Sun/Moon table of
-  // EOP_PA CORRECT, which ends at the arc's end, the pole file, the JPL ephemeris)
-  // are asked for over the arc only.  The integrator proposes the shorter last step
+  // evaluated over the arc only, so that the files it reads (the pole file, the JPL
+  // ephemeris) are asked for over the arc only.  The integrator proposes the shorter last step
   // itself.  ROOM: seconds from the arc's start to a millisecond past its end, so
   // that an epoch of the arc rounded to the microsecond lies inside the last interval.
   const double room = days * 86400.0 + 1e-3;

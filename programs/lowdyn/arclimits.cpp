@@ -315,7 +315,7 @@ void checkIntervalParameters(const LowdynOptions& o, const LcqArc& a, const doub
 // ArcTableState::kMaxPoints: else the longest arc that fits is named.
 void checkArcTable(const LowdynOptions& o, const LcqArc& a, const std::string& where, double days) {
   if (arcTablePoints(a.start, a.end + TABLE_EXTRA, TABLE_STEP) > ArcTableState::kMaxPoints) {
-    const double most = (ArcTableState::kMaxPoints - 2) * TABLE_STEP / 24.0 - TABLE_EXTRA;
+    const double most = (ArcTableState::kMaxPoints - 1) * TABLE_STEP / 24.0 - TABLE_EXTRA;
     // The angle mode makes one arc of all observations of OBSFIL.
     refuse(o.ephorb == 2 ? "NEW_ARC_AFTER" : "OBSFIL",
            {where + " SPANS " + number(days, 3) + " DAYS; ITS SUN/MOON TABLE HOLDS AT MOST " +

@@ -14,7 +14,7 @@ Arcsav& arcsav() {
 
 void Arcsav::operator()(int ndyn, int iarc, double t, double ta, double tb, int nq, double hh, double torg,
                         const double* cq, int nshad, const double* shad, const std::vector<ParDesc>& pardsc,
-                        double* dedp) {
+                        double* dedp, const double* start) {
   const int n = 6 * ndyn;
   // 1. Passes of the interval, clipped to it, with the polynomial at their ends: again
   //    whenever the interval, its polynomial or the passes change (a new iteration of
@@ -45,7 +45,11 @@ void Arcsav::operator()(int ndyn, int iarc, double t, double ta, double tb, int 
       entry_.push_back(a);
       exit_.push_back(b);
       std::vector<double> va(static_cast<std::size_t>(n)), vb(static_cast<std::size_t>(n));
-      POLEVA(1, nq, n, a - torg, hh, cq, va.data());
+      if (start && a == ta) {
+        va.assign(start, start + n);
+      } else {
+        POLEVA(1, nq, n, a - torg, hh, cq, va.data());
+      }
       POLEVA(1, nq, n, b - torg, hh, cq, vb.data());
       atEntry_.push_back(std::move(va));
       atExit_.push_back(std::move(vb));
@@ -54,7 +58,8 @@ void Arcsav::operator()(int ndyn, int iarc, double t, double ta, double tb, int 
   // 2. The polynomial at T.
   POLEVA(1, nq, n, t - torg, hh, cq, dedp);
   // 3. Radiation-type parameters: the shadow passes taken out.  Inside a pass the
-  //    values stay those at its entry, less what the earlier passes took out.
+  //    values stay those at its entry (at the entry itself too), less what the
+  //    earlier passes took out.
   for (int j = 0; j < ndyn; ++j) {
     const ParDesc& d = pardsc[static_cast<std::size_t>(6 + j)];
     const bool radiation = d[0] == 3 && ((d[3] >= 7 && d[3] <= 15 && d[6] == 2) || d[3] == 19);
@@ -66,7 +71,7 @@ void Arcsav::operator()(int ndyn, int iarc, double t, double ta, double tb, int 
         if (exit_[k] <= t) {
           removed += atExit_[k][i] - atEntry_[k][i];
           dedp[i] -= atExit_[k][i] - atEntry_[k][i];
-        } else if (entry_[k] < t) {
+        } else if (entry_[k] <= t) {
           dedp[i] = atEntry_[k][i] - removed;
         }
       }

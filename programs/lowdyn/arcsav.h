@@ -17,13 +17,18 @@ class Arcsav {
   //   of its polynomial; HH its normalising length and TORG the origin of its time
   //   argument (days, MJD; VARQUA's HH and TMID); CQ (6 NDYN, 0:NQ) the coefficients;
   //   SHAD(2, NSHAD) shadow entry and exit epochs (MJD) of the arc; PARDSC the arc's
-  //   parameters (dynamical parameters from number 7 on).
+  //   parameters (dynamical parameters from number 7 on); START (6 NDYN) the values at
+  //   TA the polynomial started from, or null.
   //   out DEDP (6, NDYN) column-major.
   // Every pass of the interval is taken, however many (a long interval of a low orbit
-  // holds several).  The passes are prepared again whenever the interval, its
-  // polynomial, the pass table or the arc changes.
+  // holds several).  A pass under way at TA holds the values START gives exactly (the
+  // polynomial gives them to its rounding), so that an arc that begins in the Earth's
+  // shadow has partials of exactly 0 until its first exit: no observation in that
+  // pass depends on a radiation-type parameter.  The passes are prepared again
+  // whenever the interval, its polynomial, the pass table or the arc changes.
   void operator()(int ndyn, int iarc, double t, double ta, double tb, int nq, double hh, double torg,
-                  const double* cq, int nshad, const double* shad, const std::vector<ParDesc>& pardsc, double* dedp);
+                  const double* cq, int nshad, const double* shad, const std::vector<ParDesc>& pardsc, double* dedp,
+                  const double* start = nullptr);
 
   void reset() { *this = Arcsav(); }
 

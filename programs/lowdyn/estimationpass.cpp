@@ -247,16 +247,16 @@ class DynamicalPartials {
     const LcqArc& arc = *ea_.arc;
     for (int k = 0; k < 100000 && ob.tobs > tb_; ++k) {
       arcsav()(ndyn_, ea_.iarc, tb_, ta_, tb_, nq_, hh_, tmid_, cq_.data(), nshad_, shad_.data(), arc.pardsc,
-               z0_.data());
+               z0_.data(), z0_.data());
       ta_ = tb_;
       tb_ = std::min(tb_ + stepVar_, arc.end);
       integrate();
     }
     arcsav()(ndyn_, ea_.iarc, ob.tobs, ta_, tb_, nq_, hh_, tmid_, cq_.data(), nshad_, shad_.data(), arc.pardsc,
-             dedp1_.data());
+             dedp1_.data(), z0_.data());
     if (obs.type == 2)
       arcsav()(ndyn_, ea_.iarc, ob.tobs + obs.length / 86400.0, ta_, tb_, nq_, hh_, tmid_, cq_.data(), nshad_,
-               shad_.data(), arc.pardsc, dedp2_.data());
+               shad_.data(), arc.pardsc, dedp2_.data(), z0_.data());
     ob.dedp1 = dedp1_.data();
     ob.dedp2 = dedp2_.data();
   }

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "arctables.h"
+
 namespace tl::ldyrefusal {
 
-// Grid of the Sun/Moon table of an arc (hours), and the days kept in reserve past
-// the arc's end in the table's size: the standard orbit's last interval may reach
-// past the arc's end (by half an interval, less than 0.14 days), and the table then
-// spans it.
+// Grid of the Sun/Moon table of an arc (hours), and the days the table reaches past
+// the arc's end (buildArcTables), which the table's size counts: the standard
+// orbit's last interval, which may reach past the arc's end by half an interval
+// (less than 0.14 days), lies inside them.
 constexpr double TABLE_STEP = 0.5;
-constexpr double TABLE_EXTRA = 0.3;
+constexpr double TABLE_EXTRA = ARC_TABLE_REACH;
 
 // Period (s) of an orbit of semi-major axis A (m) about the Earth's GM.
 double periodSeconds(double a);

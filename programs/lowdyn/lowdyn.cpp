@@ -21,6 +21,7 @@
 #include "estimationpass.h"
 #include "exitrc.h"
 #include "getobs.h"
+#include "ldyrefusal.h"
 #include "ldywrn.h"
 #include "lowdynfiles.h"
 #include "lowdynput.h"
@@ -339,10 +340,12 @@ void determineArc(OrbitRun& run, const SatObservations& so, std::size_t isat, co
   fm.arc.svn = so.svn;
   a.stdBounds = standardBounds(run, isat, iarc, a.start, a.end);
   arcHeader(so.svn, iarc, a.start, a.end, arc.nobs, o.est.numIterOdet);
-  // The table spans the standard orbit's last interval where it reaches past the end.
+  // The table reaches past the arc's end, over the standard orbit's last interval too.
   if (f.eopPa == 1)
-    buildArcTables(a.start, a.stdBounds.size() > 1 ? std::max(a.start + a.reach, a.stdBounds.back()) : a.start + a.reach,
-                   0.5);
+    buildArcTables(a.start,
+                   a.stdBounds.size() > 1 ? std::max(a.start + a.reach, a.stdBounds.back() - ldyrefusal::TABLE_EXTRA)
+                                          : a.start + a.reach,
+                   ldyrefusal::TABLE_STEP);
   a.npar = arc.npar();
   const int ndyn = a.npar - 3 * arc.noffsets - static_cast<int>(arc.pulseEpochs.size()) - 6;
   for (int k = 0; k < ndyn; ++k) a.ea.dyn.push_back({arc.pardsc[6 + k][3], arc.pardsc[6 + k][4], arc.pardsc[6 + k][6]});

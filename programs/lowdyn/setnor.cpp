@@ -77,10 +77,12 @@ double SetnorSolution::sigma(int i) const {
 
 bool SetnorSolution::determined(int i) const { return P(anor, i, i) > 0; }
 
+bool SetnorSolution::unobserved(int i) const {
+  return static_cast<std::size_t>(i) <= leftOut.size() && leftOut[static_cast<std::size_t>(i - 1)];
+}
+
 const char* SetnorSolution::notDetermined(int i) const {
-  const bool unobserved = static_cast<std::size_t>(i) <= diagonal.size() && !(diagonal[static_cast<std::size_t>(i - 1)] > 0);
-  return unobserved ? "NO OBSERVATION DEPENDS ON IT (MATRIX REGULARIZED)"
-                    : "NOT SEPARABLE FROM THE OTHER PARAMETERS (MATRIX REGULARIZED)";
+  return unobserved(i) ? "NO OBSERVATION DEPENDS ON IT" : "NOT SEPARABLE FROM THE OTHER PARAMETERS (MATRIX REGULARIZED)";
 }
 
 bool Setnor::geoDetermined(std::size_t k) const {
@@ -608,19 +610,35 @@ void Setnor::requireFinite(const SetnorArc& arc, bool finite) const {
   EXITRC(2);
 }
 
-// The scaled system solved: the diagonal without CONSTRAINT kept, the scale, the
-// inverse (in place of the normal matrix), the improvements, the RMS before and
-// after, v'Pv, the change at the data epochs and the counts, all in sol_.  Fewer
-// observations than parameters end the run.
+// The scaled system solved: the parameters left out, the scale, the inverse (in place
+// of the normal matrix), the improvements, the RMS before and after, v'Pv, the change
+// at the data epochs and the counts, all in sol_.  A parameter beside the six orbit
+// parameters that no observation and no constraint depends on (a zero diagonal: a
+// radiation-type parameter of an arc in the Earth's shadow, an accelerometer parameter
+// without readings, an offset of observations without weight) is left out: it keeps
+// its value, its row of the inverse is 0 and it counts neither as an unknown nor in
+// the regularisation.  Of the others, the six orbit parameters are swept first, so
+// that where the rest cannot be told apart from them the regularisation drops one of
+// the rest, never an element the data determine.  Fewer observations than unknowns
+// end the run.
 void Setnor::solveScaled(const SetnorArc& arc, const std::vector<double>& constraint) {
   const int npar = sol_.npar;
   std::vector<double>& an = sol_.anor;
   std::vector<double>& bn = sol_.bnor;
-  sol_.diagonal.assign(static_cast<std::size_t>(npar), 0.0);
-  for (int i = 1; i <= npar; ++i) sol_.diagonal[static_cast<std::size_t>(i - 1)] = P(an, i, i) - constraint[static_cast<std::size_t>(i - 1)];
+  sol_.leftOut.assign(static_cast<std::size_t>(npar), false);
+  int unknowns = npar;
+  for (int i = 7; i <= npar; ++i)
+    if (P(an, i, i) == 0.0) {
+      sol_.leftOut[static_cast<std::size_t>(i - 1)] = true;
+      --unknowns;
+    }
   sol_.scale = scaleNormal(npar, an, bn, nullptr);
   // Inversion and solution.
-  SYMIN8(npar, an);
+  std::vector<int> group(static_cast<std::size_t>(npar), 1);
+  for (int i = 1; i <= std::min(6, npar); ++i) group[static_cast<std::size_t>(i - 1)] = 0;
+  symmetricSweep(npar, an.data(), group, [&](int step, int pivot) {
+    if (!sol_.leftOut[static_cast<std::size_t>(pivot - 1)]) reportRegularised(step, pivot);
+  });
   sol_.xsol.assign(static_cast<std::size_t>(npar), 0.0);
   for (int i = 1; i <= npar; ++i) {
     double s = 0;
@@ -628,11 +646,11 @@ void Setnor::solveScaled(const SetnorArc& arc, const std::vector<double>& constr
     sol_.xsol[static_cast<std::size_t>(i - 1)] = s;
   }
   // RMS.
-  if (nobs_ < npar) {
-    writeLine(UNITNR.LUERR, " NOBS= " + std::to_string(nobs_) + " < NPAR= " + std::to_string(npar) + "  !");
+  if (nobs_ < unknowns) {
+    writeLine(UNITNR.LUERR, " NOBS= " + std::to_string(nobs_) + " < NPAR= " + std::to_string(unknowns) + "  !");
     EXITRC(2);
   }
-  sol_.rmsxxx = nobs_ > npar ? std::sqrt(rms_ / (nobs_ - npar)) : 0.0;
+  sol_.rmsxxx = nobs_ > unknowns ? std::sqrt(rms_ / (nobs_ - unknowns)) : 0.0;
   double vtpv = rms_;
   for (int i = 0; i < npar; ++i) vtpv -= bn[static_cast<std::size_t>(i)] * sol_.xsol[static_cast<std::size_t>(i)];
   sol_.vtpv = vtpv;
@@ -647,7 +665,7 @@ void Setnor::solveScaled(const SetnorArc& arc, const std::vector<double>& constr
   sol_.weights = weights_;
   sol_.screened = screened_;
   sol_.rejected = rejected_;
-  sol_.rms = (vtpv > 0 && nobs_ > npar) ? std::sqrt(vtpv / (nobs_ - npar)) : 1.0;
+  sol_.rms = (vtpv > 0 && nobs_ > unknowns) ? std::sqrt(vtpv / (nobs_ - unknowns)) : 1.0;
   sol_.nobs = nobs_;
   sol_.nobsPulses = nobsPulses_;
   sol_.nobsConstraints = nobsConstraints_;

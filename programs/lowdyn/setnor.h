@@ -124,18 +124,20 @@ struct SetnorSolution {
   double changeRms() const { return weights > 0 && change > 0 ? std::sqrt(change / weights) : 0.0; }
   // Screening of this iteration: observations offered to it and rejected by it.
   int screened = 0, rejected = 0;
-  // Diagonal of the normal matrix before scaling: 0 when no observation depends on
-  // the parameter.
-  std::vector<double> diagonal;
+  // Per parameter: true when no observation and no constraint depends on it (a zero
+  // diagonal of the normal matrix); it is left out of the solution.
+  std::vector<bool> leftOut;
   double elenew[6] = {};
   // Improvement dx_i = xsol_i s_i and standard deviation sqrt(anor_ii) rms s_i.
   double improvement(int i) const { return xsol[i - 1] * scale[i - 1]; }
   double sigma(int i) const;
-  // False for a parameter the normal equations did not determine (regularised when
-  // inverted: its row of the inverse is 0).
+  // False for a parameter the normal equations did not determine (left out, or
+  // regularised when inverted: its row of the inverse is 0).
   bool determined(int i) const;
-  // Why parameter I was not determined: no observation depends on it, or it cannot be
-  // told apart from the others.
+  // True for a parameter left out: no observation depends on it.
+  bool unobserved(int i) const;
+  // Why parameter I was not determined: no observation depends on it (left out), or
+  // it cannot be told apart from the others (regularised).
   const char* notDetermined(int i) const;
 };
 

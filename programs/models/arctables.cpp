@@ -1,6 +1,7 @@
 // Sun, Moon, precession, nutation and Earth-orientation tables over an arc.
 #include "arctables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "exitrc.h"
@@ -23,6 +24,16 @@ double QITCEN(double u, double u2, double ym, double y0, double yp) {
   return y0 + u * (yp - ym) / 2.0 + u2 * (yp - 2.0 * y0 + ym) / 2.0;
 }
 
+namespace {
+
+constexpr double kGpsToTt = 0.0005924074074074074;  // 51.184 s in days
+
+// Epoch of the last of COUNT grid points from ORIGIN, H days apart: the one expression
+// of the build and of the evaluation, so that both round alike.
+double lastPoint(double origin, double count, double h) { return origin + (count - 1.0) * h; }
+
+}  // namespace
+
 double arcTablePoints(double start, double end, double step, double tolerance) {
   const double h = step / 24.0;
   const double d = end - start;
@@ -31,17 +42,20 @@ double arcTablePoints(double start, double end, double step, double tolerance) {
   // Quadratic interpolation needs three points: a short arc gets a grid that
   // reaches past its end instead of a table read beyond its last point.
   if (count < 3.0) count = 3.0;
+  // One rule for the end: the evaluation takes an epoch less than TOLERANCE past the
+  // last point.  An end that the evaluation, rounding its own way, would find that far
+  // past the last point (an end one minute past a grid point) gets the next point.
+  if (std::isfinite(count))
+    while (!(end - lastPoint(start, count, h) < tolerance)) count += 1.0;
   return count;
 }
 
 namespace {
 
-constexpr double kGpsToTt = 0.0005924074074074074;  // 51.184 s in days
-
-void build(double start, double end, double step) {
+// The table of COUNT points from START with a grid of STEP hours, its end epoch END.
+void build(double start, double end, double step, double count) {
   ArcTableState& s = arcTableState();
   const double h = step / 24.0;
-  const double count = arcTablePoints(start, end, step, s.tolerance);
   s.origin = start;
   s.end = end;
   s.h = h;
@@ -88,8 +102,19 @@ void build(double start, double end, double step) {
 
 void buildArcTables(double start, double end, double step) {
   ArcTableState& s = arcTableState();
+  const double h = step / 24.0;
+  double count = arcTablePoints(start, end + ARC_TABLE_REACH, step, s.tolerance);
+  double reach = end + ARC_TABLE_REACH;
+  // A JPL ephemeris that ends within the reach: the grid stops at its last point the
+  // file holds, but never before the arc's end.
+  const double last = sunMoonLastEpoch(REFSYS) - kGpsToTt;
+  if (last < lastPoint(start, count, h)) {
+    const double held = std::floor((last - start) / h) + 1.0;
+    count = std::max(arcTablePoints(start, end, step, s.tolerance), std::min(count, held));
+    reach = std::max(end, std::min(reach, lastPoint(start, count, h)));
+  }
   s.poleUntil = end;
-  build(start, end, step);
+  build(start, reach, step, count);
   s.poleUntil = 1e300;
 }
 
@@ -97,7 +122,7 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
             double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],
             double sun[4], double moon[4]) {
   if (epoch == 0.0) {
-    build(start, end, step);
+    build(start, end, step, arcTablePoints(start, end, step, arcTableState().tolerance));
     return;
   }
   const ArcTableState& s = arcTableState();
@@ -107,7 +132,7 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
     EXITRC(2);
   }
   const double dt = epoch - s.origin;
-  const double de = epoch - (s.origin + (s.count - 1) * s.h);
+  const double de = epoch - lastPoint(s.origin, s.count, s.h);
   double kd = std::trunc(dt / s.h + 1.0);
   if (-s.tolerance < dt && dt < 0.0) kd = 1.0;
   if (0.0 < de && de < s.tolerance) kd = s.count;

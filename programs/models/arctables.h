@@ -22,18 +22,23 @@ void MOSUPN(double epoch, int selection, double start, double end, double step, 
             double& ypole, double& ut1utc, double& gpsutc, double pre[3][3], double nut[3][3],
             double sun[4], double moon[4]);
 
+// Days the table of an arc reaches past the arc's end.
+constexpr double ARC_TABLE_REACH = 0.3;
+
 // The table of an arc [START, END] (MJD, GPS time) with a grid of STEP hours: MOSUPN's
-// build over [START, END], whose last grid point lies at END or less than a step past
-// it (what the interpolation at END needs).  The integration of an arc ends its last
-// step at the arc's end, so no epoch past the grid is asked for.  The pole file is
-// asked for over the arc only: a grid point after END takes the values at END (over
-// less than a step the pole moves by a fraction of a milliarcsecond); the JPL
-// ephemeris, when used, is read at the grid points.
+// build over [START, END + ARC_TABLE_REACH], so that every epoch of the arc, and the
+// millisecond the integration's last step may pass its end, lies well inside the grid
+// whatever the arc's length.  The pole file is asked for over the arc only: the grid
+// points after END take the values at END (over 0.3 days the pole moves by about a
+// milliarcsecond).  The Sun and the Moon are the bodies' values at every grid point;
+// a JPL ephemeris that ends within the reach ends the grid at its last point the file
+// holds, never before END.
 void buildArcTables(double start, double end, double step);
 
 // Number of grid points of the table MOSUPN builds over [START, END] (MJD) with a
-// grid of STEP hours and the end TOLERANCE (days) of the table: at most
-// ArcTableState::kMaxPoints can be built.
+// grid of STEP hours and the end TOLERANCE (days) of the table: at least three, the
+// last one less than TOLERANCE before END or past it, so that the evaluation takes
+// every epoch up to END.  At most ArcTableState::kMaxPoints can be built.
 double arcTablePoints(double start, double end, double step, double tolerance = 1.0 / 1440.0);
 
 // QITCEN: the quadratic through YM, Y0, YP at u = -1, 0, +1, evaluated at U (U2 = U*U).

@@ -689,18 +689,23 @@ void fillValue(Body body, int isys, bool ephemeris, double step, double te, doub
 // model puts them; kilometres would move a fit's empirical accelerations.
 double positionStepLimit(Body body) { return body == Body::Sun ? 1.0 : 0.5; }
 
-void position(Body body, SunMoonState::Body& st, int isys, double step, double t, double x[4]) {
-  if (st.first) {
-    st.first = false;
-    std::string name;
-    int irc = 0;
-    GTFLNA(0, "JPLEPH", name, irc);
-    st.ephemeris = irc == 0 && !name.empty();
-    if (st.ephemeris) {
-      jplState().ctrl.ncomp = 1;
-      jplState().ctrl.km = false;
-    }
+// The source of a body's J2000.0 values, settled on its first use: the JPL ephemeris
+// when keyword JPLEPH names one, else the analytical series.
+void settleSource(SunMoonState::Body& st) {
+  if (!st.first) return;
+  st.first = false;
+  std::string name;
+  int irc = 0;
+  GTFLNA(0, "JPLEPH", name, irc);
+  st.ephemeris = irc == 0 && !name.empty();
+  if (st.ephemeris) {
+    jplState().ctrl.ncomp = 1;
+    jplState().ctrl.km = false;
   }
+}
+
+void position(Body body, SunMoonState::Body& st, int isys, double step, double t, double x[4]) {
+  settleSource(st);
   SunMoonState::Table& tb = st.table[isys == 1 ? 0 : 1];
   // The three epochs lie on a grid from MJD 0 (grid point n at n*H), the first interval
   // holding T: the value at T depends on T and the grid alone, never on the epochs asked
@@ -742,6 +747,16 @@ void SUNPOS(int isys, double step, double t, double x[4]) {
 
 void MOONPOS(int isys, double step, double t, double x[4]) {
   position(Body::Moon, sunMoonState().moon, isys, step, t, x);
+}
+
+double sunMoonLastEpoch(int isys) {
+  SunMoonState& s = sunMoonState();
+  settleSource(s.sun);
+  settleSource(s.moon);
+  if (isys == 1 || !(s.sun.ephemeris || s.moon.ephemeris)) return HUGE_VAL;
+  double first = 0, last = 0;
+  JPLSPN(first, last);
+  return last - 2400000.5;
 }
 
 }  // namespace tl

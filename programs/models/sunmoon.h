@@ -59,6 +59,11 @@ int moonParallaxTerms();
 void SUNPOS(int isys, double step, double t, double x[4]);
 void MOONPOS(int isys, double step, double t, double x[4]);
 
+// The last epoch (MJD, terrestrial time) at which SUNPOS and MOONPOS of system ISYS
+// have values: the last date of the JPL ephemeris when J2000.0 values come from it,
+// else HUGE_VAL (the analytical series hold for every year).
+double sunMoonLastEpoch(int isys);
+
 // QITPOL: quadratic interpolation in a table of N >= 3 equally spaced monotonic
 // epochs T[N] with NDIM values per epoch (F[k*NDIM + j]); FX[NDIM] at TX.
 void QITPOL(int n, int ndim, const double* t, const double* f, double tx, double* fx);

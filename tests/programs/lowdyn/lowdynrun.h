@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "constants.h"
@@ -36,6 +37,30 @@ inline std::string ppdRecord(int type, double t1, double t2, const double x[3], 
   char b[200];
   std::snprintf(b, sizeof b, "%3d %17.12f %17.12f %14.4f %14.4f %14.4f %8.4f\n", type, t1, t2, x[0], x[1], x[2], sigma);
   return b;
+}
+
+// The header and the first NEPO epochs of the precise orbit file IN, with the
+// header's epoch count set to NEPO, as OUT.  The orbit determination takes every
+// epoch of its files; the shared files hold days.
+inline bool sp3Excerpt(const std::string& in, const std::string& out, int nepo) {
+  std::ifstream f(in);
+  std::ofstream o(out);
+  std::string line;
+  int epochs = 0;
+  bool first = true;
+  while (std::getline(f, line)) {
+    if (line.rfind("EOF", 0) == 0) break;
+    if (line[0] == '*' && ++epochs > nepo) break;
+    if (first) {
+      char count[16];
+      std::snprintf(count, sizeof count, "%7d", nepo);
+      line.replace(32, 7, std::string(count).substr(0, 7));
+      first = false;
+    }
+    o << line << '\n';
+  }
+  o << "EOF\n";
+  return epochs >= nepo && static_cast<bool>(o);
 }
 
 class LowdynRunTest : public LowdynFileTest {

@@ -22,13 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "anglefit.h"
 #include "elements.h"
 #include "lowdynrun.h"
 #include "quoted.h"
 #include "testdata.h"
 
 #ifdef TL_HAVE_ERFA
-#include <erfa.h>
+#include "erfadirections.h"
 #endif
 
 using namespace tl;
@@ -38,154 +39,9 @@ TEST(LowdynDirections, NeedsErfa) { GTEST_SKIP() << "ERFA (liberfa-dev) absent";
 #else
 namespace {
 
-// Reproducible normal noise of unit sigma (a sum of twelve uniform numbers from a
-// linear congruential sequence started at SEED): the same observations in every run.
-class GaussNoise {
- public:
-  explicit GaussNoise(unsigned seed) : seed_(seed) {}
-  double operator()() {
-    double g = 0;
-    for (int i = 0; i < 12; ++i) {
-      seed_ = seed_ * 1103515245u + 12345u;
-      g += (seed_ >> 8) / 16777216.0;
-    }
-    return g - 6.0;
-  }
-
- private:
-  unsigned seed_;
-};
-
 using ldytest::linesOf;
 using ldytest::numbers;
-
-constexpr double kC = 299792458.0;
-constexpr double kArcsec = M_PI / 180.0 / 3600.0;
-
-// Positions of one satellite of an SP3 file: epochs (MJD, GPS time: a file in TAI is
-// moved by TAI-GPS = 19 s) and Earth-fixed positions (m); a position of zeros is no
-// position.
-struct Track {
-  std::vector<double> t;
-  std::vector<std::array<double, 3>> x;
-
-  // Lagrange interpolation over the 10 nearest epochs.
-  std::array<double, 3> at(double mjd) const {
-    std::size_t k = 0;
-    while (k + 1 < t.size() && t[k + 1] <= mjd) ++k;
-    const std::size_t n = 10;
-    std::size_t first = k >= n / 2 - 1 ? k - (n / 2 - 1) : 0;
-    if (first + n > t.size()) first = t.size() - n;
-    std::array<double, 3> r{0, 0, 0};
-    for (std::size_t i = first; i < first + n; ++i) {
-      double w = 1;
-      for (std::size_t j = first; j < first + n; ++j)
-        if (j != i) w *= (mjd - t[j]) / (t[i] - t[j]);
-      for (int c = 0; c < 3; ++c) r[c] += w * x[i][c];
-    }
-    return r;
-  }
-};
-
-Track readSp3(const std::string& file, const std::string& id) {
-  Track tr;
-  std::ifstream f(file);
-  std::string line;
-  double shift = 0, epoch = 0;
-  while (std::getline(f, line)) {
-    if (line.rfind("%c", 0) == 0 && tr.t.empty() && line.size() > 12 && line.substr(9, 3) == "TAI") shift = -19.0;
-    if (line.rfind("*  ", 0) == 0) {
-      int y, mo, d, h, mi;
-      double s;
-      std::sscanf(line.c_str() + 1, "%d %d %d %d %d %lf", &y, &mo, &d, &h, &mi, &s);
-      double djm0, djm;
-      eraCal2jd(y, mo, d, &djm0, &djm);
-      epoch = djm + (h * 3600.0 + mi * 60.0 + s + shift) / 86400.0;
-    } else if (line.rfind("P" + id, 0) == 0) {
-      double x, y, z;
-      if (std::sscanf(line.c_str() + 4, "%lf %lf %lf", &x, &y, &z) != 3 || (x == 0 && y == 0 && z == 0)) continue;
-      tr.t.push_back(epoch);
-      tr.x.push_back({x * 1000.0, y * 1000.0, z * 1000.0});
-    }
-  }
-  return tr;
-}
-
-// IERS finals: pole (radians) and UT1-UTC (s), interpolated linearly.
-struct Eop {
-  std::vector<double> mjd, xp, yp, dut;
-  void at(double t, double& x, double& y, double& d) const {
-    std::size_t k = 0;
-    while (k + 2 < mjd.size() && mjd[k + 1] <= t) ++k;
-    const double w = (t - mjd[k]) / (mjd[k + 1] - mjd[k]);
-    x = (xp[k] + w * (xp[k + 1] - xp[k])) * kArcsec;
-    y = (yp[k] + w * (yp[k + 1] - yp[k])) * kArcsec;
-    d = dut[k] + w * (dut[k + 1] - dut[k]);
-  }
-};
-
-Eop readFinals(const std::string& file) {
-  Eop e;
-  std::ifstream f(file);
-  std::string l;
-  while (std::getline(f, l)) {
-    if (l.size() < 68) continue;
-    e.mjd.push_back(std::stod(l.substr(7, 8)));
-    e.xp.push_back(std::stod(l.substr(18, 9)));
-    e.yp.push_back(std::stod(l.substr(37, 9)));
-    e.dut.push_back(std::stod(l.substr(58, 10)));
-  }
-  return e;
-}
-
-// ILRS stations (ITRF, m).
-struct Station {
-  const char* name;
-  double x[3];
-};
-const Station STATIONS[] = {
-    {"ZIMMERWALD", {4331297.048, 567555.640, 4633133.728}},    {"HARTEBEESTHOEK", {5085401.090, 2668330.110, -2768688.870}},
-    {"GRAZ", {4194426.550, 1162694.010, 4647246.620}},         {"YARRAGADEE", {-2389006.520, 5043329.280, -3078525.150}},
-    {"MCDONALD", {-1330021.060, -5328401.780, 3236480.710}},   {"HALEAKALA", {-5466000.440, -2404424.590, 2242206.610}},
-    {"CHANGCHUN", {-2674386.980, 3757189.330, 4391508.190}},   {"AREQUIPA", {1942807.830, -5804069.880, -1796920.020}},
-    {"PAPEETE", {-5246410.210, -3077306.420, -1913825.780}},   {"WETTZELL", {4075576.790, 931785.530, 4801583.590}},
-};
-
-// The celestial-to-terrestrial rotation near the epoch T (MJD, GPS time): the
-// GCRS-to-CIRS matrix and the polar motion at T (they change by micro-arcseconds
-// over a light time), the Earth rotation angle at T + DT (s).
-struct Frame {
-  double rc2i[3][3], rpom[3][3], ut1 = 0;
-  Frame(const Eop& eop, double t) {
-    const double utc = t - 18.0 / 86400.0;  // GPS-UTC 18 s in 2018
-    double xp, yp, dut;
-    eop.at(utc, xp, yp, dut);
-    const double tt = t + 51.184 / 86400.0;
-    eraC2i06a(2400000.5, tt, rc2i);
-    eraPom00(xp, yp, eraSp00(2400000.5, tt), rpom);
-    ut1 = utc + dut / 86400.0;
-  }
-  // The inertial (GCRS) position OUT of the Earth-fixed X at T + DT.
-  void inertial(double dt, const double x[3], double out[3]) const {
-    double rc2t[3][3];
-    eraC2tcio(const_cast<double(*)[3]>(rc2i), eraEra00(2400000.5, ut1 + dt / 86400.0),
-              const_cast<double(*)[3]>(rpom), rc2t);
-    eraTrxp(rc2t, const_cast<double*>(x), out);
-  }
-};
-
-void toInertial(const Eop& eop, double t, const double x[3], double out[3]) { Frame(eop, t).inertial(0.0, x, out); }
-
-// HH.MMSSsss of V (hours or degrees) with its seconds rounded to DECIMALS digits.
-double pack(double v, int decimals) {
-  const double a = std::fabs(v), q = std::pow(10.0, decimals);
-  long long units = std::llround(a * 3600.0 * q);
-  const long long h = units / (3600LL * static_cast<long long>(q));
-  units -= h * 3600LL * static_cast<long long>(q);
-  const long long m = units / (60LL * static_cast<long long>(q));
-  const double s = static_cast<double>(units - m * 60LL * static_cast<long long>(q)) / q;
-  return (v < 0 ? -1 : 1) * (static_cast<double>(h) + m / 100.0 + s / 10000.0);
-}
+using namespace erfadir;
 
 struct Satellite {
   const char* name;
@@ -235,24 +91,13 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
                 (std::hypot(g[0], g[1], g[2]) * std::hypot(STATIONS[st].x[0], STATIONS[st].x[1], STATIONS[st].x[2])) <
             std::sin(10.0 * M_PI / 180.0))
           continue;
-        double sta[3];
-        frame.inertial(0.0, STATIONS[st].x, sta);
-        double d[3], tau = 0;
-        for (int it = 0; it < 4; ++it) {
+        double d[3];
+        const Emission satellite = [&](double tau, double x[3]) {
           const std::array<double, 3> xe = truth.at(gps - tau / 86400.0);
-          double sat[3];
-          frame.inertial(-tau, xe.data(), sat);
-          for (int c = 0; c < 3; ++c) d[c] = sat[c] - sta[c];
-          tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
-        }
-        const double rho = tau * kC, rs = std::sqrt(sta[0] * sta[0] + sta[1] * sta[1] + sta[2] * sta[2]);
-        if ((d[0] * sta[0] + d[1] * sta[1] + d[2] * sta[2]) / (rho * rs) < std::sin(15.0 * M_PI / 180.0)) continue;
-        const double de = std::asin(d[2] / rho) + gauss() * 0.5 * kArcsec;
-        double ra = std::atan2(d[1], d[0]) + gauss() * 0.5 * kArcsec / std::cos(de);
-        ra = std::fmod(ra + 4 * M_PI, 2 * M_PI);
-        char l[200];
-        std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", STATIONS[st].name, s.name, utc,
-                      pack(ra * 12.0 / M_PI, 5), pack(de * 180.0 / M_PI, 4));
+          frame.inertial(-tau, xe.data(), x);
+        };
+        if (!observe(frame, STATIONS[st].x, satellite, d)) continue;
+        const std::string l = obsLine(STATIONS[st].name, s.name, utc, d, 0.5, gauss);
         records.push_back({st, utc, l});
       }
     }
@@ -271,21 +116,9 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
     double e[6];
     CONSTS.PI = M_PI;
     XYZELE(3.986004418e14, 0.0, r0, v, e[0], e[1], e[2], e[3], e[4], e[5]);
-    std::string ele = "A PRIORI ELEMENTS\n\n\n";
-    char l[200];
-    std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
-    ele += l;
-    const double apr[6] = {e[0] + 1000.0, e[1], e[2] * 180 / M_PI, e[3] * 180 / M_PI, e[4] * 180 / M_PI, e[5]};
-    for (double x : apr) {
-      std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-      ele += l;
-    }
-    std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
-    for (std::size_t k = 0; k < std::size(STATIONS); ++k) {
-      std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", static_cast<int>(k + 1), STATIONS[k].name,
-                    STATIONS[k].x[0], STATIONS[k].x[1], STATIONS[k].x[2]);
-      crd += l;
-    }
+    const std::string ele =
+        eleApr(t0, {e[0] + 1000.0, e[1], e[2] * 180 / M_PI, e[3] * 180 / M_PI, e[4] * 180 / M_PI, e[5]});
+    const std::string crd = stationFile(std::vector<Station>(std::begin(STATIONS), std::end(STATIONS)));
     keys = {{"CONST", {tltest::sourceDir() + "/examples/root/GEN/CONST."}},
             {"DATUM", {tltest::sourceDir() + "/examples/root/GEN/DATUM."}},
             {"COORD", {file("STA.CRD", crd)}},
@@ -319,25 +152,13 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
     std::ofstream(path("OBS.DAT")) << text;
   }
 
-  // The value of the listing's line LABEL.
-  double listed(const std::string& all, const char* label) const {
-    const std::size_t at = all.rfind(label);
-    return at == std::string::npos ? NAN : std::strtod(all.c_str() + at + std::string(label).size(), nullptr);
-  }
-
   // The distance (m) of the listed osculating orbit at its epoch (the first direction,
   // GPS time) from the truth, both geocentric inertial (the listing's frame, the
   // mean equator of J2000.0 of the IAU 1976/1980 models, and ERFA's GCRS differ by
   // milliarcseconds: metres at most).
   double distanceAtOsculation(const std::string& all) const {
-    const double a = listed(all, " SEMIMAJOR AXIS   ="), e = listed(all, " ECCENTRICITY     =");
-    const double deg = M_PI / 180.0, i = listed(all, " INCLINATION      =") * deg,
-                 node = listed(all, " R.A. OF NODE     =") * deg, w = listed(all, " ARG OF PERIGEE   =") * deg,
-                 u = listed(all, " ARG OF LAT AT T0 =") * deg;
-    const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
-    const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
-                         r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
-                         r * std::sin(u) * std::sin(i)};
+    double x[3];
+    listedPosition(all, x);
     const double tosc = records.front().utc + 18.0 / 86400.0;
     const std::array<double, 3> xf = truth.at(tosc);
     double t[3];
@@ -347,11 +168,7 @@ class LowdynDirections : public LowdynRunTest, public ::testing::WithParamInterf
 
   // The orbit and parameter blocks of the listing (elements, dynamical parameters
   // and their sigmas) up to the correlations.
-  std::string orbitBlock() const {
-    const std::string all = tltest::readFile(path("LOWDYN.OUT"));
-    const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-    return at == std::string::npos ? std::string() : all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  }
+  std::string orbitBlock() const { return erfadir::orbitBlock(tltest::readFile(path("LOWDYN.OUT"))); }
 };
 
 TEST_P(LowdynDirections, FitsTheOrbitTheDirectionsCameFromInAnyOrder) {
@@ -490,23 +307,11 @@ std::vector<Station> equatorialStations() {
 
 class LowdynSingularApriori : public LowdynRunTest, public ::testing::WithParamInterface<SingularCase> {
  protected:
-  static constexpr double kGm = 3.986004418e14;  // GEN/CONST.
   Eop eop;
   double t0 = 0;  // MJD GPS time of the first direction: the perigee passage of the truth
 
   // The truth's inertial position at T (MJD, GPS time).
-  void truth(const SingularCase& c, double t, double x[3]) const {
-    const double deg = M_PI / 180.0, n = std::sqrt(kGm / (c.a * c.a * c.a)), m = n * (t - t0) * 86400.0;
-    double ea = m;
-    for (int k = 0; k < 50; ++k) ea -= (ea - c.e * std::sin(ea) - m) / (1 - c.e * std::cos(ea));
-    const double px = c.a * (std::cos(ea) - c.e), py = c.a * std::sqrt(1 - c.e * c.e) * std::sin(ea);
-    const double w = c.per * deg, o = c.node * deg, i = c.incl * deg;
-    const double p[3] = {std::cos(o) * std::cos(w) - std::sin(o) * std::sin(w) * std::cos(i),
-                         std::sin(o) * std::cos(w) + std::cos(o) * std::sin(w) * std::cos(i), std::sin(w) * std::sin(i)};
-    const double q[3] = {-std::cos(o) * std::sin(w) - std::sin(o) * std::cos(w) * std::cos(i),
-                         -std::sin(o) * std::sin(w) + std::cos(o) * std::cos(w) * std::cos(i), std::cos(w) * std::sin(i)};
-    for (int k = 0; k < 3; ++k) x[k] = px * p[k] + py * q[k];
-  }
+  void truth(const SingularCase& c, double t, double x[3]) const { Kepler{c.a, c.e, c.incl, c.node, c.per, t0}.at(t, x); }
 };
 
 TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
@@ -529,23 +334,9 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
     const double utc = startUtc + k * step / 86400.0, gps = utc + 18.0 / 86400.0;
     const Frame frame(eop, gps);
     for (const Station& st : stations) {
-      double sta[3], d[3], tau = 0;
-      frame.inertial(0.0, st.x, sta);
-      for (int it = 0; it < 4; ++it) {
-        double sat[3];
-        truth(c, gps - tau / 86400.0, sat);
-        for (int i = 0; i < 3; ++i) d[i] = sat[i] - sta[i];
-        tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
-      }
-      const double rho = tau * kC, rs = std::sqrt(sta[0] * sta[0] + sta[1] * sta[1] + sta[2] * sta[2]);
-      if ((d[0] * sta[0] + d[1] * sta[1] + d[2] * sta[2]) / (rho * rs) < std::sin(15.0 * M_PI / 180.0)) continue;
-      const double de = std::asin(d[2] / rho) + gauss() * c.noise * kArcsec;
-      double ra = std::atan2(d[1], d[0]) + gauss() * c.noise * kArcsec / std::cos(de);
-      ra = std::fmod(ra + 4 * M_PI, 2 * M_PI);
-      char l[200];
-      std::snprintf(l, sizeof l, " %-16s %-35s%17.9f%13.9f%13.8f\n", st.name, "LEO", utc, pack(ra * 12.0 / M_PI, 5),
-                    pack(de * 180.0 / M_PI, 4));
-      obs += l;
+      double d[3];
+      if (!observe(frame, st.x, [&](double tau, double x[3]) { truth(c, gps - tau / 86400.0, x); }, d)) continue;
+      obs += obsLine(st.name, "LEO", utc, d, c.noise, gauss);
       ++count;
     }
   }
@@ -563,54 +354,20 @@ TEST_P(LowdynSingularApriori, ConvergesToTheObservedOrbit) {
   // With i = 0 the node is 0 and the argument of latitude the truth's longitude.
   const double nodeApr = c.inclApr == 0 ? 0.0 : c.node, uApr = c.inclApr == 0 ? uTrue + o : uTrue;
   const double mApr = std::remainder(uApr - c.perApr * deg, 2 * M_PI);
-  std::string ele = "A PRIORI ELEMENTS\n\n\n";
-  char l[200];
-  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", t0);
-  ele += l;
-  for (double x : {c.a, c.eApr, c.inclApr, nodeApr, c.perApr, -mApr / n}) {
-    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-    ele += l;
-  }
-  std::string crd = "COORDINATES\n-----\nLOCAL GEODETIC DATUM: WGS - 84            \n\nNUM  STATION\n\n";
-  for (std::size_t k = 0; k < stations.size(); ++k) {
-    std::snprintf(l, sizeof l, "%3d  %-16s%15.4f%15.4f%15.4f\n", static_cast<int>(k + 1), stations[k].name,
-                  stations[k].x[0], stations[k].x[1], stations[k].x[2]);
-    crd += l;
-  }
-  const std::string gen = tltest::sourceDir() + "/examples/root/GEN/";
-  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {file("STA.CRD", crd)}},
-          {"ECCENT", {""}}, {"OBSFIL", {"OBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
-          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
-          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"0"}}, {"SYSERR", {"LOWDYN.ERR"}},
-          {"RESIDU", {"RESIDU.RES"}}, {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"LEO"}}, {"BOOK_VANTREL", {"0"}},
-          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"CORRECT"}},
-          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
-          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
-          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
-          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
-          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"120"}}, {"ITER_STEP", {"3"}},
-          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
-          {"NUM_ITER_ODET", {std::to_string(c.iterations)}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
-          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
-          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
-          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
-          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
-          {"CREATE_TABOUT", {"0"}}};
+  keys = centralFieldKeys(file("STA.CRD", stationFile(stations)),
+                          file("ELE.APR", eleApr(t0, {c.a, c.eApr, c.inclApr, nodeApr, c.perApr, -mApr / n})),
+                          c.iterations);
   writeInput();
   const int rc = run(LOWDYN);
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));
   ASSERT_EQ(0, rc) << out() << all;
-  const std::size_t at = all.rfind(" OSCULATING ELEMENTS AND THEIR RMS ERRORS");
-  ASSERT_NE(std::string::npos, at) << all;
-  const std::string block = all.substr(at, all.find(" CORRELATION BETWEEN", at) - at);
-  auto listed = [&](const char* label) { return std::strtod(block.c_str() + block.find(label) + std::strlen(label), nullptr); };
-  const double a = listed(" SEMIMAJOR AXIS   ="), e = listed(" ECCENTRICITY     ="), i = listed(" INCLINATION      =") * deg,
-               node = listed(" R.A. OF NODE     =") * deg, w = listed(" ARG OF PERIGEE   =") * deg,
-               u = listed(" ARG OF LAT AT T0 =") * deg, tosc = listed(" OSCULATION EPOCH =");
-  const double v = u - w, r = a * (1 - e * e) / (1 + e * std::cos(v));
-  const double x[3] = {r * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i)),
-                       r * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i)),
-                       r * std::sin(u) * std::sin(i)};
+  const std::string block = orbitBlock(all);
+  ASSERT_FALSE(block.empty()) << all;
+  const double e = listed(block, " ECCENTRICITY     ="), i = listed(block, " INCLINATION      =") * deg,
+               node = listed(block, " R.A. OF NODE     =") * deg, w = listed(block, " ARG OF PERIGEE   =") * deg,
+               u = listed(block, " ARG OF LAT AT T0 =") * deg, tosc = listed(block, " OSCULATION EPOCH =");
+  double x[3];
+  listedPosition(block, x);
   double xt[3];
   truth(c, tosc, xt);
   const double distance = std::hypot(x[0] - xt[0], x[1] - xt[1], x[2] - xt[2]);
@@ -669,32 +426,14 @@ TEST_F(LowdynExampleDirections, FitsTheGeneratingElements) {
   // passage at UTC MJD 58000.70, GPS time 18 s later.
   const double deg = M_PI / 180.0, gm = 3.986004418e14, tper = 58000.70 + 18.0 / 86400.0;
   const double truth[5] = {26560000.0, 0.01, 55.0, 120.0, 30.0};
-  std::string ele = "A PRIORI ELEMENTS\n\n\n";
-  char l[200];
-  std::snprintf(l, sizeof l, "%-23s%20.9f\n\n\n", "REFERENCE EPOCH (MJD):", tper);
-  ele += l;
-  for (double x : {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0}) {
-    std::snprintf(l, sizeof l, "%-7s%20.6f\n", "VALUE", x);
-    ele += l;
-  }
-  keys = {{"CONST", {gen + "CONST."}}, {"DATUM", {gen + "DATUM."}}, {"COORD", {gen + "FITKEP.CRD"}},
-          {"ECCENT", {""}}, {"OBSFIL", {gen + "SATOBS.DAT"}}, {"ELEAPR", {file("ELE.APR", ele)}},
-          {"POLE", {"pole.dat"}}, {"JPLEPH", {""}}, {"POTCOE", {""}}, {"OTIDES", {""}}, {"STOCHP", {""}},
-          {"SYSODEF", {"0"}}, {"SYSOUT", {"LOWDYN.OUT"}}, {"ERRMRG", {"1"}}, {"RESIDU", {"RESIDU.RES"}},
-          {"RESPPD", {"RESPPD.RES"}}, {"SATTYP", {"GPS/GLONASS"}}, {"BOOK_VANTREL", {"0"}},
-          {"EPHORB", {"ORBIT_DET(ANGLES)"}}, {"TABSP3", {"SP3"}}, {"SATNUM", {"1"}}, {"EOP_PA", {"NONE"}},
-          {"UPPER_N", {"0"}}, {"UPPER_M", {"0"}}, {"POT_EST", {"0"}}, {"POT_IND", {"0"}}, {"SUNGRAV", {"0"}},
-          {"MOONGRAV", {"0"}}, {"TIDES", {"0"}}, {"GENREL", {"0"}}, {"NGR_ACC", {"0"}}, {"RPR0", {"0"}},
-          {"ROCKIV", {"0"}}, {"AIRDRAG", {"0"}}, {"ALBEDO", {"0"}}, {"DRAG_AM_RATIO", {"0"}},
-          {"DRAG_COEFF_C", {"0"}}, {"DRAG_SOLAR", {"150"}}, {"DRAG_MAG", {"10"}}, {"RPR_AM_RATIO", {"0"}},
-          {"RPR_COEFF_C", {"0"}}, {"INTEGRATION_ORDER", {"12"}}, {"INITIAL_STEP", {"600"}}, {"ITER_STEP", {"3"}},
-          {"MAXVEL", {"1D-9"}}, {"INTEGRATION_ORDER_VAR", {"8"}}, {"STEP_VAR", {"1"}}, {"RMS_APRIORI", {"1"}},
-          {"NUM_ITER_ODET", {"4"}}, {"NEW_ARC_GAP", {"1440"}}, {"NEW_ARC_AFTER", {"1440"}}, {"OFF_ACC", {"0"}},
-          {"SCL_ACC", {"0"}}, {"ESTDRAG", {"0"}}, {"SC_DIRRAD", {"0"}}, {"SCREEN_OBS", {"0"}},
-          {"OFFSET_ESTIMATE", {"0"}}, {"NEW_OFFSET_GAP", {"0"}}, {"RSW_DYX", {"RSW"}}, {"R_D", {"0"}},
-          {"S_Y", {"0"}}, {"W_X", {"0"}}, {"R_D_SINCOS", {"0"}}, {"S_Y_SINCOS", {"0"}}, {"W_X_SINCOS", {"0"}},
-          {"STOPUL", {"0"}}, {"STOCH_MAN", {"0"}}, {"CREATE_STD", {"0"}}, {"CREATE_EPHFILE", {"0"}},
-          {"CREATE_TABOUT", {"0"}}};
+  keys = anglefit::centralFieldKeys(
+      gen + "FITKEP.CRD",
+      file("ELE.APR", anglefit::eleApr(tper, {truth[0], truth[1], truth[2], truth[3], truth[4], 0.0})), 4);
+  keys["OBSFIL"] = {gen + "SATOBS.DAT"};
+  keys["ERRMRG"] = {"1"};
+  keys["SATTYP"] = {"GPS/GLONASS"};
+  keys["EOP_PA"] = {"NONE"};
+  keys["INITIAL_STEP"] = {"600"};
   writeInput();
   ASSERT_EQ(0, run(LOWDYN)) << out() << tltest::readFile(path("LOWDYN.OUT"));
   const std::string all = tltest::readFile(path("LOWDYN.OUT"));

@@ -59,30 +59,6 @@ const RealArc ARCS[] = {
 
 class LowdynRealData : public LowdynRunTest, public ::testing::WithParamInterface<RealArc> {
  protected:
-  // The header and the first NEPO epochs of the precise orbit file IN, with the
-  // header's epoch count set to NEPO, as OUT in the test folder.  The orbit
-  // determination takes every epoch of its files, and the files hold ten days.
-  static bool excerpt(const std::string& in, const std::string& out, int nepo) {
-    std::ifstream f(in);
-    std::ofstream o(out);
-    std::string line;
-    int epochs = 0;
-    bool first = true;
-    while (std::getline(f, line)) {
-      if (line.rfind("EOF", 0) == 0) break;
-      if (line[0] == '*' && ++epochs > nepo) break;
-      if (first) {
-        char count[16];
-        std::snprintf(count, sizeof count, "%7d", nepo);
-        line.replace(32, 7, std::string(count).substr(0, 7));
-        first = false;
-      }
-      o << line << '\n';
-    }
-    o << "EOF\n";
-    return epochs >= nepo && static_cast<bool>(o);
-  }
-
   // Keywords of the fit: the example input with the observations, gravity field,
   // pole and JPL files of the test and the estimated parameters named above.
   void keywords(const RealArc& arc, const std::string& pot, bool pulses) {
@@ -145,7 +121,7 @@ TEST_P(LowdynRealData, FitsPreciseOrbit) {
   // The pole file and the gravity field under short names (the pole and gravity
   // routines keep 32 characters of a name).
   std::filesystem::copy_file(TL_MODELS_DATA_DIR "/pole.dat", path("pole.dat"));
-  ASSERT_TRUE(excerpt(sp3, path("OBS.SP3"), nepo)) << sp3;
+  ASSERT_TRUE(sp3Excerpt(sp3, path("OBS.SP3"), nepo)) << sp3;
   const std::string pot = path("EGM2008_90.POT");
   const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/icgem2potcoe.py " + gfc + " " + pot +
                           " 90 2>/dev/null";

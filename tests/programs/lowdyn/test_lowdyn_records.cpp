@@ -214,7 +214,7 @@ TEST_F(LowdynRecords, EachRecordCheckedAndEveryMessageTrue) {
          writeInput();
        },
        0,
-       {" OFFSET PARAMETERS", "COORX   NOT ESTIMATED: NO OBSERVATION DEPENDS ON IT (MATRIX REGULARIZED)",
+       {" OFFSET PARAMETERS", "COORX   NOT ESTIMATED: NO OBSERVATION DEPENDS ON IT\n",
         "COORY   NOT ESTIMATED: ", "COORZ   NOT ESTIMATED: "},
        2.0, {"NOT FINITE", "+-0.000000D+00"},
        [&]() {

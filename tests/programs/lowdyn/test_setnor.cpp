@@ -249,15 +249,20 @@ struct Problem {
 };
 
 // The dense reference of the same problem: the observations not in SKIP, then the
-// pulse constraints of the iteration.
+// pulse constraints of the iteration; without parameter DROP (0-based; -1 none),
+// whose entries of X and COV are then 0.
 void reference(const Problem& p, const tl::SetnorArc& a, const std::vector<int>& skip, std::vector<double>& x,
-               std::vector<std::vector<double>>& cov, double& vtpv, int& nobs) {
+               std::vector<std::vector<double>>& cov, double& vtpv, int& nobs, int drop = -1) {
   Dense dn;
   nobs = 0;
+  auto without = [drop](std::vector<double> row) {
+    if (drop >= 0) row.erase(row.begin() + drop);
+    return row;
+  };
   for (int i = 0; i < Problem::NOBS; ++i) {
     if (std::find(skip.begin(), skip.end(), i) != skip.end()) continue;
     for (int c = 0; c < 3; ++c) {
-      dn.add(p.design(i, c), p.res[i][c], 1.0 / (p.sig[i] * p.sig[i]));
+      dn.add(without(p.design(i, c)), p.res[i][c], 1.0 / (p.sig[i] * p.sig[i]));
       ++nobs;
     }
   }
@@ -266,10 +271,15 @@ void reference(const Problem& p, const tl::SetnorArc& a, const std::vector<int>&
     row[8 + Problem::NOFF + k] = 1.0;
     const double s = a.rmsStoch[p.pd[8 + Problem::NOFF + k][3] - 101];
     const double w = a.iter <= 3 ? 1e10 : std::pow(a.rmsApriori / (s / 1000.0), 2);
-    dn.add(row, -p.pulval[k], w);
+    dn.add(without(row), -p.pulval[k], w);
     ++nobs;
   }
-  dn.solve(Problem::NPAR, x, cov, vtpv);
+  const int n = Problem::NPAR - (drop >= 0 ? 1 : 0);
+  dn.solve(n, x, cov, vtpv);
+  if (drop < 0) return;
+  x.insert(x.begin() + drop, 0.0);
+  for (auto& row : cov) row.insert(row.begin() + drop, 0.0);
+  cov.insert(cov.begin() + drop, std::vector<double>(Problem::NPAR, 0.0));
 }
 
 void compare(const tl::SetnorSolution& s, const std::vector<double>& x, const std::vector<std::vector<double>>& cov) {
@@ -279,6 +289,10 @@ void compare(const tl::SetnorSolution& s, const std::vector<double>& x, const st
     for (int j = 1; j <= n; ++j) {
       const double c = s.anor[tl::packedIndex(std::min(i, j), std::max(i, j))] * s.scale[i - 1] * s.scale[j - 1];
       const double scale = std::sqrt(cov[i - 1][i - 1] * cov[j - 1][j - 1]);
+      if (scale == 0) {
+        EXPECT_EQ(0.0, c) << i << "," << j;
+        continue;
+      }
       EXPECT_LT(relErr(c, cov[i - 1][j - 1], scale), 1e-10) << i << "," << j;
     }
   }
@@ -333,6 +347,53 @@ TEST_F(SetnorTest, DenseLsq) {
     EXPECT_EQ(line.size(), 20u + 12 + 45 + 5);  // ... ,I5 the satellite
   }
   EXPECT_EQ(records, 4);
+}
+
+// The second empirical acceleration (parameter 8) with partials no observation depends
+// on: zero at every epoch (a sunlight-only acceleration over an arc in the shadow), or
+// the same six element changes at every epoch (a change of the initial orbit, which
+// the elements take).  The first is left out and named, without a regularisation;
+// the second is dropped by the regularisation, never an element.  Both times the
+// other parameters and their covariance are the dense solution without parameter 8,
+// and the RMS counts the unknowns estimated.
+TEST_F(SetnorTest, ParameterNoObservationDependsOnIsLeftOut) {
+  for (const bool constant : {false, true}) {
+    SCOPED_TRACE(constant ? "the same partials at every epoch" : "partials of zero");
+    keys["STOCHP"] = {(dir / "STOCH.OUT").string()};
+    writeInput();
+    Problem p(11);
+    for (int i = 0; i < Problem::NOBS; ++i)
+      for (int e = 0; e < 6; ++e) p.dedp[i][6 + e] = p.dedp2[i][6 + e] = constant ? 0.1 * (e + 1) : 0.0;
+    Problem q = p;
+    tl::Setnor s;
+    p.run(s, p.arc(4, 4));
+    const tl::SetnorSolution& sol = s.solution();
+    ASSERT_TRUE(sol.solved);
+    std::vector<double> x;
+    std::vector<std::vector<double>> cov;
+    double vtpv = 0;
+    int nobs = 0;
+    reference(q, q.arc(4, 4), {}, x, cov, vtpv, nobs, 7);
+    compare(sol, x, cov);
+    EXPECT_FALSE(sol.determined(8));
+    for (int i = 1; i <= 6; ++i) EXPECT_TRUE(sol.determined(i)) << i;
+    EXPECT_EQ(0.0, sol.improvement(8));
+    const int unknowns = Problem::NPAR - (constant ? 0 : 1);
+    EXPECT_NEAR(sol.rms, std::sqrt(vtpv / (nobs - unknowns)), 1e-8 * sol.rms);
+    const std::string listing = out();
+    if (constant) {
+      EXPECT_STREQ("NOT SEPARABLE FROM THE OTHER PARAMETERS (MATRIX REGULARIZED)", sol.notDetermined(8));
+      EXPECT_NE(std::string::npos, listing.find("MATRIX REGULARIZED IN STEP NO:   18   PIVOT:    8")) << listing;
+    } else {
+      EXPECT_STREQ("NO OBSERVATION DEPENDS ON IT", sol.notDetermined(8));
+      EXPECT_EQ(std::string::npos, listing.find("MATRIX REGULARIZED")) << listing;
+      EXPECT_NE(std::string::npos, listing.find(" PARAMETER = SC VALUE =0.000000D+00 M/S**2   NOT ESTIMATED: NO "
+                                                "OBSERVATION DEPENDS ON IT"))
+          << listing;
+    }
+    tl::closeUnit(tl::UNITNR.LUPGM);
+    clearOut();
+  }
 }
 
 // The empty record that closes the pulse block comes before the correlations in

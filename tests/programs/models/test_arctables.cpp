@@ -187,6 +187,45 @@ TEST_F(Arc, MessagesBeforeBuildOutsideAndTooMany) {
                         "                MAX. NUMBER OF POINTS ALLOWED:20000\n\n");
 }
 
+// One rule for the end of a build: every epoch up to the end given to the build
+// evaluates, whatever the arc's length; an end one minute past a grid point (an arc of
+// 61, 91, 121, ... 1471 minutes, rounding either way) gets the next point.
+TEST_F(Arc, EveryEndOfABuildEvaluates) {
+  Out o;
+  std::vector<int> lengths;
+  for (int minutes = 1; minutes <= 1471; minutes += minutes < 121 || minutes >= 1441 ? 1 : 30) lengths.push_back(minutes);
+  for (double start : {50000.0, 50000.913194444445})
+    for (int minutes : lengths)
+      for (double extra : {0.0, -1e-9, 1e-9}) {
+        const double end = start + minutes / 1440.0 + extra;
+        build(start, end, 0.5);
+        clearMessages();
+        ASSERT_EQ(exitCode([&] { eval(end, -1, o); }), -1) << start << " + " << minutes << " min" << messages();
+      }
+}
+
+// The table of an arc reaches 0.3 days past the arc's end on the build's grid, with the
+// pole values of the arc's end past it; the Sun and the Moon of every point are the
+// bodies' own.
+TEST_F(Arc, ArcTableReachesPastTheEndWithTheEndsPole) {
+  const double start = 50000.0, end = 50000.0 + 61.0 / 1440.0;
+  tl::buildArcTables(start, end, 0.5);
+  const auto& s = tl::arcTableState();
+  EXPECT_EQ(s.count, tl::arcTablePoints(start, end + tl::ARC_TABLE_REACH, 0.5));
+  EXPECT_GE(s.epoch.back(), end + tl::ARC_TABLE_REACH - 1.0 / 1440.0);
+  Out o;
+  clearMessages();
+  EXPECT_EQ(exitCode([&] { eval(end + 0.29, -1, o); }), -1) << messages();
+  double x, y, u, g;
+  tl::poleState().polval = tl::PoleState::Buffer();
+  tl::POLVAL(end, 1, x, y, u, g);
+  EXPECT_EQ(s.xp.back(), x);
+  EXPECT_EQ(s.ut1.back(), u);
+  double sun[4];
+  tl::SUNPOS(tl::REFSYS, 0.5, s.epoch.back() + 51.184 / 86400.0, sun);
+  EXPECT_NEAR(s.sun[4 * (s.count - 1)], sun[0], 1e-3);
+}
+
 TEST_F(Arc, BuiltInTheReferenceSystemOfTheBuild) {
   tl::REFSYS = 1;
   build(50000.0, 50000.5, 0.5);
