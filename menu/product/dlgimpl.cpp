@@ -86,12 +86,15 @@ QString rememberedFile(const t_keyword* key, const QString& dir) {
   return QDir::isAbsolutePath(path) ? path : dir + v;
 }
 
-// What KEY remembers of FILE: its name alone when it lies in the start directory DIR (so that
-// a root moved elsewhere still finds it), else its whole path.
+// What KEY remembers of FILE: its name alone when it lies in the start directory DIR, else its
+// whole path, with the root directory written ${TL} when the file lies below it (so that a
+// root moved elsewhere still finds its files).
 QString rememberedText(const QString& file, const QString& dir) {
   const QFileInfo info(file);
   if (!dir.isEmpty() && QDir(info.absolutePath()) == QDir(dir)) return stripPath(file);
-  return info.isAbsolute() ? file : info.absoluteFilePath();
+  const QString path = info.isAbsolute() ? file : info.absoluteFilePath();
+  const QString inRoot = replaceRootByTL(path, QFileInfo(expandEnvVars(rootDir)).absoluteFilePath());
+  return inRoot.startsWith(QLatin1String("${TL}")) ? inRoot : path;
 }
 
 // The file a row starts with: the file of the last run of the current job; else the

@@ -362,14 +362,7 @@ int t_graphwin::readData(const QString& fileName, int xColumn, const QVector<int
     plotMessage(QStringLiteral("Cannot open file ") + fileName);
     return 1;
   }
-  plotdata::t_tableSpec spec;
-  spec.xColumn = xColumn;
-  spec.yColumns = yColumns;
-  spec.yScale = yScale;
-  spec.xMin = xMin;
-  spec.xMax = xMax;
-  spec.dropMarked = dropMarked;
-  spec.markColumn = markColumn;
+  const plotdata::t_tableSpec spec{xColumn, yColumns, yScale, xMin, xMax, dropMarked, markColumn};
   columns = plotdata::readTable(file, spec, t_plotMaxPoints::value(), drawable(false), progress);
   return 0;
 }

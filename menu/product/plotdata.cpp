@@ -455,14 +455,7 @@ t_columns readTable(QIODevice& device, const t_tableSpec& spec, int maxPoints, c
 
 t_columns extractColumns(const QStringList& lines, int xColumn, const QVector<int>& yColumns, double yScale,
                          double xMin, double xMax, int markColumn) {
-  t_tableSpec spec;
-  spec.xColumn = xColumn;
-  spec.yColumns = yColumns;
-  spec.yScale = yScale;
-  spec.xMin = xMin;
-  spec.xMax = xMax;
-  spec.dropMarked = false;
-  spec.markColumn = markColumn;
+  const t_tableSpec spec{xColumn, yColumns, yScale, xMin, xMax, false, markColumn};
   t_reducer reducer(yColumns.size(), 0, t_drawable::linear(), markColumn > 0);
   t_columns facts;
   for (const QString& line : lines) {

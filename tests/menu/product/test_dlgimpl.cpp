@@ -91,10 +91,19 @@ TEST_F(PlotDialogs, LowdynRestoresPlotsAndRemembersResiduals) {
   dlg.plotButton->click();
   ASSERT_EQ(watch.shown.size(), 2);
   EXPECT_EQ(watch.shown[1].title, "OTHER.RES");
-  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), path("ORB/OTHER.RES"));
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "${TL}/ORB/OTHER.RES");
   EXPECT_TRUE(ui.messages.isEmpty());
   EXPECT_FALSE(menuConf().silentMode());
   EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), path("ORB/OTHER.RES"));
+
+  // A file outside the root, with its whole path (as /tmp/x/one.RES).
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath("one.RES");
+  QFile::copy(path("ORB/OTHER.RES"), outside);
+  dlg.resLineEdit->setText(outside);
+  dlg.plotButton->click();
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), outside);
+  EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), outside);
 
   // A file of the start directory is remembered by its name, as the menu files always held it.
   dlg.resLineEdit->setText(path("OUT/OTHER.RES"));
