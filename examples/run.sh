@@ -15,10 +15,26 @@ if { [ -x "$bin/NBODIX" ] || [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && 
     echo "run.sh: no DE200 file for NBODIX (casacore-data-jpl-de200, python3-casacore)"
 fi
 # LOWDYN's and FITKEP's examples read the pole file GEN/POLE.DAT, made by the project's own
-# tool from the IERS C04 series and leap seconds of Debian's python3-astropy (a window from
-# FITKEP's example epoch, 2012, to LOWDYN's, 2019; not kept in the repository).
-if { [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ ! -s "$root/GEN/POLE.DAT" ]; then
-  /usr/bin/python3 "$here/../tools/make_pole.py" "$root/GEN/POLE.DAT" --start 55900 --end 58600 ||
+# tool from the IERS C04 series and leap seconds of Debian's python3-astropy, over the whole
+# span they hold (1972-01-01 to the series' end), so that observations of any epoch in it
+# fit on the example root; not kept in the repository.  A file that covers less (made by an
+# earlier version of this script) is made again and kept as POLE.DAT.old; one that reaches
+# further (extended with the IERS finals, see README) is left as it is.
+pole="$root/GEN/POLE.DAT"
+c04=/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now
+# The first and last date (YYYYMMDD) of the records of a pole file or C04 series.
+dates() { awk '$1 ~ /^[0-9][0-9][0-9][0-9]$/ && NF >= 8 {d = sprintf("%04d%02d%02d", $1, $2, $3); if (!f) f = d}
+               END {print (f ? f : 0), (d ? d : 0)}' "$1"; }
+if { [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ -s "$pole" ] && [ -f "$c04" ]; then
+  read -r pfirst plast < <(dates "$pole")
+  read -r _ clast < <(dates "$c04")
+  if [ "$pfirst" -gt 19720101 ] || [ "$plast" -lt "$clast" ]; then
+    echo "run.sh: $pole covers $pfirst to $plast only: made again over the C04 series' span (the earlier file kept as POLE.DAT.old)"
+    mv -f "$pole" "$pole.old"
+  fi
+fi
+if { [ -x "$bin/LOWDYN" ] || [ -x "$bin/FITKEP" ]; } && [ ! -s "$pole" ]; then
+  /usr/bin/python3 "$here/../tools/make_pole.py" "$pole" ||
     echo "run.sh: no pole file for LOWDYN and FITKEP (python3-astropy)"
 fi
 for pgm in DIFFEQ NBODIX FITKEP LOWDYN; do

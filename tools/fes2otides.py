@@ -99,8 +99,11 @@ def read_waves(src, maxdeg):
     """Reads the whole file SRC; returns the waves of degrees 2 to MAXDEG (Darwin
     name, Doodson text, n, m, four coefficients) in file order and the number of
     records left out (degree 1, degrees above MAXDEG)."""
-    with open(src, "rb") as f:
-        text = f.read().decode("latin-1")
+    try:
+        with open(src, "rb") as f:
+            text = f.read().decode("latin-1")
+    except OSError as e:
+        raise ValueError("%s: %s" % (src, e.strerror or e))
     lines = text.split("\n")
     ends_with_newline = text.endswith("\n")
     if ends_with_newline:
@@ -198,7 +201,7 @@ def main(argv):
         sys.stdout.write(__doc__)
         return 0
     if len(argv) not in (3, 4):
-        sys.stderr.write(__doc__)
+        sys.stderr.write("fes2otides: usage: fes2otides.py MODEL.dat OUTPUT [MAXDEG] (--help: the formats and checks)\n")
         return 1
     maxdeg = max(LOVE)
     if len(argv) == 4:

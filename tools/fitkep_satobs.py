@@ -24,6 +24,8 @@ import math
 import erfa
 import numpy as np
 
+from wholefile import write_lines
+
 GM = 3.986004418e14  # m^3/s^2 (CONST. of the example root)
 C = 299792458.0
 # Elements of the orbit: a (m), e, i, node, argument of perigee (degrees), and the
@@ -108,35 +110,57 @@ def sexagesimal(value, digits):
     return sign * (h + m / 100.0 + s / 10000.0)
 
 
+class Parser(argparse.ArgumentParser):
+    """Refuses a bad option in one line that names it."""
+
+    def error(self, message):
+        raise SystemExit("fitkep_satobs.py: %s" % message)
+
+
 def main():
-    ap = argparse.ArgumentParser()
+    ap = Parser()
     ap.add_argument("pole")
     ap.add_argument("coord")
     ap.add_argument("out")
     ap.add_argument("--seed", type=int, default=43)
-    ap.add_argument("--sigma", type=float, default=0.5)
+    ap.add_argument("--sigma", type=float, default=0.5, help="noise in arcseconds, 0 or more")
     args = ap.parse_args()
-    pole = read_pole(args.pole)
-    stations = read_stations(args.coord)
+    if not (math.isfinite(args.sigma) and args.sigma >= 0.0):
+        raise SystemExit("fitkep_satobs.py: --sigma %s: the noise in arcseconds, 0 or more" % args.sigma)
+    if args.seed < 0:
+        raise SystemExit("fitkep_satobs.py: --seed %d: a seed of 0 or more" % args.seed)
+    try:
+        pole = read_pole(args.pole)
+        stations = read_stations(args.coord)
+    except (OSError, ValueError, IndexError) as e:
+        raise SystemExit("fitkep_satobs.py: %s" % e)
+    if len(pole) < 2:
+        raise SystemExit("fitkep_satobs.py: %s: no pole records" % args.pole)
+    if not stations:
+        raise SystemExit("fitkep_satobs.py: %s: no station (name in columns 6-21 from line 7)" % args.coord)
     rng = np.random.default_rng(args.seed)
     sig = args.sigma / 206264.80624709636
-    with open(args.out, "w") as out:
-        for k in range(COUNT):
-            name, itrs = stations[k % len(stations)]
-            mjd = START + k * STEP / 86400.0
-            obs = station_j2000(itrs, mjd, pole)
-            tau = 0.0
-            for _ in range(4):
-                x, _v = satellite(mjd - tau / 86400.0)
-                d = x - obs
-                tau = np.linalg.norm(d) / C
-            ra = math.atan2(d[1], d[0]) % (2.0 * math.pi)
-            de = math.asin(d[2] / np.linalg.norm(d))
-            ra += rng.normal(0.0, sig) / math.cos(de)
-            de += rng.normal(0.0, sig)
-            ra %= 2.0 * math.pi
-            out.write(" %-16s %-35s%17.9f%13.9f%13.8f\n" % (name, OBJECT, mjd, sexagesimal(math.degrees(ra) / 15.0, 3),
-                                                          sexagesimal(math.degrees(de), 2)))
+    lines = []
+    for k in range(COUNT):
+        name, itrs = stations[k % len(stations)]
+        mjd = START + k * STEP / 86400.0
+        obs = station_j2000(itrs, mjd, pole)
+        tau = 0.0
+        for _ in range(4):
+            x, _v = satellite(mjd - tau / 86400.0)
+            d = x - obs
+            tau = np.linalg.norm(d) / C
+        ra = math.atan2(d[1], d[0]) % (2.0 * math.pi)
+        de = math.asin(d[2] / np.linalg.norm(d))
+        ra += rng.normal(0.0, sig) / math.cos(de)
+        de += rng.normal(0.0, sig)
+        ra %= 2.0 * math.pi
+        lines.append(" %-16s %-35s%17.9f%13.9f%13.8f" % (name, OBJECT, mjd, sexagesimal(math.degrees(ra) / 15.0, 3),
+                                                           sexagesimal(math.degrees(de), 2)))
+    try:
+        write_lines(args.out, lines)
+    except OSError as e:
+        raise SystemExit("fitkep_satobs.py: %s" % e)
 
 
 if __name__ == "__main__":

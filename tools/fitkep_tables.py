@@ -201,8 +201,9 @@ def etut_iers(almanac, dst, finals, c04, leap):
 
 
 class Parser(argparse.ArgumentParser):
+    """Refuses a bad option in one line that names it."""
+
     def error(self, message):
-        self.print_usage(sys.stderr)
         fail(message)
 
 

@@ -48,8 +48,9 @@ The output layout:
     line 3  (20X,2E20.10): GM (m^3/s^2), reference radius (m)
     line 4  comment
     then    (6X,2I3,2D21.14): n, m, C, S for every coefficient of degree 1 to
-            MAXDEG; degree 0 is left out because a record n = m = 0 ends the
-            reading.
+            MAXDEG (degree 1 as zeros when the file leaves it out, as a field
+            centred on the Earth's centre of mass has it); degree 0 is left out
+            because a record n = m = 0 ends the reading.
 Tide system: the force model's permanent-tide term assumes a zero-tide field (its
 C20 holds the permanent deformation of the Earth), so the field is written as a
 zero-tide field.  A "tide_free" field gets the permanent deformation added to C20,
@@ -119,8 +120,11 @@ def read_field(src, epoch_given=None):
     """Reads the whole ICGEM file SRC; returns the header, the coefficients
     {(n, m): [C, S]} at the conversion epoch, the number of time-variable records left
     out, the epoch used (None for a static field)."""
-    with open(src, "rb") as f:
-        raw = f.read()
+    try:
+        with open(src, "rb") as f:
+            raw = f.read()
+    except OSError as e:
+        raise InputError("%s: %s" % (src, e.strerror or e))
     text = raw.decode("latin-1")
     lines = text.split("\n")
     ends_with_newline = text.endswith("\n")
@@ -295,8 +299,14 @@ def convert(src, dst, maxdeg=MAX_DEGREE, tide_given=None, epoch_given=None):
         raise InputError("%s: tide_system %s cannot be converted; only tide_free and "
                          "zero_tide fields are accepted" % (src, tide))
     written = {k: v for k, v in coef.items() if 1 <= k[0] <= maxdeg}
-    c20, s20 = written[(2, 0)]
-    written[(2, 0)] = (c20 + TO_ZERO_TIDE[tide], s20)
+    # Degree 1 is 0 in a field centred on the Earth's centre of mass: a file that leaves
+    # its records out gets them as zeros, so that every coefficient of degree 1 to MAXDEG
+    # is written (MAXDEG 1 a field of degree 1).
+    for m in (0, 1):
+        written.setdefault((1, m), (0.0, 0.0))
+    if (2, 0) in written:
+        c20, s20 = written[(2, 0)]
+        written[(2, 0)] = (c20 + TO_ZERO_TIDE[tide], s20)
     title = ("  TEG %s zero tide (ICGEM file %s, %s)" % (model[:24], name, tide))[:80]
 
     def d21(x):
@@ -305,7 +315,7 @@ def convert(src, dst, maxdeg=MAX_DEGREE, tide_given=None, epoch_given=None):
         return "%21.14E" % x
 
     lines = [title]
-    if TO_ZERO_TIDE[tide]:
+    if TO_ZERO_TIDE[tide] and (2, 0) in written:
         lines.append("converted by icgem2potcoe.py, C20 tide free to zero tide, degree 0 left out")
     else:
         lines.append("converted by icgem2potcoe.py, coefficients unchanged, degree 0 left out")
@@ -323,13 +333,22 @@ def main(argv):
     if args and args[0] in ("-h", "--help"):
         sys.stdout.write(__doc__)
         return 0
+    usage = ("icgem2potcoe: usage: icgem2potcoe.py [--tide SYSTEM] [--epoch YYYYMMDD] FIELD.gfc OUTPUT [MAXDEG] "
+             "(--help: the formats and checks)\n")
     tide_given = None
     epoch_given = None
-    while args and args[0] in ("--tide", "--epoch"):
+    while args and args[0].startswith("--"):
+        if args[0] not in ("--tide", "--epoch"):
+            sys.stderr.write("icgem2potcoe: unknown option %s; %s" % (args[0], usage[len("icgem2potcoe: "):]))
+            return 1
         if len(args) < 2:
             sys.stderr.write("icgem2potcoe: %s needs a value\n" % args[0])
             return 1
         if args[0] == "--tide":
+            if tide_key(args[1]) not in TO_ZERO_TIDE:
+                sys.stderr.write("icgem2potcoe: --tide %s: the tide system of the file, tide_free or zero_tide\n"
+                                 % args[1])
+                return 1
             tide_given = args[1]
         else:
             if not EPOCH.match(args[1]):
@@ -338,7 +357,7 @@ def main(argv):
             epoch_given = args[1]
         del args[0:2]
     if len(args) not in (2, 3):
-        sys.stderr.write(__doc__)
+        sys.stderr.write(usage)
         return 1
     if len(args) == 3:
         try:

@@ -15,15 +15,30 @@ Layout (little-endian, fixed-length records of RECL bytes, default 26432):
             then the 824 coefficients (826 doubles), the rest zero.
 
 Usage: make_de200.py OUTPUT [--recl 26432|6608] [--start JD] [--end JD]
-  --start/--end keep only the records that overlap [start, end].
+  --recl: 6608 (the publisher's records) or 26432 (padded), the lengths the
+  programs recognise; --start/--end (finite Julian dates, end not before start)
+  keep only the records that overlap [start, end].  The output is written under
+  a temporary name and renamed when complete; a failure names the output or its
+  folder as given, in one line, with exit status 1.
 """
 import argparse
+import math
 import os
 import struct
 import sys
 
+from wholefile import write_chunks
+
 TABLE = "/usr/share/casacore/data/ephemerides/DE200"
 NCOEFF = 826
+RECORD_LENGTHS = (6608, 26432)  # the publisher's records, and the same padded to 26432 bytes
+
+
+class Parser(argparse.ArgumentParser):
+    """Refuses a bad option in one line that names it."""
+
+    def error(self, message):
+        sys.exit("make_de200: %s" % message)
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
 
 
@@ -51,15 +66,20 @@ def epoch_line(label, jd):
 
 
 def main():
-    ap = argparse.ArgumentParser(description="Write a DE200 file from casacore-data-jpl-de200")
+    ap = Parser(description="Write a DE200 file from casacore-data-jpl-de200")
     ap.add_argument("output")
-    ap.add_argument("--recl", type=int, default=26432, help="record length in bytes (>= 6608)")
+    ap.add_argument("--recl", type=int, default=26432, choices=RECORD_LENGTHS,
+                    help="record length in bytes: the publisher's 6608 or the padded 26432 (the lengths the "
+                         "programs recognise)")
     ap.add_argument("--start", type=float, default=None, help="first Julian date wanted")
     ap.add_argument("--end", type=float, default=None, help="last Julian date wanted")
     ap.add_argument("--table", default=TABLE)
     args = ap.parse_args()
-    if args.recl < NCOEFF * 8:
-        sys.exit("make_de200: record length %d below %d bytes" % (args.recl, NCOEFF * 8))
+    for option, value in (("--start", args.start), ("--end", args.end)):
+        if value is not None and not math.isfinite(value):
+            sys.exit("make_de200: %s %s is not a finite Julian date" % (option, value))
+    if args.start is not None and args.end is not None and args.end < args.start:
+        sys.exit("make_de200: --end %.1f before --start %.1f" % (args.end, args.start))
 
     try:
         import casacore.tables as ct
@@ -114,15 +134,18 @@ def main():
     values = struct.pack("<%dd" % len(consts), *[v for _, v in consts])
 
     pad = lambda b: b + b"\0" * (args.recl - len(b))
-    tmp = args.output + ".tmp"
-    with open(tmp, "wb") as out:
-        out.write(pad(header))
-        out.write(pad(values))
+
+    def records():
+        yield pad(header)
+        yield pad(values)
         for i, jd0, jd1 in rows:
             x = tb.getcell("x", i)
-            rec = struct.pack("<2d", jd0, jd1) + struct.pack("<%dd" % (NCOEFF - 2), *[float(v) for v in x[:NCOEFF - 2]])
-            out.write(pad(rec))
-    os.replace(tmp, args.output)
+            yield pad(struct.pack("<2d", jd0, jd1) + struct.pack("<%dd" % (NCOEFF - 2),
+                                                                *[float(v) for v in x[:NCOEFF - 2]]))
+    try:
+        write_chunks(args.output, records())
+    except OSError as e:
+        sys.exit("make_de200: %s" % e)
     print("make_de200: %s: %d records of %d bytes, JD %.1f to %.1f" % (args.output, len(rows), args.recl, first, last))
 
 

@@ -352,8 +352,9 @@ def leap_expiry(path):
 
 
 class Parser(argparse.ArgumentParser):
+    """Refuses a bad option in one line that names it."""
+
     def error(self, message):
-        self.print_usage(sys.stderr)
         fail(message)
 
 

@@ -8,24 +8,47 @@ and PAVGM(10) in Fortran storage order.
 
 Usage: tools/msise90_table.py LIST > programs/dynamics/msise90_coefficients.cpp
 """
+import re
 import sys
 
 PARM = ["PT1", "PT2", "PT3"] + [f"P{c}{k}" for c in "ABCDEFGHIJ" for k in (1, 2, 3)] + ["PK1"] + \
        [f"P{c}{k}" for c in "LMNOPQRSUVWXYZ" for k in (1, 2)]
 
+NUMBER = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$")
+SIZES = dict([(n, 50) for n in PARM] + [("PTM", 10), ("PDM", 80), ("PAVGM", 10)])
+
+
+def fail(message):
+    sys.exit("msise90_table: %s" % message)
+
+
 def main():
+    if len(sys.argv) != 2:
+        fail("usage: tools/msise90_table.py LIST > programs/dynamics/msise90_coefficients.cpp")
+    src = sys.argv[1]
     arrays = {}
-    for line in open(sys.argv[1]):
+    try:
+        with open(src) as f:
+            text = f.read().splitlines()
+    except (OSError, UnicodeError) as e:
+        fail("%s: %s" % (src, getattr(e, "strerror", None) or e))
+    for i, line in enumerate(text, 1):
         line = line.strip()
         if not line or line.startswith("#"):
             continue
-        name, index, value = line.split()
+        words = line.split()
+        where = "%s, line %d" % (src, i)
+        if len(words) != 3 or words[0] not in SIZES or not words[1].isdigit() or not NUMBER.match(words[2]):
+            fail("%s: not \"ARRAY INDEX VALUE\" of the arrays %s" % (where, ", ".join(SIZES)))
+        name, index, value = words
+        if int(index) != len(arrays.get(name, [])) + 1:
+            fail("%s: %s(%s) out of order (%s(%d) expected)" % (where, name, index, name, len(arrays.get(name, [])) + 1))
         arrays.setdefault(name, []).append((int(index), value))
-    for name, values in arrays.items():
-        assert [i for i, _ in values] == list(range(1, len(values) + 1)), name
-    flat = lambda names: [v.replace("D", "E") for n in names for _, v in arrays[n]]
+    for name, size in SIZES.items():
+        if len(arrays.get(name, [])) != size:
+            fail("%s: %d values of %s, the model has %d" % (src, len(arrays.get(name, [])), name, size))
+    flat = lambda names: [v.replace("D", "E").replace("d", "e") for n in names for _, v in arrays[n]]
     parm = flat(PARM)
-    assert len(parm) == 3100 and len(arrays["PTM"]) == 10 and len(arrays["PDM"]) == 80
     out = sys.stdout
     out.write("// MSISE-90 coefficient tables: the model's published coefficients\n"
               "// (A. E. Hedin, J. Geophys. Res. 96, 1159-1172, 1991; model stamp\n"

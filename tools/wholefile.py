@@ -1,11 +1,12 @@
-"""Writes a text file whole or not at all, for the data tools of tools/.
+"""Writes a file whole or not at all, for the data tools of tools/.
 
-write_lines(dst, lines) writes LINES (without line ends) to a temporary file in DST's
-folder and renames it to DST only once every line is written: a tool that fails midway
-(a damaged input, a full disk, an interrupt) leaves DST as it was and no temporary file.
-The file is ASCII with mode 0644.  A failure raises OutputError, an OSError whose text
-names DST and, where the folder is at fault, the folder as the caller gave it (never
-the temporary name).
+write_lines(dst, lines) writes LINES (without line ends) as an ASCII text file, and
+write_chunks(dst, chunks) the bytes of CHUNKS (any iterable, read while writing), to a
+temporary file in DST's folder, renamed to DST only once everything is written: a tool
+that fails midway (a damaged input, a full disk, an interrupt) leaves DST as it was and
+no temporary file.  The file has mode 0644.  A failure raises OutputError, an OSError
+whose text names DST and, where the folder is at fault, the folder as the caller gave
+it (never the temporary name).
 """
 import errno
 import os
@@ -23,7 +24,7 @@ class OutputError(OSError):
         return self.args[0]
 
 
-def write_lines(dst, lines):
+def write_chunks(dst, chunks):
     folder = os.path.dirname(os.path.abspath(dst))
     given = os.path.dirname(dst) or "."
     try:
@@ -35,8 +36,9 @@ def write_lines(dst, lines):
             raise OutputError("%s: %s is not a folder" % (dst, given), e.errno)
         raise OutputError("%s: no file can be made in the folder %s (%s)" % (dst, given, e.strerror), e.errno)
     try:
-        with os.fdopen(fd, "w", encoding="ascii") as out:
-            out.write("\n".join(lines) + "\n")
+        with os.fdopen(fd, "wb") as out:
+            for chunk in chunks:
+                out.write(chunk)
         os.chmod(tmp, 0o644)
         os.replace(tmp, dst)
     except BaseException as e:
@@ -45,3 +47,7 @@ def write_lines(dst, lines):
         if isinstance(e, OSError):
             raise OutputError("%s: %s" % (dst, e.strerror or e), e.errno)
         raise
+
+
+def write_lines(dst, lines):
+    write_chunks(dst, [("\n".join(lines) + "\n").encode("ascii")])

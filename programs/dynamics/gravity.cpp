@@ -3,6 +3,7 @@
 #include "gravity.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -55,6 +56,11 @@ class FieldReader {
       if (line.find_first_not_of(" \t\r") != std::string::npos) return false;
     return true;
   }
+  // Puts the last line read back: the next call of next() returns it again.
+  void unread() {
+    FileUnits::instance().backspace(unit_);
+    --line_;
+  }
   long lineNumber() const { return line_; }
   void setLineNumber(long n) { line_ = n; }
   [[noreturn]] void fail(const std::string& what) {
@@ -72,6 +78,52 @@ class FieldReader {
   std::string name_;
   long line_ = 0;
 };
+
+// The coefficient record of each layout (1 "GEM" to 6 "EIG").
+const char* const kRecordLayouts[6] = {"(6X,2I2,2D15.8)",  "(6X,2I2,2D21.14)", "(2I3,3X,2D21.14)",
+                                       "(2I4,2E20.12)",    "(6X,2I3,2D21.14)", "(A6,2I5,2(1X,E18.12))"};
+
+// True when LINE is a coefficient record of LAYOUT (1 to 6): it reads through the
+// record's layout and every field of it holds something (a blank field would read as
+// 0, so a comment or a blank line never passes for a record).  The fields are told by
+// the same layout with each of its edit descriptors read as text.
+bool isCoefficientRecord(int layout, const std::string& line) {
+  const std::string numeric = kRecordLayouts[layout - 1];
+  std::string text;  // the layout with Iw, Dw.d, Ew.d read as Aw
+  for (std::size_t k = 0; k < numeric.size(); ++k) {
+    const char ch = numeric[k];
+    const bool descriptor = (ch == 'I' || ch == 'D' || ch == 'E') && k + 1 < numeric.size() &&
+                            std::isdigit(static_cast<unsigned char>(numeric[k + 1]));
+    if (!descriptor) {
+      text += ch;
+      continue;
+    }
+    text += 'A';
+    for (++k; k < numeric.size() && std::isdigit(static_cast<unsigned char>(numeric[k])); ++k) text += numeric[k];
+    if (k < numeric.size() && numeric[k] == '.') {
+      for (++k; k < numeric.size() && std::isdigit(static_cast<unsigned char>(numeric[k])); ++k) {
+      }
+    }
+    --k;
+  }
+  std::string f[5];
+  int n = 0, m = 0;
+  double cv = 0.0, sv = 0.0;
+  std::string kw;
+  if (layout == 6) {
+    if (fmt::read(text, line, {&f[0], &f[1], &f[2], &f[3], &f[4]}) != 0) return false;
+    if (fmt::read(numeric, line, {&kw, &n, &m, &cv, &sv}) != 0) return false;
+  } else {
+    if (fmt::read(text, line, {&f[0], &f[1], &f[2], &f[3]}) != 0) return false;
+    if (fmt::read(numeric, line, {&n, &m, &cv, &sv}) != 0) return false;
+  }
+  for (int i = 0; i < (layout == 6 ? 5 : 4); ++i)
+    if (f[i].find_first_not_of(' ') == std::string::npos) return false;
+  return n >= 0 && m >= 0 && m <= n;
+}
+
+// The number of header lines of each layout, the title included.
+constexpr int kHeaderLines[6] = {2, 4, 10, 9, 4, 16};
 
 constexpr double kGemGm = 3.986004375e14;
 constexpr double kGemAe = 6378137.20703125;
@@ -141,7 +193,20 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
     EXITRC(2);
   }
 
-  // Header.
+  // Header.  A line the layout passes over is taken by what it is: a coefficient record
+  // among the last header lines (a file without its column-header or comment lines)
+  // opens the records; one between header values leaves the header short of its lines,
+  // which is refused.
+  const auto skip = [&](bool last) {
+    const std::string line = rd.header();
+    if (!isCoefficientRecord(layout, line)) return true;
+    if (last) {
+      rd.unread();
+      return false;
+    }
+    rd.fail("COEFFICIENT RECORD IN THE HEADER OF THE EARTH GRAVITY FILE: THE \"" + key + "\" LAYOUT HAS " +
+            std::to_string(kHeaderLines[layout - 1]) + " HEADER LINES");
+  };
   double dummy = 0.0, year = 0.0, tref = 0.0;
   double rate[3] = {0.0, 0.0, 0.0};  // layout 3: C20, C30, C40; layout 4: C20, C21, S21
   switch (layout) {
@@ -152,33 +217,34 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
       break;
     case 2:
     case 5:
-      rd.header();
+      skip(false);
       rd.header("(20X,2E20.10)", {&gm, &ae});
-      rd.header();
+      skip(true);
       break;
     case 3:
-      rd.header();
-      rd.header();
+      skip(false);
+      skip(false);
       rd.header("(4E20.14)", {&ae, &dummy, &gm, &dummy});
       rd.header("(16X,F8.2)", {&year});
-      rd.header();
-      rd.header();
+      skip(false);
+      skip(false);
       for (double& r : rate) rd.header("(9X,E21.14)", {&r});
       break;
     case 4:
-      rd.header();
-      rd.header();
+      skip(false);
+      skip(false);
       rd.header("(F9.2,6X,E15.3)", {&ae, &gm});
       rd.header("(16X,F8.2)", {&year});
-      rd.header();
-      rd.header();
+      skip(false);
+      skip(false);
       rd.header("(11X,E17.10,1X,E19.12)", {&rate[0], &dummy});
       rd.header("(11X,E17.10,1X,E19.12)", {&rate[1], &rate[2]});
       break;
     default:
-      rd.header();
+      skip(false);
       rd.header("(6X,E16.10,1X,E16.10)", {&gm, &ae});
-      for (int i = 4; i <= 16; ++i) rd.header();
+      for (int i = 4; i <= kHeaderLines[5] && skip(true); ++i) {
+      }
       break;
   }
   if (!(gm > 0.0) || !(ae > 0.0) || !std::isfinite(gm) || !std::isfinite(ae))
@@ -190,9 +256,6 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
   const double years = (tmjd - tref) / 365.25;
 
   // Coefficient records.
-  static const char* const recordLayouts[6] = {"(6X,2I2,2D15.8)",  "(6X,2I2,2D21.14)",
-                                               "(2I3,3X,2D21.14)", "(2I4,2E20.12)",
-                                               "(6X,2I3,2D21.14)", "(A6,2I5,2(1X,E18.12))"};
   long records = 0;
   std::string line;
   while (rd.next(line)) {
@@ -208,8 +271,8 @@ void GETPOT(int nmax, double tmjd, int& ndeg, std::string& title, double& gm, do
     int n = 0, m = 0;
     double cv = 0.0, sv = 0.0;
     std::string kw;
-    const int st = layout == 6 ? fmt::read(recordLayouts[5], line, {&kw, &n, &m, &cv, &sv})
-                               : fmt::read(recordLayouts[layout - 1], line, {&n, &m, &cv, &sv});
+    const int st = layout == 6 ? fmt::read(kRecordLayouts[5], line, {&kw, &n, &m, &cv, &sv})
+                               : fmt::read(kRecordLayouts[layout - 1], line, {&n, &m, &cv, &sv});
     if (st != 0) rd.fail("ERROR READING EARTH GRAVITY FILE");
     if (layout != 6 && n == 0 && m == 0) break;
     if (n < 0 || m < 0 || m > n) rd.fail("INVALID DEGREE/ORDER IN EARTH GRAVITY FILE");

@@ -58,6 +58,20 @@ std::string padTo(const std::string& text, std::size_t length) {
   return out;
 }
 
+std::string expandTabs(const std::string& line) {
+  if (line.find('\t') == std::string::npos) return line;
+  std::string out;
+  for (char c : line) {
+    if (c != '\t') {
+      out += c;
+      continue;
+    }
+    do out += ' ';
+    while (out.size() % 8 != 0);
+  }
+  return out;
+}
+
 }  // namespace tl
 
 namespace tl {

@@ -14,6 +14,10 @@ int CNTCHR(const std::string& character, const std::string& text, int& first);
 std::string trimRight(const std::string& text);
 // TEXT cut or blank-padded to LENGTH characters.
 std::string padTo(const std::string& text, std::size_t length);
+// LINE with each tab replaced by the blanks up to the next tab stop (columns 9, 17,
+// 25, ...: the stops of 8 columns every editor shows), so that a record of fixed
+// columns written with tabs keeps the columns its writer saw.
+std::string expandTabs(const std::string& line);
 
 }  // namespace tl
 

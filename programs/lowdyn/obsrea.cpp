@@ -133,6 +133,8 @@ void BNGOBS(int mode, AngleObservations& obs, int& irc) {
     ++lineNumber;
     // A blank line holds no observation (an editor's last line).
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // Tabs at the end of a record are trailing blanks, as an editor shows them.
+    line.erase(line.find_last_not_of(" \t") + 1);
     // A record commented out ('#', '!' or '*' in column 1, which the layout does not
     // read) is no observation.
     if (line[0] == '#' || line[0] == '!' || line[0] == '*') continue;

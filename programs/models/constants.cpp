@@ -1,6 +1,8 @@
 // The constants module and its table of recognised names.
 #include "constants.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,20 +26,47 @@ std::string constValueItem(const std::string& record) {
   std::size_t i = 0;
   while (i < field.size() && field[i] == ' ') ++i;
   std::size_t j = i;
-  while (j < field.size() && field[j] != ' ' && field[j] != ',') ++j;
+  while (j < field.size() && field[j] != ' ' && field[j] != '\t' && field[j] != ',') ++j;
   std::string item = field.substr(i, j - i);
-  // An item that reaches column 25 goes on to its blank or comma.
+  // An item that reaches column 25 goes on to its blank, tab or comma.
   if (!item.empty() && j == 16)
-    for (std::size_t k = 25; k < record.size() && record[k] != ' ' && record[k] != ','; ++k) item += record[k];
+    for (std::size_t k = 25; k < record.size() && record[k] != ' ' && record[k] != '\t' && record[k] != ','; ++k)
+      item += record[k];
   return item;
+}
+
+ConstRecord constRecord(const std::string& record) {
+  ConstRecord r;
+  auto upper = [](std::string t) {
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
+  };
+  const std::size_t nameEnd = record.find_first_of(" \t");
+  const std::size_t valueStart = nameEnd == std::string::npos ? std::string::npos
+                                                              : record.find_first_not_of(" \t", nameEnd);
+  const std::size_t gapEnd = valueStart == std::string::npos ? record.size() : valueStart;
+  r.tabbed = nameEnd != std::string::npos && nameEnd > 0 && record.find('\t', nameEnd) < gapEnd;
+  if (!r.tabbed) {
+    r.name = upper(record.substr(0, std::min<std::size_t>(6, record.size())));
+    r.name.resize(6, ' ');
+    r.value = constValueItem(record);
+    return r;
+  }
+  r.name = upper(record.substr(0, nameEnd));
+  if (r.name.size() < 6) r.name.resize(6, ' ');
+  if (valueStart != std::string::npos) {
+    const std::size_t valueEnd = record.find_first_of(" \t,", valueStart);
+    r.value = record.substr(valueStart, valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
+  }
+  return r;
 }
 
 bool decodeConstValue(const std::string& field, double& value) {
   std::size_t i = 0;
   const std::size_t n = field.size();
-  while (i < n && field[i] == ' ') ++i;
+  while (i < n && (field[i] == ' ' || field[i] == '\t')) ++i;
   std::size_t j = i;
-  while (j < n && field[j] != ' ' && field[j] != ',') ++j;
+  while (j < n && field[j] != ' ' && field[j] != '\t' && field[j] != ',') ++j;
   const std::string item = field.substr(i, j - i);
   if (item.empty()) return false;
   // [+-] digits [. digits] | [+-] . digits, then optionally E/D [+-] digits.

@@ -28,6 +28,9 @@ struct Consts {
   double CONRE = 0.0, FACTEC = 0.0, P0 = 0.0;
   double WGTPHA = 0.0, WGTCOD = 0.0;
   double HREF = 0.0, PREF = 0.0, TREF = 0.0, HUMREF = 0.0;
+  // The line of the constants file that gave each value, in the order of CONST_NAMES
+  // (0: the file does not give it), so that a constant given as 0 is not called missing.
+  long givenOnLine[24] = {};
 
   // Everything back to 0 and blank (start of a new in-process run, tests).
   void reset() { *this = Consts(); }
@@ -46,9 +49,12 @@ extern const ConstName CONST_NAMES[24];
 
 // DEFCON: sets PI, DATE and TIME, zeroes the 24 values, then reads the file of
 // the keyword CONST (required) record by record as (A6,3X,A16): a record whose
-// 6-character name is one of CONST_NAMES gets its value decoded free-format
-// (integer, fixed point, or exponent with E or D; the first item of the field,
-// constValueItem); a later record of the same name wins.  A value written with all
+// 6-character name is one of CONST_NAMES, in upper or lower case, gets its value
+// decoded free-format (integer, fixed point, or exponent with E or D; the first item
+// of the field, constValueItem); a later record of the same name wins.  A tab is a
+// blank that separates fields: a record with a tab between its name and its value
+// ("GM<tab>3.986004418D14") is read as its words, the name from column 1 and the
+// value the next word, wherever the tab puts it (constRecord).  A value written with all
 // its digits may run on past column 25 ("GMS      1.32712440041D+20"): it is read
 // whole, up to its blank or comma.  A value that cannot be decoded writes
 // " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:", the record as
@@ -60,18 +66,29 @@ void DEFCON();
 
 // CHKCON: the constants NAMES (names of the constants file without their blanks,
 // "GM", "AE", ...) that the program CALLER needs must have been given a value
-// other than 0.  For each one that is 0 (missing from the file, or given as 0)
-// writes " *** SR CHKCON: CONSTANT <name> MISSING OR ZERO IN THE CONSTANTS FILE"
-// on LUERR, then the file name and the caller, and ends the run (EXITRC 2).
+// other than 0.  For each one the file does not give it writes
+// " *** SR CHKCON: CONSTANT <name> MISSING IN THE CONSTANTS FILE", for each one it
+// gives as 0 " *** SR CHKCON: CONSTANT <name> IS ZERO ON LINE <n> OF THE CONSTANTS
+// FILE", on LUERR, then the file name and the caller, and ends the run (EXITRC 2).
 void CHKCON(const std::vector<std::string>& names, const std::string& caller);
 
 // The value item of a constants-file record: the first item of columns 10-25 (ended
-// by a blank or a comma); an item that reaches column 25 goes on past it up to its
-// blank or comma (the whole number as written).  Empty when the field is blank.
+// by a blank, a tab or a comma); an item that reaches column 25 goes on past it up to
+// its blank, tab or comma (the whole number as written).  Empty when the field is blank.
 std::string constValueItem(const std::string& record);
 
+// One record of the constants file as DEFCON reads it: NAME in upper case, blank-padded
+// to 6 characters (the first 6 columns, or the record's first word when a tab stands
+// between it and the value: a longer word is no name); VALUE the value item
+// (constValueItem, or the word after the tab); TABBED whether the words were taken.
+struct ConstRecord {
+  std::string name, value;
+  bool tabbed = false;
+};
+ConstRecord constRecord(const std::string& record);
+
 // Free-format decoding of one constants-file value field: the first item (ended
-// by a blank or a comma) as a double.  False when there is no item or it is not
+// by a blank, a tab or a comma) as a double.  False when there is no item or it is not
 // a number.  Exposed for tests.
 bool decodeConstValue(const std::string& field, double& value);
 

@@ -1,6 +1,7 @@
 // DEFCON: reads the constants file into the constants module.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,31 +47,37 @@ void DEFCON() {
   while (readLine(lfn, line)) {
     ++lineNumber;
     cut = FileUnits::instance().lastRecordUnended(lfn);
-    // (A6,3X,A16): name in columns 1-6, value in columns 10-25.
+    // (A6,3X,A16): name in columns 1-6, value in columns 10-25; or the name and the value
+    // as the first two words of a record with a tab between them.
+    const ConstRecord rec = constRecord(line);
     const std::string record = padTo(line, 25);
-    const std::string name = record.substr(0, 6);
-    for (const ConstName& c : CONST_NAMES) {
-      if (name != c.name) continue;
+    for (std::size_t k = 0; k < std::size(CONST_NAMES); ++k) {
+      const ConstName& c = CONST_NAMES[k];
+      if (rec.name != c.name) continue;
+      const std::string shown = trimRight(rec.name);
       // Columns 7-9 are not read: a value that starts there ("GMM   4.9028D12") would
       // lose its first digits.
-      if (record.substr(6, 3).find_first_not_of(' ') != std::string::npos) {
+      if (!rec.tabbed && record.substr(6, 3).find_first_not_of(' ') != std::string::npos) {
         fileFault(" *** SR DEFCON: VALUE OUTSIDE ITS COLUMNS IN THE CONSTANTS FILE",
-                  place("COLUMNS 7-9 OF " + trimRight(name) + " NOT BLANK: ITS VALUE BEGINS IN COLUMN 10"));
+                  place("COLUMNS 7-9 OF " + shown + " NOT BLANK: ITS VALUE BEGINS IN COLUMN 10"));
         EXITRC(2);
       }
-      const std::string value = constValueItem(line);
       double v = 0.0;
-      if (!decodeConstValue(value, v)) {
+      if (!decodeConstValue(rec.value, v)) {
         const int lu = UNITNR.LUERR;
         writeLine(lu, "");
         writeLine(lu, " *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:");
-        writeLine(lu, fmt::write("(1X,A6,3X,A16)", {name, trimRight(record.substr(9, 16))}));
-        const FilePlace p = place("VALUE OF " + trimRight(name) + " (FROM COLUMN 10 TO ITS BLANK OR COMMA)");
+        writeLine(lu, fmt::write("(1X,A6,3X,A16)",
+                                 {rec.tabbed ? shown : record.substr(0, 6),
+                                  rec.tabbed ? rec.value : trimRight(record.substr(9, 16))}));
+        const FilePlace p = place(rec.tabbed ? "VALUE OF " + shown + " (THE WORD AFTER THE NAME)"
+                                             : "VALUE OF " + shown + " (FROM COLUMN 10 TO ITS BLANK OR COMMA)");
         for (const std::string& w : whereLines(p)) writeLine(lu, w);
         writeLine(lu, "");
         EXITRC(2);
       }
       CONSTS.*(c.member) = v;
+      CONSTS.givenOnLine[k] = lineNumber;
       break;
     }
   }
@@ -89,10 +96,14 @@ void DEFCON() {
 void CHKCON(const std::vector<std::string>& names, const std::string& caller) {
   std::vector<std::string> headlines;
   for (const std::string& name : names) {
-    for (const ConstName& c : CONST_NAMES) {
+    for (std::size_t k = 0; k < std::size(CONST_NAMES); ++k) {
+      const ConstName& c = CONST_NAMES[k];
       if (trimRight(c.name) != name) continue;
-      if (CONSTS.*(c.member) == 0.0)
-        headlines.push_back(" *** SR CHKCON: CONSTANT " + name + " MISSING OR ZERO IN THE CONSTANTS FILE");
+      if (CONSTS.*(c.member) != 0.0) break;
+      const long line = CONSTS.givenOnLine[k];
+      headlines.push_back(line > 0 ? " *** SR CHKCON: CONSTANT " + name + " IS ZERO ON LINE " + std::to_string(line) +
+                                         " OF THE CONSTANTS FILE"
+                                   : " *** SR CHKCON: CONSTANT " + name + " MISSING IN THE CONSTANTS FILE");
       break;
     }
   }

@@ -13,6 +13,7 @@
 #include "textutil.h"
 #include "unitnr.h"
 #include "units.h"
+#include "where.h"
 
 namespace tl {
 
@@ -81,6 +82,38 @@ void nextRecord(int unit, PoleRecord& rec) {
 }
 
 void UT1TIDdays(double t, double& d);
+
+// The values of a record that the programs use, by layout: a blank one would read as 0
+// (GPS-UTC 0 puts GPS epochs 18 s off), so it ends the run naming POLE, the file, the
+// line and the field.  Layouts 1 and 4 (date records) and 2 (MJD records); the free
+// format of layout 3 has no blank fields.
+struct PoleField {
+  int layout;  // 1 for the date records (1 and 4), 2 for the MJD records
+  std::size_t first, width;
+  const char* name;
+};
+constexpr PoleField kPoleValues[] = {
+    {1, 18, 8, "X-POLE"}, {1, 27, 8, "Y-POLE"}, {1, 36, 9, "UT1-UTC"}, {1, 47, 3, "GPS-UTC"},
+    {2, 7, 8, "X-POLE"},  {2, 15, 9, "Y-POLE"}, {2, 24, 10, "UT1-UTC"}, {2, 34, 8, "GPS-UTC"},
+};
+
+void refuseBlankValue(int unit, const std::string& line, int layout) {
+  const int kind = layout == 4 ? 1 : layout;
+  for (const PoleField& f : kPoleValues) {
+    if (f.layout != kind || cols(line, f.first, f.first + f.width - 1).find_first_not_of(' ') != std::string::npos)
+      continue;
+    FilePlace p = placeOnUnit(unit);
+    p.keyword = "POLE";
+    p.field = std::string(f.name) + " (COLUMNS " + std::to_string(f.first) + "-" +
+              std::to_string(f.first + f.width - 1) + "): BLANK";
+    p.text = line;
+    p.withText = true;
+    closeUnit(unit);
+    fileFault(" *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD", p, {},
+              {"EVERY RECORD GIVES X, Y, UT1-UTC AND GPS-UTC (A BLANK IS NO VALUE)"});
+    EXITRC(2);
+  }
+}
 
 // The epoch (MJD, 0h UTC) of the leap second that lies between the pole-file epochs
 // T0 < T1 whose GPS-UTC differ by one second: a leap second is the last second of a
@@ -333,6 +366,7 @@ void RDPOLI(int unit, PoleRecord& rec) {
     }
   }
   rec.remark = trimRight(rec.remark);
+  if (rc == 0) refuseBlankValue(unit, line, rec.layout);
   if (rc > 0) {
     const int layout = rec.layout;
     rec = PoleRecord();

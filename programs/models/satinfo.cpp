@@ -36,9 +36,11 @@ bool startsWith(const std::string& line, const char* text) { return line.compare
 
 bool blankLine(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-// Reads the next line (cut to 255 characters); false at the end of the file.
+// Reads the next line (tabs expanded to the columns an editor shows, then cut to 255
+// characters); false at the end of the file.
 bool nextLine(int lfn, std::string& line, int& number) {
   if (!readLine(lfn, line)) return false;
+  line = expandTabs(line);
   if (line.size() > 255) line.resize(255);
   ++number;
   return true;

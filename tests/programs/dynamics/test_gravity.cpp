@@ -3,6 +3,7 @@
 // closed formula, and differences of the potential and the acceleration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -267,6 +268,85 @@ TEST_F(GravityFile, ReadWholeOrRefusedNamingPotcoe) {
     EXPECT_NE(out().find(" *** SR GETPOT: POTCOE NAMES 2 FILES\n                KEYWORD   : POTCOE\n"), std::string::npos)
         << out();
   }
+}
+
+// Header and comment lines are taken by what they are: the shipped example field (the
+// layout tools/icgem2potcoe.py writes) without its column-header line, with a blank one,
+// with CR LF line ends, is read as the file itself (the first coefficient, C20, is never
+// taken for the comment line); a file whose header lacks a line before its values, or a
+// coefficient record among the header lines of a layout with values after them, is
+// refused naming POTCOE, the file and the line.
+TEST_F(GravityFile, HeaderLinesTakenByWhatTheyAre) {
+  std::ifstream in(tltest::sourceDir() + "/examples/root/GEN/EGM2008_70.POT");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 2000u);
+  ASSERT_EQ(lines[3].find("N  M"), 4u) << "line 4 is the column header";
+  auto text = [&](const std::vector<std::string>& l, const std::string& eol = "\n") {
+    std::string t;
+    for (const std::string& x : l) t += x + eol;
+    return t;
+  };
+  auto without = [&](std::initializer_list<std::size_t> drop) {
+    std::vector<std::string> l;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      if (std::find(drop.begin(), drop.end(), k) == drop.end()) l.push_back(lines[k]);
+    return l;
+  };
+  const Result ref = read(text(lines), 70);
+  ASSERT_EQ(ref.status, 0) << out();
+  ASSERT_EQ(ref.c[cindex(2, 0)], -4.84169317366974E-04);
+  struct Case {
+    const char* what;
+    std::string text;
+    long line;  // 0: read as the clean file; else the line the refusal names
+    const char* message;
+  };
+  std::vector<std::string> blankHeader = lines, eig = {"  EIG test", "skip", "      0.3986004415D+15 0.6378136460D+07"};
+  blankHeader[3] = "";
+  std::vector<std::string> gri = {"  GRIM test", "skip", "skip",
+                                  " .63781360000000E+07 .29825781000000E+03 .39860044150000E+15 .72921151000000E-04",
+                                  "REFERENCE DATE : 2000.00", "skip",
+                                  "  2  0    -.48416562369644E-03 0.00000000000000E+00",
+                                  "  2  0DOT  .10000000000000E-10", "  3  0DOT  .20000000000000E-10",
+                                  "  4  0DOT  .30000000000000E-10", "  2  1    -.10000000000000E-09  .20000000000000E-08"};
+  for (int k = 0; k < 9; ++k) eig.push_back("CMMNT a comment line");
+  eig.push_back("GRCOEF    2    0 -.484165000000D-03 0.000000000000D+00");
+  eig.push_back("GRCOEF    2    1 -.100000000000D-09 0.200000000000D-08");
+  const Case cases[] = {
+      {"without the column-header line", text(without({3})), 0, ""},
+      {"with a blank column-header line", text(blankHeader), 0, ""},
+      {"CR LF line ends", text(lines, "\r\n"), 0, ""},
+      {"without the comment line before GM", text(without({1})), 3, "ERROR READING EARTH GRAVITY FILE"},
+      {"without both comment lines", text(without({1, 3})), 3, "ERROR READING EARTH GRAVITY FILE"},
+      {"GRI: a record where the header has a comment line", text(gri), 7,
+       "COEFFICIENT RECORD IN THE HEADER OF THE EARTH GRAVITY FILE: THE \"GRI\" LAYOUT HAS 10 HEADER LINES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearOut();
+    const Result r = read(c.text, 70);
+    if (c.line == 0) {
+      ASSERT_EQ(r.status, 0) << out();
+      EXPECT_EQ(r.gm, ref.gm);
+      EXPECT_EQ(r.ae, ref.ae);
+      EXPECT_EQ(r.ndeg, ref.ndeg);
+      EXPECT_EQ(r.c, ref.c);
+      EXPECT_EQ(r.s, ref.s);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(out().find(std::string(" *** SR GETPOT: ") + c.message + "\n                KEYWORD   : POTCOE\n"
+                         "                FILE NAME : field.pot\n                LINE      : " + std::to_string(c.line) + "\n"),
+              std::string::npos)
+        << out();
+  }
+  // An EIG file with 12 header lines instead of 16: its records are read from line 13.
+  clearOut();
+  const Result r = read(text(eig), 20);
+  ASSERT_EQ(r.status, 0) << out();
+  EXPECT_EQ(r.c[cindex(2, 0)], -.484165e-3 - 4.201e-9);
+  EXPECT_EQ(r.s[cindex(2, 1)], 0.2e-8);
 }
 
 // The real GRGS and SHM files of the shared data carry titles of no layout GETPOT knows

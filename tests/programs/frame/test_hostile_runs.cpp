@@ -102,13 +102,13 @@ TEST_F(HostileRuns, EndAtOnceWithAMessageNamingTheCause) {
       // LOWDYN: the option reader refuses an overflowing number; constants missing or
       // overflowing.
       {"LOWDYN", {{"EPHORB", "EPHEMERIS"}, {"SEMI_MAJOR", "1e400"}}, {"A number string is expected for keyword \"SEMI_MAJOR\""}},
-      {"LOWDYN", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT GM MISSING OR ZERO IN THE CONSTANTS FILE",
+      {"LOWDYN", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT GM MISSING IN THE CONSTANTS FILE",
                                           "CONSTANT AE MISSING", "CONSTANT OMEGA MISSING", "CONST."}},
       {"LOWDYN", {{"@" + constants, "C        1.0D400\nGM       3.986004418D14\n"}},
        {" *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:", " C        1.0D400"}},
       // FITKEP: constants and observations missing.
-      {"FITKEP", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT AE MISSING OR ZERO IN THE CONSTANTS FILE"}},
-      {"FITKEP", {{"@" + constants, "GM       3.986004418D14\nAE       0.0\n"}}, {"CONSTANT AE MISSING OR ZERO"}},
+      {"FITKEP", {{"@" + constants, ""}}, {" *** SR CHKCON: CONSTANT AE MISSING IN THE CONSTANTS FILE"}},
+      {"FITKEP", {{"@" + constants, "GM       3.986004418D14\nAE       0.0\n"}}, {"CONSTANT AE IS ZERO ON LINE 2 OF THE CONSTANTS FILE"}},
       {"FITKEP", {{"@GEN/11234.MPC", ""}}, {" *** SR BNGOBS: NO OBSERVATIONS FOUND", "11234.MPC"}},
   };
   const bool data = haveModelsData();

@@ -299,6 +299,11 @@ TEST_F(Obsrea, DamagedRecords) {
       {"last record whole without its line end", a + noEnd, nullptr, 0},
       {"blank last line", a + b + "   \n", nullptr, 0},
       {"blank line between, CRLF", a + "\r\n" + b.substr(0, b.size() - 1) + "\r\n", nullptr, 0},
+      // Tabs at the end of a record, or a line of tabs, are trailing blanks.
+      {"trailing tab", a + b.substr(0, 96) + "\t\n", nullptr, 0},
+      {"trailing blanks and tabs, CRLF", a.substr(0, 96) + " \t \r\n" + b.substr(0, 96) + "\t\t\r\n", nullptr, 0},
+      {"line of tabs", a + "\t\t\n" + b, nullptr, 0},
+      {"a tab inside the declination", a + b.substr(0, 90) + "\t" + b.substr(91), "FIELD THAT HOLDS NO NUMBER", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,12 +1,18 @@
 // Constants file: recognised names, value decoding and the decoding error.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "constants.h"
 #include "modelsfixture.h"
+#include "testdata.h"
 
 using namespace tl;
 
@@ -68,10 +74,11 @@ TEST_F(Constants, AllNamesAndRecordRules) {
     if (n == "P0    ") want = -12.0;
     if (n == "C     ") want = 299792458.0;     // behind column 25 is not read
     if (n == "HREF  ") want = 0.5;
+    if (n == "GM    ") want = 1.0;              // "gm" is GM
     EXPECT_EQ(want, CONSTS.*(c.member)) << n;
     expected += 1.0;
   }
-  EXPECT_EQ(2.0, CONSTS.GM);  // "gm", " GM" and "GMX" passed over
+  EXPECT_EQ(1.0, CONSTS.GM);  // "gm" read as GM, " GM" and "GMX" passed over
 }
 
 TEST_F(Constants, UndecodableValueStopsTheRun) {
@@ -181,9 +188,10 @@ TEST_F(Constants, NeededConstantsMissingOrZeroEndTheRun) {
     int status;
     std::vector<std::string> named;
   } cases[] = {
-      {"", {"C", "GM", "AE"}, 1, {"C", "GM", "AE"}},
-      {rec("GM", "3.986004418D14") + rec("AE", "0.0"), {"GM", "AE"}, 1, {"AE"}},
-      {rec("GM", "3.986004418D14") + rec("ET-UTC", "0"), {"GM", "ET-UTC", "OMEGA"}, 1, {"ET-UTC", "OMEGA"}},
+      {"", {"C", "GM", "AE"}, 1, {"C MISSING", "GM MISSING", "AE MISSING"}},
+      {rec("GM", "3.986004418D14") + rec("AE", "0.0"), {"GM", "AE"}, 1, {"AE IS ZERO ON LINE 3 OF"}},
+      {rec("GM", "3.986004418D14") + rec("ET-UTC", "0"), {"GM", "ET-UTC", "OMEGA"}, 1,
+       {"ET-UTC IS ZERO ON LINE 3 OF", "OMEGA MISSING"}},
       {rec("GM", "3.986004418D14") + rec("AE", "6378137."), {"GM", "AE"}, 0, {}},
       {"", {}, 0, {}},
   };
@@ -201,11 +209,93 @@ TEST_F(Constants, NeededConstantsMissingOrZeroEndTheRun) {
     }
     std::string expected = "\n";
     for (const std::string& n : c.named)
-      expected += " *** SR CHKCON: CONSTANT " + n + " MISSING OR ZERO IN THE CONSTANTS FILE\n";
+      expected += " *** SR CHKCON: CONSTANT " + n + (n.back() == 'F' ? "" : " IN") + " THE CONSTANTS FILE\n";
     expected += "                KEYWORD   : CONST\n                FILE NAME : " + (dir / "CONST.DAT").string() + "\n" +
                 "                PGM./SUBR.: TESTPGM\n\n";
     EXPECT_EQ(expected, out()) << c.file;
   }
+}
+
+// A constants file written by hand: a tab wherever blanks separate the name, the value
+// and the description, names in lower or mixed case, CR LF line ends: each variant of
+// the shipped file gives its values; a value that cannot be read is refused naming the
+// line; a constant the file lacks is called missing, one it gives as 0 is called zero.
+TEST_F(Constants, TabsAndCaseReadAsTheShippedFile) {
+  std::ifstream in(tltest::sourceDir() + "/examples/root/GEN/CONST.");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 8u);
+  auto values = [&](const std::string& text) {
+    keyword("CONST", file("CONST.DAT", text));
+    clearOut();
+    std::vector<double> v;
+    if (run([] { DEFCON(); }) != 0) return v;
+    for (const ConstName& c : CONST_NAMES) v.push_back(CONSTS.*(c.member));
+    return v;
+  };
+  auto variant = [&](const std::function<std::string(const std::string&)>& record, const std::string& eol = "\n") {
+    std::string t;
+    for (std::size_t k = 0; k < lines.size(); ++k) t += (k < 2 ? lines[k] : record(lines[k])) + eol;
+    return t;
+  };
+  // The record's name, value and description as words.
+  auto words = [](const std::string& r) {
+    std::istringstream w(r);
+    std::string name, value, rest;
+    w >> name >> value;
+    std::getline(w, rest);
+    return std::array<std::string, 3>{name, value, rest.substr(rest.find_first_not_of(' '))};
+  };
+  const std::vector<double> clean = values(variant([](const std::string& r) { return r; }));
+  ASSERT_FALSE(clean.empty()) << out();
+  ASSERT_EQ(clean[1], 3.986004418e14);
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> record;
+    std::string eol;
+  } variants[] = {
+      {"a tab between the words", [&](const std::string& r) { auto w = words(r); return w[0] + "\t" + w[1] + "\t" + w[2]; }, "\n"},
+      {"blanks and a tab before the value", [&](const std::string& r) { auto w = words(r); return w[0] + "   \t" + w[1] + " " + w[2]; }, "\n"},
+      {"two tabs, CR LF", [&](const std::string& r) { auto w = words(r); return w[0] + "\t\t" + w[1] + "\t" + w[2]; }, "\r\n"},
+      {"a tab after the value in its columns", [&](const std::string& r) { return r.substr(0, 25) + "\t" + r.substr(25); }, "\n"},
+      {"lower-case names", [&](const std::string& r) {
+         std::string l = r;
+         for (std::size_t k = 0; k < 6 && k < l.size(); ++k) l[k] = static_cast<char>(std::tolower(l[k]));
+         return l;
+       }, "\n"},
+      {"mixed case and a tab", [&](const std::string& r) { auto w = words(r); w[0][w[0].size() - 1] = static_cast<char>(std::tolower(w[0].back())); return w[0] + "\t" + w[1]; }, "\n"},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.what);
+    EXPECT_EQ(values(variant(v.record, v.eol)), clean) << out();
+    EXPECT_EQ(out(), "");
+  }
+  // A value that cannot be read, in a record with tabs: refused naming the line.
+  for (const std::string& bad : {std::string("GM\t3.98x6D14\tEarth"), std::string("gm\t"), std::string("Gm\t\t,")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(values(lines[0] + "\n" + bad + "\n").empty());
+    EXPECT_NE(out().find(" *** SR DEFCON: ERROR DECODING DATA ON THE FOLLOWING LINE:\n GM       "), std::string::npos) << out();
+    EXPECT_NE(out().find("LINE      : 2\n                FIELD     : VALUE OF GM (THE WORD AFTER THE NAME)"), std::string::npos)
+        << out();
+  }
+  // Missing is missing, zero is zero.
+  std::string noAe, zeroAe;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].compare(0, 2, "AE") == 0) {
+      zeroAe += "ae\t0.0\tgiven as zero\n";
+      continue;
+    }
+    noAe += lines[k] + "\n";
+    zeroAe += lines[k] + "\n";
+  }
+  keyword("CONST", file("CONST.DAT", noAe));
+  clearOut();
+  EXPECT_EQ(1, run([] { DEFCON(); CHKCON({"GM", "AE"}, "TESTPGM"); }));
+  EXPECT_NE(out().find(" *** SR CHKCON: CONSTANT AE MISSING IN THE CONSTANTS FILE\n"), std::string::npos) << out();
+  keyword("CONST", file("CONST.DAT", zeroAe));
+  clearOut();
+  EXPECT_EQ(1, run([] { DEFCON(); CHKCON({"GM", "AE"}, "TESTPGM"); }));
+  EXPECT_NE(out().find(" *** SR CHKCON: CONSTANT AE IS ZERO ON LINE 7 OF THE CONSTANTS FILE\n"), std::string::npos) << out();
 }
 
 // A file cut inside its last record (no line end after it) may have lost digits of its

@@ -153,7 +153,7 @@ TEST_F(DataTools, Icgem2potcoeRefusesDamagedFieldsAndConvertsVariants) {
   write("clean.gfc", join(clean));
   const Result ref = run("icgem2potcoe.py", "clean.gfc field.pot", "field.pot");
   ASSERT_EQ(ref.rc, 0) << ref.err;
-  EXPECT_NE(ref.out.find("25 coefficients of degrees 1 to 6"), std::string::npos) << ref.out;
+  EXPECT_NE(ref.out.find("27 coefficients of degrees 1 to 6"), std::string::npos) << ref.out;
   EXPECT_NE(ref.text.find("TEG TEST FIELD 6 zero tide"), std::string::npos) << "the whole model name";
   auto edit = [](std::function<void(Lines&)> f) {
     return [f](const Lines& in) {
@@ -720,6 +720,99 @@ TEST_F(DataTools, MakePoleReadsTheIersFinalsSeries) {
     EXPECT_NE(r.err.find(std::string(option).substr(0, 7)), std::string::npos) << r.err;
     EXPECT_EQ(split(r.err).size(), 1u) << r.err;
   }
+}
+
+
+// Every value of a documented range works, every other value is refused in one line
+// naming the option; every failure names the file or the folder the user gave (never
+// a temporary name), with exit status 1 and no traceback.  Cases from the shared data.
+TEST_F(DataTools, EveryToolTakesItsRangesAndNamesWhatTheUserGave) {
+  TL_SHARED_FILE_OR_SKIP(gfc, "gravity/EGM2008_90.gfc");
+  TL_SHARED_FILE_OR_SKIP(fes, "ocean-tide/orekit_fes2004-7x7.dat");
+  TL_SHARED_FILE_OR_SKIP(codes, "astrometry/oorb_OBSCODE.dat");
+  TL_SHARED_FILE_OR_SKIP(almanac, "astrometry/oorb_ET-UT.dat");
+  TL_SHARED_FILE_OR_SKIP(finals, "eop/finals.all.iau2000.txt");
+  const std::string c04 = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now";
+  // The published list with one record damaged, and with a code given twice.
+  Lines list = split(tltest::readFile(codes));
+  std::size_t at703 = 0;
+  while (at703 < list.size() && list[at703].compare(0, 3, "703") != 0) ++at703;
+  ASSERT_LT(at703, list.size());
+  Lines implied = list, twice = list;
+  implied[at703].replace(13, 8, "  845315");  // rho cos phi' without its decimal point
+  twice.push_back(list[at703]);
+  write("implied.dat", join(implied));
+  write("twice.dat", join(twice));
+  write("april.dat", "1 1 2000 63.83\n1 4 2000 63.9\n");
+  write("damaged.dat", "1 1 2000 63.83\n1 1 2OO1 63.9\n");
+  struct ToolCase {
+    const char* tool;
+    std::string args;
+    std::string output;   // the output file asked for
+    std::string message;  // "": converted (exit 0); else a part of the one line on standard error
+  } cases[] = {
+      {"icgem2potcoe.py", gfc + " f.pot 1", "f.pot", ""},
+      {"icgem2potcoe.py", gfc + " f.pot 2", "f.pot", ""},
+      {"icgem2potcoe.py", gfc + " f.pot 999", "f.pot", ""},
+      {"icgem2potcoe.py", gfc + " f.pot 0", "f.pot", "MAXDEG 0 out of range (1 to 999)"},
+      {"icgem2potcoe.py", gfc + " f.pot 1000", "f.pot", "MAXDEG 1000 out of range (1 to 999)"},
+      {"icgem2potcoe.py", gfc + " f.pot 5x", "f.pot", "MAXDEG 5x out of range"},
+      {"icgem2potcoe.py", "--tide mean_tide " + gfc + " f.pot 5", "f.pot", "--tide mean_tide"},
+      {"icgem2potcoe.py", "--epoch 2020 " + gfc + " f.pot 5", "f.pot", "--epoch 2020"},
+      {"icgem2potcoe.py", "--degree 5 " + gfc + " f.pot", "f.pot", "unknown option --degree"},
+      {"icgem2potcoe.py", gfc, "f.pot", "usage: icgem2potcoe.py"},
+      {"icgem2potcoe.py", "absent.gfc f.pot", "f.pot", "absent.gfc: No such file or directory"},
+      {"icgem2potcoe.py", gfc + " no/such/f.pot 5", "f.pot", "no/such/f.pot: the folder no/such does not exist"},
+      {"fes2otides.py", fes + " t.otd 2", "t.otd", ""},
+      {"fes2otides.py", fes + " t.otd 6", "t.otd", ""},
+      {"fes2otides.py", fes + " t.otd 7", "t.otd", "MAXDEG 7 out of range (2 to 6"},
+      {"fes2otides.py", "absent.dat t.otd", "t.otd", "absent.dat: No such file or directory"},
+      {"fes2otides.py", fes + " no/such/t.otd", "t.otd", "no/such/t.otd: the folder no/such does not exist"},
+      {"fitkep_tables.py", "stations " + codes + " s.sta", "s.sta", ""},
+      {"fitkep_tables.py", "stations implied.dat s.sta", "s.sta",
+       "implied.dat, line " + std::to_string(at703 + 1) + ": rho cos phi' (columns 14-21) of code 703 '845315' is not a number"},
+      {"fitkep_tables.py", "stations twice.dat s.sta", "s.sta",
+       "twice.dat, line " + std::to_string(twice.size()) + ": code 703 given again (first on line " + std::to_string(at703 + 1) + ")"},
+      {"fitkep_tables.py", "stations absent.dat s.sta", "s.sta", "absent.dat: No such file or directory"},
+      {"fitkep_tables.py", "stations " + codes + " no/such/s.sta", "s.sta", "no/such/s.sta: the folder no/such does not exist"},
+      {"fitkep_tables.py", "etut " + almanac + " e.dat --last 1", "e.dat", ""},
+      {"fitkep_tables.py", "etut " + almanac + " e.dat --last -1", "e.dat", "--last -1"},
+      {"fitkep_tables.py", "etut " + almanac + " e.dat --last x", "e.dat", "argument --last: invalid int value: 'x'"},
+      {"fitkep_tables.py", "etut april.dat e.dat", "e.dat", "april.dat, line 2: 1 4 2000: the table's epoch"},
+      {"fitkep_tables.py", "etut damaged.dat e.dat", "e.dat", "damaged.dat, line 2: year '2OO1' is not a whole number"},
+      {"fitkep_tables.py", "etut-iers " + almanac + " e.dat --finals " + c04, "e.dat", "is not an IERS finals series"},
+      {"make_pole.py", "p.dat --finals " + finals + " --start 60000 --cpo XYZ", "p.dat", "argument --cpo: invalid choice: 'XYZ'"},
+      {"make_pole.py", "no/such/p.dat --finals " + finals + " --start 60000", "p.dat", "no/such/p.dat: the folder no/such does not exist"},
+      {"make_pole.py", "p.dat --finals absent.txt", "p.dat", "absent.txt: finals file not found (--finals)"},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    const Result r = run(c.tool, c.args, c.output);
+    EXPECT_EQ(r.err.find("Traceback"), std::string::npos) << r.err;
+    if (c.message.empty()) {
+      EXPECT_EQ(r.rc, 0) << r.err;
+      EXPECT_TRUE(r.made);
+      continue;
+    }
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(split(r.err).size(), 1u) << "one line: " << r.err;
+    EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << "no temporary name: " << r.err;
+    EXPECT_FALSE(r.made);
+    EXPECT_FALSE(r.leftovers);
+  }
+  // MAXDEG 1: the field of degree 1, its coefficients 0 as the file leaves them out.
+  const Result one = run("icgem2potcoe.py", gfc + " f.pot 1", "f.pot");
+  ASSERT_EQ(one.rc, 0) << one.err;
+  const Lines pot = split(one.text);
+  ASSERT_EQ(pot.size(), 6u);
+  EXPECT_EQ(pot[4], "COEF    1  0 0.00000000000000E+00 0.00000000000000E+00");
+  EXPECT_EQ(pot[5], "COEF    1  1 0.00000000000000E+00 0.00000000000000E+00");
+  // The station list keeps the published digits in the published columns.
+  const Result sta = run("fitkep_tables.py", "stations " + codes + " s.sta", "s.sta");
+  ASSERT_EQ(sta.rc, 0) << sta.err;
+  EXPECT_NE(sta.text.find("\n" + list[at703].substr(0, 30) + "Catalina Sky Survey\n"), std::string::npos) << list[at703];
+  EXPECT_NE(sta.text.find("703 249.267360.845315+0.533213Catalina"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,96 @@ TEST_F(Pole, Getpl1EndsAndLeapSecond) {
   EXPECT_NEAR(G * 86400.0, 12.0, 1e-9);
   EXPECT_EQ(messages(), "");
   std::remove(path.c_str());
+}
+
+// A value the programs use left blank in a record (GPS-UTC above all: read as 0 it
+// would put GPS epochs 18 s off) ends the run naming POLE, the file, the line and the
+// field, whichever routine reads the record; a GPS-UTC written as 0 (1980 to mid-1981)
+// is a value.
+TEST_F(Pole, BlankValueOfARecordRefusedNamingTheLine) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;  // applied to the 9th line (the 3rd record)
+    const char* field;                          // "": read
+  } cases[] = {
+      {"GPS-UTC blank", [](std::string& l) { l.replace(46, 3, "   "); }, "GPS-UTC (COLUMNS 47-49): BLANK"},
+      {"x blank", [](std::string& l) { l.replace(17, 8, "        "); }, "X-POLE (COLUMNS 18-25): BLANK"},
+      {"UT1-UTC blank", [](std::string& l) { l.replace(35, 9, "         "); }, "UT1-UTC (COLUMNS 36-44): BLANK"},
+      {"record cut after UT1-UTC", [](std::string& l) { l.resize(44); }, "GPS-UTC (COLUMNS 47-49): BLANK"},
+      {"MJD record, GPS-UTC blank", [](std::string& l) { l = mjdRecord(51174, 0.1, 0.3, -0.3, 12); l.replace(33, 8, "        "); },
+       "GPS-UTC (COLUMNS 34-41): BLANK"},
+      // Every record 12 s lower: 0 s before the leap second, 1 s after it.
+      {"GPS-UTC 0", [](std::string& l) { l.replace(46, 3, l.substr(46, 3) == "12." ? " 0." : " 1."); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    std::istringstream in(leapFile());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (*c.field) {
+      c.change(lines[8]);
+    } else {
+      for (std::size_t k = 6; k < lines.size(); ++k) c.change(lines[k]);
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    const std::string path = writeFile("p.dat", text);
+    setKeys({{"POLE", "${D}/p.dat"}});
+    for (int routine = 0; routine < 2; ++routine) {
+      tl::poleState().reset();
+      clearMessages();
+      double X, Y, U, G;
+      const int rc = exitCode([&] {
+        if (routine == 0) tl::POLVAL(51176.5, 0, X, Y, U, G);
+        else tl::POLVL1(path, 51176.5, 0, X, Y, U, G);
+      });
+      if (!*c.field) {
+        EXPECT_EQ(rc, -1) << messages();
+        EXPECT_NEAR(G * 86400.0, 0.0, 1e-9);
+        continue;
+      }
+      EXPECT_EQ(rc, 2);
+      EXPECT_EQ(messages(), "\n *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD\n                KEYWORD   : POLE\n"
+                            "                FILE NAME : " + path + "\n                LINE      : 9\n"
+                            "                FIELD     : " + c.field + "\n                LINE TEXT : " +
+                                lines[8].substr(0, lines[8].find_last_not_of(' ') + 1) +
+                                "\n                EVERY RECORD GIVES X, Y, UT1-UTC AND GPS-UTC (A BLANK IS NO VALUE)\n\n");
+      EXPECT_FALSE(tl::unitOpen(999));
+    }
+  }
+}
+
+// A pole file the tool makes from the IERS finals series (the shared finals.all): its
+// observed and predicted records are read as written, 2025 with GPS-UTC 18 s.
+TEST_F(Pole, FinalsPoleFileReadToItsPredictions) {
+  const std::string finals = tltest::sharedDataFile("eop/finals.all.iau2000.txt");
+  if (finals.empty()) GTEST_SKIP() << "reference data absent: eop/finals.all.iau2000.txt";
+  if (!std::ifstream("/usr/lib/python3/dist-packages/astropy/utils/iers/data/Leap_Second.dat"))
+    GTEST_SKIP() << "python3-astropy's leap-second table absent";
+  const std::string pole = dir_ + "/finals.pole";
+  const std::string cmd = "/usr/bin/python3 " + tltest::sourceDir() + "/tools/make_pole.py " + pole +
+                          " --finals " + finals + " --start 60600 > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  setKeys({{"POLE", pole}});
+  std::ifstream in(pole);
+  std::string line;
+  for (int i = 0; i < 6; ++i) std::getline(in, line);
+  int observed = 0, predicted = 0;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n % 5 != 0) continue;
+    double x, yp, ut1, gps;
+    ASSERT_EQ(std::sscanf(line.c_str() + 17, "%lf %lf %lf %lf", &x, &yp, &ut1, &gps), 4) << line;
+    double X, Y, U, G;
+    tl::POLVAL(60600.0 + n, 0, X, Y, U, G);
+    EXPECT_NEAR(X * kAs, x, 1e-12) << line;
+    EXPECT_NEAR(U * 86400.0, ut1, 1e-9) << line;
+    EXPECT_EQ(gps, 18.0) << line;
+    EXPECT_NEAR(G * 86400.0, 18.0, 1e-9) << line;
+    (line.substr(50, 3) == "PRD" ? predicted : observed)++;
+  }
+  EXPECT_GT(observed, 50);
+  EXPECT_GT(predicted, 50);
+  EXPECT_EQ(messages(), "");
 }
 
 TEST_F(Pole, CelestialPoleOffsetModels) {

@@ -3,9 +3,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
+#include <string>
+#include <functional>
+#include <fstream>
 
 #include "modelsfixture.h"
 #include "satinfo.h"
+#include "testdata.h"
+#include "textutil.h"
 
 using namespace tl;
 
@@ -311,4 +317,88 @@ TEST_F(SatInfo, RealFieldsReadAsWrittenOrRefused) {
     EXPECT_DOUBLE_EQ(c.mass, f.satellite[0].mass) << c.text;
     EXPECT_DOUBLE_EQ(c.c1 * 1.0e-8, f.satellite[0].rprcoe[0]) << c.text;
   }
+}
+
+// The shipped satellite-information file written with tabs, as an editor that keeps
+// tabs writes it (the blanks before each tab stop of 8 columns replaced by a tab), with
+// tabs at the ends of its lines and lines of tabs for its blank lines: read as the file
+// itself.  A tab that moves a field out of its columns is refused naming the line.
+TEST_F(SatInfo, TabsReadAsTheBlanksAnEditorShows) {
+  std::ifstream in(tltest::sourceDir() + "/examples/root/GEN/GNSS2018.SAT");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 60u);
+  auto text = [&](const std::function<std::string(const std::string&)>& change) {
+    std::string t;
+    for (const std::string& l : lines) t += change(l) + "\n";
+    return t;
+  };
+  auto read = [&](const std::string& content, t_satfil& f) {
+    const std::string path = file("SAT.INF", content);
+    keyword("OTHER", "x");
+    clearOut();
+    return run([&] { RDSATFIL(path, f); });
+  };
+  t_satfil ref;
+  ASSERT_EQ(0, read(text([](const std::string& l) { return l; }), ref)) << out();
+  ASSERT_GT(ref.nsatellite, 50);
+  // Blanks before a tab stop as one tab (a run of two or more, or one blank that ends a
+  // stop after a blank), as "unexpand -a" writes them.
+  auto unexpand = [](const std::string& l) {
+    std::string out;
+    for (std::size_t at = 0; at < l.size(); at += 8) {
+      std::string chunk = l.substr(at, 8);
+      const std::size_t keep = chunk.find_last_not_of(' ') + 1;
+      if (chunk.size() == 8 && keep + 2 <= 8) chunk = chunk.substr(0, keep) + "\t";
+      out += chunk;
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> change;
+  } variants[] = {
+      {"blanks before tab stops as tabs", unexpand},
+      {"a tab at the end of every line", [](const std::string& l) { return l + "\t"; }},
+      {"blank lines of tabs", [](const std::string& l) { return l.empty() ? std::string("\t\t") : l; }},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.what);
+    const std::string t = text(v.change);
+    ASSERT_NE(t.find('\t'), std::string::npos);
+    t_satfil f;
+    ASSERT_EQ(0, read(t, f)) << out();
+    EXPECT_EQ(f.rpmodel, ref.rpmodel);
+    ASSERT_EQ(f.nsatellite, ref.nsatellite);
+    ASSERT_EQ(f.nsensor, ref.nsensor);
+    for (int k = 0; k < f.nsatellite; ++k) {
+      const t_satellite &a = f.satellite[k], &b = ref.satellite[k];
+      EXPECT_EQ(a.svnnr, b.svnnr);
+      EXPECT_EQ(a.iblock, b.iblock);
+      EXPECT_EQ(a.ident, b.ident);
+      EXPECT_EQ(a.attflag, b.attflag);
+      EXPECT_EQ(a.timint[0], b.timint[0]);
+      EXPECT_EQ(a.timint[1], b.timint[1]);
+      EXPECT_EQ(a.mass, b.mass);
+      EXPECT_EQ(a.rprflag, b.rprflag);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(a.rprcoe[i], b.rprcoe[i]);
+    }
+    for (int k = 0; k < f.nsensor; ++k) {
+      EXPECT_EQ(f.sensor[k].name, ref.sensor[k].name);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(f.sensor[k].offset[i], ref.sensor[k].offset[i]);
+    }
+  }
+  // A tab before the first record's number: its fields move by a tab stop, out of their
+  // columns.
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].compare(0, 3, "***") != 0) ++first;
+  ASSERT_LT(first + 1, lines.size());
+  std::vector<std::string> moved = lines;
+  moved[first + 1] = "\t" + moved[first + 1];
+  std::string t;
+  for (const std::string& l : moved) t += l + "\n";
+  t_satfil f;
+  EXPECT_EQ(1, read(t, f));
+  EXPECT_NE(out().find(" *** SR RDSATFIL: Error reading file "), std::string::npos) << out();
+  EXPECT_NE(out().find("Line  : " + tl::formatI(static_cast<long long>(first + 2), 6)), std::string::npos) << out();
 }
