@@ -342,9 +342,17 @@ void loadStations() {
       fileLines(name, layout, lineNo, fault, line);
       EXITRC(2);
     }
+    // More stations than the table holds: the dimension message with the list's place.
     int dimRc = 0;
-    DIMTST(1, 1, 2, "BEOSTA", "MAXSTA", "STATIONS", "", static_cast<long long>(list.size()) + 1, FITKEP_MAXSTA,
+    DIMTST(2, 1, 2, "BEOSTA", "MAXSTA", "STATIONS", "", static_cast<long long>(list.size()) + 1, FITKEP_MAXSTA,
            dimRc);
+    if (dimRc != 0) {
+      const long lineNo = FileUnits::instance().lineNumber(lu);
+      closeUnit(lu);
+      fileLines(name, layout, lineNo, "STATION " + std::to_string(list.size() + 1) + ": MORE THAN " +
+                                          std::to_string(FITKEP_MAXSTA) + " STATIONS, THE TABLE'S LIMIT", line);
+      EXITRC(2);
+    }
     s.code = padTo(s.code, 3);
     s.lon *= deg;
     list.push_back(s);

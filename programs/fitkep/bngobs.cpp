@@ -11,6 +11,8 @@
 #include "exitrc.h"
 #include "files.h"
 #include "getsta.h"
+#include "jplephem.h"
+#include "obstimes.h"
 #include "fitkepio.h"
 #include "fmt.h"
 #include "pole.h"
@@ -29,7 +31,10 @@ BngobsState& bngobsState() {
   return s;
 }
 
-void FitkepObservations::push(double t, double ra, double de, const double obspos[3], const std::string& code) {
+void FitkepObservations::push(double t, double ra, double de, const double obspos[3], const std::string& code,
+                              int tscale) {
+  TSCALE.push_back(tscale);
+  TMOVE.push_back(0.0);
   T.push_back(t);
   RADE.push_back({ra, de});
   const double cd = std::cos(de);
@@ -189,26 +194,52 @@ void checkAboveHorizon(const std::string& file, int I, const std::string& rec, c
   EXITRC(2);
 }
 
-// UTC in whole seconds of TAI, with leap seconds, from 1972 January 1 (MJD 41317).
-constexpr double kFirstLeapSecondMjd = 41317.0;
-// TT - TAI and TAI - GPS time, seconds.
-constexpr double kTtMinusTai = 32.184, kTaiMinusGps = 19.0;
-
 void checkEpochInPoleFile(int unit, const std::string& rec, double mjd, bool planet = false);
 
-// An observation epoch (UT, MJD) before 1972 outside the ET-UT table (keyword ET-UT)
-// ends the run, naming the observation file, the record and the table's range: an
-// epoch far outside it (a year 0001) has no ET-UT and would fail, far from its cause,
-// in the interpolation of the models or of the ephemeris.  A UTC epoch from 1972 on
-// must lie within the pole file, which gives its leap seconds.
+// A minor planet's epoch (UT, MJD) outside the JPL ephemeris named under JPLEPH (whose
+// Sun places the observer) ends the run naming the observation file, the record and the
+// ephemeris's span, before the ephemeris is asked for it (a year 9999 for 2024 would
+// fail there without naming the record).  Dynamical time lies within a day of UT.
+void checkEpochInEphemeris(int unit, const std::string& rec, double ut) {
+  std::string name;
+  int irc = 0;
+  GTFLNA(0, "JPLEPH", name, irc);
+  if (irc != 0 || name.empty()) return;
+  double first = 0, last = 0;
+  JPLSPN(first, last);
+  const double jd = ut + 2400000.5;
+  if (jd - 1.0 >= first && jd + 1.0 <= last) return;
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "OBSFIL";
+  p.epoch = "MJD" + fmt::write("(F16.6)", {ut});
+  p.text = trimRight(rec).substr(0, 120);
+  fileFault(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE JPL EPHEMERIS (KEYWORD JPLEPH)", p,
+            {"EPHEMERIS : MJD" + fmt::write("(F11.3,' TO',F11.3)", {first - 2400000.5, last - 2400000.5}) + ", FILE " +
+             trimRight(name)});
+  EXITRC(2);
+}
+
+// An observation epoch (UT, MJD) that takes ET-UT (before 1972, or from 1972 before the
+// pole file's first record) outside the ET-UT table (keyword ET-UT) ends the run,
+// naming the observation file, the record and the table's range: an epoch far
+// outside it (a year 0001) has no ET-UT and would fail, far from its cause, in the
+// interpolation of the models or of the ephemeris.  A UTC epoch from 1972 on needs a
+// pole file with records, which gives its leap seconds (after its last record those of
+// the last record).
 void checkEpochInTables(int unit, const std::string& rec, double ut) {
-  if (ut >= kFirstLeapSecondMjd) {
-    checkEpochInPoleFile(unit, rec, ut, true);
-    return;
+  if (ut >= FITKEP_FIRST_LEAP_MJD) {
+    if (!fitkepPoleSpan()) checkEpochInPoleFile(unit, rec, ut, true);
+    if (ut >= bngobsState().poleFirst) {
+      checkEpochInEphemeris(unit, rec, ut);
+      return;
+    }
   }
   loadEtut();
   const BngobsState& st = bngobsState();
-  if (ut >= st.te.front() && ut <= st.te.back()) return;
+  if (ut >= st.te.front() && ut <= st.te.back()) {
+    checkEpochInEphemeris(unit, rec, ut);
+    return;
+  }
   std::string etut;
   int irc = 0;
   GTFLNA(1, "ET-UT", etut, irc);
@@ -226,16 +257,11 @@ void checkEpochInTables(int unit, const std::string& rec, double ut) {
 // line and the record, and the pole file with its first and last epoch: the station
 // cannot be placed without the Earth's orientation.  A pole file without records is
 // left to the pole routines.  PLANET: a minor-planet epoch (UTC from 1972), whose
-// leap seconds and UT1-UTC come from the pole file; a pole file without records is
-// refused as well.
+// leap seconds and UT1-UTC come from the pole file: called for a pole file without
+// records, which it refuses.
 void checkEpochInPoleFile(int unit, const std::string& rec, double mjd, bool planet) {
-  BngobsState& st = bngobsState();
-  if (!st.poleSpanRead) {
-    st.poleSpanRead = true;
-    int irc = 0, cpo = 1;
-    GTFLNA(1, "POLE", st.poleName, irc);
-    st.poleSpan = POLSPN(st.poleName, st.poleFirst, st.poleLast, cpo);
-  }
+  const BngobsState& st = bngobsState();
+  fitkepPoleSpan();
   if (!st.poleSpan && !planet) return;
   if (st.poleSpan && mjd >= st.poleFirst && mjd <= st.poleLast + 1.0 / 1440.0) return;
   FilePlace p = placeOnUnit(unit);
@@ -588,29 +614,6 @@ double ETUTF(double T) {
   return st.dt[k] + (T - st.te[k]) * (st.dt[k + 1] - st.dt[k]) / (st.te[k + 1] - st.te[k]);
 }
 
-// The epochs of a minor-planet observation at the UT epoch UT (MJD) of its record.
-// From 1972 the epoch is UTC: TT = UTC + 32.184 s + (TAI-UTC), with TAI-UTC =
-// (GPS-UTC) + 19 s, the leap seconds as the pole file (keyword POLE) states them, and
-// UT1 = UTC + (UT1-UTC) of the pole file, which turns the observatory.  Before, the
-// ET-UT table (ETUTF): TT = UT + (ET-UT), the observatory turned with the UT read.
-// Given:    UT       UT epoch of the record, MJD (UTC from 1972)
-// Returned: TT       dynamical time, MJD
-//           UT1      the epoch of the Earth's rotation, MJD
-void minorPlanetTimes(double UT, double& TT, double& UT1) {
-  if (UT < kFirstLeapSecondMjd) {
-    TT = UT + ETUTF(UT);
-    UT1 = UT;
-    return;
-  }
-  double xp = 0, yp = 0, ut1utc = 0, gpsutc = 0;
-  POLVAL(UT, 0, xp, yp, ut1utc, gpsutc);
-  // GPS-UTC is a whole number of seconds; the rounding keeps the interpolation's
-  // rounding out of the time scale.
-  const double taiutc = std::round(gpsutc * 86400.0) + kTaiMinusGps;
-  TT = UT + (kTtMinusTai + taiutc) / 86400.0;
-  UT1 = UT + ut1utc;
-}
-
 namespace {
 // Observations out of time order are kept in the order of the file (the numbers of the
 // listing are those the dialogue uses), but the window, the boundary epochs and the
@@ -787,7 +790,8 @@ bool minorPlanetLayout(int lu, FitkepObservations& OBS, int& layout) {
 void minorPlanetObservation(const ObservationSource& src, const RawObservation& o, FitkepObservations& OBS) {
   const int ISYS = src.isys, AUTO = src.autoMode;
   double t = 0.0, ut1 = 0.0;
-  minorPlanetTimes(o.ut, t, ut1);
+  int tscale = TSCALE_EXACT;
+  minorPlanetTimes(o.ut, t, ut1, tscale);
   double ra = o.ra, de = o.de;
   if (o.flag == 1 && ISYS == 2) {
     const double e[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
@@ -815,7 +819,7 @@ void minorPlanetObservation(const ObservationSource& src, const RawObservation& 
   SUNPOS(2, 0.5, t, xsun);
   const double pos[3] = {-xsun[0] / 149597870000.0 - xsta[0], -xsun[1] / 149597870000.0 - xsta[1],
                          -xsun[2] / 149597870000.0 - xsta[2]};
-  OBS.push(t, ra, de, pos, code);
+  OBS.push(t, ra, de, pos, code, tscale);
 }
 
 // A minor planet's file: its layout, then every record by the layout's reader.
@@ -1006,10 +1010,14 @@ void BNGOBS(int MODE, int MAXOBS, int& ISYS, int CCD_MODE, int AUTO, FitkepObser
   src.isys = ISYS;
   src.ccdMode = CCD_MODE;
   src.autoMode = AUTO;
+  // Minor planets: the celestial pole offsets of the observatories' nutation held
+  // beyond the pole file's records, as the epochs there take its last values.
+  if (MODE == 1) poleState().offsetsHeld = true;
   if (MODE == 1) readMinorPlanets(src, OBS, STATUS);
   else readSatellites(src, OBS, STATUS);
   closeUnit(src.lu);
   reportLeftOut(src.name);
+  if (MODE == 1) reportTimeScales(OBS);
   // Without a single observation there is nothing to choose from or to fit.
   if (OBS.NOBS == 0) {
     FilePlace p;

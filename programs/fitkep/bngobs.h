@@ -24,9 +24,12 @@ struct FitkepObservations {
   std::vector<std::array<double, 3>> OBSPOS;  // observer: heliocentric (AU) or geocentric (m)
   std::vector<std::string> STACOD;          // observatory code (3 characters)
   std::vector<char> MARK;                   // ' ' used, '*' excluded, 'C' outside the first-orbit interval
+  std::vector<int> TSCALE;                  // minor planet: how T came from the record (FitkepTimeScale)
+  std::vector<double> TMOVE;                // minor planet: the change (") of the computed direction that
+                                            // the epoch's time scale may make; 0 none, -1 not estimated
   std::string TITLE;                        // 80 characters
   void clear() { *this = FitkepObservations(); }
-  void push(double t, double ra, double de, const double obspos[3], const std::string& code);
+  void push(double t, double ra, double de, const double obspos[3], const std::string& code, int tscale = 0);
 };
 
 // One observation as a record reader returns it.
@@ -74,16 +77,6 @@ void RDOLD(int unit, int I, RawObservation& obs, int& status);
 // with the file and the record and ends the run (return code 2).
 double ETUTF(double T);
 
-// minorPlanetTimes: the dynamical time and the epoch of the Earth's rotation of a
-// minor-planet observation at the UT epoch UT (MJD) of its record.  From 1972
-// (MJD 41317) UT is UTC: TT = UTC + 32.184 s + (TAI-UTC), TAI-UTC = (GPS-UTC) + 19 s
-// with the leap seconds of the pole file (keyword POLE; POLVAL), UT1 = UTC + (UT1-UTC)
-// of the pole file.  Before 1972: TT = UT + ETUTF(UT), UT1 = UT.
-// Given:    UT   MJD of the record (UTC)
-// Returned: TT   MJD, dynamical time
-//           UT1  MJD, UT1
-void minorPlanetTimes(double UT, double& TT, double& UT1);
-
 // BNGOBS: reads the observation file (keyword OBSFIL) into OBS, lists it on LUOUT
 // and the console.  MODE 1 minor planet (MPC, NEO or OLD layout, the observer's
 // heliocentric position from SUNPOS and BEOSTA), otherwise satellite (ISYS := 0,
@@ -111,10 +104,13 @@ struct BngobsState {
   std::vector<int> years;       // year of each record (for the messages)
   int lastMessage = 0;          // 0 none, 1 "EARLIER", 2 "LATER"
   int unreadable = 0;           // observation records skipped as unreadable
-  bool poleSpanRead = false;    // satellites: the span of the pole file, read once
+  bool poleSpanRead = false;    // the span of the pole file, read once
   bool poleSpan = false;        // the pole file holds records
   double poleFirst = 0, poleLast = 0;
   std::string poleName;
+  // Minor planets: the last record's GPS-UTC and UT1-UTC (s), and the first day (MJD, 0h
+  // UTC) on which a leap second could follow it.
+  double poleLastGps = 0, poleLastUt1 = 0, poleFirstLeap = 0;
   // Observations left out of the table (never numbered), per observatory code and
   // reason, in the order first met: listed in one summary at the end of BNGOBS.
   struct LeftOut {

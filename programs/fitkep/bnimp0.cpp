@@ -12,6 +12,7 @@
 #include "improvementcore.h"
 #include "improvementlisting.h"
 #include "kepconv.h"
+#include "obstimes.h"
 #include "matutil.h"
 #include "numutil.h"
 #include "rvparp.h"
@@ -276,6 +277,13 @@ void BNIMP0(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   }
   // Fewer angles than free parameters: no improvement, no file (IRC 3).
   if (!fitkepEnoughObservations("BNIMP0", OBS, (E == 1.0 ? 5 : 6) - (fixed ? 2 : 0), IPRINT != 0, AUTO)) {
+    IRC = 3;
+    return;
+  }
+  // Observations whose epochs the pole file does not give and that move too fast for
+  // the second their time scale may be off: no improvement (IRC 3).  The first orbit's
+  // silent improvements (IPRINT 0) use them: they only start the listed improvement.
+  if (IPRINT != 0 && !fitkepEpochsUsable("BNIMP0", OBS, true, AUTO)) {
     IRC = 3;
     return;
   }

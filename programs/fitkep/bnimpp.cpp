@@ -13,6 +13,7 @@
 #include "improvementcore.h"
 #include "improvementlisting.h"
 #include "kepconv.h"
+#include "obstimes.h"
 #include "matutil.h"
 #include "numutil.h"
 #include "plaele.h"
@@ -347,6 +348,13 @@ void BNIMPP(int IPRINT, const std::string& TITLE, double& SIGCAP, int& NITER, in
   const bool planet = GM < 1.0;
   // Fewer angles than the six parameters: no improvement, no file (IRC 3).
   if (!fitkepEnoughObservations("BNIMPP", OBS, 6, IPRINT != 0, AUTO)) {
+    IRC = 3;
+    return;
+  }
+  // Observations whose epochs the pole file does not give and that move too fast for
+  // the second their time scale may be off: no improvement (IRC 3).  The first orbit's
+  // silent improvements (IPRINT 0) use them: they only start the listed improvement.
+  if (IPRINT != 0 && !fitkepEpochsUsable("BNIMPP", OBS, true, AUTO)) {
     IRC = 3;
     return;
   }

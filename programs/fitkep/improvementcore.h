@@ -79,9 +79,11 @@ struct ImprovementFit {
 };
 
 // Corrections that are at most this part of their standard deviations change the
-// orbit far less than its uncertainty: iterations that stall there (the integration's
-// or the two-body model's rounding noise) have converged.
-constexpr double kNoiseConvergence = 0.1;
+// orbit far less than its uncertainty (a fifth of a deviation adds 2 per cent to it,
+// taken in quadrature): iterations that stall there (the integration's or the two-body
+// model's rounding noise; over a decade with the integrator's tolerance of 1e-13 the
+// corrections jump by 0.005 to 0.09 of their deviations) have converged.
+constexpr double kNoiseConvergence = 0.2;
 
 // Iterates the least-squares improvement of MODEL on the NOBS observations of OBS
 // (marks blank: used) at most NITER times.  Converged when every correction is at

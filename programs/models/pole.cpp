@@ -268,6 +268,32 @@ bool searchPair(int unit, double t, bool closed, PairValues& p) {
   return true;
 }
 
+// The observed offsets of the first record (T before it) or of the last (T after it) of
+// the file on UNIT, read again from its start, as a pair around T with equal values.
+// False when the file holds no record.
+bool heldOffsets(int unit, double t, PairValues& p) {
+  FileUnits::instance().rewind(unit);
+  std::string title;
+  int mod[2] = {1, 1}, header = 0, end = 0;
+  RDPOLH(unit, title, mod, header, end);
+  PoleRecord rec;
+  PairValues ends{};  // the earliest record (0) and the latest (1)
+  bool any = false;
+  for (long n = 0; end == 0 && n < 10000000L; ++n) {
+    nextRecord(unit, rec);
+    if (rec.end != 0) break;
+    if (!any || rec.epoch < ends.t[0]) ends.set(0, rec);
+    if (!any || rec.epoch > ends.t[1]) ends.set(1, rec);
+    any = true;
+  }
+  if (!any) return false;
+  const int k = t < ends.t[0] ? 0 : 1;
+  p = ends;
+  p.copy(0, k, t - 1.0);
+  p.copy(1, k, t + 1.0);
+  return true;
+}
+
 }  // namespace
 
 PoleState& poleState() {
@@ -656,7 +682,8 @@ void GETCPO(double t, double tcpo[2], double deps[2], double dpsi[2]) {
   RDPOLH(lu, title, mod, header, end);
   if (mod[0] == 2) {
     PairValues p{};
-    const bool found = end == 0 && searchPair(lu, t, true, p);
+    bool found = end == 0 && searchPair(lu, t, true, p);
+    if (!found && end == 0 && poleState().offsetsHeld) found = heldOffsets(lu, t, p);
     closeUnit(lu);
     if (!found) {
       fail({" *** SR GETCPO: NO SUITABLE EPOCHS IN POLE FILE", m2::indent16() + "EPOCH: " + m2::epochText(t),

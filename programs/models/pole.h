@@ -124,6 +124,11 @@ struct PoleState {
   // Leap seconds already announced in this run (the second epoch of their pair, in
   // minutes): each is told once, whichever routine meets it and however often.
   std::set<long long> leapsTold;
+  // GETCPO: observed celestial pole offsets before the file's first record or after its
+  // last taken as those of that record (FITKEP's minor planets, whose epochs there take
+  // the last record's time scale; the offsets, below a milliarcsecond, do not matter
+  // to a minor planet's direction).  Otherwise such an epoch ends the run.
+  bool offsetsHeld = false;
   void reset() { *this = PoleState(); }
 };
 PoleState& poleState();

@@ -30,6 +30,7 @@
 #include "framestate.h"
 #include "jplephem.h"
 #include "keys.h"
+#include "kepconv.h"
 #include "pole.h"
 #include "precnut.h"
 #include "rdftkx.h"
@@ -202,6 +203,40 @@ class Fixture : public ::testing::Test {
     }
     setKeys(keys);
     return true;
+  }
+
+  // The boundary-value first orbit of a minor planet (automatic mode, the analytical
+  // solver, the table's defaults) between the observations IOBS (1-based) of OBS, and
+  // with KEPLERIAN the two-body improvement on the observations whose mark is blank:
+  // the state R0, V0 at the first one's epoch; A and E of the last orbit; false when
+  // either method failed.
+  static bool minorPlanetFirstOrbit(tl::FitkepObservations& obs, const int iobs[2], bool keplerian, double r0[3],
+                                    double v0[3], double& a, double& e) {
+    const double c = 173.14463, tref = obs.T[iobs[0] - 1];
+    double tosc = 0, rms = 0, xi, node, per, tper;
+    int nb = 0, irc = 0;
+    std::vector<double> barg;
+    std::vector<std::array<double, 3>> bval;
+    tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, kGaussGM, c, 1000, 1, 1, 0, tosc, r0, v0, rms, nb, barg, bval,
+               irc);
+    if (irc != 0) return false;
+    tl::RVKEP(kGaussGM, 2, r0, v0, tosc, a, e, xi, node, per, tper);
+    if (!keplerian) return true;
+    double sigcap = 1.0;
+    int niter = 20;
+    const int autov[5] = {0, 0, 0, 0, 0};
+    tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, obs, tref, tref, kGaussGM, c, 0, 3, 1, autov, a, e, xi, node, per, tper,
+               rms, irc);
+    if (irc != 0) return false;
+    tl::KEPRV(kGaussGM, 2, a, e, xi, node, per, tper, 0.0, r0, v0);
+    return true;
+  }
+
+  // Every planet in the improvement with perturbations.
+  static void allPlanets() {
+    auto& pl = tl::fitkepPlanets();
+    pl.NPLA = 9;
+    for (int k = 0; k < 9; ++k) pl.PLALIST[k] = k + 1;
   }
 
   // Runs the project's table tool; false when it cannot run (no Python).

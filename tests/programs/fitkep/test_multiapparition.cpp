@@ -12,6 +12,7 @@
 #include "bnbvp.h"
 #include "bnimp0.h"
 #include "bnimpp.h"
+#include "improvementcore.h"
 #include "fitkepfixture.h"
 #include "kepconv.h"
 
@@ -67,25 +68,11 @@ TEST_F(MultiApparition, Fit8467) {
   window(obs.T[i1], obs.T[i2]);
   const int iobs[2] = {i1 + 1, i2 + 1};
   const double tref = obs.T[i1];
-  double tosc, r0[3], v0[3], rms;
-  int nb, irc = 0;
-  std::vector<double> barg;
-  std::vector<std::array<double, 3>> bval;
-  tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, fktest::kGaussGM, kC, 1000, 1, 1, 0, tosc, r0, v0, rms, nb,
-             barg, bval, irc);
-  ASSERT_EQ(irc, 0);
-  double a, e, xi, node, per, tper, sigcap = 1.0;
-  int niter = 20;
-  tl::RVKEP(fktest::kGaussGM, 2, r0, v0, tosc, a, e, xi, node, per, tper);
-  const int autov[5] = {0, 0, 0, 0, 0};
-  tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 3, 1, autov, a, e, xi, node,
-             per, tper, rms, irc);
-  ASSERT_EQ(irc, 0);
-  std::printf("(8467) first month: two-body RMS %.2f\", a %.5f e %.5f\n", rms, a, e);
-  tl::KEPRV(fktest::kGaussGM, 2, a, e, xi, node, per, tper, 0.0, r0, v0);
-  auto& pl = tl::fitkepPlanets();
-  pl.NPLA = 9;
-  for (int k = 0; k < 9; ++k) pl.PLALIST[k] = k + 1;
+  double r0[3], v0[3], rms = 0, a, e, xi, node, per, tper, sigcap = 1.0;
+  int niter = 20, irc = 0;
+  ASSERT_TRUE(minorPlanetFirstOrbit(obs, iobs, true, r0, v0, a, e));
+  std::printf("(8467) first month: two-body a %.5f e %.5f\n", a, e);
+  allPlanets();
   // Growing windows about the reference epoch (days), the last one the whole span.
 #ifdef TL_SANITIZED_BUILD
   const std::vector<double> spans;  // the first orbit alone (the windows take minutes here)
@@ -177,24 +164,10 @@ TEST_F(MultiApparition, DecadeArcConvergesByItsOwnTest) {
     for (int i = 0; i < n; ++i) obs.MARK[i] = i <= i2 ? ' ' : '*';
     const int iobs[2] = {1, i2 + 1};
     const double tref = obs.T[0];
-    double tosc, r0[3], v0[3], rms;
-    int nb, irc = 0;
-    std::vector<double> barg;
-    std::vector<std::array<double, 3>> bval;
-    tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, fktest::kGaussGM, kC, 1000, 1, 1, 0, tosc, r0, v0, rms, nb,
-               barg, bval, irc);
-    ASSERT_EQ(irc, 0);
-    double a, e, xi, node, per, tper, sigcap = 1.0;
-    int niter = 20;
-    tl::RVKEP(fktest::kGaussGM, 2, r0, v0, tosc, a, e, xi, node, per, tper);
-    const int autov[5] = {0, 0, 0, 0, 0};
-    tl::BNIMP0(0, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 3, 1, autov, a, e, xi, node,
-               per, tper, rms, irc);
-    ASSERT_EQ(irc, 0);
-    tl::KEPRV(fktest::kGaussGM, 2, a, e, xi, node, per, tper, 0.0, r0, v0);
-    auto& pl = tl::fitkepPlanets();
-    pl.NPLA = 9;
-    for (int j = 0; j < 9; ++j) pl.PLALIST[j] = j + 1;
+    double r0[3], v0[3], rms = 0, a, e, xi, node, per, tper, sigcap = 1.0;
+    int niter = 20, irc = 0;
+    ASSERT_TRUE(minorPlanetFirstOrbit(obs, iobs, true, r0, v0, a, e));
+    allPlanets();
     for (char& m : obs.MARK) m = ' ';
     double r1[3] = {r0[0], r0[1], r0[2]}, v1[3] = {v0[0], v0[1], v0[2]};
     // Two iterations only, automatic mode: not converged, and the warning says how far.
@@ -231,7 +204,7 @@ TEST_F(MultiApparition, DecadeArcConvergesByItsOwnTest) {
       ASSERT_NE(at, std::string::npos);
       ratio = std::atof(c.substr(at + 9, 12).c_str());
       EXPECT_GT(ratio, 0.0);
-      EXPECT_LE(ratio, 0.1);
+      EXPECT_LE(ratio, tl::kNoiseConvergence);
     }
     std::printf("%s %d-%d: %d observations, RMS %.3f\", %d iterations, last corrections %s %.3f deviations\n",
                 k.file, k.from, k.to, n, rms, iterations, noise == std::string::npos ? "within" : "at the noise,",

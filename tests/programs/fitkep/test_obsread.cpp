@@ -12,6 +12,8 @@
 #include "calendar.h"
 #include "fitkepfixture.h"
 #include "kepconv.h"
+#include "obstimes.h"
+#include "programrun.h"
 #include "scratch.h"
 #include "textutil.h"
 #ifdef TL_HAVE_ERFA
@@ -38,6 +40,144 @@ class ObsRead : public fktest::Fixture {
     setKeys(keys);
     return true;
   }
+#ifdef TL_HAVE_ERFA
+  // A noise-free arc of a near-Earth object seen from Mt. Lemmon (G96) every 6 hours
+  // from 2016 December 30 to 2017 January 3, across the leap second of 2017 January 1:
+  // the object at DISTANCE (AU) from the Earth at 2017 January 1 12h TT, 3 km/s across
+  // the line of sight, moving on a two-body orbit integrated here (fourth-order
+  // Runge-Kutta); its epochs in TT from the published leap-second table, the
+  // observatory turned by ERFA (IAU 1982 sidereal time at UT1, IAU 1976/1980
+  // precession-nutation) with UT1-UTC of the test's pole file, the light time iterated,
+  // the directions written in the MPC layout with all their digits.  The Earth is
+  // FITKEP's own (the JPL file), so that the time scale and the observer are what
+  // differ.  SECONDMOVE: the change of each direction (") when its UTC epoch is a
+  // second later (TT and UT1 with it).
+  struct NeoArc {
+    std::string records;
+    std::vector<double> tt, secondMove;
+    double r0[3], v0[3], tt0;
+  };
+  NeoArc neoArc(double distance) {
+    NeoArc arc;
+    double lon = 0, rc = 0, rs = 0;
+    std::ifstream in(path("sta.dat"));
+    for (std::string l; std::getline(in, l);)
+      if (l.compare(0, 3, "G96") == 0) std::sscanf(l.c_str() + 3, "%lf %lf %lf", &lon, &rc, &rs);
+    arc.tt0 = 57754.5;
+    double e0[3], e1[3];
+    earth(arc.tt0, e0);
+    earth(arc.tt0 + 0.01, e1);
+    const double u[3] = {0.48, -0.6, 0.64}, w[3] = {0.8, 0.6, 0.0}, kms = 86400.0e3 / kAu;
+    for (int k = 0; k < 3; ++k)
+      arc.r0[k] = e0[k] + distance * u[k], arc.v0[k] = (e1[k] - e0[k]) / 0.01 + 3.0 * kms * w[k];
+    // The direction (radians) seen at the UTC epoch UTC.
+    auto direction = [&](double utc, double& ra, double& de, double& tt) {
+      tt = utc + (32.184 + taiUtc(utc)) / 86400.0;
+      double xp, yp, ut1utc, gpsutc;
+      tl::POLVAL(utc, 0, xp, yp, ut1utc, gpsutc);
+      const double ut1 = utc + ut1utc;
+      const double ef[3] = {6378137.0 * rc * std::cos(lon * M_PI / 180.0), 6378137.0 * rc * std::sin(lon * M_PI / 180.0),
+                            6378137.0 * rs};
+      double rz[3][3], tod[3], rnpb[3][3], j2000[3], obs[3], x[3] = {0, 0, 0};
+      eraIr(rz);
+      eraRz(-(eraGmst82(2400000.5, ut1) + eraEqeq94(2400000.5, ut1)), rz);
+      eraRxp(rz, const_cast<double*>(ef), tod);
+      eraPnm80(2400000.5, ut1, rnpb);
+      eraTrxp(rnpb, tod, j2000);
+      earth(tt, obs);
+      for (int k = 0; k < 3; ++k) obs[k] += j2000[k] / fktest::kAuMetres;
+      double tau = 0, d[3] = {0, 0, 0};
+      for (int it = 0; it < 4; ++it) {
+        propagate(arc.r0, arc.v0, arc.tt0, tt - tau, x);
+        for (int k = 0; k < 3; ++k) d[k] = x[k] - obs[k];
+        tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / kC;
+      }
+      ra = std::atan2(d[1], d[0]);
+      if (ra < 0) ra += 2 * M_PI;
+      de = std::atan2(d[2], std::hypot(d[0], d[1]));
+    };
+    for (int i = 0; i <= 16; ++i) {
+      const double utc = tl::DATMJD(2016, 12, 30.0) + 0.25 * i;
+      double ra, de, tt, ra1, de1, tt1;
+      direction(utc, ra, de, tt);
+      direction(utc + 1.0 / 86400.0, ra1, de1, tt1);
+      arc.secondMove.push_back(std::acos(std::sin(de) * std::sin(de1) + std::cos(de) * std::cos(de1) * std::cos(ra1 - ra)) *
+                               206264.80624709636);
+      const long long ms = std::llround(ra * 12.0 / M_PI * 3600000.0), cas = std::llround(std::fabs(de) * 180.0 / M_PI * 360000.0);
+      std::string rec(80, ' ');
+      int y, m;
+      double day;
+      tl::MJDDAT(utc, y, m, day);
+      char b[96];
+      std::snprintf(b, sizeof b, "%4d %02d %09.6f%02lld %02lld %06.3f%c%02lld %02lld %05.2f", y, m, day, ms / 3600000,
+                    ms / 60000 % 60, (ms % 60000) / 1000.0, de < 0 ? '-' : '+', cas / 360000, cas / 6000 % 60,
+                    (cas % 6000) / 100.0);
+      rec.replace(0, 5, "K17N1");
+      rec[14] = 'C';
+      rec.replace(15, std::strlen(b), b);
+      rec.replace(77, 3, "G96");
+      arc.records += rec + "\n";
+      arc.tt.push_back(tt);
+    }
+    return arc;
+  }
+  // A new run on the arc at DISTANCE, its records in the observation file neo.mpc.
+  NeoArc neoRun(double distance) {
+    fresh();
+    setUpRun("${D}/neo.mpc");
+    const NeoArc arc = neoArc(distance);
+    writeFile("neo.mpc", arc.records);
+    return arc;
+  }
+  // The RMS of the two-body fit (BNIMP0, automatic mode, nothing written) of the
+  // observations O, from elements a little off the truth's of ARC; IPRINT 1 lists it.
+  double neoFit(const NeoArc& arc, tl::FitkepObservations& o, int IPRINT = 0) {
+    const double tref = o.T[0];
+    double r[3], r2[3], rm[3], v[3], a, e, xi, node, per, tper;
+    propagate(arc.r0, arc.v0, arc.tt0, tref, r);
+    propagate(arc.r0, arc.v0, arc.tt0, tref + 1e-4, r2);
+    propagate(arc.r0, arc.v0, arc.tt0, tref - 1e-4, rm);
+    for (int k = 0; k < 3; ++k) v[k] = (r2[k] - rm[k]) / 2e-4;
+    tl::RVKEP(fktest::kGaussGM, 2, r, v, 0.0, a, e, xi, node, per, tper);
+    a *= 1.0 + 1e-5, e += 1e-5, xi += 1e-5, node -= 1e-5, per += 1e-5, tper += 1e-3;
+    double sigcap = 1.0, rms = -1;
+    int niter = 20, irc = -1;
+    const int autov[5] = {0, 0, 0, 0, 0};
+    tl::BNIMP0(IPRINT, o.TITLE, sigcap, niter, 2, o, tref, tref, fktest::kGaussGM, kC, 0, 3, 1, autov, a, e, xi, node,
+               per, tper, rms, irc);
+    EXPECT_EQ(irc, 0);
+    return rms;
+  }
+  static constexpr double kAu = 149597870000.0, kC = 173.14463;
+  // The Earth's heliocentric position (AU, equator J2000.0) at TT, as FITKEP takes it.
+  static void earth(double tt, double x[3]) {
+    double xs[4];
+    tl::SUNPOS(2, 0.5, tt, xs);
+    for (int k = 0; k < 3; ++k) x[k] = -xs[k] / kAu;
+  }
+  // Two-body motion from (R0, V0) at T0 to T.
+  static void propagate(const double r0[3], const double v0[3], double t0, double t, double r[3]) {
+    double y[6] = {r0[0], r0[1], r0[2], v0[0], v0[1], v0[2]};
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(t - t0) / 0.005)));
+    const double h = (t - t0) / n;
+    auto f = [&](const double* z, double* dz) {
+      const double r3 = std::pow(z[0] * z[0] + z[1] * z[1] + z[2] * z[2], 1.5);
+      for (int k = 0; k < 3; ++k) dz[k] = z[3 + k], dz[3 + k] = -fktest::kGaussGM * z[k] / r3;
+    };
+    for (int s = 0; s < n; ++s) {
+      double k1[6], k2[6], k3[6], k4[6], z[6];
+      f(y, k1);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k1[k];
+      f(z, k2);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k2[k];
+      f(z, k3);
+      for (int k = 0; k < 6; ++k) z[k] = y[k] + h * k3[k];
+      f(z, k4);
+      for (int k = 0; k < 6; ++k) y[k] += h / 6.0 * (k1[k] + 2 * k2[k] + 2 * k3[k] + k4[k]);
+    }
+    for (int k = 0; k < 3; ++k) r[k] = y[k];
+  }
+#endif
   // TAI-UTC (s) at MJD from the published leap-second table.
   static double taiUtc(double mjd) {
     std::ifstream in(tltest::sharedDataFile("astrometry/oorb_TAI-UTC.dat"));
@@ -284,144 +424,31 @@ TEST_F(ObsRead, OldLayout) {
   EXPECT_NEAR(obs.RADE[2][0] - obs.RADE[0][0], 50 * 3.022 * M_PI / 43200.0, 2e-4);
 }
 
-// A noise-free arc of a near-Earth object across the leap second of 2017 January 1,
-// seen from Mt. Lemmon (G96) every 6 hours from 2016 December 30 to 2017 January 3:
-// the truth is a two-body orbit integrated here (fourth-order Runge-Kutta), its
-// epochs in TT from the published leap-second table, the observatory turned by ERFA
-// (IAU 1982 sidereal time at UT1, IAU 1976/1980 precession-nutation), the light time
-// iterated, the directions written in the MPC layout with all their digits.  The
-// Earth is FITKEP's own (the JPL file), so that the time scale and the observer are
-// what differ.  The epochs read are the TT of the truth, and the fit of the Keplerian
-// elements from a nearby start has the RMS of the directions' rounding, at 0.02 AU
-// and at 0.005 AU; the same arc with the second after the step dropped (the time
-// scale without the leap second) fits many times worse.
+// The noise-free arcs of a near-Earth object across the leap second of 2017 January 1
+// (neoArc, at 0.02 AU and at 0.005 AU): the epochs read are the TT of the truth, and the
+// fit of the Keplerian elements from a nearby start has the RMS of the directions'
+// rounding; the same arc with the second after the step dropped (the time scale without
+// the leap second) fits many times worse.
 TEST_F(ObsRead, NoiseFreeArcAcrossALeapSecond) {
 #ifndef TL_HAVE_ERFA
   GTEST_SKIP() << "ERFA absent";
 #else
   if (!setUpRun("${D}/neo.mpc")) GTEST_SKIP() << "reference data or tool absent";
   if (leapSeconds().empty()) GTEST_SKIP() << "no leap-second table";
-  const double gm = fktest::kGaussGM, c = 173.14463, au = 149597870000.0;
-  // Mt. Lemmon as the converted list gives it.
-  double lon = 0, rc = 0, rs = 0;
-  {
-    std::ifstream in(path("sta.dat"));
-    for (std::string l; std::getline(in, l);)
-      if (l.compare(0, 3, "G96") == 0) ASSERT_EQ(std::sscanf(l.c_str() + 3, "%lf %lf %lf", &lon, &rc, &rs), 3);
-    ASSERT_NE(rc, 0.0);
-  }
-  auto earth = [&](double tt, double x[3]) {
-    double xs[4];
-    tl::SUNPOS(2, 0.5, tt, xs);
-    for (int k = 0; k < 3; ++k) x[k] = -xs[k] / au;
-  };
-  // Two-body motion from (R0, V0) at T0 to T.
-  auto propagate = [&](const double r0[3], const double v0[3], double t0, double t, double r[3]) {
-    double y[6] = {r0[0], r0[1], r0[2], v0[0], v0[1], v0[2]};
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(t - t0) / 0.005)));
-    const double h = (t - t0) / n;
-    auto f = [&](const double* z, double* dz) {
-      const double r3 = std::pow(z[0] * z[0] + z[1] * z[1] + z[2] * z[2], 1.5);
-      for (int k = 0; k < 3; ++k) dz[k] = z[3 + k], dz[3 + k] = -gm * z[k] / r3;
-    };
-    for (int s = 0; s < n; ++s) {
-      double k1[6], k2[6], k3[6], k4[6], z[6];
-      f(y, k1);
-      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k1[k];
-      f(z, k2);
-      for (int k = 0; k < 6; ++k) z[k] = y[k] + 0.5 * h * k2[k];
-      f(z, k3);
-      for (int k = 0; k < 6; ++k) z[k] = y[k] + h * k3[k];
-      f(z, k4);
-      for (int k = 0; k < 6; ++k) y[k] += h / 6.0 * (k1[k] + 2 * k2[k] + 2 * k3[k] + k4[k]);
-    }
-    for (int k = 0; k < 3; ++k) r[k] = y[k];
-  };
   for (const double distance : {0.02, 0.005}) {
     SCOPED_TRACE(testing::Message() << distance << " AU");
-    fresh();
-    setUpRun("${D}/neo.mpc");
-    // The object at DISTANCE from the Earth at 2017 January 1 12h TT, 3 km/s across
-    // the line of sight.
-    const double tt0 = 57754.5;
-    double e0[3], e1[3], r0[3], v0[3];
-    earth(tt0, e0);
-    earth(tt0 + 0.01, e1);
-    const double u[3] = {0.48, -0.6, 0.64}, w[3] = {0.8, 0.6, 0.0}, kms = 86400.0e3 / au;
-    for (int k = 0; k < 3; ++k) r0[k] = e0[k] + distance * u[k], v0[k] = (e1[k] - e0[k]) / 0.01 + 3.0 * kms * w[k];
-    std::string file;
-    std::vector<double> ttTruth;
-    for (int i = 0; i <= 16; ++i) {
-      const double utc = tl::DATMJD(2016, 12, 30.0) + 0.25 * i;
-      const double tt = utc + (32.184 + taiUtc(utc)) / 86400.0;
-      double xp, yp, ut1utc, gpsutc;
-      tl::POLVAL(utc, 0, xp, yp, ut1utc, gpsutc);
-      const double ut1 = utc + ut1utc;
-      const double ef[3] = {6378137.0 * rc * std::cos(lon * M_PI / 180.0), 6378137.0 * rc * std::sin(lon * M_PI / 180.0),
-                            6378137.0 * rs};
-      double rz[3][3], tod[3], rnpb[3][3], j2000[3], obs[3], x[3] = {0, 0, 0};
-      eraIr(rz);
-      eraRz(-(eraGmst82(2400000.5, ut1) + eraEqeq94(2400000.5, ut1)), rz);
-      eraRxp(rz, const_cast<double*>(ef), tod);
-      eraPnm80(2400000.5, ut1, rnpb);
-      eraTrxp(rnpb, tod, j2000);
-      earth(tt, obs);
-      for (int k = 0; k < 3; ++k) obs[k] += j2000[k] / fktest::kAuMetres;
-      double tau = 0, d[3] = {0, 0, 0};
-      for (int it = 0; it < 4; ++it) {
-        propagate(r0, v0, tt0, tt - tau, x);
-        for (int k = 0; k < 3; ++k) d[k] = x[k] - obs[k];
-        tau = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / c;
-      }
-      double ra = std::atan2(d[1], d[0]);
-      if (ra < 0) ra += 2 * M_PI;
-      const double de = std::atan2(d[2], std::hypot(d[0], d[1]));
-      const long long ms = std::llround(ra * 12.0 / M_PI * 3600000.0), cas = std::llround(std::fabs(de) * 180.0 / M_PI * 360000.0);
-      std::string rec(80, ' ');
-      int y, m;
-      double day;
-      tl::MJDDAT(utc, y, m, day);
-      char b[96];
-      std::snprintf(b, sizeof b, "%4d %02d %09.6f%02lld %02lld %06.3f%c%02lld %02lld %05.2f", y, m, day, ms / 3600000,
-                    ms / 60000 % 60, (ms % 60000) / 1000.0, de < 0 ? '-' : '+', cas / 360000, cas / 6000 % 60,
-                    (cas % 6000) / 100.0);
-      rec.replace(0, 5, "K17N1");
-      rec[14] = 'C';
-      rec.replace(15, std::strlen(b), b);
-      rec.replace(77, 3, "G96");
-      file += rec + "\n";
-      ttTruth.push_back(tt);
-    }
-    writeFile("neo.mpc", file);
+    const NeoArc arc = neoRun(distance);
     tl::FitkepObservations obs;
     int isys = 2, status = -1;
     tl::BNGOBS(1, 100, isys, 0, 1, obs, status);
     ASSERT_EQ(obs.NOBS, 17) << console();
-    for (int i = 0; i < obs.NOBS; ++i) EXPECT_NEAR((obs.T[i] - ttTruth[i]) * 86400.0, 0.0, 1e-5) << i;
-    // The fit from elements a little off the truth's.
-    auto fit = [&](tl::FitkepObservations& o) {
-      const double tref = o.T[0];
-      double r[3], r2[3], v[3], a, e, xi, node, per, tper;
-      propagate(r0, v0, tt0, tref, r);
-      propagate(r0, v0, tt0, tref + 1e-4, r2);
-      double rm[3];
-      propagate(r0, v0, tt0, tref - 1e-4, rm);
-      for (int k = 0; k < 3; ++k) v[k] = (r2[k] - rm[k]) / 2e-4;
-      tl::RVKEP(gm, 2, r, v, 0.0, a, e, xi, node, per, tper);
-      a *= 1.0 + 1e-5, e += 1e-5, xi += 1e-5, node -= 1e-5, per += 1e-5, tper += 1e-3;
-      double sigcap = 1.0, rms = -1;
-      int niter = 20, irc = -1;
-      const int autov[5] = {0, 0, 0, 0, 0};
-      tl::BNIMP0(0, o.TITLE, sigcap, niter, 2, o, tref, tref, gm, c, 0, 3, 1, autov, a, e, xi, node, per, tper, rms, irc);
-      EXPECT_EQ(irc, 0);
-      return rms;
-    };
-    const double rms = fit(obs);
+    for (int i = 0; i < obs.NOBS; ++i) EXPECT_NEAR((obs.T[i] - arc.tt[i]) * 86400.0, 0.0, 1e-5) << i;
+    const double rms = neoFit(arc, obs);
     // Without the leap second: the epochs after the step a second early.
     tl::FitkepObservations noLeap = obs;
     for (int i = 0; i < noLeap.NOBS; ++i)
-      if (ttTruth[i] > 57754.0) noLeap.T[i] -= 1.0 / 86400.0;
-    const double rmsNoLeap = fit(noLeap);
+      if (arc.tt[i] > 57754.0) noLeap.T[i] -= 1.0 / 86400.0;
+    const double rmsNoLeap = neoFit(arc, noLeap);
     std::printf("NEO at %.3f AU across 2017 January 1: RMS %.4f\" (without the leap second %.3f\")\n", distance, rms,
                 rmsNoLeap);
     EXPECT_LT(rms, 0.005);  // the listing shows 0.00
@@ -431,6 +458,99 @@ TEST_F(ObsRead, NoiseFreeArcAcrossALeapSecond) {
 #endif
 }
 
+// The same arcs with a pole file that ends 2016 December 20, before the leap second of
+// 2017 January 1: the epochs after it take the last record's GPS-UTC (one second short
+// after the step) with a warning naming the pole file, its last epoch, the observations
+// after it and what a leap second from 2017 January 1 would change.  That change,
+// estimated from the observations' own motion, is the truth's (its directions a second
+// apart, observatory turned with them) to some per cent; it exceeds the 0.1" an
+// improvement allows, which refuses them (exit status 1 in automatic mode) and fits the
+// observations before the step.  A main-belt object's epochs are taken (Observers and
+// TodaysObservations tests).
+TEST_F(ObsRead, NearEarthObjectAfterThePoleFile) {
+#ifndef TL_HAVE_ERFA
+  GTEST_SKIP() << "ERFA absent";
+#else
+  if (!setUpRun("${D}/neo.mpc")) GTEST_SKIP() << "reference data or tool absent";
+  if (leapSeconds().empty()) GTEST_SKIP() << "no leap-second table";
+  for (const double distance : {0.02, 0.005}) {
+    SCOPED_TRACE(testing::Message() << distance << " AU");
+    const NeoArc arc = neoRun(distance);
+    // The pole file up to 2016 December 20, daily from December 1 (its values there).
+    {
+      std::istringstream in(tltest::readHead(path("pole.dat")));
+      std::string cut;
+      const double dec1 = tl::DATMJD(2016, 12, 1.0);
+      for (std::string l; std::getline(in, l);)
+        if (l.size() < 10 || !std::isdigit(static_cast<unsigned char>(l[0])) ||
+            tl::DATMJD(std::stoi(l.substr(0, 4)), std::stoi(l.substr(5, 2)), std::stoi(l.substr(8, 2))) < dec1)
+          cut += l + "\n";
+      for (int d = 1; d <= 20; ++d) {
+        double xp, yp, ut1utc, gpsutc;
+        tl::POLVAL(dec1 + d - 1, 0, xp, yp, ut1utc, gpsutc);
+        char b[128];
+        std::snprintf(b, sizeof b, "2016 12 %2d  0  0 %8.5f %8.5f %9.6f  %2d. TST  0.00010 0.00010 0.000010\n", d,
+                      xp * 206264.806, yp * 206264.806, ut1utc * 86400.0, static_cast<int>(std::lround(gpsutc * 86400.0)));
+        cut += b;
+      }
+      writeFile("pole.dat", cut);
+      tl::poleState().reset();
+    }
+    tl::FitkepObservations obs;
+    int isys = 2, status = -1;
+    ASSERT_EQ(exitCode([&] { tl::BNGOBS(1, 100, isys, 0, 1, obs, status); }), -1) << console();
+    ASSERT_EQ(obs.NOBS, 17);
+    const std::string c = console();
+    EXPECT_NE(c.find(" ### SR BNGOBS: 17 OBSERVATIONS AFTER THE LAST RECORD OF THE POLE FILE (KEYWORD POLE)\n"
+                     "                KEYWORD   : POLE\n                FILE NAME : " + path("pole.dat") + "\n"
+                     "                LAST EPOCH: MJD 57742.000 (2016-12-20)\n"),
+              std::string::npos)
+        << c;
+    EXPECT_NE(c.find("NO LEAP SECOND CAN LIE BETWEEN THE LAST RECORD AND THE 8 OBSERVED BEFORE 2017-01-01"),
+              std::string::npos)
+        << c;
+    EXPECT_NE(c.find("EACH LEAP SECOND FROM 2017-01-01 ON, NOT IN THE POLE FILE, WOULD MAKE\n"
+                     "                THE EPOCHS OF 9 OF THEM 1 S EARLY IN TT AND UT1 AND MOVE THEIR COMPUTED DIRECTIONS BY UP TO "),
+              std::string::npos)
+        << c;
+    // Before the step the time scale is exact; after it a second short, as without the
+    // leap second.
+    double worst = 0;
+    for (int i = 0; i < obs.NOBS; ++i) {
+      const bool after = arc.tt[i] > 57754.0;
+      EXPECT_EQ(obs.TSCALE[i], after ? tl::TSCALE_AFTER_LEAP : tl::TSCALE_AFTER) << i;
+      EXPECT_NEAR((obs.T[i] - arc.tt[i]) * 86400.0, after ? -1.0 : 0.0, 1e-5) << i;
+      if (!after) continue;
+      // The estimate against the truth's change over the second.
+      EXPECT_GT(obs.TMOVE[i], 0.0);
+      worst = std::max(worst, std::fabs(obs.TMOVE[i] / arc.secondMove[i] - 1.0));
+    }
+    std::printf("NEO at %.3f AU: largest change in a second %.3f\" (truth %.3f\"), estimate within %.1f%%\n",
+                distance, *std::max_element(obs.TMOVE.begin(), obs.TMOVE.end()),
+                *std::max_element(arc.secondMove.begin(), arc.secondMove.end()), 100.0 * worst);
+    EXPECT_LT(worst, 0.3);
+    // The improvement refuses the observations after the step, and fits those before.
+    out_.str("");
+    double sigcap = 1.0, rms = -1, a = 1.5, e = 0.3, xi = 0.3, node = 1, per = 1, tper = 0;
+    int niter = 20, irc = -1;
+    const int autov[5] = {0, 0, 0, 0, 0};
+    tl::BNIMP0(1, obs.TITLE, sigcap, niter, 2, obs, obs.T[0], obs.T[0], fktest::kGaussGM, 173.14463, 0, 3, 1, autov,
+               a, e, xi, node, per, tper, rms, irc);
+    EXPECT_EQ(irc, 3);
+    EXPECT_NE(console().find(" *** SR BNIMP0: ORBIT IMPROVEMENT REFUSED: 9 OBSERVATIONS USED WHOSE EPOCHS THE POLE "
+                             "FILE DOES NOT GIVE\n"),
+              std::string::npos)
+        << console();
+    EXPECT_NE(console().find("OBSERVATIONS 9 TO 17\n"), std::string::npos) << console();
+    for (int i = 0; i < obs.NOBS; ++i)
+      if (arc.tt[i] > 57754.0) obs.MARK[i] = '*';
+    setKeys({{"RESIDU", "${D}/residu.dat"}, {"ELEFIL", "${D}/elefil.dat"}});
+    double fitted = -1;
+    ASSERT_EQ(exitCode([&] { fitted = neoFit(arc, obs, 1); }), -1) << console();
+    EXPECT_LT(fitted, 0.005);
+  }
+#endif
+}
 // An MPC file's layout is decided by its first record, not by its first line: the
 // (11234) file with a leading blank line, a comment, each header line of an MPC
 // submission, and all of them together, gives the observations of the file without
@@ -514,24 +634,85 @@ TEST_F(ObsRead, LeadingLinesBeforeTheFirstMpcRecord) {
   EXPECT_NE(c.find("LINE      : 2"), std::string::npos);
 }
 
-// A UTC epoch from 1972 outside the pole file's records is refused naming POLE and why.
-TEST_F(ObsRead, UtcEpochOutsideThePoleFileRefused) {
+// A UTC epoch from 1972 outside the pole file's records: after its last record it takes
+// the last record's GPS-UTC (TT = UTC + 66.184 s in 2012), with the warning; before its
+// first record the ET-UT table, as before 1972, with the warning; a pole file without
+// records gives no leap seconds at all and is refused naming POLE and why.
+TEST_F(ObsRead, UtcEpochOutsideThePoleFile) {
   if (!setUpRun("${D}/one.obs")) GTEST_SKIP() << "reference data absent";
-  writeFile("one.obs", "08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704\n");
   std::string models = "CELESTIAL POLE OFFSETS:NO        " + std::string(36, ' ') + "NO        ";
-  writeFile("pole.dat", "TEST POLE FILE\n----\n" + models +
-                            "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n"
-                            "2012  2 19  0  0  0.10000  0.30000 -0.400000  16. C04  0.00010 0.00010 0.000010\n"
-                            "2012  2 20  0  0  0.10000  0.30000 -0.400000  16. C04  0.00010 0.00010 0.000010\n");
-  tl::FitkepObservations obs;
-  int isys = 2, status = -1;
-  EXPECT_EQ(exitCode([&] { tl::BNGOBS(1, 100, isys, 0, 1, obs, status); }), 2);
-  const std::string c = console();
-  EXPECT_NE(c.find(" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)"), std::string::npos) << c;
-  EXPECT_NE(c.find("POLE FILE : MJD 55976.000 TO 55977.000, FILE " + path("pole.dat")), std::string::npos) << c;
-  EXPECT_NE(c.find("FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS (GPS-UTC) AND UT1-UTC FROM THE POLE FILE"),
-            std::string::npos);
-  EXPECT_NE(c.find("LINE      : 1"), std::string::npos) << c;
+  const std::string head = "TEST POLE FILE\n----\n" + models +
+                           "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n";
+  const std::string records = "2012  2 19  0  0  0.10000  0.30000 -0.400000  15. C04  0.00010 0.00010 0.000010\n"
+                              "2012  2 20  0  0  0.10000  0.30000 -0.400000  15. C04  0.00010 0.00010 0.000010\n";
+  struct Case {
+    const char* record;
+    std::string pole;
+    int tscale;          // -1: refused
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"08467         C2012 02 25.96224513 21 52.318-09 02 06.86               L~2n2SC704", head + records,
+       tl::TSCALE_AFTER, " ### SR BNGOBS: 1 OBSERVATIONS AFTER THE LAST RECORD OF THE POLE FILE (KEYWORD POLE)"},
+      {"08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704", head + records,
+       tl::TSCALE_BEFORE,
+       " ### SR BNGOBS: 1 OBSERVATIONS FROM 1972 BEFORE THE FIRST RECORD OF THE POLE FILE (KEYWORD POLE)"},
+      {"08467         C2010 01 14.96224513 21 52.318-09 02 06.86               L~2n2SC704", head, -1,
+       " *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)"},
+      // Observed celestial pole offsets (the long records): the observatory's nutation
+      // after the last record takes the last record's offsets.
+      {"08467         C2012 02 25.96224513 21 52.318-09 02 06.86               L~2n2SC704",
+       "TEST POLE FILE\n----\nCELESTIAL POLE OFFSETS:OBSERVED  " + std::string(36, ' ') + "NO        " +
+           "\n    DATE   TIME   X-POLE   Y-POLE   UT1-UTC  GPS-UTC\nunits\n----\n"
+           "2012  2 19  0  0  0.10000  0.30000 -0.400000  15. C04  0.00010 0.00010 0.000010 -0.00010 -0.00020"
+           " 0.00001 0.00001\n"
+           "2012  2 20  0  0  0.10000  0.30000 -0.400000  15. C04  0.00010 0.00010 0.000010 -0.00030 -0.00040"
+           " 0.00001 0.00001\n",
+       tl::TSCALE_AFTER, " ### SR BNGOBS: 1 OBSERVATIONS AFTER THE LAST RECORD OF THE POLE FILE (KEYWORD POLE)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.record);
+    fresh();
+    ASSERT_TRUE(setUpRun("${D}/one.obs"));
+    writeFile("one.obs", std::string(k.record) + "\n");
+    writeFile("pole.dat", k.pole);
+    tl::FitkepObservations obs;
+    int isys = 2, status = -1;
+    const int rc = exitCode([&] { tl::BNGOBS(1, 100, isys, 0, 1, obs, status); });
+    const std::string c = console();
+    EXPECT_NE(c.find(k.shown), std::string::npos) << c;
+    if (k.tscale < 0) {
+      EXPECT_EQ(rc, 2);
+      EXPECT_NE(c.find("POLE FILE : NO RECORDS, FILE " + path("pole.dat")), std::string::npos) << c;
+      EXPECT_NE(c.find("FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS (GPS-UTC) AND UT1-UTC FROM THE POLE FILE"),
+                std::string::npos);
+      EXPECT_NE(c.find("LINE      : 1"), std::string::npos) << c;
+      continue;
+    }
+    ASSERT_EQ(rc, -1) << c;
+    ASSERT_EQ(obs.NOBS, 1);
+    EXPECT_EQ(obs.TSCALE[0], k.tscale);
+    const double utc = tl::DATMJD(std::stoi(std::string(k.record).substr(15, 4)),
+                                  std::stoi(std::string(k.record).substr(20, 2)),
+                                  std::stod(std::string(k.record).substr(23, 9)));
+    const double ttUtc = (obs.T[0] - utc) * 86400.0;
+    if (k.tscale == tl::TSCALE_AFTER)
+      EXPECT_NEAR(ttUtc, 32.184 + taiUtc(utc), 1e-5);
+    else
+      EXPECT_NEAR(ttUtc, tl::ETUTF(utc) * 86400.0, 1e-5);
+    std::printf("%.4s: TT-UTC %.3f s (the leap-second table's %.3f s)\n", k.record + 15, ttUtc, 32.184 + taiUtc(utc));
+    if (k.pole.find("OBSERVED") != std::string::npos) {
+      double tcpo[2], deps[2], dpsi[2];
+      ASSERT_EQ(exitCode([&] { tl::GETCPO(utc, tcpo, deps, dpsi); }), -1);
+      EXPECT_LE(tcpo[0], utc);
+      EXPECT_GE(tcpo[1], utc);
+      EXPECT_NEAR(deps[0] * 206264.806, -0.0003, 1e-12);
+      EXPECT_NEAR(dpsi[1] * 206264.806, -0.0004, 1e-12);
+      // Elsewhere (LOWDYN, satellites) such an epoch ends the run.
+      tl::poleState().offsetsHeld = false;
+      EXPECT_EQ(exitCode([&] { tl::GETCPO(utc, tcpo, deps, dpsi); }), 2);
+    }
+  }
 }
 
 // An ET-UT table of 1961 to 1963 serves observations of 1962 (before UTC in leap

@@ -24,11 +24,6 @@ class Perturbed : public fktest::Fixture {
     tl::bnbndvState().reset();
   }
   bool setUpData() { return setUp11234(); }
-  static void allPlanets() {
-    auto& pl = tl::fitkepPlanets();
-    pl.NPLA = 9;
-    for (int k = 0; k < 9; ++k) pl.PLALIST[k] = k + 1;
-  }
 };
 
 // The variational equations use the gradient of the acceleration: compare it with
@@ -147,17 +142,12 @@ TEST_F(Perturbed, AllPlanetsOn11234) {
   for (int k = 0; k < obs.NOBS; ++k) obs.MARK[k] = k < 30 ? ' ' : '*';
   const int iobs[2] = {1, 30};
   const double tref = obs.T[0];
-  double tosc, r0[3], v0[3], rms;
-  int nb, irc = 0;
-  std::vector<double> barg;
-  std::vector<std::array<double, 3>> bval;
-  tl::BNBNDV(obs.TITLE, 2.0, 2, obs, iobs, tref, tref, fktest::kGaussGM, kC, 1000, 1, 1, 0, tosc, r0, v0, rms, nb,
-             barg, bval, irc);
-  ASSERT_EQ(irc, 0);
+  double r0[3], v0[3], rms, a0, e0;
+  ASSERT_TRUE(minorPlanetFirstOrbit(obs, iobs, false, r0, v0, a0, e0));
   for (auto& m : obs.MARK) m = ' ';
   allPlanets();
   double sigcap = 1.0, e, xi, node, per, tper;
-  int niter = 20;
+  int niter = 20, irc = 0;
   tl::BNIMPP(1, obs.TITLE, sigcap, niter, 2, obs, tref, tref, fktest::kGaussGM, kC, 0, 1, r0, v0, 0.0, e, xi, node,
              per, tper, rms, irc);
   ASSERT_EQ(irc, 0);

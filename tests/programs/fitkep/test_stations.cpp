@@ -304,6 +304,31 @@ TEST_F(Stations, ListErrorsAndTheDialogue) {
             std::string::npos)
       << console();
 
+  // One station more than the table holds: the dimension message, the file, the line of
+  // that station and the layout.
+  tl::beostaState().reset();
+  {
+    std::string many = "Code\n";
+    for (int k = 0; k <= tl::FITKEP_MAXSTA; ++k) {
+      const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      char rec[64];
+      std::snprintf(rec, sizeof rec, "%c%c%c %8.4f 0.62411 +0.77873 Station\n", digits[k / 1296], digits[k / 36 % 36],
+                    digits[k % 36], 0.01 * k);
+      many += rec;
+    }
+    writeFile("many.dat", many);
+  }
+  setKeys({{"STACOO", "${D}/many.dat"}, {"POLE", "${D}/pole.dat"}});
+  out_.str("");
+  EXPECT_EQ(exitCode([&] { tl::BEOSTA(2, code, 55977.4, x); }), 2);
+  EXPECT_NE(console().find("MAXIMUM DIMENSION \"MAXSTA\" EXCEEDED IN SR BEOSTA"), std::string::npos) << console();
+  EXPECT_NE(console().find("                FILE NAME : " + path("many.dat") + "\n                LINE      : " +
+                           std::to_string(tl::FITKEP_MAXSTA + 2) + "\n                FIELD     : STATION " +
+                           std::to_string(tl::FITKEP_MAXSTA + 1) + ": MORE THAN"),
+            std::string::npos)
+      << console().substr(0, 3000);
+  EXPECT_NE(console().find("                LAYOUT    : LIST OF OBSERVATORY CODES"), std::string::npos);
+
   // Interactive: an unknown code, answer 1 and an existing code: the new code is kept.
   tl::beostaState().reset();
   writeFile("two.dat", "Code\n000   0.0000 0.62411 0.77873\n000  90.0000 0.62411 0.77873\n");

@@ -231,14 +231,14 @@ TEST_F(RunEndings, DataThatCannotServeTheOptionsIsRefused) {
        {badRecord + "DECLINATION BEYOND 90 DEGREES", "GEN/11234.MPC"}, {}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(20, "13")}}, 1, {badRecord + "MONTH OUTSIDE 1 TO 12"}, {}},
       // Years outside the ET-UT table (1800 to 3000 in the example) before 1972; a UTC
-      // epoch from 1972 on outside the pole file (its leap seconds).
+      // epoch far past the pole file's end, outside the JPL ephemeris (1990 to 2050).
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "0001")}}, 1,
        {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE ET-UT TABLE (KEYWORD ET-UT)", "TABLE     : 1800 TO 3000",
         "GEN/ET-UT.DAT", "GEN/11234.MPC", "LINE TEXT : 11234         C0001 02 20.39239"},
        {}, {"LITPOL"}},
       {"FITKEP", {{"@GEN/11234.MPC", firstRecord(15, "9999")}}, 1,
-       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE POLE FILE (KEYWORD POLE)", "GEN/POLE.DAT",
-        "FROM 1972 ON A UTC EPOCH TAKES ITS LEAP SECONDS", "C9999 02 20.39239"}, {}, {"LITPOL"}},
+       {" *** SR BNGOBS: OBSERVATION EPOCH OUTSIDE THE JPL EPHEMERIS (KEYWORD JPLEPH)", "GEN/DE200.EPH",
+        "GEN/11234.MPC", "LINE      : 1", "C9999 02 20.39239"}, {}, {"LITPOL"}},
       // A precise-orbit position inside the Earth: named where it is read, not as a
       // collocation failure of its arc.
       {"LOWDYN", {{"@GEN/S3A.SP3", sp3}}, 1,
