@@ -117,6 +117,38 @@ void noArcMessage(const LowdynOptions& o, const std::string& what, std::size_t n
   fileFault(what, FilePlace(), lines);
 }
 
+// An arc of SO (of ARCS) whose observations all share one epoch gives no orbit: an
+// orbit is determined from observations at two epochs at least (directions of one
+// instant fix no motion, and the normal equations of such an arc are singular).
+// Refused naming the arc, its observations and their epoch as the file gives it
+// (FILES: mode 2, else OBSFIL's UTC).
+void refuseArcsWithoutSpan(const ObservationFiles* files, const SatObservations& so,
+                           const std::vector<LcqArc>& arcs) {
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    const LcqArc& a = arcs[k];
+    const std::size_t i1 = static_cast<std::size_t>(a.first - 1), i2 = static_cast<std::size_t>(a.last - 1);
+    if (so.obs[i2].epoch > so.obs[i1].epoch) continue;
+    FilePlace where;
+    if (files) {
+      where.keyword = files->keyword;
+      where.file = files->name(so.obs[i1]);
+      where.line = so.obs[i1].line;
+      where.epoch = fileEpochText(files, so, i1) + "  (AS THE FILE GIVES IT)";
+    } else {
+      where.keyword = "OBSFIL";
+      int irc = 0;
+      GTFLNA(0, "OBSFIL", where.file, irc);
+      const double e[1] = {so.obs[i1].fileEpoch};
+      where.epoch = WINTXT(1, 1, e) + " UTC  (AS THE FILE GIVES IT)";
+    }
+    fileFault(" *** PGM LOWDYN: ARC " + std::to_string(k + 1) + " OF SATELLITE " + std::to_string(so.svn) +
+                  " SPANS NO TIME",
+              where, {"ITS " + std::to_string(a.nobs) + " OBSERVATIONS ARE ALL OF ONE EPOCH"},
+              {"AN ORBIT IS DETERMINED FROM OBSERVATIONS AT TWO EPOCHS AT LEAST"});
+    EXITRC(2);
+  }
+}
+
 }  // namespace
 
 [[noreturn]] void arcLimit(const std::string& keyword, const std::string& what, double count, long maximum) {
@@ -193,6 +225,7 @@ void checkSatelliteArcs(const LowdynOptions& o, std::vector<SatObservations>& sa
     if (arcs.empty()) withoutArc.push_back(isat);
     for (std::size_t d = 0; d < dropped.size() && !arcs.empty(); ++d)
       check.arcsLeftOut.push_back(shortArcLeftOut(o, files, so, dropped[d], arcs));
+    refuseArcsWithoutSpan(files, so, arcs);
     checkArcParameters(o, so.svn, arcs, static_cast<int>(epochs.size()), epochs.data());
     // The sigmas of a PPD file are its observations' weights (the other files' are reset).
     const bool ppd = o.ephorb == 2 && o.est.tabsp3 != 1 && o.est.tabsp3 != 2;

@@ -62,7 +62,7 @@ void limitTolerance(int iter, const double v[3], double& maxvel) {
 
 ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0in,
                       double start, double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
-                      const IntervalHook& hook, const std::function<void()>& beforeStop) {
+                      const IntervalHook& hook, const std::function<void()>& beforeStop, const IntegrationStop& stop) {
   const int neq = fm.options().neq;
   int failures = 0;  // consecutive intervals whose tries all missed the tolerance
   ArcOrbit orbit;
@@ -165,10 +165,14 @@ ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, doubl
       const bool below = !(r >= CONSTS.AE);
       double rs = r;
       if (below) rs = norm(y0.data());
-      put(UNITNR.LUERR,
-          "(//' *** PGM LOWDYN: ',A/18X,'SATELLITE',I5,'  ARC',I4,'  EPOCH (MJD)',F16.8/"
-          "18X,'HEIGHT ABOVE THE EARTH''S RADIUS',F14.3,' KM'/18X,'THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT'//)",
-          {std::string(why), sat, arc, start + (below ? T : T + len) / 86400.0, ((below ? rs : r) - CONSTS.AE) / 1000.0});
+      const double epoch = start + (below ? T : T + len) / 86400.0, height = ((below ? rs : r) - CONSTS.AE) / 1000.0;
+      if (stop)
+        stop(why, epoch, height);
+      else
+        put(UNITNR.LUERR,
+            "(//' *** PGM LOWDYN: ',A/18X,'SATELLITE',I5,'  ARC',I4,'  EPOCH (MJD)',F16.8/"
+            "18X,'HEIGHT ABOVE THE EARTH''S RADIUS',F14.3,' KM'/18X,'THE RUN ENDS; TABULATED EPOCHS BEFORE ARE KEPT'//)",
+            {std::string(why), sat, arc, epoch, height});
       if (beforeStop) beforeStop();
       EXITRC(2);
     }

@@ -2,6 +2,7 @@
 // first step and of its tolerance, and the Sun the shadow tests use.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "arcorbit.h"
 #include "deqldy.h"
@@ -35,11 +36,17 @@ using IntervalHook = std::function<void(const ArcOrbit& orbit, int i)>;
 // consecutive intervals miss the tolerance in all their tries (" *** SR COLLEC: TOO
 // MANY ITERATIONS"), or when an interval no longer moves the time; BEFORESTOP (when
 // given) is called first, so that a caller can write what it has collected.  The
-// interval that ends below the radius is not handed to HOOK.
+// interval that ends below the radius is not handed to HOOK.  STOP (when given)
+// writes the message in place of the integrator's own, from what ended the orbit
+// (WHY, the text after " *** PGM LOWDYN: "), the epoch (MJD) and the height (km)
+// where the orbit is last known: an orbit determination names what led its orbit
+// there.
 constexpr int MAXFAIL = 3;
+using IntegrationStop = std::function<void(const std::string& why, double epoch, double heightKm)>;
 ArcOrbit integrateArc(ForceModel& fm, int q, int iterStep, double& maxvel, double h, const double* y0, double start,
                       double days, double sma, int ishad, int sat, int arc, int iter, bool keepAll,
-                      const IntervalHook& hook, const std::function<void()>& beforeStop = {});
+                      const IntervalHook& hook, const std::function<void()>& beforeStop = {},
+                      const IntegrationStop& stop = {});
 
 // The first step H (s) of iteration ITER held within a thousandth and a tenth of the
 // period of the orbit of semi-major axis A (m) about GM (m**3/s**2): outside, H := 0.02

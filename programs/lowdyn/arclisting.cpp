@@ -8,6 +8,7 @@
 #include "adjust.h"
 #include "fmt.h"
 #include "lowdynput.h"
+#include "obsrea.h"
 #include "unitnr.h"
 #include "units.h"
 
@@ -30,7 +31,7 @@ void arcListing(int mode, int svn, const SetnorSolution& s, double beta, const A
   const int lu = UNITNR.LUOUT;
   if (mode == 3)
     put(lu, "(/' SAT ',I3,' :',' RMS=',A,'\" ',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
-        {svn, fixedField(s.rms * 206264.8, 7, 2), s.nobs, s.npar, beta});
+        {svn, fixedField(s.rms * ARCSEC_PER_RADIAN, 7, 2), s.nobs, s.npar, beta});
   else
     put(lu, "(/' SAT ',I3,' :',' RMS=',A,' M',' # OBS =',I5,' # PARMS =',I3,' BETA=',F7.2,' GRAD')",
         {svn, fixedField(s.rms, 7, 2), s.nobs, s.npar, beta});
@@ -91,37 +92,6 @@ void screeningReport(int svn, int iarc, const SetnorSolution& s) {
               "17X,'(THE REJECTED ONES ARE LISTED IN THE PROGRAM OUTPUT, ''obstyp,t,res,rms='')')",
           {MAXSHARE * 100.0});
     writeLine(lu, "");
-  }
-}
-
-void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
-                        double resolution, double maxvel) {
-  const double moved = sol.changeRms();
-  // The RMS of the fit in the units of the observed values (an observation of the
-  // mean weight).
-  const double fit = sol.weights > 0 ? sol.rms * std::sqrt(sol.nobsObserved / sol.weights) : sol.rms;
-  const double integration = maxvel * days * 86400.0;
-  const double accuracy = mode == 3 ? fit : std::max({fit, resolution, integration});
-  if (!(moved > 2.0 * accuracy)) return;
-  // In the message file and in the program output beside the solution it qualifies
-  // (once where the messages are merged into the program output).
-  std::vector<int> units = {UNITNR.LUERR};
-  if (UNITNR.LUOUT != UNITNR.LUERR) units.push_back(UNITNR.LUOUT);
-  for (const int lu : units) {
-    put(lu, "(/' ### PGM LOWDYN: ARC',I4,' OF SATELLITE',I4,' HAS NOT CONVERGED IN',I3,' ITERATIONS')",
-        {iarc, svn, niter});
-    if (mode == 3)
-      put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F12.3,'\" IN THE OBSERVED DIRECTIONS ',"
-              "'(RMS OVER THE OBSERVATIONS; RMS OF THE FIT',F12.3,'\")')",
-          {moved * 206264.8, fit * 206264.8});
-    else
-      put(lu, "(17X,'THE LAST CORRECTION MOVES THE ORBIT BY',F16.6,' M AT THE DATA EPOCHS (RMS OVER THE ',"
-              "'OBSERVATIONS)'/17X,'RMS OF THE FIT',F14.6,' M, LAST DIGIT OF THE DATA',F12.6,' M, INTEGRATION',F12.6,"
-              "' M')",
-          {moved, fit, resolution, integration});
-    put(lu, "(17X,'RESIDU AND RESPPD HOLD THE RESIDUALS BEFORE THIS CORRECTION (PRE-FIT);'/"
-            "17X,'MORE ITERATIONS (NUM_ITER_ODET) OR A BETTER A-PRIORI ORBIT ARE NEEDED'/)",
-        {});
   }
 }
 

@@ -1,6 +1,6 @@
 // The listings of an orbit determination in the program output: the arc's header,
 // its fit after the last iteration (RMS, shadow passes, screening, stacked gravity
-// coefficients), a fit that has not converged, and the run summary.
+// coefficients) and the run summary.
 #pragma once
 #include <string>
 #include <vector>
@@ -34,21 +34,6 @@ void stackedListing(const LcqArc& arc, const GravityField& field);
 // a warning naming the share.
 constexpr double MAXSHARE = 0.05;
 void screeningReport(int svn, int iarc, const SetnorSolution& s);
-
-// A fit that has not converged: what the last iteration's correction changes at the
-// data epochs (the RMS over the observed values of the change of their computed
-// values, every parameter counted: one set free in the last iteration only, a gravity
-// coefficient or a pulse, changes the fit by what it takes up, not by its share of the
-// elements) exceeds twice the largest of the RMS of the fit, RESOLUTION (m), the last
-// digit of the observed coordinates, and the integration's own noise, MAXVEL (m/s, the
-// velocity tolerance of the integrator) times the arc's length (DAYS): a correction
-// within the noise of the fit, below what the data resolve or within the integrator's
-// tolerance is no sign of an unfinished fit, a correction of twice that is.  The
-// residuals of RESIDU and RESPPD are those before this correction, so they do not
-// agree with the printed RMS.  Angles: the change of the directions (arcseconds).  The
-// warning goes to the message file and to the program output.
-void convergenceWarning(int mode, int svn, int iarc, int niter, const SetnorSolution& sol, double days,
-                        double resolution, double maxvel);
 
 // One row of the run summary: satellite, arc, observations, parameters, RMS (m), beta
 // angle and node (degrees), and whether the arc had a shadow entry.

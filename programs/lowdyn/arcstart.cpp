@@ -9,6 +9,7 @@
 #include "elements.h"
 #include "arcintegration.h"
 #include "collocation.h"
+#include "convergence.h"
 #include "datetext.h"
 #include "exitrc.h"
 #include "files.h"
@@ -336,13 +337,28 @@ void approachApriori(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, 
   const ArcStart apriori = st;
   const std::vector<double> pulvalApriori = pulval, pulargApriori = pularg;
   double moved = 0;
+  AprioriOrigin origin;
+  origin.refEpoch = refEpoch;
+  const FitHistory none(3, 0.0, 0.0, 0.0);
+  const int svn = ea.so->svn;
   for (int k = 1; k <= MAXAPPROACH; ++k) {
     double hk = f.initialStep;
     limitStep(1, CONSTS.GM, st.ele[0], hk, false);
     limitTolerance(1, st.y0.data() + 21, f.maxvel);
+    // The first orbit is that of the a-priori elements; later ones those of the
+    // approach.
+    const std::string step = fmt::write("('STEP',I3,' OF ITS APPROACH WITH THE ELEMENTS ALONE')", {k});
     const ArcOrbit o1 = integrateArc(fm, q, f.iterStep, f.maxvel, hk, st.y0.data(), start, reach, st.ele[0],
-                                     st.ishad, ea.so->svn, ea.iarc, 1, true, {});
-    const SetnorSolution s1 = estimationPass(o, fm, ea, PassKind::Approach, 1, o1, st.ele, pulval, pularg, ipotco);
+                                     st.ishad, svn, ea.iarc, 1, true, {}, {},
+                                     iterationStop(origin, svn, ea.iarc, k == 1, none,
+                                                   "THE ORBIT OF " + step + " CANNOT BE INTEGRATED"));
+    const auto judge = [&](const SetnorSolution& s) {
+      if (!s.ellipse)
+        orbitLostFault(origin, svn, ea.iarc, false, none, "THE CORRECTION OF " + step + " LEAVES NO ELLIPSE",
+                       {"THE IMPROVED STATE AT THE ARC'S START IS NOT BOUND TO THE EARTH"});
+    };
+    const SetnorSolution s1 =
+        estimationPass(o, fm, ea, PassKind::Approach, 1, o1, st.ele, pulval, pularg, ipotco, judge);
     moved = orbitShift(st.ele, s1.elenew, days);
     fm.values = values;
     pulval = pulvalApriori;
@@ -359,15 +375,9 @@ void approachApriori(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, 
                       {k, moved}));
     if (moved <= APPROACH) return;
   }
-  FilePlace where;
-  where.keyword = "ELEAPR";
-  int rc = 0;
-  GTFLNA(0, "ELEAPR", where.file, rc);
-  where.line = 4;
-  const double e[1] = {refEpoch};
-  where.epoch = WINTXT(1, 1, e) + "  (MJD " + fmt::write("(F15.8)", {refEpoch}) + ", READ AS GPS TIME)";
-  fileFault(" *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS", where, {},
-            {"AFTER" + std::to_string(MAXAPPROACH) + " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
+  fileFault(" *** PGM LOWDYN: THE A-PRIORI ORBIT DOES NOT APPROACH THE OBSERVATIONS (KEYWORD ELEAPR)",
+            aprioriPlace(refEpoch), {},
+            {"AFTER " + std::to_string(MAXAPPROACH) + " ITERATIONS OF THE ELEMENTS ALONE THE LAST MOVES THE ORBIT BY" +
                  fmt::write("(F14.3)", {moved / 1000.0}) + " KM",
              "THE ELEMENTS OR THEIR EPOCH ARE FAR FROM THE ORBIT OBSERVED (THE EPOCH IS GPS TIME,",
              "THE OBSERVATIONS' UTC)"});
@@ -391,7 +401,7 @@ ArcStart angleArcStart(LowdynOptions& o, ForceModel& fm, const EstimationArc& ea
   o.frc.neq = 21;
   startState(gm, st.ele, st.y0.data(), cartesianOrbitParameters(o.ephorb));
   if (!ea.dyn.empty())
-    approachApriori(o, fm, ea, angles.refEpoch, start, reach, days, ipotco, st, pulval, pularg);
+    approachApriori(o, fm, ea, angles.fileEpoch, start, reach, days, ipotco, st, pulval, pularg);
   return st;
 }
 

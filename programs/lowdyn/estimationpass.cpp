@@ -281,7 +281,8 @@ class DynamicalPartials {
 
 SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, PassKind kind, int iter,
                               const ArcOrbit& orbit, const double ele[6], std::vector<double>& pulval,
-                              std::vector<double>& pularg, int& ipotco) {
+                              std::vector<double>& pularg, int& ipotco,
+                              const std::function<void(const SetnorSolution&)>& judge) {
   const LcqArc& arc = *ea.arc;
   // An approach leaves the run's stacking control as it is.
   int approachIpotco = ipotco;
@@ -290,6 +291,7 @@ SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const Esti
   const PulseContext ctx{&orbit, &arc.pardsc, iter, ea.iarc, ea.sun};
   const ObservationColumns cols(*ea.so);
   SetnorArc sa = setnorArc(o, fm, ea, kind, iter, ele, cols, ctx, pulval, pularg, stacking);
+  sa.judge = judge;
   DynamicalPartials partials(fm, orbit, ea);
   ObservationAgainstOrbit against(o.ephorb, ea, orbit, ctx, iter, pulval, pularg);
   // Screening: its scale comes from the residuals of this iteration's orbit, all of

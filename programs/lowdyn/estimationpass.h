@@ -2,6 +2,7 @@
 // observations (variational equations of the dynamical parameters, every observation
 // to SETNOR), and the pulse and sensor corrections of the computed positions.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "arcorbit.h"
@@ -52,9 +53,11 @@ void pulseEffect(const PulseContext& ctx, const std::vector<ParDesc>& pardsc, co
 // PULARG (improved in place).  IPOTCO is the stacking control of the run: 1 turns
 // into 2 (with the console line "IPOTCO SET TO 2") at the last observation of the
 // run's last arc.  An arc whose last observation lies in no integration interval ends
-// the run (" *** PGM LOWDYN: NO SOLUTION FOR ARC").  Returns SETNOR's solution.
+// the run (" *** PGM LOWDYN: NO SOLUTION FOR ARC").  JUDGE (may be empty) sees the
+// solution before SETNOR lists it (SetnorArc::judge).  Returns SETNOR's solution.
 SetnorSolution estimationPass(const LowdynOptions& o, ForceModel& fm, const EstimationArc& ea, PassKind kind, int iter,
                               const ArcOrbit& orbit, const double ele[6], std::vector<double>& pulval,
-                              std::vector<double>& pularg, int& ipotco);
+                              std::vector<double>& pularg, int& ipotco,
+                              const std::function<void(const SetnorSolution&)>& judge = {});
 
 }  // namespace tl

@@ -15,11 +15,13 @@
 #include "attitude.h"
 #include "calendar.h"
 #include "combos.h"
+#include "convergence.h"
 #include "constants.h"
 #include "ephemerismode.h"
 #include "ephout.h"
 #include "estimationpass.h"
 #include "exitrc.h"
+#include "fmt.h"
 #include "getobs.h"
 #include "ldyrefusal.h"
 #include "ldywrn.h"
@@ -221,9 +223,20 @@ std::vector<double> standardBounds(OrbitRun& run, std::size_t isat, int iarc, do
   return {};
 }
 
+// Where the a-priori orbit of the arcs of run RUN comes from.
+AprioriOrigin aprioriOrigin(const OrbitRun& run) {
+  AprioriOrigin origin;
+  origin.mode = run.o.ephorb;
+  origin.keyword = run.obs.files.keyword;
+  origin.refEpoch = run.obs.angles.fileEpoch;
+  return origin;
+}
+
 // The iterations of the arc A: per iteration the arc's start (first iteration), the
 // beta angle, the step and tolerance limits, the orbit integrated, the estimation pass;
-// in the last iteration the results opened, the convergence warning and the arc's
+// the fit judged as it goes (an orbit that can no longer be computed, a fit that
+// diverges end the run before anything of it is listed); in the last iteration the
+// results opened, the warning of a fit still approaching its data and the arc's
 // listings.
 ArcFit iterateArc(OrbitRun& run, const ArcRun& a) {
   LowdynOptions& o = run.o;
@@ -231,10 +244,12 @@ ArcFit iterateArc(OrbitRun& run, const ArcRun& a) {
   ForceModel& fm = run.fm;
   const int niter = o.est.numIterOdet, q = f.integrationOrder, svn = a.ea.so->svn, iarc = a.ea.iarc;
   const LcqArc& arc = *a.ea.arc;
+  const AprioriOrigin origin = aprioriOrigin(run);
   ArcFit fit;
   fit.pulval.assign(arc.pulseEpochs.size(), 0.0);
   fit.pularg.assign(arc.pulseEpochs.size(), 0.0);
   ArcStart& st = fit.state;
+  FitHistory history(o.ephorb, o.ephorb == 3 ? OBSFIL_LASTDIGIT : a.ea.resolution, 0.0, o.rmsApriori);
   for (int iter = 1; iter <= niter; ++iter) {
     double h = f.initialStep;
     double sun[4];
@@ -259,13 +274,30 @@ ArcFit iterateArc(OrbitRun& run, const ArcRun& a) {
     fit.beta = 90.0 - std::acos(std::max(-1.0, std::min(1.0, dot / (an * bn)))) * DEG;
     limitStep(iter, gm, st.ele[0], h);
     limitTolerance(iter, st.y0.data() + 21, f.maxvel);
+    // The integrator's tolerance over the arc: a change of the orbit it cannot tell.
+    if (o.ephorb == 2) history.setIntegration(f.maxvel * a.days * 86400.0);
+    // The orbit of the first iteration of positions starts from observed positions:
+    // an integration that ends there ends as any does.
+    const IntegrationStop stop =
+        iter == 1 && o.ephorb == 2
+            ? IntegrationStop()
+            : iterationStop(origin, svn, iarc, iter == 1, history,
+                            fmt::write("('THE ORBIT OF ITERATION',I3,' CANNOT BE INTEGRATED')", {iter}));
     fit.orbit = integrateArc(fm, q, f.iterStep, f.maxvel, h, st.y0.data(), a.start, a.reach, st.ele[0], st.ishad, svn,
-                             iarc, iter, true, {});
+                             iarc, iter, true, {}, {}, stop);
     const bool last = iter == niter;
     if (last) run.results.open();
+    const auto judge = [&](const SetnorSolution& s) {
+      history.add(s);
+      if (!s.ellipse)
+        orbitLostFault(origin, svn, iarc, false, history,
+                       fmt::write("('THE CORRECTION OF ITERATION',I3,' LEAVES NO ELLIPSE')", {iter}),
+                       {"THE IMPROVED STATE AT THE ARC'S START IS NOT BOUND TO THE EARTH"});
+      if (last && history.verdict() == Convergence::Diverged) divergenceFault(origin, svn, iarc, history);
+    };
     fit.last = estimationPass(o, fm, a.ea, last ? PassKind::LastIteration : PassKind::Iteration, iter, fit.orbit,
-                              st.ele, fit.pulval, fit.pularg, run.ipotco);
-    if (last) convergenceWarning(o.ephorb, svn, iarc, niter, fit.last, a.days, a.ea.resolution, f.maxvel);
+                              st.ele, fit.pulval, fit.pularg, run.ipotco, judge);
+    if (last && history.verdict() == Convergence::Approaching) convergenceWarning(svn, iarc, history);
     std::copy(fit.last.elenew, fit.last.elenew + 6, st.ele);
     startState(CONSTS.GM, st.ele, st.y0.data(), cartesianOrbitParameters(o.ephorb));
     if (last) {
@@ -465,7 +497,7 @@ void LOWDYN() {
   // read the observations.
   checkInputFiles(files);
   // Angles are in radians: the a-priori sigma of unit weight is one arcsecond.
-  if (o.ephorb == 3) o.rmsApriori = 1.0 / 206264.8;
+  if (o.ephorb == 3) o.rmsApriori = 1.0 / ARCSEC_PER_RADIAN;
   if (o.ephorb == 1) ephemerisMode(o);
   orbitDetermination(o);
 }

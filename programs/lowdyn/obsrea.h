@@ -34,6 +34,13 @@ constexpr std::size_t BNGOBS_RECLEN = 96;  // columns of a record (its last fiel
 // Largest epoch (MJD, either sign) of a record: about the year 80000, within the
 // listing's year field (I5) and the calendar conversion's integer years.
 constexpr double BNGOBS_MAXMJD = 3.0e7;
+// Arcseconds per radian as the listings of directions give them (SETNOR's residual
+// rows keep the single-precision 206264.796875 of their layout).
+constexpr double ARCSEC_PER_RADIAN = 206264.8;
+// The last digit of a direction as the layout holds it (radians): 0.0001 arcsecond of
+// declination (F13.8, DD.MMSSssss); right ascension (F13.9, HH.MMSSsssss) holds
+// 0.00001 s of time, 0.00015 arcsecond at the equator.
+constexpr double OBSFIL_LASTDIGIT = 1.0e-4 / ARCSEC_PER_RADIAN;
 
 // Observations read by BNGOBS.
 struct AngleObservations {
@@ -66,6 +73,7 @@ struct AngleData {
   std::vector<std::array<double, 3>> values;  // (right ascension, declination, 0)
   std::vector<int> kind;                      // 3 for every observation
   double refEpoch = 0;                        // epoch of the first observation (MJD)
+  double fileEpoch = 0;                       // the reference epoch as ELEAPR gives it (MJD)
   double ele[6] = {0, 0, 0, 0, 0, 0};         // a (m), e, i, node, perigee (radians), perigee
                                               // time (s after refEpoch)
   double state[6] = {0, 0, 0, 0, 0, 0};       // position (m), velocity (m/s) at refEpoch

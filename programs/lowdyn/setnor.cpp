@@ -579,6 +579,7 @@ std::vector<double> Setnor::addConstraints(const SetnorArc& arc) {
   std::vector<double>& an = sol_.anor;
   std::vector<double>& bn = sol_.bnor;
   std::vector<double> constraint(static_cast<std::size_t>(npar), 0.0);
+  sol_.held = 0;
   for (int i = 1; i <= npar; ++i) {
     const ParDesc& d = pd[static_cast<std::size_t>(i - 1)];
     if (d[0] != 3) continue;
@@ -592,11 +593,13 @@ std::vector<double> Setnor::addConstraints(const SetnorArc& arc) {
       rms_ += wgt * v * v;  // the pseudo-observation's own residual
       ++nobs_;
       ++nobsPulses_;
+      sol_.held += wgt == 1e10;
     } else if ((isCoefficient(d) && !arc.lastIteration) || (arc.holdDynamics && i > 6 && i <= npar00)) {
       P(an, i, i) += std::pow(arc.rmsApriori / 1e-12, 2);
       constraint[static_cast<std::size_t>(i - 1)] = std::pow(arc.rmsApriori / 1e-12, 2);
       ++nobs_;
       ++nobsConstraints_;
+      ++sol_.held;
     }
   }
   return constraint;
@@ -686,10 +689,12 @@ void Setnor::applyImprovements(const SetnorArc& arc) {
   const int npar = sol_.npar, npar0 = sol_.npar0, npar00 = sol_.npar00;
   // Elements.
   sol_.u0 = u0_;
+  sol_.ellipse = true;
   if (arc.cartesian) {
     cartesianToElements(arc);
   } else {
     for (int e = 0; e < 5; ++e) sol_.elenew[e] = arc.ele[e] + sol_.improvement(e + 1);
+    sol_.ellipse = sol_.elenew[0] > 0 && std::fabs(sol_.elenew[1]) < 1.0;
     double u = u0_ + sol_.improvement(6), tper = 0;
     KEPEQU(2, sol_.elenew[0], sol_.elenew[1], sol_.elenew[4], 0.0, tper, u);
     sol_.elenew[5] = tper;
@@ -749,6 +754,16 @@ void Setnor::cartesianToElements(const SetnorArc& arc) {
     v[c] += sol_.improvement(c + 4);
   }
   double* e = sol_.elenew;
+  // An improved state that is bound to the Earth on an ellipse (negative energy, an
+  // angular momentum) has elements; any other is no orbit of this fit.
+  double h[3];
+  CROSS3(x, v, h);
+  const double energy = dot(v, v) / 2.0 - gm / norm(x);
+  if (!(energy < 0.0) || !(norm(h) > 0.0)) {
+    sol_.ellipse = false;
+    std::copy(arc.ele, arc.ele + 6, e);
+    return;
+  }
   XYZELE(gm, 0.0, x, v, e[0], e[1], e[2], e[3], e[4], e[5]);
   double tper = e[5], u = 0;
   KEPEQU(1, e[0], e[1], e[4], 0.0, tper, u);
@@ -824,6 +839,8 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   console("NPAR,NPAR0,NPAR00=", npar, npar0, npar00);
   // 1. Assembly.
   assemble(arc);
+  // The observations' own square sum, before the constraints add theirs.
+  sol_.prefit = weights_ > 0 && rms_ > 0 ? std::sqrt(rms_ / weights_) : 0.0;
   // 2. Constraints.
   const std::vector<double> constraint = addConstraints(arc);
   // A normal matrix that is not finite gives no solution.
@@ -857,6 +874,14 @@ void Setnor::solve(const SetnorArc& arc, const SetnorObs& obs) {
   // 8.-10. Elements, dynamical parameters, offsets and pulses.
   applyImprovements(arc);
   sol_.solved = true;
+  if (arc.judge) arc.judge(sol_);
+  // An improved state that is no ellipse has no elements to list or to go on with
+  // (a caller's judge names what led there).
+  if (!sol_.ellipse && arc.cartesian) {
+    put(UNITNR.LUERR, "(/' *** SR SETNOR: THE IMPROVED ORBIT OF ARC',I4,' IS NO ELLIPSE (NOT BOUND TO THE EARTH)'/)",
+        {arc.iarc});
+    EXITRC(2);
+  }
   // 12. Listings; the empty record that closes the pulse block is written in every
   // iteration (in the last one between the pulses and the correlations).
   if (last) {

@@ -37,6 +37,8 @@ using PulseMapping = std::function<void(int i, double d[6], double& epoch)>;
 // elements fitted to two observed positions, never exactly circular.
 inline bool cartesianOrbitParameters(int mode) { return mode == 3; }
 
+struct SetnorSolution;
+
 // Values that stay unchanged between the calls of one arc and iteration.
 struct SetnorArc {
   int ephorb = 1;       // 1, 2 position observations; 3 angles
@@ -77,6 +79,10 @@ struct SetnorArc {
   bool holdDynamics = false;
   ForceValues* forces = nullptr;   // improved dynamical parameters go here (may be null)
   const GravityField* field = nullptr;  // a-priori coefficients for the listing (may be null)
+  // Called with every solution once the improvements are applied, before the
+  // listings of the last iteration (may be empty): the caller judges the fit there,
+  // and may end the run before a fit that is no result is listed.
+  std::function<void(const SetnorSolution&)> judge;
   // The last digit of the observed values (m; 0 unknown): the screening scale is
   // never taken below it.
   double resolution = 0;
@@ -111,8 +117,20 @@ struct SetnorSolution {
   // What NOBS counts: observed coordinates (three per position, two per angle pair),
   // pseudo-observations of the stochastic pulses, constraints of held coefficients.
   int nobsObserved = 0, nobsPulses = 0, nobsConstraints = 0;
+  // Parameters held at their values by constraints in this solution (gravity
+  // coefficients before the last iteration, pulses in the first three, the dynamical
+  // parameters of an approach): solutions with different counts fit different models.
+  int held = 0;
   double rms = 0;             // a-posteriori RMS of unit weight
   double rmsxxx = 0;          // RMS before the adjustment
+  // The weighted RMS of the observed values' residuals before the adjustment,
+  // sqrt(sum w r**2 / sum w) over the accepted observed components (m; radians for
+  // angles): how far the iteration's orbit lies from the observations.
+  double prefit = 0;
+  // False when the improved orbit is no ellipse (a state not bound to the Earth, a
+  // semi-major axis not above 0 or an eccentricity of 1 or more): the solution is no
+  // orbit (an improved state's ELENEW then holds the a-priori elements).
+  bool ellipse = true;
   double vtpv = 0;
   double u0 = 0;              // argument of latitude at TOSC (rad)
   // What the solution changes at the data epochs: the weighted square sum of the

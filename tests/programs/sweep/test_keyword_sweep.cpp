@@ -477,6 +477,8 @@ bool isCorrection(const std::string& line) {
       std::regex(R"(\*\*\* SR BNDCORD Error from subroutine READ)"),
       // A parameter the observations do not determine: held, and listed as not estimated.
       std::regex(R"(\*\*\* SR SYMIN8: MATRIX REGULARIZED IN STEP NO:)"),
+      // A collocation step whose five tries miss the tolerance: kept with its fifth try.
+      std::regex(R"(\*\*\* SR COLLEC: TOO MANY ITERATIONS AT T0=)"),
   };
   for (const std::regex& r : corrections)
     if (std::regex_search(line, r)) return true;
