@@ -80,6 +80,15 @@ bool makeFolder(const QString& path, QString* reason) {
 
 }  // namespace
 
+QStringList stationFileKeywords(int id) {
+  if (id < 12 || id > 22) return {};
+  const t_stationKind& kind = kStationKinds[id - 12];
+  QStringList keys = {QString::fromLatin1(kind.dirKey), QString::fromLatin1(kind.extKey)};
+  if (id != 12)
+    for (const char* k : {kStationKinds[0].dirKey, kStationKinds[0].extKey}) keys << QString::fromLatin1(k);
+  return keys;
+}
+
 // Input file of the editing program of a station-file kind: the menu keyword ACTION + "_INP".
 QString stationEditorKeyword(const QString& action) { return action + QStringLiteral("_INP"); }
 
@@ -120,8 +129,9 @@ void t_mainwin::editStationFile(int id) {
   t_menuconf& conf = menuConf();
   const QString extKey = QString::fromLatin1(kind.extKey);
   // Kind 12 (coordinates) has no companion coordinate file.
-  const QString crdDirKey = id == 12 ? QString() : QStringLiteral("DIR_CRD");
-  const QString crdExtKey = id == 12 ? QString() : QStringLiteral("EXT_CRD");
+  const QStringList needed = stationFileKeywords(id);
+  const QString crdDirKey = needed.value(2);
+  const QString crdExtKey = needed.value(3);
 
   if (!checkSaved()) return;
 

@@ -118,6 +118,85 @@ void t_parentItems::reset() {
   for (QString& s : captions_) s.clear();
 }
 
+// --- What a command needs of the root ---------------------------------------------------------
+
+namespace {
+
+// The menu keywords each command of the parent menu reads besides those every menu has (a
+// keyword that a command looks up only when it is there is not listed). PANELS: the first
+// keyword names a menu file that the command opens for editing, which needs panels. VALUE:
+// the first keyword needs a value (the campaigns to choose from, the session table's file).
+struct t_commandNeeds {
+  int id;
+  const char* keywords;
+  bool panels;
+  bool value;
+};
+
+const t_commandNeeds kCommandNeeds[] = {
+    {6, "MENU_PGM_INP", true, false},
+    {7, "MENU_EXT_INP", true, false},
+    {107, "MENU_VAR_INP", true, false},
+    {8, "MENU_CMP_INP", true, false},
+    {9, "CAMPAIGN", false, true},
+    {11, "SESSION_TABLE", false, true},
+    {57, "DIR_PSH EXT_PSH EXT_CSH EXT_PZH EXT_CZH", false, false},
+    {58, "DIR_PSH EXT_PSH EXT_CSH EXT_PZH EXT_CZH", false, false},
+    {93, "DIR_OUT EXT_OUT", false, false},
+    {94, "PTH_ERR EXT_ERR", false, false},
+    {96, "PTH_PCF EXT_PCF PCF_EDIT_INP", false, false},
+    {97, "PTH_CPU EXT_CPU", false, false},
+    {98, "PTH_CPU EXT_CPU", false, false},
+    {99, "PTH_PCF EXT_PCF PCF_EDIT_INP PTH_SCRIPT PTH_OPT EXT_INP", false, false},
+    {100, "PTH_OPT EXT_INP", false, false},
+};
+
+QString joinedNames(const QStringList& names) {
+  if (names.size() <= 1) return names.join(QString());
+  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+}  // namespace
+
+QString parentSetupLacking(int id) {
+  t_menuconf& conf = menuConf();
+  QStringList keys;
+  bool panels = false, value = false;
+  for (const t_commandNeeds& n : kCommandNeeds)
+    if (n.id == id) {
+      keys = QString::fromLatin1(n.keywords).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      panels = n.panels;
+      value = n.value;
+    }
+  if (keys.isEmpty()) keys = stationFileKeywords(id);
+  if (keys.isEmpty() && id != 63 && id >= 0 && id < t_parentItems::kTableSize) {
+    const QString program = t_parentItems::instance().keyword(id);
+    if (!program.isEmpty()) keys << program;
+  }
+  QStringList missing;
+  for (const QString& k : keys)
+    if (!conf.findKeywordSilently(k)) missing << k;
+  if (!missing.isEmpty())
+    return (missing.size() == 1 ? QStringLiteral("the keyword ") : QStringLiteral("the keywords ")) +
+           joinedNames(missing) + QStringLiteral(", which the menu files of this root do not hold");
+  if (value) {
+    const t_keyword* k = conf.findKeywordSilently(keys.first());
+    if (k->values().isEmpty() || k->value().trimmed().isEmpty())
+      return QStringLiteral("a value of the keyword ") + keys.first() +
+             QStringLiteral(", which is empty in the menu files of this root");
+  }
+  if (panels) {
+    const QString file = expandEnvVars(conf.inpFileName(keys.first()));
+    if (QFileInfo(file).isFile()) {
+      const t_inpfile menuFile(file, -1);
+      if (!menuFile.name().isEmpty() && menuFile.panels().isEmpty())
+        return QStringLiteral("panels to edit in the menu file ") + file + QStringLiteral(" (named by ") +
+               keys.first() + QStringLiteral("), which holds none");
+    }
+  }
+  return QString();
+}
+
 // --- Menu bar -------------------------------------------------------------------------------
 
 QAction* t_mainwin::parentAction(int id) const {
@@ -333,6 +412,19 @@ void t_mainwin::slotMenu(int id) {
   items.build();
   t_menuconf& conf = menuConf();
   bool restore = false;
+
+  // A command that the root does not set up (the example root sets up Taurelon's menu, not
+  // the parent package's) says once what the root lacks, and does nothing else.
+  const QString lacking = parentSetupLacking(id);
+  if (!lacking.isEmpty()) {
+    QAction* item = parentAction(id);
+    const QString command = item ? item->text().remove(QLatin1Char('&')).trimmed() : QStringLiteral("This command");
+    showMessage(QStringLiteral("\"") + command + QStringLiteral("\" needs ") + lacking +
+                QStringLiteral(": this root is not set up for that command of the parent package's menu.\n\n"
+                               "Help > Menu commands says what each command needs."));
+    menuId = previous;
+    return;
+  }
 
   switch (id) {
     case 6:

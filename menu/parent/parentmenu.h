@@ -35,3 +35,10 @@ private:
 
 // Maker line N (1 or 2) of the about box: PARENT_ABOUT's values, else a plain default.
 QString parentAboutLine(int n);
+
+// What the root's menu files lack for the parent menu's command ID, in words ("the keyword
+// CAMPAIGN, which the menu files of this root do not hold", "the keywords PTH_CPU and
+// EXT_CPU, ...", "panels to edit in the menu file ..."), or empty when the command finds what
+// it needs. The table in parentmenu.cpp says which keywords each
+// command reads; a menu file a command opens for editing must hold panels.
+QString parentSetupLacking(int id);

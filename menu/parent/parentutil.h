@@ -3,6 +3,7 @@
 // editor panels taken from the master directory.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // lockFile(NAME, ATTEMPTS, PAUSE). A lock file that names a process of this computer that no
 // longer exists is offered for removal first ("... is stale ... Remove it?"; No: false at
@@ -14,3 +15,8 @@ bool lockWithStaleCheck(const QString& name, int attempts, double pause);
 // PTH_GORLAN ("File ... does not exist, Do you wish to use ... ?"; no question when ASK is
 // false) and copied. True when the skeleton may be used.
 bool offerMasterCopy(const QString& skeleton, bool ask);
+
+// The menu keywords a station-file command (menu ids 12 to 22) needs: the folder and the
+// extension of its kind, and those of the companion coordinate file for every kind but the
+// coordinates themselves. Empty for any other id.
+QStringList stationFileKeywords(int id);

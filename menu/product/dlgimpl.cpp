@@ -1,6 +1,7 @@
 #include "dlgimpl.h"
 
 #include "graphwin.h"
+#include "plotenv.h"
 #include "plotquantities.h"
 #include "base/fileutil.h"
 #include "base/message.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -43,8 +45,8 @@ t_keyword* remembered(const char* name) { return menuConf().findKeyword(QString:
 // file (INPUT in the root's INP directory, with the job identifier appended as Run Program
 // edits and runs it) describes each result keyword by its field (path DIR_OUT, the output
 // folder) and the kind of its files (ext, the extension keyword such as EXT_ELE); the files
-// of every result keyword of the kind EXTENSION are taken, expanded, in the order of the
-// file. So a row of a plot dialog states its kind once, for its file filter and for these
+// that every result keyword of the kind EXTENSION names on its value line (in whatever
+// folder: the line the program reads) are taken, expanded, in the order of the file. So a row of a plot dialog states its kind once, for its file filter and for these
 // files, and a result keyword added to a program's input file is found without a list here.
 // FRESH holds the files written since the input file was last saved (the menu saves it at
 // the start of every run), OLDER those left by an earlier run (the residuals of an orbit
@@ -66,9 +68,7 @@ t_runFiles programFiles(const char* input, const char* extension) {
   for (t_keyword* key : file.keywords()) {
     const t_keydescr& d = key->description();
     if (d.path() != QLatin1String("DIR_OUT") || d.ext() != QLatin1String(extension)) continue;
-    key->evalValues();
-    if (key->values().isEmpty()) continue;
-    const QString f = expandEnvVars(key->value());
+    const QString f = fileNamedBy(key);
     const QFileInfo info(f);
     if (f.isEmpty() || !info.isFile()) continue;
     (info.lastModified() >= saved ? files.fresh : files.older) << f;
@@ -76,12 +76,32 @@ t_runFiles programFiles(const char* input, const char* extension) {
   return files;
 }
 
+// The remembered file of KEY: a name without folder stands in the start directory DIR; a
+// path (a file plotted from another folder) stands for itself. Empty when none is remembered.
+QString rememberedFile(const t_keyword* key, const QString& dir) {
+  if (!key || key->values().isEmpty()) return QString();
+  const QString v = key->value().trimmed();
+  if (v.isEmpty()) return QString();
+  const QString path = expandEnvVars(v);
+  return QDir::isAbsolutePath(path) ? path : dir + v;
+}
+
+// What KEY remembers of FILE: its name alone when it lies in the start directory DIR, else its
+// whole path, with the root directory written ${TL} when the file lies below it (so that a
+// root moved elsewhere still finds its files).
+QString rememberedText(const QString& file, const QString& dir) {
+  const QFileInfo info(file);
+  if (!dir.isEmpty() && QDir(info.absolutePath()) == QDir(dir)) return stripPath(file);
+  const QString path = info.isAbsolute() ? file : info.absoluteFilePath();
+  const QString inRoot = replaceRootByTL(path, QFileInfo(expandEnvVars(rootDir)).absoluteFilePath());
+  return inRoot.startsWith(QLatin1String("${TL}")) ? inRoot : path;
+}
+
 // The file a row starts with: the file of the last run of the current job; else the
-// remembered file (a name without directory, shown in the start directory) when it exists;
-// else a file of an earlier run; else the remembered name as it is. True when the row starts
-// with a file of the last run.
+// remembered file (see rememberedFile) when it exists; else a file of an earlier run; else the
+// remembered file as it is. True when the row starts with a file of the last run.
 bool restore(QLineEdit* edit, const QString& dir, const t_keyword* key, const t_runFiles& run = {}) {
-  const QString old = key && !key->values().isEmpty() && !key->value().isEmpty() ? dir + key->value() : QString();
+  const QString old = rememberedFile(key, dir);
   if (!run.fresh.isEmpty())
     edit->setText(run.fresh.first());
   else if (!old.isEmpty() && QFileInfo(old).isFile())
@@ -113,20 +133,21 @@ void setRemembered(t_keyword* key, const QString& text) {
   key->displayFromValues();
 }
 
-// Remembers the file's name (without directory) in KEY and saves its menu file silently.
-void rememberFile(t_keyword* key, const QString& file) {
+// Remembers FILE (see rememberedText) in KEY and saves its menu file silently.
+void rememberFile(t_keyword* key, const QString& file, const QString& dir) {
   if (!key) return;
   t_menuconf& conf = menuConf();
   conf.setSilentMode(true);
-  setRemembered(key, stripPath(file));
+  setRemembered(key, rememberedText(file, dir));
   key->saveInpFile();
   conf.setSilentMode(false);
 }
 
-// A refused FILE is not offered again: when KEY remembers it (its name in the start
-// directory DIR), KEY is emptied and its menu file saved silently.
+// A refused FILE is not offered again: when KEY remembers it (see rememberedFile), KEY is
+// emptied and its menu file saved silently.
 void forgetFile(t_keyword* key, const QString& dir, const QString& file) {
-  if (!key || key->values().isEmpty() || key->value().isEmpty() || dir + key->value() != file) return;
+  const QString old = rememberedFile(key, dir);
+  if (old.isEmpty() || QFileInfo(old).absoluteFilePath() != QFileInfo(file).absoluteFilePath()) return;
   t_menuconf& conf = menuConf();
   conf.setSilentMode(true);
   setRemembered(key, QString());
@@ -141,14 +162,15 @@ bool haveFile(const QString& file) {
   return false;
 }
 
-// Plots FILE; its name is remembered in KEY only when the file could be read, and forgotten
-// when it is the remembered file of the start directory DIR and cannot be read, so that the
-// dialog never starts with a file it has refused.
+// Plots FILE; it is remembered in KEY only when the file could be read, and forgotten when
+// it is the remembered file and cannot be read, so that the dialog never starts with a file it
+// has refused. A reading the user stopped changes neither.
 void plotTable(QWidget* parent, const QString& file, const t_plotSpec& spec, t_keyword* key = nullptr,
                const QString& dir = QString()) {
   t_graphwin window(parent, file, stripPath(file), spec);
+  if (window.cancelled()) return;
   if (window.hasData())
-    rememberFile(key, file);
+    rememberFile(key, file, dir);
   else
     forgetFile(key, dir, file);
   window.exec();
@@ -239,9 +261,8 @@ void t_dlgSpekImpl::slotPlotFile() {
   // The file's name only when the file can be read: the dialog never starts with a file that
   // could not be plotted.
   if (QFile(file).open(QIODevice::ReadOnly))
-    store(oldPlotFile_, stripPath(file));
-  else if (oldPlotFile_ && !oldPlotFile_->values().isEmpty() && !oldPlotFile_->value().isEmpty() &&
-           dir_ + oldPlotFile_->value() == file)
+    store(oldPlotFile_, rememberedText(file, dir_));
+  else if (QFileInfo(rememberedFile(oldPlotFile_, dir_)).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
     store(oldPlotFile_, QString());
   store(oldSerie_, QString::asprintf("%d", seriesSpinBox->value()));
   store(oldFreqMax_, freqRangeHigh->text());
@@ -323,16 +344,18 @@ void t_dlgLowdynImpl::slotPlotFile() {
     if (!haveFile(file)) return;
     // Any text file passes the table filter: one that is no element table is named, not drawn.
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!in.open(QIODevice::ReadOnly)) {
       showMessage(QStringLiteral("Cannot open file ") + file);
       forgetFile(oldEleFile_, eleDir_, file);
       return;
     }
-    QStringList lines;
-    QTextStream stream(&in);
-    while (!stream.atEnd()) lines << stream.readLine();
+    bool table = true, stopped = false;
+    t_graphwin::readingWithProgress(this, file, [&](const std::function<bool(qint64)>& progress) {
+      table = plotquantities::isLowdynElementTable(in, progress, &stopped);
+    });
     in.close();
-    if (!plotquantities::isLowdynElementTable(lines)) {
+    if (stopped) return;
+    if (!table) {
       showMessage(QStringLiteral("Wrong format of file ") + file);
       forgetFile(oldEleFile_, eleDir_, file);
       return;
@@ -344,15 +367,18 @@ void t_dlgLowdynImpl::slotPlotFile() {
   if (!haveFile(file)) return;
   // Positions or angles: told by the number of fields of the file's first line.
   QFile in(file);
-  if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  if (!in.open(QIODevice::ReadOnly)) {
     showMessage(QStringLiteral("Cannot open file ") + file);
     forgetFile(oldResFile_, resDir_, file);
     return;
   }
-  QTextStream stream(&in);
-  const QString firstLine = stream.readLine();
+  plotquantities::t_lowdynLayout layout = plotquantities::lowdynWrong;
+  bool stopped = false;
+  t_graphwin::readingWithProgress(this, file, [&](const std::function<bool(qint64)>& progress) {
+    layout = plotquantities::lowdynResidualLayout(in, progress, &stopped);
+  });
   in.close();
-  const plotquantities::t_lowdynLayout layout = plotquantities::lowdynResidualLayout(firstLine);
+  if (stopped) return;
   if (layout == plotquantities::lowdynWrong) {
     showMessage(QStringLiteral("Wrong format of file ") + file);
     forgetFile(oldResFile_, resDir_, file);

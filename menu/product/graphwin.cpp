@@ -11,11 +11,15 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextStream>
 
 #include <qwt_legend.h>
+#include <qwt_math.h>
 #include <qwt_plot.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_canvas.h>
@@ -26,6 +30,7 @@
 #include <qwt_symbol.h>
 #include <qwt_widget_overlay.h>
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -59,6 +64,40 @@ QColor curveColor(int i) {
     default: return QColor(0, 0, 255);
   }
 }
+
+// A curve with gaps: after each sample listed in BREAKS the line is not drawn on to the next
+// sample, where values between them were left out (not numbers, beyond the axis). A sample
+// alone between two gaps is drawn as a dot of the curve's pen.
+class t_gapCurve : public QwtPlotCurve {
+public:
+  explicit t_gapCurve(const QString& title) : QwtPlotCurve(title) {}
+  void setBreaks(QVector<int> breaks) { breaks_ = std::move(breaks); }
+  void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvasRect,
+                  int from, int to) const override {
+    if (to < 0) to = static_cast<int>(dataSize()) - 1;
+    int start = from;
+    auto segment = [&](int first, int last) {
+      if (first == last && !symbol() && style() != NoCurve) {
+        const QPointF p(xMap.transform(sample(first).x()), yMap.transform(sample(first).y()));
+        painter->save();
+        painter->setPen(QPen(pen().color(), 3));
+        painter->drawPoint(p);
+        painter->restore();
+        return;
+      }
+      QwtPlotCurve::drawSeries(painter, xMap, yMap, canvasRect, first, last);
+    };
+    for (int b : breaks_) {
+      if (b < start || b >= to) continue;
+      segment(start, b);
+      start = b + 1;
+    }
+    if (start <= to) segment(start, to);
+  }
+
+private:
+  QVector<int> breaks_;
+};
 
 class t_busyCursor {
 public:
@@ -137,23 +176,34 @@ t_graphwin::t_graphwin(QWidget* parent, const QString& fileName, const QString& 
        spec.dropMarked ? 0 : spec.markColumn);
 }
 
+void t_graphwin::nameSource(const QString& path) {
+  // A plot of a file names the file, with its folder, as well.
+  if (!path.isEmpty()) setWindowTitle(windowTitle() + QStringLiteral(" - ") + path);
+}
+
 void t_graphwin::load(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
                       double xMin, double xMax, bool dropMarked, int markColumn) {
-  // A plot of a file names the file as well.
-  if (!fileName.isEmpty()) setWindowTitle(windowTitle() + QStringLiteral(" - ") + expandEnvVars(fileName));
-  t_busyCursor busy;
+  nameSource(expandEnvVars(fileName));
+  xMin_ = xMin;
+  xMax_ = xMax;
   plotdata::t_columns columns;
-  if (readData(fileName, xColumn, yColumns.mid(0, nCurves_), yScale, xMin, xMax, dropMarked, columns, markColumn) ==
-      0) {
-    hasData_ = true;
-    nPoints_ = columns.count();
-    x_ = std::move(columns.x);
-    y_ = std::move(columns.y);
-    y_.resize(nCurves_);
-    for (auto& y : y_) y.resize(nPoints_);
-    // Marks matter only when a row carries one.
-    if (columns.marked.contains(1)) marked_ = std::move(columns.marked);
+  int rc = 1;
+  readingWithProgress(parentWidget(), fileName, [&](const std::function<bool(qint64)>& progress) {
+    rc = readData(fileName, xColumn, yColumns.mid(0, nCurves_), yScale, xMin, xMax, dropMarked, columns, markColumn,
+                  progress);
+  });
+  if (rc != 0) return;
+  data_ = std::move(columns);
+  if (data_.cancelled) {
+    data_ = plotdata::t_columns();
+    data_.cancelled = true;
+    return;
   }
+  hasData_ = true;
+  data_.y.resize(nCurves_);
+  // Marks matter only when a row carries one.
+  marksApart_ = data_.marked.contains(1);
+  if (!marksApart_) data_.marked.clear();
 }
 
 t_graphwin::t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* x, const double* const* y,
@@ -165,14 +215,95 @@ t_graphwin::t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* 
   nPoints = std::max(0, nPoints);
   if (nPoints == 0 || (x && (y || nCurves_ == 0))) {
     hasData_ = true;
-    nPoints_ = nPoints;
-    if (nPoints_ > 0) x_ = QVector<double>(x, x + nPoints_);
-    y_.resize(nCurves_);
+    raw_ = true;
+    if (nPoints > 0) data_.x = QVector<double>(x, x + nPoints);
+    data_.y.resize(nCurves_);
     for (int i = 0; i < nCurves_; ++i) {
-      if (nPoints_ > 0 && y[i]) y_[i] = QVector<double>(y[i], y[i] + nPoints_);
-      else y_[i] = QVector<double>(nPoints_, 0.0);
+      if (nPoints > 0 && y[i]) data_.y[i] = QVector<double>(y[i], y[i] + nPoints);
+      else data_.y[i] = QVector<double>(nPoints, 0.0);
     }
   }
+}
+
+t_graphwin::t_graphwin(QWidget* parent, plotdata::t_columns data, const QString& source, const QString& title,
+                       const QStringList& curveNames, const QString& xTitle, const QString& yTitle, int style)
+    : QDialog(parent) {
+  setModal(true);
+  init(title, data.y.size(), curveNames, xTitle, yTitle, {}, QString(), style);
+  nameSource(source);
+  data_ = std::move(data);
+  hasData_ = true;
+  marksApart_ = data_.marked.contains(1);
+  if (!marksApart_) data_.marked.clear();
+}
+
+void t_graphwin::readingWithProgress(QWidget* parent, const QString& file,
+                                     const std::function<void(const std::function<bool(qint64)>&)>& read) {
+  t_busyCursor busy;
+  QProgressDialog progress(QStringLiteral("Reading ") + file, QStringLiteral("Cancel"), 0, 1000, parent);
+  progress.setWindowTitle(QStringLiteral("Plot"));
+  progress.setObjectName(QStringLiteral("plotProgress"));
+  // Modal, so that it takes the user's Cancel while the reading goes on; shown here after a
+  // second of reading, not on the toolkit's guess of the time left.
+  progress.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.cancel();  // not shown until a second has passed
+  progress.reset();
+  const qint64 size = QFileInfo(file).size();
+  qint64 blocks = 0;
+  QElapsedTimer clock;
+  clock.start();
+  read([&](qint64 bytes) {
+    if (!progress.isVisible()) {
+      if (clock.elapsed() < 1000) return true;
+      progress.show();
+    }
+    // A file without a size (a link to a device) moves the bar round.
+    const qint64 step = size > 0 ? std::min<qint64>(999, 1 + bytes * 998 / size) : 1 + (++blocks % 998);
+    progress.setValue(static_cast<int>(step));
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+}
+
+plotdata::t_drawable t_graphwin::drawable(bool logarithmic) {
+  return logarithmic ? plotdata::t_drawable::logScale(LOG_MIN, LOG_MAX) : plotdata::t_drawable::linear();
+}
+
+void t_graphwin::takeForAxes() {
+  // The caller's arrays, or values read for linear axes shown on logarithmic ones, go through
+  // the thinning once more, which leaves out what these axes cannot draw; what was left out
+  // before stays counted.
+  if (!raw_ && data_.logarithmic == logScale) return;
+  plotdata::t_reducer reducer(nCurves_, t_plotMaxPoints::value(), drawable(logScale), marksApart_);
+  QVector<double> row(nCurves_);
+  qint64 before = 0;
+  for (int k = 0; k < data_.count(); ++k) {
+    for (int i = 0; i < nCurves_; ++i) {
+      row[i] = data_.y.at(i).at(k);
+      if (!raw_ && std::isnan(row[i])) ++before;
+    }
+    reducer.add(data_.x.at(k), row.constData(), marksApart_ && data_.marked.at(k) != 0,
+                k < data_.gapBefore.size() && data_.gapBefore.at(k) != 0);
+  }
+  plotdata::t_columns taken = reducer.take();
+  if (!raw_) {
+    // Rows and facts are those of the file; the values left out before count once.
+    taken.notFinite += data_.notFinite - before;
+    taken.beyondAxis += data_.beyondAxis;
+    taken.rows = data_.rows;
+    taken.stretch = std::max(taken.stretch, data_.stretch);
+    taken.emptyFile = data_.emptyFile;
+    taken.dataLines = data_.dataLines;
+    taken.droppedMarked = data_.droppedMarked;
+    taken.textLines = data_.textLines;
+    taken.firstLineSkipped = data_.firstLineSkipped;
+  } else {
+    taken.dataLines = taken.rows;
+  }
+  data_ = std::move(taken);
+  raw_ = false;
 }
 
 void t_graphwin::init(const QString& title, int nCurves, const QStringList& curveNames, const QString& xTitle,
@@ -223,13 +354,16 @@ int t_graphwin::readFile(const QString& fileName, QStringList& lines, bool dropM
 }
 
 int t_graphwin::readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
-                         double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns,
-                         int markColumn) {
+                         double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns, int markColumn,
+                         const std::function<bool(qint64)>& progress) {
   columns = plotdata::t_columns();
-  QStringList lines;
-  if (readFile(fileName, lines, dropMarked) != 0) return 1;
-  columns = plotdata::extractColumns(lines, xColumn, yColumns, yScale, xMin, xMax, markColumn);
-  plotdata::thinColumns(columns, t_plotMaxPoints::value());
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    plotMessage(QStringLiteral("Cannot open file ") + fileName);
+    return 1;
+  }
+  const plotdata::t_tableSpec spec{xColumn, yColumns, yScale, xMin, xMax, dropMarked, markColumn};
+  columns = plotdata::readTable(file, spec, t_plotMaxPoints::value(), drawable(false), progress);
   return 0;
 }
 
@@ -249,25 +383,38 @@ bool t_graphwin::buildPlot() {
   outline_ = new t_zoomOutline(plot_->canvas());
   plot_->canvas()->installEventFilter(this);
 
-  // The points of curve I that are drawn: on a logarithmic axis values of 0 or less cannot be
-  // shown and are left out; with marks, the marked rows (MARKED) or the others.
-  const bool apart = !marked_.isEmpty();
-  auto samples = [&](int i, bool marked, QVector<double>& xs, QVector<double>& ys) {
-    for (int k = 0; k < nPoints_; ++k) {
-      if (apart && (marked_.at(k) != 0) != marked) continue;
-      if (logScale && !(x_.at(k) > 0.0 && y_.at(i).at(k) > 0.0)) continue;
-      xs.append(x_.at(k));
-      ys.append(y_.at(i).at(k));
+  takeForAxes();
+  const int n = data_.count();
+
+  // The points of curve I that are drawn: its values that were not left out (NaN); with
+  // marks, those of the marked rows (MARKED) or of the others.
+  // BREAKS: the samples after which a value of the curve was left out.
+  auto samples = [&](int i, bool marked, QVector<double>& xs, QVector<double>& ys, QVector<int>& breaks) {
+    for (int k = 0; k < n; ++k) {
+      if (marksApart_ && (data_.marked.at(k) != 0) != marked) continue;
+      const double y = data_.y.at(i).at(k);
+      const bool gap = k < data_.gapBefore.size() && data_.gapBefore.at(k) != 0;
+      if (gap && !xs.isEmpty() && (breaks.isEmpty() || breaks.last() != xs.size() - 1)) breaks.append(xs.size() - 1);
+      if (std::isnan(y)) {
+        if (!xs.isEmpty() && (breaks.isEmpty() || breaks.last() != xs.size() - 1)) breaks.append(xs.size() - 1);
+        continue;
+      }
+      xs.append(data_.x.at(k));
+      ys.append(y);
     }
   };
   auto addCurve = [&](int i, bool marked) {
     QString name = i < curveNames_.size() ? curveNames_.at(i) : QString();
     if (marked) name += QStringLiteral(" (marked)");
-    auto* curve = new QwtPlotCurve(name);
+    auto* curve = new t_gapCurve(name);
     const bool right = hasRightAxis() && rightAxis_.at(i) != 0;
     curve->setAxes(QwtPlot::xBottom, right ? QwtPlot::yRight : QwtPlot::yLeft);
     const QPen pen(curveColor(i), 0, Qt::SolidLine);
     curve->setPen(pen);
+    QVector<double> xs, ys;
+    QVector<int> breaks;
+    samples(i, marked, xs, ys, breaks);
+    curve->setBreaks(breaks);
     if (marked) {
       // Marked rows: open circles of the curve's colour, never joined.
       curve->setStyle(QwtPlotCurve::NoCurve);
@@ -275,44 +422,28 @@ bool t_graphwin::buildPlot() {
       curve->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);  // the legend shows the circle
     } else {
       curve->setStyle(curveStyle(style_));
-      if (style_ == styleSymbols)
+      // A single point has no line to draw: it is drawn as the symbol of a point plot.
+      if (style_ == styleSymbols || xs.size() == 1)
         curve->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(curveColor(i), Qt::SolidPattern), pen, QSize(6, 6)));
     }
-    if (logScale || apart) {
-      QVector<double> xs, ys;
-      samples(i, marked, xs, ys);
-      curve->setSamples(xs, ys);
-    } else {
-      curve->setRawSamples(x_.constData(), y_.at(i).constData(), nPoints_);
-    }
+    curve->setSamples(xs, ys);
     curve->attach(plot_);
     curves_.append(curve);
   };
   for (int i = 0; i < nCurves_; ++i) addCurve(i, false);
-  if (logScale) {
-    // What the logarithmic axes cannot show is said below the plot, not silently dropped.
-    int leftOut = 0;
-    double low = 0, high = 0;
-    for (int k = 0; k < nPoints_; ++k) {
-      bool drawn = x_.at(k) > 0.0;
-      for (int i = 0; drawn && i < nCurves_; ++i) drawn = y_.at(i).at(k) > 0.0;
-      if (drawn) continue;
-      if (leftOut == 0 || x_.at(k) < low) low = x_.at(k);
-      if (leftOut == 0 || x_.at(k) > high) high = x_.at(k);
-      ++leftOut;
-    }
-    const QString note = leftOutNote(leftOut, nPoints_, xTitle_, low, high);
-    if (!note.isEmpty()) {
-      // In the window's own font, broken into lines where the window is too narrow for it:
-      // the whole note is read at every width and font size (a font of its own would be
-      // measured in the label's font and cut).
-      QwtText footer(note);
-      footer.setRenderFlags(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
-      plot_->setFooter(footer);
-    }
-  }
-  if (apart)
+  if (marksApart_)
     for (int i = 0; i < nCurves_; ++i) addCurve(i, true);
+
+  // What the plot does not show is said below it, not silently dropped: in the window's own
+  // font, broken into lines where the window is too narrow for it, so that the whole note is
+  // read at every width and font size (a font of its own would be measured in the label's
+  // font and cut).
+  notes_ = plotdata::noteLines(data_, xTitle_, xMin_, xMax_, t_plotMaxPoints::value(), drawable(logScale));
+  if (!notes_.isEmpty()) {
+    QwtText footer(notes_.join(QLatin1Char('\n')));
+    footer.setRenderFlags(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    plot_->setFooter(footer);
+  }
 
   plot_->setAxisScaleDraw(QwtPlot::xBottom, new t_labelDraw);
   plot_->setAxisScaleDraw(QwtPlot::yLeft, new t_labelDraw);
@@ -331,8 +462,9 @@ bool t_graphwin::buildPlot() {
   if (!curveNames_.first().isEmpty()) plot_->insertLegend(new QwtLegend);
 
   plot_->setCanvasBackground(Qt::white);
-  // A margin between the legend (or the right axis) and the window's edge.
-  plot_->setContentsMargins(0, 4, 8, 0);
+  // A margin between the legend (or the right axis) and the window's edge, and below the note,
+  // whose last line would otherwise lose its descenders.
+  plot_->setContentsMargins(0, 4, 8, QFontMetrics(font()).descent() + 2);
   // The canvas gives way to the outermost tick labels: without an axis beside it, the label
   // at the end of the bottom axis (and at the top of the left one) would reach past the
   // plot's edge and be cut.
@@ -340,17 +472,6 @@ bool t_graphwin::buildPlot() {
   placeChildren();
   plot_->replot();
   return true;
-}
-
-QString t_graphwin::leftOutNote(int count, int total, const QString& xTitle, double low, double high) {
-  if (count <= 0) return QString();
-  const QString range = low == high ? QStringLiteral("at ") + plotdata::axisLabel(low)
-                                    : QStringLiteral("from ") + plotdata::axisLabel(low) + QStringLiteral(" to ") +
-                                          plotdata::axisLabel(high);
-  return QStringLiteral("Not drawn (0 or negative, no place on a logarithmic axis): %1 of %2 points, %3 %4")
-      .arg(count)
-      .arg(total)
-      .arg(xTitle.isEmpty() ? QStringLiteral("x") : xTitle, range);
 }
 
 int t_graphwin::exec() {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QMouseEvent;
 class QPrinter;
 class QPushButton;
@@ -36,10 +38,15 @@ public:
   // colour, named after it with " (marked)", with open symbols and no lines.
   t_graphwin(QWidget* parent, const QString& fileName, const QString& title, const t_plotSpec& spec);
   // Plots the caller's arrays (X with NPOINTS values, Y with NCURVES arrays of NPOINTS values);
-  // nothing is read, the arrays are copied into the plot and stay the caller's.
+  // nothing is read, the arrays are copied and stay the caller's. They are thinned and their
+  // values the axes cannot draw left out when the plot is built.
   t_graphwin(QWidget* parent, int nPoints, int nCurves, const double* x, const double* const* y,
              const QString& title, const QStringList& curveNames, const QString& xTitle, const QString& yTitle,
              const QVector<char>& rightAxis, const QString& rightTitle, int style);
+  // Plots columns the caller read from the file SOURCE (named in the caption) and thinned
+  // already (see plotdata::t_reducer), with what was left out and the facts of the file.
+  t_graphwin(QWidget* parent, plotdata::t_columns data, const QString& source, const QString& title,
+             const QStringList& curveNames, const QString& xTitle, const QString& yTitle, int style);
   ~t_graphwin() override;
 
   // The result of exec() when the user pressed Escape: a series of plots (the invariants, the
@@ -47,22 +54,31 @@ public:
   static const int stopSeries = 2;
 
   // Set before exec(): logarithmic x and y axes. Points of 0 or less cannot be drawn on a
-  // logarithmic axis and are left out of the plot; a note below the plot says how many and
-  // over which x range (see leftOutNote).
+  // logarithmic axis and are left out of the plot, and so are values beyond the axis's range;
+  // the note below the plot says how many (see plotdata::noteLines).
   bool logScale = false;
 
-  // The note of a logarithmic plot on the points it leaves out: COUNT of TOTAL points, whose
-  // x values (XTITLE) run from LOW to HIGH. Empty when COUNT is 0.
-  static QString leftOutNote(int count, int total, const QString& xTitle, double low, double high);
+  // The values each kind of axis draws: the linear axis up to plotdata's largest magnitude,
+  // the logarithmic one over the plotting library's range.
+  static plotdata::t_drawable drawable(bool logarithmic);
+
+  // Runs READ, which reads FILE and calls the progress function it is given after every
+  // block, under the busy cursor. When reading takes longer than a second a progress window
+  // over PARENT shows how far it is; its Cancel makes the progress function return false.
+  static void readingWithProgress(QWidget* parent, const QString& file,
+                                  const std::function<void(const std::function<bool(qint64)>&)>& read);
 
   // Line filter of every result plot: the kept lines of FILENAME (see plotdata::filterLine).
   // 0 on success, 1 when the file cannot be opened ("Cannot open file " + name).
   static int readFile(const QString& fileName, QStringList& lines, bool dropMarked);
-  // Filtered lines split into columns, x range applied and thinned to PLOT_MAXPOINTS.
-  // 0 on success, 1 when readFile failed (COLUMNS is then empty).
+  // The file read in blocks through the line filter, split into columns, x range applied,
+  // values a linear axis cannot draw left out, thinned to PLOT_MAXPOINTS while reading.
+  // PROGRESS (may be empty) gets the bytes read after every block and stops reading by
+  // returning false (COLUMNS.cancelled). 0 on success, 1 when the file cannot be opened
+  // ("Cannot open file " + name; COLUMNS is then empty).
   static int readData(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale,
                       double xMin, double xMax, bool dropMarked, plotdata::t_columns& columns,
-                      int markColumn = 0);
+                      int markColumn = 0, const std::function<bool(qint64)>& progress = {});
 
   // Builds the plot widget with its curves, axes and legend (the part of exec() before the
   // dialog runs). False when the window holds no data or the plot cannot be created.
@@ -71,9 +87,14 @@ public:
   void printOn(QPrinter& printer);
 
   bool hasData() const { return hasData_; }
-  int pointCount() const { return nPoints_; }
-  const QVector<double>& xValues() const { return x_; }
-  const QVector<QVector<double>>& yValues() const { return y_; }
+  // Reading was stopped by the user (Cancel of the progress window): no data, nothing shown.
+  bool cancelled() const { return data_.cancelled; }
+  int pointCount() const { return data_.count(); }
+  const QVector<double>& xValues() const { return data_.x; }
+  const QVector<QVector<double>>& yValues() const { return data_.y; }
+  const plotdata::t_columns& columns() const { return data_; }
+  // The lines of the note below the plot (after buildPlot): what the plot does not show.
+  const QStringList& notes() const { return notes_; }
   QwtPlot* plot() const { return plot_; }
   const QList<QwtPlotCurve*>& curves() const { return curves_; }
   QPushButton* quitButton() const { return quitButton_; }
@@ -102,6 +123,8 @@ private:
             const QString& yTitle, const QVector<char>& rightAxis, const QString& rightTitle, int style);
   void load(const QString& fileName, int xColumn, const QVector<int>& yColumns, double yScale, double xMin,
             double xMax, bool dropMarked, int markColumn);
+  void nameSource(const QString& path);
+  void takeForAxes();
   void placeChildren();
   bool hasRightAxis() const { return !rightAxis_.isEmpty(); }
 
@@ -116,11 +139,12 @@ private:
   QStringList curveNames_;
   QString xTitle_, yTitle_, rightTitle_;
   int nCurves_ = 0;
-  int nPoints_ = 0;
   bool hasData_ = false;
-  QVector<double> x_;
-  QVector<QVector<double>> y_;
-  QVector<char> marked_;  // per point, non-zero for a marked row; empty: none drawn apart
+  plotdata::t_columns data_;
+  bool raw_ = false;       // data_ holds the caller's arrays, not yet taken for the axes
+  bool marksApart_ = false;  // marked rows drawn as curves of their own
+  double xMin_ = 0, xMax_ = 0;
+  QStringList notes_;
   QVector<char> rightAxis_;
   int style_ = styleLines;
   QPoint pressed_;

@@ -2,9 +2,13 @@
 
 #include "plotdata.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cmath>
+#include <vector>
 
 namespace plotquantities {
 namespace {
@@ -114,10 +118,45 @@ QStringList lowdynElementItems() {
 
 t_plotSpec lowdynElementSpec(int item) { return itemSpec(lowdynElementItems(), item, 2, QStringLiteral("Time")); }
 
-bool isLowdynElementTable(const QStringList& lines) {
-  for (const QString& line : plotdata::filterLines(lines, false))
-    if (plotdata::splitFields(line).size() != 7) return false;
-  return true;
+bool isLowdynElementTable(QIODevice& device, const std::function<bool(qint64)>& progress, bool* stopped) {
+  bool table = true, cancelled = false;
+  QVarLengthArray<plotdata::t_fieldRange, 64> fields;
+  plotdata::forEachLine(
+      device,
+      [&](char* b, char* e) {
+        plotdata::stripBlanks(b, e);
+        if (!table || !plotdata::isDataStart(b, e)) return;
+        plotdata::splitFieldRanges(b, e, fields, 8);
+        table = fields.size() == 7;
+      },
+      [&](qint64 bytes) {
+        cancelled = progress && !progress(bytes);
+        return table && !cancelled;
+      });
+  if (stopped) *stopped = cancelled;
+  return table;
+}
+
+t_lowdynLayout lowdynResidualLayout(QIODevice& device, const std::function<bool(qint64)>& progress, bool* stopped) {
+  if (stopped) *stopped = false;
+  // The first line, as long as a block of the reader at most.
+  const QByteArray first = device.readLine(qint64(1) << 20);
+  const QString firstLine = QString::fromLatin1(first);
+  QString kept;
+  if (plotdata::filterLine(firstLine, false, kept)) return lowdynResidualLayout(firstLine);
+  bool data = false, cancelled = false;
+  plotdata::forEachLine(
+      device,
+      [&](char* b, char* e) {
+        plotdata::stripBlanks(b, e);
+        data = data || plotdata::isDataStart(b, e);
+      },
+      [&](qint64 bytes) {
+        cancelled = progress && !progress(bytes);
+        return !data && !cancelled;
+      });
+  if (stopped) *stopped = cancelled;
+  return data ? lowdynWrong : lowdynPositions;
 }
 
 t_plotSpec stepraHillSpec() { return spec(1, QString(), {2}, QString(), styleDots); }
@@ -180,36 +219,71 @@ t_plotSpec diffeqResultSpec() {
   return s;
 }
 
-namespace {
-QString withExponentE(QString text) {
-  for (QChar& c : text)
-    if (c == QLatin1Char('d') || c == QLatin1Char('D')) c = QLatin1Char('e');
-  return text;
-}
-}  // namespace
-
-QStringList varEqnLines(const QStringList& fileLines) {
-  QStringList out;
-  for (int i = 1; i < fileLines.size(); ++i) out.append(withExponentE(fileLines.at(i).trimmed()));
-  return out;
+double ljapunovExponent(double t, double x, double y, double z, double s) {
+  if (t == 0.0) return 0.0;
+  // The length without squaring: components near 1e200 do not overflow.
+  return (std::log(std::hypot(x, y, z)) + s) / std::fabs(t);
 }
 
-int varEqnGroupCount(const QStringList& lines) {
-  if (lines.isEmpty()) return 0;
-  const int n = plotdata::splitFields(lines.first()).size();
-  if (n < 2) return 0;
-  // Group k exists when field 2 + 5k does: k = 0 .. (n - 2)/5.
-  return (n - 2) / 5 + 1;
-}
-
-int varEqnElement(const QStringList& lines, int group) {
-  if (lines.isEmpty()) return 0;
-  const QStringList fields = plotdata::splitFields(lines.first());
-  const int column = 2 + 5 * group;
-  if (column > fields.size()) return 0;
-  bool ok = false;
-  const int n = fields.at(column - 1).toInt(&ok, 10);
-  return ok ? n : 0;
+t_varEqn readVarEqn(QIODevice& device, int maxPoints, const plotdata::t_drawable& axis,
+                    const std::function<bool(qint64)>& progress) {
+  t_varEqn v;
+  std::vector<plotdata::t_reducer> reducers;
+  bool firstLine = true, firstRecord = true, anyLine = false, backward = false, forward = false;
+  QVarLengthArray<plotdata::t_fieldRange, 64> f;
+  auto value = [&f](int column) {
+    return column >= 1 && column <= f.size() ? plotdata::numberValue(f[column - 1].begin, f[column - 1].end) : 0.0;
+  };
+  const bool complete = plotdata::forEachLine(
+      device,
+      [&](char* b, char* e) {
+        anyLine = true;
+        plotdata::stripBlanks(b, e);
+        if (!plotdata::isDataStart(b, e) && b != e) plotdata::keepTextLine(v.facts, b, e);
+        if (firstLine) {  // not a record
+          firstLine = false;
+          return;
+        }
+        ++v.facts.dataLines;
+        for (char* p = b; p < e; ++p)
+          if (*p == 'd' || *p == 'D') *p = 'e';
+        plotdata::splitFieldRanges(b, e, f);
+        if (firstRecord) {
+          firstRecord = false;
+          // Group k exists when field 2 + 5k does.
+          const int groups = f.size() < 2 ? 0 : (f.size() - 2) / 5 + 1;
+          for (int k = 0; k < groups; ++k) {
+            bool ok = false;
+            const int n = QByteArray(f[1 + 5 * k].begin, static_cast<int>(f[1 + 5 * k].end - f[1 + 5 * k].begin))
+                              .toInt(&ok, 10);
+            v.elements.append(ok ? n : 0);
+            reducers.emplace_back(1, maxPoints, axis);
+          }
+        }
+        const double t = value(1);
+        if (t < 0) backward = true;
+        if (t > 0) forward = true;
+        for (int k = 0; k < static_cast<int>(reducers.size()); ++k) {
+          const int base = 2 + 5 * k;
+          const double l = ljapunovExponent(t, value(base + 1), value(base + 2), value(base + 3), value(base + 4));
+          reducers[k].add(std::fabs(t), &l);
+        }
+      },
+      progress);
+  v.backward = backward && !forward;
+  v.facts.emptyFile = !anyLine;
+  v.facts.cancelled = !complete;
+  v.facts.firstLineSkipped = true;
+  for (plotdata::t_reducer& r : reducers) {
+    plotdata::t_columns c = r.take();
+    c.emptyFile = v.facts.emptyFile;
+    c.dataLines = v.facts.dataLines;
+    c.textLines = v.facts.textLines;
+    c.cancelled = v.facts.cancelled;
+    c.firstLineSkipped = true;
+    v.groups.append(c);
+  }
+  return v;
 }
 
 QString varEqnElementName(int element) {
@@ -224,39 +298,55 @@ QString varEqnElementName(int element) {
   }
 }
 
-void varEqnCurve(const QStringList& lines, int group, QVector<double>& t, QVector<double>& l) {
-  t.clear();
-  l.clear();
-  t.reserve(lines.size());
-  l.reserve(lines.size());
-  const int base = 2 + 5 * group;
-  for (const QString& line : lines) {
-    const QStringList f = plotdata::splitFields(line);
-    const double time = plotdata::fieldValue(f, 1);
-    const double x = plotdata::fieldValue(f, base + 1);
-    const double y = plotdata::fieldValue(f, base + 2);
-    const double z = plotdata::fieldValue(f, base + 3);
-    const double s = plotdata::fieldValue(f, base + 4);
-    t.append(time);
-    l.append(time == 0.0 ? 0.0 : (0.5 * std::log(x * x + y * y + z * z) + s) / time);
-  }
+QString varEqnXTitle(bool backward) {
+  return backward ? QStringLiteral("Years before the start (backward run)") : QStringLiteral("Years");
 }
 
-t_comparison comparisonRows(const QStringList& fileLines) {
+QString varEqnYTitle(bool backward) {
+  // The unit on a line of its own: a vertical axis title longer than its axis is cut.
+  return backward ? QStringLiteral("Ljapunov Exponent ln(z(t))/|t|\n(per year)")
+                  : QStringLiteral("Ljapunov Exponent ln(z(t))/t\n(per year)");
+}
+
+bool comparisonRow(const QString& raw, double& mjd, double xyz[3]) {
   static const QRegularExpression row(QStringLiteral("\\|\\s+\\d+\\s+\\|"));
   static const QRegularExpression bars(QStringLiteral("\\s*\\|\\s*"));
-  t_comparison c;
-  for (const QString& raw : fileLines) {
-    const QString line = raw.trimmed();
-    if (!row.match(line, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption).hasMatch())
-      continue;
-    const QStringList cells = withExponentE(line).split(bars, Qt::SkipEmptyParts);
-    const QStringList xyz = cells.size() >= 4 ? plotdata::splitFields(cells.at(3)) : QStringList();
-    c.mjd.append(plotdata::fieldValue(cells, 2));
-    c.x.append(plotdata::fieldValue(xyz, 1));
-    c.y.append(plotdata::fieldValue(xyz, 2));
-    c.z.append(plotdata::fieldValue(xyz, 3));
-  }
+  QString line = raw.trimmed();
+  if (!row.match(line, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption).hasMatch())
+    return false;
+  for (QChar& c : line)
+    if (c == QLatin1Char('d') || c == QLatin1Char('D')) c = QLatin1Char('e');
+  const QStringList cells = line.split(bars, Qt::SkipEmptyParts);
+  const QStringList parts = cells.size() >= 4 ? plotdata::splitFields(cells.at(3)) : QStringList();
+  mjd = plotdata::fieldValue(cells, 2);
+  for (int i = 0; i < 3; ++i) xyz[i] = plotdata::fieldValue(parts, i + 1);
+  return true;
+}
+
+plotdata::t_columns readComparison(QIODevice& device, int maxPoints, const plotdata::t_drawable& axis,
+                                   const std::function<bool(qint64)>& progress) {
+  plotdata::t_reducer reducer(3, maxPoints, axis);
+  plotdata::t_columns facts;
+  bool anyLine = false;
+  const bool complete = plotdata::forEachLine(
+      device,
+      [&](char* b, char* e) {
+        anyLine = true;
+        double mjd = 0, xyz[3];
+        if (comparisonRow(QString::fromLatin1(b, static_cast<int>(e - b)), mjd, xyz)) {
+          ++facts.dataLines;
+          reducer.add(mjd, xyz);
+          return;
+        }
+        plotdata::stripBlanks(b, e);
+        if (b != e) plotdata::keepTextLine(facts, b, e);
+      },
+      progress);
+  plotdata::t_columns c = reducer.take();
+  c.emptyFile = !anyLine;
+  c.dataLines = facts.dataLines;
+  c.textLines = facts.textLines;
+  c.cancelled = !complete;
   return c;
 }
 

@@ -7,6 +7,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+#include "plotdata.h"
+
+class QIODevice;
+
 // Curve styles of the graph window (the numbering of the original plotting library).
 enum t_curveStyle { styleSymbols = 0, styleLines = 1, styleSticks = 2, styleSteps = 3, styleDots = 4 };
 
@@ -51,13 +57,24 @@ t_plotSpec fitkepBValueSpec(int item);
 // residuals, 4 fields angle residuals; any other count is no known layout.
 enum t_lowdynLayout { lowdynWrong = 0, lowdynPositions = 8, lowdynAngles = 4 };
 t_lowdynLayout lowdynResidualLayout(const QString& firstLine);
+// The layout of the residual file on DEVICE: from its first line when that is a data line (see
+// plotdata::filterLine). A file whose first line is none (an empty file, or the line " NO
+// RESIDUALS IN THIS RUN" of a run without residuals) has nothing to draw when no line of it is
+// data: it is plotted as positions, and the plot says that it holds no records; with a data
+// line after such a first line the file has no known layout.
+// PROGRESS as for plotdata::forEachLine; STOPPED (when given) is set when it stopped reading.
+t_lowdynLayout lowdynResidualLayout(QIODevice& device, const std::function<bool(qint64)>& progress = {},
+                                    bool* stopped = nullptr);
 t_plotSpec lowdynResidualSpec(t_lowdynLayout layout);
 QStringList lowdynElementItems();
 t_plotSpec lowdynElementSpec(int item);
-// Whether LINES (a file's lines, unfiltered) are an element table: every data line holds the
+// Whether DEVICE holds an element table: every data line (see plotdata::filterLine) holds the
 // seven values of an element row (epoch, a, e, i, node, perigee, sixth element). Another text
-// file, such as the program output, is not one.
-bool isLowdynElementTable(const QStringList& lines);
+// file, such as the program output, is not one; a file without data lines is one (without
+// records).
+// (PROGRESS and STOPPED as for lowdynResidualLayout.)
+bool isLowdynElementTable(QIODevice& device, const std::function<bool(qint64)>& progress = {},
+                          bool* stopped = nullptr);
 
 // ---- STEPRA ----
 t_plotSpec stepraHillSpec();
@@ -76,26 +93,38 @@ QVector<t_plotSpec> invariantsSpecs();
 // DIFFEQ's result file: value (left axis) and its error (right axis) against the argument.
 t_plotSpec diffeqResultSpec();
 
-// NBODIX variational equations. LINES are the file's lines after the first, stripped, with
-// 'd' and 'D' replaced by 'e' (no line dropped, see varEqnLines).
-QStringList varEqnLines(const QStringList& fileLines);
-// Number of groups whose element-number field exists in the first kept line (0 when that line
-// has fewer than two fields or there is none). Field 1 is the time; group k has the element
-// number in field 2+5k, the three components in fields 3+5k..5+5k and the sum in 6+5k.
-int varEqnGroupCount(const QStringList& lines);
-// Element number of group K in the first kept line, and its name (": Semimajor Axis" ... ):
-// empty when the number is not 1 to 6.
-int varEqnElement(const QStringList& lines, int group);
+// NBODIX variational equations (VAREQN): after the file's first line every line is a record
+// (none is left out: an empty line reads as time 0): field 1 is the time in years, then come
+// groups of five fields, the element number, the three components of the variation vector and
+// the summed logarithm of its growth. The groups are those of the first record (group k has its
+// element number in field 2 + 5k); a record with fewer fields reads the missing ones as 0.
+struct t_varEqn {
+  QVector<int> elements;                // element number of each group, from the first record
+  QVector<plotdata::t_columns> groups;  // per group: the exponent (y) against |t| (x), thinned
+  bool backward = false;                // the records lie before the start (t < 0), none after
+  plotdata::t_columns facts;            // the file's facts (empty, records, first text lines)
+};
+// Reads DEVICE line by line (see plotdata::forEachLine for PROGRESS), each group's exponents
+// kept as plotdata::t_reducer keeps them for MAXPOINTS points on an axis drawing AXIS.
+t_varEqn readVarEqn(QIODevice& device, int maxPoints, const plotdata::t_drawable& axis,
+                    const std::function<bool(qint64)>& progress = {});
+// The Ljapunov exponent of a variation vector (X, Y, Z) whose growth summed S (natural
+// logarithm) up to the time T (years): (ln |(X, Y, Z)| + S) / |T|, per year; 0 at T = 0. A
+// backward run (T < 0) has the exponent of the span |T| it integrated over, as a forward run.
+double ljapunovExponent(double t, double x, double y, double z, double s);
+// The element's name after the file name in the title (": Semimajor Axis" ...): empty when the
+// number is not 1 to 6.
 QString varEqnElementName(int element);
-// Ljapunov exponent of group K for every kept line: (t, L) with
-// L = (0.5 ln(x^2 + y^2 + z^2) + s)/t, and L = 0 when t is exactly 0. Missing fields read as 0.
-void varEqnCurve(const QStringList& lines, int group, QVector<double>& t, QVector<double>& l);
+// Axis titles of the exponents of a forward or a BACKWARD run (drawn against |t|).
+QString varEqnXTitle(bool backward);
+QString varEqnYTitle(bool backward);
 
 // DIFTRK comparison table: rows that begin (after stripping) with a bar, white space, digits,
-// white space and a bar; cell 2 is the MJD and cell 4 holds X, Y and Z. Missing values read as 0.
-struct t_comparison {
-  QVector<double> mjd, x, y, z;
-};
-t_comparison comparisonRows(const QStringList& fileLines);
+// white space and a bar; cell 2 is the MJD and cell 4 holds X, Y and Z. Missing values read
+// as 0. One row: false when LINE is none.
+bool comparisonRow(const QString& line, double& mjd, double xyz[3]);
+// The rows of DEVICE (see readVarEqn for the rest): x the MJD, curves X, Y and Z.
+plotdata::t_columns readComparison(QIODevice& device, int maxPoints, const plotdata::t_drawable& axis,
+                                   const std::function<bool(qint64)>& progress = {});
 
 }  // namespace plotquantities

@@ -3,6 +3,7 @@
 #include "directplots.h"
 #include "dlgimpl.h"
 #include "platform.h"
+#include "plotenv.h"
 #include "base/fileutil.h"
 #include "base/message.h"
 #include "model/inpfile.h"
@@ -234,8 +235,13 @@ void tl_mainwin::slotMenu(int id) {
       const std::unique_ptr<t_inpfile> file(new t_inpfile(name, -1));
       t_keyword* key = file->findKeyword(QString::fromLatin1(keyword));
       if (!key) return;
-      key->evalValues();
-      const QString path = expandEnvVars(key->value());
+      // The file the input file names now, as the program reads it.
+      const QString path = fileNamedBy(key);
+      if (path.isEmpty()) {
+        showMessage(QStringLiteral("No file to plot: ") + expandEnvVars(file->fileName()) +
+                    QStringLiteral(" names none under the keyword ") + QString::fromLatin1(keyword));
+        return;
+      }
       if (id == 125) plotInvariants(path);
       else if (id == 127) plotVarEqn(path);
       else if (id == 130) plotResult(path);

@@ -97,6 +97,20 @@ constexpr PoleField kPoleValues[] = {
     {2, 7, 8, "X-POLE"},  {2, 15, 9, "Y-POLE"}, {2, 24, 10, "UT1-UTC"}, {2, 34, 8, "GPS-UTC"},
 };
 
+// A record of a known layout whose fields cannot be decoded: taking it as the end of
+// the data would drop every later record (and the epochs they cover) without a word, so
+// the run ends naming POLE, the file and the line.
+[[noreturn]] void refuseRecord(int unit, const std::string& line) {
+  FilePlace p = placeOnUnit(unit);
+  p.keyword = "POLE";
+  p.text = line;
+  p.withText = true;
+  closeUnit(unit);
+  fileFault(" *** SR RDPOLI: ERROR READING POLE FILE RECORD", p, {},
+            {"A RECORD GIVES ITS EPOCH, X, Y, UT1-UTC AND GPS-UTC AS NUMBERS IN ITS COLUMNS"});
+  EXITRC(2);
+}
+
 void refuseBlankValue(int unit, const std::string& line, int layout) {
   const int kind = layout == 4 ? 1 : layout;
   for (const PoleField& f : kPoleValues) {
@@ -392,14 +406,8 @@ void RDPOLI(int unit, PoleRecord& rec) {
     }
   }
   rec.remark = trimRight(rec.remark);
-  if (rc == 0) refuseBlankValue(unit, line, rec.layout);
-  if (rc > 0) {
-    const int layout = rec.layout;
-    rec = PoleRecord();
-    rec.layout = layout;
-    rec.end = 2;
-    m2::message({" *** SR RDPOLI: ERROR READING POLE FILE RECORD"});
-  }
+  if (rc > 0) refuseRecord(unit, line);
+  refuseBlankValue(unit, line, rec.layout);
 }
 
 // ---------------------------------------------------------------- interpolation and models

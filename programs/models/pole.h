@@ -25,7 +25,7 @@ struct PoleRecord {
   std::string remark;     // 3 characters, "" when blank
   double rms[5] = {};     // rms of the five values
   int layout = 0;         // 1 date record, 4 date record with offsets, 2 MJD record, 3 free format, 0 none
-  int end = 0;            // 0 record read, 1 end of data, 2 read error
+  int end = 0;            // 0 record read, 1 end of data
 };
 
 // RDPOLH: reads the header lines on UNIT.  TITLE: first 80 characters of line 1;
@@ -36,7 +36,8 @@ struct PoleRecord {
 void RDPOLH(int unit, std::string& title, int models[2], int& header, int& end);
 
 // RDPOLI: reads and decodes one data line on UNIT (end flag 1 at the end of the
-// file or at a blank line; 2 after an undecodable line, with a message).
+// file or at a blank line).  A record of a known layout that cannot be decoded, or
+// one with a blank value, ends the run naming POLE, the file and the line.
 void RDPOLI(int unit, PoleRecord& rec);
 
 // LITPOL: straight-line interpolation in a table of N epochs T[N] (ascending or

@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -749,12 +750,16 @@ TEST_F(ParentMenuTest, EditListOfCampaignsLeavesNoLockBehind) {
   ui.answers << t_userInterface::No;
   ASSERT_TRUE(win->checkSaved());
 
-  // A list without panels cannot be edited: no lock either.
+  // A list without panels cannot be edited, and the command says what the root lacks: no
+  // lock either.
   put(QStringLiteral("INP/MENU_CMP.INP"), plain);
   ui.clear();
   win->slotMenu(8);
   EXPECT_FALSE(win->inpFile);
-  EXPECT_EQ(ui.messages, QStringList(QStringLiteral("No panels found in ") + list));
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("\"Edit list of campaigns\" needs panels to edit in the menu file ") +
+                                        list + QStringLiteral(" (named by MENU_CMP_INP), which holds none")))
+      << ui.messages[0].toStdString();
   EXPECT_FALSE(QFile::exists(list + QStringLiteral("_lk")));
 
   // Another menu holds it: refused, naming the holder.
@@ -1178,4 +1183,70 @@ TEST_F(ParentMenuTest, LockWaitKeepsTheWindowAliveAndAFailedResetSaysWhoHoldsThe
   EXPECT_EQ(text(QStringLiteral("CPU/HOSTS.CPU")), before);
   EXPECT_EQ(tltest::readBytes(path(QStringLiteral("CPU/HOSTS.CPU_lk"))), holder.toLatin1());
   EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+namespace {
+class ParentMenuOnTheExampleRoot : public WidgetTest {};
+}  // namespace
+
+// On the example root, which sets up Taurelon's menu and not the parent package's, every
+// command of the parent menu bar either works (the date dialog, fonts, colours, the layout
+// reset, program output) or says once what the root lacks for it, naming the keywords or the
+// menu file without panels, and does nothing else: no file dialog (none with the filter "*."),
+// no second message, no file opened, and Rerun keeps the command it had.
+TEST_F(ParentMenuOnTheExampleRoot, EveryCommandWorksOrSaysOnceWhatTheRootLacks) {
+  t_mainwin win;
+  win.createMenus();
+  win.show();
+  QList<QAction*> commands;
+  for (QAction* a : win.menuBar()->findChildren<QAction*>())
+    if (a->data().isValid() && !a->menu() && a->data().toInt() < 119) commands << a;
+  ASSERT_GE(commands.size(), 100);
+  const QSet<int> working = {0, 1, 2, 3, 4, 5, 93, 95};
+  const QMap<int, QString> lacks = {
+      {9, "the keyword CAMPAIGN, which"},
+      {107, "panels to edit in the menu file " + path("INP/MENU_VAR.INP") + " (named by MENU_VAR_INP), which holds none"},
+      {97, "the keywords PTH_CPU and EXT_CPU, which"},
+      {12, "the keywords DIR_CRD and EXT_CRD, which"},
+      {94, "the keyword PTH_ERR, which"},
+      {23, "the keyword PGM23_INP, which"},
+  };
+  QStringList dialogs;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&dialogs] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible()) return;
+    QString d = QString::fromLatin1(m->metaObject()->className());
+    if (auto* f = qobject_cast<QFileDialog*>(m)) d += " " + f->nameFilters().join(';');
+    dialogs << d;
+    QMetaObject::invokeMethod(m, "reject");
+  });
+  poll.start(10);
+  for (QAction* a : commands) {
+    const int id = a->data().toInt();
+    const QString caption = a->text().remove('&').trimmed();
+    SCOPED_TRACE(QString("%1 %2").arg(id).arg(caption).toStdString());
+    ui.clear();
+    ui.answers << t_userInterface::No;
+    dialogs.clear();
+    win.menuId = 140;
+    a->trigger();
+    if (working.contains(id)) {
+      EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    } else {
+      ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join('|').toStdString();
+      EXPECT_TRUE(ui.messages[0].startsWith('"' + caption + "\" needs ")) << ui.messages[0].toStdString();
+      if (lacks.contains(id)) {
+        EXPECT_TRUE(ui.messages[0].contains(lacks[id])) << ui.messages[0].toStdString();
+      }
+      EXPECT_TRUE(ui.messages[0].endsWith("Help > Menu commands says what each command needs."));
+      EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join('|').toStdString();
+      EXPECT_FALSE(win.inpFile);
+      EXPECT_EQ(win.menuId, 140);
+    }
+    for (const QString& d : dialogs) EXPECT_FALSE(d.contains("*. ") || d.endsWith("*.")) << d.toStdString();
+    if (win.inpFile) win.slotCancel();
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &win && w->isVisible()) w->close();
 }

@@ -3,6 +3,7 @@
 //   tl_plot_gallery --list           names of the kinds, one a line
 //   tl_plot_gallery DIR KIND [PT]    writes the table into DIR and shows the window titled KIND
 //                                    (with the application font at PT points when given)
+#include "directplots.h"
 #include "graphwin.h"
 #include "plotquantities.h"
 #include "model/menuconf.h"
@@ -152,27 +153,26 @@ t_graphwin* invariants() {
   return fromFile(write("INVARP", rows), plotquantities::invariantsSpecs()[3]);
 }
 
-// NBODIX variational equations (F20.8,6(I2,4D12.4)): Ljapunov exponent of the semimajor axis,
-// negative over the first epochs (the vector shrinks first), which the plot leaves out and names.
-t_graphwin* varEqn() {
-  static QVector<double> t, l;
-  QStringList fileLines = {"first line"};
-  for (int i = 1; i <= 300; ++i) {
-    const double y = i * 5.0;
+// NBODIX variational equations (F20.8,6(I2,4D12.4)) over YEARS (negative: a backward run):
+// Ljapunov exponent of the semimajor axis, negative over the first epochs (the vector shrinks
+// first), which the plot leaves out and names.
+t_graphwin* varEqnOver(double years) {
+  QStringList fileLines;
+  for (int i = 0; i <= 300; ++i) {
+    const double y = i * years / 300;
     QString line = fmt("%20.8f", y);
     for (int e = 1; e <= 6; ++e)
-      line += dexp(fmt("%2d%12.4E%12.4E%12.4E%12.4E", e, 0.3, 0.4, 0.1, std::log(y / 40.0) * (1.0 + 0.1 * e)));
+      line += dexp(fmt("%2d%12.4E%12.4E%12.4E%12.4E", e, 0.3, 0.4, 0.1,
+                       i == 0 ? 0.0 : std::log(std::fabs(y) / 40.0) * (1.0 + 0.1 * e)));
     fileLines << line;
   }
-  write("VAREQN", fileLines);
-  const QStringList lines = plotquantities::varEqnLines(fileLines);
-  plotquantities::varEqnCurve(lines, 0, t, l);
-  const double* y[] = {l.constData()};
-  auto* w = new t_graphwin(nullptr, t.size(), 1, t.constData(), y, "VAREQN" + plotquantities::varEqnElementName(1), {},
-                           "Years", "Ljapunov Exponent ln(z(t))/t\n(per year)", {}, QString(), styleLines);
-  w->logScale = true;
-  return w;
+  QFile in(write(years < 0 ? "VAREQN_BACK" : "VAREQN", fileLines));
+  in.open(QIODevice::ReadOnly);
+  plotquantities::t_varEqn v = plotquantities::readVarEqn(in, 10000, t_graphwin::drawable(true));
+  return varEqnWindow(nullptr, in.fileName(), v, 0);
 }
+t_graphwin* varEqn() { return varEqnOver(1500); }
+t_graphwin* varEqnBackward() { return varEqnOver(-1500); }
 
 // DIFFEQ result (F20.10,2D24.10): value on the left, error on the right axis.
 t_graphwin* diffeqResult() {
@@ -186,16 +186,70 @@ t_graphwin* diffeqResult() {
 
 // DIFTRK comparison rows.
 t_graphwin* diftrk() {
-  static plotquantities::t_comparison c;
   QStringList lines = {" ORBIT COMPARISON", "|   #  |   MJD       |  dt  |   dX       dY       dZ   |"};
   for (int i = 1; i <= 48; ++i)
     lines << fmt("| %4d | %11.5f | %4.1f | %8.3f %8.3f %8.3f |", i, 55000.0 + i / 24.0, 0.0, 0.05 * std::sin(i / 4.0),
                  0.08 * std::cos(i / 5.0), 0.02 * std::sin(i / 2.0));
-  write("DIFTRK.OUT", lines);
-  c = plotquantities::comparisonRows(lines);
-  const double* y[] = {c.x.constData(), c.y.constData(), c.z.constData()};
-  return new t_graphwin(nullptr, c.mjd.size(), 3, c.mjd.constData(), y, "DIFTRK.OUT", {"X", "Y", "Z"}, "MJD",
-                        "meters", {}, QString(), styleSymbols);
+  QFile in(write("DIFTRK.OUT", lines));
+  in.open(QIODevice::ReadOnly);
+  return comparisonWindow(nullptr, in.fileName(), plotquantities::readComparison(in, 10000, t_graphwin::drawable(false)));
+}
+
+// DIFFEQ with POINTS_TABULAR 1: one record, drawn as a point on each axis.
+t_graphwin* oneRecord() {
+  return fromFile(write("ONE.RES", {fmt("%20.10f", 0.5) + dexp(fmt("%24.10E%24.10E", 0.4794255386, 1.1e-16))}),
+                  plotquantities::diffeqResultSpec());
+}
+
+// NBODIX element file of a body with NREV_ -1: no records, its one line quoted.
+t_graphwin* noRecords() {
+  return fromFile(write("VENUS.ELE", {" NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)"}), plotquantities::nbodixSpec(0));
+}
+
+// A residual file left empty by a failed run.
+t_graphwin* emptyFile() {
+  return fromFile(write("EMPTY.RES", {}),
+                  plotquantities::lowdynResidualSpec(plotquantities::lowdynPositions));
+}
+
+// Values that are no number, or beyond the axis, among ordinary ones.
+t_graphwin* notANumber() {
+  QStringList rows;
+  for (int i = 0; i < 60; ++i) {
+    const double t = i * 0.5;
+    QString value = fmt("%24.10E", std::sin(t / 3));
+    if (i == 10 || i == 11) value = "                     NaN";
+    if (i == 20) value = "                Infinity";
+    if (i == 30) value = "  1.7000000000E+308";
+    if (i == 40) value = " -1.7000000000E+308";
+    rows << fmt("%20.10f", t) + dexp(value) + dexp(fmt("%24.10E", 1e-11 * t));
+  }
+  return fromFile(write("DIFFEQ.RES", rows), plotquantities::diffeqResultSpec());
+}
+
+// Two million noisy residual rows under the default PLOT_MAXPOINTS, with one spike.
+t_graphwin* thinned() {
+  const QString path = dir + QStringLiteral("/BIG.RES");
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    unsigned state = 1;
+    QByteArray block;
+    for (int i = 0; i < 2000000; ++i) {
+      state = state * 1103515245u + 12345u;
+      const double noise = ((state >> 8) % 20001) / 10000.0 - 1.0;
+      const double t = i * 0.01;
+      block += fmt("%20.7f%9.4f%16.4f%16.4f%16.4f     %16.4f%16.4f%16.4f\n", t, 0.0, 0.0, 0.0, 0.0,
+                   0.3 * std::sin(t / 500) + 0.05 * noise + (i == 1234567 ? 2.0 : 0.0), 0.1 * noise, -0.2 + 0.02 * noise)
+                   .toLatin1();
+      if (block.size() > (1 << 20)) {
+        f.write(block);
+        block.clear();
+      }
+    }
+    f.write(block);
+  }
+  f.close();
+  return fromFile(path, plotquantities::lowdynResidualSpec(plotquantities::lowdynPositions));
 }
 
 const std::map<QString, std::function<t_graphwin*()>>& kinds() {
@@ -207,7 +261,10 @@ const std::map<QString, std::function<t_graphwin*()>>& kinds() {
       {"stepra-hill", stepraHill},           {"stepra-rsw", stepraRsw},
       {"spinax-omega", spinaxOmega},         {"nbodix-invariants", invariants},
       {"nbodix-vareqn", varEqn},             {"diffeq-result", diffeqResult},
-      {"diftrk-comparison", diftrk}};
+      {"diftrk-comparison", diftrk},         {"nbodix-vareqn-backward", varEqnBackward},
+      {"one-record", oneRecord},             {"no-records", noRecords},
+      {"empty-file", emptyFile},             {"not-a-number", notANumber},
+      {"thinned-2m", thinned}};
   return k;
 }
 
@@ -234,7 +291,9 @@ int main(int argc, char** argv) {
   menuConf().setConsoleMode(true);  // a message goes to the terminal, not into a box
   t_graphwin* w = kinds().at(args[2])();
   if (!w->buildPlot()) return 1;
-  w->setWindowTitle(args[2]);
+  // The kind first, by which the screenshot script finds the window, then the window's own
+  // caption (the file with its folder).
+  w->setWindowTitle(args[2] + " | " + w->windowTitle());
   w->setModal(false);
   w->show();
   return app.exec();

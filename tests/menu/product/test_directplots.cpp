@@ -102,23 +102,50 @@ TEST_F(DirectPlots, MissingFilesAreReported) {
 }
 
 TEST_F(DirectPlots, VarEqnSixWindowsWithLogAxes) {
-  putLines("OUT/VAREQN", {varEqnLine(0.0, 0.0), varEqnLine(1.0, 1.0), varEqnLine(2.0, 2.0), varEqnLine(-1.0, 1.0)});
+  putLines("OUT/VAREQN", {varEqnLine(0.0, 0.0), varEqnLine(1.0, 1.0), varEqnLine(2.0, 2.0), varEqnLine(4.0, -200.0)});
   t_windowWatch watch;
+  QStringList captions, notes;
+  watch.inspect = [&](t_graphwin* g) {
+    captions << g->windowTitle();
+    notes << g->notes().join('|');
+  };
   plotVarEqnFile(nullptr, path("OUT/VAREQN"));
   ASSERT_EQ(watch.shown.size(), 6);
   EXPECT_EQ(watch.shown[0].title, "VAREQN: Semimajor Axis");
   EXPECT_EQ(watch.shown[1].title, "VAREQN: Eccentricity");
   EXPECT_EQ(watch.shown[5].title, "VAREQN: Argument of Latitude");
+  // The window names the file with its folder.
+  EXPECT_EQ(captions[1], "VAREQN: Eccentricity - " + path("OUT/VAREQN"));
   for (const t_shown& s : watch.shown) {
     EXPECT_TRUE(s.logScale);
     EXPECT_EQ(s.xTitle, "Years");
     EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/t\n(per year)");
-    EXPECT_EQ(s.points, 3);  // the first line is skipped
+    EXPECT_EQ(s.points, 2);  // the first line is skipped, the last exponent is negative
   }
-  // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative time is not drawn.
+  // Group 2 (eccentricity): sums 0.2 at t = 1 and 0.4 at t = 2; the negative exponent at t = 4
+  // has no place on the logarithmic axis, and the note says so.
+  EXPECT_EQ(notes[1], "Not drawn (0 or negative, no place on a logarithmic axis): 1 of 3 points, Years at 4");
   ASSERT_EQ(watch.shown[1].curves[0].size(), 2);
   EXPECT_NEAR(watch.shown[1].curves[0][0].y(), 0.5 * std::log(25.0) + 0.2, 1e-12);
   EXPECT_NEAR(watch.shown[1].curves[0][1].y(), (0.5 * std::log(25.0) + 0.4) / 2.0, 1e-12);
+}
+
+// A backward run (NBODIX with a negative INT_LENGTH) writes negative times: its exponents
+// (ln|w| + s)/|t| are drawn against |t| on the same logarithmic axes, the axes say so, and
+// nothing is left out that a forward run of the same growth would draw.
+TEST_F(DirectPlots, VarEqnOfABackwardRunIsDrawn) {
+  putLines("OUT/VAREQN", {varEqnLine(0.0, 0.0), varEqnLine(-1.0, 1.0), varEqnLine(-2.0, 2.0), varEqnLine(-4.0, 4.0)});
+  t_windowWatch watch;
+  plotVarEqnFile(nullptr, path("OUT/VAREQN"));
+  ASSERT_EQ(watch.shown.size(), 6);
+  for (const t_shown& s : watch.shown) {
+    EXPECT_EQ(s.xTitle, "Years before the start (backward run)");
+    EXPECT_EQ(s.yTitle, "Ljapunov Exponent ln(z(t))/|t|\n(per year)");
+    ASSERT_EQ(s.curves[0].size(), 3);
+  }
+  EXPECT_EQ(watch.shown[1].curves[0][1].x(), 2.0);
+  EXPECT_NEAR(watch.shown[1].curves[0][1].y(), (0.5 * std::log(25.0) + 0.4) / 2.0, 1e-12);
+  EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(DirectPlots, VarEqnWrongElementStopsAfterEarlierGroups) {
@@ -128,12 +155,24 @@ TEST_F(DirectPlots, VarEqnWrongElementStopsAfterEarlierGroups) {
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_EQ(watch.shown[0].title, "VAREQN: Eccentricity");
   EXPECT_EQ(ui.messages, QStringList{"Wrong Element"});
+}
 
-  // One line only: nothing and no message.
-  ui.clear();
+// A variational-equation file without a record after its first line is shown in one window
+// that says so: the line NBODIX writes when no element is varied is quoted.
+TEST_F(DirectPlots, VarEqnWithoutRecordsSaysSo) {
   putLines("OUT/ONE", {varEqnLine(0.0, 0.0)});
+  putLines("OUT/NONE", {" NO VARIATIONAL EQUATIONS IN THIS RUN (INC_VAR 1, VAR_A TO VAR_U ALL 0)"});
+  t_windowWatch watch;
+  QStringList notes;
+  watch.inspect = [&notes](t_graphwin* g) { notes << g->notes().join('|'); };
   plotVarEqnFile(nullptr, path("OUT/ONE"));
-  EXPECT_EQ(watch.shown.size(), 1);
+  plotVarEqnFile(nullptr, path("OUT/NONE"));
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[0].title, "ONE");
+  EXPECT_EQ(watch.shown[0].points, 0);
+  EXPECT_EQ(notes, (QStringList{"No records after the file's first line, which is not plotted",
+                                "No records: the file holds no line of numbers, only|\"NO VARIATIONAL EQUATIONS IN "
+                                "THIS RUN (INC_VAR 1, VAR_A TO VAR_U ALL 0)\""}));
   EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -183,20 +222,31 @@ TEST_F(DirectPlots, PlotMaxPointsReadOncePerRun) {
   putLines("OUT/LINE", lines);
   plotdata::t_columns c;
   ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
-  // dx = dy = 999/99: every 11th point.
-  EXPECT_EQ(c.count(), 91);
+  const int hundred = c.count();
+  EXPECT_LE(hundred, 100);
+  EXPECT_GE(hundred, 25);
   // A change of the menu files takes effect only after a restart.
   ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {"10"})), 0);
   ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
-  EXPECT_EQ(c.count(), 91);
+  EXPECT_EQ(c.count(), hundred);
   t_plotMaxPoints::reset();
   ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
-  EXPECT_LT(c.count(), 91);
-  // Below 2: no thinning at all; a missing keyword gives no message.
-  ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {"1"})), 0);
-  t_plotMaxPoints::reset();
-  ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
-  EXPECT_EQ(c.count(), 1000);
+  EXPECT_LE(c.count(), 10);
+  EXPECT_TRUE(ui.messages.isEmpty());
+  // A value outside its range is said once, and the default taken; a missing keyword gives
+  // no message.
+  for (const char* bad : {"1", "-5", "lots"}) {
+    ui.clear();
+    ASSERT_EQ(readMenu(block("PLOT_MAXPOINTS", {bad})), 0);
+    t_plotMaxPoints::reset();
+    ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+    ASSERT_EQ(t_graphwin::readData(path("OUT/LINE"), 1, {2}, 1, 0, 0, true, c), 0);
+    EXPECT_EQ(c.count(), 1000);
+    EXPECT_EQ(ui.messages, QStringList{QString("PLOT_MAXPOINTS \"%1\" is no whole number from 2 to 268435452: "
+                                               "plots draw at most 10000 points")
+                                           .arg(bad)});
+  }
+  ui.clear();
   ASSERT_EQ(readMenu(QString()), 0);
   t_plotMaxPoints::reset();
   EXPECT_EQ(t_plotMaxPoints::value(), 10000);

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,18 +83,33 @@ TEST_F(PlotDialogs, LowdynRestoresPlotsAndRemembersResiduals) {
   EXPECT_EQ(s.curves[2][1], QPointF(10.0, 0.6));
   EXPECT_TRUE(ui.messages.isEmpty());
 
-  // Another file in another directory: only its name is remembered, and the file is saved.
+  // Another file in another directory: it is remembered with its folder, and the menu file
+  // is saved; the dialog offers that file next time, not a file of its name in the start
+  // directory (OUT/OTHER.RES exists too, and is another).
+  putLines("OUT/OTHER.RES", {kPositionRow1});
   dlg.resLineEdit->setText(path("ORB/OTHER.RES"));
   dlg.plotButton->click();
   ASSERT_EQ(watch.shown.size(), 2);
   EXPECT_EQ(watch.shown[1].title, "OTHER.RES");
-  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "OTHER.RES");
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "${TL}/ORB/OTHER.RES");
   EXPECT_TRUE(ui.messages.isEmpty());
   EXPECT_FALSE(menuConf().silentMode());
+  EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), path("ORB/OTHER.RES"));
 
-  // Next time the dialog shows the name in the start directory.
-  t_dlgLowdynImpl again;
-  EXPECT_EQ(again.resLineEdit->text(), path("OUT/OTHER.RES"));
+  // A file outside the root, with its whole path (as /tmp/x/one.RES).
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath("one.RES");
+  QFile::copy(path("ORB/OTHER.RES"), outside);
+  dlg.resLineEdit->setText(outside);
+  dlg.plotButton->click();
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), outside);
+  EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), outside);
+
+  // A file of the start directory is remembered by its name, as the menu files always held it.
+  dlg.resLineEdit->setText(path("OUT/OTHER.RES"));
+  dlg.plotButton->click();
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "OTHER.RES");
+  EXPECT_EQ(t_dlgLowdynImpl().resLineEdit->text(), path("OUT/OTHER.RES"));
 }
 
 TEST_F(PlotDialogs, LowdynAnglesAndElements) {
@@ -137,10 +154,6 @@ TEST_F(PlotDialogs, LowdynWrongFiles) {
   dlg.plotButton->click();
   EXPECT_EQ(ui.messages, QStringList{"Wrong format of file " + path("OUT/FIVE.RES")});
   ui.clear();
-  dlg.resLineEdit->setText(path("OUT/EMPTY.RES"));
-  dlg.plotButton->click();
-  EXPECT_EQ(ui.messages, QStringList{"Wrong format of file " + path("OUT/EMPTY.RES")});
-  ui.clear();
   dlg.resLineEdit->setText(path("OUT/NONE.RES"));
   dlg.plotButton->click();
   EXPECT_EQ(ui.messages, QStringList{"Cannot open file " + path("OUT/NONE.RES")});
@@ -177,6 +190,30 @@ TEST_F(PlotDialogs, LowdynWrongFiles) {
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_EQ(watch.shown[0].points, 0);
   EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_ELE"), "HEADER.ELE");
+}
+
+// A residual file without records is plotted, and the window says why it is empty: an empty
+// file (left by a run that failed) is named empty, the file of a run without residuals quotes
+// its line; neither is a "Wrong format of file ".
+TEST_F(PlotDialogs, LowdynFilesWithoutRecordsSaySo) {
+  ASSERT_EQ(readMenu(lowdynMenu("")), 0);
+  putLines("OUT/EMPTY.RES", {});
+  QFile::resize(path("OUT/EMPTY.RES"), 0);
+  putLines("OUT/NONE.RES", {" NO RESIDUALS IN THIS RUN"});
+  t_dlgLowdynImpl dlg;
+  QStringList notes;
+  t_windowWatch watch;
+  watch.inspect = [&notes](t_graphwin* g) { notes << g->notes().join('|'); };
+  for (const char* file : {"OUT/EMPTY.RES", "OUT/NONE.RES"}) {
+    dlg.resLineEdit->setText(path(file));
+    dlg.plotButton->click();
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+  ASSERT_EQ(watch.shown.size(), 2);
+  EXPECT_EQ(watch.shown[0].points, 0);
+  EXPECT_EQ(notes, (QStringList{"Empty file: it holds not a single byte, so there is nothing to draw",
+                                "No records: the file holds no line of numbers, only|\"NO RESIDUALS IN THIS RUN\""}));
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "LOWDYN_OLDPLOTFILE_RES"), "NONE.RES");
 }
 
 // The file rows of every dialog start with the last file that could be plotted, never with one
@@ -507,6 +544,50 @@ TEST_F(PlotDialogs, FileRowsStartWithTheFilesOfTheLastRun) {
     EXPECT_EQ(shown(), path("OUT/RUN." + ext));  // an earlier run's file before a missing name
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
   }
+}
+
+// The start file follows the program's input file as the program reads it: a result keyword
+// whose value line names another folder (a run from a shell, an input file written by hand)
+// starts the dialog in that folder, not with a file of the same name in the output folder.
+TEST_F(PlotDialogs, StartFilesFollowTheFolderTheInputFileNames) {
+  ASSERT_EQ(readMenu(block("PTH_NBODIX_ORB", {"${TL}/OUT/"}) + allRemembered()), 0);
+  put("INP/NBODIX.INP", block("VENUS", {path("ELSEWHERE/VENUS.ELE")}) +
+                            "  ## widget = lineedit; path = DIR_OUT; ext = EXT_ELE\n  # VENUS\n");
+  setModified("INP/NBODIX.INP", -3600);
+  putLines("OUT/VENUS.ELE", {"1 2 3 4 5 6 7"});
+  putLines("ELSEWHERE/VENUS.ELE", {"1 2 3 4 5 6 7"});
+  t_dlgNbodixImpl dlg;
+  EXPECT_EQ(dlg.lineEdit->text(), path("ELSEWHERE/VENUS.ELE"));
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+}
+
+// Reading that takes longer than a second shows a progress window; its Cancel stops reading,
+// shows no plot, and neither remembers nor forgets the file (a link to a device that never
+// ends, such as /dev/zero, is read until the user stops it).
+TEST_F(PlotDialogs, ALongReadShowsItsProgressAndCanBeStopped) {
+  if (!QFileInfo::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  ASSERT_EQ(readMenu(block("PTH_NBODIX_ORB", {"${TL}/OUT/"}) + allRemembered()), 0);
+  ASSERT_TRUE(menuConf().setValue(QStringLiteral("NBODIX_OLDPLOTFILE"), QStringLiteral("JUPITR.ELE")));
+  QDir().mkpath(path("OUT"));
+  ASSERT_TRUE(QFile::link("/dev/zero", path("OUT/ZERO.ELE")));
+  t_dlgNbodixImpl dlg;
+  dlg.lineEdit->setText(path("OUT/ZERO.ELE"));
+  t_windowWatch watch;
+  QString label;
+  QElapsedTimer clock;
+  qint64 shownAfter = -1;
+  tltest::whenShown<QProgressDialog>([&](QProgressDialog* p) {
+    shownAfter = clock.elapsed();
+    label = p->labelText();
+    p->cancel();
+  });
+  clock.start();
+  dlg.plotButton->click();
+  EXPECT_GE(shownAfter, 900);
+  EXPECT_EQ(label, "Reading " + path("OUT/ZERO.ELE"));
+  EXPECT_TRUE(watch.shown.isEmpty());
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+  EXPECT_EQ(valueOnDisk("INP/TL_MENU.INP", "NBODIX_OLDPLOTFILE"), "JUPITR.ELE");
 }
 
 // With a job identifier the dialogs start with the files of that job's last run, as its input

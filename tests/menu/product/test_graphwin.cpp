@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <qwt_legend.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -27,6 +30,9 @@
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join("\", \"").toStdString() << '}'; }
 
 namespace {
 
@@ -357,9 +363,9 @@ TEST_F(GraphWin, ArraysAndLogarithmicAxes) {
   // The plot says what it leaves out: how many points, over which x range.
   EXPECT_EQ(w.plot()->footer().text(),
             "Not drawn (0 or negative, no place on a logarithmic axis): 3 of 5 points, Years from -5 to 1");
-  EXPECT_EQ(t_graphwin::leftOutNote(1, 730, "Years", 0.0274, 0.0274),
+  EXPECT_EQ(plotdata::notPositiveNote(1, 730, "Years", 0.0274, 0.0274),
             "Not drawn (0 or negative, no place on a logarithmic axis): 1 of 730 points, Years at 0.0274");
-  EXPECT_TRUE(t_graphwin::leftOutNote(0, 730, "Years", 0, 0).isEmpty());
+  EXPECT_TRUE(plotdata::notPositiveNote(0, 730, "Years", 0, 0).isEmpty());
   const double up[] = {1.0, 2.0, 3.0, 4.0, 5.0};
   const double* ups[] = {up};
   t_graphwin all(nullptr, 5, 1, up, ups, "t", {}, "Years", "", {}, {}, 1);
@@ -417,7 +423,10 @@ TEST_F(GraphWin, ThinningWithoutSetting) {
   for (int i = 0; i < 25000; ++i) lines.append(QString("%1 %1").arg(i));
   const QString f = writeFile("big.res", lines);
   t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "big", {}, "", "", 0, 0, true, {}, {}, 1);
-  EXPECT_EQ(w.pointCount(), 8334);
+  EXPECT_LE(w.pointCount(), 10000);
+  EXPECT_GT(w.columns().stretch, 0);
+  EXPECT_EQ(w.xValues().first(), 0);
+  EXPECT_EQ(w.xValues().last(), 24999);
   EXPECT_EQ(t_plotMaxPoints::value(), 10000);
 }
 
@@ -466,4 +475,154 @@ TEST_F(GraphWin, ExecRunsUntilNextQuit) {
   EXPECT_TRUE(wasVisible);
   EXPECT_TRUE(printDialogSeen);
   EXPECT_FALSE(w.isVisible());
+}
+
+// One record is a point: a curve of one sample has no line to draw, so it gets the symbol of a
+// point plot (DIFFEQ with POINTS_TABULAR 1, its value on the left axis and its error on the
+// right one).
+TEST_F(GraphWin, OneRecordIsDrawnAsAPoint) {
+  const QString f = writeFile("one.res", {"        0.5000000000        0.4794255386D+00        0.1110223025D-15"});
+  t_graphwin w(nullptr, f, 1, {2, 3}, 1.0, 2, "one", {"value", "error"}, "x", "y", 0, 0, true, {0, 1}, "Error", 1);
+  showBuilt(w);
+  ASSERT_EQ(w.curves().size(), 2);
+  for (QwtPlotCurve* c : w.curves()) {
+    ASSERT_EQ(c->dataSize(), 1u);
+    ASSERT_NE(c->symbol(), nullptr);
+    EXPECT_EQ(c->symbol()->style(), QwtSymbol::Diamond);
+  }
+  EXPECT_EQ(w.curves()[1]->sample(0), QPointF(0.5, 0.1110223025e-15));
+  EXPECT_TRUE(w.notes().isEmpty());
+  // Two records draw a line, without symbols.
+  const QString two = writeFile("two.res", {"1 2", "2 3"});
+  t_graphwin l(nullptr, two, 1, {2}, 1.0, 1, "two", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  ASSERT_TRUE(l.buildPlot());
+  EXPECT_EQ(l.curves()[0]->symbol(), nullptr);
+}
+
+// A file without records is shown with a note that says so: the empty file (no byte at all)
+// is named empty, the element file of a body with NREV_ -1 quotes its one line, and the window
+// names the file with its folder.
+TEST_F(GraphWin, FilesWithoutRecordsSaySo) {
+  const QString empty = dir.filePath("EMPTY.RES");
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString none = writeFile("VENUS.ELE", {" NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)"});
+  const struct {
+    QString file;
+    QStringList notes;
+  } cases[] = {
+      {empty, {"Empty file: it holds not a single byte, so there is nothing to draw"}},
+      {none,
+       {"No records: the file holds no line of numbers, only", "\"NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)\""}},
+  };
+  for (const auto& c : cases) {
+    t_graphwin w(nullptr, c.file, 1, {2}, 1.0, 1, "t", {}, "Years", "Semimajor Axis", 0, 0, true, {}, {}, 1);
+    EXPECT_TRUE(w.hasData());
+    EXPECT_EQ(w.windowTitle(), "t - " + c.file);
+    showBuilt(w);
+    EXPECT_EQ(w.pointCount(), 0);
+    EXPECT_EQ(w.notes(), c.notes);
+    EXPECT_EQ(w.plot()->footer().text(), c.notes.join('\n'));
+  }
+}
+
+// Values that are no number (NaN, Infinity, asterisks) or beyond what the axis can draw
+// (+-1.7e308) are left out and counted in the note; the rest of the curve is drawn on a finite
+// axis, and a curve holding them is drawn where it has values.
+TEST_F(GraphWin, ValuesTheAxisCannotDrawAreLeftOutAndCounted) {
+  QStringList rows;
+  for (int i = 0; i < 20; ++i) {
+    QString v = QString::number(std::sin(i * 0.3), 'e', 10);
+    if (i == 3) v = "NaN";
+    if (i == 5) v = "Infinity";
+    if (i == 7) v = "************";
+    if (i == 9) v = "0.17D+309";
+    if (i == 11) v = "1.7E+308";
+    if (i == 13) v = "-1.7D+308";
+    rows << QString("%1 %2 %3").arg(i).arg(v).arg(i % 4 == 0 ? "1.7e308" : "2.5");
+  }
+  const QString f = writeFile("nan.res", rows);
+  t_graphwin w(nullptr, f, 1, {2, 3}, 1.0, 2, "nan", {"a", "b"}, "x", "y", 0, 0, false, {}, {}, 1);
+  showBuilt(w);
+  EXPECT_EQ(w.curves()[0]->dataSize(), 14u);
+  EXPECT_EQ(w.curves()[1]->dataSize(), 15u);
+  EXPECT_EQ(w.notes(),
+            (QStringList{"Not drawn: 3 values that are not a number (NaN, infinite, or asterisks for a value too wide for "
+                         "its field)",
+                         "Not drawn: 8 values beyond \u00b14.49423e+307, more than an axis can draw"}));
+  const QwtScaleDiv& y = w.plot()->axisScaleDiv(QwtPlot::yLeft);
+  EXPECT_TRUE(std::isfinite(y.lowerBound()) && std::isfinite(y.upperBound()));
+  EXPECT_LE(y.lowerBound(), -0.99);
+  EXPECT_GE(y.upperBound(), 2.5);
+  EXPECT_LE(y.upperBound(), 10.0);
+}
+
+// Two million noisy rows under PLOT_MAXPOINTS: the window draws at most that many points and
+// holds at most twice that many rows while reading, yet keeps the largest and smallest value
+// of the whole file (a single spike among them), the first and the last row. Its time is
+// measured in bench/menu, not here.
+TEST_F(GraphWin, TwoMillionNoisyRowsUnderPlotMaxPoints) {
+  const int n = 2000000, spike = 1234567;
+  const QString f = dir.filePath("big.res");
+  {
+    QFile out(f);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    QByteArray block;
+    unsigned state = 7;
+    for (int i = 0; i < n; ++i) {
+      state = state * 1103515245u + 12345u;
+      const int noise = static_cast<int>((state >> 8) % 20001) - 10000;
+      block += QByteArray::number(i) + ' ' + (i == spike ? QByteArray("3.5") : QByteArray::number(noise * 1e-4, 'f', 4)) +
+               '\n';
+      if (block.size() > (1 << 20)) {
+        ASSERT_EQ(out.write(block), block.size());
+        block.clear();
+      }
+    }
+    ASSERT_EQ(out.write(block), block.size());
+  }
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "big", {}, "", "", 0, 0, true, {}, {}, 1);
+  const int maxPoints = t_plotMaxPoints::value();
+  EXPECT_EQ(w.columns().rows, n);
+  EXPECT_LE(w.pointCount(), maxPoints);
+  EXPECT_GE(w.pointCount(), maxPoints / 4);
+  EXPECT_LE(w.columns().peakRows, 2 * maxPoints);
+  EXPECT_EQ(w.xValues().first(), 0);
+  EXPECT_EQ(w.xValues().last(), n - 1);
+  EXPECT_EQ(*std::max_element(w.yValues()[0].begin(), w.yValues()[0].end()), 3.5);
+  EXPECT_TRUE(w.xValues().contains(spike));
+  EXPECT_EQ(*std::min_element(w.yValues()[0].begin(), w.yValues()[0].end()), -1.0);
+  ASSERT_TRUE(w.buildPlot());
+  EXPECT_EQ(static_cast<int>(w.curves()[0]->dataSize()), w.pointCount());
+  ASSERT_EQ(w.notes().size(), 1);
+  EXPECT_TRUE(w.notes()[0].startsWith(QString("Thinned (PLOT_MAXPOINTS 10000): %1 of 2000000 rows drawn").arg(w.pointCount())))
+      << w.notes()[0].toStdString();
+}
+
+// Where a value is left out the line stops and starts again after it (as a plotting program
+// leaves a gap for a missing value) instead of joining its neighbours over it; a value alone
+// between two gaps is still drawn.
+TEST_F(GraphWin, ALeftOutValueLeavesAGapInTheLine) {
+  const QString f = writeFile("gap.res", {"0 0.5", "1 0.5", "2 0.5", "3 NaN", "4 0.5", "5 0.5", "6 NaN", "7 0.5",
+                                          "8 NaN", "9 0.5", "10 0.5"});
+  t_graphwin w(nullptr, f, 1, {2}, 1.0, 1, "gap", {}, "x", "y", 0, 0, true, {}, {}, 1);
+  showBuilt(w);
+  const QImage canvas = w.plot()->canvas()->grab().toImage();
+  const QwtScaleMap xm = w.plot()->canvasMap(QwtPlot::xBottom), ym = w.plot()->canvasMap(QwtPlot::yLeft);
+  const int row = qRound(ym.transform(0.5));
+  auto red = [&](double x) {
+    const int column = qRound(xm.transform(x));
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QColor c = canvas.pixelColor(column, row + dy);
+      if (c.red() > 200 && c.green() < 100 && c.blue() < 100) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(red(1.5));   // joined
+  EXPECT_FALSE(red(3.0));  // the gap over the NaN
+  EXPECT_TRUE(red(4.5));
+  EXPECT_FALSE(red(6.5));
+  EXPECT_TRUE(red(7.0));  // the value alone between two gaps
+  EXPECT_FALSE(red(7.5));
+  EXPECT_TRUE(red(9.5));
+  EXPECT_EQ(w.curves()[0]->dataSize(), 8u);
 }

@@ -393,8 +393,8 @@ TEST_F(MainWin, DirectPlotsFollowTheJob) {
   // Each file of the job one line longer than the file of the same kind without the job.
   const QStringList invariants = {"# YEARS ...", "   0.0  1.0  2.0  3.0  -4.0  5.0  6.0",
                                   "   1.0  1.0  2.0  3.0  -4.0  5.0  6.0", "   2.0  1.0  2.0  3.0  -4.0  5.0  6.0"};
-  const QStringList variations = {"# VARIATIONAL EQUATIONS", "  0.5  1  0.1  0.2  0.3  0.5",
-                                  "  1.0  1  0.1  0.2  0.3  0.6", "  1.5  1  0.1  0.2  0.3  0.7"};
+  const QStringList variations = {"# VARIATIONAL EQUATIONS", "  0.5  1  0.1  0.2  0.3  1.5",
+                                  "  1.0  1  0.1  0.2  0.3  1.6", "  1.5  1  0.1  0.2  0.3  1.7"};
   const QStringList results = {"   0.5   0.4794255386D+00   0.1110223025D-15", "   1.0   0.8414709848D+00   0.2D-15",
                                "   1.5   0.9974949866D+00   0.3D-15"};
   putLines("OUT/NBODIX.INV", invariants.mid(0, 3));
@@ -434,6 +434,72 @@ TEST_F(MainWin, DirectPlotsFollowTheJob) {
   ASSERT_EQ(watch.shown.size(), 1);
   EXPECT_EQ(watch.shown[0].title, "DIFFEQ.RES");
   EXPECT_EQ(watch.shown[0].points, 2);
+}
+
+// Display Results reads the file that the input file names at the moment of the request, as
+// the program reads it (its value line, folder and all): after a 40-year run into OUT, INVARP
+// was set to another folder and a 10-year run wrote there; the plots show the 10-year run and
+// name its file with the folder in the window's caption. The next request follows the next
+// change.
+TEST_F(MainWin, DirectPlotsReadTheFileTheInputFileNamesNow) {
+  ASSERT_EQ(readMenu(menu()), 0);
+  auto rows = [](int years) {
+    QStringList out;
+    for (int i = 1; i <= years; ++i)
+      out << QString::asprintf("%18.8f  0.1D+01  0.2D+01  0.3D+01  0.4D+01  0.5D+01  0.6D+01", double(i));
+    return out;
+  };
+  auto variations = [](int years) {
+    QStringList out = {"          0.00000000 1  0.1000D+01  0.0000D+00  0.0000D+00  0.0000D+00"};
+    for (int i = 1; i <= years; ++i) out << QString::asprintf("%20.8f 1  0.3000D+01  0.4000D+01  0.0000D+00  0.1000D+01", double(i));
+    return out;
+  };
+  putLines("OUT/NBODIX.INV", rows(40));
+  putLines("OUT/NBODIX.VAR", variations(40));
+  putLines("TEN/NBODIX.INV", rows(10));
+  putLines("TEN/NBODIX.VAR", variations(10));
+  putLines("OUT/DIFFEQ.RES", {"0.5 1 2", "1.0 1 2"});
+  putLines("TEN/DIFFEQ.RES", {"0.5 1 2"});
+  // The input files as the program reads them: the value line names the other folder, the
+  // field's line the name.
+  auto named = [](const QString& key, const QString& value, const QString& shown) {
+    return block(key, {value}) + "  ## widget = lineedit; path = DIR_OUT\n  # " + shown + "\n";
+  };
+  auto nbodix = [&](const QString& folder) {
+    put("INP/NBODIX.INP", inputFile(named("INVARP", folder + "/NBODIX.INV", "NBODIX.INV") +
+                                    named("VAREQN", folder + "/NBODIX.VAR", "NBODIX.VAR")));
+    put("INP/DIFFEQ.INP", inputFile(named("RESULT", folder + "/DIFFEQ.RES", "DIFFEQ.RES")));
+  };
+  nbodix(path("TEN"));
+  tl_mainwin w;
+  ui.clear();
+  t_windowWatch watch;
+  QStringList captions;
+  watch.inspect = [&captions](t_graphwin* g) { captions << g->windowTitle(); };
+  const struct {
+    int id;
+    const char* file;
+    int windows, ten, forty;
+  } cases[] = {{125, "NBODIX.INV", 5, 10, 40}, {127, "NBODIX.VAR", 1, 10, 40}, {130, "DIFFEQ.RES", 1, 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    watch.shown.clear();
+    captions.clear();
+    nbodix(path("TEN"));
+    w.menuAction(c.id)->trigger();
+    ASSERT_EQ(watch.shown.size(), c.windows) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(watch.shown[0].points, c.ten);
+    EXPECT_TRUE(captions[0].endsWith(" - " + path("TEN/") + c.file)) << captions[0].toStdString();
+    // Set back to OUT with a named reference, as the menu writes it.
+    watch.shown.clear();
+    captions.clear();
+    nbodix("${TL}/OUT");
+    w.menuAction(c.id)->trigger();
+    ASSERT_EQ(watch.shown.size(), c.windows);
+    EXPECT_EQ(watch.shown[0].points, c.forty);
+    EXPECT_TRUE(captions[0].endsWith(" - " + path("OUT/") + c.file)) << captions[0].toStdString();
+  }
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
 }
 
 // The programs of the wider package (STEPRA, PNTPOS, DIFTRK, SPINAX, SPEKTRO) are said not to

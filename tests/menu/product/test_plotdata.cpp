@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include <cfloat>
 #include <cmath>
+#include <functional>
 
 using namespace plotdata;
 
@@ -57,18 +61,61 @@ TEST(PlotColumns, SplitAndValues) {
   EXPECT_DOUBLE_EQ(fieldValue(f, 99), 0.0);
 }
 
-// Texts that name no number (a diverged value written as NaN or Inf) read as 0, like any
-// other text: a NaN would otherwise spoil the extremes, the thinning and the axis scales.
-TEST(PlotColumns, NanAndInfinityTextsReadAsZero) {
-  const QStringList f = splitFields(QStringLiteral("NaN nan Inf -inf Infinity 2"));
-  for (int column = 1; column <= 5; ++column) EXPECT_EQ(fieldValue(f, column), 0.0) << column;
-  EXPECT_DOUBLE_EQ(fieldValue(f, 6), 2.0);
-  const t_columns c = extractColumns({"1 5", "2 NaN", "NaN 7", "4 Inf"}, 1, {2}, 1.0, 0, 0);
-  ASSERT_EQ(c.count(), 4);
-  EXPECT_EQ(c.xLow, 0.0);
-  EXPECT_EQ(c.xHigh, 4.0);
-  EXPECT_EQ(c.yLow, 0.0);
-  EXPECT_EQ(c.yHigh, 7.0);
+// The texts a program writes for a value that is no number, or none a double holds: NaN, a run
+// of asterisks (a value too wide for its field), Infinity and a number beyond the largest
+// double are left out of the plot and counted, never drawn as 0; a text that is no value at
+// all reads as 0. Fortran's exponent form beyond 99 (0.1234-100, the letter dropped) is the
+// number it stands for.
+TEST(PlotColumns, ValuesAsTheirWritersMeantThem) {
+  const struct {
+    const char* text;
+    double value;  // NaN: not a number
+  } cases[] = {
+      {"1.5", 1.5},          {"+2.5", 2.5},           {"-3e2", -300.0},       {"1.0e+03", 1000.0},
+      {"0.1234-100", 1.234e-101}, {"-0.5678+101", -5.678e100}, {"0.25E-05", 2.5e-6}, {"1.", 1.0},
+      {".5", 0.5},           {"1e-400", 0.0},         {"abc", 0.0},           {"12-34", 0.0},
+      {"2001-01", 0.0},      {"1e", 0.0},             {"+", 0.0},             {"-", 0.0},
+      {"NaN", std::nan("")}, {"nan", std::nan("")},   {"***", std::nan("")},  {"*", std::nan("")},
+      {"Inf", HUGE_VAL},     {"-Infinity", -HUGE_VAL}, {"+Infinity", HUGE_VAL}, {"1e999", HUGE_VAL},
+      {"-1e400", -HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    const std::string t = c.text;
+    const double v = numberValue(t.data(), t.data() + t.size());
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(v)) << c.text << " " << v;
+    } else {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  const t_columns c = extractColumns({"1 5", "2 NaN", "NaN 7", "4 Inf", "5 ******", "6 1.7e308", "7 -1.7e308"}, 1, {2},
+                                     1.0, 0, 0);
+  ASSERT_EQ(c.count(), 1);  // only the first row has a value to draw
+  EXPECT_EQ(c.rows, 6);      // "NaN 7" begins with no digit: no data line
+  EXPECT_EQ(c.notFinite, 3);
+  EXPECT_EQ(c.beyondAxis, 2);
+  EXPECT_EQ(c.xLow, 1.0);
+  EXPECT_EQ(c.yHigh, 5.0);
+}
+
+// What a linear and a logarithmic axis can draw. The largest magnitude of a linear axis is a
+// quarter of the largest double: the span of values from -L to L, rounded out to whole ticks,
+// stays finite (with half the largest double it would not).
+TEST(PlotColumns, ValuesTheAxesDraw) {
+  const t_drawable lin = t_drawable::linear();
+  EXPECT_EQ(lin.high, DBL_MAX / 4);
+  EXPECT_EQ(classify(1e300, lin), valueDrawn);
+  EXPECT_EQ(classify(-4.4e307, lin), valueDrawn);
+  EXPECT_EQ(classify(1.7e308, lin), valueBeyondAxis);
+  EXPECT_EQ(classify(-1.7e308, lin), valueBeyondAxis);
+  EXPECT_EQ(classify(std::nan(""), lin), valueNotFinite);
+  EXPECT_EQ(classify(-HUGE_VAL, lin), valueNotFinite);
+  const t_drawable log = t_drawable::logScale(1e-100, 1e100);
+  EXPECT_EQ(classify(0.0, log), valueNotPositive);
+  EXPECT_EQ(classify(-1.0, log), valueNotPositive);
+  EXPECT_EQ(classify(1e-101, log), valueBeyondAxis);
+  EXPECT_EQ(classify(1e101, log), valueBeyondAxis);
+  EXPECT_EQ(classify(1e-99, log), valueDrawn);
 }
 
 TEST(PlotColumns, DExponentThroughFilter) {
@@ -137,63 +184,173 @@ TEST(PlotColumns, RangeScaleAndExtremes) {
 }
 
 TEST(PlotThinning, MaxPointsSetting) {
-  EXPECT_EQ(maxPointsFromText(QString()), 10000);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral("  ")), 10000);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral("many")), 10000);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral("0")), 10000);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral(" 500 ")), 500);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral("1")), 1);
-  EXPECT_EQ(maxPointsFromText(QStringLiteral("-3")), -3);
+  const struct {
+    const char* text;
+    int value;
+    bool bad;
+  } cases[] = {
+      {"", 10000, false},     {"  ", 10000, false},   {"0", 10000, false},      {" 500 ", 500, false},
+      {"2", 2, false},        {"1", 10000, true},     {"-3", 10000, true},      {"many", 10000, true},
+      {"1.5", 10000, true},   {"268435452", 268435452, false},                  {"268435453", 10000, true},
+      {"99999999999999999999", 10000, true},
+  };
+  for (const auto& c : cases) {
+    bool bad = false;
+    EXPECT_EQ(maxPointsFromText(QString::fromLatin1(c.text), &bad), c.value) << c.text;
+    EXPECT_EQ(bad, c.bad) << c.text;
+  }
+  EXPECT_EQ(largestMaxPoints(), 268435452);
 }
 
 namespace {
-t_columns straightLine(int n) {
-  QStringList lines;
-  for (int i = 0; i < n; ++i) lines.append(QString::number(i) + " " + QString::number(i));
-  return extractColumns(lines, 1, {2}, 1.0, 0, 0);
+
+// The rows of a table fed one by one through a reducer of MAXPOINTS.
+t_columns reduced(int n, int maxPoints, const std::function<double(int)>& f, int* peak = nullptr) {
+  t_reducer r(1, maxPoints, t_drawable::linear());
+  for (int i = 0; i < n; ++i) {
+    const double y = f(i);
+    r.add(i, &y);
+  }
+  if (peak) *peak = r.peakRows();
+  return r.take();
 }
+
 }  // namespace
 
-TEST(PlotThinning, StraightLineKeepsEveryThirdPoint) {
-  t_columns c = straightLine(25000);
-  EXPECT_TRUE(thinColumns(c, 10000));
-  ASSERT_EQ(c.count(), 8334);
+// Up to MAXPOINTS rows every row is kept; beyond, a straight line keeps the two ends of every
+// stretch, which draw the same line, and the two ends of the whole table.
+TEST(PlotThinning, StraightLineKeepsTheEndsOfEveryStretch) {
+  t_columns few = reduced(5000, 10000, [](int i) { return i; });
+  EXPECT_EQ(few.count(), 5000);
+  EXPECT_EQ(few.stretch, 0);
+  t_columns c = reduced(25000, 10000, [](int i) { return i; });
+  EXPECT_LE(c.count(), 10000);
+  EXPECT_GT(c.stretch, 0);
+  EXPECT_EQ(c.rows, 25000);
+  EXPECT_EQ(c.x.first(), 0);
+  EXPECT_EQ(c.x.last(), 24999);
+  // Every point kept is on the line, in order, and the gaps are never longer than a stretch.
   for (int i = 0; i < c.count(); ++i) {
-    ASSERT_DOUBLE_EQ(c.x[i], 3.0 * i);
-    ASSERT_DOUBLE_EQ(c.y[0][i], 3.0 * i);
+    ASSERT_EQ(c.y[0][i], c.x[i]);
+    if (i > 0) ASSERT_GT(c.x[i], c.x[i - 1]);
+    if (i > 0) ASSERT_LE(c.x[i] - c.x[i - 1], c.stretch);
   }
-  EXPECT_DOUBLE_EQ(c.x.last(), 24999);
+  // MAXPOINTS 0: every row.
+  EXPECT_EQ(reduced(25000, 0, [](int i) { return i; }).count(), 25000);
 }
 
-TEST(PlotThinning, FewPointsOrSmallMaximumUntouched) {
-  t_columns c = straightLine(5000);
-  EXPECT_FALSE(thinColumns(c, 10000));
-  EXPECT_EQ(c.count(), 5000);
-  for (int m : {1, 0, -7}) {
-    t_columns d = straightLine(50);
-    EXPECT_FALSE(thinColumns(d, m)) << m;
-    EXPECT_EQ(d.count(), 50) << m;
-  }
-  // M = 2: dx spans the whole range, so only points that jump keep.
-  t_columns e = straightLine(10);
-  thinColumns(e, 2);
-  EXPECT_EQ(e.count(), 1);
+// Noise: the envelope survives. Every stretch keeps its lowest and highest value, so the
+// largest and smallest value of the whole table are drawn, and so is every spike.
+TEST(PlotThinning, NoiseKeepsItsEnvelopeAndEverySpike) {
+  unsigned state = 12345;
+  auto noise = [&state](int i) {
+    state = state * 1103515245u + 12345u;
+    const double v = ((state >> 8) % 2000) / 1000.0 - 1.0;
+    return i == 77777 ? 50.0 : i == 123456 ? -60.0 : v;
+  };
+  int peak = 0;
+  const t_columns c = reduced(200000, 2000, noise, &peak);
+  EXPECT_LE(c.count(), 2000);
+  EXPECT_GE(c.count(), 500);
+  EXPECT_LE(peak, 2 * 2000);
+  EXPECT_EQ(c.yHigh, 50.0);
+  EXPECT_EQ(c.yLow, -60.0);
+  EXPECT_TRUE(c.x.contains(77777));
+  EXPECT_TRUE(c.x.contains(123456));
+  EXPECT_EQ(*std::max_element(c.y[0].begin(), c.y[0].end()), 50.0);
+  EXPECT_EQ(*std::min_element(c.y[0].begin(), c.y[0].end()), -60.0);
 }
 
-TEST(PlotThinning, AnyCurveJumpKeepsThePoint) {
-  // x advances slowly; the second curve jumps at i = 37, so that point and the next survive.
-  QStringList lines;
-  for (int i = 0; i < 100; ++i)
-    lines.append(QString("%1 %2 %3").arg(i * 0.001).arg(0.0).arg(i == 37 ? 100.0 : 0.0));
-  t_columns c = extractColumns(lines, 1, {2, 3}, 1.0, 0, 0);
-  thinColumns(c, 10);
-  // dx = 0.099/9 = 0.011: every 12th point by x; the spike at 37 and its return at 38 by y.
-  QVector<double> xs;
-  for (double x : c.x) xs.append(std::round(x * 1000));
-  EXPECT_TRUE(xs.contains(37));
-  EXPECT_TRUE(xs.contains(38));
-  EXPECT_EQ(xs.first(), 0);
-  EXPECT_TRUE(xs.contains(12));
+// Several curves and an x that goes back and forth (an orbital pole, y against x): each curve's
+// extremes and the extremes of x are kept, whichever row holds them.
+TEST(PlotThinning, EveryCurveAndXKeepTheirExtremes) {
+  t_reducer r(2, 100, t_drawable::linear());
+  for (int i = 0; i < 10000; ++i) {
+    const double a = i * 0.01;
+    double y[2] = {std::sin(a), i == 4321 ? 9.0 : std::cos(a)};
+    r.add(std::cos(3 * a) + (i == 999 ? 5 : 0), y);
+  }
+  EXPECT_LE(r.peakRows(), 2 * 100);
+  const t_columns c = r.take();
+  EXPECT_LE(c.count(), 100);
+  EXPECT_EQ(*std::max_element(c.x.begin(), c.x.end()), c.xHigh);
+  EXPECT_NEAR(c.xHigh, std::cos(3 * 9.99) + 5, 1e-12);
+  EXPECT_EQ(*std::max_element(c.y[1].begin(), c.y[1].end()), 9.0);
+}
+
+namespace {
+
+t_columns readBytes(const QByteArray& bytes, const t_tableSpec& spec, int maxPoints = 10000) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  return readTable(buffer, spec, maxPoints, t_drawable::linear());
+}
+
+t_tableSpec column2() {
+  t_tableSpec spec;
+  spec.yColumns = {2};
+  return spec;
+}
+
+}  // namespace
+
+// The facts of a file that the note of its plot states, read in blocks: an empty file, a file
+// of text lines only (NBODIX's element file of a body with NREV_ -1), lines ending in CR LF, a
+// line longer than a block, marked rows, rows outside the x range.
+TEST(PlotRead, FileFactsAndNotes) {
+  t_columns c = readBytes(QByteArray(), column2());
+  EXPECT_TRUE(c.emptyFile);
+  EXPECT_EQ(noteLines(c, "Years", 0, 0, 10000, t_drawable::linear()),
+            QStringList{"Empty file: it holds not a single byte, so there is nothing to draw"});
+
+  c = readBytes(" NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)\n", column2());
+  EXPECT_FALSE(c.emptyFile);
+  EXPECT_EQ(c.dataLines, 0);
+  EXPECT_EQ(noteLines(c, "Years", 0, 0, 10000, t_drawable::linear()),
+            (QStringList{"No records: the file holds no line of numbers, only",
+                         "\"NO ELEMENTS WRITTEN IN THIS RUN (NREV_VENUS -1)\""}));
+  c = readBytes("\n\n", column2());
+  EXPECT_EQ(noteLines(c, "Years", 0, 0, 10000, t_drawable::linear()),
+            QStringList{"No records: the file holds no line of numbers"});
+
+  c = readBytes("# t y\r\n 1.0 2.0D+00\r\n 3.0 4.0\r\n-5 6", column2());
+  ASSERT_EQ(c.count(), 3);
+  EXPECT_EQ(c.y[0], (QVector<double>{2.0, 4.0, 6.0}));
+  EXPECT_EQ(c.x.last(), -5.0);
+  EXPECT_TRUE(noteLines(c, "Years", 0, 0, 10000, t_drawable::linear()).isEmpty());
+
+  // A text line of three mebibytes, then a record: the record is read whole.
+  c = readBytes(QByteArray(3 << 20, 'x') + "\n7 8\n", column2());
+  ASSERT_EQ(c.count(), 1);
+  EXPECT_EQ(c.y[0][0], 8.0);
+
+  c = readBytes("1 2 *\n3 4 *\n", column2());
+  EXPECT_EQ(c.droppedMarked, 2);
+  EXPECT_EQ(noteLines(c, "Time", 0, 0, 10000, t_drawable::linear()),
+            QStringList{"No records drawn: all 2 rows hold '*' (marked, or a value too wide for its field)"});
+
+  t_tableSpec ranged = column2();
+  ranged.xMin = 10;
+  ranged.xMax = 0;
+  c = readBytes("1 2\n3 4\n", ranged);
+  EXPECT_EQ(noteLines(c, "", 10, 0, 10000, t_drawable::linear()),
+            QStringList{"No records with x from 10 to 0 (the file has 2 outside)"});
+
+  c = readBytes("1 NaN\n2 1.7e308\n3 -1.7e308\n4 5\n", column2());
+  EXPECT_EQ(noteLines(c, "Time", 0, 0, 10000, t_drawable::linear()),
+            (QStringList{"Not drawn: 1 value that is not a number (NaN, infinite, or asterisks for a value too wide "
+                         "for its field)",
+                         "Not drawn: 2 values beyond \u00b14.49423e+307, more than an axis can draw"}));
+
+  QByteArray rows;
+  for (int i = 0; i < 1000; ++i) rows += QByteArray::number(i) + ' ' + QByteArray::number(i % 7) + '\n';
+  c = readBytes(rows, column2(), 100);
+  ASSERT_EQ(noteLines(c, "Time", 0, 0, 100, t_drawable::linear()).size(), 1);
+  EXPECT_EQ(noteLines(c, "Time", 0, 0, 100, t_drawable::linear()).first(),
+            QString("Thinned (PLOT_MAXPOINTS 100): %1 of 1000 rows drawn, those with the extremes of every %2")
+                .arg(c.count())
+                .arg(c.stretch));
 }
 
 TEST(PlotAxes, IntervalOrderedAndWidened) {

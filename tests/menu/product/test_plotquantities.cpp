@@ -3,6 +3,8 @@
 #include "plotdata.h"
 #include "plotquantities.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,17 @@
 using namespace plotquantities;
 
 namespace {
+// LINES as the bytes of a file, each ending in a line feed, ready to be read.
+QBuffer& bytes(const QStringList& lines) {
+  static QByteArray data;
+  static QBuffer buffer;
+  buffer.close();
+  data = lines.join('\n').toLatin1() + '\n';
+  buffer.setBuffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  return buffer;
+}
+
 // Filter LINES as the graph window does and take the columns of SPEC.
 plotdata::t_columns columnsOf(const QStringList& lines, const t_plotSpec& spec) {
   return plotdata::extractColumns(plotdata::filterLines(lines, spec.dropMarked), spec.xColumn, spec.yColumns, 1.0,
@@ -152,6 +165,19 @@ TEST(PlotSpecs, LowdynResidualLayouts) {
   EXPECT_EQ(lowdynResidualLayout(angleMarked), lowdynWrong);  // five fields
   EXPECT_EQ(lowdynResidualLayout("1 2 3 4 5"), lowdynWrong);
   EXPECT_EQ(lowdynResidualLayout(""), lowdynWrong);
+  // Files: the layout of a first data line; a file without any data line (empty, or what a
+  // run without residuals writes) has nothing to draw and is plotted to say so.
+  EXPECT_EQ(lowdynResidualLayout(bytes({angle, position})), lowdynAngles);
+  EXPECT_EQ(lowdynResidualLayout(bytes({" NO RESIDUALS IN THIS RUN"})), lowdynPositions);
+  QByteArray nothing;
+  QBuffer empty(&nothing);
+  empty.open(QIODevice::ReadOnly);
+  EXPECT_EQ(lowdynResidualLayout(empty), lowdynPositions);
+  EXPECT_EQ(lowdynResidualLayout(bytes({"RESIDUALS", position})), lowdynWrong);
+  // An element table holds seven values in every data line.
+  EXPECT_TRUE(isLowdynElementTable(bytes({"# MJD A E I NODE PER SIGMA0", "1 2 3 4 5 6 7", "-8 2 3 4 5 6 7.5"})));
+  EXPECT_TRUE(isLowdynElementTable(bytes({" NO ELEMENTS"})));
+  EXPECT_FALSE(isLowdynElementTable(bytes({"1 2 3 4 5 6 7", " 12 JOBS 3 4", "1 2 3 4 5 6 7"})));
 
   const t_plotSpec p = lowdynResidualSpec(lowdynPositions);
   EXPECT_EQ(p.yColumns, (QVector<int>{6, 7, 8}));
@@ -252,37 +278,57 @@ TEST(PlotSpecs, VarEqnGroupsAndExponents) {
     second += QString(" %1  0.3000D+01  0.4000D+01  0.0000D+00  0.1000D+01").arg(e);
     third += QString(" %1  0.3000D+01  0.4000D+01  0.0000D+00  0.2000D+01").arg(e);
   }
-  const QStringList file = {"          0.00000000 1  0.1000D+01  0.0000D+00  0.0000D+00  0.0000D+00", second,
-                            third, ""};
-  const QStringList lines = varEqnLines(file);
-  ASSERT_EQ(lines.size(), 3);  // the empty line is kept too
-  EXPECT_EQ(plotdata::splitFields(lines[0]).size(), 31);
-  ASSERT_EQ(varEqnGroupCount(lines), 6);
-  for (int g = 0; g < 6; ++g) EXPECT_EQ(varEqnElement(lines, g), g + 1);
+  const t_varEqn v = readVarEqn(bytes({"          0.00000000 1  0.1000D+01  0.0000D+00  0.0000D+00  0.0000D+00",
+                                       second, third, ""}),
+                                0, plotdata::t_drawable::linear());
+  ASSERT_EQ(v.elements, (QVector<int>{1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(v.groups.size(), 6);
+  EXPECT_EQ(v.facts.dataLines, 3);  // the empty line is a record too
+  EXPECT_FALSE(v.backward);
   EXPECT_EQ(varEqnElementName(1), ": Semimajor Axis");
   EXPECT_EQ(varEqnElementName(6), ": Argument of Latitude");
   EXPECT_TRUE(varEqnElementName(7).isEmpty());
   EXPECT_TRUE(varEqnElementName(0).isEmpty());
 
-  QVector<double> t, l;
-  varEqnCurve(lines, 2, t, l);
-  ASSERT_EQ(t.size(), 3);
-  EXPECT_DOUBLE_EQ(t[0], 1.0);
-  EXPECT_DOUBLE_EQ(l[0], 0.5 * std::log(25.0) + 1.0);
-  EXPECT_DOUBLE_EQ(l[1], (0.5 * std::log(25.0) + 2.0) / 2.0);
+  const plotdata::t_columns& c = v.groups[2];
+  ASSERT_EQ(c.count(), 3);
+  EXPECT_DOUBLE_EQ(c.x[0], 1.0);
+  EXPECT_DOUBLE_EQ(c.y[0][0], 0.5 * std::log(25.0) + 1.0);
+  EXPECT_DOUBLE_EQ(c.y[0][1], (0.5 * std::log(25.0) + 2.0) / 2.0);
   // The empty line: t = 0 gives exponent 0.
-  EXPECT_DOUBLE_EQ(t[2], 0.0);
-  EXPECT_DOUBLE_EQ(l[2], 0.0);
+  EXPECT_DOUBLE_EQ(c.x[2], 0.0);
+  EXPECT_DOUBLE_EQ(c.y[0][2], 0.0);
 
-  // A file of one line, or a second line with fewer than two fields: nothing to plot.
-  EXPECT_EQ(varEqnGroupCount(varEqnLines({"1 2 3"})), 0);
-  EXPECT_EQ(varEqnGroupCount(varEqnLines({"x", "5.0"})), 0);
+  // A file of one line, or a second line with fewer than two fields: no group to plot.
+  EXPECT_TRUE(readVarEqn(bytes({"1 2 3"}), 0, plotdata::t_drawable::linear()).groups.isEmpty());
+  EXPECT_TRUE(readVarEqn(bytes({"x", "5.0"}), 0, plotdata::t_drawable::linear()).groups.isEmpty());
   // A partial group: the element field exists, the rest read as 0.
-  const QStringList partial = varEqnLines({"x", "2.0 3 1.0"});
-  EXPECT_EQ(varEqnGroupCount(partial), 1);
-  EXPECT_EQ(varEqnElement(partial, 0), 3);
-  varEqnCurve(partial, 0, t, l);
-  EXPECT_DOUBLE_EQ(l[0], 0.0);  // (0.5 ln(1) + 0)/2
+  const t_varEqn partial = readVarEqn(bytes({"x", "2.0 3 1.0"}), 0, plotdata::t_drawable::linear());
+  ASSERT_EQ(partial.elements, QVector<int>{3});
+  EXPECT_DOUBLE_EQ(partial.groups[0].y[0][0], 0.0);  // (ln(1) + 0)/2
+}
+
+// A backward run writes negative times: its exponents are those of the span |t| it
+// integrated, (ln|w| + s)/|t|, drawn against |t|, so that they have a place on logarithmic
+// axes as a forward run's have. Components near 1e200 do not overflow.
+TEST(PlotSpecs, VarEqnOfABackwardRun) {
+  const t_varEqn v = readVarEqn(bytes({"         0.00000000 3  0.1000D+01  0.0000D+00  0.0000D+00  0.0000D+00",
+                                       "        -1.00000000 3  0.3000D+01  0.4000D+01  0.0000D+00  0.5000D+00",
+                                       "       -10.00000000 3  0.3000+200  0.4000+200  0.0000D+00  0.5000D+00"}),
+                                0, plotdata::t_drawable::logScale(1e-100, 1e100));
+  EXPECT_TRUE(v.backward);
+  ASSERT_EQ(v.groups.size(), 1);
+  const plotdata::t_columns& c = v.groups[0];
+  ASSERT_EQ(c.count(), 2);
+  EXPECT_EQ(c.leftOut(), 0);
+  EXPECT_DOUBLE_EQ(c.x[0], 1.0);
+  EXPECT_DOUBLE_EQ(c.y[0][0], std::log(5.0) + 0.5);
+  EXPECT_DOUBLE_EQ(c.x[1], 10.0);
+  EXPECT_NEAR(c.y[0][1], (std::log(5.0) + 199 * std::log(10.0) + 0.5) / 10.0, 1e-12);
+  EXPECT_EQ(ljapunovExponent(-2.0, 3, 4, 0, 1), ljapunovExponent(2.0, 3, 4, 0, 1));
+  EXPECT_EQ(varEqnXTitle(true), "Years before the start (backward run)");
+  EXPECT_EQ(varEqnYTitle(true), "Ljapunov Exponent ln(z(t))/|t|\n(per year)");
+  EXPECT_EQ(varEqnXTitle(false), "Years");
 }
 
 TEST(PlotSpecs, DiftrkRows) {
@@ -295,16 +341,18 @@ TEST(PlotSpecs, DiftrkRows) {
       "|  4 | 51547.5 |",
       "|5 | 51548.5 | 0 | 1 2 3 |",
   };
-  const t_comparison c = comparisonRows(file);
-  ASSERT_EQ(c.mjd.size(), 3);
-  EXPECT_DOUBLE_EQ(c.mjd[0], 51544.5);
-  EXPECT_DOUBLE_EQ(c.x[0], 1.0);
-  EXPECT_DOUBLE_EQ(c.y[0], -2.0);
-  EXPECT_DOUBLE_EQ(c.z[0], 3.5);
-  EXPECT_DOUBLE_EQ(c.mjd[1], 51545.5);  // leading blank before the bar is stripped
-  EXPECT_DOUBLE_EQ(c.z[1], 6.0);
+  const plotdata::t_columns c = readComparison(bytes(file), 0, plotdata::t_drawable::linear());
+  ASSERT_EQ(c.count(), 3);
+  EXPECT_DOUBLE_EQ(c.x[0], 51544.5);
+  EXPECT_DOUBLE_EQ(c.y[0][0], 1.0);
+  EXPECT_DOUBLE_EQ(c.y[1][0], -2.0);
+  EXPECT_DOUBLE_EQ(c.y[2][0], 3.5);
+  EXPECT_DOUBLE_EQ(c.x[1], 51545.5);  // leading blank before the bar is stripped
+  EXPECT_DOUBLE_EQ(c.y[2][1], 6.0);
   // A row with too few cells reads 0 for what it lacks.
-  EXPECT_DOUBLE_EQ(c.mjd[2], 51547.5);
-  EXPECT_DOUBLE_EQ(c.x[2], 0.0);
-  EXPECT_EQ(comparisonRows({"no table"}).mjd.size(), 0);
+  EXPECT_DOUBLE_EQ(c.x[2], 51547.5);
+  EXPECT_DOUBLE_EQ(c.y[0][2], 0.0);
+  const plotdata::t_columns none = readComparison(bytes({"no table"}), 0, plotdata::t_drawable::linear());
+  EXPECT_EQ(none.count(), 0);
+  EXPECT_EQ(none.textLines, QStringList{"no table"});
 }

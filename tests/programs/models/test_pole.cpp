@@ -133,9 +133,7 @@ TEST_F(Pole, RecordLayouts) {
   std::string rec4 = rec1 + "  0.00012 -0.00034 0.00001 0.00002";
   std::string rec79 = rec1;  // last non-blank column 79: no offsets
   const std::string text = rec1 + "\n" + rec4 + "\n" + mjdRecord(51545, 0.0432, 0.3765, 0.35512, 13) + "                ABC\n" +
-                           "51546.5 0.05 0.38 0.3551D0 13\n" + "garbage line here\n" +
-                           dateRecord(2000, 1, 3, 0, 0.1, 0.2, 0.3, 13).replace(36, 9, "  x.12345") + "\n" +
-                           "\n" + rec1 + "\n";
+                           "51546.5 0.05 0.38 0.3551D0 13\n" + "garbage line here\n" + "\n" + rec1 + "\n";
   const std::string path = writeFile("r.dat", text);
   ASSERT_EQ(tl::FileUnits::instance().open(999, path, tl::OpenSpec{"OLD"}), 0);
   tl::PoleRecord r;
@@ -172,11 +170,22 @@ TEST_F(Pole, RecordLayouts) {
   EXPECT_EQ(r.epoch, 0.0);
   EXPECT_TRUE(messages().empty());
   tl::RDPOLI(999, r);
-  EXPECT_EQ(r.end, 2);
-  EXPECT_EQ(messages(), "\n *** SR RDPOLI: ERROR READING POLE FILE RECORD\n\n");
-  tl::RDPOLI(999, r);
   EXPECT_EQ(r.end, 1);  // a blank line ends the data even though records follow
   tl::closeUnit(999);
+
+  // A record of a known layout whose value cannot be read ends the run naming the
+  // file and the line; it is never taken as the end of the data.
+  const std::string bad = dateRecord(2000, 1, 3, 0, 0.1, 0.2, 0.3, 13).replace(36, 9, "  x.12345");
+  const std::string badPath = writeFile("bad.dat", rec1 + "\n" + bad + "\n" + rec1 + "\n");
+  ASSERT_EQ(tl::FileUnits::instance().open(999, badPath, tl::OpenSpec{"OLD"}), 0);
+  tl::RDPOLI(999, r);
+  EXPECT_EQ(r.end, 0);
+  clearMessages();
+  EXPECT_EQ(exitCode([&] { tl::RDPOLI(999, r); }), 2);
+  EXPECT_NE(messages().find(" *** SR RDPOLI: ERROR READING POLE FILE RECORD"), std::string::npos);
+  EXPECT_NE(messages().find("FILE NAME : " + badPath), std::string::npos) << messages();
+  EXPECT_NE(messages().find("LINE      : 2"), std::string::npos) << messages();
+  EXPECT_FALSE(tl::unitOpen(999));
 }
 
 TEST_F(Pole, GetpolWindowEndsAndEpochOnRecord) {
