@@ -100,15 +100,22 @@ constexpr PoleField kPoleValues[] = {
 // A record of a known layout whose fields cannot be decoded: taking it as the end of
 // the data would drop every later record (and the epochs they cover) without a word, so
 // the run ends naming POLE, the file and the line.
-[[noreturn]] void refuseRecord(int unit, const std::string& line) {
+// Ends the run with HEADLINE and HINT, naming POLE, the file, the line LINE and FIELD.
+[[noreturn]] void refusePoleLine(int unit, const std::string& line, const std::string& field,
+                                 const std::string& headline, const std::string& hint) {
   FilePlace p = placeOnUnit(unit);
   p.keyword = "POLE";
+  p.field = field;
   p.text = line;
   p.withText = true;
   closeUnit(unit);
-  fileFault(" *** SR RDPOLI: ERROR READING POLE FILE RECORD", p, {},
-            {"A RECORD GIVES ITS EPOCH, X, Y, UT1-UTC AND GPS-UTC AS NUMBERS IN ITS COLUMNS"});
+  fileFault(headline, p, {}, {hint});
   EXITRC(2);
+}
+
+[[noreturn]] void refuseRecord(int unit, const std::string& line) {
+  refusePoleLine(unit, line, "", " *** SR RDPOLI: ERROR READING POLE FILE RECORD",
+                 "A RECORD GIVES ITS EPOCH, X, Y, UT1-UTC AND GPS-UTC AS NUMBERS IN ITS COLUMNS");
 }
 
 void refuseBlankValue(int unit, const std::string& line, int layout) {
@@ -116,16 +123,11 @@ void refuseBlankValue(int unit, const std::string& line, int layout) {
   for (const PoleField& f : kPoleValues) {
     if (f.layout != kind || cols(line, f.first, f.first + f.width - 1).find_first_not_of(' ') != std::string::npos)
       continue;
-    FilePlace p = placeOnUnit(unit);
-    p.keyword = "POLE";
-    p.field = std::string(f.name) + " (COLUMNS " + std::to_string(f.first) + "-" +
-              std::to_string(f.first + f.width - 1) + "): BLANK";
-    p.text = line;
-    p.withText = true;
-    closeUnit(unit);
-    fileFault(" *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD", p, {},
-              {"EVERY RECORD GIVES X, Y, UT1-UTC AND GPS-UTC (A BLANK IS NO VALUE)"});
-    EXITRC(2);
+    refusePoleLine(unit, line,
+                   std::string(f.name) + " (COLUMNS " + std::to_string(f.first) + "-" +
+                       std::to_string(f.first + f.width - 1) + "): BLANK",
+                   " *** SR RDPOLI: BLANK VALUE IN A POLE FILE RECORD",
+                   "EVERY RECORD GIVES X, Y, UT1-UTC AND GPS-UTC (A BLANK IS NO VALUE)");
   }
 }
 
